@@ -1,0 +1,46 @@
+# Helpers shared by every folder's CMakeLists.
+
+# Call at the top of a folder whose library or tests need widgets or a screen.
+# The sanitizer build covers only the non-UI libraries, so it skips such folders.
+macro(korvane_ui_folder)
+    if(KORVANE_SANITIZE)
+        return()
+    endif()
+endmacro()
+
+# korvane_add_library(NAME <subsystem folder> SOURCES ... [LIBS ...] [AUTOMOC])
+# Builds the static library korvane_<NAME>; AUTOMOC only where a class uses Q_OBJECT.
+function(korvane_add_library)
+    cmake_parse_arguments(ARG "AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
+    set(target korvane_${ARG_NAME})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ARG_AUTOMOC)
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    endif()
+endfunction()
+
+# korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [NO_QT] [AUTOMOC])
+# GUI tests get a QApplication, others a QCoreApplication; NO_QT tests use gtest's own main.
+# Discovery runs at test time so that building never starts the test binaries.
+function(korvane_add_test)
+    cmake_parse_arguments(ARG "GUI;NO_QT;AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    if(ARG_NO_QT)
+        target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_zip_fixtures GTest::gtest GTest::gtest_main)
+    elseif(ARG_GUI)
+        target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_test_support korvane_test_main_gui)
+    else()
+        target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_test_support korvane_test_main_core)
+    endif()
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(ARG_AUTOMOC)
+        set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+    endif()
+    gtest_discover_tests(${ARG_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the viewer on the given files (on the
+# bundled sample project when none is given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh build
+viewer=build/src/app/korvane_viewer
+if [ ! -x "$viewer" ]; then
+    echo "The viewer program is not part of this build yet." >&2
+    exit 1
+fi
+if [ $# -eq 0 ]; then
+    set -- samples/sample.korvane
+fi
+exec "$viewer" "$@"

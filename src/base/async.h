@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <utility>
+
+namespace korvane {
+
+// Runs `work` on the global thread pool. Work exchanges plain values only: records are
+// immutable and may cross threads, objects with identity stay on the UI thread.
+template <typename Function>
+auto runInBackground(Function &&work)
+{
+    return QtConcurrent::run(std::forward<Function>(work));
+}
+
+// Counts requests so that a result that arrives after a newer request, or after the
+// account or sign-in changed, can be recognised and dropped.
+class GenerationTicket
+{
+public:
+    quint64 next() { return ++m_current; }
+    quint64 current() const { return m_current; }
+    bool isCurrent(quint64 ticket) const { return ticket == m_current; }
+    void invalidate() { ++m_current; }
+
+private:
+    std::atomic<quint64> m_current{0};
+};
+
+// Delivers a background result to `context`'s thread (the UI thread for screens), only
+// while `context` lives. Failures arrive as values of the result type, never as
+// exceptions through the event loop.
+template <typename T, typename Handler>
+void deliverTo(QObject *context, QFuture<T> future, Handler &&handler)
+{
+    future.then(context, [guard = QPointer<QObject>(context),
+                          handler = std::forward<Handler>(handler)](T value) mutable {
+        if (guard) {
+            handler(std::move(value));
+        }
+    });
+}
+
+} // namespace korvane

@@ -1,0 +1,22 @@
+// Shared main for Qt tests: an application object for event loops and painting, and the
+// offscreen platform when none is set (test discovery starts the binary without the
+// test environment).
+#include <gtest/gtest.h>
+
+#ifdef KORVANE_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
