@@ -1,0 +1,6 @@
+# Package file: format, zip container, reader, photo sources, revision writer, photo metadata.
+korvane_part_sources(
+    package_format.h package_format.cpp
+    zip_container.h zip_container.cpp
+    viewer_package_exception.h
+)
