@@ -27,20 +27,35 @@ void writeString(std::string &out, const std::string &text)
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 0x20) {
                 appendUnitEscape(out, c);
             } else if (c == 0xED && i + 2 < text.size()
-                       && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+                && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
                 // A surrogate encoded on its own (only values built in code can hold one).
-                const unsigned unit = 0xD000 | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6)
+                const unsigned unit = 0xD000
+                    | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6)
                     | (static_cast<unsigned char>(text[i + 2]) & 0x3F);
                 appendUnitEscape(out, unit);
                 i += 2;
@@ -67,7 +82,7 @@ void writeObject(std::string &out, const Json &object)
     members.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         members.push_back(
-            {QString::fromStdString(it.key()).toStdU16String(), &it.key(), &it.value()});
+            { QString::fromStdString(it.key()).toStdU16String(), &it.key(), &it.value() });
     }
     std::sort(members.begin(), members.end(),
         [](const Member &a, const Member &b) { return a.sortKey < b.sortKey; });

@@ -70,10 +70,10 @@ void checkContract(const Json &object)
     const bool valid = schema != object.end() && schema->is_number() && *schema == 1
         && catalogId != object.end() && catalogId->is_string() && *catalogId == kCatalogId
         && revision != object.end() && positiveIntegerOf(*revision).value_or(0) >= 1
-        && positiveIntegerOf(*revision).value_or(0) <= kMaxRevision
-        && digest != object.end() && isLowerHexDigest(*digest)
-        && hasArray(object, "icons", kMaxIcons) && hasArray(object, "tombstones", kMaxTombstones)
-        && bindings != object.end() && bindings->is_object() && bindings->size() <= kMaxBindings;
+        && positiveIntegerOf(*revision).value_or(0) <= kMaxRevision && digest != object.end()
+        && isLowerHexDigest(*digest) && hasArray(object, "icons", kMaxIcons)
+        && hasArray(object, "tombstones", kMaxTombstones) && bindings != object.end()
+        && bindings->is_object() && bindings->size() <= kMaxBindings;
     if (!valid) {
         fail("Invalid icon catalog contract.");
     }
@@ -99,19 +99,20 @@ struct TarnelIconCatalogSnapshot::Builder
     void addIcon(const Json &entry)
     {
         const bool shaped = entry.is_object() && entry.contains("svg") && entry["svg"].is_string()
-            && entry.contains("sha256") && entry["sha256"].is_string()
-            && entry.contains("aliases") && entry["aliases"].is_array();
+            && entry.contains("sha256") && entry["sha256"].is_string() && entry.contains("aliases")
+            && entry["aliases"].is_array();
         if (!shaped) {
             fail("Invalid icon catalog artwork.");
         }
         if (!entry.contains("id") || !isSemanticId(entry["id"])) {
             fail("Invalid icon catalog identity.");
         }
-        TarnelCatalogArtwork artwork{
-            textOf(entry["id"]), textOf(entry["svg"]), textOf(entry["sha256"])};
+        TarnelCatalogArtwork artwork{ textOf(entry["id"]), textOf(entry["svg"]),
+            textOf(entry["sha256"]) };
         // Compared as text: a digest in upper-case hexadecimal does not match.
         if (data.artworkIndex.contains(artwork.id)
-            || artwork.sha256 != sha256Hex(QByteArray::fromStdString(entry["svg"].get<std::string>()))) {
+            || artwork.sha256
+                != sha256Hex(QByteArray::fromStdString(entry["svg"].get<std::string>()))) {
             fail("Icon artwork integrity mismatch.");
         }
         validateTarnelIconSvg(artwork.svg);
@@ -224,7 +225,7 @@ const TarnelCatalogArtwork *TarnelIconCatalogSnapshot::artwork(const QString &ic
 TarnelIconResolution TarnelIconCatalogSnapshot::resolve(
     const QString &id, const QStringList &aliases) const
 {
-    QStringList candidates{id};
+    QStringList candidates{ id };
     candidates += aliases;
     for (const QString &candidate : candidates) {
         const QString designated = m_data->names.value(candidate, candidate);
@@ -232,7 +233,7 @@ TarnelIconResolution TarnelIconCatalogSnapshot::resolve(
             return TarnelIconResolution::tombstoned();
         }
         if (const TarnelCatalogArtwork *found = artwork(designated)) {
-            return {TarnelIconResolutionState::found, *found};
+            return { TarnelIconResolutionState::found, *found };
         }
     }
     return TarnelIconResolution::missing();

@@ -37,14 +37,14 @@ struct TarnelIconResolution
         return artwork ? std::optional<QString>(artwork->id) : std::nullopt;
     }
 
-    static TarnelIconResolution missing() { return {TarnelIconResolutionState::missing, {}}; }
+    static TarnelIconResolution missing() { return { TarnelIconResolutionState::missing, {} }; }
     static TarnelIconResolution tombstoned()
     {
-        return {TarnelIconResolutionState::tombstoned, {}};
+        return { TarnelIconResolutionState::tombstoned, {} };
     }
     static TarnelIconResolution unavailable()
     {
-        return {TarnelIconResolutionState::unavailable, {}};
+        return { TarnelIconResolutionState::unavailable, {} };
     }
 
     bool operator==(const TarnelIconResolution &) const = default;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -30,42 +31,29 @@ const QString kXlinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
     throw FormatException(QString::fromLatin1(message));
 }
 
+QSet<QString> nameSet(const char *names)
+{
+    const QStringList list = QString::fromLatin1(names).split(u' ');
+    return QSet<QString>(list.begin(), list.end());
+}
+
 const QSet<QString> &allowedElements()
 {
-    static const QSet<QString> names = {
-        QStringLiteral("svg"), QStringLiteral("g"), QStringLiteral("path"),
-        QStringLiteral("rect"), QStringLiteral("circle"), QStringLiteral("ellipse"),
-        QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon"),
-        QStringLiteral("defs"), QStringLiteral("linearGradient"),
-        QStringLiteral("radialGradient"), QStringLiteral("stop"), QStringLiteral("clipPath"),
-        QStringLiteral("mask"), QStringLiteral("title"), QStringLiteral("desc"),
-    };
+    static const QSet<QString> names = nameSet("svg g path rect circle ellipse line polyline "
+                                               "polygon defs linearGradient radialGradient stop "
+                                               "clipPath mask title desc");
     return names;
 }
 
 const QSet<QString> &allowedAttributes()
 {
-    static const QSet<QString> names = {
-        QStringLiteral("xmlns"), QStringLiteral("xmlns:xlink"), QStringLiteral("viewBox"),
-        QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("fill"),
-        QStringLiteral("stroke"), QStringLiteral("stroke-width"),
-        QStringLiteral("stroke-linecap"), QStringLiteral("stroke-linejoin"),
-        QStringLiteral("stroke-miterlimit"), QStringLiteral("stroke-dasharray"),
-        QStringLiteral("stroke-dashoffset"), QStringLiteral("fill-rule"),
-        QStringLiteral("clip-rule"), QStringLiteral("opacity"), QStringLiteral("fill-opacity"),
-        QStringLiteral("stroke-opacity"), QStringLiteral("d"), QStringLiteral("points"),
-        QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x1"), QStringLiteral("x2"),
-        QStringLiteral("y1"), QStringLiteral("y2"), QStringLiteral("cx"), QStringLiteral("cy"),
-        QStringLiteral("r"), QStringLiteral("rx"), QStringLiteral("ry"),
-        QStringLiteral("transform"), QStringLiteral("id"), QStringLiteral("offset"),
-        QStringLiteral("stop-color"), QStringLiteral("stop-opacity"),
-        QStringLiteral("gradientUnits"), QStringLiteral("gradientTransform"),
-        QStringLiteral("spreadMethod"), QStringLiteral("clipPathUnits"),
-        QStringLiteral("maskUnits"), QStringLiteral("maskContentUnits"),
-        QStringLiteral("clip-path"), QStringLiteral("mask"),
-        QStringLiteral("preserveAspectRatio"), QStringLiteral("role"),
-        QStringLiteral("aria-label"), QStringLiteral("aria-hidden"),
-    };
+    static const QSet<QString> names = nameSet(
+        "xmlns xmlns:xlink viewBox width height fill stroke stroke-width stroke-linecap "
+        "stroke-linejoin stroke-miterlimit stroke-dasharray stroke-dashoffset fill-rule "
+        "clip-rule opacity fill-opacity stroke-opacity d points x y x1 x2 y1 y2 cx cy r rx ry "
+        "transform id offset stop-color stop-opacity gradientUnits gradientTransform "
+        "spreadMethod clipPathUnits maskUnits maskContentUnits clip-path mask "
+        "preserveAspectRatio role aria-label aria-hidden");
     return names;
 }
 
@@ -92,7 +80,7 @@ bool isWellFormed(const QString &svg)
 
 bool referencesOutside(const QString &value)
 {
-    static const char *const schemes[] = {"http:", "https:", "data:", "javascript:", "file:"};
+    static const char *const schemes[] = { "http:", "https:", "data:", "javascript:", "file:" };
     for (const char *scheme : schemes) {
         if (value.contains(QLatin1String(scheme), Qt::CaseInsensitive)) {
             return true;
@@ -103,8 +91,7 @@ bool referencesOutside(const QString &value)
 
 bool isLocalReference(const QString &value)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^url\\(#[A-Za-z_][A-Za-z0-9_.-]*\\)$"));
+    static const QRegularExpression pattern(QStringLiteral("^url\\(#[A-Za-z_][A-Za-z0-9_.-]*\\)$"));
     return pattern.match(value).hasMatch();
 }
 
@@ -143,8 +130,8 @@ bool allowsText(const QString &elementName)
 
 void validateTarnelIconSvg(const QString &svg)
 {
-    if (svg.isEmpty() || svg.toUtf8().size() > kMaxSvgUtf8Bytes
-        || svg.contains(QLatin1String("<!")) || svg.contains(QLatin1String("<?"))) {
+    if (svg.isEmpty() || svg.toUtf8().size() > kMaxSvgUtf8Bytes || svg.contains(QLatin1String("<!"))
+        || svg.contains(QLatin1String("<?"))) {
         fail("Invalid icon SVG.");
     }
     // Well-formedness is decided on the whole text before any element is judged.
@@ -177,8 +164,7 @@ void validateTarnelIconSvg(const QString &svg)
             textAllowed.pop_back();
             break;
         case QXmlStreamReader::Characters:
-            if (!textAllowed.empty() && !textAllowed.back()
-                && !isBlank(reader.text().toString())) {
+            if (!textAllowed.empty() && !textAllowed.back() && !isBlank(reader.text().toString())) {
                 fail("Unsupported icon SVG text.");
             }
             break;

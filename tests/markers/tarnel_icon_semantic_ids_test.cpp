@@ -13,16 +13,16 @@ TEST(TarnelIconSemanticIds, ValidIdsFollowThePattern)
         QString text;
         bool valid;
     } cases[] = {
-        {QStringLiteral("room.kitchen"), true},
-        {QStringLiteral("0"), true},
-        {QStringLiteral("material.e88a"), true},
-        {QStringLiteral("a") + QString(159, u'_'), true},
-        {QStringLiteral("a") + QString(160, u'_'), false},
-        {QString(), false},
-        {QStringLiteral(".room"), false},
-        {QStringLiteral("Room"), false},
-        {QStringLiteral("room kitchen"), false},
-        {QStringLiteral("room/kitchen"), false},
+        { QStringLiteral("room.kitchen"), true },
+        { QStringLiteral("0"), true },
+        { QStringLiteral("material.e88a"), true },
+        { QStringLiteral("a") + QString(159, u'_'), true },
+        { QStringLiteral("a") + QString(160, u'_'), false },
+        { QString(), false },
+        { QStringLiteral(".room"), false },
+        { QStringLiteral("Room"), false },
+        { QStringLiteral("room kitchen"), false },
+        { QStringLiteral("room/kitchen"), false },
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.text.toStdString());
@@ -33,7 +33,8 @@ TEST(TarnelIconSemanticIds, ValidIdsFollowThePattern)
 TEST(TarnelIconSemanticIds, RoomIdsAndNameAliases)
 {
     EXPECT_EQ(tarnelRoomIconSemanticId(QStringLiteral("kitchen")), QStringLiteral("room.kitchen"));
-    EXPECT_EQ(tarnelRoomIconSemanticId(QStringLiteral("room.kitchen")), QStringLiteral("room.kitchen"));
+    EXPECT_EQ(
+        tarnelRoomIconSemanticId(QStringLiteral("room.kitchen")), QStringLiteral("room.kitchen"));
     EXPECT_TRUE(tarnelRoomIconIsGeneric(QStringLiteral("generic")));
     EXPECT_TRUE(tarnelRoomIconIsGeneric(QStringLiteral("room.generic")));
     EXPECT_FALSE(tarnelRoomIconIsGeneric(QStringLiteral("room.kitchen")));
@@ -54,9 +55,9 @@ TEST(TarnelIconSemanticIds, DoorVariantIgnoresRotationAndFillsDefaults)
             "\"sidelight\":\"none\",\"sliding_glass\":false,\"type\":\"wrap_frame\"}"));
     EXPECT_EQ(plain, expected);
 
-    Json turned = {{"type", "wrap_frame"}, {"rotation", 90}, {"has_transom", "yes"}};
+    Json turned = { { "type", "wrap_frame" }, { "rotation", 90 }, { "has_transom", "yes" } };
     EXPECT_EQ(tarnelDoorVariantAlias(turned), expected);
 
-    Json other = {{"type", "wrap_frame"}, {"rotation", 90}, {"has_transom", true}};
+    Json other = { { "type", "wrap_frame" }, { "rotation", 90 }, { "has_transom", true } };
     EXPECT_NE(tarnelDoorVariantAlias(other), expected);
 }
