@@ -1,0 +1,417 @@
+#include "inflate.h"
+
+#include <cstring>
+
+// Format notes (RFC 1951):
+// - Bits are read from the least significant bit of each byte first; Huffman codes are stored
+//   most significant bit first within that order, so a code is built one bit at a time.
+// - A block starts with 1 bit "final" and 2 bits type: 0 stored, 1 fixed codes, 2 dynamic codes.
+// - A stored block skips to the next byte and carries LEN and its one's complement NLEN.
+// - Length symbols 257..285 and distance symbols 0..29 carry extra bits; 286, 287, 30 and 31
+//   exist in the fixed code but must never appear in data.
+// - The expected output size comes from the archive's directory and bounds everything: no
+//   byte is ever written past it and the data must end exactly on it.
+
+namespace korvane {
+namespace {
+
+constexpr int kMaxLiteralLengthCodes = 286; // HLIT + 257 above this is damaged data
+constexpr int kMaxDistanceCodes = 30;       // symbols 30 and 31 are invalid in data
+constexpr int kCodeLengthCodes = 19;
+constexpr int kEndOfBlock = 256;
+
+constexpr std::array<uint16_t, 29> kLengthBase = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<uint8_t, 29> kLengthExtra = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<uint16_t, 30> kDistanceBase = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97,
+    129, 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<uint8_t, 30> kDistanceExtra = {
+    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+class Inflater
+{
+public:
+    Inflater(std::span<const uint8_t> input, size_t expectedSize, std::vector<uint8_t> &output)
+        : m_input(input), m_expected(expectedSize), m_output(output)
+    {
+    }
+
+    bool run();
+
+private:
+    bool bits(int count, uint32_t &value);
+    void refill();
+    bool decode(const HuffmanTable &table, int &symbol);
+    bool decodeSlowly(const HuffmanTable &table, int &symbol);
+    bool stored();
+    bool codes(const HuffmanTable &literalLength, const HuffmanTable &distance);
+    bool fixed();
+    bool dynamic();
+
+    std::span<const uint8_t> m_input;
+    size_t m_inputPos = 0;
+    uint64_t m_bitBuffer = 0;
+    int m_bitCount = 0;
+    size_t m_expected;
+    size_t m_produced = 0;
+    std::vector<uint8_t> &m_output;
+};
+
+// Tops the bit buffer up with whole input bytes, as far as the input goes.
+void Inflater::refill()
+{
+    while (m_bitCount <= 56 && m_inputPos < m_input.size()) {
+        m_bitBuffer |= static_cast<uint64_t>(m_input[m_inputPos++]) << m_bitCount;
+        m_bitCount += 8;
+    }
+}
+
+bool Inflater::bits(int count, uint32_t &value)
+{
+    if (m_bitCount < count) {
+        refill();
+        if (m_bitCount < count) {
+            return false; // ran out of input
+        }
+    }
+    value = static_cast<uint32_t>(m_bitBuffer & ((uint64_t{1} << count) - 1));
+    m_bitBuffer >>= count;
+    m_bitCount -= count;
+    return true;
+}
+
+bool Inflater::decodeSlowly(const HuffmanTable &table, int &symbol)
+{
+    int code = 0;  // bits read so far
+    int first = 0; // first code of the current length
+    int index = 0; // index of that code's symbol in table.symbol
+    for (int length = 1; length <= HuffmanTable::kMaxBits; ++length) {
+        uint32_t bit = 0;
+        if (!bits(1, bit)) {
+            return false;
+        }
+        code |= static_cast<int>(bit);
+        const int count = table.count[length];
+        if (code - count < first) {
+            symbol = table.symbol[index + (code - first)];
+            return true;
+        }
+        index += count;
+        first += count;
+        first <<= 1;
+        code <<= 1;
+    }
+    return false; // no code within 15 bits
+}
+
+bool Inflater::decode(const HuffmanTable &table, int &symbol)
+{
+    if (m_bitCount < HuffmanTable::kFastBits) {
+        refill();
+    }
+    if (m_bitCount >= HuffmanTable::kFastBits) {
+        const uint16_t entry = table.fast[m_bitBuffer & ((1u << HuffmanTable::kFastBits) - 1)];
+        if (entry != 0) {
+            const int length = entry >> 12;
+            symbol = entry & 0x0FFF;
+            m_bitBuffer >>= length;
+            m_bitCount -= length;
+            return true;
+        }
+    }
+    return decodeSlowly(table, symbol);
+}
+
+bool Inflater::stored()
+{
+    // Drop the rest of the current byte; the bit buffer then holds whole bytes only.
+    const int partial = m_bitCount % 8;
+    m_bitBuffer >>= partial;
+    m_bitCount -= partial;
+    uint32_t length = 0;
+    uint32_t complement = 0;
+    if (!bits(16, length) || !bits(16, complement)) {
+        return false;
+    }
+    if ((length ^ 0xFFFF) != complement || length > m_expected - m_produced) {
+        return false;
+    }
+    while (length > 0 && m_bitCount >= 8) {
+        m_output[m_produced++] = static_cast<uint8_t>(m_bitBuffer & 0xFF);
+        m_bitBuffer >>= 8;
+        m_bitCount -= 8;
+        --length;
+    }
+    if (length > m_input.size() - m_inputPos) {
+        return false;
+    }
+    std::memcpy(m_output.data() + m_produced, m_input.data() + m_inputPos, length);
+    m_inputPos += length;
+    m_produced += length;
+    return true;
+}
+
+bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &distance)
+{
+    for (;;) {
+        int symbol = 0;
+        if (!decode(literalLength, symbol)) {
+            return false;
+        }
+        if (symbol < 256) {
+            if (m_produced == m_expected) {
+                return false;
+            }
+            m_output[m_produced++] = static_cast<uint8_t>(symbol);
+            continue;
+        }
+        if (symbol == kEndOfBlock) {
+            return true;
+        }
+        symbol -= 257;
+        if (symbol >= static_cast<int>(kLengthBase.size())) {
+            return false; // 286 and 287
+        }
+        uint32_t extra = 0;
+        if (!bits(kLengthExtra[symbol], extra)) {
+            return false;
+        }
+        const size_t length = kLengthBase[symbol] + extra;
+        if (!decode(distance, symbol)) {
+            return false;
+        }
+        if (symbol >= kMaxDistanceCodes) {
+            return false;
+        }
+        if (!bits(kDistanceExtra[symbol], extra)) {
+            return false;
+        }
+        const size_t distanceBack = kDistanceBase[symbol] + extra;
+        if (distanceBack > m_produced || length > m_expected - m_produced) {
+            return false;
+        }
+        uint8_t *target = m_output.data() + m_produced;
+        const uint8_t *source = target - distanceBack;
+        if (distanceBack >= length) {
+            std::memcpy(target, source, length);
+        } else {
+            for (size_t i = 0; i < length; ++i) {
+                target[i] = source[i]; // overlapping copy repeats the recent bytes
+            }
+        }
+        m_produced += length;
+    }
+}
+
+const HuffmanTable *fixedTables()
+{
+    static const std::array<HuffmanTable, 2> tables = [] {
+        std::array<HuffmanTable, 2> built;
+        std::array<uint8_t, HuffmanTable::kMaxSymbols> lengths{};
+        for (int symbol = 0; symbol < 288; ++symbol) {
+            lengths[symbol] = symbol < 144 ? 8 : symbol < 256 ? 9 : symbol < 280 ? 7 : 8;
+        }
+        buildHuffmanTable(lengths, built[0]);
+        std::array<uint8_t, 32> distanceLengths;
+        distanceLengths.fill(5);
+        buildHuffmanTable(distanceLengths, built[1]);
+        return built;
+    }();
+    return tables.data();
+}
+
+bool Inflater::fixed()
+{
+    const HuffmanTable *tables = fixedTables();
+    return codes(tables[0], tables[1]);
+}
+
+bool Inflater::dynamic()
+{
+    uint32_t literalCount = 0;
+    uint32_t distanceCount = 0;
+    uint32_t codeLengthCount = 0;
+    if (!bits(5, literalCount) || !bits(5, distanceCount) || !bits(4, codeLengthCount)) {
+        return false;
+    }
+    literalCount += 257;
+    distanceCount += 1;
+    codeLengthCount += 4;
+    if (literalCount > kMaxLiteralLengthCodes) {
+        return false;
+    }
+
+    std::array<uint8_t, kCodeLengthCodes> codeLengthLengths{};
+    for (uint32_t i = 0; i < codeLengthCount; ++i) {
+        uint32_t length = 0;
+        if (!bits(3, length)) {
+            return false;
+        }
+        codeLengthLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(length);
+    }
+    HuffmanTable codeLengthTable;
+    if (!buildHuffmanTable(codeLengthLengths, codeLengthTable)) {
+        return false;
+    }
+
+    std::array<uint8_t, kMaxLiteralLengthCodes + 32> lengths{};
+    const uint32_t total = literalCount + distanceCount;
+    uint32_t index = 0;
+    while (index < total) {
+        int symbol = 0;
+        if (!decode(codeLengthTable, symbol)) {
+            return false;
+        }
+        if (symbol < 16) {
+            lengths[index++] = static_cast<uint8_t>(symbol);
+            continue;
+        }
+        uint8_t repeated = 0;
+        uint32_t repeat = 0;
+        if (symbol == 16) {
+            if (index == 0) {
+                return false; // nothing to repeat
+            }
+            repeated = lengths[index - 1];
+            if (!bits(2, repeat)) {
+                return false;
+            }
+            repeat += 3;
+        } else if (symbol == 17) {
+            if (!bits(3, repeat)) {
+                return false;
+            }
+            repeat += 3;
+        } else if (symbol == 18) {
+            if (!bits(7, repeat)) {
+                return false;
+            }
+            repeat += 11;
+        } else {
+            return false;
+        }
+        if (index + repeat > total) {
+            return false;
+        }
+        while (repeat-- > 0) {
+            lengths[index++] = repeated;
+        }
+    }
+    if (lengths[kEndOfBlock] == 0) {
+        return false; // a block that cannot end
+    }
+
+    HuffmanTable literalLength;
+    HuffmanTable distance;
+    if (!buildHuffmanTable(std::span(lengths.data(), literalCount), literalLength)
+        || !buildHuffmanTable(std::span(lengths.data() + literalCount, distanceCount), distance)) {
+        return false;
+    }
+    return codes(literalLength, distance);
+}
+
+bool Inflater::run()
+{
+    m_output.assign(m_expected, 0);
+    uint32_t last = 0;
+    do {
+        uint32_t type = 0;
+        if (!bits(1, last) || !bits(2, type)) {
+            return false;
+        }
+        bool ok = false;
+        switch (type) {
+        case 0:
+            ok = stored();
+            break;
+        case 1:
+            ok = fixed();
+            break;
+        case 2:
+            ok = dynamic();
+            break;
+        default:
+            ok = false;
+            break;
+        }
+        if (!ok) {
+            return false;
+        }
+    } while (last == 0);
+    return m_produced == m_expected;
+}
+
+} // namespace
+
+bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table)
+{
+    table = HuffmanTable{};
+    if (lengths.size() > HuffmanTable::kMaxSymbols) {
+        return false;
+    }
+    for (const uint8_t length : lengths) {
+        if (length > HuffmanTable::kMaxBits) {
+            return false;
+        }
+        ++table.count[length];
+    }
+    table.count[0] = 0; // symbols of length 0 take no code
+
+    int left = 1; // codes of the current length still free
+    for (int length = 1; length <= HuffmanTable::kMaxBits; ++length) {
+        left <<= 1;
+        left -= table.count[length];
+        if (left < 0) {
+            return false; // over-subscribed
+        }
+    }
+
+    std::array<uint16_t, HuffmanTable::kMaxBits + 1> offsets{};
+    for (int length = 1; length < HuffmanTable::kMaxBits; ++length) {
+        offsets[length + 1] = offsets[length] + table.count[length];
+    }
+    for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+        if (lengths[symbol] != 0) {
+            table.symbol[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+        }
+    }
+
+    // Short codes in the look-up table: the index is the next kFastBits input bits, in which a
+    // code appears bit-reversed, followed by every combination of the bits after it.
+    uint32_t code = 0;
+    int index = 0;
+    for (int length = 1; length <= HuffmanTable::kFastBits; ++length) {
+        for (int i = 0; i < table.count[length]; ++i, ++code, ++index) {
+            uint32_t reversed = 0;
+            for (int bit = 0; bit < length; ++bit) {
+                reversed |= ((code >> bit) & 1u) << (length - 1 - bit);
+            }
+            const uint16_t entry = static_cast<uint16_t>((length << 12) | table.symbol[index]);
+            for (uint32_t fill = reversed; fill < (1u << HuffmanTable::kFastBits); fill += 1u << length) {
+                table.fast[fill] = entry;
+            }
+        }
+        code <<= 1;
+    }
+    return true;
+}
+
+bool inflateRaw(std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output)
+{
+    output.clear();
+    if (expectedSize == 0 || expectedSize > kInflateMaxOutput) {
+        return false;
+    }
+    Inflater inflater(compressed, expectedSize, output);
+    if (!inflater.run()) {
+        output.clear();
+        output.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace korvane {
+
+// Largest output inflateRaw agrees to make: the largest photo a package may hold.
+inline constexpr size_t kInflateMaxOutput = 209715200;
+
+// Canonical Huffman decoding table of one DEFLATE alphabet: the count of codes of each length
+// and the symbols ordered by code length, then by value. `fast` resolves every code of up to
+// kFastBits bits in one look-up; longer codes and bit strings that are no code take the
+// bit-by-bit walk over `count`, which decides every failure.
+struct HuffmanTable
+{
+    static constexpr int kMaxBits = 15; // longest code DEFLATE allows
+    static constexpr int kMaxSymbols = 288; // literal/length alphabet with its two unused codes
+    static constexpr int kFastBits = 9;
+
+    std::array<uint16_t, kMaxBits + 1> count{};
+    std::array<uint16_t, kMaxSymbols> symbol{};
+    // (code length << 12) | symbol, or 0 when the next kFastBits bits begin no short code.
+    std::array<uint16_t, 1u << kFastBits> fast{};
+};
+
+// Fails on code lengths above 15 and on an over-subscribed set; an incomplete set is accepted.
+bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table);
+
+// Decodes raw DEFLATE (RFC 1951, no zlib or gzip wrapper) into exactly `expectedSize` bytes.
+// Anything else (more, less, damaged data, an expected size of 0 or above kInflateMaxOutput)
+// returns false with `output` emptied.
+bool inflateRaw(std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output);
+
+} // namespace korvane

@@ -1,0 +1,214 @@
+#include "sketch_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr double kReferenceShortSide = 800; // sizes are designed for this thumbnail side
+constexpr double kMaxScale = 5;
+constexpr double kDashLength = 13;
+constexpr double kDashPeriod = 21; // dash plus gap
+
+struct StyleLook
+{
+    double haloOpacity;
+    double haloExtraWidth;
+    double widthFactor;
+    double highlightOpacity;
+};
+
+constexpr std::array<StyleLook, 5> kStyleLooks = {{
+    {0.72, 4.0, 1.00, 0.16}, // lumeralPrecision
+    {0.52, 2.6, 0.82, 0.08}, // architectural
+    {0.88, 6.0, 1.28, 0.08}, // fieldContrast
+    {0.46, 2.2, 0.70, 0.20}, // minimalTechnical
+    {0.68, 3.8, 0.96, 0.12}, // surveyTarget
+}};
+
+CanvasPoint operator+(CanvasPoint a, CanvasPoint b) { return {a.x + b.x, a.y + b.y}; }
+CanvasPoint operator-(CanvasPoint a, CanvasPoint b) { return {a.x - b.x, a.y - b.y}; }
+CanvasPoint operator*(double k, CanvasPoint a) { return {k * a.x, k * a.y}; }
+
+// Pixel index range [first, last] covering [low, high], clipped to [0, size - 1]; empty when
+// first > last. Clamping in double keeps far-off points from overflowing the conversion.
+void clippedRange(double low, double high, uint32_t size, int64_t &first, int64_t &last)
+{
+    const double limit = static_cast<double>(size) + 1;
+    first = static_cast<int64_t>(std::clamp(std::floor(low), -1.0, limit));
+    last = static_cast<int64_t>(std::clamp(std::ceil(high), -1.0, limit));
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, static_cast<int64_t>(size) - 1);
+}
+
+uint8_t *pixelAt(const PixelCanvas &canvas, int64_t column, int64_t row)
+{
+    return canvas.pixels + static_cast<size_t>(row) * canvas.stride + static_cast<size_t>(column) * 4;
+}
+
+void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, bool dashed, double scale,
+    double width, Rgb color, double opacity)
+{
+    const CanvasPoint delta = to - from;
+    const double length = std::hypot(delta.x, delta.y);
+    if (!dashed || length == 0) {
+        fillCapsule(canvas, from, to, width, color, opacity);
+        return;
+    }
+    const CanvasPoint unit = (1 / length) * delta;
+    for (double start = 0; start < length; start += kDashPeriod * scale) {
+        const double end = std::min(start + kDashLength * scale, length);
+        fillCapsule(canvas, from + start * unit, from + end * unit, width, color, opacity);
+    }
+}
+
+void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, CanvasPoint unit, double scale,
+    Rgb color, double opacity)
+{
+    const double s = scale;
+    const CanvasPoint normal{-unit.y, unit.x};
+    switch (styleIndex) {
+    case 1: {
+        const CanvasPoint slash = 6.5 * s * CanvasPoint{(unit.x - unit.y) / std::sqrt(2.0), (unit.x + unit.y) / std::sqrt(2.0)};
+        fillCapsule(canvas, end - slash, end + slash, 4.1 * s, kBlack, 0.72 * opacity);
+        fillCapsule(canvas, end - slash, end + slash, 1.8 * s, color, opacity);
+        break;
+    }
+    case 2:
+        for (const double side : {-1.0, 1.0}) {
+            const CanvasPoint barb = end + 17 * s * unit + side * 9 * s * normal;
+            fillCapsule(canvas, end, barb, 6 * s, kBlack, 0.9 * opacity);
+            fillCapsule(canvas, end, barb, 2.8 * s, color, opacity);
+        }
+        break;
+    case 3:
+        fillCapsule(canvas, end, end, 8.8 * s, kBlack, 0.72 * opacity);
+        fillCapsule(canvas, end, end, 4.7 * s, color, opacity);
+        break;
+    case 4: {
+        const CanvasPoint bar = 7.5 * s * normal;
+        fillCapsule(canvas, end - bar, end + bar, 5 * s, kBlack, 0.82 * opacity);
+        fillCapsule(canvas, end - bar, end + bar, 2.2 * s, color, opacity);
+        fillCapsule(canvas, end, end, 4.8 * s, kWhite, 0.72 * opacity);
+        break;
+    }
+    default:
+        fillTriangle(canvas, end, end + 15 * s * unit + 7 * s * normal, end + 15 * s * unit - 7 * s * normal, color,
+            opacity);
+        break;
+    }
+}
+
+void drawStroke(const PixelCanvas &canvas, const SketchStroke &stroke, double scale)
+{
+    const int32_t styleIndex = std::clamp<int32_t>(stroke.styleIndex, 0, 4);
+    const StyleLook &look = kStyleLooks[static_cast<size_t>(styleIndex)];
+    const CanvasPoint p{stroke.startX * canvas.width, stroke.startY * canvas.height};
+    const CanvasPoint q{stroke.endX * canvas.width, stroke.endY * canvas.height};
+    const double w = look.widthFactor * stroke.strokeWidth;
+
+    strokePass(canvas, p, q, stroke.dashed, scale, (look.haloExtraWidth + w) * scale, kBlack, look.haloOpacity);
+    strokePass(canvas, p, q, stroke.dashed, scale, w * scale, stroke.color, stroke.opacity);
+    strokePass(canvas, p, q, stroke.dashed, scale, std::max(0.28 * w, 0.75) * scale, kWhite,
+        look.highlightOpacity * stroke.opacity);
+
+    const CanvasPoint delta = q - p;
+    const double length = std::hypot(delta.x, delta.y);
+    if (length < 1 && styleIndex != 3) {
+        return; // too short to point anywhere; the dots of style 3 need no direction
+    }
+    const CanvasPoint unit = length > 0 ? (1 / length) * delta : CanvasPoint{};
+    endMarker(canvas, styleIndex, p, unit, scale, stroke.color, stroke.opacity);
+    endMarker(canvas, styleIndex, q, -1.0 * unit, scale, stroke.color, stroke.opacity);
+}
+
+} // namespace
+
+void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage)
+{
+    const double alpha = std::clamp(opacity * coverage, 0.0, 1.0);
+    const int n = static_cast<int>(std::lround(alpha * 255)); // halves away from zero
+    if (n == 0) {
+        return;
+    }
+    const auto mix = [n](int source, int target) { return static_cast<uint8_t>((source * n + target * (255 - n) + 127) / 255); };
+    pixel[0] = mix(color.blue, pixel[0]);
+    pixel[1] = mix(color.green, pixel[1]);
+    pixel[2] = mix(color.red, pixel[2]);
+    pixel[3] = static_cast<uint8_t>((pixel[3] * (255 - n) + 127) / 255 + n);
+}
+
+void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width, Rgb color, double opacity)
+{
+    const double half = std::max(width / 2, 0.5);
+    const double reach = half + 0.75;
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    clippedRange(std::min(from.y, to.y) - half - 1, std::max(from.y, to.y) + half + 1, canvas.height, firstRow, lastRow);
+    clippedRange(std::min(from.x, to.x) - half - 1, std::max(from.x, to.x) + half + 1, canvas.width, firstColumn,
+        lastColumn);
+    const CanvasPoint segment = to - from;
+    const double lengthSquared = segment.x * segment.x + segment.y * segment.y;
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+            const CanvasPoint centre{column + 0.5, row + 0.5};
+            CanvasPoint nearest = from;
+            if (lengthSquared > 0) {
+                const CanvasPoint offset = centre - from;
+                const double t = std::clamp((offset.x * segment.x + offset.y * segment.y) / lengthSquared, 0.0, 1.0);
+                nearest = from + t * segment;
+            }
+            const double distance = std::hypot(centre.x - nearest.x, centre.y - nearest.y);
+            const double coverage = std::clamp(reach - distance, 0.0, 1.0);
+            if (coverage > 0) {
+                blendPixel(pixelAt(canvas, column, row), color, opacity, coverage);
+            }
+        }
+    }
+}
+
+void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color, double opacity)
+{
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    clippedRange(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), canvas.height, firstRow, lastRow);
+    clippedRange(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), canvas.width, firstColumn, lastColumn);
+    const auto edge = [](CanvasPoint from, CanvasPoint to, CanvasPoint point) {
+        return (to.x - from.x) * (point.y - from.y) - (to.y - from.y) * (point.x - from.x);
+    };
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+            const CanvasPoint centre{column + 0.5, row + 0.5};
+            const double e0 = edge(a, b, centre);
+            const double e1 = edge(b, c, centre);
+            const double e2 = edge(c, a, centre);
+            const bool allNonNegative = e0 >= 0 && e1 >= 0 && e2 >= 0;
+            const bool allNonPositive = e0 <= 0 && e1 <= 0 && e2 <= 0;
+            if (allNonNegative || allNonPositive) {
+                blendPixel(pixelAt(canvas, column, row), color, opacity, 1);
+            }
+        }
+    }
+}
+
+void drawSketchStrokes(const PixelCanvas &canvas, std::span<const SketchStroke> strokes)
+{
+    if (canvas.pixels == nullptr || canvas.width == 0 || canvas.height == 0
+        || canvas.stride < size_t{4} * canvas.width || strokes.empty()) {
+        return;
+    }
+    const double scale = std::clamp(std::min(canvas.width, canvas.height) / kReferenceShortSide, 1.0, kMaxScale);
+    for (const SketchStroke &stroke : strokes) {
+        drawStroke(canvas, stroke, scale);
+    }
+}
+
+} // namespace korvane
