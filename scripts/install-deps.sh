@@ -9,7 +9,7 @@ packages=(
   libqt6opengl6-dev libgl-dev
   zlib1g-dev libzip-dev nlohmann-json3-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-material-design-icons-iconfont
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
 )
 
