@@ -3,4 +3,6 @@ korvane_part_sources(
     package_format.h package_format.cpp
     zip_container.h zip_container.cpp
     viewer_package_exception.h
+    exif_block.h exif_block.cpp
+    photo_metadata.h photo_metadata.cpp
 )
