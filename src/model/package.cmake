@@ -5,4 +5,5 @@ korvane_part_sources(
     viewer_package_exception.h
     exif_block.h exif_block.cpp
     photo_metadata.h photo_metadata.cpp
+    viewer_source_store.h viewer_source_store.cpp
 )
