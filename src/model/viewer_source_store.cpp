@@ -17,25 +17,21 @@ struct SourceTask
 {
     QString owner;
     ViewerSourceStore::Load load;
-    QPromise<void> promise;
-    QFuture<void> result;
+    std::exception_ptr failure;
     bool started = false;
     bool released = false;
     bool completed = false;
-    // Run once the result is complete; a QFuture keeps only one continuation, so the
-    // store keeps its own list for `release` and leaves the future to its callers.
+    // Run once the task is complete. A QFuture keeps only one continuation, so every
+    // caller gets a future of its own (result()) and the store keeps this list.
     std::vector<std::function<void()>> whenComplete;
 
-    void complete(std::exception_ptr failure = nullptr)
+    void complete(std::exception_ptr taskFailure = nullptr)
     {
         if (completed) {
             return;
         }
         completed = true;
-        if (failure) {
-            promise.setException(failure);
-        }
-        promise.finish();
+        failure = taskFailure;
         const auto callbacks = std::move(whenComplete);
         for (const auto &callback : callbacks) {
             callback();
@@ -44,6 +40,26 @@ struct SourceTask
 };
 
 using TaskPointer = std::shared_ptr<SourceTask>;
+
+// A future of its own for one caller, completing with the task.
+QFuture<void> resultOf(const TaskPointer &task)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    const auto settle = [promise, task] {
+        if (task->failure) {
+            promise->setException(task->failure);
+        }
+        promise->finish();
+    };
+    if (task->completed) {
+        settle();
+    } else {
+        task->whenComplete.push_back(settle);
+    }
+    return future;
+}
 
 struct StoreState
 {
@@ -122,8 +138,6 @@ void ViewerSourceStore::registerTask(const QString &sourcePath, const QString &o
     auto task = std::make_shared<SourceTask>();
     task->owner = owner;
     task->load = std::move(load);
-    task->promise.start();
-    task->result = task->promise.future();
     store.tasks.insert(sourcePath, task);
 }
 
@@ -138,8 +152,9 @@ QFuture<void> ViewerSourceStore::ensure(const QString &sourcePath)
         store.queue.removeAll(task);
         store.queue.prepend(task);
     }
+    QFuture<void> result = resultOf(task);
     pump();
-    return task->result;
+    return result;
 }
 
 void ViewerSourceStore::preload(const QStringList &sourcePaths)
