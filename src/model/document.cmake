@@ -10,4 +10,5 @@ korvane_part_sources(
     sketch_elements.h sketch_elements.cpp
     floor_plan_edits.h floor_plan_edits.cpp
     measurement_document.h measurement_document.cpp
+    measurement_json_p.h measurement_json.cpp measurement_document_json.cpp
 )
