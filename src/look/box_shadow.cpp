@@ -1,0 +1,209 @@
+#include "look/box_shadow.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+// A blur reaches three sigmas before it fades below a visible step.
+constexpr qreal s_reachInSigmas = 3.0;
+// Cached blurred pieces, in kilobytes of pixels.
+constexpr int s_cacheKilobytes = 8 * 1024;
+
+std::vector<float> gaussianKernel(qreal sigma)
+{
+    const int radius = qMax(1, int(std::ceil(sigma * s_reachInSigmas)));
+    std::vector<float> kernel(size_t(2 * radius + 1));
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        const float v = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+        kernel[size_t(i + radius)] = v;
+        sum += v;
+    }
+    for (float &v : kernel) {
+        v /= sum;
+    }
+    return kernel;
+}
+
+// One pass of the separable blur over `channels` interleaved bytes per pixel.
+void blurPass(uchar *bits, int width, int height, qsizetype stride, int channels, bool horizontal,
+    const std::vector<float> &kernel)
+{
+    const int radius = int(kernel.size() / 2);
+    const int length = horizontal ? width : height;
+    const int lines = horizontal ? height : width;
+    std::vector<float> line(size_t(length) * size_t(channels));
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> uchar * {
+            return horizontal ? bits + l * stride + qsizetype(i) * channels
+                              : bits + qsizetype(i) * stride + qsizetype(l) * channels;
+        };
+        for (int i = 0; i < length; ++i) {
+            const uchar *p = at(i);
+            for (int c = 0; c < channels; ++c) {
+                line[size_t(i * channels + c)] = p[c];
+            }
+        }
+        for (int i = 0; i < length; ++i) {
+            float sums[4] = {0, 0, 0, 0};
+            for (int k = -radius; k <= radius; ++k) {
+                const int j = i + k;
+                if (j < 0 || j >= length) {
+                    continue; // outside the image counts as transparent
+                }
+                const float w = kernel[size_t(k + radius)];
+                for (int c = 0; c < channels; ++c) {
+                    sums[c] += w * line[size_t(j * channels + c)];
+                }
+            }
+            uchar *p = at(i);
+            for (int c = 0; c < channels; ++c) {
+                p[c] = uchar(qBound(0, int(sums[c] + 0.5f), 255));
+            }
+        }
+    }
+}
+
+// A blurred rounded square whose corners are the shadow's corners; its middle row and column
+// stretch along the sides of any box at least as large as two corners.
+QImage shadowPiece(qreal radius, qreal sigma, const QColor &color, qreal dpr, int &corner)
+{
+    const qreal reach = sigma * s_reachInSigmas;
+    corner = int(std::ceil(radius + 2 * reach)) + 1;
+    const int side = 2 * corner + 1;
+    QImage mask(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const QRectF body(reach + 1, reach + 1, side - 2 * reach - 2, side - 2 * reach - 2);
+        p.drawRoundedRect(body, radius, radius);
+    }
+    gaussianBlur(mask, sigma * dpr);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    QPainter p(&tinted);
+    p.drawImage(0, 0, mask);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(tinted.rect(), color);
+    p.end();
+    tinted.setDevicePixelRatio(dpr);
+    return tinted;
+}
+
+struct Piece
+{
+    QImage image;
+    int corner = 0;
+};
+
+} // namespace
+
+qreal blurSigma(qreal blurRadius)
+{
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+qreal shadowReach(const BoxShadow &shadow)
+{
+    return qMax(0.0, shadow.spread) + blurSigma(shadow.blurRadius) * s_reachInSigmas
+        + qMax(std::abs(shadow.offset.x()), std::abs(shadow.offset.y())) + 1;
+}
+
+void gaussianBlur(QImage &image, qreal sigma)
+{
+    if (sigma <= 0 || image.isNull()) {
+        return;
+    }
+    int channels = 0;
+    if (image.format() == QImage::Format_Alpha8 || image.format() == QImage::Format_Grayscale8) {
+        channels = 1;
+    } else {
+        if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        channels = 4;
+    }
+    const std::vector<float> kernel = gaussianKernel(sigma);
+    blurPass(image.bits(), image.width(), image.height(), image.bytesPerLine(), channels, true,
+        kernel);
+    blurPass(image.bits(), image.width(), image.height(), image.bytesPerLine(), channels, false,
+        kernel);
+}
+
+void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxShadow &shadow)
+{
+    if (shadow.color.alpha() == 0) {
+        return;
+    }
+    QRectF shape = box.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)
+                       .translated(shadow.offset);
+    if (shape.width() <= 0 || shape.height() <= 0) {
+        return;
+    }
+    const qreal shapeRadius = qBound(0.0, radius + shadow.spread,
+        qMin(shape.width(), shape.height()) / 2);
+    const qreal sigma = blurSigma(shadow.blurRadius);
+    if (sigma <= 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadow.color);
+        painter.drawRoundedRect(shape, shapeRadius, shapeRadius);
+        painter.restore();
+        return;
+    }
+
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    static QCache<QString, Piece> s_cache(s_cacheKilobytes);
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(std::lround(shapeRadius * 4))
+                            .arg(std::lround(sigma * 16))
+                            .arg(shadow.color.rgba())
+                            .arg(dpr);
+    Piece *piece = s_cache.object(key);
+    if (!piece) {
+        piece = new Piece;
+        piece->image = shadowPiece(std::lround(shapeRadius * 4) / 4.0,
+            std::lround(sigma * 16) / 16.0, shadow.color, dpr, piece->corner);
+        s_cache.insert(key, piece, qMax(1, int(piece->image.sizeInBytes() / 1024)));
+    }
+    const qreal reach = sigma * s_reachInSigmas + 1;
+    const QRectF target = shape.adjusted(-reach, -reach, reach, reach);
+    const qreal c = piece->corner;
+    // Too small for two corners: draw the piece squeezed (small boxes only).
+    if (target.width() < 2 * c || target.height() < 2 * c) {
+        painter.drawImage(target, piece->image);
+        return;
+    }
+    const qreal side = 2 * c + 1;
+    const QImage &image = piece->image;
+    auto src = [&](qreal x, qreal y, qreal w, qreal h) {
+        return QRectF(x * dpr, y * dpr, w * dpr, h * dpr);
+    };
+    const qreal l = target.left(), t = target.top(), r = target.right(), b = target.bottom();
+    const qreal midW = target.width() - 2 * c, midH = target.height() - 2 * c;
+    painter.drawImage(QRectF(l, t, c, c), image, src(0, 0, c, c));
+    painter.drawImage(QRectF(r - c, t, c, c), image, src(c + 1, 0, c, c));
+    painter.drawImage(QRectF(l, b - c, c, c), image, src(0, c + 1, c, c));
+    painter.drawImage(QRectF(r - c, b - c, c, c), image, src(c + 1, c + 1, c, c));
+    painter.drawImage(QRectF(l + c, t, midW, c), image, src(c, 0, 1, c));
+    painter.drawImage(QRectF(l + c, b - c, midW, c), image, src(c, c + 1, 1, c));
+    painter.drawImage(QRectF(l, t + c, c, midH), image, src(0, c, c, 1));
+    painter.drawImage(QRectF(r - c, t + c, c, midH), image, src(c + 1, c, c, 1));
+    painter.drawImage(QRectF(l + c, t + c, midW, midH), image, src(c, c, 1, 1));
+    Q_UNUSED(side);
+}
+
+} // namespace korvane

@@ -1,0 +1,154 @@
+#include "look/viewer_tarnel_backdrop.h"
+
+#include "look/colors.h"
+#include "look/tarnel_decoration.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+const QColor s_amber = rgb(0xD99A42);
+
+// The stack in front of the solid layer: gradient, grid (cached per size) and glows.
+class WarmAmberStack : public QWidget
+{
+public:
+    explicit WarmAmberStack(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("viewer-tarnel-warm-amber-backdrop"));
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (ViewerTarnelColors::isDark(this)) {
+            return;
+        }
+        QPainter painter(this);
+        const QRectF area = rect();
+        QLinearGradient gradient(area.topLeft(), area.topRight());
+        gradient.setStops({{0, rgb(0xFCFAF6)}, {0.4, rgb(0xF7F0E6)}, {0.72, rgb(0xE1D7CB)},
+            {0.9, rgb(0xA7A19F)}, {1, rgb(0x66656A)}});
+        painter.fillRect(area, gradient);
+        painter.drawPixmap(0, 0, grid());
+        // The first glow's box lies 110 beyond the right edge and 150 beyond the bottom.
+        paintTarnelGlow(painter, QRectF(area.right() + 110 - 430, area.bottom() + 150 - 430, 430, 430),
+            s_amber, 0.52);
+        paintTarnelGlow(painter, QRectF(120, -170, 380, 380), s_amber, 0.1);
+    }
+
+private:
+    const QPixmap &grid()
+    {
+        const qreal dpr = devicePixelRatioF();
+        if (m_grid.size() != size() * dpr || m_grid.devicePixelRatio() != dpr) {
+            m_grid = QPixmap(size() * dpr);
+            m_grid.setDevicePixelRatio(dpr);
+            m_grid.fill(Qt::transparent);
+            QPainter painter(&m_grid);
+            paintTarnelGrid(painter, size());
+        }
+        return m_grid;
+    }
+
+    QPixmap m_grid;
+};
+
+} // namespace
+
+void paintTarnelGrid(QPainter &painter, const QSizeF &size)
+{
+    const qreal width = size.width();
+    const qreal height = size.height();
+    QLinearGradient strong(0, 0, width, 0);
+    strong.setColorAt(0, argb(0x1B302F34));
+    strong.setColorAt(1, argb(0x22FFFDF8));
+    QLinearGradient light(0, 0, width, 0);
+    light.setColorAt(0, argb(0x11302F34));
+    light.setColorAt(1, argb(0x16FFFDF8));
+    const QPen strongPen(QBrush(strong), 0.9);
+    const QPen lightPen(QBrush(light), 0.65);
+    auto penFor = [&](qreal position) -> const QPen & {
+        const long index = std::lround(position / ViewerTarnelBackdrop::gridSpacing);
+        return index % ViewerTarnelBackdrop::strongLineEvery == 0 ? strongPen : lightPen;
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (qreal x = 0; x <= width; x += ViewerTarnelBackdrop::gridSpacing) {
+        painter.setPen(penFor(x));
+        painter.drawLine(QPointF(x, 0), QPointF(x, height));
+    }
+    for (qreal y = 0; y <= height; y += ViewerTarnelBackdrop::gridSpacing) {
+        painter.setPen(penFor(y));
+        painter.drawLine(QPointF(0, y), QPointF(width, y));
+    }
+    painter.restore();
+}
+
+void paintTarnelGlow(QPainter &painter, const QRectF &box, const QColor &color, qreal opacity)
+{
+    QRadialGradient gradient(box.center(), box.width() / 2);
+    gradient.setColorAt(0, withOpacity(color, opacity));
+    gradient.setColorAt(0.5, withOpacity(color, opacity * 0.22));
+    gradient.setColorAt(1, withOpacity(color, 0));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(box);
+    painter.restore();
+}
+
+ViewerTarnelBackdrop::ViewerTarnelBackdrop(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new WarmAmberStack(this))
+{
+    setObjectName(QStringLiteral("viewer-tarnel-backdrop"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+    auto *inner = new QVBoxLayout(m_stack);
+    inner->setContentsMargins(0, 0, 0, 0);
+}
+
+void ViewerTarnelBackdrop::setChild(QWidget *child)
+{
+    if (m_child) {
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (child) {
+        m_stack->layout()->addWidget(child);
+    }
+}
+
+void ViewerTarnelBackdrop::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF area = rect();
+    if (!ViewerTarnelColors::isDark(this)) {
+        painter.fillRect(area, rgb(0xFCFAF6));
+        return;
+    }
+    // From (-0.9, -1.0) to (0.95, 1.0) where the box runs from -1 to 1 on both axes.
+    auto at = [&](qreal x, qreal y) {
+        return QPointF(area.left() + (x + 1) / 2 * area.width(),
+            area.top() + (y + 1) / 2 * area.height());
+    };
+    QLinearGradient gradient(at(-0.9, -1.0), at(0.95, 1.0));
+    gradient.setStops({{0, rgb(0x302F34)}, {0.5, rgb(0x575158)}, {1, rgb(0x66656A)}});
+    painter.fillRect(area, rgb(0x302F34));
+    painter.fillRect(area, gradient);
+}
+
+} // namespace korvane

@@ -1,0 +1,308 @@
+#include "look/viewer_tarnel_surface.h"
+
+#include "look/cubic_curve.h"
+#include "look/lumeral_motion.h"
+#include "look/tarnel_edges.h"
+
+#include <QEvent>
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace korvane {
+
+// Draws the surface's shadows around and under it, then the surface itself.
+class TarnelShadowEffect : public QGraphicsEffect
+{
+public:
+    explicit TarnelShadowEffect(ViewerTarnelSurface *surface)
+        : QGraphicsEffect(surface)
+        , m_surface(surface)
+    {
+    }
+
+    void setReach(qreal reach)
+    {
+        if (!qFuzzyCompare(reach, m_reach)) {
+            m_reach = reach;
+            updateBoundingRect();
+        }
+    }
+
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        return rect.adjusted(-m_reach, -m_reach, m_reach, m_reach);
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const TarnelDecoration &decoration = m_surface->shownDecoration();
+        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        for (const BoxShadow &shadow : decoration.shadows) {
+            paintBoxShadow(*painter, box, decoration.radius, shadow);
+        }
+        drawSource(painter);
+    }
+
+private:
+    ViewerTarnelSurface *m_surface;
+    qreal m_reach = 0;
+};
+
+// The inner edge in front of the content; ignores the pointer and repaints only when its
+// radius, depth, highlight or size change.
+class TarnelEdgeOverlay : public QWidget
+{
+public:
+    explicit TarnelEdgeOverlay(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setEdge(ViewerTarnelElevation elevation, qreal radius, qreal depth, bool highlighted)
+    {
+        const bool relief = elevation == ViewerTarnelElevation::relief;
+        const qreal shownDepth = relief ? depth : 1.0;
+        if (elevation == m_elevation && radius == m_radius && shownDepth == m_depth
+            && highlighted == m_highlighted) {
+            return;
+        }
+        m_elevation = elevation;
+        m_radius = radius;
+        m_depth = shownDepth;
+        m_highlighted = highlighted;
+        setObjectName(relief ? QStringLiteral("viewer-tarnel-relief-edge")
+                             : QStringLiteral("viewer-tarnel-inset-edge"));
+        m_cache = QPixmap();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // Content under the edge repaints often; the blurred edge is drawn once per size.
+        const qreal dpr = devicePixelRatioF();
+        if (m_cache.size() != size() * dpr || m_cache.devicePixelRatio() != dpr) {
+            m_cache = QPixmap(size() * dpr);
+            m_cache.setDevicePixelRatio(dpr);
+            m_cache.fill(Qt::transparent);
+            QPainter cachePainter(&m_cache);
+            if (m_elevation == ViewerTarnelElevation::relief) {
+                paintReliefEdge(cachePainter, size(), m_radius, m_depth, m_highlighted);
+            } else {
+                paintInsetEdge(cachePainter, size(), m_radius, m_highlighted);
+            }
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_cache);
+    }
+
+private:
+    ViewerTarnelElevation m_elevation = ViewerTarnelElevation::raised;
+    qreal m_radius = -1;
+    qreal m_depth = -1;
+    bool m_highlighted = false;
+    QPixmap m_cache;
+};
+
+void paintTarnelBox(QPainter &painter, const QRectF &box, const TarnelDecoration &decoration)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = decoration.borderWidth / 2;
+    const qreal radius = qMax(0.0, decoration.radius - inset);
+    painter.setBrush(decoration.fill);
+    painter.setPen(decoration.borderWidth > 0 ? QPen(decoration.border, decoration.borderWidth)
+                                              : QPen(Qt::NoPen));
+    painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.restore();
+}
+
+ViewerTarnelSurface::ViewerTarnelSurface(QWidget *parent)
+    : QWidget(parent)
+    , m_shadow(new TarnelShadowEffect(this))
+    , m_transition(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setGraphicsEffect(m_shadow);
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    m_transition->setEasingCurve(curves::easeOutCubic.toEasingCurve());
+    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shown = m_from.lerp(m_target, value.toReal());
+        update();
+    });
+    m_target = targetDecoration();
+    m_shown = m_target;
+    refresh();
+}
+
+ViewerTarnelSurface::~ViewerTarnelSurface() = default;
+
+void ViewerTarnelSurface::setChild(QWidget *child)
+{
+    if (m_child) {
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (child) {
+        layout()->addWidget(child);
+    }
+    if (m_edge) {
+        m_edge->raise();
+    }
+}
+
+void ViewerTarnelSurface::setPadding(const QMargins &padding)
+{
+    layout()->setContentsMargins(padding);
+}
+
+void ViewerTarnelSurface::setLook(const TarnelSurfaceLook &look)
+{
+    if (look == m_look) {
+        return;
+    }
+    m_look = look;
+    refresh();
+}
+
+void ViewerTarnelSurface::setElevation(ViewerTarnelElevation elevation)
+{
+    TarnelSurfaceLook look = m_look;
+    look.elevation = elevation;
+    setLook(look);
+}
+
+void ViewerTarnelSurface::setRadius(qreal radius)
+{
+    TarnelSurfaceLook look = m_look;
+    look.radius = radius;
+    setLook(look);
+}
+
+void ViewerTarnelSurface::setHighlighted(bool highlighted)
+{
+    TarnelSurfaceLook look = m_look;
+    look.highlighted = highlighted;
+    setLook(look);
+}
+
+void ViewerTarnelSurface::setSelected(bool selected)
+{
+    TarnelSurfaceLook look = m_look;
+    look.selected = selected;
+    setLook(look);
+}
+
+void ViewerTarnelSurface::setEmphasized(bool emphasized)
+{
+    TarnelSurfaceLook look = m_look;
+    look.emphasized = emphasized;
+    setLook(look);
+}
+
+void ViewerTarnelSurface::setFillOpacity(std::optional<qreal> opacity)
+{
+    TarnelSurfaceLook look = m_look;
+    look.opacity = opacity;
+    setLook(look);
+}
+
+void ViewerTarnelSurface::setDepth(qreal depth)
+{
+    TarnelSurfaceLook look = m_look;
+    look.depth = depth;
+    setLook(look);
+}
+
+TarnelDecoration ViewerTarnelSurface::targetDecoration() const
+{
+    return ViewerTarnelColors::isDark(this) ? ViewerTarnelNeumorphism::darkDecoration(m_look)
+                                            : ViewerTarnelNeumorphism::decoration(m_look);
+}
+
+void ViewerTarnelSurface::refresh()
+{
+    const TarnelDecoration target = targetDecoration();
+    if (target != m_target) {
+        m_target = target;
+        m_from = m_shown;
+        m_transition->stop();
+        if (LumeralMotionSystem::reduceMotionOf(this) || !isVisible()) {
+            m_shown = m_target;
+        } else {
+            m_transition->setDuration(transitionMilliseconds);
+            m_transition->start();
+        }
+    }
+    qreal reach = 0;
+    for (const TarnelDecoration *d : {&m_shown, &m_target}) {
+        for (const BoxShadow &shadow : d->shadows) {
+            reach = qMax(reach, shadowReach(shadow));
+        }
+    }
+    m_shadow->setReach(reach);
+    updateEdgeOverlay();
+    update();
+}
+
+void ViewerTarnelSurface::updateEdgeOverlay()
+{
+    const bool wantsEdge = !ViewerTarnelColors::isDark(this)
+        && (m_look.elevation == ViewerTarnelElevation::inset
+            || m_look.elevation == ViewerTarnelElevation::relief);
+    if (!wantsEdge) {
+        delete m_edge;
+        m_edge = nullptr;
+        return;
+    }
+    if (!m_edge) {
+        m_edge = new TarnelEdgeOverlay(this);
+        m_edge->setGeometry(rect());
+        m_edge->show();
+    }
+    m_edge->setEdge(m_look.elevation, m_look.radius, m_look.depth, m_look.highlighted);
+    m_edge->raise();
+}
+
+void ViewerTarnelSurface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintTarnelBox(painter, rect(), m_shown);
+}
+
+void ViewerTarnelSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_edge) {
+        m_edge->setGeometry(rect());
+    }
+}
+
+void ViewerTarnelSurface::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A subtree switched to the other theme arrives as a palette change.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        refresh();
+    }
+}
+
+ViewerTarnelPanel::ViewerTarnelPanel(QWidget *parent)
+    : ViewerTarnelSurface(parent)
+{
+    setLook({ViewerTarnelElevation::basePlate, 20, false, false, false, std::nullopt, 1});
+}
+
+} // namespace korvane
