@@ -1,0 +1,37 @@
+#pragma once
+
+#include "canvas/sketch_canvas.h"
+
+class QPainter;
+
+namespace korvane {
+
+// Draws on a QPainter (a widget, a QImage, a printer), antialiased. The painter stays owned
+// by the caller and must outlive this object.
+class QPainterSketchCanvas final : public SketchCanvas
+{
+public:
+    explicit QPainterSketchCanvas(QPainter *painter);
+
+    void save() override;
+    void restore() override;
+    void clipRect(const QRectF &rect) override;
+
+    void strokeLine(const QLineF &line, const StrokeStyle &stroke) override;
+    void strokePath(const QPainterPath &path, const StrokeStyle &stroke) override;
+    void fillPath(const QPainterPath &path, const QColor &color) override;
+    void strokeCircle(const QPointF &center, double radius, const StrokeStyle &stroke) override;
+    void fillCircle(const QPointF &center, double radius, const QColor &color) override;
+    void strokeRoundedRect(const QRectF &rect, double radius, const StrokeStyle &stroke) override;
+    void fillRoundedRect(const QRectF &rect, double radius, const QColor &color) override;
+    void drawText(const LaidOutText &text, const QPointF &topLeft, const QColor &color) override;
+    void drawImage(const QRectF &target, const QImage &image) override;
+
+private:
+    void usePen(const StrokeStyle &stroke);
+    void useBrush(const QColor &color);
+
+    QPainter *m_painter;
+};
+
+} // namespace korvane

@@ -1,0 +1,120 @@
+#include "canvas/sketch_label_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvane {
+
+namespace {
+
+// Offsets of the candidates across the line, in the order they are tried.
+constexpr double kAcrossOffsets[] = {24, -24, 50, -50, 76, -76, 102, -102, 128, -128, 154, -154};
+// The last four candidates sit this far along the line and this far across it.
+constexpr double kBesideAlong = 62;
+constexpr double kBesideAcross = 24;
+// Placed labels keep this margin from new ones.
+constexpr double kLabelMargin = 4;
+
+// QRectF::contains counts the right and bottom edges in; the placement does not.
+bool liesIn(const QRectF &rect, const QPointF &point)
+{
+    return rect.left() <= point.x() && point.x() < rect.right() && rect.top() <= point.y()
+        && point.y() < rect.bottom();
+}
+
+double overlapArea(const QRectF &a, const QRectF &b)
+{
+    const double width = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+    const double height = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+} // namespace
+
+double sketchDrawingScale(const QSizeF &imageSize, double viewZoom, bool linesOnly)
+{
+    const double shortSide = std::min(imageSize.width(), imageSize.height());
+    if (linesOnly) {
+        return std::clamp(shortSide / 256, 0.5, 1.5);
+    }
+    return std::clamp(shortSide / 800, 1.0, 5.0) / std::clamp(viewZoom, 1.0, 5.0);
+}
+
+QPointF fitSketchLabelCenter(const QPointF &center, const QSizeF &size, const QRectF &bounds)
+{
+    const double w = std::min(size.width(), bounds.width());
+    const double h = std::min(size.height(), bounds.height());
+    return QPointF(std::clamp(center.x(), bounds.left() + w / 2, bounds.right() - w / 2),
+                   std::clamp(center.y(), bounds.top() + h / 2, bounds.bottom() - h / 2));
+}
+
+LineLabelFrame lineLabelFrame(const QPointF &start, const QPointF &end, double labelOffsetAlong)
+{
+    LineLabelFrame frame;
+    const QPointF delta = end - start;
+    frame.midpoint = (start + end) / 2 + delta * labelOffsetAlong;
+    const double length = std::hypot(delta.x(), delta.y());
+    if (length > 0) {
+        frame.along = delta / length;
+        frame.normal = QPointF(-frame.along.y(), frame.along.x());
+    } else {
+        frame.along = QPointF(1, 0);
+        frame.normal = QPointF(0, -1);
+    }
+    return frame;
+}
+
+std::vector<QPointF> lineLabelCandidates(const LineLabelFrame &frame, double scale)
+{
+    std::vector<QPointF> candidates;
+    candidates.reserve(std::size(kAcrossOffsets) + 4);
+    for (double across : kAcrossOffsets) {
+        candidates.push_back(frame.midpoint + frame.normal * across * scale);
+    }
+    const QPointF along = frame.along * kBesideAlong * scale;
+    const QPointF across = frame.normal * kBesideAcross * scale;
+    candidates.push_back(frame.midpoint + along + across);
+    candidates.push_back(frame.midpoint - along + across);
+    candidates.push_back(frame.midpoint + along - across);
+    candidates.push_back(frame.midpoint - along - across);
+    return candidates;
+}
+
+QRectF rectCenteredAt(const QPointF &center, const QSizeF &size)
+{
+    return QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(),
+                  size.height());
+}
+
+QPointF chooseLabelCenter(const std::vector<QPointF> &candidates, const QSizeF &size,
+                          const QRectF &imageRect, const std::vector<QRectF> &placedLabels,
+                          double scale)
+{
+    if (candidates.empty()) {
+        return QPointF();
+    }
+    const double margin = kLabelMargin * scale;
+    QPointF best = candidates.front();
+    double bestOverlap = std::numeric_limits<double>::infinity();
+    for (const QPointF &candidate : candidates) {
+        const QRectF box = rectCenteredAt(candidate, size);
+        if (!liesIn(imageRect, box.topLeft()) || !liesIn(imageRect, box.bottomRight())) {
+            continue;
+        }
+        double overlap = 0;
+        for (const QRectF &placed : placedLabels) {
+            overlap += overlapArea(placed.adjusted(-margin, -margin, margin, margin), box);
+        }
+        if (overlap < bestOverlap) {
+            best = candidate;
+            bestOverlap = overlap;
+        }
+        if (overlap == 0) {
+            break;
+        }
+    }
+    return best;
+}
+
+} // namespace korvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "canvas/sketch_canvas.h"
+
+namespace korvane {
+
+// The font of the document's labels ("SourceSansPro", falling back to the system's sans
+// serif where it is not installed) at a size in logical pixels and a weight of 100..900.
+QFont sketchLabelFont(double pixelSize, int weight);
+
+// The Material Icons font at a size in logical pixels, for marker glyphs.
+QFont materialIconFont(double pixelSize);
+
+// Lays out `text` left to right in lines no wider than `maxWidth`, breaking at line feeds
+// and, where a line is too long, between words (inside a word when it must). At most
+// `maxLines` lines are kept; when text is cut, the last kept line ends with "…". The width
+// is the natural width of the widest line, at most `maxWidth`.
+LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxWidth,
+                             int maxLines);
+
+} // namespace korvane

@@ -1,0 +1,113 @@
+#include "canvas/sketch_label_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+TEST(SketchDrawingScaleTest, FollowsPhotoSizeZoomAndMode)
+{
+    const struct
+    {
+        QSizeF size;
+        double zoom;
+        bool linesOnly;
+        double expected;
+    } cases[] = {
+        {{2400, 1800}, 1, false, 2.25},  {{2400, 1800}, 2, false, 1.125},
+        {{2400, 1800}, 10, false, 0.45}, {{600, 400}, 1, false, 1},
+        {{600, 400}, 0.5, false, 1},     {{600, 400}, 2, false, 0.5},
+        {{8000, 6000}, 1, false, 5},     {{200, 150}, 1, true, 0.5859375},
+        {{100, 100}, 1, true, 0.5},      {{1000, 1000}, 3, true, 1.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " zoom "
+                                        << c.zoom << " linesOnly " << c.linesOnly);
+        EXPECT_DOUBLE_EQ(sketchDrawingScale(c.size, c.zoom, c.linesOnly), c.expected);
+    }
+}
+
+TEST(FitSketchLabelCenterTest, KeepsBoxesInsideAndCentresOversizedOnes)
+{
+    const QRectF bounds(0, 0, 100, 50);
+    const struct
+    {
+        QPointF center;
+        QSizeF size;
+        QPointF expected;
+    } cases[] = {
+        {{50, 25}, {20, 10}, {50, 25}},
+        {{2, 2}, {20, 10}, {10, 5}},
+        {{120, 60}, {20, 10}, {90, 45}},
+        {{5, 25}, {200, 10}, {50, 25}}, // wider than the bounds
+        {{50, -9}, {20, 80}, {50, 25}}, // taller than the bounds
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.center.x() << "," << c.center.y());
+        EXPECT_EQ(fitSketchLabelCenter(c.center, c.size, bounds), c.expected);
+    }
+}
+
+TEST(LineLabelCandidatesTest, OrderOfCandidates)
+{
+    const LineLabelFrame frame = lineLabelFrame({0, 100}, {200, 100}, 0);
+    EXPECT_EQ(frame.midpoint, QPointF(100, 100));
+    EXPECT_EQ(frame.normal, QPointF(0, 1)); // right of travel is below, y pointing down
+    const std::vector<QPointF> candidates = lineLabelCandidates(frame, 2);
+    ASSERT_EQ(candidates.size(), 16u);
+    EXPECT_EQ(candidates[0], QPointF(100, 148));
+    EXPECT_EQ(candidates[1], QPointF(100, 52));
+    EXPECT_EQ(candidates[11], QPointF(100, 100 - 308));
+    EXPECT_EQ(candidates[12], QPointF(224, 148));
+    EXPECT_EQ(candidates[15], QPointF(-24, 52));
+}
+
+TEST(LineLabelCandidatesTest, ZeroLengthLineLabelsAbove)
+{
+    const LineLabelFrame frame = lineLabelFrame({50, 50}, {50, 50}, 0.3);
+    EXPECT_EQ(frame.midpoint, QPointF(50, 50));
+    EXPECT_EQ(lineLabelCandidates(frame, 1).front(), QPointF(50, 26));
+}
+
+TEST(LineLabelCandidatesTest, OffsetAlongShiftsTheMidpoint)
+{
+    EXPECT_EQ(lineLabelFrame({0, 0}, {100, 0}, 0.25).midpoint, QPointF(75, 0));
+}
+
+TEST(ChooseLabelCenterTest, SecondLabelWithTheSameMidpointTakesTheNextFreeCandidate)
+{
+    const QRectF image(0, 0, 1000, 1000);
+    const QSizeF size(60, 24);
+    const std::vector<QPointF> candidates
+        = lineLabelCandidates(lineLabelFrame({400, 500}, {600, 500}, 0), 1);
+    std::vector<QRectF> placed;
+    const QPointF first = chooseLabelCenter(candidates, size, image, placed, 1);
+    EXPECT_EQ(first, candidates[0]);
+    placed.push_back(rectCenteredAt(first, size));
+    EXPECT_EQ(chooseLabelCenter(candidates, size, image, placed, 1), candidates[1]);
+    placed.push_back(rectCenteredAt(candidates[1], size));
+    // At 50 the box (38..62) still touches the first one grown by 4 (500+12+24+4 = 540).
+    EXPECT_EQ(chooseLabelCenter(candidates, size, image, placed, 1), candidates[4]);
+}
+
+TEST(ChooseLabelCenterTest, LeastOverlapWinsAndEarlierWinsTies)
+{
+    const QRectF image(0, 0, 100, 100);
+    const std::vector<QPointF> candidates{{50, 20}, {50, 80}, {50, 50}};
+    // Both first candidates overlap the same placed box equally; the middle one more.
+    const std::vector<QRectF> placed{QRectF(0, 0, 100, 100)};
+    EXPECT_EQ(chooseLabelCenter(candidates, {20, 10}, image, placed, 1), candidates[0]);
+}
+
+TEST(ChooseLabelCenterTest, DefaultWhenNoCandidateFitsTheImage)
+{
+    const QRectF image(0, 0, 100, 100);
+    const std::vector<QPointF> candidates{{-50, 20}, {50, 200}};
+    EXPECT_EQ(chooseLabelCenter(candidates, {20, 10}, image, {}, 1), candidates[0]);
+    // The bottom-right corner must lie strictly inside.
+    EXPECT_EQ(chooseLabelCenter({{0, 0}, {90, 95}}, {20, 10}, image, {}, 1), QPointF(0, 0));
+    EXPECT_EQ(chooseLabelCenter({{0, 0}, {89, 94}}, {20, 10}, image, {}, 1), QPointF(89, 94));
+}
+
+} // namespace
+} // namespace korvane
