@@ -9,6 +9,9 @@ export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
+# The Windows thumbnail provider: cross-built with MinGW-w64, its test program run under wine.
+bash scripts/test-thumbnail-windows.sh build build-windows
+
 bash scripts/build.sh build-asan -DKORVANE_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
