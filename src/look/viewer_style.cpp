@@ -32,10 +32,7 @@ ViewerButtonKind buttonKindOf(const QStyleOption *option, const QWidget *widget)
             return ViewerButtonKind(kind.toInt());
         }
     }
-    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
-    if (button && (button->features & QStyleOptionButton::DefaultButton)) {
-        return ViewerButtonKind::filled;
-    }
+    Q_UNUSED(option);
     return ViewerButtonKind::outlined;
 }
 

@@ -10,7 +10,7 @@ namespace korvane {
 enum class ViewerButtonKind { filled, outlined, text };
 
 // Marks a push button as one of the three button kinds of the theme. Unmarked push buttons
-// are outlined, or filled when they are the dialog's default button.
+// are outlined (a dialog's changing default button does not change its look).
 void setViewerButtonKind(QAbstractButton *button, ViewerButtonKind kind);
 // Marks a frame as a card: paper fill, rounded corners and the card side of the theme.
 void setViewerCard(QFrame *frame);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+namespace korvane {
+
+// The product mark: a traced outline with five nodes, drawn in fixed colours in the top-left
+// square of the area (side = the shorter side).
+void paintViewerBrandMark(QPainter &painter, const QSizeF &area);
+
+class ViewerBrandMark : public QWidget
+{
+public:
+    static QString accessibleLabel() { return QStringLiteral("Korvane Viewer"); }
+
+    explicit ViewerBrandMark(qreal size, QWidget *parent = nullptr);
+    qreal markSize() const { return m_size; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_size;
+};
+
+// The lockup: the mark beside "KORVANE", "VIEWER", the accent rule and an optional subtitle
+// pill; narrower than 180 it shows only the 38 × 38 mark.
+class ViewerBrandLockup : public QWidget
+{
+public:
+    static constexpr qreal fullMinWidth = 180;
+    static constexpr qreal markSize = 38;
+
+    explicit ViewerBrandLockup(std::optional<QString> subtitle = std::nullopt,
+        QWidget *parent = nullptr);
+
+    const std::optional<QString> &subtitle() const { return m_subtitle; }
+    bool showsWords() const { return width() >= fullMinWidth; }
+
+    // Natural size of the full lockup.
+    static QSizeF naturalSize(const std::optional<QString> &subtitle);
+    // Paints the lockup into `area` (words only when the area is at least 180 wide), the content
+    // aligned at the start, vertically centred.
+    static void paint(QPainter &painter, const QRectF &area,
+        const std::optional<QString> &subtitle);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::optional<QString> m_subtitle;
+    ViewerBrandMark *m_mark;
+};
+
+} // namespace korvane
