@@ -111,7 +111,7 @@ MeasurementDocument::remapPhotoLinkTargets(const QHash<QString, QString> &newIdB
 void MeasurementDocument::validate() const
 {
     using namespace checks;
-    if (isBlank(captureId) || revision < 0 || !inRange(korvaneExtensionWidthScale, 0.35, 1.5)
+    if (isBlankText(captureId) || revision < 0 || !inRange(korvaneExtensionWidthScale, 0.35, 1.5)
         || !inRange(korvaneExtensionOpacity, 0.35, 1) || !inRange(korvaneExtensionGap, 0, 24)
         || !inRange(korvaneExtensionOvershoot, 0, 24)) {
         fail(QStringLiteral("Measurement document metadata is invalid."));
@@ -142,6 +142,7 @@ void MeasurementDocument::validate() const
     elementIds.reserve(static_cast<qsizetype>(lines.size() + textNotes.size() + markers.size()
                                               + areas.size()));
     QHash<QString, NormalizedPoint> nodePlaces;
+    nodePlaces.reserve(static_cast<qsizetype>(lines.size()) * 2);
     QSet<QString> lineIds;
     lineIds.reserve(static_cast<qsizetype>(lines.size()));
     for (const MeasurementLine &line : lines) {
@@ -154,7 +155,7 @@ void MeasurementDocument::validate() const
         checkNode(nodePlaces, line.endNodeId, anchored ? *line.korvaneEndAnchor : line.end);
     }
     for (const QString &nodeId : lockedNodeIds) {
-        if (isBlank(nodeId)) {
+        if (isBlankText(nodeId)) {
             fail(QStringLiteral("A locked sketch anchor is invalid."));
         }
     }

@@ -70,7 +70,7 @@ void MeasurementLine::validate() const
     const QString message = QStringLiteral("A measurement line is invalid.");
     const bool measured = valueMm && displayUnit && source;
     const bool pending = !valueMm && !displayUnit && !source;
-    if (isBlank(id) || (!measured && !pending)) {
+    if (isBlankText(id) || (!measured && !pending)) {
         fail(message);
     }
     if (valueMm && !isPositive(*valueMm)) {
@@ -93,7 +93,7 @@ void MeasurementLine::validate() const
         && std::fabs(start.y - end.y) > kOrthogonalTolerance) {
         fail(message);
     }
-    if (korvaneStartAnchor.has_value() != korvaneEndAnchor.has_value() || isBlank(layerId)) {
+    if (korvaneStartAnchor.has_value() != korvaneEndAnchor.has_value() || isBlankText(layerId)) {
         fail(message);
     }
     if (appearance) {

@@ -24,18 +24,33 @@ inline bool optionalInRange(const std::optional<double> &value, double min, doub
 
 inline bool isPositive(double value) { return std::isfinite(value) && value > 0; }
 
+// Length of the text without white space at its ends, counted without copying it: checks
+// run over every element of a document.
+inline qsizetype trimmedLength(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimWhitespace(text.at(begin).unicode())) {
+        ++begin;
+    }
+    while (end > begin && isTrimWhitespace(text.at(end - 1).unicode())) {
+        --end;
+    }
+    return end - begin;
+}
+
 // Trimmed length within min..max code units.
 inline bool trimmedLengthIn(const QString &text, qsizetype min, qsizetype max)
 {
-    const qsizetype length = trimmedText(text).size();
+    const qsizetype length = trimmedLength(text);
     return length >= min && length <= max;
 }
 
-inline bool isNotBlank(const QString &text) { return !isBlank(text); }
+inline bool isBlankText(const QString &text) { return trimmedLength(text) == 0; }
 
 inline bool isAbsentOrNotBlank(const std::optional<QString> &text)
 {
-    return !text || !isBlank(*text);
+    return !text || !isBlankText(*text);
 }
 
 [[noreturn]] inline void fail(const QString &message) { throw FormatException(message); }

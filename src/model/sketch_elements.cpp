@@ -36,14 +36,14 @@ void SketchArea::validate() const
     using namespace checks;
     const QString message = QStringLiteral("A sketch area is invalid.");
     const auto pointCount = static_cast<qsizetype>(points.size());
-    if (isBlank(id) || !trimmedLengthIn(label, 1, kMaxAreaLabelLength)
+    if (isBlankText(id) || !trimmedLengthIn(label, 1, kMaxAreaLabelLength)
         || pointCount < kMinAreaPoints || pointCount > kMaxAreaPoints) {
         fail(message);
     }
     if (scaleMmPerNormalizedUnit && !isPositive(*scaleMmPerNormalizedUnit)) {
         fail(message);
     }
-    if (scaleMmPerNormalizedUnit.has_value() != referenceLineId.has_value() || isBlank(layerId)) {
+    if (scaleMmPerNormalizedUnit.has_value() != referenceLineId.has_value() || isBlankText(layerId)) {
         fail(message);
     }
     for (const NormalizedPoint &point : points) {
@@ -72,18 +72,18 @@ void SketchMarker::validate() const
 {
     using namespace checks;
     const QString message = QStringLiteral("A marker is invalid.");
-    if (isBlank(id) || !trimmedLengthIn(label, 0, kMaxMarkerLabelLength)
+    if (isBlankText(id) || !trimmedLengthIn(label, 0, kMaxMarkerLabelLength)
         || !trimmedLengthIn(note, 0, kMaxMarkerNoteLength)) {
         fail(message);
     }
-    if (symbol == SketchMarkerSymbol::note && isBlank(note)) {
+    if (symbol == SketchMarkerSymbol::note && isBlankText(note)) {
         fail(message);
     }
     if (targetCaptureId && !trimmedLengthIn(*targetCaptureId, 1, kMaxTargetCaptureIdLength)) {
         fail(message);
     }
     if ((symbol == SketchMarkerSymbol::photoLink) != targetCaptureId.has_value()
-        || isBlank(layerId)) {
+        || isBlankText(layerId)) {
         fail(message);
     }
     position.validate();
@@ -101,7 +101,7 @@ SketchTextNote SketchTextNote::copyWith(const SketchTextNoteChanges &changes) co
 void SketchTextNote::validate() const
 {
     using namespace checks;
-    if (isBlank(id) || !trimmedLengthIn(text, 1, kMaxTextNoteLength) || isBlank(layerId)) {
+    if (isBlankText(id) || !trimmedLengthIn(text, 1, kMaxTextNoteLength) || isBlankText(layerId)) {
         fail(QStringLiteral("A text note is invalid."));
     }
     position.validate();
