@@ -456,16 +456,6 @@ void readPatch(const std::string &id, const Json &patch)
     validatePatch(patch);
 }
 
-const Json *findMarker(const std::vector<Json> &markers, const std::string &id)
-{
-    for (const Json &marker : markers) {
-        if (marker.at("id").get_ref<const std::string &>() == id) {
-            return &marker;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 struct FloorPlanEdits::Data
@@ -491,8 +481,10 @@ struct FloorPlanEdits::Data
 };
 
 FloorPlanEdits::FloorPlanEdits()
-    : m_data(std::make_shared<const Data>())
 {
+    // Every document without edits shares one empty value.
+    static const std::shared_ptr<const Data> empty = std::make_shared<const Data>();
+    m_data = empty;
 }
 
 FloorPlanEdits::FloorPlanEdits(std::shared_ptr<const Data> data)
@@ -533,13 +525,18 @@ FloorPlanEdits FloorPlanEdits::fromJson(const Json &value)
             data->sources.push_back(readMarkerEntry(entry, true, seenIds));
         }
     }
+    // Ids are unique across additions and sources, so one map finds the marker of a patch.
+    std::unordered_map<std::string, const Json *> markerById;
+    for (const std::vector<Json> *markers : {&data->additions, &data->sources}) {
+        for (const Json &marker : *markers) {
+            markerById.emplace(marker.at("id").get<std::string>(), &marker);
+        }
+    }
     for (auto it = patches->begin(); it != patches->end(); ++it) {
         readPatch(it.key(), it.value());
-        const Json *marker = findMarker(data->additions, it.key());
-        if (!marker) {
-            marker = findMarker(data->sources, it.key());
-        }
-        if (marker) {
+        const auto found = markerById.find(it.key());
+        if (found != markerById.end()) {
+            const Json *marker = found->second;
             Json patched = *marker;
             for (auto entry = it.value().begin(); entry != it.value().end(); ++entry) {
                 patched[entry.key()] = entry.value();
