@@ -5,4 +5,9 @@ korvane_part_sources(
     perspective/photo_decoder.h perspective/photo_decoder.cpp
     perspective/photo_perspective_exception.h perspective/photo_perspective_exception.cpp
     perspective/photo_warp.h perspective/photo_warp.cpp
+    perspective/edge_lines.h perspective/edge_lines.cpp
+    perspective/vanishing_geometry.h perspective/vanishing_geometry.cpp
+    perspective/perspective_analysis.h perspective/perspective_analysis.cpp
+    perspective/ultra_wide_hint.h perspective/ultra_wide_hint.cpp
+    perspective/edge_guide_fit.h perspective/edge_guide_fit.cpp
 )

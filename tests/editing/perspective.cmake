@@ -3,5 +3,10 @@ korvane_add_test(NAME editing_perspective_tests
         perspective/perspective_fixtures.h perspective/perspective_fixtures.cpp
         perspective/homography_test.cpp
         perspective/photo_warp_test.cpp
+        perspective/edge_lines_test.cpp
+        perspective/vanishing_geometry_test.cpp
+        perspective/perspective_analysis_test.cpp
+        perspective/ultra_wide_hint_test.cpp
+        perspective/edge_guide_fit_test.cpp
     LIBS korvane_editing ZLIB::ZLIB
     GUI)
