@@ -1,0 +1,14 @@
+# Project, capture and sibling records: project tree, door plans, room anchors, text notes,
+# structure snapshot and sibling floor plans.
+korvane_part_sources(
+    record_json_p.h record_json.cpp
+    korvane_floor_level.h korvane_floor_level.cpp
+    korvane_project.h korvane_project.cpp
+    korvane_folder.h korvane_folder.cpp
+    korvane_space.h korvane_space.cpp
+    viewer_tarnel_door_plan.h viewer_tarnel_door_plan.cpp
+    tarnel_room_anchor.h tarnel_room_anchor.cpp
+    tarnel_text_notes.h tarnel_text_notes.cpp
+    korvane_tarnel_floor_plan.h korvane_tarnel_floor_plan.cpp
+    korvane_structure_snapshot.h korvane_structure_snapshot.cpp
+)
