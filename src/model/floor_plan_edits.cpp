@@ -41,19 +41,19 @@ constexpr std::size_t kMinOutlineVertices = 3;
 constexpr std::size_t kMaxOutlineVertices = 256;
 constexpr double kMaxOutlineCoordinate = 100000000;
 
-constexpr std::array<std::string_view, 4> kKindNames{"door", "measure", "stairs", "room"};
-constexpr std::array<std::string_view, 8> kPatchKeys{
-    "x", "y", "deleted", "doorSpec", "rotation", "roomName", "roomIconKey", "label"};
-constexpr std::array<std::string_view, 7> kDoorSettings{
-    "type", "opening", "alignment", "front_opening", "hinges", "double_leaf_material", "sidelight"};
-constexpr std::array<std::string_view, 2> kDoorFlags{"sliding_glass", "has_transom"};
-constexpr std::array<std::string_view, 4> kDetailKeys{"number", "description", "stairsType",
-                                                      "stepCount"};
-constexpr std::array<std::string_view, 5> kStairsTypes{"straight", "quarter_turn", "half_turn",
-                                                       "spiral", "curved"};
-constexpr std::array<std::string_view, 3> kReadingPolicies{"minimum", "maximum", "selected"};
-constexpr std::array<std::string_view, 3> kFloorReferences{"unknown", "unfinished_surface",
-                                                           "finished_floor"};
+constexpr std::array<std::string_view, 4> kKindNames{ "door", "measure", "stairs", "room" };
+constexpr std::array<std::string_view, 8> kPatchKeys{ "x", "y", "deleted", "doorSpec", "rotation",
+    "roomName", "roomIconKey", "label" };
+constexpr std::array<std::string_view, 7> kDoorSettings{ "type", "opening", "alignment",
+    "front_opening", "hinges", "double_leaf_material", "sidelight" };
+constexpr std::array<std::string_view, 2> kDoorFlags{ "sliding_glass", "has_transom" };
+constexpr std::array<std::string_view, 4> kDetailKeys{ "number", "description", "stairsType",
+    "stepCount" };
+constexpr std::array<std::string_view, 5> kStairsTypes{ "straight", "quarter_turn", "half_turn",
+    "spiral", "curved" };
+constexpr std::array<std::string_view, 3> kReadingPolicies{ "minimum", "maximum", "selected" };
+constexpr std::array<std::string_view, 3> kFloorReferences{ "unknown", "unfinished_surface",
+    "finished_floor" };
 
 template <std::size_t N>
 bool isOneOf(const std::array<std::string_view, N> &names, std::string_view name)
@@ -77,12 +77,21 @@ const Json *field(const Json &object, std::string_view key)
     return found == object.end() ? nullptr : &*found;
 }
 
-bool isPresent(const Json *value) { return value && !value->is_null(); }
+bool isPresent(const Json *value)
+{
+    return value && !value->is_null();
+}
 
-QString text(const Json &value) { return qStringFromJson(value); }
+QString text(const Json &value)
+{
+    return qStringFromJson(value);
+}
 
 // Length of a JSON text in UTF-16 code units, the unit of every limit.
-qsizetype textLength(const Json &value) { return text(value).size(); }
+qsizetype textLength(const Json &value)
+{
+    return text(value).size();
+}
 
 bool isTextOfLength(const Json *value, qsizetype min, qsizetype max)
 {
@@ -108,7 +117,8 @@ bool isIntegerIn(const Json *value, qint64 min, qint64 max)
     if (!isInteger(value)) {
         return false;
     }
-    if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
+    if (value->is_number_unsigned()
+        && value->get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
         return false;
     }
     const qint64 number = value->get<qint64>();
@@ -147,7 +157,8 @@ void requireObject(const Json &value)
 // Whether the value can be written as JSON text: finite numbers and UTF-8 text only.
 bool isValidUtf8(const std::string &bytes)
 {
-    const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QByteArray data =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const QString decoded = QString::fromUtf8(data);
     return decoded.toUtf8() == data;
 }
@@ -205,7 +216,7 @@ void validateDoorSpec(const Json &doorSpec)
 // Checks the keys a patch may carry; whole markers pass the same check.
 void validatePatch(const Json &entry)
 {
-    for (std::string_view key : {std::string_view("x"), std::string_view("y")}) {
+    for (std::string_view key : { std::string_view("x"), std::string_view("y") }) {
         const Json *coordinate = field(entry, key);
         if (coordinate
             && (!isFiniteNumber(coordinate) || coordinate->get<double>() < 0
@@ -250,7 +261,7 @@ void validateOutline(const Json *outline)
                 fail("Invalid floor-plan room outline fields.");
             }
         }
-        for (std::string_view key : {std::string_view("x"), std::string_view("y")}) {
+        for (std::string_view key : { std::string_view("x"), std::string_view("y") }) {
             const Json *coordinate = field(vertex, key);
             if (!isFiniteNumber(coordinate)
                 || std::fabs(coordinate->get<double>()) > kMaxOutlineCoordinate) {
@@ -277,8 +288,8 @@ void validateDetails(const Json &details, std::string_view kind)
         invalid();
     }
     const Json *description = field(details, "description");
-    const qsizetype maxDescription = kind == "door" ? kMaxDoorDescriptionLength
-                                                    : kMaxOtherDescriptionLength;
+    const qsizetype maxDescription =
+        kind == "door" ? kMaxDoorDescriptionLength : kMaxOtherDescriptionLength;
     if (!isTextOfLength(description, 0, maxDescription)
         || (stairs && isBlank(text(*description)))) {
         invalid();
@@ -300,10 +311,11 @@ void validateReadings(const Json &survey, std::string_view readingsKey, std::str
 {
     const Json *readings = field(survey, readingsKey);
     const Json *policy = field(survey, policyKey);
-    const bool readingsOk = !isPresent(readings)
-        || (readings->is_array() && readings->size() <= kMaxReadings);
+    const bool readingsOk =
+        !isPresent(readings) || (readings->is_array() && readings->size() <= kMaxReadings);
     const bool policyOk = !isPresent(policy)
-        || (policy->is_string() && isOneOf(kReadingPolicies, policy->get_ref<const std::string &>()));
+        || (policy->is_string()
+            && isOneOf(kReadingPolicies, policy->get_ref<const std::string &>()));
     if (!readingsOk || !policyOk) {
         fail("Invalid floor-plan source readings.");
     }
@@ -382,15 +394,16 @@ void validateRoom(const Json &marker)
 
 void validateMarker(const Json &marker)
 {
-    for (std::string_view key : {std::string_view("sizeFraction"), std::string_view("sizeFractionOverride")}) {
+    for (std::string_view key :
+        { std::string_view("sizeFraction"), std::string_view("sizeFractionOverride") }) {
         const Json *size = field(marker, key);
         if (size && !isValidSizeFraction(size)) {
             fail("Invalid floor-plan marker size.");
         }
     }
     const Json *kindValue = field(marker, "kind");
-    const std::string kind = kindValue && kindValue->is_string() ? kindValue->get<std::string>()
-                                                                 : std::string();
+    const std::string kind =
+        kindValue && kindValue->is_string() ? kindValue->get<std::string>() : std::string();
     if (kind == "room") {
         validateRoom(marker);
     } else if (textLength(marker.at("id")) > kMaxNonRoomMarkerIdLength) {
@@ -527,7 +540,7 @@ FloorPlanEdits FloorPlanEdits::fromJson(const Json &value)
     }
     // Ids are unique across additions and sources, so one map finds the marker of a patch.
     std::unordered_map<std::string, const Json *> markerById;
-    for (const std::vector<Json> *markers : {&data->additions, &data->sources}) {
+    for (const std::vector<Json> *markers : { &data->additions, &data->sources }) {
         for (const Json &marker : *markers) {
             markerById.emplace(marker.at("id").get<std::string>(), &marker);
         }
@@ -557,8 +570,8 @@ FloorPlanEdits FloorPlanEdits::fromJson(const Json &value)
             if (!isValidSizeFraction(size)) {
                 fail("Invalid floor-plan marker size.");
             }
-            data->markerSizeDefaults.emplace_back(static_cast<FloorPlanMarkerKind>(i),
-                                                  size->get<double>());
+            data->markerSizeDefaults.emplace_back(
+                static_cast<FloorPlanMarkerKind>(i), size->get<double>());
         }
     }
     data->buildIndex();
@@ -590,11 +603,21 @@ bool FloorPlanEdits::isEmpty() const
         && m_data->markerSizeDefaults.empty();
 }
 
-const std::vector<Json> &FloorPlanEdits::additions() const { return m_data->additions; }
-const Json &FloorPlanEdits::patches() const { return m_data->patches; }
-const std::vector<Json> &FloorPlanEdits::sources() const { return m_data->sources; }
+const std::vector<Json> &FloorPlanEdits::additions() const
+{
+    return m_data->additions;
+}
+const Json &FloorPlanEdits::patches() const
+{
+    return m_data->patches;
+}
+const std::vector<Json> &FloorPlanEdits::sources() const
+{
+    return m_data->sources;
+}
 
-const std::vector<std::pair<FloorPlanMarkerKind, double>> &FloorPlanEdits::markerSizeDefaults() const
+const std::vector<std::pair<FloorPlanMarkerKind, double>> &
+FloorPlanEdits::markerSizeDefaults() const
 {
     return m_data->markerSizeDefaults;
 }
@@ -602,8 +625,8 @@ const std::vector<std::pair<FloorPlanMarkerKind, double>> &FloorPlanEdits::marke
 bool FloorPlanEdits::operator==(const FloorPlanEdits &other) const
 {
     return m_data == other.m_data
-        || (m_data->additions == other.m_data->additions
-            && m_data->patches == other.m_data->patches && m_data->sources == other.m_data->sources
+        || (m_data->additions == other.m_data->additions && m_data->patches == other.m_data->patches
+            && m_data->sources == other.m_data->sources
             && m_data->markerSizeDefaults == other.m_data->markerSizeDefaults);
 }
 
@@ -613,8 +636,8 @@ std::optional<Json> FloorPlanEdits::apply(const Json &marker) const
         return marker;
     }
     const Json *idValue = field(marker, "id");
-    const std::string id = idValue && idValue->is_string() ? idValue->get<std::string>()
-                                                           : std::string();
+    const std::string id =
+        idValue && idValue->is_string() ? idValue->get<std::string>() : std::string();
     const auto foundPatch = m_data->patchById.find(id);
     const Json *patch = foundPatch == m_data->patchById.end() ? nullptr : foundPatch->second;
     if (patch) {
@@ -624,8 +647,8 @@ std::optional<Json> FloorPlanEdits::apply(const Json &marker) const
         }
     }
     const auto foundSource = m_data->firstSourceById.find(id);
-    const Json *source = foundSource == m_data->firstSourceById.end() ? nullptr
-                                                                      : foundSource->second;
+    const Json *source =
+        foundSource == m_data->firstSourceById.end() ? nullptr : foundSource->second;
 
     const Json *details = nullptr;
     if (isPresent(field(marker, "details"))) {
@@ -710,7 +733,7 @@ bool remapSurvey(Json &marker, const QHash<QString, QString> &newIdByOldId)
         }
         *photoIds = std::move(unique);
     }
-    for (const char *key : {"widthReadings", "heightReadings"}) {
+    for (const char *key : { "widthReadings", "heightReadings" }) {
         const auto readings = remapped.find(key);
         if (readings == remapped.end() || !readings->is_array()) {
             continue;

@@ -55,9 +55,8 @@ void keepInside(double &fraction, double position, double step)
 } // namespace
 
 AlignedKorvaneSegment projectAlignedKorvane(const NormalizedPoint &startAnchor,
-                                            const NormalizedPoint &endAnchor, double angleRadians,
-                                            double offsetPixels, double photoWidth,
-                                            double photoHeight)
+    const NormalizedPoint &endAnchor, double angleRadians, double offsetPixels, double photoWidth,
+    double photoHeight)
 {
     const double width = std::max(1.0, photoWidth);
     const double height = std::max(1.0, photoHeight);
@@ -68,8 +67,8 @@ AlignedKorvaneSegment projectAlignedKorvane(const NormalizedPoint &startAnchor,
 
     const OffsetLimits startLimits = offsetLimits(sStart, cosine, sine, width, height);
     const OffsetLimits endLimits = offsetLimits(sEnd, cosine, sine, width, height);
-    OffsetLimits limits{std::max(startLimits.lower, endLimits.lower),
-                        std::min(startLimits.upper, endLimits.upper)};
+    OffsetLimits limits{ std::max(startLimits.lower, endLimits.lower),
+        std::min(startLimits.upper, endLimits.upper) };
     if (limits.isEmpty()) {
         limits = startLimits;
     }
@@ -84,14 +83,12 @@ AlignedKorvaneSegment projectAlignedKorvane(const NormalizedPoint &startAnchor,
     keepInside(fraction, y, dy);
     fraction = std::clamp(fraction, 0.0, 1.0);
 
-    return {NormalizedPoint{x, y}.clamped(),
-            NormalizedPoint{x + fraction * dx, y + fraction * dy}.clamped()};
+    return { NormalizedPoint{ x, y }.clamped(),
+        NormalizedPoint{ x + fraction * dx, y + fraction * dy }.clamped() };
 }
 
 MeasurementLine MeasurementLine::reprojectAlignedKorvane(const NormalizedPoint &startAnchor,
-                                                         const NormalizedPoint &endAnchor,
-                                                         double photoWidth,
-                                                         double photoHeight) const
+    const NormalizedPoint &endAnchor, double photoWidth, double photoHeight) const
 {
     if (!isAnchored() || isOrthogonalKorvane) {
         return *this;
@@ -101,40 +98,37 @@ MeasurementLine MeasurementLine::reprojectAlignedKorvane(const NormalizedPoint &
     // Angle and offset of the drawn segment as it is now, in pixel space.
     const double angle = std::atan2((end.y - start.y) * height, (end.x - start.x) * width);
     const double offset = -start.x * width * std::sin(angle) + start.y * height * std::cos(angle);
-    const AlignedKorvaneSegment segment
-        = projectAlignedKorvane(startAnchor, endAnchor, angle, offset, width, height);
-    return copyWith({.start = segment.start,
-                     .end = segment.end,
-                     .korvaneStartAnchor = startAnchor,
-                     .korvaneEndAnchor = endAnchor});
+    const AlignedKorvaneSegment segment =
+        projectAlignedKorvane(startAnchor, endAnchor, angle, offset, width, height);
+    return copyWith({ .start = segment.start,
+        .end = segment.end,
+        .korvaneStartAnchor = startAnchor,
+        .korvaneEndAnchor = endAnchor });
 }
 
-MeasurementLine MeasurementLine::copyWithMeasurementEndpoint(const NormalizedPoint &point,
-                                                             bool isStart, double photoWidth,
-                                                             double photoHeight) const
+MeasurementLine MeasurementLine::copyWithMeasurementEndpoint(
+    const NormalizedPoint &point, bool isStart, double photoWidth, double photoHeight) const
 {
     const NormalizedPoint target = point.clamped();
     if (!isAnchored()) {
-        return isStart ? copyWith({.start = target, .clearStartNodeId = true})
-                       : copyWith({.end = target, .clearEndNodeId = true});
+        return isStart ? copyWith({ .start = target, .clearStartNodeId = true })
+                       : copyWith({ .end = target, .clearEndNodeId = true });
     }
     if (isOrthogonalKorvane) {
         // The drawn end slides along the line's axis; the anchor goes where the user points.
         const bool vertical = std::fabs(start.y - end.y) > kVerticalTolerance;
-        const NormalizedPoint endpoint = vertical ? NormalizedPoint{start.x, target.y}
-                                                  : NormalizedPoint{target.x, start.y};
-        return isStart ? copyWith({.start = endpoint,
-                                   .korvaneStartAnchor = target,
-                                   .clearStartNodeId = true})
-                       : copyWith({.end = endpoint,
-                                   .korvaneEndAnchor = target,
-                                   .clearEndNodeId = true});
+        const NormalizedPoint endpoint =
+            vertical ? NormalizedPoint{ start.x, target.y } : NormalizedPoint{ target.x, start.y };
+        return isStart
+            ? copyWith(
+                { .start = endpoint, .korvaneStartAnchor = target, .clearStartNodeId = true })
+            : copyWith({ .end = endpoint, .korvaneEndAnchor = target, .clearEndNodeId = true });
     }
-    const MeasurementLine reprojected
-        = isStart ? reprojectAlignedKorvane(target, *korvaneEndAnchor, photoWidth, photoHeight)
-                  : reprojectAlignedKorvane(*korvaneStartAnchor, target, photoWidth, photoHeight);
-    return isStart ? reprojected.copyWith({.clearStartNodeId = true})
-                   : reprojected.copyWith({.clearEndNodeId = true});
+    const MeasurementLine reprojected = isStart
+        ? reprojectAlignedKorvane(target, *korvaneEndAnchor, photoWidth, photoHeight)
+        : reprojectAlignedKorvane(*korvaneStartAnchor, target, photoWidth, photoHeight);
+    return isStart ? reprojected.copyWith({ .clearStartNodeId = true })
+                   : reprojected.copyWith({ .clearEndNodeId = true });
 }
 
 } // namespace korvane

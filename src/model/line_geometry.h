@@ -17,8 +17,7 @@ struct AlignedKorvaneSegment
 // offset clamped so both anchors' projections stay inside the photo where possible, and its
 // end shortened so that it does not leave the photo. Width and height are raised to 1.
 AlignedKorvaneSegment projectAlignedKorvane(const NormalizedPoint &startAnchor,
-                                            const NormalizedPoint &endAnchor, double angleRadians,
-                                            double offsetPixels, double photoWidth,
-                                            double photoHeight);
+    const NormalizedPoint &endAnchor, double angleRadians, double offsetPixels, double photoWidth,
+    double photoHeight);
 
 } // namespace korvane

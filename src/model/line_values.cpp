@@ -52,8 +52,8 @@ QString MeasurementUnitLabel::format(MeasurementUnit unit, double valueMm, bool 
     return includeUnit ? number + QLatin1Char(' ') + label(unit) : number;
 }
 
-SketchManualLineDecoration
-MeasurementManualLineAppearance::effectiveManualDecoration(const MeasurementLine &line)
+SketchManualLineDecoration MeasurementManualLineAppearance::effectiveManualDecoration(
+    const MeasurementLine &line)
 {
     if (line.source != MeasurementSource::manual || !line.isMeasured()) {
         return SketchManualLineDecoration::none;
@@ -72,8 +72,8 @@ QString MeasurementLine::formattedValueWithUnits(bool includeUnit) const
         return QStringLiteral("Čaka na meritev");
     }
     // A measured line always has a unit; millimetres stand in should a copy have lost it.
-    const QString value = MeasurementUnitLabel::format(displayUnit.value_or(MeasurementUnit::millimeter),
-                                                       *valueMm, includeUnit);
+    const QString value = MeasurementUnitLabel::format(
+        displayUnit.value_or(MeasurementUnit::millimeter), *valueMm, includeUnit);
     return isApproximate ? QStringLiteral("Cca. ") + value : value;
 }
 

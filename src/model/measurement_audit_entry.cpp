@@ -15,9 +15,8 @@ constexpr qsizetype kMaxInputLabelLength = 80;
 
 bool hasControlCharacter(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() <= 0x1F || c.unicode() == 0x7F;
-    });
+    return std::any_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() <= 0x1F || c.unicode() == 0x7F; });
 }
 
 bool isDeviceName(const QString &text)

@@ -16,7 +16,8 @@ constexpr qsizetype kMaxLayers = 32;
 // Ends of different lines that share a node id must lie this close in x and in y.
 constexpr double kNodeTolerance = 0.000000001;
 
-void checkElementLayer(const QSet<QString> &layerIds, const QString &layerId, const QString &message)
+void checkElementLayer(
+    const QSet<QString> &layerIds, const QString &layerId, const QString &message)
 {
     if (!layerIds.contains(layerId)) {
         checks::fail(message);
@@ -34,7 +35,7 @@ void checkNewElementId(QSet<QString> &elementIds, const QString &id)
 
 // Records the place of a node, or checks it against the place recorded before.
 void checkNode(QHash<QString, NormalizedPoint> &nodePlaces, const std::optional<QString> &nodeId,
-               const NormalizedPoint &place)
+    const NormalizedPoint &place)
 {
     if (!nodeId) {
         return;
@@ -50,8 +51,8 @@ void checkNode(QHash<QString, NormalizedPoint> &nodePlaces, const std::optional<
 
 } // namespace
 
-MeasurementDocument MeasurementDocument::createEmpty(const QString &captureId,
-                                                     const Instant &updatedAt)
+MeasurementDocument MeasurementDocument::createEmpty(
+    const QString &captureId, const Instant &updatedAt)
 {
     MeasurementDocument document;
     document.captureId = captureId;
@@ -88,8 +89,8 @@ MeasurementDocument MeasurementDocument::copyWith(const MeasurementDocumentChang
     return copy;
 }
 
-MeasurementDocument
-MeasurementDocument::remapPhotoLinkTargets(const QHash<QString, QString> &newIdByOldId) const
+MeasurementDocument MeasurementDocument::remapPhotoLinkTargets(
+    const QHash<QString, QString> &newIdByOldId) const
 {
     MeasurementDocument copy = *this;
     for (SketchMarker &marker : copy.markers) {
@@ -98,7 +99,7 @@ MeasurementDocument::remapPhotoLinkTargets(const QHash<QString, QString> &newIdB
         }
         const auto found = newIdByOldId.constFind(*marker.targetCaptureId);
         if (found != newIdByOldId.constEnd()) {
-            marker = marker.copyWith({.targetCaptureId = *found});
+            marker = marker.copyWith({ .targetCaptureId = *found });
         }
     }
     FloorPlanEdits remapped = floorPlanEdits.remapPhotoTargets(newIdByOldId);
@@ -139,15 +140,16 @@ void MeasurementDocument::validate() const
     }
 
     QSet<QString> elementIds;
-    elementIds.reserve(static_cast<qsizetype>(lines.size() + textNotes.size() + markers.size()
-                                              + areas.size()));
+    elementIds.reserve(
+        static_cast<qsizetype>(lines.size() + textNotes.size() + markers.size() + areas.size()));
     QHash<QString, NormalizedPoint> nodePlaces;
     nodePlaces.reserve(static_cast<qsizetype>(lines.size()) * 2);
     QSet<QString> lineIds;
     lineIds.reserve(static_cast<qsizetype>(lines.size()));
     for (const MeasurementLine &line : lines) {
         line.validate();
-        checkElementLayer(layerIds, line.layerId, QStringLiteral("A line references an unknown layer."));
+        checkElementLayer(
+            layerIds, line.layerId, QStringLiteral("A line references an unknown layer."));
         checkNewElementId(elementIds, line.id);
         lineIds.insert(line.id);
         const bool anchored = line.isAnchored();
@@ -161,18 +163,20 @@ void MeasurementDocument::validate() const
     }
     for (const SketchTextNote &note : textNotes) {
         note.validate();
-        checkElementLayer(layerIds, note.layerId, QStringLiteral("A note references an unknown layer."));
+        checkElementLayer(
+            layerIds, note.layerId, QStringLiteral("A note references an unknown layer."));
         checkNewElementId(elementIds, note.id);
     }
     for (const SketchMarker &marker : markers) {
         marker.validate();
-        checkElementLayer(layerIds, marker.layerId,
-                          QStringLiteral("A marker references an unknown layer."));
+        checkElementLayer(
+            layerIds, marker.layerId, QStringLiteral("A marker references an unknown layer."));
         checkNewElementId(elementIds, marker.id);
     }
     for (const SketchArea &area : areas) {
         area.validate();
-        checkElementLayer(layerIds, area.layerId, QStringLiteral("An area references an unknown layer."));
+        checkElementLayer(
+            layerIds, area.layerId, QStringLiteral("An area references an unknown layer."));
         checkNewElementId(elementIds, area.id);
         // Line ids are unique by now, so a set answers the lookup the same as a scan would.
         if (area.referenceLineId && !lineIds.contains(*area.referenceLineId)) {

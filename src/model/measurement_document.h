@@ -48,7 +48,7 @@ struct MeasurementDocument
     std::vector<SketchTextNote> textNotes;
     std::vector<SketchMarker> markers;
     std::vector<SketchArea> areas;
-    std::vector<SketchLayer> layers{defaultSketchLayer()}; // 1..32
+    std::vector<SketchLayer> layers{ defaultSketchLayer() }; // 1..32
     QString activeLayerId = defaultSketchLayerId();
     SketchLineVisualStyle lineVisualStyle = SketchLineVisualStyle::lumeralPrecision;
     bool showMeasurementUnits = true;
@@ -56,7 +56,7 @@ struct MeasurementDocument
     SketchLinePattern korvaneExtensionPattern = SketchLinePattern::solid;
     double korvaneExtensionWidthScale = 0.72; // relative to the line's width
     double korvaneExtensionOpacity = 1;
-    double korvaneExtensionGap = 0;       // between an anchor and its extension line
+    double korvaneExtensionGap = 0; // between an anchor and its extension line
     double korvaneExtensionOvershoot = 8; // past the measurement line
     std::set<QString> lockedNodeIds; // nodes that editing leaves in place
     FloorPlanEdits floorPlanEdits;

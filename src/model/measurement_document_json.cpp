@@ -69,8 +69,8 @@ Json listJson(const std::vector<Record> &records)
 NormalizedPoint NormalizedPoint::fromJson(const Json &value)
 {
     requireObject(value, "point");
-    NormalizedPoint point{finiteNumber(field(value, "x"), "point.x"),
-                          finiteNumber(field(value, "y"), "point.y")};
+    NormalizedPoint point{ finiteNumber(field(value, "x"), "point.x"),
+        finiteNumber(field(value, "y"), "point.y") };
     point.validate();
     return point;
 }
@@ -132,26 +132,29 @@ SketchLineAppearance SketchLineAppearance::fromJson(const Json &value)
 {
     requireObject(value, "appearance");
     SketchLineAppearance appearance;
-    appearance.lineVisualStyle = lenientEnum<SketchLineVisualStyle>(field(value, "lineVisualStyle"));
+    appearance.lineVisualStyle =
+        lenientEnum<SketchLineVisualStyle>(field(value, "lineVisualStyle"));
     appearance.endpointStyle = lenientEnum<SketchLineVisualStyle>(field(value, "endpointStyle"));
-    appearance.manualDecoration = lenientEnum<SketchManualLineDecoration>(field(value, "manualDecoration"))
-                                      .value_or(SketchManualLineDecoration::hatch);
-    appearance.manualDecorationScale
-        = optionalFiniteNumber(field(value, "manualDecorationScale"), "appearance.manualDecorationScale")
-              .value_or(1);
-    appearance.endpointScale
-        = optionalFiniteNumber(field(value, "endpointScale"), "appearance.endpointScale").value_or(1);
-    appearance.widthScale
-        = optionalFiniteNumber(field(value, "widthScale"), "appearance.widthScale").value_or(1);
+    appearance.manualDecoration =
+        lenientEnum<SketchManualLineDecoration>(field(value, "manualDecoration"))
+            .value_or(SketchManualLineDecoration::hatch);
+    appearance.manualDecorationScale = optionalFiniteNumber(
+        field(value, "manualDecorationScale"), "appearance.manualDecorationScale")
+                                           .value_or(1);
+    appearance.endpointScale =
+        optionalFiniteNumber(field(value, "endpointScale"), "appearance.endpointScale").value_or(1);
+    appearance.widthScale =
+        optionalFiniteNumber(field(value, "widthScale"), "appearance.widthScale").value_or(1);
     appearance.pattern = lenientEnum<SketchLinePattern>(field(value, "pattern"));
     appearance.extensionPattern = lenientEnum<SketchLinePattern>(field(value, "extensionPattern"));
-    appearance.extensionWidthScale
-        = optionalFiniteNumber(field(value, "extensionWidthScale"), "appearance.extensionWidthScale");
-    appearance.extensionOpacity
-        = optionalFiniteNumber(field(value, "extensionOpacity"), "appearance.extensionOpacity");
-    appearance.extensionGap = optionalFiniteNumber(field(value, "extensionGap"), "appearance.extensionGap");
-    appearance.extensionOvershoot
-        = optionalFiniteNumber(field(value, "extensionOvershoot"), "appearance.extensionOvershoot");
+    appearance.extensionWidthScale =
+        optionalFiniteNumber(field(value, "extensionWidthScale"), "appearance.extensionWidthScale");
+    appearance.extensionOpacity =
+        optionalFiniteNumber(field(value, "extensionOpacity"), "appearance.extensionOpacity");
+    appearance.extensionGap =
+        optionalFiniteNumber(field(value, "extensionGap"), "appearance.extensionGap");
+    appearance.extensionOvershoot =
+        optionalFiniteNumber(field(value, "extensionOvershoot"), "appearance.extensionOvershoot");
     appearance.validate();
     return appearance;
 }
@@ -197,10 +200,11 @@ MeasurementDeviceMetadata MeasurementDeviceMetadata::fromJson(const Json &value)
     requireObject(value, "measurementDevice");
     MeasurementDeviceMetadata device;
     device.kind = enumByName<MeasurementDeviceKind>(field(value, "kind"), "measurementDevice.kind");
-    device.manufacturer = requiredString(field(value, "manufacturer"), "measurementDevice.manufacturer");
+    device.manufacturer =
+        requiredString(field(value, "manufacturer"), "measurementDevice.manufacturer");
     device.model = requiredString(field(value, "model"), "measurementDevice.model");
-    device.transport = enumByName<MeasurementDeviceTransport>(field(value, "transport"),
-                                                              "measurementDevice.transport");
+    device.transport = enumByName<MeasurementDeviceTransport>(
+        field(value, "transport"), "measurementDevice.transport");
     device.validate();
     return device;
 }
@@ -224,22 +228,23 @@ MeasurementAuditEntry MeasurementAuditEntry::fromJson(const Json &value)
         entry.previousValueMm = finiteNumber(previousValue, "measurementAudit.previousValueMm");
     }
     entry.occurredAt = requiredDateTime(field(value, "occurredAt"), "measurementAudit.occurredAt");
-    entry.action = enumByName<MeasurementAuditAction>(field(value, "action"), "measurementAudit.action");
+    entry.action =
+        enumByName<MeasurementAuditAction>(field(value, "action"), "measurementAudit.action");
     if (entry.previousValueMm) {
         entry.previousDisplayUnit = enumByName<MeasurementUnit>(
             field(value, "previousDisplayUnit"), "measurementAudit.previousDisplayUnit");
-        entry.previousSource = enumByName<MeasurementSource>(field(value, "previousSource"),
-                                                             "measurementAudit.previousSource");
+        entry.previousSource = enumByName<MeasurementSource>(
+            field(value, "previousSource"), "measurementAudit.previousSource");
     }
     entry.valueMm = finiteNumber(field(value, "valueMm"), "measurementAudit.valueMm");
-    entry.displayUnit = enumByName<MeasurementUnit>(field(value, "displayUnit"),
-                                                    "measurementAudit.displayUnit");
+    entry.displayUnit =
+        enumByName<MeasurementUnit>(field(value, "displayUnit"), "measurementAudit.displayUnit");
     entry.source = enumByName<MeasurementSource>(field(value, "source"), "measurementAudit.source");
     entry.inputLabel = requiredString(field(value, "inputLabel"), "measurementAudit.inputLabel");
     const Json &device = field(value, "device");
     if (!device.is_null()) {
-        entry.device = MeasurementDeviceMetadata::fromJson(
-            requireObject(device, "measurementAudit.device"));
+        entry.device =
+            MeasurementDeviceMetadata::fromJson(requireObject(device, "measurementAudit.device"));
     }
     entry.validate();
     return entry;
@@ -268,8 +273,8 @@ Json MeasurementAuditEntry::toJson() const
 namespace {
 
 // The drawing fields of a line from its "style" object.
-void readLineStyle(const Json &object, MeasurementSchemaFlags flags, bool isPending,
-                   MeasurementLine &line)
+void readLineStyle(
+    const Json &object, MeasurementSchemaFlags flags, bool isPending, MeasurementLine &line)
 {
     const Json &styleValue = field(object, "style");
     const bool hasStyle = flags.lineStyle && styleValue.is_object() && !styleValue.empty();
@@ -294,15 +299,16 @@ void readLineStyle(const Json &object, MeasurementSchemaFlags flags, bool isPend
         line.appearance = SketchLineAppearance::fromJson(appearance);
     }
     line.labelScale = finiteNumber(field(style, "labelScale"), "line.style.labelScale");
-    line.labelOffsetAlong
-        = optionalFiniteNumber(field(style, "labelOffsetAlong"), "line.style.labelOffsetAlong").value_or(0);
+    line.labelOffsetAlong =
+        optionalFiniteNumber(field(style, "labelOffsetAlong"), "line.style.labelOffsetAlong")
+            .value_or(0);
     line.isLocked = readBool(field(style, "isLocked"), "line.style.isLocked", false);
     line.isVisible = readBool(field(style, "isVisible"), "line.style.isVisible", true);
     line.useLayerColor = flags.layers
         ? readBool(field(style, "useLayerColor"), "line.style.useLayerColor", true)
         : false;
-    line.isOrthogonalKorvane
-        = readBool(field(style, "isOrthogonalKorvane"), "line.style.isOrthogonalKorvane", false);
+    line.isOrthogonalKorvane =
+        readBool(field(style, "isOrthogonalKorvane"), "line.style.isOrthogonalKorvane", false);
 }
 
 void readAnchors(const Json &object, MeasurementSchemaFlags flags, MeasurementLine &line)
@@ -317,12 +323,12 @@ void readAnchors(const Json &object, MeasurementSchemaFlags flags, MeasurementLi
         fail("Aligned korvane anchors are invalid.");
     }
     if (flags.nodeIds && !aligned.is_null()) {
-        if (auto id = optionalString(field(aligned, "startNodeId"),
-                                     "line.alignedKorvaneAnchors.startNodeId")) {
+        if (auto id = optionalString(
+                field(aligned, "startNodeId"), "line.alignedKorvaneAnchors.startNodeId")) {
             line.startNodeId = id;
         }
-        if (auto id = optionalString(field(aligned, "endNodeId"),
-                                     "line.alignedKorvaneAnchors.endNodeId")) {
+        if (auto id = optionalString(
+                field(aligned, "endNodeId"), "line.alignedKorvaneAnchors.endNodeId")) {
             line.endNodeId = id;
         }
     }
@@ -366,8 +372,8 @@ MeasurementLine MeasurementLine::fromJson(const Json &value, MeasurementSchemaFl
     readAnchors(value, flags, line);
     const Json &laserReference = field(value, "laserReference");
     if (!laserReference.is_null()) {
-        line.laserReference = enumByName<MeasurementLaserReference>(laserReference,
-                                                                    "line.laserReference");
+        line.laserReference =
+            enumByName<MeasurementLaserReference>(laserReference, "line.laserReference");
     }
 
     if (valueMm.is_null()) {
@@ -377,7 +383,8 @@ MeasurementLine MeasurementLine::fromJson(const Json &value, MeasurementSchemaFl
         line.laserReference.reset();
     } else {
         line.valueMm = finiteNumber(valueMm, "line.valueMm");
-        line.displayUnit = enumByName<MeasurementUnit>(field(value, "displayUnit"), "line.displayUnit");
+        line.displayUnit =
+            enumByName<MeasurementUnit>(field(value, "displayUnit"), "line.displayUnit");
         line.source = enumByName<MeasurementSource>(field(value, "source"), "line.source");
     }
 
@@ -463,7 +470,8 @@ SketchArea SketchArea::fromJson(const Json &value, MeasurementSchemaFlags flags)
     const Json &scale = field(value, "scaleMmPerNormalizedUnit");
     if (!scale.is_null()) {
         area.scaleMmPerNormalizedUnit = finiteNumber(scale, "area.scaleMmPerNormalizedUnit");
-        area.referenceLineId = requiredString(field(value, "referenceLineId"), "area.referenceLineId");
+        area.referenceLineId =
+            requiredString(field(value, "referenceLineId"), "area.referenceLineId");
     }
     area.layerId = layerIdOf(value, flags, "area.layerId");
     area.validate();
@@ -477,8 +485,8 @@ Json SketchArea::toJson() const
     json["type"] = "area";
     json["label"] = jsonString(label);
     json["points"] = listJson(points);
-    json["scaleMmPerNormalizedUnit"] = scaleMmPerNormalizedUnit ? Json(*scaleMmPerNormalizedUnit)
-                                                                : Json();
+    json["scaleMmPerNormalizedUnit"] =
+        scaleMmPerNormalizedUnit ? Json(*scaleMmPerNormalizedUnit) : Json();
     json["referenceLineId"] = optionalJson(referenceLineId);
     json["layerId"] = jsonString(layerId);
     return json;
@@ -495,9 +503,10 @@ SketchMarker SketchMarker::fromJson(const Json &value, MeasurementSchemaFlags fl
     const Json &note = field(value, "note");
     marker.note = note.is_null() ? QString() : requiredStringValue(note, "marker.note");
     marker.kind = enumByName<SketchMarkerKind>(field(value, "kind"), "marker.kind");
-    marker.symbol = optionalEnumByName<SketchMarkerSymbol>(field(value, "symbol"), "marker.symbol",
-                                                           SketchMarkerSymbol::pin);
-    marker.targetCaptureId = optionalString(field(value, "targetCaptureId"), "marker.targetCaptureId");
+    marker.symbol = optionalEnumByName<SketchMarkerSymbol>(
+        field(value, "symbol"), "marker.symbol", SketchMarkerSymbol::pin);
+    marker.targetCaptureId =
+        optionalString(field(value, "targetCaptureId"), "marker.targetCaptureId");
     marker.layerId = layerIdOf(value, flags, "marker.layerId");
     marker.validate();
     return marker;
@@ -555,7 +564,8 @@ MeasurementDocument MeasurementDocument::fromJson(const Json &value)
     requireObject(value, "document");
     const qint64 version = requiredInt(field(value, "schemaVersion"), "document.schemaVersion");
     if (version < kOldestMeasurementSchemaVersion || version > kMeasurementSchemaVersion) {
-        throw FormatException(QStringLiteral("Unsupported measurement document schema: %1.").arg(version));
+        throw FormatException(
+            QStringLiteral("Unsupported measurement document schema: %1.").arg(version));
     }
     const auto flags = MeasurementSchemaFlags::forVersion(static_cast<int>(version));
 
@@ -563,9 +573,11 @@ MeasurementDocument MeasurementDocument::fromJson(const Json &value)
     if (flags.layers) {
         document.layers.clear();
         for (const Json &layer : requiredList(field(value, "layers"), "document.layers")) {
-            document.layers.push_back(SketchLayer::fromJson(requireObject(layer, "document.layers")));
+            document.layers.push_back(
+                SketchLayer::fromJson(requireObject(layer, "document.layers")));
         }
-        document.activeLayerId = requiredString(field(value, "activeLayerId"), "document.activeLayerId");
+        document.activeLayerId =
+            requiredString(field(value, "activeLayerId"), "document.activeLayerId");
     }
 
     const Json &edits = field(value, "floorPlanEdits");
@@ -579,7 +591,8 @@ MeasurementDocument MeasurementDocument::fromJson(const Json &value)
     document.updatedAt = requiredDateTime(field(value, "updatedAt"), "document.updatedAt");
 
     for (const Json &line : requiredList(field(value, "lines"), "document.lines")) {
-        document.lines.push_back(MeasurementLine::fromJson(requireObject(line, "document.lines"), flags));
+        document.lines.push_back(
+            MeasurementLine::fromJson(requireObject(line, "document.lines"), flags));
     }
     for (const Json &note : optionalList(field(value, "textNotes"), "document.textNotes")) {
         document.textNotes.push_back(
@@ -591,7 +604,8 @@ MeasurementDocument MeasurementDocument::fromJson(const Json &value)
     }
     if (version >= 5) {
         for (const Json &area : optionalList(field(value, "areas"), "document.areas")) {
-            document.areas.push_back(SketchArea::fromJson(requireObject(area, "document.areas"), flags));
+            document.areas.push_back(
+                SketchArea::fromJson(requireObject(area, "document.areas"), flags));
         }
     }
 
@@ -599,23 +613,21 @@ MeasurementDocument MeasurementDocument::fromJson(const Json &value)
                                    .value_or(SketchLineVisualStyle::lumeralPrecision);
     const Json &showUnits = field(value, "showMeasurementUnits");
     document.showMeasurementUnits = showUnits.is_boolean() ? showUnits.get<bool>() : true;
-    document.korvaneExtensionPattern
-        = lenientEnum<SketchLinePattern>(field(value, "korvaneExtensionPattern"))
-              .value_or(SketchLinePattern::solid);
-    document.korvaneExtensionWidthScale
-        = optionalFiniteNumber(field(value, "korvaneExtensionWidthScale"),
-                               "document.korvaneExtensionWidthScale")
-              .value_or(kDefaultExtensionWidthScale);
-    document.korvaneExtensionOpacity
-        = optionalFiniteNumber(field(value, "korvaneExtensionOpacity"), "document.korvaneExtensionOpacity")
-              .value_or(kDefaultExtensionOpacity);
-    document.korvaneExtensionGap
-        = optionalFiniteNumber(field(value, "korvaneExtensionGap"), "document.korvaneExtensionGap")
-              .value_or(kDefaultExtensionGap);
-    document.korvaneExtensionOvershoot
-        = optionalFiniteNumber(field(value, "korvaneExtensionOvershoot"),
-                               "document.korvaneExtensionOvershoot")
-              .value_or(kDefaultExtensionOvershoot);
+    document.korvaneExtensionPattern =
+        lenientEnum<SketchLinePattern>(field(value, "korvaneExtensionPattern"))
+            .value_or(SketchLinePattern::solid);
+    document.korvaneExtensionWidthScale = optionalFiniteNumber(
+        field(value, "korvaneExtensionWidthScale"), "document.korvaneExtensionWidthScale")
+                                              .value_or(kDefaultExtensionWidthScale);
+    document.korvaneExtensionOpacity = optionalFiniteNumber(
+        field(value, "korvaneExtensionOpacity"), "document.korvaneExtensionOpacity")
+                                           .value_or(kDefaultExtensionOpacity);
+    document.korvaneExtensionGap =
+        optionalFiniteNumber(field(value, "korvaneExtensionGap"), "document.korvaneExtensionGap")
+            .value_or(kDefaultExtensionGap);
+    document.korvaneExtensionOvershoot = optionalFiniteNumber(
+        field(value, "korvaneExtensionOvershoot"), "document.korvaneExtensionOvershoot")
+                                             .value_or(kDefaultExtensionOvershoot);
     for (const Json &id : optionalList(field(value, "lockedNodeIds"), "document.lockedNodeIds")) {
         document.lockedNodeIds.insert(requiredString(id, "node.id"));
     }

@@ -10,11 +10,11 @@ namespace {
 template <typename Enum>
 struct EnumNames;
 
-#define KORVANE_ENUM_NAMES(Enum, ...)                                                        \
-    template <>                                                                              \
-    struct EnumNames<Enum>                                                                   \
-    {                                                                                        \
-        static constexpr std::array names{__VA_ARGS__};                                      \
+#define KORVANE_ENUM_NAMES(Enum, ...)                                                              \
+    template <>                                                                                    \
+    struct EnumNames<Enum>                                                                         \
+    {                                                                                              \
+        static constexpr std::array names{ __VA_ARGS__ };                                          \
     };
 
 using namespace std::string_view_literals;
@@ -25,20 +25,19 @@ KORVANE_ENUM_NAMES(MeasurementLaserReference, "front"sv, "rear"sv)
 KORVANE_ENUM_NAMES(MeasurementAuditAction, "assigned"sv, "changed"sv, "restored"sv)
 KORVANE_ENUM_NAMES(MeasurementDeviceKind, "laserDistanceMeter"sv)
 KORVANE_ENUM_NAMES(MeasurementDeviceTransport, "bluetoothKeyboard"sv, "bluetoothClassicSpp"sv,
-                   "bleGatt"sv, "simulator"sv)
+    "bleGatt"sv, "simulator"sv)
 KORVANE_ENUM_NAMES(SketchLineColor, "teal"sv, "cyan"sv, "green"sv, "amber"sv, "orange"sv, "red"sv,
-                   "pink"sv, "purple"sv, "blue"sv, "white"sv, "gray"sv)
+    "pink"sv, "purple"sv, "blue"sv, "white"sv, "gray"sv)
 KORVANE_ENUM_NAMES(SketchLinePattern, "solid"sv, "dashed"sv)
 KORVANE_ENUM_NAMES(SketchLineVisualStyle, "lumeralPrecision"sv, "architectural"sv,
-                   "fieldContrast"sv, "minimalTechnical"sv, "surveyTarget"sv)
-KORVANE_ENUM_NAMES(SketchManualLineDecoration, "none"sv, "hatch"sv, "doubleHatch"sv,
-                   "crossHatch"sv, "wave"sv)
+    "fieldContrast"sv, "minimalTechnical"sv, "surveyTarget"sv)
+KORVANE_ENUM_NAMES(
+    SketchManualLineDecoration, "none"sv, "hatch"sv, "doubleHatch"sv, "crossHatch"sv, "wave"sv)
 KORVANE_ENUM_NAMES(SketchMarkerKind, "point"sv, "warning"sv, "detail"sv)
 KORVANE_ENUM_NAMES(SketchMarkerSymbol, "pin"sv, "note"sv, "electricalOutlet"sv, "lightSwitch"sv,
-                   "ceilingLight"sv, "waterConnection"sv, "valve"sv, "electricalPanel"sv,
-                   "dataOutlet"sv, "thermostat"sv, "radiator"sv, "floorDrain"sv,
-                   "ventilation"sv, "smokeDetector"sv, "diameter"sv, "damage"sv, "door"sv,
-                   "window"sv, "photoLink"sv)
+    "ceilingLight"sv, "waterConnection"sv, "valve"sv, "electricalPanel"sv, "dataOutlet"sv,
+    "thermostat"sv, "radiator"sv, "floorDrain"sv, "ventilation"sv, "smokeDetector"sv, "diameter"sv,
+    "damage"sv, "door"sv, "window"sv, "photoLink"sv)
 
 #undef KORVANE_ENUM_NAMES
 
@@ -64,8 +63,11 @@ std::optional<Enum> enumFromName(std::string_view name)
     return std::nullopt;
 }
 
-#define KORVANE_ENUM_FUNCTIONS(Enum)                                                         \
-    std::string_view enumName(Enum value) { return nameOf(value); }                          \
+#define KORVANE_ENUM_FUNCTIONS(Enum)                                                               \
+    std::string_view enumName(Enum value)                                                          \
+    {                                                                                              \
+        return nameOf(value);                                                                      \
+    }                                                                                              \
     template std::optional<Enum> enumFromName<Enum>(std::string_view name);
 
 KORVANE_ENUM_FUNCTIONS(MeasurementUnit)

@@ -21,9 +21,26 @@ enum class MeasurementAuditAction { assigned, changed, restored };
 
 enum class MeasurementDeviceKind { laserDistanceMeter };
 
-enum class MeasurementDeviceTransport { bluetoothKeyboard, bluetoothClassicSpp, bleGatt, simulator };
+enum class MeasurementDeviceTransport {
+    bluetoothKeyboard,
+    bluetoothClassicSpp,
+    bleGatt,
+    simulator
+};
 
-enum class SketchLineColor { teal, cyan, green, amber, orange, red, pink, purple, blue, white, gray };
+enum class SketchLineColor {
+    teal,
+    cyan,
+    green,
+    amber,
+    orange,
+    red,
+    pink,
+    purple,
+    blue,
+    white,
+    gray
+};
 
 enum class SketchLinePattern { solid, dashed };
 

@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void failWith(std::string_view label, const char *text)
 {
     throw FormatException(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))
-                          + QLatin1String(text));
+        + QLatin1String(text));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ const Json &requireObject(const Json &value, std::string_view label)
 {
     if (!value.is_object()) {
         throw JsonTypeError(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))
-                            + QLatin1String(" must be an object."));
+            + QLatin1String(" must be an object."));
     }
     return value;
 }
@@ -44,7 +44,7 @@ bool readBool(const Json &value, std::string_view label, bool nullValue)
     }
     if (!value.is_boolean()) {
         throw JsonTypeError(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))
-                            + QLatin1String(" must be a boolean."));
+            + QLatin1String(" must be a boolean."));
     }
     return value.get<bool>();
 }
@@ -55,7 +55,8 @@ qint64 requiredInt(const Json &value, std::string_view label)
         return value.get<qint64>();
     }
     if (value.is_number_unsigned()
-        && value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+        && value.get<std::uint64_t>()
+            <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
         return static_cast<qint64>(value.get<std::uint64_t>());
     }
     failWith(label, " must be an integer.");

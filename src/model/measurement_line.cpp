@@ -35,8 +35,8 @@ MeasurementLine MeasurementLine::copyWith(const MeasurementLineChanges &changes)
     copy.isLocked = changes.isLocked.value_or(isLocked);
     copy.layerId = changes.layerId.value_or(layerId);
     copy.useLayerColor = changes.useLayerColor.value_or(useLayerColor);
-    copy.isApproximate = changes.clearMeasurement ? false
-                                                  : changes.isApproximate.value_or(isApproximate);
+    copy.isApproximate =
+        changes.clearMeasurement ? false : changes.isApproximate.value_or(isApproximate);
 
     copy.isOrthogonalKorvane = changes.isOrthogonalKorvane.value_or(isOrthogonalKorvane);
     // Anchors of an orthogonal line are its measured points; they mean nothing to the
@@ -46,10 +46,10 @@ MeasurementLine MeasurementLine::copyWith(const MeasurementLineChanges &changes)
         copy.korvaneStartAnchor.reset();
         copy.korvaneEndAnchor.reset();
     } else {
-        copy.korvaneStartAnchor = changes.korvaneStartAnchor ? changes.korvaneStartAnchor
-                                                             : korvaneStartAnchor;
-        copy.korvaneEndAnchor = changes.korvaneEndAnchor ? changes.korvaneEndAnchor
-                                                         : korvaneEndAnchor;
+        copy.korvaneStartAnchor =
+            changes.korvaneStartAnchor ? changes.korvaneStartAnchor : korvaneStartAnchor;
+        copy.korvaneEndAnchor =
+            changes.korvaneEndAnchor ? changes.korvaneEndAnchor : korvaneEndAnchor;
     }
 
     if (!copy.valueMm || changes.clearLaserReference) {

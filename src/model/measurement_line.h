@@ -65,7 +65,7 @@ struct MeasurementLine
     SketchLinePattern pattern = SketchLinePattern::solid;
     double strokeWidth = 3; // 1..8
     std::optional<SketchLineAppearance> appearance;
-    double labelScale = 1;       // 0.6..2
+    double labelScale = 1; // 0.6..2
     double labelOffsetAlong = 0; // fraction of start->end, -0.42..0.42
     bool isLocked = false;
     bool isVisible = true;
@@ -91,8 +91,8 @@ struct MeasurementLine
     void validate() const;
 
     // Reads a line object of the given schema and checks it.
-    static MeasurementLine fromJson(const Json &value,
-                                    MeasurementSchemaFlags flags = MeasurementSchemaFlags());
+    static MeasurementLine fromJson(
+        const Json &value, MeasurementSchemaFlags flags = MeasurementSchemaFlags());
     Json toJson() const;
 
     // The value in its unit ("Cca. " first when approximate); "Čaka na meritev" when pending.
@@ -102,14 +102,13 @@ struct MeasurementLine
     // Moves one end to `point` (clamped into the photo): a plain line just moves that end and
     // loses its node id; an orthogonal line slides the end along its axis and puts the anchor
     // at the point; an aligned line is re-projected with the point as the new anchor.
-    MeasurementLine copyWithMeasurementEndpoint(const NormalizedPoint &point, bool isStart,
-                                                double photoWidth, double photoHeight) const;
+    MeasurementLine copyWithMeasurementEndpoint(
+        const NormalizedPoint &point, bool isStart, double photoWidth, double photoHeight) const;
 
     // Places an aligned line between the two anchors, keeping its angle and offset where the
     // photo allows. Plain and orthogonal lines are returned unchanged.
     MeasurementLine reprojectAlignedKorvane(const NormalizedPoint &startAnchor,
-                                            const NormalizedPoint &endAnchor, double photoWidth,
-                                            double photoHeight) const;
+        const NormalizedPoint &endAnchor, double photoWidth, double photoHeight) const;
 };
 
 } // namespace korvane

@@ -10,14 +10,14 @@ inline constexpr int kOldestMeasurementSchemaVersion = 1;
 struct MeasurementSchemaFlags
 {
     bool pendingLines = true; // schema 2: lines without a value
-    bool lineHistory = true;  // schema 3
-    bool lineStyle = true;    // schema 4
-    bool nodeIds = true;      // schema 6
-    bool layers = true;       // schema 7: layers, element layer ids, useLayerColor
+    bool lineHistory = true; // schema 3
+    bool lineStyle = true; // schema 4
+    bool nodeIds = true; // schema 6
+    bool layers = true; // schema 7: layers, element layer ids, useLayerColor
 
     static constexpr MeasurementSchemaFlags forVersion(int version)
     {
-        return {version >= 2, version >= 3, version >= 4, version >= 6, version >= 7};
+        return { version >= 2, version >= 3, version >= 4, version >= 6, version >= 7 };
     }
 
     bool operator==(const MeasurementSchemaFlags &) const = default;

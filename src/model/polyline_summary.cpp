@@ -49,9 +49,7 @@ double area(const std::vector<NormalizedPoint> &points)
 // The node places of a closed group in loop order, walking from the smallest node id and
 // taking at each node the lowest-numbered unused line; nullopt when the walk cannot close.
 std::optional<std::vector<NormalizedPoint>> orderedCycle(const MeasurementDocument &document,
-                                                         const std::set<qsizetype> &group,
-                                                         const Incidence &incidence,
-                                                         const NodePlaces &places)
+    const std::set<qsizetype> &group, const Incidence &incidence, const NodePlaces &places)
 {
     std::set<QString> nodeIds; // QString orders by UTF-16 code units
     for (qsizetype index : group) {
@@ -62,7 +60,7 @@ std::optional<std::vector<NormalizedPoint>> orderedCycle(const MeasurementDocume
         return std::nullopt;
     }
     const QString startNode = *nodeIds.begin();
-    std::vector<NormalizedPoint> points{places.value(startNode)};
+    std::vector<NormalizedPoint> points{ places.value(startNode) };
     std::set<qsizetype> used;
     QString current = startNode;
     while (true) {
@@ -97,11 +95,12 @@ std::optional<std::vector<NormalizedPoint>> orderedCycle(const MeasurementDocume
 
 } // namespace
 
-std::optional<SketchPolylineSummary> polylineSummaryForLine(const MeasurementDocument &document,
-                                                            qsizetype lineIndex)
+std::optional<SketchPolylineSummary> polylineSummaryForLine(
+    const MeasurementDocument &document, qsizetype lineIndex)
 {
     const auto &lines = document.lines;
-    if (lineIndex < 0 || lineIndex >= qsizetype(lines.size()) || !takesPart(lines[size_t(lineIndex)])) {
+    if (lineIndex < 0 || lineIndex >= qsizetype(lines.size())
+        || !takesPart(lines[size_t(lineIndex)])) {
         return std::nullopt;
     }
 
@@ -115,7 +114,7 @@ std::optional<SketchPolylineSummary> polylineSummaryForLine(const MeasurementDoc
     }
 
     std::set<qsizetype> group;
-    std::vector<qsizetype> stack{lineIndex};
+    std::vector<qsizetype> stack{ lineIndex };
     while (!stack.empty()) {
         const qsizetype index = stack.back();
         stack.pop_back();
@@ -123,7 +122,7 @@ std::optional<SketchPolylineSummary> polylineSummaryForLine(const MeasurementDoc
             continue;
         }
         const MeasurementLine &line = lines[size_t(index)];
-        for (const QString *node : {&*line.startNodeId, &*line.endNodeId}) {
+        for (const QString *node : { &*line.startNodeId, &*line.endNodeId }) {
             for (qsizetype neighbour : incidence.value(*node)) {
                 if (!group.count(neighbour)) {
                     stack.push_back(neighbour);

@@ -24,7 +24,7 @@ struct SketchPolylineSummary
 
 // Summary of the polyline of the line at `lineIndex`; nullopt for an index outside the lines,
 // a line that takes no part (orthogonal, or without both node ids) or a line joined to no other.
-std::optional<SketchPolylineSummary> polylineSummaryForLine(const MeasurementDocument &document,
-                                                            qsizetype lineIndex);
+std::optional<SketchPolylineSummary> polylineSummaryForLine(
+    const MeasurementDocument &document, qsizetype lineIndex);
 
 } // namespace korvane

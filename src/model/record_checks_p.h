@@ -22,7 +22,10 @@ inline bool optionalInRange(const std::optional<double> &value, double min, doub
     return !value || inRange(*value, min, max);
 }
 
-inline bool isPositive(double value) { return std::isfinite(value) && value > 0; }
+inline bool isPositive(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
 
 // Length of the text without white space at its ends, counted without copying it: checks
 // run over every element of a document.
@@ -46,13 +49,19 @@ inline bool trimmedLengthIn(const QString &text, qsizetype min, qsizetype max)
     return length >= min && length <= max;
 }
 
-inline bool isBlankText(const QString &text) { return trimmedLength(text) == 0; }
+inline bool isBlankText(const QString &text)
+{
+    return trimmedLength(text) == 0;
+}
 
 inline bool isAbsentOrNotBlank(const std::optional<QString> &text)
 {
     return !text || !isBlankText(*text);
 }
 
-[[noreturn]] inline void fail(const QString &message) { throw FormatException(message); }
+[[noreturn]] inline void fail(const QString &message)
+{
+    throw FormatException(message);
+}
 
 } // namespace korvane::checks

@@ -43,7 +43,8 @@ void SketchArea::validate() const
     if (scaleMmPerNormalizedUnit && !isPositive(*scaleMmPerNormalizedUnit)) {
         fail(message);
     }
-    if (scaleMmPerNormalizedUnit.has_value() != referenceLineId.has_value() || isBlankText(layerId)) {
+    if (scaleMmPerNormalizedUnit.has_value() != referenceLineId.has_value()
+        || isBlankText(layerId)) {
         fail(message);
     }
     for (const NormalizedPoint &point : points) {

@@ -45,8 +45,8 @@ struct SketchArea
     std::optional<double> perimeterMm() const;
     std::optional<double> areaMm2() const;
 
-    static SketchArea fromJson(const Json &value,
-                               MeasurementSchemaFlags flags = MeasurementSchemaFlags());
+    static SketchArea fromJson(
+        const Json &value, MeasurementSchemaFlags flags = MeasurementSchemaFlags());
     Json toJson() const;
 };
 
@@ -67,7 +67,7 @@ struct SketchMarker
     QString id;
     NormalizedPoint position;
     QString label; // may be empty
-    QString note;  // may be empty, except for the symbol note
+    QString note; // may be empty, except for the symbol note
     SketchMarkerKind kind = SketchMarkerKind::point;
     SketchMarkerSymbol symbol = SketchMarkerSymbol::pin;
     std::optional<QString> targetCaptureId; // set exactly for the symbol photoLink
@@ -78,8 +78,8 @@ struct SketchMarker
     SketchMarker copyWith(const SketchMarkerChanges &changes) const;
     void validate() const;
 
-    static SketchMarker fromJson(const Json &value,
-                                 MeasurementSchemaFlags flags = MeasurementSchemaFlags());
+    static SketchMarker fromJson(
+        const Json &value, MeasurementSchemaFlags flags = MeasurementSchemaFlags());
     Json toJson() const;
 };
 
@@ -102,8 +102,8 @@ struct SketchTextNote
     SketchTextNote copyWith(const SketchTextNoteChanges &changes) const;
     void validate() const;
 
-    static SketchTextNote fromJson(const Json &value,
-                                   MeasurementSchemaFlags flags = MeasurementSchemaFlags());
+    static SketchTextNote fromJson(
+        const Json &value, MeasurementSchemaFlags flags = MeasurementSchemaFlags());
     Json toJson() const;
 };
 

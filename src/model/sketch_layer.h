@@ -39,7 +39,10 @@ struct SketchLayer
     Json toJson() const;
 };
 
-inline QString defaultSketchLayerId() { return QStringLiteral("layer-korvanes"); }
+inline QString defaultSketchLayerId()
+{
+    return QStringLiteral("layer-korvanes");
+}
 
 // "layer-korvanes" named "Dimenzije", blue, visible, unlocked, opaque: the one layer of a
 // new document and of every document read from schemas 1 to 6.

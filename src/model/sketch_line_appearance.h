@@ -14,13 +14,13 @@ struct SketchLineAppearance
     std::optional<SketchLineVisualStyle> lineVisualStyle;
     std::optional<SketchLineVisualStyle> endpointStyle; // end marks of another preset
     double endpointScale = 1; // 0.2..2
-    double widthScale = 1;    // 0.05..2
+    double widthScale = 1; // 0.05..2
     std::optional<SketchLinePattern> pattern;
     std::optional<SketchLinePattern> extensionPattern;
     std::optional<double> extensionWidthScale; // 0.05..1.5
-    std::optional<double> extensionOpacity;    // 0.1..1
-    std::optional<double> extensionGap;        // 0..24
-    std::optional<double> extensionOvershoot;  // 0..24
+    std::optional<double> extensionOpacity; // 0.1..1
+    std::optional<double> extensionGap; // 0..24
+    std::optional<double> extensionOvershoot; // 0..24
     SketchManualLineDecoration manualDecoration = SketchManualLineDecoration::hatch;
     double manualDecorationScale = 1; // 0.3..2
 

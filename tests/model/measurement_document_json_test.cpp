@@ -299,9 +299,11 @@ std::string writeBack(const std::string &text)
 std::string documentText(int schema, const std::string &lines, const std::string &extra = "")
 {
     std::string text = R"({"schemaVersion":)" + std::to_string(schema)
-        + R"(,"captureId":"c1","revision":0,"updatedAt":"2024-05-01T08:30:00.000Z","lines":)" + lines;
+        + R"(,"captureId":"c1","revision":0,"updatedAt":"2024-05-01T08:30:00.000Z","lines":)"
+        + lines;
     if (schema >= 7) {
-        text += R"(,"layers":[{"id":"layer-korvanes","name":"Dimenzije","color":"blue","isVisible":true,"isLocked":false,"opacity":1.0}],"activeLayerId":"layer-korvanes")";
+        text +=
+            R"(,"layers":[{"id":"layer-korvanes","name":"Dimenzije","color":"blue","isVisible":true,"isLocked":false,"opacity":1.0}],"activeLayerId":"layer-korvanes")";
     }
     return text + extra + "}";
 }
@@ -337,7 +339,8 @@ TEST(MeasurementDocumentJsonTest, GoldenDocumentReadsIntoRecords)
 
 TEST(MeasurementDocumentJsonTest, SchemaSixGainsTheDefaultLayerAndIsWrittenAsSeven)
 {
-    const std::string line = R"([{"id":"l1","start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1},"valueMm":1000,"displayUnit":"millimeter","source":"manual","style":{"color":"green","pattern":"solid","strokeWidth":3,"labelScale":1,"isLocked":false}}])";
+    const std::string line =
+        R"([{"id":"l1","start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1},"valueMm":1000,"displayUnit":"millimeter","source":"manual","style":{"color":"green","pattern":"solid","strokeWidth":3,"labelScale":1,"isLocked":false}}])";
     const auto document = MeasurementDocument::fromJson(parse(documentText(6, line)));
     ASSERT_EQ(document.layers.size(), 1u);
     EXPECT_EQ(document.layers.front(), defaultSketchLayer());
@@ -348,7 +351,7 @@ TEST(MeasurementDocumentJsonTest, SchemaSixGainsTheDefaultLayerAndIsWrittenAsSev
     const Json written = document.toJson();
     EXPECT_EQ(written["schemaVersion"], 7);
     EXPECT_EQ(writeJson(written["layers"]),
-              R"([{"id":"layer-korvanes","name":"Dimenzije","color":"blue","isVisible":true,"isLocked":false,"opacity":1.0}])");
+        R"([{"id":"layer-korvanes","name":"Dimenzije","color":"blue","isVisible":true,"isLocked":false,"opacity":1.0}])");
     EXPECT_EQ(written["activeLayerId"], "layer-korvanes");
     EXPECT_EQ(written["lines"][0]["layerId"], "layer-korvanes");
     EXPECT_EQ(written["lines"][0]["style"]["useLayerColor"], false);
@@ -357,7 +360,8 @@ TEST(MeasurementDocumentJsonTest, SchemaSixGainsTheDefaultLayerAndIsWrittenAsSev
 
 TEST(MeasurementDocumentJsonTest, OlderSchemasLoseWhatTheyCouldNotHold)
 {
-    const std::string styled = R"([{"id":"l1","start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1},"valueMm":1000,"displayUnit":"millimeter","source":"manual","startNodeId":"n1","history":[{"occurredAt":"2024-05-01T08:30:00Z","action":"assigned","valueMm":1000,"displayUnit":"millimeter","source":"manual","inputLabel":"x"}],"style":{"color":"green","pattern":"dashed","strokeWidth":5,"labelScale":1,"isLocked":false}}])";
+    const std::string styled =
+        R"([{"id":"l1","start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1},"valueMm":1000,"displayUnit":"millimeter","source":"manual","startNodeId":"n1","history":[{"occurredAt":"2024-05-01T08:30:00Z","action":"assigned","valueMm":1000,"displayUnit":"millimeter","source":"manual","inputLabel":"x"}],"style":{"color":"green","pattern":"dashed","strokeWidth":5,"labelScale":1,"isLocked":false}}])";
     const auto v2 = MeasurementDocument::fromJson(parse(documentText(2, styled)));
     EXPECT_TRUE(v2.lines[0].history.empty());
     EXPECT_EQ(v2.lines[0].color, SketchLineColor::teal);
@@ -370,13 +374,16 @@ TEST(MeasurementDocumentJsonTest, OlderSchemasLoseWhatTheyCouldNotHold)
     EXPECT_EQ(v5.lines[0].color, SketchLineColor::green);
     EXPECT_FALSE(v5.lines[0].startNodeId);
 
-    const std::string pending = R"([{"id":"l1","start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1},"valueMm":null}])";
-    EXPECT_EQ(failureOf(documentText(1, pending)), "A schema v1 measurement line must contain a measurement.");
+    const std::string pending =
+        R"([{"id":"l1","start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1},"valueMm":null}])";
+    EXPECT_EQ(failureOf(documentText(1, pending)),
+        "A schema v1 measurement line must contain a measurement.");
     const auto v2Pending = MeasurementDocument::fromJson(parse(documentText(2, pending)));
     EXPECT_FALSE(v2Pending.lines[0].valueMm);
     EXPECT_EQ(v2Pending.lines[0].color, SketchLineColor::amber);
 
-    const std::string withArea = documentText(4, "[]", R"(,"areas":[{"id":"a","label":"A","points":[{"x":0,"y":0},{"x":1,"y":0},{"x":1,"y":1}]}])");
+    const std::string withArea = documentText(4, "[]",
+        R"(,"areas":[{"id":"a","label":"A","points":[{"x":0,"y":0},{"x":1,"y":0},{"x":1,"y":1}]}])");
     EXPECT_TRUE(MeasurementDocument::fromJson(parse(withArea)).areas.empty());
 }
 
@@ -387,51 +394,68 @@ TEST(MeasurementDocumentJsonTest, MalformedDocumentsFailWithTheirMessages)
         return "[{\"id\":\"l1\"," + point + ",\"layerId\":\"layer-korvanes\"" + fields + "}]";
     };
     const std::pair<std::string, std::string> cases[] = {
-        {documentText(8, "[]"), "Unsupported measurement document schema: 8."},
-        {documentText(0, "[]"), "Unsupported measurement document schema: 0."},
-        {R"({"schemaVersion":7.0})", "document.schemaVersion must be an integer."},
-        {R"({"schemaVersion":"7"})", "document.schemaVersion must be an integer."},
-        {documentText(7, "{}"), "document.lines must be a list."},
-        {documentText(7, "[]", R"(,"textNotes":{})"), "document.textNotes must be a list."},
-        {R"({"schemaVersion":7,"layers":[],"activeLayerId":"x","captureId":"c","revision":0,"updatedAt":"2024-05-01","lines":[]})",
-         "A measurement document needs layers."},
-        {documentText(6, "[]").replace(documentText(6, "[]").find("2024"), 4, "20x4"),
-         "document.updatedAt must be a valid ISO-8601 string."},
-        {documentText(7, line(R"(,"valueMm":5,"displayUnit":"inch","source":"manual")")),
-         "line.displayUnit contains an unsupported value."},
-        {documentText(7, line(R"(,"valueMm":5,"displayUnit":3,"source":"manual")")),
-         "line.displayUnit must be a string."},
-        {documentText(7, line(R"(,"valueMm":"5","displayUnit":"meter","source":"manual")")),
-         "line.valueMm must be a number."},
-        {documentText(7, line(R"(,"displayUnit":"meter")")), "A pending measurement line is invalid."},
-        {documentText(7, line(R"(,"type":"area")")), "Unexpected measurement element type."},
-        {documentText(7, line(R"(,"style":{"isLocked":true})")), "line.style.color must be a string."},
-        {documentText(7, line(R"(,"style":{"isOrthogonalKorvane":true,"color":"red","pattern":"solid","strokeWidth":3,"labelScale":1},"korvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}},"alignedKorvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}})")),
-         "Aligned korvane anchors are invalid."},
-        {documentText(7, line(R"(,"korvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}},"alignedKorvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}})")),
-         "Korvane anchors are invalid."},
-        {documentText(7, line(R"(,"alignedKorvaneAnchors":{"start":{"x":0,"y":0}})")), "Korvane anchors are invalid."},
-        {documentText(7, line("").replace(line("").find("0.5"), 3, "1.5")),
-         "Normalized coordinates must be finite values between 0 and 1."},
-        {documentText(7, "[]", R"(,"markers":[{"id":"m","position":{"x":0,"y":0},"label":"","kind":"point","symbol":"lamp","layerId":"layer-korvanes"}])"),
-         "marker.symbol contains an unsupported value."},
-        {documentText(7, "[]", R"(,"markers":[{"id":"m","type":"marker","position":{"x":0,"y":0},"kind":"point","layerId":"layer-korvanes"}])"),
-         "marker.label must be a string."},
-        {documentText(7, "[]", R"(,"textNotes":[{"id":"t","type":"note","position":{"x":0,"y":0},"text":"x","layerId":"layer-korvanes"}])"),
-         "Unexpected text element type."},
-        {documentText(7, "[]", R"(,"areas":[{"id":"a","type":"area","label":"A","points":[{"x":0,"y":0},{"x":1,"y":0},{"x":1,"y":1}],"scaleMmPerNormalizedUnit":2,"layerId":"layer-korvanes"}])"),
-         "area.referenceLineId must be a non-empty string."},
-        {documentText(7, "[]", R"(,"korvaneExtensionGap":"2")"), "document.korvaneExtensionGap must be a number."},
-        {documentText(7, "[]", R"(,"korvaneExtensionOpacity":0.3)"), "Measurement document metadata is invalid."},
-        {documentText(7, "[]", R"(,"lockedNodeIds":["a"," "])"), "node.id must be a non-empty string."},
-        {documentText(7, "[]").replace(documentText(7, "[]").find("\"blue\""), 6, "\"blueprint\""),
-         "layer.color contains an unsupported value."},
-        {documentText(7, "[]").replace(documentText(7, "[]").find("\"isVisible\":true"), 16, "\"isVisible\":1"),
-         "Sketch layer flags are invalid."},
-        {documentText(7, "[]").replace(documentText(7, "[]").find("\"isVisible\""), 0, "\"customColorHex\":\"#12345\","),
-         "Sketch layer custom color is invalid."},
-        {documentText(7, "[]", R"(,"floorPlanEdits":{"schemaVersion":2,"additions":[],"patches":{}})"),
-         "Invalid mobile floor-plan edits."},
+        { documentText(8, "[]"), "Unsupported measurement document schema: 8." },
+        { documentText(0, "[]"), "Unsupported measurement document schema: 0." },
+        { R"({"schemaVersion":7.0})", "document.schemaVersion must be an integer." },
+        { R"({"schemaVersion":"7"})", "document.schemaVersion must be an integer." },
+        { documentText(7, "{}"), "document.lines must be a list." },
+        { documentText(7, "[]", R"(,"textNotes":{})"), "document.textNotes must be a list." },
+        { R"({"schemaVersion":7,"layers":[],"activeLayerId":"x","captureId":"c","revision":0,"updatedAt":"2024-05-01","lines":[]})",
+            "A measurement document needs layers." },
+        { documentText(6, "[]").replace(documentText(6, "[]").find("2024"), 4, "20x4"),
+            "document.updatedAt must be a valid ISO-8601 string." },
+        { documentText(7, line(R"(,"valueMm":5,"displayUnit":"inch","source":"manual")")),
+            "line.displayUnit contains an unsupported value." },
+        { documentText(7, line(R"(,"valueMm":5,"displayUnit":3,"source":"manual")")),
+            "line.displayUnit must be a string." },
+        { documentText(7, line(R"(,"valueMm":"5","displayUnit":"meter","source":"manual")")),
+            "line.valueMm must be a number." },
+        { documentText(7, line(R"(,"displayUnit":"meter")")),
+            "A pending measurement line is invalid." },
+        { documentText(7, line(R"(,"type":"area")")), "Unexpected measurement element type." },
+        { documentText(7, line(R"(,"style":{"isLocked":true})")),
+            "line.style.color must be a string." },
+        { documentText(7,
+              line(
+                  R"(,"style":{"isOrthogonalKorvane":true,"color":"red","pattern":"solid","strokeWidth":3,"labelScale":1},"korvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}},"alignedKorvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}})")),
+            "Aligned korvane anchors are invalid." },
+        { documentText(7,
+              line(
+                  R"(,"korvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}},"alignedKorvaneAnchors":{"start":{"x":0,"y":0},"end":{"x":1,"y":1}})")),
+            "Korvane anchors are invalid." },
+        { documentText(7, line(R"(,"alignedKorvaneAnchors":{"start":{"x":0,"y":0}})")),
+            "Korvane anchors are invalid." },
+        { documentText(7, line("").replace(line("").find("0.5"), 3, "1.5")),
+            "Normalized coordinates must be finite values between 0 and 1." },
+        { documentText(7, "[]",
+              R"(,"markers":[{"id":"m","position":{"x":0,"y":0},"label":"","kind":"point","symbol":"lamp","layerId":"layer-korvanes"}])"),
+            "marker.symbol contains an unsupported value." },
+        { documentText(7, "[]",
+              R"(,"markers":[{"id":"m","type":"marker","position":{"x":0,"y":0},"kind":"point","layerId":"layer-korvanes"}])"),
+            "marker.label must be a string." },
+        { documentText(7, "[]",
+              R"(,"textNotes":[{"id":"t","type":"note","position":{"x":0,"y":0},"text":"x","layerId":"layer-korvanes"}])"),
+            "Unexpected text element type." },
+        { documentText(7, "[]",
+              R"(,"areas":[{"id":"a","type":"area","label":"A","points":[{"x":0,"y":0},{"x":1,"y":0},{"x":1,"y":1}],"scaleMmPerNormalizedUnit":2,"layerId":"layer-korvanes"}])"),
+            "area.referenceLineId must be a non-empty string." },
+        { documentText(7, "[]", R"(,"korvaneExtensionGap":"2")"),
+            "document.korvaneExtensionGap must be a number." },
+        { documentText(7, "[]", R"(,"korvaneExtensionOpacity":0.3)"),
+            "Measurement document metadata is invalid." },
+        { documentText(7, "[]", R"(,"lockedNodeIds":["a"," "])"),
+            "node.id must be a non-empty string." },
+        { documentText(7, "[]").replace(documentText(7, "[]").find("\"blue\""), 6, "\"blueprint\""),
+            "layer.color contains an unsupported value." },
+        { documentText(7, "[]").replace(
+              documentText(7, "[]").find("\"isVisible\":true"), 16, "\"isVisible\":1"),
+            "Sketch layer flags are invalid." },
+        { documentText(7, "[]").replace(
+              documentText(7, "[]").find("\"isVisible\""), 0, "\"customColorHex\":\"#12345\","),
+            "Sketch layer custom color is invalid." },
+        { documentText(
+              7, "[]", R"(,"floorPlanEdits":{"schemaVersion":2,"additions":[],"patches":{}})"),
+            "Invalid mobile floor-plan edits." },
     };
     for (const auto &[text, message] : cases) {
         SCOPED_TRACE(text);
@@ -444,10 +468,17 @@ TEST(MeasurementDocumentJsonTest, WrongJsonTypesAreTypeErrors)
     const std::string point = R"("start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1})";
     const std::string cases[] = {
         documentText(7, "[1]"),
-        documentText(7, "[{\"id\":\"l1\",\"start\":[0.1,0.1],\"end\":{\"x\":0.5,\"y\":0.1},\"layerId\":\"layer-korvanes\"}]"),
-        documentText(7, "[{\"id\":\"l1\"," + point + ",\"layerId\":\"layer-korvanes\",\"isApproximate\":\"yes\"}]"),
-        documentText(7, "[{\"id\":\"l1\"," + point + R"(,"layerId":"layer-korvanes","style":{"color":"red","pattern":"solid","strokeWidth":3,"labelScale":1,"isLocked":0}}])"),
-        documentText(7, "[]", R"(,"markers":[{"id":"m","position":"here","label":"","kind":"point","layerId":"layer-korvanes"}])"),
+        documentText(7,
+            "[{\"id\":\"l1\",\"start\":[0.1,0.1],\"end\":{\"x\":0.5,\"y\":0.1},\"layerId\":\"layer-"
+            "korvanes\"}]"),
+        documentText(7,
+            "[{\"id\":\"l1\"," + point
+                + ",\"layerId\":\"layer-korvanes\",\"isApproximate\":\"yes\"}]"),
+        documentText(7,
+            "[{\"id\":\"l1\"," + point
+                + R"(,"layerId":"layer-korvanes","style":{"color":"red","pattern":"solid","strokeWidth":3,"labelScale":1,"isLocked":0}}])"),
+        documentText(7, "[]",
+            R"(,"markers":[{"id":"m","position":"here","label":"","kind":"point","layerId":"layer-korvanes"}])"),
     };
     for (const auto &text : cases) {
         SCOPED_TRACE(text);
@@ -463,8 +494,8 @@ TEST(MeasurementDocumentJsonTest, LenientNamesAndDefaultsAreNotWritten)
     EXPECT_TRUE(document.showMeasurementUnits);
     EXPECT_EQ(document.korvaneExtensionPattern, SketchLinePattern::solid);
     EXPECT_EQ(writeJson(document.toJson()),
-              R"({"schemaVersion":7,"captureId":"c1","revision":0,"updatedAt":"2024-05-01T08:30:00.000Z","lines":[],"textNotes":[],"markers":[],"areas":[],)"
-              R"("layers":[{"id":"layer-korvanes","name":"Dimenzije","color":"blue","isVisible":true,"isLocked":false,"opacity":1.0}],"activeLayerId":"layer-korvanes","lineVisualStyle":"lumeralPrecision","lockedNodeIds":["a","b"]})");
+        R"({"schemaVersion":7,"captureId":"c1","revision":0,"updatedAt":"2024-05-01T08:30:00.000Z","lines":[],"textNotes":[],"markers":[],"areas":[],)"
+        R"("layers":[{"id":"layer-korvanes","name":"Dimenzije","color":"blue","isVisible":true,"isLocked":false,"opacity":1.0}],"activeLayerId":"layer-korvanes","lineVisualStyle":"lumeralPrecision","lockedNodeIds":["a","b"]})");
 }
 
 TEST(MeasurementDocumentJsonTest, LineEdgeForms)
@@ -472,14 +503,16 @@ TEST(MeasurementDocumentJsonTest, LineEdgeForms)
     const std::string point = R"("start":{"x":0.1,"y":0.1},"end":{"x":0.5,"y":0.1})";
     // A pending line drops its laser reference; an empty style gives the defaults.
     const auto pending = MeasurementDocument::fromJson(parse(documentText(7,
-        "[{\"id\":\"l1\"," + point + R"(,"layerId":"layer-korvanes","laserReference":"front","style":{}}])")));
+        "[{\"id\":\"l1\"," + point
+            + R"(,"layerId":"layer-korvanes","laserReference":"front","style":{}}])")));
     EXPECT_FALSE(pending.lines[0].laserReference);
     EXPECT_EQ(pending.lines[0].color, SketchLineColor::amber);
     EXPECT_TRUE(pending.lines[0].useLayerColor);
 
     // A style in schema 3 is ignored.
     const auto v3 = MeasurementDocument::fromJson(parse(documentText(3,
-        "[{\"id\":\"l1\"," + point + R"(,"valueMm":5,"displayUnit":"meter","source":"ar","style":{"color":"red","pattern":"dashed","strokeWidth":6,"labelScale":1,"isLocked":false}}])")));
+        "[{\"id\":\"l1\"," + point
+            + R"(,"valueMm":5,"displayUnit":"meter","source":"ar","style":{"color":"red","pattern":"dashed","strokeWidth":6,"labelScale":1,"isLocked":false}}])")));
     EXPECT_EQ(v3.lines[0].color, SketchLineColor::teal);
     EXPECT_EQ(v3.lines[0].strokeWidth, 3);
 }
@@ -488,24 +521,27 @@ TEST(MeasurementDocumentJsonTest, MarkerNotesAndLayerColoursAreNormalisedOnTheWa
 {
     const auto document = MeasurementDocument::fromJson(parse(documentText(7, "[]",
         R"(,"markers":[{"id":"m","position":{"x":0,"y":0},"label":"","note":"   ","kind":"point","layerId":"layer-korvanes"}])")
-        .replace(0, 0, "")));
+                                                                  .replace(0, 0, "")));
     EXPECT_EQ(document.markers[0].note, QStringLiteral("   "));
     EXPECT_FALSE(document.toJson()["markers"][0].contains("note"));
     EXPECT_TRUE(MeasurementDocument::fromJson(document.toJson()).markers[0].note.isEmpty());
 
-    const std::string coloured = documentText(7, "[]").replace(documentText(7, "[]").find("\"isVisible\""), 0,
-                                                            "\"customColorHex\":\"  #a1b2c3 \",");
-    EXPECT_EQ(MeasurementDocument::fromJson(parse(coloured)).layers[0].customColorHex, QStringLiteral("#A1B2C3"));
+    const std::string coloured = documentText(7, "[]").replace(
+        documentText(7, "[]").find("\"isVisible\""), 0, "\"customColorHex\":\"  #a1b2c3 \",");
+    EXPECT_EQ(MeasurementDocument::fromJson(parse(coloured)).layers[0].customColorHex,
+        QStringLiteral("#A1B2C3"));
 }
 
 TEST(MeasurementDocumentJsonTest, FloorPlanEditsKeyFollowsTheDeclaredFlag)
 {
-    const auto declared = MeasurementDocument::fromJson(parse(documentText(7, "[]",
-        R"(,"floorPlanEdits":{"schemaVersion":1,"additions":[],"patches":{}})")));
+    const auto declared = MeasurementDocument::fromJson(parse(documentText(
+        7, "[]", R"(,"floorPlanEdits":{"schemaVersion":1,"additions":[],"patches":{}})")));
     EXPECT_TRUE(declared.floorPlanEdits.isEmpty());
-    EXPECT_EQ(writeJson(declared.toJson()["floorPlanEdits"]), R"({"schemaVersion":1,"additions":[],"patches":{}})");
+    EXPECT_EQ(writeJson(declared.toJson()["floorPlanEdits"]),
+        R"({"schemaVersion":1,"additions":[],"patches":{}})");
 
-    const auto undeclared = MeasurementDocument::fromJson(parse(documentText(7, "[]", R"(,"floorPlanEdits":null)")));
+    const auto undeclared =
+        MeasurementDocument::fromJson(parse(documentText(7, "[]", R"(,"floorPlanEdits":null)")));
     EXPECT_FALSE(undeclared.hasFloorPlanEditsMetadata());
     EXPECT_FALSE(undeclared.toJson().contains("floorPlanEdits"));
 }
@@ -513,6 +549,8 @@ TEST(MeasurementDocumentJsonTest, FloorPlanEditsKeyFollowsTheDeclaredFlag)
 TEST(MeasurementDocumentJsonTest, OffsetTimesAreWrittenInUtc)
 {
     const std::string text = documentText(7, "[]");
-    const std::string offset = std::string(text).replace(text.find("2024-05-01T08:30:00.000Z"), 24, "2024-05-01T10:30:00+02:00");
-    EXPECT_EQ(MeasurementDocument::fromJson(parse(offset)).toJson()["updatedAt"], "2024-05-01T08:30:00.000Z");
+    const std::string offset = std::string(text).replace(
+        text.find("2024-05-01T08:30:00.000Z"), 24, "2024-05-01T10:30:00+02:00");
+    EXPECT_EQ(MeasurementDocument::fromJson(parse(offset)).toJson()["updatedAt"],
+        "2024-05-01T08:30:00.000Z");
 }

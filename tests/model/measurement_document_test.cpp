@@ -17,8 +17,8 @@ MeasurementLine pendingLine(const char *id)
 {
     MeasurementLine line;
     line.id = QString::fromLatin1(id);
-    line.start = {0.1, 0.2};
-    line.end = {0.6, 0.2};
+    line.start = { 0.1, 0.2 };
+    line.end = { 0.6, 0.2 };
     line.layerId = kLayer;
     return line;
 }
@@ -36,7 +36,7 @@ MeasurementLine measuredLine(const char *id)
 MeasurementAuditEntry auditEntry(qint64 micros)
 {
     MeasurementAuditEntry entry;
-    entry.occurredAt = {micros, true};
+    entry.occurredAt = { micros, true };
     entry.valueMm = 1000;
     entry.inputLabel = QStringLiteral("Ročno");
     return entry;
@@ -52,23 +52,24 @@ SketchLayer layer(int number)
 
 MeasurementDocument baseDocument()
 {
-    auto document = MeasurementDocument::createEmpty(QStringLiteral("capture-1"), Instant::fromMilliseconds(0));
-    document.lines = {measuredLine("line-1"), pendingLine("line-2")};
+    auto document =
+        MeasurementDocument::createEmpty(QStringLiteral("capture-1"), Instant::fromMilliseconds(0));
+    document.lines = { measuredLine("line-1"), pendingLine("line-2") };
     SketchMarker marker;
     marker.id = QStringLiteral("marker-1");
     marker.layerId = kLayer;
-    document.markers = {marker};
+    document.markers = { marker };
     SketchTextNote note;
     note.id = QStringLiteral("note-1");
     note.text = QStringLiteral("Opomba");
     note.layerId = kLayer;
-    document.textNotes = {note};
+    document.textNotes = { note };
     SketchArea area;
     area.id = QStringLiteral("area-1");
     area.label = QStringLiteral("Tla");
-    area.points = {{0, 0}, {1, 0}, {1, 1}};
+    area.points = { { 0, 0 }, { 1, 0 }, { 1, 1 } };
     area.layerId = kLayer;
-    document.areas = {area};
+    document.areas = { area };
     return document;
 }
 
@@ -93,7 +94,8 @@ struct LimitCase
 
 TEST(MeasurementDocumentTest, NewDocumentHasDefaults)
 {
-    const auto document = MeasurementDocument::createEmpty(QStringLiteral("capture-1"), Instant::fromMilliseconds(5));
+    const auto document =
+        MeasurementDocument::createEmpty(QStringLiteral("capture-1"), Instant::fromMilliseconds(5));
     ASSERT_EQ(document.layers.size(), 1u);
     EXPECT_EQ(document.layers.front().id, QStringLiteral("layer-korvanes"));
     EXPECT_EQ(document.layers.front().name, QStringLiteral("Dimenzije"));
@@ -110,73 +112,192 @@ TEST(MeasurementDocumentTest, LimitsAtAndPastEachBound)
 {
     const auto lines = [](MeasurementDocument &d) -> MeasurementLine & { return d.lines[0]; };
     const LimitCase cases[] = {
-        {"32 layers", [](auto &d) { for (int i = 2; i <= 32; ++i) d.layers.push_back(layer(i)); }, ""},
-        {"33 layers", [](auto &d) { for (int i = 2; i <= 33; ++i) d.layers.push_back(layer(i)); },
-         "A measurement document needs layers."},
-        {"no layers", [](auto &d) { d.layers.clear(); }, "A measurement document needs layers."},
-        {"opacity 0.15", [](auto &d) { d.layers[0].opacity = 0.15; }, ""},
-        {"opacity 0.14", [](auto &d) { d.layers[0].opacity = 0.14; }, "A sketch layer is invalid."},
-        {"name of 41", [](auto &d) { d.layers[0].name = QString(41, QLatin1Char('n')); }, "A sketch layer is invalid."},
-        {"bad custom colour", [](auto &d) { d.layers[0].customColorHex = QStringLiteral("#12345"); },
-         "Sketch layer custom color is invalid."},
-        {"names differing in case", [](auto &d) { auto l = layer(2); l.name = QStringLiteral("  dimenzije "); d.layers.push_back(l); },
-         "Duplicate sketch layer id or name."},
-        {"unknown active layer", [](auto &d) { d.activeLayerId = QStringLiteral("x"); }, "The active sketch layer is unknown."},
-        {"offset 0.42", [&](auto &d) { lines(d).labelOffsetAlong = 0.42; }, ""},
-        {"offset -0.42", [&](auto &d) { lines(d).labelOffsetAlong = -0.42; }, ""},
-        {"offset 0.43", [&](auto &d) { lines(d).labelOffsetAlong = 0.43; }, "A measurement line is invalid."},
-        {"orthogonal within 1e-6", [&](auto &d) { lines(d).isOrthogonalKorvane = true; lines(d).end = {0.6, 0.2000005}; }, ""},
-        {"orthogonal at 0.01", [&](auto &d) { lines(d).isOrthogonalKorvane = true; lines(d).end = {0.6, 0.21}; },
-         "A measurement line is invalid."},
-        {"unit without source", [&](auto &d) { lines(d).source.reset(); lines(d).laserReference.reset(); },
-         "A measurement line is invalid."},
-        {"approximate pending", [](auto &d) { d.lines[1].isApproximate = true; }, "A measurement line is invalid."},
-        {"laser without bluetooth", [&](auto &d) { lines(d).source = MeasurementSource::manual; },
-         "A measurement line is invalid."},
-        {"one anchor", [&](auto &d) { lines(d).korvaneStartAnchor = NormalizedPoint{0.1, 0.1}; },
-         "A measurement line is invalid."},
-        {"anchor outside", [&](auto &d) { lines(d).korvaneStartAnchor = NormalizedPoint{1.1, 0.1}; lines(d).korvaneEndAnchor = NormalizedPoint{0.1, 0.1}; },
-         "Normalized coordinates must be finite values between 0 and 1."},
-        {"stroke width 8.5", [&](auto &d) { lines(d).strokeWidth = 8.5; }, "A measurement line is invalid."},
-        {"width scale 0.04", [&](auto &d) { lines(d).appearance = SketchLineAppearance{.widthScale = 0.04}; },
-         "Videz črte ni veljaven."},
-        {"appearance opacity 0.1", [&](auto &d) { lines(d).appearance = SketchLineAppearance{.extensionOpacity = 0.1}; }, ""},
-        {"document opacity 0.3", [](auto &d) { d.korvaneExtensionOpacity = 0.3; }, "Measurement document metadata is invalid."},
-        {"negative revision", [](auto &d) { d.revision = -1; }, "Measurement document metadata is invalid."},
-        {"blank capture id", [](auto &d) { d.captureId = QStringLiteral(" \u3000"); }, "Measurement document metadata is invalid."},
-        {"equal audit times", [&](auto &d) { lines(d).history = {auditEntry(5), auditEntry(5)}; }, ""},
-        {"audit out of order", [&](auto &d) { lines(d).history = {auditEntry(5), auditEntry(4)}; },
-         "Measurement audit entries must be chronological."},
-        {"device with manual source", [&](auto &d) { auto e = auditEntry(1); e.device = MeasurementDeviceMetadata{.manufacturer = QStringLiteral("Leica"), .model = QStringLiteral("D2")}; lines(d).history = {e}; },
-         "A measurement audit entry is invalid."},
-        {"device model with a tab", [&](auto &d) { auto e = auditEntry(1); e.source = MeasurementSource::bluetooth; e.device = MeasurementDeviceMetadata{.manufacturer = QStringLiteral("Leica"), .model = QStringLiteral("Disto\tD2")}; lines(d).history = {e}; },
-         "Measurement device metadata is invalid."},
-        {"partial previous value", [&](auto &d) { auto e = auditEntry(1); e.previousValueMm = 5; lines(d).history = {e}; },
-         "A measurement audit entry is invalid."},
-        {"line on unknown layer", [&](auto &d) { lines(d).layerId = QStringLiteral("x"); }, "A line references an unknown layer."},
-        {"line and marker share an id", [](auto &d) { d.markers[0].id = QStringLiteral("line-1"); }, "Duplicate sketch element id."},
-        {"layer and line share an id", [](auto &d) { d.lines[0].id = kLayer; }, ""},
-        {"node places 5e-10 apart", [](auto &d) { d.lines[0].endNodeId = QStringLiteral("n"); d.lines[1].startNodeId = QStringLiteral("n"); d.lines[1].start = {0.6, 0.2000000005}; }, ""},
-        {"node places 1e-6 apart", [](auto &d) { d.lines[0].endNodeId = QStringLiteral("n"); d.lines[1].startNodeId = QStringLiteral("n"); d.lines[1].start = {0.6, 0.200001}; },
-         "Linked polyline endpoints must share the same position."},
-        {"aligned line compares its anchor", [](auto &d) {
-             d.lines[0].endNodeId = QStringLiteral("n"); d.lines[1].startNodeId = QStringLiteral("n");
-             d.lines[1].korvaneStartAnchor = NormalizedPoint{0.6, 0.2}; d.lines[1].korvaneEndAnchor = NormalizedPoint{0.9, 0.9}; d.lines[1].start = {0.3, 0.3}; }, ""},
-        {"blank locked node", [](auto &d) { d.lockedNodeIds = {QStringLiteral(" ")}; }, "A locked sketch anchor is invalid."},
-        {"note of 120", [](auto &d) { d.textNotes[0].text = QString(120, QLatin1Char('t')) + QStringLiteral("  "); }, ""},
-        {"note of 121", [](auto &d) { d.textNotes[0].text = QString(121, QLatin1Char('t')); }, "A text note is invalid."},
-        {"note on unknown layer", [](auto &d) { d.textNotes[0].layerId = QStringLiteral("x"); }, "A note references an unknown layer."},
-        {"note symbol with blank note", [](auto &d) { d.markers[0].symbol = SketchMarkerSymbol::note; d.markers[0].note = QStringLiteral("   "); },
-         "A marker is invalid."},
-        {"photo link without target", [](auto &d) { d.markers[0].symbol = SketchMarkerSymbol::photoLink; }, "A marker is invalid."},
-        {"pin with target", [](auto &d) { d.markers[0].targetCaptureId = QStringLiteral("c2"); }, "A marker is invalid."},
-        {"marker on unknown layer", [](auto &d) { d.markers[0].layerId = QStringLiteral("x"); }, "A marker references an unknown layer."},
-        {"area scale without line", [](auto &d) { d.areas[0].scaleMmPerNormalizedUnit = 2; }, "A sketch area is invalid."},
-        {"area with two points", [](auto &d) { d.areas[0].points.pop_back(); }, "A sketch area is invalid."},
-        {"area on unknown line", [](auto &d) { d.areas[0].scaleMmPerNormalizedUnit = 2; d.areas[0].referenceLineId = QStringLiteral("x"); },
-         "An area references an unknown line."},
-        {"area calibrated by a line", [](auto &d) { d.areas[0].scaleMmPerNormalizedUnit = 2; d.areas[0].referenceLineId = QStringLiteral("line-1"); }, ""},
-        {"area on unknown layer", [](auto &d) { d.areas[0].layerId = QStringLiteral("x"); }, "An area references an unknown layer."},
+        { "32 layers",
+            [](auto &d) {
+                for (int i = 2; i <= 32; ++i)
+                    d.layers.push_back(layer(i));
+            },
+            "" },
+        { "33 layers",
+            [](auto &d) {
+                for (int i = 2; i <= 33; ++i)
+                    d.layers.push_back(layer(i));
+            },
+            "A measurement document needs layers." },
+        { "no layers", [](auto &d) { d.layers.clear(); }, "A measurement document needs layers." },
+        { "opacity 0.15", [](auto &d) { d.layers[0].opacity = 0.15; }, "" },
+        { "opacity 0.14", [](auto &d) { d.layers[0].opacity = 0.14; },
+            "A sketch layer is invalid." },
+        { "name of 41", [](auto &d) { d.layers[0].name = QString(41, QLatin1Char('n')); },
+            "A sketch layer is invalid." },
+        { "bad custom colour",
+            [](auto &d) { d.layers[0].customColorHex = QStringLiteral("#12345"); },
+            "Sketch layer custom color is invalid." },
+        { "names differing in case",
+            [](auto &d) {
+                auto l = layer(2);
+                l.name = QStringLiteral("  dimenzije ");
+                d.layers.push_back(l);
+            },
+            "Duplicate sketch layer id or name." },
+        { "unknown active layer", [](auto &d) { d.activeLayerId = QStringLiteral("x"); },
+            "The active sketch layer is unknown." },
+        { "offset 0.42", [&](auto &d) { lines(d).labelOffsetAlong = 0.42; }, "" },
+        { "offset -0.42", [&](auto &d) { lines(d).labelOffsetAlong = -0.42; }, "" },
+        { "offset 0.43", [&](auto &d) { lines(d).labelOffsetAlong = 0.43; },
+            "A measurement line is invalid." },
+        { "orthogonal within 1e-6",
+            [&](auto &d) {
+                lines(d).isOrthogonalKorvane = true;
+                lines(d).end = { 0.6, 0.2000005 };
+            },
+            "" },
+        { "orthogonal at 0.01",
+            [&](auto &d) {
+                lines(d).isOrthogonalKorvane = true;
+                lines(d).end = { 0.6, 0.21 };
+            },
+            "A measurement line is invalid." },
+        { "unit without source",
+            [&](auto &d) {
+                lines(d).source.reset();
+                lines(d).laserReference.reset();
+            },
+            "A measurement line is invalid." },
+        { "approximate pending", [](auto &d) { d.lines[1].isApproximate = true; },
+            "A measurement line is invalid." },
+        { "laser without bluetooth", [&](auto &d) { lines(d).source = MeasurementSource::manual; },
+            "A measurement line is invalid." },
+        { "one anchor",
+            [&](auto &d) {
+                lines(d).korvaneStartAnchor = NormalizedPoint{ 0.1, 0.1 };
+            },
+            "A measurement line is invalid." },
+        { "anchor outside",
+            [&](auto &d) {
+                lines(d).korvaneStartAnchor = NormalizedPoint{ 1.1, 0.1 };
+                lines(d).korvaneEndAnchor = NormalizedPoint{ 0.1, 0.1 };
+            },
+            "Normalized coordinates must be finite values between 0 and 1." },
+        { "stroke width 8.5", [&](auto &d) { lines(d).strokeWidth = 8.5; },
+            "A measurement line is invalid." },
+        { "width scale 0.04",
+            [&](auto &d) { lines(d).appearance = SketchLineAppearance{ .widthScale = 0.04 }; },
+            "Videz črte ni veljaven." },
+        { "appearance opacity 0.1",
+            [&](auto &d) { lines(d).appearance = SketchLineAppearance{ .extensionOpacity = 0.1 }; },
+            "" },
+        { "document opacity 0.3", [](auto &d) { d.korvaneExtensionOpacity = 0.3; },
+            "Measurement document metadata is invalid." },
+        { "negative revision", [](auto &d) { d.revision = -1; },
+            "Measurement document metadata is invalid." },
+        { "blank capture id", [](auto &d) { d.captureId = QStringLiteral(" \u3000"); },
+            "Measurement document metadata is invalid." },
+        { "equal audit times",
+            [&](auto &d) {
+                lines(d).history = { auditEntry(5), auditEntry(5) };
+            },
+            "" },
+        { "audit out of order",
+            [&](auto &d) {
+                lines(d).history = { auditEntry(5), auditEntry(4) };
+            },
+            "Measurement audit entries must be chronological." },
+        { "device with manual source",
+            [&](auto &d) {
+                auto e = auditEntry(1);
+                e.device = MeasurementDeviceMetadata{ .manufacturer = QStringLiteral("Leica"),
+                    .model = QStringLiteral("D2") };
+                lines(d).history = { e };
+            },
+            "A measurement audit entry is invalid." },
+        { "device model with a tab",
+            [&](auto &d) {
+                auto e = auditEntry(1);
+                e.source = MeasurementSource::bluetooth;
+                e.device = MeasurementDeviceMetadata{ .manufacturer = QStringLiteral("Leica"),
+                    .model = QStringLiteral("Disto\tD2") };
+                lines(d).history = { e };
+            },
+            "Measurement device metadata is invalid." },
+        { "partial previous value",
+            [&](auto &d) {
+                auto e = auditEntry(1);
+                e.previousValueMm = 5;
+                lines(d).history = { e };
+            },
+            "A measurement audit entry is invalid." },
+        { "line on unknown layer", [&](auto &d) { lines(d).layerId = QStringLiteral("x"); },
+            "A line references an unknown layer." },
+        { "line and marker share an id",
+            [](auto &d) { d.markers[0].id = QStringLiteral("line-1"); },
+            "Duplicate sketch element id." },
+        { "layer and line share an id", [](auto &d) { d.lines[0].id = kLayer; }, "" },
+        { "node places 5e-10 apart",
+            [](auto &d) {
+                d.lines[0].endNodeId = QStringLiteral("n");
+                d.lines[1].startNodeId = QStringLiteral("n");
+                d.lines[1].start = { 0.6, 0.2000000005 };
+            },
+            "" },
+        { "node places 1e-6 apart",
+            [](auto &d) {
+                d.lines[0].endNodeId = QStringLiteral("n");
+                d.lines[1].startNodeId = QStringLiteral("n");
+                d.lines[1].start = { 0.6, 0.200001 };
+            },
+            "Linked polyline endpoints must share the same position." },
+        { "aligned line compares its anchor",
+            [](auto &d) {
+                d.lines[0].endNodeId = QStringLiteral("n");
+                d.lines[1].startNodeId = QStringLiteral("n");
+                d.lines[1].korvaneStartAnchor = NormalizedPoint{ 0.6, 0.2 };
+                d.lines[1].korvaneEndAnchor = NormalizedPoint{ 0.9, 0.9 };
+                d.lines[1].start = { 0.3, 0.3 };
+            },
+            "" },
+        { "blank locked node", [](auto &d) { d.lockedNodeIds = { QStringLiteral(" ") }; },
+            "A locked sketch anchor is invalid." },
+        { "note of 120",
+            [](auto &d) {
+                d.textNotes[0].text = QString(120, QLatin1Char('t')) + QStringLiteral("  ");
+            },
+            "" },
+        { "note of 121", [](auto &d) { d.textNotes[0].text = QString(121, QLatin1Char('t')); },
+            "A text note is invalid." },
+        { "note on unknown layer", [](auto &d) { d.textNotes[0].layerId = QStringLiteral("x"); },
+            "A note references an unknown layer." },
+        { "note symbol with blank note",
+            [](auto &d) {
+                d.markers[0].symbol = SketchMarkerSymbol::note;
+                d.markers[0].note = QStringLiteral("   ");
+            },
+            "A marker is invalid." },
+        { "photo link without target",
+            [](auto &d) { d.markers[0].symbol = SketchMarkerSymbol::photoLink; },
+            "A marker is invalid." },
+        { "pin with target", [](auto &d) { d.markers[0].targetCaptureId = QStringLiteral("c2"); },
+            "A marker is invalid." },
+        { "marker on unknown layer", [](auto &d) { d.markers[0].layerId = QStringLiteral("x"); },
+            "A marker references an unknown layer." },
+        { "area scale without line", [](auto &d) { d.areas[0].scaleMmPerNormalizedUnit = 2; },
+            "A sketch area is invalid." },
+        { "area with two points", [](auto &d) { d.areas[0].points.pop_back(); },
+            "A sketch area is invalid." },
+        { "area on unknown line",
+            [](auto &d) {
+                d.areas[0].scaleMmPerNormalizedUnit = 2;
+                d.areas[0].referenceLineId = QStringLiteral("x");
+            },
+            "An area references an unknown line." },
+        { "area calibrated by a line",
+            [](auto &d) {
+                d.areas[0].scaleMmPerNormalizedUnit = 2;
+                d.areas[0].referenceLineId = QStringLiteral("line-1");
+            },
+            "" },
+        { "area on unknown layer", [](auto &d) { d.areas[0].layerId = QStringLiteral("x"); },
+            "An area references an unknown layer." },
     };
     for (const LimitCase &test : cases) {
         SCOPED_TRACE(test.name);
@@ -190,7 +311,8 @@ TEST(MeasurementDocumentTest, ClearingAMeasurementGivesAPendingLine)
 {
     MeasurementLine line = measuredLine("l");
     line.isApproximate = true;
-    const MeasurementLine pending = line.copyWith({.valueMm = 5, .isApproximate = true, .clearMeasurement = true});
+    const MeasurementLine pending =
+        line.copyWith({ .valueMm = 5, .isApproximate = true, .clearMeasurement = true });
     EXPECT_FALSE(pending.valueMm);
     EXPECT_FALSE(pending.displayUnit);
     EXPECT_FALSE(pending.source);
@@ -203,34 +325,36 @@ TEST(MeasurementDocumentTest, AnchorsFollowTheOrthogonalFlag)
 {
     MeasurementLine orthogonal = measuredLine("l");
     orthogonal.isOrthogonalKorvane = true;
-    orthogonal.korvaneStartAnchor = NormalizedPoint{0.1, 0.1};
-    orthogonal.korvaneEndAnchor = NormalizedPoint{0.6, 0.3};
-    const MeasurementLine aligned = orthogonal.copyWith({.isOrthogonalKorvane = false});
+    orthogonal.korvaneStartAnchor = NormalizedPoint{ 0.1, 0.1 };
+    orthogonal.korvaneEndAnchor = NormalizedPoint{ 0.6, 0.3 };
+    const MeasurementLine aligned = orthogonal.copyWith({ .isOrthogonalKorvane = false });
     EXPECT_FALSE(aligned.korvaneStartAnchor);
     EXPECT_FALSE(aligned.korvaneEndAnchor);
 
-    const MeasurementLine backAgain = orthogonal.copyWith({.isOrthogonalKorvane = false})
-                                          .copyWith({.isOrthogonalKorvane = true,
-                                                     .korvaneStartAnchor = NormalizedPoint{0.2, 0.2},
-                                                     .korvaneEndAnchor = NormalizedPoint{0.3, 0.3}});
+    const MeasurementLine backAgain = orthogonal.copyWith({ .isOrthogonalKorvane = false })
+                                          .copyWith({ .isOrthogonalKorvane = true,
+                                              .korvaneStartAnchor = NormalizedPoint{ 0.2, 0.2 },
+                                              .korvaneEndAnchor = NormalizedPoint{ 0.3, 0.3 } });
     MeasurementLine alignedWithAnchors = orthogonal;
     alignedWithAnchors.isOrthogonalKorvane = false;
-    const MeasurementLine madeOrthogonal = alignedWithAnchors.copyWith({.isOrthogonalKorvane = true});
+    const MeasurementLine madeOrthogonal =
+        alignedWithAnchors.copyWith({ .isOrthogonalKorvane = true });
     EXPECT_EQ(madeOrthogonal.korvaneStartAnchor, orthogonal.korvaneStartAnchor);
     EXPECT_TRUE(backAgain.korvaneEndAnchor);
-    EXPECT_FALSE(orthogonal.copyWith({.clearKorvaneAnchors = true}).korvaneStartAnchor);
+    EXPECT_FALSE(orthogonal.copyWith({ .clearKorvaneAnchors = true }).korvaneStartAnchor);
 }
 
 TEST(MeasurementDocumentTest, CopiesKeepWhatTheyCannotChange)
 {
     MeasurementLine line = measuredLine("l");
-    line.appearance = SketchLineAppearance{.widthScale = 0.5};
+    line.appearance = SketchLineAppearance{ .widthScale = 0.5 };
     line.labelOffsetAlong = 0.2;
     line.isVisible = false;
     line.useLayerColor = true;
     line.startNodeId = QStringLiteral("a");
     line.endNodeId = QStringLiteral("b");
-    const MeasurementLine copy = line.copyWith({.color = SketchLineColor::red, .clearEndNodeId = true});
+    const MeasurementLine copy =
+        line.copyWith({ .color = SketchLineColor::red, .clearEndNodeId = true });
     EXPECT_EQ(copy.color, SketchLineColor::red);
     EXPECT_TRUE(copy.useLayerColor);
     EXPECT_EQ(copy.appearance, line.appearance);
@@ -239,22 +363,24 @@ TEST(MeasurementDocumentTest, CopiesKeepWhatTheyCannotChange)
     EXPECT_EQ(copy.startNodeId, QStringLiteral("a"));
     EXPECT_FALSE(copy.endNodeId);
     EXPECT_EQ(copy.laserReference, MeasurementLaserReference::front);
-    EXPECT_FALSE(line.copyWith({.clearLaserReference = true}).laserReference);
+    EXPECT_FALSE(line.copyWith({ .clearLaserReference = true }).laserReference);
 
     SketchLayer custom = layer(2);
     custom.customColorHex = QStringLiteral("#AABBCC");
-    EXPECT_EQ(custom.copyWith({.opacity = 0.5}).customColorHex, QStringLiteral("#AABBCC"));
+    EXPECT_EQ(custom.copyWith({ .opacity = 0.5 }).customColorHex, QStringLiteral("#AABBCC"));
 
     SketchArea area = baseDocument().areas[0];
     area.scaleMmPerNormalizedUnit = 3;
     area.referenceLineId = QStringLiteral("line-1");
-    const SketchArea uncalibrated = area.copyWith({.label = QStringLiteral("B"), .clearCalibration = true});
+    const SketchArea uncalibrated =
+        area.copyWith({ .label = QStringLiteral("B"), .clearCalibration = true });
     EXPECT_FALSE(uncalibrated.scaleMmPerNormalizedUnit);
     EXPECT_FALSE(uncalibrated.referenceLineId);
     EXPECT_EQ(uncalibrated.id, area.id);
 
     const MeasurementDocument document = baseDocument();
-    const MeasurementDocument edited = document.copyWith({.revision = 4, .floorPlanEdits = FloorPlanEdits()});
+    const MeasurementDocument edited =
+        document.copyWith({ .revision = 4, .floorPlanEdits = FloorPlanEdits() });
     EXPECT_EQ(edited.revision, 4);
     EXPECT_TRUE(edited.hasFloorPlanEditsMetadata());
     EXPECT_EQ(edited.lines, document.lines);
@@ -264,7 +390,7 @@ TEST(MeasurementDocumentTest, NormalizeSketchColorHex)
 {
     EXPECT_EQ(normalizeSketchColorHex(QStringLiteral(" #a1b2c3\t")), QStringLiteral("#A1B2C3"));
     EXPECT_EQ(normalizeSketchColorHex(std::nullopt), std::nullopt);
-    for (const char *bad : {"#12345", "123456", "#12345G", ""}) {
+    for (const char *bad : { "#12345", "123456", "#12345G", "" }) {
         SCOPED_TRACE(bad);
         try {
             normalizeSketchColorHex(QString::fromLatin1(bad));
@@ -283,7 +409,8 @@ TEST(MeasurementDocumentTest, RemappingPhotoLinksRenamesTargets)
     link.symbol = SketchMarkerSymbol::photoLink;
     link.targetCaptureId = QStringLiteral("old");
     document.markers.push_back(link);
-    const auto remapped = document.remapPhotoLinkTargets({{QStringLiteral("old"), QStringLiteral("new")}});
+    const auto remapped =
+        document.remapPhotoLinkTargets({ { QStringLiteral("old"), QStringLiteral("new") } });
     EXPECT_EQ(remapped.markers[1].targetCaptureId, QStringLiteral("new"));
     EXPECT_EQ(remapped.markers[0], document.markers[0]);
     EXPECT_TRUE(remapped.floorPlanEdits.sharesDataWith(document.floorPlanEdits));

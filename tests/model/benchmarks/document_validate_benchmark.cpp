@@ -20,8 +20,8 @@ MeasurementDocument documentOf(int lineCount)
         MeasurementLine line;
         line.id = QStringLiteral("line-%1").arg(i);
         line.layerId = defaultSketchLayerId();
-        line.start = {double(i % 1000) / 1000, double(i / 1000 % 1000) / 1000};
-        line.end = {double((i + 1) % 1000) / 1000, double((i + 1) / 1000 % 1000) / 1000};
+        line.start = { double(i % 1000) / 1000, double(i / 1000 % 1000) / 1000 };
+        line.end = { double((i + 1) % 1000) / 1000, double((i + 1) / 1000 % 1000) / 1000 };
         line.startNodeId = QStringLiteral("node-%1").arg(i);
         line.endNodeId = QStringLiteral("node-%1").arg(i + 1);
         line.valueMm = 1000 + i;
@@ -31,7 +31,7 @@ MeasurementDocument documentOf(int lineCount)
         entry.occurredAt = Instant::fromMilliseconds(i);
         entry.valueMm = 1000 + i;
         entry.inputLabel = QStringLiteral("Ročno");
-        line.history = {entry};
+        line.history = { entry };
         document.lines.push_back(std::move(line));
     }
     for (int i = 0; i < lineCount / 10; ++i) {
@@ -52,7 +52,7 @@ MeasurementDocument documentOf(int lineCount)
 
 int main()
 {
-    for (int lineCount : {1000, 10000, 100000, 400000}) {
+    for (int lineCount : { 1000, 10000, 100000, 400000 }) {
         const MeasurementDocument document = documentOf(lineCount);
         constexpr int kRuns = 5;
         qint64 best = -1;
@@ -64,7 +64,7 @@ int main()
             best = best < 0 ? elapsed : std::min(best, elapsed);
         }
         std::printf("%7d lines: %8.2f ms, %6.0f ns per line\n", lineCount, double(best) / 1e6,
-                    double(best) / lineCount);
+            double(best) / lineCount);
     }
     return 0;
 }
