@@ -16,26 +16,29 @@ namespace korvane {
 namespace {
 
 constexpr int kMaxLiteralLengthCodes = 286; // HLIT + 257 above this is damaged data
-constexpr int kMaxDistanceCodes = 30;       // symbols 30 and 31 are invalid in data
+constexpr int kMaxDistanceCodes = 30; // symbols 30 and 31 are invalid in data
 constexpr int kCodeLengthCodes = 19;
 constexpr int kEndOfBlock = 256;
 
-constexpr std::array<uint16_t, 29> kLengthBase = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<uint8_t, 29> kLengthExtra = {
-    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<uint16_t, 30> kDistanceBase = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97,
-    129, 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<uint8_t, 30> kDistanceExtra = {
-    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = {
-    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<uint16_t, 29> kLengthBase = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23,
+    27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+constexpr std::array<uint8_t, 29> kLengthExtra = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+    3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+constexpr std::array<uint16_t, 30> kDistanceBase = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65,
+    97, 129, 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385,
+    24577 };
+constexpr std::array<uint8_t, 30> kDistanceExtra = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
+    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = { 16, 17, 18, 0, 8, 7, 9, 6, 10,
+    5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
 
 class Inflater
 {
 public:
     Inflater(std::span<const uint8_t> input, size_t expectedSize, std::vector<uint8_t> &output)
-        : m_input(input), m_expected(expectedSize), m_output(output)
+        : m_input(input)
+        , m_expected(expectedSize)
+        , m_output(output)
     {
     }
 
@@ -77,7 +80,7 @@ bool Inflater::bits(int count, uint32_t &value)
             return false; // ran out of input
         }
     }
-    value = static_cast<uint32_t>(m_bitBuffer & ((uint64_t{1} << count) - 1));
+    value = static_cast<uint32_t>(m_bitBuffer & ((uint64_t{ 1 } << count) - 1));
     m_bitBuffer >>= count;
     m_bitCount -= count;
     return true;
@@ -85,7 +88,7 @@ bool Inflater::bits(int count, uint32_t &value)
 
 bool Inflater::decodeSlowly(const HuffmanTable &table, int &symbol)
 {
-    int code = 0;  // bits read so far
+    int code = 0; // bits read so far
     int first = 0; // first code of the current length
     int index = 0; // index of that code's symbol in table.symbol
     for (int length = 1; length <= HuffmanTable::kMaxBits; ++length) {
@@ -390,7 +393,8 @@ bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table)
                 reversed |= ((code >> bit) & 1u) << (length - 1 - bit);
             }
             const uint16_t entry = static_cast<uint16_t>((length << 12) | table.symbol[index]);
-            for (uint32_t fill = reversed; fill < (1u << HuffmanTable::kFastBits); fill += 1u << length) {
+            for (uint32_t fill = reversed; fill < (1u << HuffmanTable::kFastBits);
+                 fill += 1u << length) {
                 table.fast[fill] = entry;
             }
         }
@@ -399,7 +403,8 @@ bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table)
     return true;
 }
 
-bool inflateRaw(std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output)
+bool inflateRaw(
+    std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output)
 {
     output.clear();
     if (expectedSize == 0 || expectedSize > kInflateMaxOutput) {

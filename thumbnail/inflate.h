@@ -33,6 +33,7 @@ bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table);
 // Decodes raw DEFLATE (RFC 1951, no zlib or gzip wrapper) into exactly `expectedSize` bytes.
 // Anything else (more, less, damaged data, an expected size of 0 or above kInflateMaxOutput)
 // returns false with `output` emptied.
-bool inflateRaw(std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output);
+bool inflateRaw(
+    std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output);
 
 } // namespace korvane

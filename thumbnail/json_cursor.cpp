@@ -8,7 +8,10 @@
 namespace korvane {
 namespace {
 
-bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool isDigit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool isHexDigit(uint8_t c)
 {
@@ -117,7 +120,9 @@ bool takeWord(JsonCursor &cursor, std::string_view word)
     if (cursor.bytes.size() - cursor.position < word.size()) {
         return false;
     }
-    if (std::string_view(reinterpret_cast<const char *>(cursor.bytes.data() + cursor.position), word.size()) != word) {
+    if (std::string_view(
+            reinterpret_cast<const char *>(cursor.bytes.data() + cursor.position), word.size())
+        != word) {
         return false;
     }
     cursor.position += word.size();

@@ -12,7 +12,7 @@ namespace korvane {
 struct JsonCursor
 {
     static constexpr size_t kMaxStringBytes = 4096; // kept strings and keys
-    static constexpr int kMaxSkipDepth = 64;        // nesting of skipped values
+    static constexpr int kMaxSkipDepth = 64; // nesting of skipped values
 
     std::span<const uint8_t> bytes;
     size_t position = 0;

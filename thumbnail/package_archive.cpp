@@ -25,16 +25,19 @@ constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralHeaderSize = 46;
 constexpr uint32_t kLocalHeaderSize = 30;
 constexpr uint32_t kMaxTail = kEndRecordSize + 65535; // the end record and the largest comment
-constexpr uint64_t kMaxPackageSize = 1073741824;      // 1 GiB
-constexpr uint16_t kMaxEntries = 501;                 // the manifest and 500 captures
-constexpr uint32_t kMaxCentralDirectory = 16777216;   // 16 MiB
+constexpr uint64_t kMaxPackageSize = 1073741824; // 1 GiB
+constexpr uint16_t kMaxEntries = 501; // the manifest and 500 captures
+constexpr uint32_t kMaxCentralDirectory = 16777216; // 16 MiB
 constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 constexpr uint16_t kEncryptedFlag = 0x0001;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
 constexpr std::string_view kManifestName = "manifest.json";
 
-uint16_t le16(const uint8_t *bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+uint16_t le16(const uint8_t *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
 
 uint32_t le32(const uint8_t *bytes)
 {
@@ -91,7 +94,7 @@ HResult locateCentralDirectory(PackageSource &source, CentralDirectory &director
     if (thisDisk != 0 || directoryDisk != 0 || entriesOnDisk != directory.entryCount
         || directory.entryCount < 1 || directory.entryCount > kMaxEntries || directory.size < 1
         || directory.size > kMaxCentralDirectory || directory.offset == kZip64Marker
-        || uint64_t{directory.offset} + directory.size > streamSize) {
+        || uint64_t{ directory.offset } + directory.size > streamSize) {
         return thumbnail_result::InvalidPackage;
     }
     return thumbnail_result::Ok;
@@ -105,7 +108,8 @@ bool isThumbnailPhotoName(std::string_view name)
         return false;
     }
     if (name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos
-        || name.find("../") != std::string_view::npos || name.find("./") != std::string_view::npos) {
+        || name.find("../") != std::string_view::npos
+        || name.find("./") != std::string_view::npos) {
         return false;
     }
     std::string lower(name);
@@ -123,7 +127,8 @@ bool isThumbnailPhotoName(std::string_view name)
         return false;
     }
     const std::string_view rest = std::string_view(lower).substr(slash + 1);
-    return rest == "source.jpg" || rest == "source.jpeg" || rest == "source.png" || rest == "source.webp";
+    return rest == "source.jpg" || rest == "source.jpeg" || rest == "source.png"
+        || rest == "source.webp";
 }
 
 HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t maxCompressed,
@@ -147,15 +152,16 @@ HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t 
         }
         const uint8_t *header = headers.data() + position;
         const uint16_t nameLength = le16(header + 28);
-        const uint64_t headerLength
-            = uint64_t{kCentralHeaderSize} + nameLength + le16(header + 30) + le16(header + 32);
+        const uint64_t headerLength =
+            uint64_t{ kCentralHeaderSize } + nameLength + le16(header + 30) + le16(header + 32);
         if (le32(header) != kCentralHeaderSignature || nameLength < 1
             || headerLength > headers.size() - position) {
             return thumbnail_result::InvalidPackage;
         }
         position += headerLength;
 
-        const std::string_view name(reinterpret_cast<const char *>(header + kCentralHeaderSize), nameLength);
+        const std::string_view name(
+            reinterpret_cast<const char *>(header + kCentralHeaderSize), nameLength);
         const uint16_t flags = le16(header + 8);
         const uint16_t method = le16(header + 10);
         const uint32_t compressedSize = le32(header + 20);
@@ -165,7 +171,8 @@ HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t 
             && (method == kMethodStored || method == kMethodDeflate) && compressedSize >= 1
             && compressedSize <= maxCompressed
             && (method != kMethodStored || compressedSize == uncompressedSize)
-            && uncompressedSize >= 1 && uncompressedSize <= maxUncompressed && localOffset != kZip64Marker;
+            && uncompressedSize >= 1 && uncompressedSize <= maxUncompressed
+            && localOffset != kZip64Marker;
         if (accepted) {
             entry.localHeaderOffset = localOffset;
             entry.compressedSize = compressedSize;
@@ -178,7 +185,8 @@ HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t 
     return thumbnail_result::EntryNotFound;
 }
 
-HResult readPackageEntry(PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content)
+HResult readPackageEntry(
+    PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content)
 {
     content.clear();
     std::array<uint8_t, kLocalHeaderSize> header{};
@@ -187,8 +195,10 @@ HResult readPackageEntry(PackageSource &source, const PackageEntry &entry, std::
         return result;
     }
     const uint16_t nameLength = le16(header.data() + 26);
-    if (le32(header.data()) != kLocalHeaderSignature || (le16(header.data() + 6) & kEncryptedFlag) != 0
-        || le16(header.data() + 8) != entry.method || nameLength < 1 || nameLength != entry.name.size()) {
+    if (le32(header.data()) != kLocalHeaderSignature
+        || (le16(header.data() + 6) & kEncryptedFlag) != 0
+        || le16(header.data() + 8) != entry.method || nameLength < 1
+        || nameLength != entry.name.size()) {
         return thumbnail_result::InvalidPackage;
     }
     std::string localName(nameLength, '\0');
@@ -201,7 +211,8 @@ HResult readPackageEntry(PackageSource &source, const PackageEntry &entry, std::
         return thumbnail_result::InvalidPackage;
     }
 
-    const uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header.data() + 28);
+    const uint64_t dataOffset =
+        entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header.data() + 28);
     std::vector<uint8_t> compressed(entry.compressedSize);
     result = readStreamAt(source, dataOffset, entry.compressedSize, compressed.data());
     if (thumbnail_result::failed(result)) {

@@ -11,7 +11,7 @@ namespace korvane {
 
 // The two entries of a package the thumbnail needs, found in the central directory.
 enum class PackageEntryRule {
-    Photo,    // the first capture photo, by isThumbnailPhotoName
+    Photo, // the first capture photo, by isThumbnailPhotoName
     Manifest, // exactly "manifest.json"
 };
 
@@ -21,13 +21,13 @@ struct PackageEntry
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
     uint16_t method = 0; // 0 stored, 8 DEFLATE
-    std::string name;    // the bytes as stored in the central directory
+    std::string name; // the bytes as stored in the central directory
 
     bool operator==(const PackageEntry &) const = default;
 };
 
 // Size limits of the entries GetThumbnail reads.
-inline constexpr uint32_t kPhotoMaxCompressed = 210763776;   // 201 MiB
+inline constexpr uint32_t kPhotoMaxCompressed = 210763776; // 201 MiB
 inline constexpr uint32_t kPhotoMaxUncompressed = 209715200; // 200 MiB
 inline constexpr uint32_t kManifestMaxCompressed = 17039360; // 16.25 MiB
 inline constexpr uint32_t kManifestMaxUncompressed = 16777216; // 16 MiB
@@ -39,7 +39,8 @@ HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t 
     uint32_t maxUncompressed, PackageEntry &entry);
 
 // Reads one found entry through its local header and decompresses it whole.
-HResult readPackageEntry(PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content);
+HResult readPackageEntry(
+    PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content);
 
 bool isThumbnailPhotoName(std::string_view name);
 

@@ -11,7 +11,8 @@ HResult MemoryPackageSource::size(uint64_t &byteCount)
     return thumbnail_result::Ok;
 }
 
-HResult MemoryPackageSource::readAt(uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead)
+HResult MemoryPackageSource::readAt(
+    uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead)
 {
     byteCountRead = 0;
     if (offset >= m_bytes.size()) {

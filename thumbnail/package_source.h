@@ -18,16 +18,21 @@ public:
 
     virtual HResult size(uint64_t &byteCount) = 0;
     // Reads up to `count` bytes at `offset`; `byteCountRead` tells how many arrived.
-    virtual HResult readAt(uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead) = 0;
+    virtual HResult readAt(
+        uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead) = 0;
 };
 
 class MemoryPackageSource final : public PackageSource
 {
 public:
-    explicit MemoryPackageSource(std::span<const uint8_t> bytes) : m_bytes(bytes) { }
+    explicit MemoryPackageSource(std::span<const uint8_t> bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     HResult size(uint64_t &byteCount) override;
-    HResult readAt(uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead) override;
+    HResult readAt(
+        uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead) override;
 
 private:
     std::span<const uint8_t> m_bytes;

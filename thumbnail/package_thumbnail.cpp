@@ -14,20 +14,22 @@ namespace korvane {
 namespace {
 
 // The lines are a bonus: every failure here, memory included, leaves the photo without them.
-std::vector<SketchStroke> readSketchStrokes(PackageSource &source, const std::string &photoEntryName)
+std::vector<SketchStroke> readSketchStrokes(
+    PackageSource &source, const std::string &photoEntryName)
 {
     std::vector<SketchStroke> strokes;
     try {
         PackageEntry manifestEntry;
-        if (thumbnail_result::failed(findPackageEntry(source, PackageEntryRule::Manifest, kManifestMaxCompressed,
-                kManifestMaxUncompressed, manifestEntry))) {
+        if (thumbnail_result::failed(findPackageEntry(source, PackageEntryRule::Manifest,
+                kManifestMaxCompressed, kManifestMaxUncompressed, manifestEntry))) {
             return {};
         }
         std::vector<uint8_t> manifest;
         if (thumbnail_result::failed(readPackageEntry(source, manifestEntry, manifest))) {
             return {};
         }
-        const std::optional<ThumbnailDocument> document = parseThumbnailManifest(manifest, photoEntryName);
+        const std::optional<ThumbnailDocument> document =
+            parseThumbnailManifest(manifest, photoEntryName);
         // A colour this version cannot resolve drops every line rather than drawing some of them:
         // a partial sketch would look complete.
         if (!document || !buildSketchStrokes(*document, strokes)) {
@@ -41,12 +43,12 @@ std::vector<SketchStroke> readSketchStrokes(PackageSource &source, const std::st
 
 } // namespace
 
-HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize, ThumbnailPhotoDecoder &decoder,
-    ThumbnailBitmapSink &sink)
+HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize,
+    ThumbnailPhotoDecoder &decoder, ThumbnailBitmapSink &sink)
 {
     PackageEntry photoEntry;
-    HResult result = findPackageEntry(source, PackageEntryRule::Photo, kPhotoMaxCompressed, kPhotoMaxUncompressed,
-        photoEntry);
+    HResult result = findPackageEntry(
+        source, PackageEntryRule::Photo, kPhotoMaxCompressed, kPhotoMaxUncompressed, photoEntry);
     if (thumbnail_result::failed(result)) {
         return result;
     }
@@ -56,7 +58,8 @@ HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize, Thum
         return result;
     }
     const std::vector<SketchStroke> strokes = readSketchStrokes(source, photoEntry.name);
-    return decodeThumbnailPhoto(decoder, photo, std::min(requestedSize, kMaxThumbnailSize), strokes, sink);
+    return decodeThumbnailPhoto(
+        decoder, photo, std::min(requestedSize, kMaxThumbnailSize), strokes, sink);
 }
 
 } // namespace korvane

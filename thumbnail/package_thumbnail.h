@@ -17,7 +17,7 @@ inline constexpr uint32_t kMaxThumbnailSize = 4096;
 // size, with that capture's sketch lines over it. A missing or damaged manifest only costs the
 // lines. Everything but the bitmap in the sink is released before returning. May throw
 // std::bad_alloc; the COM shell turns that into E_OUTOFMEMORY.
-HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize, ThumbnailPhotoDecoder &decoder,
-    ThumbnailBitmapSink &sink);
+HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize,
+    ThumbnailPhotoDecoder &decoder, ThumbnailBitmapSink &sink);
 
 } // namespace korvane

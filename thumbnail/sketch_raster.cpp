@@ -7,8 +7,8 @@
 namespace korvane {
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{ 0, 0, 0 };
+constexpr Rgb kWhite{ 255, 255, 255 };
 constexpr double kReferenceShortSide = 800; // sizes are designed for this thumbnail side
 constexpr double kMaxScale = 5;
 constexpr double kDashLength = 13;
@@ -22,17 +22,26 @@ struct StyleLook
     double highlightOpacity;
 };
 
-constexpr std::array<StyleLook, 5> kStyleLooks = {{
-    {0.72, 4.0, 1.00, 0.16}, // lumeralPrecision
-    {0.52, 2.6, 0.82, 0.08}, // architectural
-    {0.88, 6.0, 1.28, 0.08}, // fieldContrast
-    {0.46, 2.2, 0.70, 0.20}, // minimalTechnical
-    {0.68, 3.8, 0.96, 0.12}, // surveyTarget
-}};
+constexpr std::array<StyleLook, 5> kStyleLooks = { {
+    { 0.72, 4.0, 1.00, 0.16 }, // lumeralPrecision
+    { 0.52, 2.6, 0.82, 0.08 }, // architectural
+    { 0.88, 6.0, 1.28, 0.08 }, // fieldContrast
+    { 0.46, 2.2, 0.70, 0.20 }, // minimalTechnical
+    { 0.68, 3.8, 0.96, 0.12 }, // surveyTarget
+} };
 
-CanvasPoint operator+(CanvasPoint a, CanvasPoint b) { return {a.x + b.x, a.y + b.y}; }
-CanvasPoint operator-(CanvasPoint a, CanvasPoint b) { return {a.x - b.x, a.y - b.y}; }
-CanvasPoint operator*(double k, CanvasPoint a) { return {k * a.x, k * a.y}; }
+CanvasPoint operator+(CanvasPoint a, CanvasPoint b)
+{
+    return { a.x + b.x, a.y + b.y };
+}
+CanvasPoint operator-(CanvasPoint a, CanvasPoint b)
+{
+    return { a.x - b.x, a.y - b.y };
+}
+CanvasPoint operator*(double k, CanvasPoint a)
+{
+    return { k * a.x, k * a.y };
+}
 
 // Pixel index range [first, last] covering [low, high], clipped to [0, size - 1]; empty when
 // first > last. Clamping in double keeps far-off points from overflowing the conversion.
@@ -47,11 +56,12 @@ void clippedRange(double low, double high, uint32_t size, int64_t &first, int64_
 
 uint8_t *pixelAt(const PixelCanvas &canvas, int64_t column, int64_t row)
 {
-    return canvas.pixels + static_cast<size_t>(row) * canvas.stride + static_cast<size_t>(column) * 4;
+    return canvas.pixels + static_cast<size_t>(row) * canvas.stride
+        + static_cast<size_t>(column) * 4;
 }
 
-void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, bool dashed, double scale,
-    double width, Rgb color, double opacity)
+void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, bool dashed,
+    double scale, double width, Rgb color, double opacity)
 {
     const CanvasPoint delta = to - from;
     const double length = std::hypot(delta.x, delta.y);
@@ -66,20 +76,21 @@ void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, boo
     }
 }
 
-void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, CanvasPoint unit, double scale,
-    Rgb color, double opacity)
+void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, CanvasPoint unit,
+    double scale, Rgb color, double opacity)
 {
     const double s = scale;
-    const CanvasPoint normal{-unit.y, unit.x};
+    const CanvasPoint normal{ -unit.y, unit.x };
     switch (styleIndex) {
     case 1: {
-        const CanvasPoint slash = 6.5 * s * CanvasPoint{(unit.x - unit.y) / std::sqrt(2.0), (unit.x + unit.y) / std::sqrt(2.0)};
+        const CanvasPoint slash = 6.5 * s
+            * CanvasPoint{ (unit.x - unit.y) / std::sqrt(2.0), (unit.x + unit.y) / std::sqrt(2.0) };
         fillCapsule(canvas, end - slash, end + slash, 4.1 * s, kBlack, 0.72 * opacity);
         fillCapsule(canvas, end - slash, end + slash, 1.8 * s, color, opacity);
         break;
     }
     case 2:
-        for (const double side : {-1.0, 1.0}) {
+        for (const double side : { -1.0, 1.0 }) {
             const CanvasPoint barb = end + 17 * s * unit + side * 9 * s * normal;
             fillCapsule(canvas, end, barb, 6 * s, kBlack, 0.9 * opacity);
             fillCapsule(canvas, end, barb, 2.8 * s, color, opacity);
@@ -97,8 +108,8 @@ void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, C
         break;
     }
     default:
-        fillTriangle(canvas, end, end + 15 * s * unit + 7 * s * normal, end + 15 * s * unit - 7 * s * normal, color,
-            opacity);
+        fillTriangle(canvas, end, end + 15 * s * unit + 7 * s * normal,
+            end + 15 * s * unit - 7 * s * normal, color, opacity);
         break;
     }
 }
@@ -107,11 +118,12 @@ void drawStroke(const PixelCanvas &canvas, const SketchStroke &stroke, double sc
 {
     const int32_t styleIndex = std::clamp<int32_t>(stroke.styleIndex, 0, 4);
     const StyleLook &look = kStyleLooks[static_cast<size_t>(styleIndex)];
-    const CanvasPoint p{stroke.startX * canvas.width, stroke.startY * canvas.height};
-    const CanvasPoint q{stroke.endX * canvas.width, stroke.endY * canvas.height};
+    const CanvasPoint p{ stroke.startX * canvas.width, stroke.startY * canvas.height };
+    const CanvasPoint q{ stroke.endX * canvas.width, stroke.endY * canvas.height };
     const double w = look.widthFactor * stroke.strokeWidth;
 
-    strokePass(canvas, p, q, stroke.dashed, scale, (look.haloExtraWidth + w) * scale, kBlack, look.haloOpacity);
+    strokePass(canvas, p, q, stroke.dashed, scale, (look.haloExtraWidth + w) * scale, kBlack,
+        look.haloOpacity);
     strokePass(canvas, p, q, stroke.dashed, scale, w * scale, stroke.color, stroke.opacity);
     strokePass(canvas, p, q, stroke.dashed, scale, std::max(0.28 * w, 0.75) * scale, kWhite,
         look.highlightOpacity * stroke.opacity);
@@ -135,14 +147,17 @@ void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage)
     if (n == 0) {
         return;
     }
-    const auto mix = [n](int source, int target) { return static_cast<uint8_t>((source * n + target * (255 - n) + 127) / 255); };
+    const auto mix = [n](int source, int target) {
+        return static_cast<uint8_t>((source * n + target * (255 - n) + 127) / 255);
+    };
     pixel[0] = mix(color.blue, pixel[0]);
     pixel[1] = mix(color.green, pixel[1]);
     pixel[2] = mix(color.red, pixel[2]);
     pixel[3] = static_cast<uint8_t>((pixel[3] * (255 - n) + 127) / 255 + n);
 }
 
-void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width, Rgb color, double opacity)
+void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width,
+    Rgb color, double opacity)
 {
     const double half = std::max(width / 2, 0.5);
     const double reach = half + 0.75;
@@ -150,18 +165,20 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
     int64_t lastRow = 0;
     int64_t firstColumn = 0;
     int64_t lastColumn = 0;
-    clippedRange(std::min(from.y, to.y) - half - 1, std::max(from.y, to.y) + half + 1, canvas.height, firstRow, lastRow);
-    clippedRange(std::min(from.x, to.x) - half - 1, std::max(from.x, to.x) + half + 1, canvas.width, firstColumn,
-        lastColumn);
+    clippedRange(std::min(from.y, to.y) - half - 1, std::max(from.y, to.y) + half + 1,
+        canvas.height, firstRow, lastRow);
+    clippedRange(std::min(from.x, to.x) - half - 1, std::max(from.x, to.x) + half + 1, canvas.width,
+        firstColumn, lastColumn);
     const CanvasPoint segment = to - from;
     const double lengthSquared = segment.x * segment.x + segment.y * segment.y;
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         for (int64_t column = firstColumn; column <= lastColumn; ++column) {
-            const CanvasPoint centre{column + 0.5, row + 0.5};
+            const CanvasPoint centre{ column + 0.5, row + 0.5 };
             CanvasPoint nearest = from;
             if (lengthSquared > 0) {
                 const CanvasPoint offset = centre - from;
-                const double t = std::clamp((offset.x * segment.x + offset.y * segment.y) / lengthSquared, 0.0, 1.0);
+                const double t = std::clamp(
+                    (offset.x * segment.x + offset.y * segment.y) / lengthSquared, 0.0, 1.0);
                 nearest = from + t * segment;
             }
             const double distance = std::hypot(centre.x - nearest.x, centre.y - nearest.y);
@@ -173,20 +190,23 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
     }
 }
 
-void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color, double opacity)
+void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color,
+    double opacity)
 {
     int64_t firstRow = 0;
     int64_t lastRow = 0;
     int64_t firstColumn = 0;
     int64_t lastColumn = 0;
-    clippedRange(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), canvas.height, firstRow, lastRow);
-    clippedRange(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), canvas.width, firstColumn, lastColumn);
+    clippedRange(
+        std::min({ a.y, b.y, c.y }), std::max({ a.y, b.y, c.y }), canvas.height, firstRow, lastRow);
+    clippedRange(std::min({ a.x, b.x, c.x }), std::max({ a.x, b.x, c.x }), canvas.width,
+        firstColumn, lastColumn);
     const auto edge = [](CanvasPoint from, CanvasPoint to, CanvasPoint point) {
         return (to.x - from.x) * (point.y - from.y) - (to.y - from.y) * (point.x - from.x);
     };
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         for (int64_t column = firstColumn; column <= lastColumn; ++column) {
-            const CanvasPoint centre{column + 0.5, row + 0.5};
+            const CanvasPoint centre{ column + 0.5, row + 0.5 };
             const double e0 = edge(a, b, centre);
             const double e1 = edge(b, c, centre);
             const double e2 = edge(c, a, centre);
@@ -202,10 +222,11 @@ void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, Canva
 void drawSketchStrokes(const PixelCanvas &canvas, std::span<const SketchStroke> strokes)
 {
     if (canvas.pixels == nullptr || canvas.width == 0 || canvas.height == 0
-        || canvas.stride < size_t{4} * canvas.width || strokes.empty()) {
+        || canvas.stride < size_t{ 4 } * canvas.width || strokes.empty()) {
         return;
     }
-    const double scale = std::clamp(std::min(canvas.width, canvas.height) / kReferenceShortSide, 1.0, kMaxScale);
+    const double scale =
+        std::clamp(std::min(canvas.width, canvas.height) / kReferenceShortSide, 1.0, kMaxScale);
     for (const SketchStroke &stroke : strokes) {
         drawStroke(canvas, stroke, scale);
     }

@@ -28,8 +28,10 @@ struct CanvasPoint
 void drawSketchStrokes(const PixelCanvas &canvas, std::span<const SketchStroke> strokes);
 
 // The primitives, in the canvas's pixel units.
-void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width, Rgb color, double opacity);
-void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color, double opacity);
+void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width,
+    Rgb color, double opacity);
+void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color,
+    double opacity);
 void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage);
 
 } // namespace korvane

@@ -8,19 +8,19 @@
 namespace korvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Rgb>, 11> kNamedColors = {{
-    {"teal", {27, 197, 189}},
-    {"cyan", {85, 221, 240}},
-    {"green", {114, 214, 128}},
-    {"amber", {255, 200, 87}},
-    {"orange", {255, 145, 77}},
-    {"red", {255, 107, 107}},
-    {"pink", {255, 119, 183}},
-    {"purple", {184, 137, 255}},
-    {"blue", {99, 168, 255}},
-    {"white", {255, 255, 255}},
-    {"gray", {184, 194, 204}},
-}};
+constexpr std::array<std::pair<std::string_view, Rgb>, 11> kNamedColors = { {
+    { "teal", { 27, 197, 189 } },
+    { "cyan", { 85, 221, 240 } },
+    { "green", { 114, 214, 128 } },
+    { "amber", { 255, 200, 87 } },
+    { "orange", { 255, 145, 77 } },
+    { "red", { 255, 107, 107 } },
+    { "pink", { 255, 119, 183 } },
+    { "purple", { 184, 137, 255 } },
+    { "blue", { 99, 168, 255 } },
+    { "white", { 255, 255, 255 } },
+    { "gray", { 184, 194, 204 } },
+} };
 
 int hexValue(char c)
 {
@@ -79,7 +79,7 @@ std::optional<Rgb> parseHexColor(std::string_view text)
         }
         channels[i] = static_cast<uint8_t>(high * 16 + low);
     }
-    return Rgb{channels[0], channels[1], channels[2]};
+    return Rgb{ channels[0], channels[1], channels[2] };
 }
 
 bool buildSketchStrokes(const ThumbnailDocument &document, std::vector<SketchStroke> &strokes)
@@ -100,12 +100,13 @@ bool buildSketchStrokes(const ThumbnailDocument &document, std::vector<SketchStr
             if (line.layerId != layer.id) {
                 continue;
             }
-            const std::optional<Rgb> color = line.useLayerColor ? layerColor : resolveNamedColor(line.color);
+            const std::optional<Rgb> color =
+                line.useLayerColor ? layerColor : resolveNamedColor(line.color);
             if (!color) {
                 return false;
             }
-            strokes.push_back(SketchStroke{line.startX, line.startY, line.endX, line.endY, line.strokeWidth,
-                layer.opacity, line.pattern == "dashed", *color, styleIndex});
+            strokes.push_back(SketchStroke{ line.startX, line.startY, line.endX, line.endY,
+                line.strokeWidth, layer.opacity, line.pattern == "dashed", *color, styleIndex });
         }
     }
     return true;

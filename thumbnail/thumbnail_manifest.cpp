@@ -54,7 +54,10 @@ bool readArray(JsonCursor &cursor, const ElementReader &element)
     return cursor.consume(']');
 }
 
-bool inUnitRange(double value) { return value >= 0 && value <= 1; }
+bool inUnitRange(double value)
+{
+    return value >= 0 && value <= 1;
+}
 
 bool readPoint(JsonCursor &cursor, double &x, double &y)
 {
@@ -183,7 +186,8 @@ bool readDocument(JsonCursor &cursor, ThumbnailDocument &document)
         }
         return skipJsonValue(cursor, 0);
     });
-    return ok && hasSchema && hasLayers && hasLines && document.schemaVersion == kDocumentSchemaVersion;
+    return ok && hasSchema && hasLayers && hasLines
+        && document.schemaVersion == kDocumentSchemaVersion;
 }
 
 bool readCapture(JsonCursor &cursor, std::string &path, ThumbnailDocument &document)
@@ -193,12 +197,14 @@ bool readCapture(JsonCursor &cursor, std::string &path, ThumbnailDocument &docum
     const bool ok = readObject(cursor, false, [&](const std::string &key) {
         if (key == "source") {
             bool hasPath = false;
-            hasSource = readObject(cursor, false, [&](const std::string &sourceKey) {
-                if (sourceKey == "path") {
-                    return hasPath = readJsonString(cursor, path);
-                }
-                return skipJsonValue(cursor, 0);
-            }) && hasPath && !path.empty();
+            hasSource = readObject(cursor, false,
+                            [&](const std::string &sourceKey) {
+                                if (sourceKey == "path") {
+                                    return hasPath = readJsonString(cursor, path);
+                                }
+                                return skipJsonValue(cursor, 0);
+                            })
+                && hasPath && !path.empty();
             return hasSource;
         }
         if (key == "document") {
@@ -218,7 +224,7 @@ std::optional<ThumbnailDocument> parseThumbnailManifest(
     if (manifest.empty() || photoEntryName.empty()) {
         return std::nullopt;
     }
-    JsonCursor cursor{manifest};
+    JsonCursor cursor{ manifest };
     int32_t schemaVersion = 0;
     bool hasSchema = false;
     bool hasCaptures = false;
@@ -250,8 +256,8 @@ std::optional<ThumbnailDocument> parseThumbnailManifest(
         return skipJsonValue(cursor, 0);
     });
     cursor.skipWhitespace();
-    if (!ok || !cursor.atEnd() || !hasSchema || schemaVersion != kPackageSchemaVersion || !hasCaptures
-        || !selected || selected->schemaVersion != kDocumentSchemaVersion) {
+    if (!ok || !cursor.atEnd() || !hasSchema || schemaVersion != kPackageSchemaVersion
+        || !hasCaptures || !selected || selected->schemaVersion != kDocumentSchemaVersion) {
         return std::nullopt;
     }
     return selected;

@@ -9,32 +9,33 @@ OrientationTransform orientationTransform(uint32_t exifOrientation)
 {
     switch (exifOrientation) {
     case 2:
-        return {PhotoTransform::FlipHorizontal, false};
+        return { PhotoTransform::FlipHorizontal, false };
     case 3:
-        return {PhotoTransform::Rotate180, false};
+        return { PhotoTransform::Rotate180, false };
     case 4:
-        return {PhotoTransform::FlipVertical, false};
+        return { PhotoTransform::FlipVertical, false };
     case 5:
-        return {PhotoTransform::Rotate270FlipHorizontal, true};
+        return { PhotoTransform::Rotate270FlipHorizontal, true };
     case 6:
-        return {PhotoTransform::Rotate90, true};
+        return { PhotoTransform::Rotate90, true };
     case 7:
-        return {PhotoTransform::Rotate90FlipHorizontal, true};
+        return { PhotoTransform::Rotate90FlipHorizontal, true };
     case 8:
-        return {PhotoTransform::Rotate270, true};
+        return { PhotoTransform::Rotate270, true };
     default:
-        return {PhotoTransform::None, false};
+        return { PhotoTransform::None, false };
     }
 }
 
-ThumbnailPlan planThumbnail(uint32_t storedWidth, uint32_t storedHeight, uint32_t exifOrientation,
-    uint32_t requestedSize)
+ThumbnailPlan planThumbnail(
+    uint32_t storedWidth, uint32_t storedHeight, uint32_t exifOrientation, uint32_t requestedSize)
 {
     const OrientationTransform orientation = orientationTransform(exifOrientation);
     const uint32_t uprightWidth = orientation.swapsSides ? storedHeight : storedWidth;
     const uint32_t uprightHeight = orientation.swapsSides ? storedWidth : storedHeight;
-    const double factor = std::min(
-        static_cast<double>(requestedSize) / static_cast<double>(std::max(uprightWidth, uprightHeight)), 1.0);
+    const double factor = std::min(static_cast<double>(requestedSize)
+            / static_cast<double>(std::max(uprightWidth, uprightHeight)),
+        1.0);
 
     ThumbnailPlan plan;
     plan.outputWidth = std::max<uint32_t>(1, static_cast<uint32_t>(uprightWidth * factor));
@@ -61,7 +62,8 @@ HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uin
     if (width == 0 || height == 0) {
         return thumbnail_result::InvalidPackage;
     }
-    const ThumbnailPlan plan = planThumbnail(width, height, decoder.exifOrientation(), requestedSize);
+    const ThumbnailPlan plan =
+        planThumbnail(width, height, decoder.exifOrientation(), requestedSize);
     result = decoder.prepare(plan);
     if (thumbnail_result::failed(result)) {
         return result;
@@ -71,7 +73,8 @@ HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uin
     if (thumbnail_result::failed(result)) {
         return result;
     }
-    const PixelCanvas canvas{pixels, plan.outputWidth, plan.outputHeight, size_t{4} * plan.outputWidth};
+    const PixelCanvas canvas{ pixels, plan.outputWidth, plan.outputHeight,
+        size_t{ 4 } * plan.outputWidth };
     result = decoder.copyPixels(canvas);
     if (thumbnail_result::failed(result)) {
         sink.discard();

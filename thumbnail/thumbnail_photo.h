@@ -36,9 +36,9 @@ OrientationTransform orientationTransform(uint32_t exifOrientation);
 // small image is turned and converted), then turned upright.
 struct ThumbnailPlan
 {
-    uint32_t outputWidth = 0;  // upright, as handed out
+    uint32_t outputWidth = 0; // upright, as handed out
     uint32_t outputHeight = 0;
-    uint32_t scaledWidth = 0;  // in the stored orientation
+    uint32_t scaledWidth = 0; // in the stored orientation
     uint32_t scaledHeight = 0;
     bool needsScaling = false; // false when the photo already has the scaled size
     PhotoTransform transform = PhotoTransform::None;
@@ -47,8 +47,8 @@ struct ThumbnailPlan
 };
 
 // Fits the upright photo into requestedSize × requestedSize; photos are never enlarged.
-ThumbnailPlan planThumbnail(uint32_t storedWidth, uint32_t storedHeight, uint32_t exifOrientation,
-    uint32_t requestedSize);
+ThumbnailPlan planThumbnail(
+    uint32_t storedWidth, uint32_t storedHeight, uint32_t exifOrientation, uint32_t requestedSize);
 
 // Decodes one photo for one thumbnail. The Windows form uses the imaging component; tests use
 // a decoder of their own. Calls come in the order of the members.

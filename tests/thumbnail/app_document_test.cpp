@@ -12,7 +12,8 @@ namespace {
 
 TEST(AppDocumentTest, ThumbnailReadsTheLinesTheAppWrites)
 {
-    MeasurementDocument document = MeasurementDocument::createEmpty(QStringLiteral("cap-1"), Instant{});
+    MeasurementDocument document =
+        MeasurementDocument::createEmpty(QStringLiteral("cap-1"), Instant{});
     SketchLayer walls = document.layers.front();
     SketchLayer doors;
     doors.id = QStringLiteral("layer-doors");
@@ -23,8 +24,8 @@ TEST(AppDocumentTest, ThumbnailReadsTheLinesTheAppWrites)
 
     MeasurementLine first;
     first.id = QStringLiteral("line-1");
-    first.start = {0.125, 0.25};
-    first.end = {0.75, 0.5};
+    first.start = { 0.125, 0.25 };
+    first.end = { 0.75, 0.5 };
     first.layerId = walls.id;
     first.strokeWidth = 4;
     first.pattern = SketchLinePattern::dashed;
@@ -32,13 +33,13 @@ TEST(AppDocumentTest, ThumbnailReadsTheLinesTheAppWrites)
     first.color = SketchLineColor::orange;
     MeasurementLine second;
     second.id = QStringLiteral("line-2");
-    second.start = {0, 1};
-    second.end = {1, 0};
+    second.start = { 0, 1 };
+    second.end = { 1, 0 };
     second.layerId = doors.id;
 
     MeasurementDocumentChanges changes;
-    changes.layers = std::vector<SketchLayer>{walls, doors};
-    changes.lines = std::vector<MeasurementLine>{first, second};
+    changes.layers = std::vector<SketchLayer>{ walls, doors };
+    changes.lines = std::vector<MeasurementLine>{ first, second };
     document = document.copyWith(changes);
     document.lineVisualStyle = SketchLineVisualStyle::surveyTarget;
     document.validate();
@@ -46,19 +47,22 @@ TEST(AppDocumentTest, ThumbnailReadsTheLinesTheAppWrites)
     const std::string photo = "captures/cap-1/source.jpg";
     Json manifest = Json::object();
     manifest["schemaVersion"] = 4;
-    manifest["captures"] = Json::array({Json{{"id", "cap-1"}, {"source", Json{{"path", photo}}}, {"document", document.toJson()}}});
+    manifest["captures"] = Json::array({ Json{ { "id", "cap-1" },
+        { "source", Json{ { "path", photo } } }, { "document", document.toJson() } } });
     const std::string text = writeJson(manifest);
 
-    const std::optional<ThumbnailDocument> read
-        = parseThumbnailManifest({reinterpret_cast<const uint8_t *>(text.data()), text.size()}, photo);
+    const std::optional<ThumbnailDocument> read = parseThumbnailManifest(
+        { reinterpret_cast<const uint8_t *>(text.data()), text.size() }, photo);
     ASSERT_TRUE(read) << text;
     EXPECT_EQ(read->lineVisualStyle, "surveyTarget");
     ASSERT_EQ(read->layers.size(), 2u);
     EXPECT_EQ(read->layers[0].id, walls.id.toStdString());
     EXPECT_EQ(read->layers[0].color, "blue");
-    EXPECT_EQ(read->layers[1], (ThumbnailLayer{"layer-doors", "blue", "#1BC5BD", false, 0.5}));
+    EXPECT_EQ(read->layers[1], (ThumbnailLayer{ "layer-doors", "blue", "#1BC5BD", false, 0.5 }));
     ASSERT_EQ(read->lines.size(), 2u);
-    EXPECT_EQ(read->lines[0], (ThumbnailLine{0.125, 0.25, 0.75, 0.5, walls.id.toStdString(), "orange", "dashed", 4, false}));
+    EXPECT_EQ(read->lines[0],
+        (ThumbnailLine{
+            0.125, 0.25, 0.75, 0.5, walls.id.toStdString(), "orange", "dashed", 4, false }));
     EXPECT_EQ(read->lines[1].layerId, "layer-doors");
     EXPECT_EQ(read->lines[1].strokeWidth, 3);
 }

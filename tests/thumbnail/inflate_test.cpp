@@ -15,7 +15,7 @@ namespace {
 
 std::span<const uint8_t> bytesOf(const std::string &text)
 {
-    return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+    return { reinterpret_cast<const uint8_t *>(text.data()), text.size() };
 }
 
 std::string deflateWith(const std::string &data, int level, int strategy)
@@ -53,16 +53,18 @@ std::vector<std::pair<std::string, std::string>> sampleInputs()
     for (int i = 0; i < 2000; ++i) {
         runs += std::string(1 + random() % 300, static_cast<char>('A' + random() % 3));
     }
-    return {{"one byte", "x"}, {"noise", noise}, {"small alphabet", smallAlphabet}, {"json text", text},
-        {"long runs", runs}, {"zeros", std::string(70000, '\0')}};
+    return { { "one byte", "x" }, { "noise", noise }, { "small alphabet", smallAlphabet },
+        { "json text", text }, { "long runs", runs }, { "zeros", std::string(70000, '\0') } };
 }
 
 TEST(InflateTest, AgreesWithZlibAtEveryLevelAndStrategy)
 {
     for (const auto &[label, data] : sampleInputs()) {
         for (int level = 0; level <= 9; ++level) {
-            for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
-                SCOPED_TRACE(label + " level " + std::to_string(level) + " strategy " + std::to_string(strategy));
+            for (const int strategy :
+                { Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED }) {
+                SCOPED_TRACE(label + " level " + std::to_string(level) + " strategy "
+                    + std::to_string(strategy));
                 const std::string compressed = deflateWith(data, level, strategy);
                 std::vector<uint8_t> output;
                 ASSERT_TRUE(inflateRaw(bytesOf(compressed), data.size(), output));
@@ -74,17 +76,20 @@ TEST(InflateTest, AgreesWithZlibAtEveryLevelAndStrategy)
 
 TEST(InflateTest, RequiresTheExactExpectedSize)
 {
-    const std::string data = "the quick brown fox jumps over the lazy dog, again and again and again";
+    const std::string data =
+        "the quick brown fox jumps over the lazy dog, again and again and again";
     const std::string compressed = testing::deflateRaw(data, 9);
     std::vector<uint8_t> output;
-    EXPECT_FALSE(inflateRaw(bytesOf(compressed), data.size() - 1, output)) << "one byte more than expected";
+    EXPECT_FALSE(inflateRaw(bytesOf(compressed), data.size() - 1, output))
+        << "one byte more than expected";
     EXPECT_TRUE(output.empty());
     EXPECT_FALSE(inflateRaw(bytesOf(compressed), data.size() + 1, output)) << "ends one byte short";
     EXPECT_FALSE(inflateRaw(bytesOf(compressed), 0, output));
     EXPECT_FALSE(inflateRaw({}, kInflateMaxOutput + 1, output));
     EXPECT_TRUE(inflateRaw(bytesOf(compressed + "trailing bytes"), data.size(), output));
     for (size_t cut = 0; cut < compressed.size(); ++cut) {
-        EXPECT_FALSE(inflateRaw(bytesOf(compressed.substr(0, cut)), data.size(), output)) << "cut at " << cut;
+        EXPECT_FALSE(inflateRaw(bytesOf(compressed.substr(0, cut)), data.size(), output))
+            << "cut at " << cut;
     }
 }
 
@@ -156,7 +161,8 @@ struct DynamicBlock
     std::vector<uint8_t> literalLengths;
     std::vector<uint8_t> distanceLengths;
 
-    void writeHeader(BitWriter &writer, bool last, const std::function<void(BitWriter &)> &lengthsWriter = {}) const
+    void writeHeader(BitWriter &writer, bool last,
+        const std::function<void(BitWriter &)> &lengthsWriter = {}) const
     {
         writer.bits(last ? 1 : 0, 1);
         writer.bits(2, 2);
@@ -215,13 +221,14 @@ struct CraftedStream
 std::vector<CraftedStream> craftedStreams()
 {
     std::vector<CraftedStream> cases;
-    cases.push_back({"block type 3", [] {
-                         BitWriter w;
-                         w.bits(1, 1);
-                         w.bits(3, 2);
-                         return w.finish();
-                     },
-        1, false});
+    cases.push_back({ "block type 3",
+        [] {
+            BitWriter w;
+            w.bits(1, 1);
+            w.bits(3, 2);
+            return w.finish();
+        },
+        1, false });
     const auto storedBlock = [](uint16_t length, uint16_t complement, const std::string &payload) {
         BitWriter w;
         w.bits(1, 1);
@@ -234,11 +241,15 @@ std::vector<CraftedStream> craftedStreams()
         }
         return w.finish();
     };
-    cases.push_back({"stored block", [=] { return storedBlock(3, 0xFFFC, "abc"); }, 3, true, "abc"});
-    cases.push_back({"stored block with a wrong NLEN", [=] { return storedBlock(3, 0xFFFD, "abc"); }, 3, false});
-    cases.push_back({"stored block longer than the room left", [=] { return storedBlock(3, 0xFFFC, "abc"); }, 2, false});
-    cases.push_back({"stored block cut short", [=] { return storedBlock(4, 0xFFFB, "abc"); }, 4, false});
-    cases.push_back({"empty input", [] { return std::string(); }, 1, false});
+    cases.push_back(
+        { "stored block", [=] { return storedBlock(3, 0xFFFC, "abc"); }, 3, true, "abc" });
+    cases.push_back({ "stored block with a wrong NLEN",
+        [=] { return storedBlock(3, 0xFFFD, "abc"); }, 3, false });
+    cases.push_back({ "stored block longer than the room left",
+        [=] { return storedBlock(3, 0xFFFC, "abc"); }, 2, false });
+    cases.push_back(
+        { "stored block cut short", [=] { return storedBlock(4, 0xFFFB, "abc"); }, 4, false });
+    cases.push_back({ "empty input", [] { return std::string(); }, 1, false });
 
     const auto fixedBlock = [](const std::function<void(BitWriter &)> &symbols) {
         BitWriter w;
@@ -251,70 +262,78 @@ std::vector<CraftedStream> craftedStreams()
     // are 8 bits from 0xC0; distances are 5 bits.
     const auto fixedLiteral = [](BitWriter &w, int symbol) { w.code(0x30 + symbol, 8); };
     const auto fixedEnd = [](BitWriter &w) { w.code(0, 7); };
-    cases.push_back({"fixed block with a back reference", [=] {
-                         return fixedBlock([&](BitWriter &w) {
-                             fixedLiteral(w, 'x');
-                             w.code(1, 7); // length 3
-                             w.code(0, 5); // distance 1
-                             fixedEnd(w);
-                         });
-                     },
-        4, true, "xxxx"});
-    cases.push_back({"length symbol 286", [=] {
-                         return fixedBlock([&](BitWriter &w) {
-                             fixedLiteral(w, 'x');
-                             w.code(0xC0 + 6, 8);
-                             w.code(0, 5);
-                             fixedEnd(w);
-                         });
-                     },
-        4, false});
-    cases.push_back({"distance symbol 30", [=] {
-                         return fixedBlock([&](BitWriter &w) {
-                             fixedLiteral(w, 'x');
-                             w.code(1, 7);
-                             w.code(30, 5);
-                             fixedEnd(w);
-                         });
-                     },
-        4, false});
-    cases.push_back({"distance before the first byte", [=] {
-                         return fixedBlock([&](BitWriter &w) {
-                             fixedLiteral(w, 'x');
-                             w.code(1, 7);
-                             w.code(1, 5); // distance 2
-                             fixedEnd(w);
-                         });
-                     },
-        4, false});
-    cases.push_back({"literal past the expected size", [=] {
-                         return fixedBlock([&](BitWriter &w) {
-                             fixedLiteral(w, 'x');
-                             fixedLiteral(w, 'y');
-                             fixedEnd(w);
-                         });
-                     },
-        1, false});
-    cases.push_back({"length past the expected size", [=] {
-                         return fixedBlock([&](BitWriter &w) {
-                             fixedLiteral(w, 'x');
-                             w.code(1, 7);
-                             w.code(0, 5);
-                             fixedEnd(w);
-                         });
-                     },
-        3, false});
-    cases.push_back({"no final block", [=] {
-                         BitWriter w;
-                         w.bits(0, 1);
-                         w.bits(1, 2);
-                         fixedLiteral(w, 'x');
-                         fixedEnd(w);
-                         return w.finish();
-                     },
-        1, false});
+    cases.push_back({ "fixed block with a back reference",
+        [=] {
+            return fixedBlock([&](BitWriter &w) {
+                fixedLiteral(w, 'x');
+                w.code(1, 7); // length 3
+                w.code(0, 5); // distance 1
+                fixedEnd(w);
+            });
+        },
+        4, true, "xxxx" });
+    cases.push_back({ "length symbol 286",
+        [=] {
+            return fixedBlock([&](BitWriter &w) {
+                fixedLiteral(w, 'x');
+                w.code(0xC0 + 6, 8);
+                w.code(0, 5);
+                fixedEnd(w);
+            });
+        },
+        4, false });
+    cases.push_back({ "distance symbol 30",
+        [=] {
+            return fixedBlock([&](BitWriter &w) {
+                fixedLiteral(w, 'x');
+                w.code(1, 7);
+                w.code(30, 5);
+                fixedEnd(w);
+            });
+        },
+        4, false });
+    cases.push_back({ "distance before the first byte",
+        [=] {
+            return fixedBlock([&](BitWriter &w) {
+                fixedLiteral(w, 'x');
+                w.code(1, 7);
+                w.code(1, 5); // distance 2
+                fixedEnd(w);
+            });
+        },
+        4, false });
+    cases.push_back({ "literal past the expected size",
+        [=] {
+            return fixedBlock([&](BitWriter &w) {
+                fixedLiteral(w, 'x');
+                fixedLiteral(w, 'y');
+                fixedEnd(w);
+            });
+        },
+        1, false });
+    cases.push_back({ "length past the expected size",
+        [=] {
+            return fixedBlock([&](BitWriter &w) {
+                fixedLiteral(w, 'x');
+                w.code(1, 7);
+                w.code(0, 5);
+                fixedEnd(w);
+            });
+        },
+        3, false });
+    cases.push_back({ "no final block",
+        [=] {
+            BitWriter w;
+            w.bits(0, 1);
+            w.bits(1, 2);
+            fixedLiteral(w, 'x');
+            fixedEnd(w);
+            return w.finish();
+        },
+        1, false });
 
-    const auto dynamicStream = [](const DynamicBlock &block, const std::function<void(BitWriter &)> &symbols,
+    const auto dynamicStream = [](const DynamicBlock &block,
+                                   const std::function<void(BitWriter &)> &symbols,
                                    const std::function<void(BitWriter &)> &lengthsWriter = {}) {
         BitWriter w;
         block.writeHeader(w, true, lengthsWriter);
@@ -329,89 +348,103 @@ std::vector<CraftedStream> craftedStreams()
         small.distance(w, 0);
         small.literal(w, 256);
     };
-    cases.push_back({"dynamic block with a copy of the last byte", [=] { return dynamicStream(small, abThenCopy); },
-        5, true, "abbbb"});
-    for (const size_t literalCount : {286u, 287u, 288u}) {
-        cases.push_back({"HLIT giving " + std::to_string(literalCount) + " codes",
-            [=] { return dynamicStream(smallBlock(literalCount), abThenCopy); }, 5, literalCount <= 286, "abbbb"});
+    cases.push_back({ "dynamic block with a copy of the last byte",
+        [=] { return dynamicStream(small, abThenCopy); }, 5, true, "abbbb" });
+    for (const size_t literalCount : { 286u, 287u, 288u }) {
+        cases.push_back({ "HLIT giving " + std::to_string(literalCount) + " codes",
+            [=] { return dynamicStream(smallBlock(literalCount), abThenCopy); }, 5,
+            literalCount <= 286, "abbbb" });
     }
-    cases.push_back({"32 distance codes, 30 and 31 unused", [=] {
-                         DynamicBlock block = smallBlock(258, 32);
-                         block.distanceLengths[31] = 1;
-                         return dynamicStream(block, [block](BitWriter &w) {
-                             block.literal(w, 'a');
-                             block.literal(w, 257);
-                             block.distance(w, 0);
-                             block.literal(w, 256);
-                         });
-                     },
-        4, true, "aaaa"});
-    cases.push_back({"distance symbol 31 of 32 codes", [=] {
-                         DynamicBlock block = smallBlock(258, 32);
-                         block.distanceLengths[31] = 1;
-                         return dynamicStream(block, [block](BitWriter &w) {
-                             block.literal(w, 'a');
-                             block.literal(w, 257);
-                             block.distance(w, 31);
-                             block.literal(w, 256);
-                         });
-                     },
-        4, false});
-    cases.push_back({"no distance codes, literals only", [=] {
-                         DynamicBlock block = smallBlock(258, 1);
-                         block.distanceLengths[0] = 0;
-                         return dynamicStream(block, [block](BitWriter &w) {
-                             block.literal(w, 'b');
-                             block.literal(w, 'a');
-                             block.literal(w, 256);
-                         });
-                     },
-        2, true, "ba"});
-    cases.push_back({"no distance codes but a length", [=] {
-                         DynamicBlock block = smallBlock(258, 1);
-                         block.distanceLengths[0] = 0;
-                         return dynamicStream(block, [block](BitWriter &w) {
-                             block.literal(w, 'b');
-                             block.literal(w, 257);
-                             w.bits(0, 16);
-                         });
-                     },
-        4, false});
-    cases.push_back({"end of block without a code", [=] {
-                         DynamicBlock block = smallBlock();
-                         block.literalLengths[256] = 0;
-                         return dynamicStream(block, [block](BitWriter &w) { block.literal(w, 'a'); });
-                     },
-        1, false});
-    cases.push_back({"over-subscribed literal lengths", [=] {
-                         DynamicBlock block = smallBlock();
-                         block.literalLengths['c'] = 1;
-                         return dynamicStream(block, [block](BitWriter &w) { w.bits(0, 16); });
-                     },
-        1, false});
-    cases.push_back({"repeat with no previous length", [=] {
-                         return dynamicStream(small, [](BitWriter &) {}, [](BitWriter &w) {
-                             w.code(16, 5);
-                             w.bits(0, 2);
-                         });
-                     },
-        1, false});
-    cases.push_back({"zero run past the lengths", [=] {
-                         return dynamicStream(small, [](BitWriter &) {}, [](BitWriter &w) {
-                             for (int i = 0; i < 2; ++i) {
-                                 w.code(18, 5);
-                                 w.bits(127, 7); // 138 zeros
-                             }
-                         });
-                     },
-        1, false});
-    cases.push_back({"bit string that is no code", [=] {
-                         DynamicBlock block = smallBlock();
-                         block.literalLengths['b'] = 0; // leaves the code 11 unused
-                         block.literalLengths[257] = 0;
-                         return dynamicStream(block, [](BitWriter &w) { w.code(0x3FFF, 15); });
-                     },
-        1, false});
+    cases.push_back({ "32 distance codes, 30 and 31 unused",
+        [=] {
+            DynamicBlock block = smallBlock(258, 32);
+            block.distanceLengths[31] = 1;
+            return dynamicStream(block, [block](BitWriter &w) {
+                block.literal(w, 'a');
+                block.literal(w, 257);
+                block.distance(w, 0);
+                block.literal(w, 256);
+            });
+        },
+        4, true, "aaaa" });
+    cases.push_back({ "distance symbol 31 of 32 codes",
+        [=] {
+            DynamicBlock block = smallBlock(258, 32);
+            block.distanceLengths[31] = 1;
+            return dynamicStream(block, [block](BitWriter &w) {
+                block.literal(w, 'a');
+                block.literal(w, 257);
+                block.distance(w, 31);
+                block.literal(w, 256);
+            });
+        },
+        4, false });
+    cases.push_back({ "no distance codes, literals only",
+        [=] {
+            DynamicBlock block = smallBlock(258, 1);
+            block.distanceLengths[0] = 0;
+            return dynamicStream(block, [block](BitWriter &w) {
+                block.literal(w, 'b');
+                block.literal(w, 'a');
+                block.literal(w, 256);
+            });
+        },
+        2, true, "ba" });
+    cases.push_back({ "no distance codes but a length",
+        [=] {
+            DynamicBlock block = smallBlock(258, 1);
+            block.distanceLengths[0] = 0;
+            return dynamicStream(block, [block](BitWriter &w) {
+                block.literal(w, 'b');
+                block.literal(w, 257);
+                w.bits(0, 16);
+            });
+        },
+        4, false });
+    cases.push_back({ "end of block without a code",
+        [=] {
+            DynamicBlock block = smallBlock();
+            block.literalLengths[256] = 0;
+            return dynamicStream(block, [block](BitWriter &w) { block.literal(w, 'a'); });
+        },
+        1, false });
+    cases.push_back({ "over-subscribed literal lengths",
+        [=] {
+            DynamicBlock block = smallBlock();
+            block.literalLengths['c'] = 1;
+            return dynamicStream(block, [block](BitWriter &w) { w.bits(0, 16); });
+        },
+        1, false });
+    cases.push_back({ "repeat with no previous length",
+        [=] {
+            return dynamicStream(
+                small, [](BitWriter &) {},
+                [](BitWriter &w) {
+                    w.code(16, 5);
+                    w.bits(0, 2);
+                });
+        },
+        1, false });
+    cases.push_back({ "zero run past the lengths",
+        [=] {
+            return dynamicStream(
+                small, [](BitWriter &) {},
+                [](BitWriter &w) {
+                    for (int i = 0; i < 2; ++i) {
+                        w.code(18, 5);
+                        w.bits(127, 7); // 138 zeros
+                    }
+                });
+        },
+        1, false });
+    cases.push_back({ "bit string that is no code",
+        [=] {
+            DynamicBlock block = smallBlock();
+            block.literalLengths['b'] = 0; // leaves the code 11 unused
+            block.literalLengths[257] = 0;
+            return dynamicStream(block, [](BitWriter &w) { w.code(0x3FFF, 15); });
+        },
+        1, false });
     return cases;
 }
 
@@ -433,10 +466,11 @@ TEST(InflateTest, CraftedStreams)
 TEST(InflateTest, HuffmanTableRefusesOverSubscribedAndOverlongLengths)
 {
     HuffmanTable table;
-    EXPECT_TRUE(buildHuffmanTable(std::vector<uint8_t>{1, 1}, table));
-    EXPECT_TRUE(buildHuffmanTable(std::vector<uint8_t>{1, 0, 2}, table)) << "incomplete is accepted";
-    EXPECT_FALSE(buildHuffmanTable(std::vector<uint8_t>{1, 1, 1}, table));
-    EXPECT_FALSE(buildHuffmanTable(std::vector<uint8_t>{16}, table));
+    EXPECT_TRUE(buildHuffmanTable(std::vector<uint8_t>{ 1, 1 }, table));
+    EXPECT_TRUE(buildHuffmanTable(std::vector<uint8_t>{ 1, 0, 2 }, table))
+        << "incomplete is accepted";
+    EXPECT_FALSE(buildHuffmanTable(std::vector<uint8_t>{ 1, 1, 1 }, table));
+    EXPECT_FALSE(buildHuffmanTable(std::vector<uint8_t>{ 16 }, table));
 }
 
 } // namespace

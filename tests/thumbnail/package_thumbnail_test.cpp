@@ -21,7 +21,7 @@ using testing::VectorBitmapSink;
 
 std::span<const uint8_t> bytesOf(const std::string &text)
 {
-    return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+    return { reinterpret_cast<const uint8_t *>(text.data()), text.size() };
 }
 
 struct Thumbnail
@@ -42,7 +42,8 @@ Thumbnail makeThumbnail(const std::string &package, uint32_t size = 256)
 
 int colourDistance(QRgb a, QColor b)
 {
-    return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue());
+    return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green())
+        + std::abs(qBlue(a) - b.blue());
 }
 
 const std::string kPhotoPng = testing::encodedPhoto(testing::samplePhoto(640, 480), "PNG");
@@ -55,12 +56,15 @@ TEST(PackageThumbnailTest, DrawsTheLinesWhereTheDocumentPutsThemInEveryStyle)
     ASSERT_EQ(photo.size(), QSize(256, 192));
     const QString folder = testing::testOutputDir(QStringLiteral("thumbnail"));
 
-    for (const std::string style : {"lumeralPrecision", "architectural", "fieldContrast", "minimalTechnical", "surveyTarget"}) {
+    for (const std::string style : { "lumeralPrecision", "architectural", "fieldContrast",
+             "minimalTechnical", "surveyTarget" }) {
         SCOPED_TRACE(style);
-        const Thumbnail drawn = makeThumbnail(testing::samplePackage(kPhotoPng, testing::sampleManifest(style)));
+        const Thumbnail drawn =
+            makeThumbnail(testing::samplePackage(kPhotoPng, testing::sampleManifest(style)));
         ASSERT_EQ(drawn.result, thumbnail_result::Ok);
         const QImage image = drawn.image();
-        EXPECT_TRUE(image.save(QDir(folder).filePath(QString::fromStdString("thumbnail_" + style + ".png"))));
+        EXPECT_TRUE(image.save(
+            QDir(folder).filePath(QString::fromStdString("thumbnail_" + style + ".png"))));
 
         // The teal line at y = 0.25 × 192 = 48, between x = 25.6 and 230.4.
         EXPECT_LT(colourDistance(image.pixel(128, 48), QColor(27, 197, 189)), 90) << "teal line";
@@ -68,7 +72,7 @@ TEST(PackageThumbnailTest, DrawsTheLinesWhereTheDocumentPutsThemInEveryStyle)
         // The dashed orange line at x = 192 from y = 76.8: its second dash covers 97.8 to 110.8.
         EXPECT_LT(colourDistance(image.pixel(192, 104), QColor(255, 145, 77)), 90) << "orange dash";
         // Well away from the lines, and where the hidden layer's line would be, the photo shows.
-        for (const QPoint at : {QPoint(128, 150), QPoint(60, 115), QPoint(128, 5)}) {
+        for (const QPoint at : { QPoint(128, 150), QPoint(60, 115), QPoint(128, 5) }) {
             EXPECT_EQ(image.pixel(at), photo.pixel(at)) << at.x() << "," << at.y();
         }
         // The halo darkens the photo just beside the coloured line.
@@ -82,13 +86,14 @@ TEST(PackageThumbnailTest, ManifestProblemsCostOnlyTheLines)
     ASSERT_EQ(bare.result, thumbnail_result::Ok);
     const std::string manifest = testing::sampleManifest("lumeralPrecision");
     const std::vector<std::pair<std::string, std::string>> manifests = {
-        {"broken JSON", manifest.substr(0, manifest.size() - 1)},
-        {"other photo", testing::sampleManifest("lumeralPrecision", "captures/cap-2/source.png")},
-        {"unknown layer colour", [&] {
-             std::string text = manifest;
-             return text.replace(text.find("\"teal\""), 6, "\"mauve\"");
-         }()},
-        {"not JSON at all", "manifest"},
+        { "broken JSON", manifest.substr(0, manifest.size() - 1) },
+        { "other photo", testing::sampleManifest("lumeralPrecision", "captures/cap-2/source.png") },
+        { "unknown layer colour",
+            [&] {
+                std::string text = manifest;
+                return text.replace(text.find("\"teal\""), 6, "\"mauve\"");
+            }() },
+        { "not JSON at all", "manifest" },
     };
     for (const auto &[label, text] : manifests) {
         SCOPED_TRACE(label);
@@ -100,18 +105,24 @@ TEST(PackageThumbnailTest, ManifestProblemsCostOnlyTheLines)
 
 TEST(PackageThumbnailTest, Results)
 {
-    EXPECT_EQ(makeThumbnail(testing::samplePackage(kPhotoPng, ""), 0).result, thumbnail_result::InvalidArgument);
+    EXPECT_EQ(makeThumbnail(testing::samplePackage(kPhotoPng, ""), 0).result,
+        thumbnail_result::InvalidArgument);
     EXPECT_EQ(makeThumbnail(std::string(5000, 'x')).result, thumbnail_result::InvalidPackage);
     EXPECT_EQ(makeThumbnail(testing::samplePackage(kPhotoPng, "", "captures/a/source.heic")).result,
         thumbnail_result::EntryNotFound);
-    EXPECT_EQ(makeThumbnail(testing::samplePackage("not a photo", "")).result, thumbnail_result::fromBits(0x88982F60));
+    EXPECT_EQ(makeThumbnail(testing::samplePackage("not a photo", "")).result,
+        thumbnail_result::fromBits(0x88982F60));
 
-    const Thumbnail huge = makeThumbnail(testing::samplePackage(testing::encodedPhoto(testing::samplePhoto(4500, 9), "PNG"), ""), 10000);
+    const Thumbnail huge = makeThumbnail(
+        testing::samplePackage(testing::encodedPhoto(testing::samplePhoto(4500, 9), "PNG"), ""),
+        10000);
     ASSERT_EQ(huge.result, thumbnail_result::Ok);
     EXPECT_EQ(huge.sink.width, 4096u);
     EXPECT_EQ(huge.sink.height, 8u);
 
-    const Thumbnail small = makeThumbnail(testing::samplePackage(testing::encodedPhoto(testing::samplePhoto(100, 80), "PNG"), "", testing::kSamplePhotoEntry, 0));
+    const Thumbnail small = makeThumbnail(
+        testing::samplePackage(testing::encodedPhoto(testing::samplePhoto(100, 80), "PNG"), "",
+            testing::kSamplePhotoEntry, 0));
     ASSERT_EQ(small.result, thumbnail_result::Ok);
     EXPECT_EQ(small.image().size(), QSize(100, 80)) << "never enlarged";
 }

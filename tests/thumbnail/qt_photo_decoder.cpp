@@ -73,7 +73,8 @@ QImage turned(const QImage &image, PhotoTransform transform)
 
 HResult QtPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, uint32_t &height)
 {
-    m_bytes = QByteArray(reinterpret_cast<const char *>(photo.data()), static_cast<qsizetype>(photo.size()));
+    m_bytes = QByteArray(
+        reinterpret_cast<const char *>(photo.data()), static_cast<qsizetype>(photo.size()));
     QBuffer buffer(&m_bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
@@ -90,8 +91,8 @@ HResult QtPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, ui
 HResult QtPhotoDecoder::prepare(const ThumbnailPlan &plan)
 {
     QImage scaled = plan.needsScaling
-        ? m_image.scaled(static_cast<int>(plan.scaledWidth), static_cast<int>(plan.scaledHeight), Qt::IgnoreAspectRatio,
-              Qt::SmoothTransformation)
+        ? m_image.scaled(static_cast<int>(plan.scaledWidth), static_cast<int>(plan.scaledHeight),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         : m_image;
     m_image = turned(scaled, plan.transform).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool sizeMatches = m_image.width() == static_cast<int>(plan.outputWidth)
@@ -102,16 +103,18 @@ HResult QtPhotoDecoder::prepare(const ThumbnailPlan &plan)
 HResult QtPhotoDecoder::copyPixels(const PixelCanvas &canvas)
 {
     for (uint32_t row = 0; row < canvas.height; ++row) {
-        std::memcpy(canvas.pixels + row * canvas.stride, m_image.constScanLine(static_cast<int>(row)), size_t{4} * canvas.width);
+        std::memcpy(canvas.pixels + row * canvas.stride,
+            m_image.constScanLine(static_cast<int>(row)), size_t{ 4 } * canvas.width);
     }
     return thumbnail_result::Ok;
 }
 
-HResult VectorBitmapSink::create(uint32_t bitmapWidth, uint32_t bitmapHeight, uint8_t *&bitmapPixels)
+HResult VectorBitmapSink::create(
+    uint32_t bitmapWidth, uint32_t bitmapHeight, uint8_t *&bitmapPixels)
 {
     width = bitmapWidth;
     height = bitmapHeight;
-    pixels.assign(size_t{4} * width * height, 0);
+    pixels.assign(size_t{ 4 } * width * height, 0);
     bitmapPixels = pixels.data();
     return thumbnail_result::Ok;
 }
@@ -125,9 +128,11 @@ void VectorBitmapSink::discard()
 QImage VectorBitmapSink::toImage() const
 {
     // ARGB32 premultiplied is B, G, R, A in memory on little-endian machines, as the DIB is.
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     for (uint32_t row = 0; row < height; ++row) {
-        std::memcpy(image.scanLine(static_cast<int>(row)), pixels.data() + size_t{4} * width * row, size_t{4} * width);
+        std::memcpy(image.scanLine(static_cast<int>(row)),
+            pixels.data() + size_t{ 4 } * width * row, size_t{ 4 } * width);
     }
     return image;
 }

@@ -9,9 +9,10 @@
 namespace korvane {
 namespace {
 
-ThumbnailLayer layer(std::string id, std::string color, std::string hex = "", bool visible = true, double opacity = 1)
+ThumbnailLayer layer(std::string id, std::string color, std::string hex = "", bool visible = true,
+    double opacity = 1)
 {
-    return {std::move(id), std::move(color), std::move(hex), visible, opacity};
+    return { std::move(id), std::move(color), std::move(hex), visible, opacity };
 }
 
 ThumbnailLine line(std::string layerId, bool useLayerColor = true, std::string color = "teal")
@@ -34,11 +35,11 @@ TEST(SketchStrokesTest, NamesAndColours)
     EXPECT_EQ(sketchStyleIndex("minimalTechnical"), 3);
     EXPECT_EQ(sketchStyleIndex("surveyTarget"), 4);
     EXPECT_EQ(sketchStyleIndex("Architectural"), 0);
-    EXPECT_EQ(resolveNamedColor("orange"), (Rgb{255, 145, 77}));
-    EXPECT_EQ(resolveNamedColor("gray"), (Rgb{184, 194, 204}));
+    EXPECT_EQ(resolveNamedColor("orange"), (Rgb{ 255, 145, 77 }));
+    EXPECT_EQ(resolveNamedColor("gray"), (Rgb{ 184, 194, 204 }));
     EXPECT_FALSE(resolveNamedColor("Teal"));
-    EXPECT_EQ(parseHexColor("#1bc5bd"), (Rgb{27, 197, 189}));
-    EXPECT_EQ(parseHexColor("#1BC5BD"), (Rgb{27, 197, 189}));
+    EXPECT_EQ(parseHexColor("#1bc5bd"), (Rgb{ 27, 197, 189 }));
+    EXPECT_EQ(parseHexColor("#1BC5BD"), (Rgb{ 27, 197, 189 }));
     EXPECT_FALSE(parseHexColor("#1bc5bdff"));
     EXPECT_FALSE(parseHexColor("1bc5bd0"));
     EXPECT_FALSE(parseHexColor("#1bc5bg"));
@@ -48,18 +49,19 @@ TEST(SketchStrokesTest, BuildsStrokesByLayerThenLine)
 {
     ThumbnailDocument document;
     document.lineVisualStyle = "surveyTarget";
-    document.layers = {layer("top", "red", "", true, 0.5), layer("hidden", "blue", "", false),
-        layer("base", "ignored", "#1bc5bd", true, 0.9)};
-    document.lines = {line("base"), line("top"), line("hidden"), line("nobody"), line("top", false, "orange")};
+    document.layers = { layer("top", "red", "", true, 0.5), layer("hidden", "blue", "", false),
+        layer("base", "ignored", "#1bc5bd", true, 0.9) };
+    document.lines = { line("base"), line("top"), line("hidden"), line("nobody"),
+        line("top", false, "orange") };
     document.lines[4].pattern = "dashed";
     std::vector<SketchStroke> strokes;
     ASSERT_TRUE(buildSketchStrokes(document, strokes));
     ASSERT_EQ(strokes.size(), 3u);
-    EXPECT_EQ(strokes[0].color, (Rgb{255, 107, 107}));
+    EXPECT_EQ(strokes[0].color, (Rgb{ 255, 107, 107 }));
     EXPECT_EQ(strokes[0].opacity, 0.5);
-    EXPECT_EQ(strokes[1].color, (Rgb{255, 145, 77}));
+    EXPECT_EQ(strokes[1].color, (Rgb{ 255, 145, 77 }));
     EXPECT_TRUE(strokes[1].dashed);
-    EXPECT_EQ(strokes[2].color, (Rgb{27, 197, 189}));
+    EXPECT_EQ(strokes[2].color, (Rgb{ 27, 197, 189 }));
     EXPECT_EQ(strokes[2].opacity, 0.9);
     for (const SketchStroke &stroke : strokes) {
         EXPECT_EQ(stroke.styleIndex, 4);
@@ -74,15 +76,16 @@ TEST(SketchStrokesTest, UnresolvableColoursStopTheBuilding)
         ThumbnailDocument document;
     };
     ThumbnailDocument hiddenUnknown;
-    hiddenUnknown.layers = {layer("a", "red"), layer("b", "magenta", "", false)};
-    hiddenUnknown.lines = {line("a")};
+    hiddenUnknown.layers = { layer("a", "red"), layer("b", "magenta", "", false) };
+    hiddenUnknown.lines = { line("a") };
     ThumbnailDocument eightDigits;
-    eightDigits.layers = {layer("a", "red", "#1bc5bdff")};
+    eightDigits.layers = { layer("a", "red", "#1bc5bdff") };
     ThumbnailDocument hexLineColour;
-    hexLineColour.layers = {layer("a", "red")};
-    hexLineColour.lines = {line("a", false, "#ff0000")};
-    for (const Case &buildCase : {Case{"hidden layer with an unknown colour", hiddenUnknown},
-             Case{"eight hexadecimal digits", eightDigits}, Case{"hexadecimal line colour", hexLineColour}}) {
+    hexLineColour.layers = { layer("a", "red") };
+    hexLineColour.lines = { line("a", false, "#ff0000") };
+    for (const Case &buildCase : { Case{ "hidden layer with an unknown colour", hiddenUnknown },
+             Case{ "eight hexadecimal digits", eightDigits },
+             Case{ "hexadecimal line colour", hexLineColour } }) {
         SCOPED_TRACE(buildCase.label);
         std::vector<SketchStroke> strokes;
         EXPECT_FALSE(buildSketchStrokes(buildCase.document, strokes));
@@ -92,15 +95,19 @@ TEST(SketchStrokesTest, UnresolvableColoursStopTheBuilding)
 // A canvas of opaque mid-grey pixels.
 struct TestCanvas
 {
-    TestCanvas(uint32_t width, uint32_t height) : pixels(size_t{4} * width * height)
+    TestCanvas(uint32_t width, uint32_t height)
+        : pixels(size_t{ 4 } * width * height)
     {
         for (size_t i = 0; i < pixels.size(); i += 4) {
             pixels[i] = pixels[i + 1] = pixels[i + 2] = 100;
             pixels[i + 3] = 255;
         }
-        canvas = {pixels.data(), width, height, size_t{4} * width};
+        canvas = { pixels.data(), width, height, size_t{ 4 } * width };
     }
-    const uint8_t *at(uint32_t x, uint32_t y) const { return pixels.data() + (size_t{y} * canvas.width + x) * 4; }
+    const uint8_t *at(uint32_t x, uint32_t y) const
+    {
+        return pixels.data() + (size_t{ y } * canvas.width + x) * 4;
+    }
     bool touched(uint32_t x, uint32_t y) const { return at(x, y)[0] != 100 || at(x, y)[2] != 100; }
 
     std::vector<uint8_t> pixels;
@@ -109,16 +116,16 @@ struct TestCanvas
 
 TEST(SketchRasterTest, BlendPixel)
 {
-    uint8_t pixel[4] = {100, 100, 100, 255};
-    blendPixel(pixel, Rgb{255, 0, 0}, 0.5, 1);
+    uint8_t pixel[4] = { 100, 100, 100, 255 };
+    blendPixel(pixel, Rgb{ 255, 0, 0 }, 0.5, 1);
     // n = 128: red (255 * 128 + 100 * 127 + 127) / 255 = 178, blue (100 * 127 + 127) / 255 = 50.
     EXPECT_EQ(pixel[2], 178);
     EXPECT_EQ(pixel[0], 50);
     EXPECT_EQ(pixel[3], 255);
-    uint8_t clear[4] = {0, 0, 0, 0};
-    blendPixel(clear, Rgb{255, 255, 255}, 0.001, 1);
+    uint8_t clear[4] = { 0, 0, 0, 0 };
+    blendPixel(clear, Rgb{ 255, 255, 255 }, 0.001, 1);
     EXPECT_EQ(clear[3], 0) << "n rounds to 0: the pixel stays";
-    blendPixel(clear, Rgb{255, 255, 255}, 1, 0.5);
+    blendPixel(clear, Rgb{ 255, 255, 255 }, 1, 0.5);
     EXPECT_EQ(clear[3], 128);
 }
 
@@ -127,12 +134,13 @@ TEST(SketchRasterTest, DashesFollowTheirPeriod)
     // 50 pixels from x = 10 at s = 1: dashes over 0..13, 21..34 and 42..50 pixels. Style 3 keeps
     // the halo narrow (2.9 pixels), so the middle of each gap stays untouched.
     TestCanvas canvas(256, 192);
-    SketchStroke stroke{10.0 / 256, 100.0 / 192, 60.0 / 256, 100.0 / 192, 1, 1, true, Rgb{255, 0, 0}, 3};
+    SketchStroke stroke{ 10.0 / 256, 100.0 / 192, 60.0 / 256, 100.0 / 192, 1, 1, true,
+        Rgb{ 255, 0, 0 }, 3 };
     drawSketchStrokes(canvas.canvas, std::span(&stroke, 1));
-    for (const uint32_t x : {16u, 37u, 53u}) {
+    for (const uint32_t x : { 16u, 37u, 53u }) {
         EXPECT_GT(canvas.at(x, 100)[2], 150) << "dash at " << x;
     }
-    for (const uint32_t x : {27u, 48u}) {
+    for (const uint32_t x : { 27u, 48u }) {
         EXPECT_FALSE(canvas.touched(x, 100)) << "gap at " << x;
     }
 }
@@ -142,7 +150,7 @@ TEST(SketchRasterTest, ScaleFollowsTheShorterSide)
     // A zero-length line in style 3 shows two dots: black 8.8s wide under a coloured 4.7s dot.
     const auto dotReach = [](uint32_t width, uint32_t height) {
         TestCanvas canvas(width, height);
-        SketchStroke stroke{0.5, 0.5, 0.5, 0.5, 1, 1, false, Rgb{255, 0, 0}, 3};
+        SketchStroke stroke{ 0.5, 0.5, 0.5, 0.5, 1, 1, false, Rgb{ 255, 0, 0 }, 3 };
         drawSketchStrokes(canvas.canvas, std::span(&stroke, 1));
         uint32_t reach = 0;
         while (canvas.touched(width / 2 + reach, height / 2)) {
@@ -157,17 +165,19 @@ TEST(SketchRasterTest, ScaleFollowsTheShorterSide)
 TEST(SketchRasterTest, ZeroLengthLineInStyle0HasNoArrowheads)
 {
     TestCanvas canvas(64, 64);
-    SketchStroke stroke{0.5, 0.5, 0.5, 0.5, 3, 1, false, Rgb{255, 0, 0}, 0};
+    SketchStroke stroke{ 0.5, 0.5, 0.5, 0.5, 3, 1, false, Rgb{ 255, 0, 0 }, 0 };
     drawSketchStrokes(canvas.canvas, std::span(&stroke, 1));
     EXPECT_TRUE(canvas.touched(32, 32));
-    EXPECT_FALSE(canvas.touched(32 + 8, 32)) << "only the round dots of the passes, no 15-pixel arrowheads";
+    EXPECT_FALSE(canvas.touched(32 + 8, 32))
+        << "only the round dots of the passes, no 15-pixel arrowheads";
 }
 
 TEST(SketchRasterTest, HaloLineAndHighlightOfASolidLine)
 {
     // A horizontal line, width 3, style 0, s = 1: halo 7 wide at 0.72, line 3 wide, highlight 0.84.
     TestCanvas canvas(256, 192);
-    SketchStroke stroke{40.0 / 256, 100.0 / 192, 200.0 / 256, 100.0 / 192, 3, 1, false, Rgb{255, 0, 0}, 0};
+    SketchStroke stroke{ 40.0 / 256, 100.0 / 192, 200.0 / 256, 100.0 / 192, 3, 1, false,
+        Rgb{ 255, 0, 0 }, 0 };
     drawSketchStrokes(canvas.canvas, std::span(&stroke, 1));
     const uint8_t *centre = canvas.at(120, 99);
     EXPECT_GT(centre[2], 200);
@@ -182,9 +192,9 @@ TEST(SketchRasterTest, HaloLineAndHighlightOfASolidLine)
 TEST(SketchRasterTest, PrimitivesClipToTheCanvas)
 {
     TestCanvas canvas(16, 16);
-    fillCapsule(canvas.canvas, {-1e300, -50}, {1e300, 400}, 4, Rgb{}, 1);
-    fillTriangle(canvas.canvas, {-1e9, -1e9}, {1e9, 0}, {0, 1e9}, Rgb{}, 1);
-    fillCapsule(canvas.canvas, {100, 100}, {200, 200}, 4, Rgb{}, 1);
+    fillCapsule(canvas.canvas, { -1e300, -50 }, { 1e300, 400 }, 4, Rgb{}, 1);
+    fillTriangle(canvas.canvas, { -1e9, -1e9 }, { 1e9, 0 }, { 0, 1e9 }, Rgb{}, 1);
+    fillCapsule(canvas.canvas, { 100, 100 }, { 200, 200 }, 4, Rgb{}, 1);
     SUCCEED();
 }
 

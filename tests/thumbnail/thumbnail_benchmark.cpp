@@ -31,8 +31,8 @@ QImage detailedPhoto(int width, int height)
         auto *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int noise = static_cast<int>(random() % 48);
-            row[x] = qRgb(std::min(255, qRed(row[x]) + noise), std::min(255, qGreen(row[x]) + noise / 2),
-                std::min(255, qBlue(row[x]) + noise));
+            row[x] = qRgb(std::min(255, qRed(row[x]) + noise),
+                std::min(255, qGreen(row[x]) + noise / 2), std::min(255, qBlue(row[x]) + noise));
         }
     }
     return photo;
@@ -43,8 +43,9 @@ std::string manifestWithLines(int lineCount)
     std::string lines;
     for (int i = 0; i < lineCount; ++i) {
         const double t = static_cast<double>(i) / lineCount;
-        lines += (i ? "," : "") + std::string(R"({"start":{"x":)") + std::to_string(t) + R"(,"y":0.1},"end":{"x":0.9,"y":)"
-            + std::to_string(t) + R"(},"layerId":"layer-base","style":{"strokeWidth":3}})";
+        lines += (i ? "," : "") + std::string(R"({"start":{"x":)") + std::to_string(t)
+            + R"(,"y":0.1},"end":{"x":0.9,"y":)" + std::to_string(t)
+            + R"(},"layerId":"layer-base","style":{"strokeWidth":3}})";
     }
     std::string manifest = testing::sampleManifest("lumeralPrecision", "captures/cap-1/source.jpg");
     const size_t at = manifest.find(R"("lines":[)") + 9;
@@ -65,14 +66,15 @@ public:
     HResult copyPixels(const PixelCanvas &) override { return thumbnail_result::Ok; }
 };
 
-template<typename Work>
+template <typename Work>
 double bestMilliseconds(int rounds, Work work)
 {
     double best = 1e300;
     for (int i = 0; i < rounds; ++i) {
         const Clock::time_point start = Clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return best;
 }
@@ -83,30 +85,33 @@ int main()
 {
     const std::string photo = testing::encodedPhoto(detailedPhoto(4000, 3000), "JPEG", 92);
     const std::string manifest = manifestWithLines(200);
-    std::printf("photo: 4000 x 3000 JPEG of %.1f MB; manifest of %.0f kB with 202 lines\n", photo.size() / 1e6,
-        manifest.size() / 1e3);
+    std::printf("photo: 4000 x 3000 JPEG of %.1f MB; manifest of %.0f kB with 202 lines\n",
+        photo.size() / 1e6, manifest.size() / 1e3);
 
     const auto decodeAlone = [&] {
         testing::QtPhotoDecoder decoder;
         testing::VectorBitmapSink sink;
         uint32_t width = 0;
         uint32_t height = 0;
-        decoder.open({reinterpret_cast<const uint8_t *>(photo.data()), photo.size()}, width, height);
+        decoder.open(
+            { reinterpret_cast<const uint8_t *>(photo.data()), photo.size() }, width, height);
         decoder.prepare(planThumbnail(width, height, decoder.exifOrientation(), 256));
         uint8_t *pixels = nullptr;
         const ThumbnailPlan plan = planThumbnail(width, height, 1, 256);
         sink.create(plan.outputWidth, plan.outputHeight, pixels);
-        decoder.copyPixels(PixelCanvas{pixels, plan.outputWidth, plan.outputHeight, size_t{4} * plan.outputWidth});
+        decoder.copyPixels(PixelCanvas{
+            pixels, plan.outputWidth, plan.outputHeight, size_t{ 4 } * plan.outputWidth });
     };
     const double decodeMs = bestMilliseconds(7, decodeAlone);
 
-    for (const uint16_t method : {uint16_t{8}, uint16_t{0}}) {
+    for (const uint16_t method : { uint16_t{ 8 }, uint16_t{ 0 } }) {
         const std::string package = testing::ZipBuilder()
                                         .add("manifest.json", manifest)
                                         .add("captures/cap-1/source.jpg", photo, method)
                                         .build();
         const auto wholeThumbnail = [&] {
-            MemoryPackageSource source({reinterpret_cast<const uint8_t *>(package.data()), package.size()});
+            MemoryPackageSource source(
+                { reinterpret_cast<const uint8_t *>(package.data()), package.size() });
             testing::QtPhotoDecoder decoder;
             testing::VectorBitmapSink sink;
             if (makePackageThumbnail(source, 256, decoder, sink) != thumbnail_result::Ok) {
@@ -114,16 +119,19 @@ int main()
             }
         };
         const auto packageWork = [&] {
-            MemoryPackageSource source({reinterpret_cast<const uint8_t *>(package.data()), package.size()});
+            MemoryPackageSource source(
+                { reinterpret_cast<const uint8_t *>(package.data()), package.size() });
             NullDecoder decoder;
             testing::VectorBitmapSink sink;
             makePackageThumbnail(source, 256, decoder, sink);
         };
         const double thumbnailMs = bestMilliseconds(7, wholeThumbnail);
         const double packageMs = bestMilliseconds(7, packageWork);
-        std::printf("photo %s: package thumbnail %.1f ms; photo decode alone %.1f ms; package work alone %.1f ms "
+        std::printf("photo %s: package thumbnail %.1f ms; photo decode alone %.1f ms; package work "
+                    "alone %.1f ms "
                     "(%.1f%% of the decode)\n",
-            method == 8 ? "deflated" : "stored", thumbnailMs, decodeMs, packageMs, 100.0 * packageMs / decodeMs);
+            method == 8 ? "deflated" : "stored", thumbnailMs, decodeMs, packageMs,
+            100.0 * packageMs / decodeMs);
     }
     return 0;
 }

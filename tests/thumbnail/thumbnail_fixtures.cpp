@@ -32,23 +32,25 @@ std::string encodedPhoto(const QImage &photo, const char *format, int quality)
 
 std::string sampleManifest(const std::string &lineVisualStyle, const std::string &photoEntry)
 {
-    const std::string layers = R"([{"id":"layer-base","name":"Osnovno","color":"teal","isVisible":true,"opacity":1},)"
-                               R"({"id":"layer-hidden","name":"Skrito","color":"red","isVisible":false,"opacity":1}])";
-    const std::string lines
-        = R"([{"id":"line-1","start":{"x":0.1,"y":0.25},"end":{"x":0.9,"y":0.25},"layerId":"layer-base",)"
-          R"("style":{"strokeWidth":3},"measurement":{"value":2.4,"unit":"m"}},)"
-          R"({"id":"line-2","start":{"x":0.75,"y":0.4},"end":{"x":0.75,"y":0.9},"layerId":"layer-base",)"
-          R"("style":{"color":"orange","pattern":"dashed","strokeWidth":4,"useLayerColor":false}},)"
-          R"({"id":"line-3","start":{"x":0.1,"y":0.6},"end":{"x":0.5,"y":0.6},"layerId":"layer-hidden"}])";
-    const std::string document = R"({"schemaVersion":7,"captureId":"cap-1","lineVisualStyle":")" + lineVisualStyle
-        + R"(","layers":)" + layers + R"(,"lines":)" + lines + R"(,"areas":[],"markers":[]})";
+    const std::string layers =
+        R"([{"id":"layer-base","name":"Osnovno","color":"teal","isVisible":true,"opacity":1},)"
+        R"({"id":"layer-hidden","name":"Skrito","color":"red","isVisible":false,"opacity":1}])";
+    const std::string lines =
+        R"([{"id":"line-1","start":{"x":0.1,"y":0.25},"end":{"x":0.9,"y":0.25},"layerId":"layer-base",)"
+        R"("style":{"strokeWidth":3},"measurement":{"value":2.4,"unit":"m"}},)"
+        R"({"id":"line-2","start":{"x":0.75,"y":0.4},"end":{"x":0.75,"y":0.9},"layerId":"layer-base",)"
+        R"("style":{"color":"orange","pattern":"dashed","strokeWidth":4,"useLayerColor":false}},)"
+        R"({"id":"line-3","start":{"x":0.1,"y":0.6},"end":{"x":0.5,"y":0.6},"layerId":"layer-hidden"}])";
+    const std::string document = R"({"schemaVersion":7,"captureId":"cap-1","lineVisualStyle":")"
+        + lineVisualStyle + R"(","layers":)" + layers + R"(,"lines":)" + lines
+        + R"(,"areas":[],"markers":[]})";
     return R"({"format":"com.ostrel.korvane.project-package","schemaVersion":4,"project":{"id":"p1","name":"Hiša"},)"
            R"("captures":[{"id":"cap-1","source":{"path":")"
         + photoEntry + R"(","mediaType":"image/png"},"document":)" + document + "}]}";
 }
 
-std::string samplePackage(const std::string &photoBytes, const std::string &manifest, const std::string &photoEntry,
-    uint16_t photoMethod)
+std::string samplePackage(const std::string &photoBytes, const std::string &manifest,
+    const std::string &photoEntry, uint16_t photoMethod)
 {
     ZipBuilder builder;
     if (!manifest.empty()) {

@@ -16,7 +16,8 @@ std::string encodedPhoto(const QImage &photo, const char *format, int quality = 
 // A manifest with two layers: a teal horizontal line across y = 0.25 (layer colour), an orange
 // dashed vertical line at x = 0.75 from y = 0.4 to 0.9 and, on a hidden layer, a line that must
 // not show.
-std::string sampleManifest(const std::string &lineVisualStyle, const std::string &photoEntry = kSamplePhotoEntry);
+std::string sampleManifest(
+    const std::string &lineVisualStyle, const std::string &photoEntry = kSamplePhotoEntry);
 
 std::string samplePackage(const std::string &photoBytes, const std::string &manifest,
     const std::string &photoEntry = kSamplePhotoEntry, uint16_t photoMethod = 8);

@@ -58,18 +58,25 @@ int main(int argc, char **argv)
     const std::string manifest = testing::sampleManifest("surveyTarget");
     const std::string sample = testing::samplePackage(photo, manifest);
 
-    MemoryPackageSource source({reinterpret_cast<const uint8_t *>(sample.data()), sample.size()});
+    MemoryPackageSource source({ reinterpret_cast<const uint8_t *>(sample.data()), sample.size() });
     testing::QtPhotoDecoder decoder;
     testing::VectorBitmapSink bitmap;
     if (makePackageThumbnail(source, 256, decoder, bitmap) != thumbnail_result::Ok) {
         std::fprintf(stderr, "the core could not make the sample thumbnail\n");
         return 1;
     }
-    const std::string wide = testing::samplePackage(testing::encodedPhoto(testing::samplePhoto(4500, 10), "PNG"), "");
-    const std::string noPhoto = testing::ZipBuilder().add("manifest.json", manifest).add("captures/cap-1/source.heic", photo).build();
-    const std::string brokenManifest = testing::samplePackage(photo, manifest.substr(0, manifest.size() / 2));
-    const bool written = writeFile(folder + "/sample.korvane", sample) && writeFile(folder + "/expected.bmp", bmpOf(bitmap))
-        && writeFile(folder + "/wide.korvane", wide) && writeFile(folder + "/no-photo.korvane", noPhoto)
+    const std::string wide =
+        testing::samplePackage(testing::encodedPhoto(testing::samplePhoto(4500, 10), "PNG"), "");
+    const std::string noPhoto = testing::ZipBuilder()
+                                    .add("manifest.json", manifest)
+                                    .add("captures/cap-1/source.heic", photo)
+                                    .build();
+    const std::string brokenManifest =
+        testing::samplePackage(photo, manifest.substr(0, manifest.size() / 2));
+    const bool written = writeFile(folder + "/sample.korvane", sample)
+        && writeFile(folder + "/expected.bmp", bmpOf(bitmap))
+        && writeFile(folder + "/wide.korvane", wide)
+        && writeFile(folder + "/no-photo.korvane", noPhoto)
         && writeFile(folder + "/not-a-zip.korvane", std::string(5000, 'x'))
         && writeFile(folder + "/broken-manifest.korvane", brokenManifest);
     return written ? 0 : 1;

@@ -5,7 +5,7 @@
 namespace korvane {
 
 // Owns one COM reference; released on every path out of a function.
-template<typename T>
+template <typename T>
 class ComRef
 {
 public:
@@ -13,7 +13,10 @@ public:
     ~ComRef() { reset(); }
     ComRef(const ComRef &) = delete;
     ComRef &operator=(const ComRef &) = delete;
-    ComRef(ComRef &&other) noexcept : m_pointer(std::exchange(other.m_pointer, nullptr)) { }
+    ComRef(ComRef &&other) noexcept
+        : m_pointer(std::exchange(other.m_pointer, nullptr))
+    {
+    }
     ComRef &operator=(ComRef &&other) noexcept
     {
         if (this != &other) {

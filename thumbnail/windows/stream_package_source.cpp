@@ -13,7 +13,8 @@ HResult StreamPackageSource::size(uint64_t &byteCount)
     return S_OK;
 }
 
-HResult StreamPackageSource::readAt(uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead)
+HResult StreamPackageSource::readAt(
+    uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead)
 {
     byteCountRead = 0;
     LARGE_INTEGER position{};

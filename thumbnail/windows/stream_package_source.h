@@ -12,10 +12,14 @@ namespace korvane {
 class StreamPackageSource final : public PackageSource
 {
 public:
-    explicit StreamPackageSource(IStream *stream) : m_stream(stream) { }
+    explicit StreamPackageSource(IStream *stream)
+        : m_stream(stream)
+    {
+    }
 
     HResult size(uint64_t &byteCount) override;
-    HResult readAt(uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead) override;
+    HResult readAt(
+        uint64_t offset, uint8_t *buffer, uint32_t count, uint32_t &byteCountRead) override;
 
 private:
     IStream *m_stream;

@@ -29,7 +29,8 @@ namespace {
 const std::wstring kClassKey = L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}";
 const std::wstring kServerKey = kClassKey + L"\\InprocServer32";
 // The thumbnail-handler slot of the extension: the interface id of IThumbnailProvider.
-const std::wstring kHandlerKey = L"Software\\Classes\\.korvane\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
+const std::wstring kHandlerKey =
+    L"Software\\Classes\\.korvane\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
 
 // Longest module path we accept: the longest path Windows itself supports.
 constexpr DWORD kMaxModulePath = 32768;
@@ -127,13 +128,15 @@ struct RegistryRow
 HRESULT writeRow(const RegistryRow &row)
 {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, row.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-        KEY_SET_VALUE, nullptr, &key, nullptr);
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, row.key.c_str(), 0, nullptr,
+        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
         return HRESULT_FROM_WIN32(status);
     }
-    const DWORD byteCount = static_cast<DWORD>((row.data.size() + 1) * sizeof(wchar_t)); // with the final null
-    status = RegSetValueExW(key, row.valueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(row.data.c_str()), byteCount);
+    const DWORD byteCount =
+        static_cast<DWORD>((row.data.size() + 1) * sizeof(wchar_t)); // with the final null
+    status = RegSetValueExW(
+        key, row.valueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(row.data.c_str()), byteCount);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
@@ -141,7 +144,8 @@ HRESULT writeRow(const RegistryRow &row)
 HRESULT deleteTree(const std::wstring &key)
 {
     const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) {
+    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND
+        || status == ERROR_PATH_NOT_FOUND) {
         return S_OK;
     }
     return HRESULT_FROM_WIN32(status);
@@ -193,10 +197,10 @@ STDAPI DllRegisterServer()
             return pathResult;
         }
         const RegistryRow rows[] = {
-            {kClassKey, nullptr, L"Korvane Thumbnail Provider"},
-            {kServerKey, nullptr, path},
-            {kServerKey, L"ThreadingModel", L"Both"},
-            {kHandlerKey, nullptr, L"{6e25d238-62c4-44e0-b7ae-8b6e18dab173}"},
+            { kClassKey, nullptr, L"Korvane Thumbnail Provider" },
+            { kServerKey, nullptr, path },
+            { kServerKey, L"ThreadingModel", L"Both" },
+            { kHandlerKey, nullptr, L"{6e25d238-62c4-44e0-b7ae-8b6e18dab173}" },
         };
         for (const RegistryRow &row : rows) {
             const HRESULT result = writeRow(row);

@@ -8,8 +8,8 @@
 namespace korvane {
 
 // {6e25d238-62c4-44e0-b7ae-8b6e18dab173}
-inline constexpr CLSID kProviderClassId = {
-    0x6e25d238, 0x62c4, 0x44e0, {0xb7, 0xae, 0x8b, 0x6e, 0x18, 0xda, 0xb1, 0x73}};
+inline constexpr CLSID kProviderClassId = { 0x6e25d238, 0x62c4, 0x44e0,
+    { 0xb7, 0xae, 0x8b, 0x6e, 0x18, 0xda, 0xb1, 0x73 } };
 
 // Provider objects and class factories alive, plus LockServer(TRUE) calls not yet matched.
 extern LONG moduleObjectCount;

@@ -14,11 +14,11 @@ namespace korvane {
 namespace {
 
 // {b824b49d-22ac-4161-ac8a-9916e8fa3f7f}
-constexpr IID kInitializeWithStreamId = {
-    0xb824b49d, 0x22ac, 0x4161, {0xac, 0x8a, 0x99, 0x16, 0xe8, 0xfa, 0x3f, 0x7f}};
+constexpr IID kInitializeWithStreamId = { 0xb824b49d, 0x22ac, 0x4161,
+    { 0xac, 0x8a, 0x99, 0x16, 0xe8, 0xfa, 0x3f, 0x7f } };
 // {e357fccd-a995-4576-b01f-234630154e96}
-constexpr IID kThumbnailProviderId = {
-    0xe357fccd, 0xa995, 0x4576, {0xb0, 0x1f, 0x23, 0x46, 0x30, 0x15, 0x4e, 0x96}};
+constexpr IID kThumbnailProviderId = { 0xe357fccd, 0xa995, 0x4576,
+    { 0xb0, 0x1f, 0x23, 0x46, 0x30, 0x15, 0x4e, 0x96 } };
 
 constexpr HRESULT kAlreadyInitialized = HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
 
@@ -46,7 +46,8 @@ public:
             return E_POINTER;
         }
         *result = nullptr;
-        if (IsEqualIID(interfaceId, IID_IUnknown) || IsEqualIID(interfaceId, kInitializeWithStreamId)) {
+        if (IsEqualIID(interfaceId, IID_IUnknown)
+            || IsEqualIID(interfaceId, kInitializeWithStreamId)) {
             *result = static_cast<IInitializeWithStream *>(this);
         } else if (IsEqualIID(interfaceId, kThumbnailProviderId)) {
             *result = static_cast<IThumbnailProvider *>(this);
@@ -78,14 +79,16 @@ public:
         }
         // The first stream wins even against a racing second Initialize.
         stream->AddRef();
-        if (InterlockedCompareExchangePointer(reinterpret_cast<void **>(&m_stream), stream, nullptr) != nullptr) {
+        if (InterlockedCompareExchangePointer(reinterpret_cast<void **>(&m_stream), stream, nullptr)
+            != nullptr) {
             stream->Release();
             return kAlreadyInitialized;
         }
         return S_OK;
     }
 
-    IFACEMETHODIMP GetThumbnail(UINT requestedSize, HBITMAP *bitmap, WTS_ALPHATYPE *alphaType) override
+    IFACEMETHODIMP GetThumbnail(
+        UINT requestedSize, HBITMAP *bitmap, WTS_ALPHATYPE *alphaType) override
     {
         if (bitmap == nullptr || alphaType == nullptr) {
             return E_POINTER;

@@ -37,8 +37,8 @@ uint32_t queryOrientation(IWICMetadataQueryReader *reader, const wchar_t *query)
 
 HResult WicPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, uint32_t &height)
 {
-    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-        m_factory.putVoid());
+    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+        IID_IWICImagingFactory, m_factory.putVoid());
     if (FAILED(result)) {
         return result;
     }
@@ -46,11 +46,13 @@ HResult WicPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, u
         return result;
     }
     // The package reader caps the photo at 200 MiB, so its size fits the 32-bit count.
-    result = m_stream->InitializeFromMemory(const_cast<BYTE *>(photo.data()), static_cast<DWORD>(photo.size()));
+    result = m_stream->InitializeFromMemory(
+        const_cast<BYTE *>(photo.data()), static_cast<DWORD>(photo.size()));
     if (FAILED(result)) {
         return result;
     }
-    result = m_factory->CreateDecoderFromStream(m_stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, m_decoder.put());
+    result = m_factory->CreateDecoderFromStream(
+        m_stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, m_decoder.put());
     if (FAILED(result)) {
         return result;
     }
@@ -73,7 +75,7 @@ uint32_t WicPhotoDecoder::exifOrientation()
     if (FAILED(m_frame->GetMetadataQueryReader(reader.put())) || !reader) {
         return kNoOrientation;
     }
-    for (const wchar_t *query : {L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}"}) {
+    for (const wchar_t *query : { L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}" }) {
         const uint32_t orientation = queryOrientation(reader.get(), query);
         if (orientation != 0) {
             return orientation;
@@ -90,7 +92,8 @@ HResult WicPhotoDecoder::prepare(const ThumbnailPlan &plan)
         if (FAILED(result = m_factory->CreateBitmapScaler(m_scaler.put()))) {
             return result;
         }
-        result = m_scaler->Initialize(source, plan.scaledWidth, plan.scaledHeight, WICBitmapInterpolationModeFant);
+        result = m_scaler->Initialize(
+            source, plan.scaledWidth, plan.scaledHeight, WICBitmapInterpolationModeFant);
         if (FAILED(result)) {
             return result;
         }
@@ -100,7 +103,8 @@ HResult WicPhotoDecoder::prepare(const ThumbnailPlan &plan)
         if (FAILED(result = m_factory->CreateBitmapFlipRotator(m_flipRotator.put()))) {
             return result;
         }
-        result = m_flipRotator->Initialize(source, static_cast<WICBitmapTransformOptions>(plan.transform));
+        result = m_flipRotator->Initialize(
+            source, static_cast<WICBitmapTransformOptions>(plan.transform));
         if (FAILED(result)) {
             return result;
         }
@@ -109,8 +113,8 @@ HResult WicPhotoDecoder::prepare(const ThumbnailPlan &plan)
     if (FAILED(result = m_factory->CreateFormatConverter(m_converter.put()))) {
         return result;
     }
-    return m_converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-        WICBitmapPaletteTypeCustom);
+    return m_converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+        nullptr, 0.0, WICBitmapPaletteTypeCustom);
 }
 
 HResult WicPhotoDecoder::copyPixels(const PixelCanvas &canvas)
@@ -147,6 +151,9 @@ void DibBitmapSink::discard()
     }
 }
 
-HBITMAP DibBitmapSink::release() { return std::exchange(m_bitmap, nullptr); }
+HBITMAP DibBitmapSink::release()
+{
+    return std::exchange(m_bitmap, nullptr);
+}
 
 } // namespace korvane

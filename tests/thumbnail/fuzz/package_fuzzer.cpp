@@ -24,7 +24,7 @@ void drawDocument(const ThumbnailDocument &document)
     std::vector<SketchStroke> strokes;
     buildSketchStrokes(document, strokes);
     std::array<uint8_t, 48 * 32 * 4> pixels{};
-    drawSketchStrokes(PixelCanvas{pixels.data(), 48, 32, 48 * 4}, strokes);
+    drawSketchStrokes(PixelCanvas{ pixels.data(), 48, 32, 48 * 4 }, strokes);
 }
 
 void readPackage(std::span<const uint8_t> bytes)
@@ -33,16 +33,19 @@ void readPackage(std::span<const uint8_t> bytes)
     PackageEntry photo;
     std::vector<uint8_t> content;
     std::string photoName = "captures/a/source.jpg";
-    if (findPackageEntry(source, PackageEntryRule::Photo, kPhotoMaxCompressed, kPhotoMaxUncompressed, photo) == 0) {
+    if (findPackageEntry(
+            source, PackageEntryRule::Photo, kPhotoMaxCompressed, kPhotoMaxUncompressed, photo)
+        == 0) {
         readPackageEntry(source, photo, content);
         photoName = photo.name;
     }
     PackageEntry manifestEntry;
-    if (findPackageEntry(source, PackageEntryRule::Manifest, kManifestMaxCompressed, kManifestMaxUncompressed,
-            manifestEntry)
+    if (findPackageEntry(source, PackageEntryRule::Manifest, kManifestMaxCompressed,
+            kManifestMaxUncompressed, manifestEntry)
             == 0
         && readPackageEntry(source, manifestEntry, content) == 0) {
-        if (const std::optional<ThumbnailDocument> document = parseThumbnailManifest(content, photoName)) {
+        if (const std::optional<ThumbnailDocument> document =
+                parseThumbnailManifest(content, photoName)) {
             drawDocument(*document);
         }
     }
@@ -60,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<uint8_t> output;
         inflateRaw(bytes.subspan(2), 1 + (data[0] | (data[1] << 8)), output);
     }
-    if (const std::optional<ThumbnailDocument> document = parseThumbnailManifest(bytes, "captures/a/source.jpg")) {
+    if (const std::optional<ThumbnailDocument> document =
+            parseThumbnailManifest(bytes, "captures/a/source.jpg")) {
         drawDocument(*document);
     }
     return 0;

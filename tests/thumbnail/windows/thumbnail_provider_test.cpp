@@ -18,14 +18,20 @@
 
 namespace {
 
-const CLSID kProviderClassId = {0x6e25d238, 0x62c4, 0x44e0, {0xb7, 0xae, 0x8b, 0x6e, 0x18, 0xda, 0xb1, 0x73}};
-const IID kInitializeWithStreamId = {0xb824b49d, 0x22ac, 0x4161, {0xac, 0x8a, 0x99, 0x16, 0xe8, 0xfa, 0x3f, 0x7f}};
-const IID kThumbnailProviderId = {0xe357fccd, 0xa995, 0x4576, {0xb0, 0x1f, 0x23, 0x46, 0x30, 0x15, 0x4e, 0x96}};
-const CLSID kForeignClassId = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kProviderClassId = { 0x6e25d238, 0x62c4, 0x44e0,
+    { 0xb7, 0xae, 0x8b, 0x6e, 0x18, 0xda, 0xb1, 0x73 } };
+const IID kInitializeWithStreamId = { 0xb824b49d, 0x22ac, 0x4161,
+    { 0xac, 0x8a, 0x99, 0x16, 0xe8, 0xfa, 0x3f, 0x7f } };
+const IID kThumbnailProviderId = { 0xe357fccd, 0xa995, 0x4576,
+    { 0xb0, 0x1f, 0x23, 0x46, 0x30, 0x15, 0x4e, 0x96 } };
+const CLSID kForeignClassId = { 0x12345678, 0x1234, 0x1234, { 1, 2, 3, 4, 5, 6, 7, 8 } };
 
-const wchar_t *const kClassKey = L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}";
-const wchar_t *const kServerKey = L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}\\InprocServer32";
-const wchar_t *const kHandlerKey = L"Software\\Classes\\.korvane\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
+const wchar_t *const kClassKey =
+    L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}";
+const wchar_t *const kServerKey =
+    L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}\\InprocServer32";
+const wchar_t *const kHandlerKey =
+    L"Software\\Classes\\.korvane\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
 const wchar_t *const kShellExKey = L"Software\\Classes\\.korvane\\ShellEx";
 
 using GetClassObjectFunction = HRESULT(WINAPI *)(REFCLSID, REFIID, void **);
@@ -47,17 +53,22 @@ void check(bool ok, const char *what)
 void checkResult(HRESULT actual, HRESULT expected, const char *what)
 {
     if (actual != expected) {
-        std::printf("  got 0x%08lX, want 0x%08lX\n", static_cast<unsigned long>(actual), static_cast<unsigned long>(expected));
+        std::printf("  got 0x%08lX, want 0x%08lX\n", static_cast<unsigned long>(actual),
+            static_cast<unsigned long>(expected));
     }
     check(actual == expected, what);
 }
 
-std::wstring joined(const std::wstring &folder, const wchar_t *name) { return folder + L"\\" + name; }
+std::wstring joined(const std::wstring &folder, const wchar_t *name)
+{
+    return folder + L"\\" + name;
+}
 
 std::vector<unsigned char> readFile(const std::wstring &path)
 {
     std::vector<unsigned char> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return bytes;
     }
@@ -117,7 +128,8 @@ bool writeBmp(const std::wstring &path, const Bitmap &bitmap)
     DWORD written = 0;
     WriteFile(handle, &file, sizeof(file), &written, nullptr);
     WriteFile(handle, &info, sizeof(info), &written, nullptr);
-    WriteFile(handle, bitmap.pixels.data(), static_cast<DWORD>(bitmap.pixels.size()), &written, nullptr);
+    WriteFile(
+        handle, bitmap.pixels.data(), static_cast<DWORD>(bitmap.pixels.size()), &written, nullptr);
     CloseHandle(handle);
     return true;
 }
@@ -147,8 +159,8 @@ bool readBmp(const std::wstring &path, Bitmap &bitmap)
 bool bitmapOf(HBITMAP handle, Bitmap &bitmap)
 {
     DIBSECTION section{};
-    if (GetObjectW(handle, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr
-        || section.dsBm.bmBitsPixel != 32) {
+    if (GetObjectW(handle, sizeof(section), &section) != sizeof(section)
+        || section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32) {
         std::printf("  not a 32-bit DIB section\n");
         return false;
     }
@@ -169,7 +181,7 @@ struct Module
     PlainFunction registerServer = nullptr;
     PlainFunction unregisterServer = nullptr;
 
-    template<typename Function>
+    template <typename Function>
     Function procedure(const char *name) const
     {
         return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(handle, name)));
@@ -190,11 +202,12 @@ struct Module
 };
 
 // Thumbnail of one package file through a fresh provider.
-HRESULT thumbnailOf(IClassFactory *factory, const std::vector<unsigned char> &package, UINT size, Bitmap *bitmap,
-    WTS_ALPHATYPE *alphaOut = nullptr)
+HRESULT thumbnailOf(IClassFactory *factory, const std::vector<unsigned char> &package, UINT size,
+    Bitmap *bitmap, WTS_ALPHATYPE *alphaOut = nullptr)
 {
     IThumbnailProvider *provider = nullptr;
-    HRESULT result = factory->CreateInstance(nullptr, kThumbnailProviderId, reinterpret_cast<void **>(&provider));
+    HRESULT result = factory->CreateInstance(
+        nullptr, kThumbnailProviderId, reinterpret_cast<void **>(&provider));
     if (FAILED(result)) {
         return result;
     }
@@ -226,27 +239,34 @@ void checkProviderObject(IClassFactory *factory, const std::vector<unsigned char
 {
     int notAnObject = 0; // never called: aggregation is refused before the outer object is used
     void *unused = reinterpret_cast<void *>(1);
-    checkResult(factory->CreateInstance(reinterpret_cast<IUnknown *>(&notAnObject), kThumbnailProviderId, &unused),
+    checkResult(factory->CreateInstance(
+                    reinterpret_cast<IUnknown *>(&notAnObject), kThumbnailProviderId, &unused),
         CLASS_E_NOAGGREGATION, "aggregation is refused");
-    checkResult(factory->CreateInstance(nullptr, kThumbnailProviderId, nullptr), E_POINTER, "CreateInstance without result");
-    checkResult(factory->CreateInstance(nullptr, IID_IClassFactory, &unused), E_NOINTERFACE, "provider is no factory");
+    checkResult(factory->CreateInstance(nullptr, kThumbnailProviderId, nullptr), E_POINTER,
+        "CreateInstance without result");
+    checkResult(factory->CreateInstance(nullptr, IID_IClassFactory, &unused), E_NOINTERFACE,
+        "provider is no factory");
     check(unused == nullptr, "result cleared on E_NOINTERFACE");
 
     IThumbnailProvider *provider = nullptr;
-    checkResult(factory->CreateInstance(nullptr, kThumbnailProviderId, reinterpret_cast<void **>(&provider)), S_OK,
-        "factory makes a thumbnail provider");
+    checkResult(factory->CreateInstance(
+                    nullptr, kThumbnailProviderId, reinterpret_cast<void **>(&provider)),
+        S_OK, "factory makes a thumbnail provider");
     if (provider == nullptr) {
         return;
     }
     HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
     WTS_ALPHATYPE alpha = WTSAT_ARGB;
-    checkResult(provider->GetThumbnail(256, &bitmap, &alpha), E_UNEXPECTED, "GetThumbnail before Initialize");
+    checkResult(provider->GetThumbnail(256, &bitmap, &alpha), E_UNEXPECTED,
+        "GetThumbnail before Initialize");
     check(bitmap == nullptr && alpha == WTSAT_UNKNOWN, "results cleared before Initialize");
-    checkResult(provider->GetThumbnail(256, nullptr, &alpha), E_POINTER, "GetThumbnail without bitmap result");
+    checkResult(provider->GetThumbnail(256, nullptr, &alpha), E_POINTER,
+        "GetThumbnail without bitmap result");
 
     IInitializeWithStream *initializer = nullptr;
-    checkResult(provider->QueryInterface(kInitializeWithStreamId, reinterpret_cast<void **>(&initializer)), S_OK,
-        "provider answers IInitializeWithStream");
+    checkResult(
+        provider->QueryInterface(kInitializeWithStreamId, reinterpret_cast<void **>(&initializer)),
+        S_OK, "provider answers IInitializeWithStream");
     IUnknown *identityA = nullptr;
     IUnknown *identityB = nullptr;
     provider->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identityA));
@@ -255,18 +275,21 @@ void checkProviderObject(IClassFactory *factory, const std::vector<unsigned char
     identityA->Release();
     identityB->Release();
 
-    checkResult(initializer->Initialize(nullptr, STGM_READ), E_INVALIDARG, "Initialize without stream");
+    checkResult(
+        initializer->Initialize(nullptr, STGM_READ), E_INVALIDARG, "Initialize without stream");
     IStream *first = streamOver(package);
     IStream *second = streamOver(std::vector<unsigned char>(100, 'x'));
     checkResult(initializer->Initialize(first, STGM_READ), S_OK, "first Initialize");
-    checkResult(initializer->Initialize(second, STGM_READ), static_cast<HRESULT>(0x800704DF), "second Initialize");
+    checkResult(initializer->Initialize(second, STGM_READ), static_cast<HRESULT>(0x800704DF),
+        "second Initialize");
     first->Release();
     second->Release();
     initializer->Release();
 
     for (int round = 0; round < 2; ++round) {
         bitmap = nullptr;
-        checkResult(provider->GetThumbnail(256, &bitmap, &alpha), S_OK, "GetThumbnail from the first stream, twice");
+        checkResult(provider->GetThumbnail(256, &bitmap, &alpha), S_OK,
+            "GetThumbnail from the first stream, twice");
         check(alpha == WTSAT_ARGB, "alpha type ARGB");
         if (bitmap != nullptr) {
             DeleteObject(bitmap);
@@ -285,11 +308,13 @@ void checkThumbnails(IClassFactory *factory, const std::wstring &fixtures)
 
     Bitmap actual;
     WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
-    checkResult(thumbnailOf(factory, sample, 256, &actual, &alpha), S_OK, "thumbnail of the sample package");
+    checkResult(thumbnailOf(factory, sample, 256, &actual, &alpha), S_OK,
+        "thumbnail of the sample package");
     writeBmp(joined(fixtures, L"actual.bmp"), actual);
     Bitmap expected;
     check(readBmp(joined(fixtures, L"expected.bmp"), expected), "expected thumbnail present");
-    check(actual.width == expected.width && actual.height == expected.height, "thumbnail size as made natively");
+    check(actual.width == expected.width && actual.height == expected.height,
+        "thumbnail size as made natively");
     if (actual.pixels.size() == expected.pixels.size()) {
         int largest = 0;
         size_t differing = 0;
@@ -298,36 +323,42 @@ void checkThumbnails(IClassFactory *factory, const std::wstring &fixtures)
             largest = difference > largest ? difference : largest;
             differing += difference > 0 ? 1 : 0;
         }
-        std::printf("pixel comparison: largest channel difference %d, %zu channels differ\n", largest, differing);
+        std::printf("pixel comparison: largest channel difference %d, %zu channels differ\n",
+            largest, differing);
         check(largest <= 2, "thumbnail matches the native one pixel for pixel within 2");
     }
 
     Bitmap wide;
-    checkResult(thumbnailOf(factory, readFile(joined(fixtures, L"wide.korvane")), 10000, &wide), S_OK, "size 10000");
+    checkResult(thumbnailOf(factory, readFile(joined(fixtures, L"wide.korvane")), 10000, &wide),
+        S_OK, "size 10000");
     check(wide.width == 4096 && wide.height == 9, "size 10000 gives at most 4096");
     checkResult(thumbnailOf(factory, readFile(joined(fixtures, L"no-photo.korvane")), 256, nullptr),
         static_cast<HRESULT>(0x80070490), "package without a photo");
-    checkResult(thumbnailOf(factory, readFile(joined(fixtures, L"not-a-zip.korvane")), 256, nullptr),
+    checkResult(
+        thumbnailOf(factory, readFile(joined(fixtures, L"not-a-zip.korvane")), 256, nullptr),
         static_cast<HRESULT>(0x800703EE), "not a zip");
     Bitmap bare;
-    checkResult(thumbnailOf(factory, readFile(joined(fixtures, L"broken-manifest.korvane")), 256, &bare), S_OK,
-        "broken manifest still gives the photo");
+    checkResult(
+        thumbnailOf(factory, readFile(joined(fixtures, L"broken-manifest.korvane")), 256, &bare),
+        S_OK, "broken manifest still gives the photo");
 }
 
 void checkModuleObject(Module &module, const std::wstring &fixtures)
 {
     void *unused = reinterpret_cast<void *>(1);
-    checkResult(module.getClassObject(kForeignClassId, IID_IClassFactory, nullptr), CLASS_E_CLASSNOTAVAILABLE,
-        "foreign class id, even without result");
-    checkResult(module.getClassObject(kProviderClassId, IID_IClassFactory, nullptr), E_POINTER, "no result pointer");
-    checkResult(module.getClassObject(kProviderClassId, kThumbnailProviderId, &unused), E_NOINTERFACE,
-        "class object is only a factory");
+    checkResult(module.getClassObject(kForeignClassId, IID_IClassFactory, nullptr),
+        CLASS_E_CLASSNOTAVAILABLE, "foreign class id, even without result");
+    checkResult(module.getClassObject(kProviderClassId, IID_IClassFactory, nullptr), E_POINTER,
+        "no result pointer");
+    checkResult(module.getClassObject(kProviderClassId, kThumbnailProviderId, &unused),
+        E_NOINTERFACE, "class object is only a factory");
     check(unused == nullptr, "result cleared");
     checkResult(module.canUnloadNow(), S_OK, "nothing alive at start");
 
     IClassFactory *factory = nullptr;
-    checkResult(module.getClassObject(kProviderClassId, IID_IClassFactory, reinterpret_cast<void **>(&factory)), S_OK,
-        "class factory");
+    checkResult(module.getClassObject(
+                    kProviderClassId, IID_IClassFactory, reinterpret_cast<void **>(&factory)),
+        S_OK, "class factory");
     if (factory == nullptr) {
         return;
     }
@@ -341,7 +372,8 @@ void checkModuleObject(Module &module, const std::wstring &fixtures)
     module.getClassObject(kProviderClassId, IID_IUnknown, reinterpret_cast<void **>(&again));
     again->LockServer(FALSE);
     again->Release();
-    checkResult(module.canUnloadNow(), S_OK, "unload once every object is gone and every lock matched");
+    checkResult(
+        module.canUnloadNow(), S_OK, "unload once every object is gone and every lock matched");
 }
 
 bool readValue(const wchar_t *key, const wchar_t *name, std::wstring &data, DWORD &byteCount)
@@ -354,7 +386,8 @@ bool readValue(const wchar_t *key, const wchar_t *name, std::wstring &data, DWOR
     byteCount = 0;
     RegQueryValueExW(handle, name, nullptr, &type, nullptr, &byteCount);
     std::vector<wchar_t> buffer(byteCount / sizeof(wchar_t) + 1);
-    const LSTATUS status = RegQueryValueExW(handle, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &byteCount);
+    const LSTATUS status = RegQueryValueExW(
+        handle, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &byteCount);
     RegCloseKey(handle);
     data.assign(buffer.data());
     return status == ERROR_SUCCESS && type == REG_SZ;
@@ -370,7 +403,8 @@ bool keyExists(const wchar_t *key)
     return true;
 }
 
-void checkValue(const wchar_t *key, const wchar_t *name, const std::wstring &expected, const char *what)
+void checkValue(
+    const wchar_t *key, const wchar_t *name, const std::wstring &expected, const char *what)
 {
     std::wstring data;
     DWORD byteCount = 0;
@@ -383,12 +417,14 @@ void checkRegistration(Module &module, const char *label)
 {
     wchar_t path[4096] = {};
     const DWORD length = GetModuleFileNameW(module.handle, path, 4096);
-    std::printf("registering %s (module path of %lu characters)\n", label, static_cast<unsigned long>(length));
+    std::printf("registering %s (module path of %lu characters)\n", label,
+        static_cast<unsigned long>(length));
     checkResult(module.registerServer(), S_OK, "DllRegisterServer");
     checkValue(kClassKey, nullptr, L"Korvane Thumbnail Provider", "class name");
     checkValue(kServerKey, nullptr, path, "module path, whole");
     checkValue(kServerKey, L"ThreadingModel", L"Both", "threading model");
-    checkValue(kHandlerKey, nullptr, L"{6e25d238-62c4-44e0-b7ae-8b6e18dab173}", "thumbnail handler");
+    checkValue(
+        kHandlerKey, nullptr, L"{6e25d238-62c4-44e0-b7ae-8b6e18dab173}", "thumbnail handler");
     checkResult(module.unregisterServer(), S_OK, "DllUnregisterServer");
     check(!keyExists(kClassKey) && !keyExists(kHandlerKey), "both trees removed");
     check(keyExists(kShellExKey), "the extension's ShellEx key stays");
@@ -400,7 +436,8 @@ std::wstring longFolder(const std::wstring &base)
 {
     std::wstring folder = base;
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring segment = L"\\a-rather-long-folder-name-for-the-path-length-check-0123456789";
+    const std::wstring segment =
+        L"\\a-rather-long-folder-name-for-the-path-length-check-0123456789";
     while (folder.size() < 300) {
         folder += segment;
         CreateDirectoryW(folder.c_str(), nullptr);
@@ -413,7 +450,8 @@ std::wstring longFolder(const std::wstring &base)
 int wmain(int argc, wchar_t **argv)
 {
     if (argc != 4) {
-        std::printf("usage: thumbnail_provider_test <fixture folder> <dll> <long-path base folder>\n");
+        std::printf(
+            "usage: thumbnail_provider_test <fixture folder> <dll> <long-path base folder>\n");
         return 2;
     }
     const std::wstring fixtures = argv[1];
@@ -428,7 +466,8 @@ int wmain(int argc, wchar_t **argv)
     }
 
     const std::wstring copy = longFolder(argv[3]) + L"\\korvane_thumbnail_provider.dll";
-    check(CopyFileW(argv[2], copy.c_str(), FALSE) != 0, "DLL copied to a path longer than 260 characters");
+    check(CopyFileW(argv[2], copy.c_str(), FALSE) != 0,
+        "DLL copied to a path longer than 260 characters");
     Module longPathModule;
     check(longPathModule.load(copy), "DLL loads from the long path");
     if (longPathModule.handle != nullptr) {
