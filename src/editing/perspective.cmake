@@ -10,4 +10,6 @@ korvane_part_sources(
     perspective/perspective_analysis.h perspective/perspective_analysis.cpp
     perspective/ultra_wide_hint.h perspective/ultra_wide_hint.cpp
     perspective/edge_guide_fit.h perspective/edge_guide_fit.cpp
+    perspective/photo_edge_guide.h perspective/photo_edge_guide.cpp
+    perspective/photo_edge_guide_detector.h perspective/photo_edge_guide_detector.cpp
 )

@@ -8,5 +8,6 @@ korvane_add_test(NAME editing_perspective_tests
         perspective/perspective_analysis_test.cpp
         perspective/ultra_wide_hint_test.cpp
         perspective/edge_guide_fit_test.cpp
+        perspective/photo_edge_guide_detector_test.cpp
     LIBS korvane_editing ZLIB::ZLIB
     GUI)
