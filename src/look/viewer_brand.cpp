@@ -181,14 +181,20 @@ QSizeF ViewerBrandLockup::naturalSize(const std::optional<QString> &subtitle)
     return QSizeF(markSize + s_markGap + qMax(titleWidth, rowWidth), markSize);
 }
 
+void ViewerBrandLockup::setAllowedWidth(std::optional<qreal> width)
+{
+    m_allowedWidth = width;
+    update();
+}
+
 void ViewerBrandLockup::paint(QPainter &painter, const QRectF &area,
-    const std::optional<QString> &subtitle)
+    const std::optional<QString> &subtitle, bool words)
 {
     const qreal top = area.top() + (area.height() - markSize) / 2;
     painter.save();
     painter.translate(area.left(), top);
     paintViewerBrandMark(painter, QSizeF(markSize, markSize));
-    if (area.width() < fullMinWidth) {
+    if (!words) {
         painter.restore();
         return;
     }
@@ -244,7 +250,7 @@ void ViewerBrandLockup::paintEvent(QPaintEvent *)
     // The mark is the child widget; only the words are painted here.
     QPainter painter(this);
     painter.setClipRect(QRectF(markSize, 0, width() - markSize, height()));
-    paint(painter, rect(), m_subtitle);
+    paint(painter, rect(), m_subtitle, true);
 }
 
 void ViewerBrandLockup::resizeEvent(QResizeEvent *event)

@@ -41,14 +41,17 @@ public:
         QWidget *parent = nullptr);
 
     const std::optional<QString> &subtitle() const { return m_subtitle; }
-    bool showsWords() const { return width() >= fullMinWidth; }
+    // The width the parent allows decides between the full lockup and the mark alone; by
+    // default it is the widget's own width, infinity when the parent sets no bound.
+    void setAllowedWidth(std::optional<qreal> width);
+    bool showsWords() const { return m_allowedWidth.value_or(width()) >= fullMinWidth; }
 
     // Natural size of the full lockup.
     static QSizeF naturalSize(const std::optional<QString> &subtitle);
-    // Paints the lockup into `area` (words only when the area is at least 180 wide), the content
-    // aligned at the start, vertically centred.
+    // Paints the lockup into `area`, the content aligned at the start, vertically centred;
+    // the words only when `words` is set.
     static void paint(QPainter &painter, const QRectF &area,
-        const std::optional<QString> &subtitle);
+        const std::optional<QString> &subtitle, bool words);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,6 +62,7 @@ protected:
 
 private:
     std::optional<QString> m_subtitle;
+    std::optional<qreal> m_allowedWidth;
     ViewerBrandMark *m_mark;
 };
 

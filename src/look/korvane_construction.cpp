@@ -1,0 +1,89 @@
+#include "look/korvane_construction.h"
+
+#include "look/colors.h"
+#include "look/cubic_curve.h"
+#include "look/path_measure.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace korvane {
+
+namespace {
+
+constexpr qreal s_nodeStart = 0.16;
+constexpr qreal s_nodeStep = 0.055;
+constexpr qreal s_nodeGrowth = 0.07;
+
+const QPointF s_nodes[] = {{0.238, 0.771}, {0.238, 0.229}, {0.553, 0.229}, {0.779, 0.5},
+    {0.553, 0.771}};
+
+} // namespace
+
+qreal launchPhase(qreal t, qreal start, qreal end)
+{
+    return curves::easeInOutCubic.transform(qBound(0.0, (t - start) / (end - start), 1.0));
+}
+
+void paintKorvaneConstruction(QPainter &painter, const QSizeF &area, qreal progress)
+{
+    const qreal s = qMin(area.width(), area.height());
+    if (s <= 0) {
+        return;
+    }
+    const qreal a = launchPhase(progress, 0.02, 0.2);
+    const qreal b = launchPhase(progress, 0.16, 0.5);
+    auto p = [s](qreal x, qreal y) { return QPointF(x * s, y * s); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QColor guide = rgb(0xE1D7CB);
+    guide.setAlphaF(float(a));
+    painter.setPen(QPen(guide, 1));
+    for (qreal x : {0.238, 0.779}) {
+        painter.drawLine(p(x, 0.1), p(x, 0.9));
+    }
+    for (qreal y : {0.229, 0.771}) {
+        painter.drawLine(p(0.1, y), p(0.9, y));
+    }
+
+    QColor accent = rgb(0x5D5FEF);
+    accent.setAlphaF(float(a));
+    painter.setPen(QPen(accent, 1.4));
+    painter.drawLine(p(0.238, 0.85), p(0.238 + 0.541 * a, 0.85));
+    for (qreal x : {0.238, 0.779}) {
+        painter.drawLine(p(x, 0.83), p(x, 0.87));
+    }
+
+    QPainterPath outline(p(0.238, 0.771));
+    outline.lineTo(p(0.238, 0.229));
+    outline.lineTo(p(0.553, 0.229));
+    outline.cubicTo(p(0.855, 0.229), p(0.855, 0.771), p(0.553, 0.771));
+    outline.closeSubpath();
+    if (b > 0) {
+        const PathMeasure measure(outline);
+        const QPainterPath traced = measure.extractContour(0, 0, measure.contourLength(0) * b);
+        QLinearGradient gradient(QPointF(0, 0), QPointF(s, 0));
+        gradient.setStops({{0, rgb(0xD6AA63)}, {0.5, rgb(0xC87355)}, {1, rgb(0x5D5FEF)}});
+        painter.setPen(
+            QPen(QBrush(gradient), 0.014 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(traced);
+    }
+
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 5; ++i) {
+        const qreal k = curves::easeInOutCubic.transform(
+            qBound(0.0, (progress - (s_nodeStart + s_nodeStep * i)) / s_nodeGrowth, 1.0));
+        if (k <= 0) {
+            continue;
+        }
+        painter.setBrush(i == 3 ? rgb(0x5D5FEF) : rgb(0xD6AA63));
+        const qreal r = 0.024 * s * k;
+        painter.drawEllipse(p(s_nodes[i].x(), s_nodes[i].y()), r, r);
+    }
+    painter.restore();
+}
+
+} // namespace korvane
