@@ -11,3 +11,9 @@ korvane_add_test(NAME editing_perspective_tests
         perspective/photo_edge_guide_detector_test.cpp
     LIBS korvane_editing ZLIB::ZLIB
     GUI)
+
+# Run by hand: times the warp and the detection on a 12-megapixel photo next to decoding it.
+add_executable(editing_perspective_benchmark
+    perspective/perspective_benchmark.cpp perspective/perspective_fixtures.h perspective/perspective_fixtures.cpp)
+target_include_directories(editing_perspective_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(editing_perspective_benchmark PRIVATE korvane_editing ZLIB::ZLIB)

@@ -6,9 +6,12 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -16,6 +19,9 @@ namespace {
 
 // Opposite sides closer to parallel than this use the affine map.
 constexpr double kAffineLimit = 1e-9;
+// Output rows per parallel task.
+constexpr int kRowsPerBand = 32;
+constexpr int kPngQuality = 50;
 
 double pixelDistance(QPointF p, QPointF q, QSize size)
 {
@@ -106,55 +112,84 @@ QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, Q
     if (output.isNull()) {
         throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::outputTooLarge);
     }
-    const int sourceWidth = source.width();
-    const int sourceHeight = source.height();
-    const int lastColumn = sourceWidth - 1;
-    const int lastRow = sourceHeight - 1;
+    // Raw row pointers, taken once: bands of rows are filled in parallel, and scanLine() on a
+    // shared image could detach it from under another band.
+    const uchar *sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar *outputBits = output.bits();
+    const qsizetype outputStride = output.bytesPerLine();
+    const int lastColumn = source.width() - 1;
+    const int lastRow = source.height() - 1;
     const bool opaque = source.format() == QImage::Format_RGB32;
     const ProjectiveSampling sampling = ProjectiveSampling::fromCorners(corners);
+    const int width = outputSize.width();
+    const int height = outputSize.height();
 
-    for (int i = 0; i < outputSize.height(); ++i) {
-        const double v = outputSize.height() > 1 ? double(i) / (outputSize.height() - 1) : 0.5;
-        auto *target = reinterpret_cast<QRgb *>(output.scanLine(i));
-        for (int j = 0; j < outputSize.width(); ++j) {
-            const double u = outputSize.width() > 1 ? double(j) / (outputSize.width() - 1) : 0.5;
-            const QPointF photoPoint = sampling.map(u, v);
-            double sx = photoPoint.x() * lastColumn;
-            double sy = photoPoint.y() * lastRow;
-            sx = std::isfinite(sx) ? std::clamp(sx, 0.0, double(lastColumn)) : 0.0;
-            sy = std::isfinite(sy) ? std::clamp(sy, 0.0, double(lastRow)) : 0.0;
-            const int baseX = int(sx);
-            const int baseY = int(sy);
-            double wx[4];
-            double wy[4];
-            cubicWeights(sx - baseX, wx);
-            cubicWeights(sy - baseY, wy);
-            int columns[4];
-            for (int k = 0; k < 4; ++k) {
-                columns[k] = std::clamp(baseX - 1 + k, 0, lastColumn);
-            }
-            double red = 0, green = 0, blue = 0, alpha = 0;
-            for (int row = 0; row < 4; ++row) {
-                const auto *line = reinterpret_cast<const QRgb *>(
-                    source.constScanLine(std::clamp(baseY - 1 + row, 0, lastRow)));
-                double rowRed = 0, rowGreen = 0, rowBlue = 0, rowAlpha = 0;
+    auto fillRows = [&](const std::pair<int, int> &band) {
+        for (int i = band.first; i < band.second; ++i) {
+            const double v = height > 1 ? double(i) / (height - 1) : 0.5;
+            auto *target = reinterpret_cast<QRgb *>(outputBits + outputStride * i);
+            for (int j = 0; j < width; ++j) {
+                const double u = width > 1 ? double(j) / (width - 1) : 0.5;
+                const QPointF photoPoint = sampling.map(u, v);
+                double sx = photoPoint.x() * lastColumn;
+                double sy = photoPoint.y() * lastRow;
+                sx = std::isfinite(sx) ? std::clamp(sx, 0.0, double(lastColumn)) : 0.0;
+                sy = std::isfinite(sy) ? std::clamp(sy, 0.0, double(lastRow)) : 0.0;
+                const int baseX = int(sx);
+                const int baseY = int(sy);
+                double wx[4];
+                double wy[4];
+                cubicWeights(sx - baseX, wx);
+                cubicWeights(sy - baseY, wy);
+                int columns[4];
                 for (int k = 0; k < 4; ++k) {
-                    const QRgb pixel = line[columns[k]];
-                    rowRed += wx[k] * qRed(pixel);
-                    rowGreen += wx[k] * qGreen(pixel);
-                    rowBlue += wx[k] * qBlue(pixel);
-                    rowAlpha += wx[k] * qAlpha(pixel);
+                    columns[k] = std::clamp(baseX - 1 + k, 0, lastColumn);
                 }
-                red += wy[row] * rowRed;
-                green += wy[row] * rowGreen;
-                blue += wy[row] * rowBlue;
-                alpha += wy[row] * rowAlpha;
+                double red = 0, green = 0, blue = 0, alpha = 0;
+                for (int row = 0; row < 4; ++row) {
+                    const auto *line = reinterpret_cast<const QRgb *>(
+                        sourceBits + sourceStride * std::clamp(baseY - 1 + row, 0, lastRow));
+                    double rowRed = 0, rowGreen = 0, rowBlue = 0, rowAlpha = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const QRgb pixel = line[columns[k]];
+                        rowRed += wx[k] * qRed(pixel);
+                        rowGreen += wx[k] * qGreen(pixel);
+                        rowBlue += wx[k] * qBlue(pixel);
+                        rowAlpha += wx[k] * qAlpha(pixel);
+                    }
+                    red += wy[row] * rowRed;
+                    green += wy[row] * rowGreen;
+                    blue += wy[row] * rowBlue;
+                    alpha += wy[row] * rowAlpha;
+                }
+                target[j] = qRgba(channelValue(red), channelValue(green), channelValue(blue),
+                    opaque ? 255 : channelValue(alpha));
             }
-            target[j] = qRgba(channelValue(red), channelValue(green), channelValue(blue),
-                opaque ? 255 : channelValue(alpha));
         }
+    };
+    std::vector<std::pair<int, int>> bands;
+    for (int first = 0; first < height; first += kRowsPerBand) {
+        bands.emplace_back(first, std::min(first + kRowsPerBand, height));
     }
+    // The calling worker takes part in the bands, so this cannot stall a busy pool.
+    QtConcurrent::blockingMap(bands, fillRows);
     return output;
+}
+
+QByteArray encodeCorrectedPhotoPng(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Qt turns quality 50 into zlib level 4: on a 12-megapixel photo about four times faster
+    // than the default level for a file a few per cent larger.
+    writer.setQuality(kPngQuality);
+    if (!writer.write(image)) {
+        throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::encodingFailed);
+    }
+    return png;
 }
 
 PhotoPerspectiveRenderResult renderPerspectivePhoto(
@@ -174,16 +209,8 @@ PhotoPerspectiveRenderResult renderPerspectivePhoto(
         throw FormatException(unreadable);
     }
     const QSize outputSize = perspectiveOutputSize(corners, photo.size(), maximumSide);
-    const QImage output = warpPerspective(photo, corners, outputSize);
-
     PhotoPerspectiveRenderResult result;
-    QBuffer buffer(&result.pngBytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(output)) {
-        throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::encodingFailed);
-    }
-    buffer.close();
+    result.pngBytes = encodeCorrectedPhotoPng(warpPerspective(photo, corners, outputSize));
     result.width = outputSize.width();
     result.height = outputSize.height();
     return result;

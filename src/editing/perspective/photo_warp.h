@@ -54,6 +54,10 @@ QSize perspectiveOutputSize(
 // Samples `photo` (any format) into an image of `outputSize`, bicubic, ARGB32.
 QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, QSize outputSize);
 
+// The corrected photo as PNG, 8-bit RGBA; PhotoPerspectiveException (encodingFailed) when the
+// writer gives up.
+QByteArray encodeCorrectedPhotoPng(const QImage &image);
+
 // The whole warp of encoded photo bytes, as the background worker runs it. Throws
 // FormatException "Fotografije ni mogoče prebrati." for a photo that does not decode and
 // PhotoPerspectiveException for the limits above.
