@@ -9,6 +9,9 @@
 #include "support/zip_builder.h"
 #include "thumbnail_fixtures.h"
 
+#include <QBuffer>
+#include <QImageWriter>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,6 +44,18 @@ std::string bmpOf(const testing::VectorBitmapSink &bitmap)
     }
     out.append(reinterpret_cast<const char *>(bitmap.pixels.data()), bitmap.pixels.size());
     return out;
+}
+
+// A 400 x 300 JPEG whose EXIF orientation 6 asks for a quarter turn clockwise.
+std::string turnedJpeg()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    writer.write(testing::samplePhoto(400, 300));
+    return bytes.toStdString();
 }
 
 } // namespace
@@ -78,6 +93,8 @@ int main(int argc, char **argv)
         && writeFile(folder + "/wide.korvane", wide)
         && writeFile(folder + "/no-photo.korvane", noPhoto)
         && writeFile(folder + "/not-a-zip.korvane", std::string(5000, 'x'))
-        && writeFile(folder + "/broken-manifest.korvane", brokenManifest);
+        && writeFile(folder + "/broken-manifest.korvane", brokenManifest)
+        && writeFile(folder + "/turned.korvane",
+            testing::samplePackage(turnedJpeg(), "", "captures/cap-1/source.jpg"));
     return written ? 0 : 1;
 }

@@ -25,11 +25,13 @@ HRESULT lastErrorResult(HRESULT whenNoCode)
 
 namespace {
 
-// Registry keys under HKEY_CURRENT_USER.
-const std::wstring kClassKey = L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}";
-const std::wstring kServerKey = kClassKey + L"\\InprocServer32";
+// Registry keys under HKEY_CURRENT_USER (plain constants: nothing may throw while loading).
+constexpr const wchar_t *kClassKey =
+    L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}";
+constexpr const wchar_t *kServerKey =
+    L"Software\\Classes\\CLSID\\{6e25d238-62c4-44e0-b7ae-8b6e18dab173}\\InprocServer32";
 // The thumbnail-handler slot of the extension: the interface id of IThumbnailProvider.
-const std::wstring kHandlerKey =
+constexpr const wchar_t *kHandlerKey =
     L"Software\\Classes\\.korvane\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
 
 // Longest module path we accept: the longest path Windows itself supports.
@@ -120,7 +122,7 @@ HRESULT modulePath(std::wstring &path)
 
 struct RegistryRow
 {
-    std::wstring key;
+    const wchar_t *key;
     const wchar_t *valueName; // null for the key's default value
     std::wstring data;
 };
@@ -128,7 +130,7 @@ struct RegistryRow
 HRESULT writeRow(const RegistryRow &row)
 {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, row.key.c_str(), 0, nullptr,
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, row.key, 0, nullptr,
         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
         return HRESULT_FROM_WIN32(status);
@@ -141,9 +143,9 @@ HRESULT writeRow(const RegistryRow &row)
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
-HRESULT deleteTree(const std::wstring &key)
+HRESULT deleteTree(const wchar_t *key)
 {
-    const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, key);
     if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND
         || status == ERROR_PATH_NOT_FOUND) {
         return S_OK;

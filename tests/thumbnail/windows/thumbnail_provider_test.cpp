@@ -337,6 +337,16 @@ void checkThumbnails(IClassFactory *factory, const std::wstring &fixtures)
     checkResult(
         thumbnailOf(factory, readFile(joined(fixtures, L"not-a-zip.korvane")), 256, nullptr),
         static_cast<HRESULT>(0x800703EE), "not a zip");
+    // EXIF orientation 6: scaled to 256 x 192, then turned a quarter clockwise, so the red
+    // block of the photo's top-left corner lands top-right.
+    Bitmap turned;
+    checkResult(thumbnailOf(factory, readFile(joined(fixtures, L"turned.korvane")), 256, &turned),
+        S_OK, "photo with an EXIF orientation");
+    check(turned.width == 192 && turned.height == 256, "turned upright after scaling");
+    if (turned.width == 192 && turned.height == 256) {
+        const unsigned char *topRight = &turned.pixels[(10 * 192 + 185) * 4];
+        check(topRight[2] > 180 && topRight[1] < 90, "red corner turned to the top right");
+    }
     Bitmap bare;
     checkResult(
         thumbnailOf(factory, readFile(joined(fixtures, L"broken-manifest.korvane")), 256, &bare),
