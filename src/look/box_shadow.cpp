@@ -53,7 +53,7 @@ void blurPass(uchar *bits, int width, int height, qsizetype stride, int channels
             }
         }
         for (int i = 0; i < length; ++i) {
-            float sums[4] = {0, 0, 0, 0};
+            float sums[4] = { 0, 0, 0, 0 };
             for (int k = -radius; k <= radius; ++k) {
                 const int j = i + k;
                 if (j < 0 || j >= length) {
@@ -136,10 +136,10 @@ void gaussianBlur(QImage &image, qreal sigma)
         channels = 4;
     }
     const std::vector<float> kernel = gaussianKernel(sigma);
-    blurPass(image.bits(), image.width(), image.height(), image.bytesPerLine(), channels, true,
-        kernel);
-    blurPass(image.bits(), image.width(), image.height(), image.bytesPerLine(), channels, false,
-        kernel);
+    blurPass(
+        image.bits(), image.width(), image.height(), image.bytesPerLine(), channels, true, kernel);
+    blurPass(
+        image.bits(), image.width(), image.height(), image.bytesPerLine(), channels, false, kernel);
 }
 
 void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxShadow &shadow)
@@ -152,8 +152,8 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
     if (shape.width() <= 0 || shape.height() <= 0) {
         return;
     }
-    const qreal shapeRadius = qBound(0.0, radius + shadow.spread,
-        qMin(shape.width(), shape.height()) / 2);
+    const qreal shapeRadius =
+        qBound(0.0, radius + shadow.spread, qMin(shape.width(), shape.height()) / 2);
     const qreal sigma = blurSigma(shadow.blurRadius);
     if (sigma <= 0) {
         painter.save();

@@ -28,9 +28,9 @@ ColorScheme ColorScheme::withDefaultedRoles() const
     defaultTo(s.tertiaryFixedDim, s.tertiary);
     defaultTo(s.onTertiaryFixed, s.onTertiary);
     defaultTo(s.onTertiaryFixedVariant, s.onTertiary);
-    for (QColor *level : {&s.surfaceDim, &s.surfaceBright, &s.surfaceContainerLowest,
-             &s.surfaceContainerLow, &s.surfaceContainer, &s.surfaceContainerHigh,
-             &s.surfaceContainerHighest}) {
+    for (QColor *level :
+        { &s.surfaceDim, &s.surfaceBright, &s.surfaceContainerLowest, &s.surfaceContainerLow,
+            &s.surfaceContainer, &s.surfaceContainerHigh, &s.surfaceContainerHighest }) {
         defaultTo(*level, s.surface);
     }
     defaultTo(s.onSurfaceVariant, s.onSurface);

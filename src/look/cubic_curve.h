@@ -14,7 +14,7 @@ struct CubicCurve
     qreal y2 = 1;
     bool linear = false;
 
-    static constexpr CubicCurve linearCurve() { return {0, 0, 1, 1, true}; }
+    static constexpr CubicCurve linearCurve() { return { 0, 0, 1, 1, true }; }
 
     qreal transform(qreal t) const;
     QEasingCurve toEasingCurve() const;
@@ -24,10 +24,10 @@ struct CubicCurve
 
 namespace curves {
 // The standard easing of the motion roles.
-inline constexpr CubicCurve standard{0.2, 0.0, 0.0, 1.0};
-inline constexpr CubicCurve emphasized{0.2, 0.0, 0.0, 1.2};
-inline constexpr CubicCurve easeOutCubic{0.215, 0.61, 0.355, 1.0};
-inline constexpr CubicCurve easeInOutCubic{0.645, 0.045, 0.355, 1.0};
+inline constexpr CubicCurve standard{ 0.2, 0.0, 0.0, 1.0 };
+inline constexpr CubicCurve emphasized{ 0.2, 0.0, 0.0, 1.2 };
+inline constexpr CubicCurve easeOutCubic{ 0.215, 0.61, 0.355, 1.0 };
+inline constexpr CubicCurve easeInOutCubic{ 0.645, 0.045, 0.355, 1.0 };
 } // namespace curves
 
 } // namespace korvane

@@ -6,9 +6,9 @@ namespace korvane {
 
 namespace {
 
-constexpr qreal s_edgeGap = 8;        // between the card and the screen's edges
-constexpr qreal s_anchorGap = 6;      // between the anchor and the card
-constexpr qreal s_minRoomBelow = 60;  // less room than this moves the anchor
+constexpr qreal s_edgeGap = 8; // between the card and the screen's edges
+constexpr qreal s_anchorGap = 6; // between the anchor and the card
+constexpr qreal s_minRoomBelow = 60; // less room than this moves the anchor
 constexpr qreal s_entryEstimate = 48;
 constexpr qreal s_estimatePadding = 12;
 constexpr qreal s_estimateCap = 140;
@@ -38,8 +38,8 @@ qreal estimatedDownwardMenuHeight(int entryCount)
     return qMin(s_estimateCap, entryCount * s_entryEstimate + s_estimatePadding);
 }
 
-QRectF adjustDownwardMenuAnchor(const DownwardMenuFrame &frame, const QRectF &anchor,
-    bool fromPosition, int entryCount)
+QRectF adjustDownwardMenuAnchor(
+    const DownwardMenuFrame &frame, const QRectF &anchor, bool fromPosition, int entryCount)
 {
     const qreal usableBottom = frame.usableBottom();
     const bool empty = anchor.left() >= anchor.right() || anchor.top() >= anchor.bottom();
@@ -49,8 +49,8 @@ QRectF adjustDownwardMenuAnchor(const DownwardMenuFrame &frame, const QRectF &an
     }
     const qreal estimated = estimatedDownwardMenuHeight(entryCount);
     const qreal lowest = qMin(frame.padding.top() + s_edgeGap, usableBottom);
-    const qreal top = qBound(
-        lowest, qMin(anchor.bottom(), usableBottom - estimated - s_anchorGap), usableBottom);
+    const qreal top =
+        qBound(lowest, qMin(anchor.bottom(), usableBottom - estimated - s_anchorGap), usableBottom);
     return QRectF(anchor.left(), top, anchor.width(), 0);
 }
 
@@ -61,7 +61,7 @@ std::pair<qreal, qreal> downwardMenuWidthRange(
     const qreal room = qMax(0.0, frame.overlay.width() - insets.left() - insets.right());
     const qreal maxWidth = qMin(limits.maxWidth.value_or(s_defaultMaxWidth), room);
     const qreal minWidth = qMin(limits.minWidth.value_or(s_defaultMinWidth), maxWidth);
-    return {minWidth, maxWidth};
+    return { minWidth, maxWidth };
 }
 
 QRectF placeDownwardMenuCard(const DownwardMenuFrame &frame, const QRectF &anchor,

@@ -38,8 +38,8 @@ qreal estimatedDownwardMenuHeight(int entryCount);
 // The anchor after the room check: an empty anchor from a position, or one with less than 60
 // below it, moves up so that an estimated menu fits; it keeps its left edge and width and gets
 // zero height.
-QRectF adjustDownwardMenuAnchor(const DownwardMenuFrame &frame, const QRectF &anchor,
-    bool fromPosition, int entryCount);
+QRectF adjustDownwardMenuAnchor(
+    const DownwardMenuFrame &frame, const QRectF &anchor, bool fromPosition, int entryCount);
 
 // The width range of the card: the maximum is the given maximum (360 without one) within the
 // overlay less the side insets; the minimum (220 without one) never exceeds it.

@@ -16,8 +16,8 @@ constexpr qreal s_nodeStart = 0.16;
 constexpr qreal s_nodeStep = 0.055;
 constexpr qreal s_nodeGrowth = 0.07;
 
-const QPointF s_nodes[] = {{0.238, 0.771}, {0.238, 0.229}, {0.553, 0.229}, {0.779, 0.5},
-    {0.553, 0.771}};
+const QPointF s_nodes[] = { { 0.238, 0.771 }, { 0.238, 0.229 }, { 0.553, 0.229 }, { 0.779, 0.5 },
+    { 0.553, 0.771 } };
 
 } // namespace
 
@@ -41,10 +41,10 @@ void paintKorvaneConstruction(QPainter &painter, const QSizeF &area, qreal progr
     QColor guide = rgb(0xE1D7CB);
     guide.setAlphaF(float(a));
     painter.setPen(QPen(guide, 1));
-    for (qreal x : {0.238, 0.779}) {
+    for (qreal x : { 0.238, 0.779 }) {
         painter.drawLine(p(x, 0.1), p(x, 0.9));
     }
-    for (qreal y : {0.229, 0.771}) {
+    for (qreal y : { 0.229, 0.771 }) {
         painter.drawLine(p(0.1, y), p(0.9, y));
     }
 
@@ -52,7 +52,7 @@ void paintKorvaneConstruction(QPainter &painter, const QSizeF &area, qreal progr
     accent.setAlphaF(float(a));
     painter.setPen(QPen(accent, 1.4));
     painter.drawLine(p(0.238, 0.85), p(0.238 + 0.541 * a, 0.85));
-    for (qreal x : {0.238, 0.779}) {
+    for (qreal x : { 0.238, 0.779 }) {
         painter.drawLine(p(x, 0.83), p(x, 0.87));
     }
 
@@ -65,7 +65,7 @@ void paintKorvaneConstruction(QPainter &painter, const QSizeF &area, qreal progr
         const PathMeasure measure(outline);
         const QPainterPath traced = measure.extractContour(0, 0, measure.contourLength(0) * b);
         QLinearGradient gradient(QPointF(0, 0), QPointF(s, 0));
-        gradient.setStops({{0, rgb(0xD6AA63)}, {0.5, rgb(0xC87355)}, {1, rgb(0x5D5FEF)}});
+        gradient.setStops({ { 0, rgb(0xD6AA63) }, { 0.5, rgb(0xC87355) }, { 1, rgb(0x5D5FEF) } });
         painter.setPen(
             QPen(QBrush(gradient), 0.014 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);

@@ -7,20 +7,20 @@ namespace korvane {
 LumeralMotionSpec LumeralMotionSystem::resolve(LumeralMotionRole role, bool reduceMotion)
 {
     if (reduceMotion) {
-        return {role, Microseconds(0), CubicCurve::linearCurve(), 0, 1};
+        return { role, Microseconds(0), CubicCurve::linearCurve(), 0, 1 };
     }
     using std::chrono::milliseconds;
     switch (role) {
     case LumeralMotionRole::state:
-        return {role, milliseconds(160), curves::standard, 0.0, 1.0};
+        return { role, milliseconds(160), curves::standard, 0.0, 1.0 };
     case LumeralMotionRole::enter:
-        return {role, milliseconds(240), curves::standard, 0.035, 1.0};
+        return { role, milliseconds(240), curves::standard, 0.035, 1.0 };
     case LumeralMotionRole::exit:
-        return {role, milliseconds(160), curves::standard, 0.025, 1.0};
+        return { role, milliseconds(160), curves::standard, 0.025, 1.0 };
     case LumeralMotionRole::move:
-        return {role, milliseconds(240), curves::standard, 0.045, 1.0};
+        return { role, milliseconds(240), curves::standard, 0.045, 1.0 };
     case LumeralMotionRole::emphasize:
-        return {role, milliseconds(360), curves::emphasized, 0.02, 0.97};
+        return { role, milliseconds(360), curves::emphasized, 0.02, 0.97 };
     }
     Q_UNREACHABLE();
 }

@@ -10,10 +10,10 @@ namespace korvane {
 struct LumeralMotionSpec
 {
     LumeralMotionRole role = LumeralMotionRole::state;
-    Microseconds duration{0};
+    Microseconds duration{ 0 };
     CubicCurve curve = CubicCurve::linearCurve();
     qreal offset = 0; // displacement fraction
-    qreal scale = 1;  // starting scale
+    qreal scale = 1; // starting scale
 
     int milliseconds() const { return int(duration.count() / 1000); }
     bool operator==(const LumeralMotionSpec &) const = default;

@@ -37,9 +37,9 @@ ThemeData LumeralTheme::forMode(LumeralColorMode mode)
     theme.brightness = brightnessOf(mode);
     theme.colorScheme = scheme;
     theme.highContrast = highContrast;
-    theme.extensions = {LumeralTokens{}, semantic, LumeralDataVisualizationTheme::forMode(mode),
-        LumeralInteractionTheme{LumeralDensityMode::compact, highContrast}, LumeralGlassPalette{},
-        LumeralColorSystem::product(mode)};
+    theme.extensions = { LumeralTokens{}, semantic, LumeralDataVisualizationTheme::forMode(mode),
+        LumeralInteractionTheme{ LumeralDensityMode::compact, highContrast }, LumeralGlassPalette{},
+        LumeralColorSystem::product(mode) };
 
     theme.scaffoldBackground = scheme.surface;
     theme.canvasColor = scheme.surface;
@@ -49,8 +49,8 @@ ThemeData LumeralTheme::forMode(LumeralColorMode mode)
     theme.highlightColor = withOpacity(scheme.onSurface, 0.0);
     theme.splashColor = withOpacity(scheme.onSurface, 0.12);
     theme.textTheme = LumeralTypography::forWidth(s_baseThemeWidth, scheme.onSurface);
-    theme.iconTheme = {density.iconSize, scheme.onSurface};
-    theme.primaryIconTheme = {density.iconSize, scheme.onPrimary};
+    theme.iconTheme = { density.iconSize, scheme.onSurface };
+    theme.primaryIconTheme = { density.iconSize, scheme.onPrimary };
     theme.textSelectionCursor = scheme.primary;
     theme.textSelection = semantic.selection;
 
@@ -65,11 +65,11 @@ ThemeData LumeralTheme::forMode(LumeralColorMode mode)
     field.paddingHorizontal = density.paddingHorizontal;
     field.paddingVertical = density.paddingVertical;
     field.radius = 8;
-    field.enabledBorder = {scheme.outline, 1};
-    field.disabledBorder = {scheme.outlineVariant, 1};
-    field.focusedBorder = {semantic.focusRing, highContrast ? 3.0 : 2.0};
-    field.errorBorder = {scheme.error, 2};
-    field.focusedErrorBorder = {scheme.error, 2};
+    field.enabledBorder = { scheme.outline, 1 };
+    field.disabledBorder = { scheme.outlineVariant, 1 };
+    field.focusedBorder = { semantic.focusRing, highContrast ? 3.0 : 2.0 };
+    field.errorBorder = { scheme.error, 2 };
+    field.focusedErrorBorder = { scheme.error, 2 };
 
     theme.filledButton = baseButton(theme, density);
     theme.filledButton.background = scheme.primary;
@@ -79,7 +79,8 @@ ThemeData LumeralTheme::forMode(LumeralColorMode mode)
 
     theme.outlinedButton = baseButton(theme, density);
     theme.outlinedButton.foreground = scheme.primary;
-    theme.outlinedButton.side = highContrast ? Side{scheme.outline, 2} : Side{scheme.primary, 1};
+    theme.outlinedButton.side =
+        highContrast ? Side{ scheme.outline, 2 } : Side{ scheme.primary, 1 };
     theme.outlinedButton.overlay = scheme.primary;
 
     theme.textButton = baseButton(theme, density);
@@ -93,9 +94,9 @@ ThemeData LumeralTheme::forMode(LumeralColorMode mode)
     theme.listTile.horizontalTitleGap = 8;
     theme.listTile.minVerticalPadding = 8;
 
-    const Side cardSide
-        = highContrast ? Side{scheme.outline, 1.5} : Side{scheme.outlineVariant, 1};
-    theme.card = {theme.fillColor, 0, scheme.shadow, 12, cardSide, 0, false};
+    const Side cardSide =
+        highContrast ? Side{ scheme.outline, 1.5 } : Side{ scheme.outlineVariant, 1 };
+    theme.card = { theme.fillColor, 0, scheme.shadow, 12, cardSide, 0, false };
     theme.dialog.background = theme.fillColor;
     theme.dialog.elevation = 0;
     theme.dialog.radius = 16;
@@ -105,7 +106,7 @@ ThemeData LumeralTheme::forMode(LumeralColorMode mode)
     theme.chip.selected = semantic.selection;
     theme.chip.paddingHorizontal = 8;
     theme.chip.paddingVertical = 4;
-    theme.chip.side = {scheme.outlineVariant, 1};
+    theme.chip.side = { scheme.outlineVariant, 1 };
     theme.chip.radius = 8;
     return theme;
 }

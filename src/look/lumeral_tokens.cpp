@@ -22,19 +22,19 @@ bool pickOther(qreal t)
 
 QString lumeralText(LumeralColorMode mode)
 {
-    static const char *const names[] = {"light", "dark", "highContrastLight", "highContrastDark"};
+    static const char *const names[] = { "light", "dark", "highContrastLight", "highContrastDark" };
     return dotted("LumeralColorMode", names[int(mode)]);
 }
 
 QString lumeralText(LumeralTypographyViewport viewport)
 {
-    static const char *const names[] = {"compact", "standard", "expanded"};
+    static const char *const names[] = { "compact", "standard", "expanded" };
     return dotted("LumeralTypographyViewport", names[int(viewport)]);
 }
 
 QString lumeralText(LumeralMotionRole role)
 {
-    static const char *const names[] = {"state", "enter", "exit", "move", "emphasize"};
+    static const char *const names[] = { "state", "enter", "exit", "move", "emphasize" };
     return dotted("LumeralMotionRole", names[int(role)]);
 }
 
@@ -56,9 +56,9 @@ LumeralTokens LumeralTokens::lerp(const std::optional<LumeralTokens> &other, qre
         return *this;
     }
     LumeralTokens r;
-    for (qreal LumeralTokens::*field : {&LumeralTokens::spaceSm, &LumeralTokens::spaceMd,
+    for (qreal LumeralTokens::*field : { &LumeralTokens::spaceSm, &LumeralTokens::spaceMd,
              &LumeralTokens::spaceLg, &LumeralTokens::spaceXl, &LumeralTokens::space2xl,
-             &LumeralTokens::radiusSm, &LumeralTokens::radiusMd, &LumeralTokens::minTouchTarget}) {
+             &LumeralTokens::radiusSm, &LumeralTokens::radiusMd, &LumeralTokens::minTouchTarget }) {
         r.*field = lerpNumber(this->*field, (*other).*field, t);
     }
     r.durationFast = lerpDuration(durationFast, other->durationFast, t);
@@ -74,10 +74,10 @@ LumeralSemanticColors LumeralSemanticColors::lerp(
     }
     LumeralSemanticColors r;
     using S = LumeralSemanticColors;
-    for (QColor S::*field : {&S::success, &S::onSuccess, &S::successContainer,
-             &S::onSuccessContainer, &S::warning, &S::onWarning, &S::warningContainer,
-             &S::onWarningContainer, &S::info, &S::onInfo, &S::infoContainer, &S::onInfoContainer,
-             &S::focusRing, &S::selection}) {
+    for (QColor S::*field :
+        { &S::success, &S::onSuccess, &S::successContainer, &S::onSuccessContainer, &S::warning,
+            &S::onWarning, &S::warningContainer, &S::onWarningContainer, &S::info, &S::onInfo,
+            &S::infoContainer, &S::onInfoContainer, &S::focusRing, &S::selection }) {
         r.*field = lerpColor(this->*field, (*other).*field, t);
     }
     return r;
@@ -100,8 +100,8 @@ LumeralDataVisualizationTheme LumeralDataVisualizationTheme::lerp(
     r.axisColor = lerpColor(axisColor, other->axisColor, t);
     r.labelColor = lerpColor(labelColor, other->labelColor, t);
     using D = LumeralDataVisualizationTheme;
-    for (qreal D::*field : {&D::strokeWidth, &D::emphasisStrokeWidth, &D::gridStrokeWidth,
-             &D::markerSize, &D::cornerRadius}) {
+    for (qreal D::*field : { &D::strokeWidth, &D::emphasisStrokeWidth, &D::gridStrokeWidth,
+             &D::markerSize, &D::cornerRadius }) {
         r.*field = lerpNumber(this->*field, (*other).*field, t);
     }
     r.highContrast = pickOther(t) ? other->highContrast : highContrast;
@@ -125,8 +125,8 @@ LumeralGlassPalette LumeralGlassPalette::lerp(
     }
     LumeralGlassPalette r;
     using G = LumeralGlassPalette;
-    for (QColor G::*field : {&G::sand, &G::sandDeep, &G::umber, &G::amber, &G::copper, &G::cream,
-             &G::espresso, &G::ivory, &G::honey, &G::linen, &G::cocoa, &G::mahogany}) {
+    for (QColor G::*field : { &G::sand, &G::sandDeep, &G::umber, &G::amber, &G::copper, &G::cream,
+             &G::espresso, &G::ivory, &G::honey, &G::linen, &G::cocoa, &G::mahogany }) {
         r.*field = lerpColor(this->*field, (*other).*field, t);
     }
     r.intensity = lerpNumber(intensity, other->intensity, t);
@@ -143,7 +143,7 @@ LumeralProductColors LumeralProductColors::lerp(
     }
     LumeralProductColors r;
     using P = LumeralProductColors;
-    for (QColor P::*field : {&P::brand, &P::onBrand, &P::brandContainer, &P::onBrandContainer}) {
+    for (QColor P::*field : { &P::brand, &P::onBrand, &P::brandContainer, &P::onBrandContainer }) {
         r.*field = lerpColor(this->*field, (*other).*field, t);
     }
     r.brandTint = lerpNumber(brandTint, other->brandTint, t);
@@ -152,9 +152,9 @@ LumeralProductColors LumeralProductColors::lerp(
 
 LumeralExtensions LumeralExtensions::lerp(const LumeralExtensions &other, qreal t) const
 {
-    return {tokens.lerp(other.tokens, t), semantic.lerp(other.semantic, t),
+    return { tokens.lerp(other.tokens, t), semantic.lerp(other.semantic, t),
         dataVisualization.lerp(other.dataVisualization, t), interaction.lerp(other.interaction, t),
-        glass.lerp(other.glass, t), product.lerp(other.product, t)};
+        glass.lerp(other.glass, t), product.lerp(other.product, t) };
 }
 
 } // namespace korvane

@@ -91,7 +91,8 @@ struct LumeralInteractionTheme
     LumeralDensityMode density = LumeralDensityMode::compact;
     bool highContrast = false;
 
-    LumeralInteractionTheme lerp(const std::optional<LumeralInteractionTheme> &other, qreal t) const;
+    LumeralInteractionTheme lerp(
+        const std::optional<LumeralInteractionTheme> &other, qreal t) const;
     bool operator==(const LumeralInteractionTheme &) const = default;
 };
 

@@ -16,21 +16,21 @@ struct StyleRow
 };
 
 const StyleRow s_rows[] = {
-    {&TextTheme::displayLarge, {40, 48, 64}, 300, -0.6, 1.1},
-    {&TextTheme::displayMedium, {36, 40, 56}, 300, -0.6, 1.1},
-    {&TextTheme::displaySmall, {32, 36, 48}, 400, -0.4, 1.1},
-    {&TextTheme::headlineLarge, {28, 32, 40}, 600, -0.2, 1.2},
-    {&TextTheme::headlineMedium, {24, 28, 36}, 600, -0.2, 1.2},
-    {&TextTheme::headlineSmall, {20, 24, 32}, 500, -0.2, 1.2},
-    {&TextTheme::titleLarge, {20, 24, 28}, 500, -0.2, 1.3},
-    {&TextTheme::titleMedium, {18, 18, 18}, 500, 0, 1.3},
-    {&TextTheme::titleSmall, {14, 14, 14}, 500, 0, 1.3},
-    {&TextTheme::bodyLarge, {16, 16, 16}, 400, 0, 1.5},
-    {&TextTheme::bodyMedium, {14, 14, 14}, 400, 0, 1.5},
-    {&TextTheme::bodySmall, {12, 12, 12}, 400, 0, 1.5},
-    {&TextTheme::labelLarge, {14, 14, 14}, 600, 0.1, 1.25},
-    {&TextTheme::labelMedium, {12, 12, 12}, 600, 0.1, 1.25},
-    {&TextTheme::labelSmall, {11, 11, 11}, 600, 0.1, 1.25},
+    { &TextTheme::displayLarge, { 40, 48, 64 }, 300, -0.6, 1.1 },
+    { &TextTheme::displayMedium, { 36, 40, 56 }, 300, -0.6, 1.1 },
+    { &TextTheme::displaySmall, { 32, 36, 48 }, 400, -0.4, 1.1 },
+    { &TextTheme::headlineLarge, { 28, 32, 40 }, 600, -0.2, 1.2 },
+    { &TextTheme::headlineMedium, { 24, 28, 36 }, 600, -0.2, 1.2 },
+    { &TextTheme::headlineSmall, { 20, 24, 32 }, 500, -0.2, 1.2 },
+    { &TextTheme::titleLarge, { 20, 24, 28 }, 500, -0.2, 1.3 },
+    { &TextTheme::titleMedium, { 18, 18, 18 }, 500, 0, 1.3 },
+    { &TextTheme::titleSmall, { 14, 14, 14 }, 500, 0, 1.3 },
+    { &TextTheme::bodyLarge, { 16, 16, 16 }, 400, 0, 1.5 },
+    { &TextTheme::bodyMedium, { 14, 14, 14 }, 400, 0, 1.5 },
+    { &TextTheme::bodySmall, { 12, 12, 12 }, 400, 0, 1.5 },
+    { &TextTheme::labelLarge, { 14, 14, 14 }, 600, 0.1, 1.25 },
+    { &TextTheme::labelMedium, { 12, 12, 12 }, 600, 0.1, 1.25 },
+    { &TextTheme::labelSmall, { 11, 11, 11 }, 600, 0.1, 1.25 },
 };
 
 } // namespace
@@ -54,7 +54,7 @@ TextTheme LumeralTypography::forWidth(qreal width, const QColor &color)
         TextStyle style;
         // No font files ship for the design system's own family, so its fallbacks apply.
         style.family = QStringLiteral("LumeralLattice");
-        style.fallbacks = {QStringLiteral("Noto Sans"), QStringLiteral("Arial")};
+        style.fallbacks = { QStringLiteral("Noto Sans"), QStringLiteral("Arial") };
         style.size = row.sizes[viewport];
         style.weight = row.weight;
         style.letterSpacing = row.letterSpacing;

@@ -17,8 +17,8 @@ QFont materialIconFont(qreal pixelSize)
     return font;
 }
 
-void paintMaterialIcon(QPainter &painter, const QRectF &box, char16_t glyph, qreal pixelSize,
-    const QColor &color)
+void paintMaterialIcon(
+    QPainter &painter, const QRectF &box, char16_t glyph, qreal pixelSize, const QColor &color)
 {
     painter.save();
     painter.setFont(materialIconFont(pixelSize));

@@ -20,7 +20,7 @@ inline constexpr char16_t info = 0xe88e;
 
 QFont materialIconFont(qreal pixelSize);
 // Draws a glyph centred in `box` at `pixelSize`.
-void paintMaterialIcon(QPainter &painter, const QRectF &box, char16_t glyph, qreal pixelSize,
-    const QColor &color);
+void paintMaterialIcon(
+    QPainter &painter, const QRectF &box, char16_t glyph, qreal pixelSize, const QColor &color);
 
 } // namespace korvane

@@ -12,39 +12,39 @@ namespace {
 // Samples of a cubic's arc-length table; the error stays far below a pixel for screen curves.
 constexpr int s_curveSamples = 64;
 
-QPointF cubicPoint(const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3,
-    qreal t)
+QPointF cubicPoint(
+    const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3, qreal t)
 {
     const qreal u = 1 - t;
     return u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p3;
 }
 
-QPointF cubicDerivative(const QPointF &p0, const QPointF &c1, const QPointF &c2,
-    const QPointF &p3, qreal t)
+QPointF cubicDerivative(
+    const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3, qreal t)
 {
     const qreal u = 1 - t;
     return 3 * u * u * (c1 - p0) + 6 * u * t * (c2 - c1) + 3 * t * t * (p3 - c2);
 }
 
 // The control points of the part of a cubic between t0 and t1 (de Casteljau, twice).
-std::array<QPointF, 4> cubicPart(const QPointF &p0, const QPointF &c1, const QPointF &c2,
-    const QPointF &p3, qreal t0, qreal t1)
+std::array<QPointF, 4> cubicPart(
+    const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3, qreal t0, qreal t1)
 {
     auto splitRight = [](std::array<QPointF, 4> c, qreal t) {
         const QPointF a = c[0] + (c[1] - c[0]) * t, b = c[1] + (c[2] - c[1]) * t,
                       d = c[2] + (c[3] - c[2]) * t;
         const QPointF ab = a + (b - a) * t, bd = b + (d - b) * t;
         const QPointF m = ab + (bd - ab) * t;
-        return std::array<QPointF, 4>{m, bd, d, c[3]};
+        return std::array<QPointF, 4>{ m, bd, d, c[3] };
     };
     auto splitLeft = [](std::array<QPointF, 4> c, qreal t) {
         const QPointF a = c[0] + (c[1] - c[0]) * t, b = c[1] + (c[2] - c[1]) * t,
                       d = c[2] + (c[3] - c[2]) * t;
         const QPointF ab = a + (b - a) * t, bd = b + (d - b) * t;
         const QPointF m = ab + (bd - ab) * t;
-        return std::array<QPointF, 4>{c[0], a, ab, m};
+        return std::array<QPointF, 4>{ c[0], a, ab, m };
     };
-    std::array<QPointF, 4> right = splitRight({p0, c1, c2, p3}, t0);
+    std::array<QPointF, 4> right = splitRight({ p0, c1, c2, p3 }, t0);
     if (t0 >= 1) {
         return right;
     }
@@ -95,7 +95,7 @@ PathMeasure::PathMeasure(const QPainterPath &path)
             current = e;
             break;
         case QPainterPath::LineToElement:
-            addSegment({current, current, QPointF(e), QPointF(e), false, 0, 0, {}});
+            addSegment({ current, current, QPointF(e), QPointF(e), false, 0, 0, {} });
             current = e;
             break;
         case QPainterPath::CurveToElement: {
@@ -105,7 +105,7 @@ PathMeasure::PathMeasure(const QPainterPath &path)
             const QPointF c1 = e;
             const QPointF c2 = path.elementAt(i + 1);
             const QPointF end = path.elementAt(i + 2);
-            addSegment({current, c1, c2, end, true, 0, 0, {}});
+            addSegment({ current, c1, c2, end, true, 0, 0, {} });
             current = end;
             i += 2;
             break;
@@ -149,8 +149,8 @@ qreal PathMeasure::parameterAt(const Segment &segment, qreal distance)
     return (index - 1 + within) / (table.size() - 1);
 }
 
-void PathMeasure::appendPart(QPainterPath &out, const Segment &segment, qreal t0, qreal t1,
-    bool moveFirst)
+void PathMeasure::appendPart(
+    QPainterPath &out, const Segment &segment, qreal t0, qreal t1, bool moveFirst)
 {
     if (!segment.curve) {
         const QPointF a = segment.p0 + (segment.p3 - segment.p0) * t0;
@@ -242,10 +242,9 @@ QPointF PathMeasure::tangentAt(qsizetype index, qreal distance) const
         return {};
     }
     const Segment *segment = segmentAt(m_contours[index], distance);
-    QPointF d = segment->curve
-        ? cubicDerivative(segment->p0, segment->c1, segment->c2, segment->p3,
-            parameterAt(*segment, distance))
-        : segment->p3 - segment->p0;
+    QPointF d = segment->curve ? cubicDerivative(segment->p0, segment->c1, segment->c2, segment->p3,
+                    parameterAt(*segment, distance))
+                               : segment->p3 - segment->p0;
     const qreal length = normalizedLength(d);
     return length > 0 ? d / length : QPointF(1, 0);
 }

@@ -34,7 +34,7 @@ private:
     {
         QPointF p0, c1, c2, p3;
         bool curve = false;
-        qreal start = 0;  // distance of p0 from the contour's start
+        qreal start = 0; // distance of p0 from the contour's start
         qreal length = 0;
         QList<qreal> table; // arc length at t = i / (table.size() - 1), curves only
     };
@@ -45,8 +45,8 @@ private:
     };
 
     static qreal parameterAt(const Segment &segment, qreal distance);
-    static void appendPart(QPainterPath &out, const Segment &segment, qreal t0, qreal t1,
-        bool moveFirst);
+    static void appendPart(
+        QPainterPath &out, const Segment &segment, qreal t0, qreal t1, bool moveFirst);
     const Segment *segmentAt(const Contour &contour, qreal distance) const;
 
     QList<Contour> m_contours;

@@ -32,16 +32,16 @@ QList<BoxShadow> elevationShadows(const TarnelSurfaceLook &look, qreal k)
     switch (look.elevation) {
     case ViewerTarnelElevation::raised:
         if (look.emphasized) {
-            return {{withOpacity(s_light, 0.96), QPointF(-10 * k, -10 * k), 28 * k, -6},
-                {withOpacity(s_shade, 0.28), QPointF(13 * k, 14 * k), 32 * k, -7}};
+            return { { withOpacity(s_light, 0.96), QPointF(-10 * k, -10 * k), 28 * k, -6 },
+                { withOpacity(s_shade, 0.28), QPointF(13 * k, 14 * k), 32 * k, -7 } };
         }
-        return {{withOpacity(s_light, 0.84), QPointF(-7 * k, -7 * k), 18 * k, -5},
-            {withOpacity(s_shade, 0.18), QPointF(8 * k, 9 * k), 22 * k, -6}};
+        return { { withOpacity(s_light, 0.84), QPointF(-7 * k, -7 * k), 18 * k, -5 },
+            { withOpacity(s_shade, 0.18), QPointF(8 * k, 9 * k), 22 * k, -6 } };
     case ViewerTarnelElevation::relief:
-        return {{withOpacity(s_light, 0.78), QPointF(-1.8 * k, -1.8 * k), 5 * k, -1.8},
-            {withOpacity(s_shade, 0.13), QPointF(3.2 * k, 3.6 * k), 9 * k, -2.2}};
+        return { { withOpacity(s_light, 0.78), QPointF(-1.8 * k, -1.8 * k), 5 * k, -1.8 },
+            { withOpacity(s_shade, 0.13), QPointF(3.2 * k, 3.6 * k), 9 * k, -2.2 } };
     case ViewerTarnelElevation::inset:
-        return {{withOpacity(s_shade, 0.075), QPointF(2.2 * k, 2.2 * k), 7 * k, -2}};
+        return { { withOpacity(s_shade, 0.075), QPointF(2.2 * k, 2.2 * k), 7 * k, -2 } };
     case ViewerTarnelElevation::basePlate:
         break;
     }
@@ -50,10 +50,10 @@ QList<BoxShadow> elevationShadows(const TarnelSurfaceLook &look, qreal k)
 
 BoxShadow lerpShadow(const BoxShadow &a, const BoxShadow &b, qreal t)
 {
-    return {lerpColor(a.color, b.color, t),
-        QPointF(lerpNumber(a.offset.x(), b.offset.x(), t),
-            lerpNumber(a.offset.y(), b.offset.y(), t)),
-        lerpNumber(a.blurRadius, b.blurRadius, t), lerpNumber(a.spread, b.spread, t)};
+    return { lerpColor(a.color, b.color, t),
+        QPointF(
+            lerpNumber(a.offset.x(), b.offset.x(), t), lerpNumber(a.offset.y(), b.offset.y(), t)),
+        lerpNumber(a.blurRadius, b.blurRadius, t), lerpNumber(a.spread, b.spread, t) };
 }
 
 BoxShadow transparentCopy(BoxShadow shadow)
@@ -66,7 +66,7 @@ BoxShadow transparentCopy(BoxShadow shadow)
 
 QString viewerTarnelText(ViewerTarnelElevation elevation)
 {
-    static const char *const names[] = {"raised", "inset", "relief", "basePlate"};
+    static const char *const names[] = { "raised", "inset", "relief", "basePlate" };
     return QStringLiteral("ViewerTarnelElevation.") + QLatin1String(names[int(elevation)]);
 }
 
@@ -80,7 +80,8 @@ TarnelDecoration TarnelDecoration::lerp(const TarnelDecoration &other, qreal t) 
     const qsizetype count = qMax(shadows.size(), other.shadows.size());
     for (qsizetype i = 0; i < count; ++i) {
         const BoxShadow a = i < shadows.size() ? shadows[i] : transparentCopy(other.shadows[i]);
-        const BoxShadow b = i < other.shadows.size() ? other.shadows[i] : transparentCopy(shadows[i]);
+        const BoxShadow b =
+            i < other.shadows.size() ? other.shadows[i] : transparentCopy(shadows[i]);
         r.shadows.append(lerpShadow(a, b, t));
     }
     return r;
@@ -101,7 +102,7 @@ TarnelDecoration ViewerTarnelNeumorphism::decoration(const TarnelSurfaceLook &lo
     }
     d.shadows = elevationShadows(look, k);
     if (look.selected) {
-        d.shadows.append({withOpacity(s_accent, 0.3), QPointF(), 0, 1});
+        d.shadows.append({ withOpacity(s_accent, 0.3), QPointF(), 0, 1 });
     }
     return d;
 }
@@ -113,10 +114,10 @@ TarnelDecoration ViewerTarnelNeumorphism::darkDecoration(const TarnelSurfaceLook
     d.radius = look.radius;
     d.border = look.selected ? rgb(0xE9E9FF) : withOpacity(s_light, 0.12);
     if (look.elevation != ViewerTarnelElevation::basePlate) {
-        d.shadows.append({withOpacity(rgb(0x302F34), 0.28), QPointF(0, 8), 18, 0});
+        d.shadows.append({ withOpacity(rgb(0x302F34), 0.28), QPointF(0, 8), 18, 0 });
     }
     if (look.selected) {
-        d.shadows.append({withOpacity(rgb(0xE9E9FF), 0.3), QPointF(), 0, 1});
+        d.shadows.append({ withOpacity(rgb(0xE9E9FF), 0.3), QPointF(), 0, 1 });
     }
     return d;
 }

@@ -32,8 +32,8 @@ QPainterPath roundedInset(const QSizeF &size, qreal inset, qreal radius)
     return path;
 }
 
-void paintEdge(QPainter &painter, const QSizeF &size, qreal radius, bool highlighted,
-    const EdgeStroke &edge)
+void paintEdge(
+    QPainter &painter, const QSizeF &size, qreal radius, bool highlighted, const EdgeStroke &edge)
 {
     if (size.width() <= 0 || size.height() <= 0) {
         return;
@@ -72,18 +72,18 @@ void paintEdge(QPainter &painter, const QSizeF &size, qreal radius, bool highlig
 
 } // namespace
 
-void paintReliefEdge(QPainter &painter, const QSizeF &size, qreal radius, qreal depth,
-    bool highlighted)
+void paintReliefEdge(
+    QPainter &painter, const QSizeF &size, qreal radius, qreal depth, bool highlighted)
 {
-    const qreal k
-        = qBound(ViewerTarnelNeumorphism::minDepth, depth, ViewerTarnelNeumorphism::maxDepth);
+    const qreal k =
+        qBound(ViewerTarnelNeumorphism::minDepth, depth, ViewerTarnelNeumorphism::maxDepth);
     const QColor light = rgb(0xFFFDF8);
     const QColor shade = rgb(0x66656A);
     paintEdge(painter, size, radius, highlighted,
-        {1.4 * k, 0.35,
-            {{0, withOpacity(light, 0.6)}, {0.38, withOpacity(light, 0.14)},
-                {0.64, withOpacity(shade, 0.035)}, {1, withOpacity(shade, 0.12)}},
-            1.1, 0.32});
+        { 1.4 * k, 0.35,
+            { { 0, withOpacity(light, 0.6) }, { 0.38, withOpacity(light, 0.14) },
+                { 0.64, withOpacity(shade, 0.035) }, { 1, withOpacity(shade, 0.12) } },
+            1.1, 0.32 });
 }
 
 void paintInsetEdge(QPainter &painter, const QSizeF &size, qreal radius, bool highlighted)
@@ -91,10 +91,10 @@ void paintInsetEdge(QPainter &painter, const QSizeF &size, qreal radius, bool hi
     const QColor light = rgb(0xFFFDF8);
     const QColor shade = rgb(0x66656A);
     paintEdge(painter, size, radius, highlighted,
-        {2.2, 1.1,
-            {{0, withOpacity(shade, 0.16)}, {0.34, withOpacity(shade, 0.035)},
-                {0.64, withOpacity(light, 0.06)}, {1, withOpacity(light, 0.6)}},
-            1.2, 0.34});
+        { 2.2, 1.1,
+            { { 0, withOpacity(shade, 0.16) }, { 0.34, withOpacity(shade, 0.035) },
+                { 0.64, withOpacity(light, 0.06) }, { 1, withOpacity(light, 0.6) } },
+            1.2, 0.34 });
 }
 
 } // namespace korvane

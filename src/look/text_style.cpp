@@ -7,7 +7,7 @@ namespace korvane {
 QFont TextStyle::font() const
 {
     QFont f;
-    QStringList families{family};
+    QStringList families{ family };
     families += fallbacks;
     f.setFamilies(families);
     f.setPixelSize(qMax(1, int(std::lround(size))));

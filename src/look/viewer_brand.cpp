@@ -26,11 +26,11 @@ struct Node
 };
 
 const Node s_nodes[] = {
-    {{0.238, 0.229}, 0xFFF7E6, 0xD6AA63, 0.033},
-    {{0.553, 0.229}, 0xFFF7E6, 0xD6AA63, 0.033},
-    {{0.779, 0.5}, 0xD9D9FF, 0x5D5FEF, 0.038},
-    {{0.553, 0.771}, 0xFADFD2, 0xC87355, 0.033},
-    {{0.238, 0.771}, 0xFFF7E6, 0xD6AA63, 0.033},
+    { { 0.238, 0.229 }, 0xFFF7E6, 0xD6AA63, 0.033 },
+    { { 0.553, 0.229 }, 0xFFF7E6, 0xD6AA63, 0.033 },
+    { { 0.779, 0.5 }, 0xD9D9FF, 0x5D5FEF, 0.038 },
+    { { 0.553, 0.771 }, 0xFADFD2, 0xC87355, 0.033 },
+    { { 0.238, 0.771 }, 0xFFF7E6, 0xD6AA63, 0.033 },
 };
 
 QPainterPath markOutline(qreal s)
@@ -46,8 +46,8 @@ QPainterPath markOutline(qreal s)
     return path;
 }
 
-void drawNode(QPainter &painter, const QPointF &centre, const QColor &highlight,
-    const QColor &base, qreal radius, qreal s)
+void drawNode(QPainter &painter, const QPointF &centre, const QColor &highlight, const QColor &base,
+    qreal radius, qreal s)
 {
     QRadialGradient gradient(centre + QPointF(-0.32 * radius, -0.44 * radius), 0.86 * 2 * radius);
     gradient.setColorAt(0, highlight);
@@ -71,8 +71,8 @@ void paintShadow(QPainter &painter, const QPainterPath &outline, qreal s)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
         p.translate(0, 0.009 * s);
-        p.setPen(QPen(argb(0x2E7E5B3B), 1.12 * 0.057 * s, Qt::SolidLine, Qt::RoundCap,
-            Qt::RoundJoin));
+        p.setPen(
+            QPen(argb(0x2E7E5B3B), 1.12 * 0.057 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(outline);
     }
     gaussianBlur(layer, 0.01 * s * dpr);
@@ -82,7 +82,7 @@ void paintShadow(QPainter &painter, const QPainterPath &outline, qreal s)
 
 QFont brandFont(qreal size, int weight, qreal spacing)
 {
-    TextStyle style{viewerFontFamily(), viewerFontFallbacks(), size, weight, spacing, size, {}};
+    TextStyle style{ viewerFontFamily(), viewerFontFallbacks(), size, weight, spacing, size, {} };
     return style.font();
 }
 
@@ -119,15 +119,15 @@ void paintViewerBrandMark(QPainter &painter, const QSizeF &area)
     paintShadow(painter, outline, s);
 
     QLinearGradient stroke(QPointF(0.2 * s, 0.18 * s), QPointF(0.82 * s, 0.84 * s));
-    stroke.setStops({{0.0, rgb(0xE8C987)}, {0.28, rgb(0xD6AA63)}, {0.49, rgb(0xC87355)},
-        {0.61, rgb(0x5D5FEF)}, {0.72, rgb(0xC87355)}, {1.0, rgb(0xD6AA63)}});
+    stroke.setStops({ { 0.0, rgb(0xE8C987) }, { 0.28, rgb(0xD6AA63) }, { 0.49, rgb(0xC87355) },
+        { 0.61, rgb(0x5D5FEF) }, { 0.72, rgb(0xC87355) }, { 1.0, rgb(0xD6AA63) } });
     painter.setPen(QPen(QBrush(stroke), 0.057 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
 
     for (const Node &node : s_nodes) {
-        drawNode(painter, node.at * s, rgb(node.highlight), rgb(node.base),
-            node.radiusFactor * s, s);
+        drawNode(
+            painter, node.at * s, rgb(node.highlight), rgb(node.base), node.radiusFactor * s, s);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(Qt::white, 0.65));
@@ -187,8 +187,8 @@ void ViewerBrandLockup::setAllowedWidth(std::optional<qreal> width)
     update();
 }
 
-void ViewerBrandLockup::paint(QPainter &painter, const QRectF &area,
-    const std::optional<QString> &subtitle, bool words)
+void ViewerBrandLockup::paint(
+    QPainter &painter, const QRectF &area, const std::optional<QString> &subtitle, bool words)
 {
     const qreal top = area.top() + (area.height() - markSize) / 2;
     painter.save();
@@ -206,8 +206,8 @@ void ViewerBrandLockup::paint(QPainter &painter, const QRectF &area,
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(text.title);
     painter.setPen(rgb(0x302F34));
-    painter.drawText(QRectF(x, y, 400, 15), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("KORVANE"));
+    painter.drawText(
+        QRectF(x, y, 400, 15), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("KORVANE"));
     y += 15 + s_titleGap;
     painter.setFont(text.product);
     painter.setPen(rgb(0x5D5FEF));

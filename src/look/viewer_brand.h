@@ -37,8 +37,8 @@ public:
     static constexpr qreal fullMinWidth = 180;
     static constexpr qreal markSize = 38;
 
-    explicit ViewerBrandLockup(std::optional<QString> subtitle = std::nullopt,
-        QWidget *parent = nullptr);
+    explicit ViewerBrandLockup(
+        std::optional<QString> subtitle = std::nullopt, QWidget *parent = nullptr);
 
     const std::optional<QString> &subtitle() const { return m_subtitle; }
     // The width the parent allows decides between the full lockup and the mark alone; by
@@ -50,8 +50,8 @@ public:
     static QSizeF naturalSize(const std::optional<QString> &subtitle);
     // Paints the lockup into `area`, the content aligned at the start, vertically centred;
     // the words only when `words` is set.
-    static void paint(QPainter &painter, const QRectF &area,
-        const std::optional<QString> &subtitle, bool words);
+    static void paint(
+        QPainter &painter, const QRectF &area, const std::optional<QString> &subtitle, bool words);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -54,8 +54,8 @@ ViewerDownwardMenu *showViewerDownwardMenu(QWidget *context, QList<ViewerMenuEnt
         }
         return nullptr;
     }
-    auto *menu = new ViewerDownwardMenu(context, std::move(entries), std::move(options),
-        std::move(onResult));
+    auto *menu = new ViewerDownwardMenu(
+        context, std::move(entries), std::move(options), std::move(onResult));
     menu->open();
     return menu;
 }
@@ -137,8 +137,8 @@ QRectF ViewerDownwardMenu::entryRect(int index) const
 void ViewerDownwardMenu::open()
 {
     QWidget *window = m_context->window();
-    const DownwardMenuFrame frame{window->size(), m_options.screenPadding,
-        m_options.bottomViewInset};
+    const DownwardMenuFrame frame{ window->size(), m_options.screenPadding,
+        m_options.bottomViewInset };
     QRectF anchor;
     bool fromPosition = false;
     if (m_options.anchorRect) {
@@ -154,8 +154,8 @@ void ViewerDownwardMenu::open()
     m_card = placeDownwardMenuCard(frame, m_anchor, m_options.constraints,
         window->layoutDirection() == Qt::RightToLeft, QSizeF(naturalWidth(), contentHeight()));
 
-    const QPoint topLeft = window->mapToGlobal(m_card.topLeft().toPoint())
-        - QPoint(shadowMargin, shadowMargin);
+    const QPoint topLeft =
+        window->mapToGlobal(m_card.topLeft().toPoint()) - QPoint(shadowMargin, shadowMargin);
     setGeometry(QRect(topLeft,
         QSize(int(std::ceil(m_card.width())) + 2 * shadowMargin,
             int(std::ceil(m_card.height())) + 2 * shadowMargin)));
@@ -382,7 +382,8 @@ void ViewerDownwardMenu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(progress);
-    painter.translate(shadowMargin, shadowMargin - (1 - eased) * s_cardSlideFraction * card.height());
+    painter.translate(
+        shadowMargin, shadowMargin - (1 - eased) * s_cardSlideFraction * card.height());
     const qreal scale = s_cardStartScale + (1 - s_cardStartScale) * eased;
     painter.scale(scale, scale);
     // Revealed from its top edge.
@@ -390,12 +391,12 @@ void ViewerDownwardMenu::paintEvent(QPaintEvent *)
         card.height() * reveal + shadowMargin));
 
     const QRectF box(QPointF(0, 0), card);
-    paintBoxShadow(painter, box, s_cardRadius,
-        {ViewerTarnelColors::shadow(this), QPointF(0, 3), 10, 0});
+    paintBoxShadow(
+        painter, box, s_cardRadius, { ViewerTarnelColors::shadow(this), QPointF(0, 3), 10, 0 });
     QPainterPath shape;
     shape.addRoundedRect(box, s_cardRadius, s_cardRadius);
-    painter.fillPath(shape, theme.popupMenu.background.isValid() ? theme.popupMenu.background
-                                                                 : scheme.surface);
+    painter.fillPath(
+        shape, theme.popupMenu.background.isValid() ? theme.popupMenu.background : scheme.surface);
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     const TextStyle text = theme.textTheme.bodyMedium->withColor(scheme.onSurface);
@@ -435,8 +436,8 @@ void ViewerDownwardMenu::paintEvent(QPaintEvent *)
     painter.setOpacity(progress);
     painter.setPen(QPen(withOpacity(scheme.outlineVariant, 0.65), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), s_cardRadius - 0.5,
-        s_cardRadius - 0.5);
+    painter.drawRoundedRect(
+        box.adjusted(0.5, 0.5, -0.5, -0.5), s_cardRadius - 0.5, s_cardRadius - 0.5);
 }
 
 } // namespace korvane

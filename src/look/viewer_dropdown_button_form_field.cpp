@@ -128,7 +128,7 @@ QList<ViewerMenuEntry> ViewerDropdownButtonFormField::buildEntries() const
     QList<ViewerMenuEntry> entries;
     for (int i = 0; i < m_items.size(); ++i) {
         const ViewerDropdownItem &item = m_items[i];
-        entries.append({i, item.text, item.enabled, 48, item.icon, i == selected});
+        entries.append({ i, item.text, item.enabled, 48, item.icon, i == selected });
     }
     return entries;
 }
@@ -205,16 +205,16 @@ void ViewerDropdownButtonFormField::paintTrigger(QPainter &painter)
         }
         painter.drawText(QRectF(x, 26, textWidth - (x - left), body.lineHeight),
             Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(body.font()).elidedText(m_items[selected].text, Qt::ElideRight,
-                textWidth - (x - left)));
+            QFontMetricsF(body.font())
+                .elidedText(m_items[selected].text, Qt::ElideRight, textWidth - (x - left)));
     } else {
-        const QString shown
-            = m_decoration.labelText.isEmpty() ? m_decoration.hintText : m_decoration.labelText;
+        const QString shown =
+            m_decoration.labelText.isEmpty() ? m_decoration.hintText : m_decoration.labelText;
         const TextStyle placeholder = m_decoration.labelText.isEmpty() ? *field.hintStyle : label;
         painter.setFont(body.font());
         painter.setPen(placeholder.color);
-        painter.drawText(QRectF(left, 0, textWidth, s_fieldHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.drawText(
+            QRectF(left, 0, textWidth, s_fieldHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 
     const QColor arrowColor = interactive ? scheme.onSurfaceVariant : theme.disabledForeground;

@@ -90,8 +90,7 @@ public:
         // alone), else free to take its natural width.
         const bool narrow = flight.width() < ViewerBrandLockup::fullMinWidth;
         const qreal lockupWidth = narrow ? flight.width() : natural;
-        m_lockup->setAllowedWidth(
-            narrow ? flight.width() : std::numeric_limits<qreal>::infinity());
+        m_lockup->setAllowedWidth(narrow ? flight.width() : std::numeric_limits<qreal>::infinity());
         // Aligned at a point that moves from the centre to the left edge's centre.
         const qreal x = flight.left() + (flight.width() - lockupWidth) * (1 - d) / 2;
         m_lockup->setGeometry(int(std::round(x)), int(std::round(flight.top())),
@@ -112,8 +111,8 @@ public:
             }
             m_decoration->setGeometry(rect());
             const QSizeF ornaments(qMin(0.78 * width(), 232.0), qMin(0.7 * height(), 232.0));
-            const QRectF ornamentRect(QPointF((width() - ornaments.width()) / 2,
-                                          (height() - ornaments.height()) / 2),
+            const QRectF ornamentRect(
+                QPointF((width() - ornaments.width()) / 2, (height() - ornaments.height()) / 2),
                 ornaments);
             m_decoration->setFrame(t, ornamentRect, season->animated);
         } else if (m_decoration) {
@@ -151,7 +150,8 @@ protected:
 
         painter.setOpacity(1 - launchPhase(t, 0.68, 0.98));
         QRadialGradient background(area.center(), 1.05 * shorter);
-        background.setStops({{0, rgb(0xFCFAF6)}, {0.7, rgb(0xF7F0E6)}, {1.0, rgb(0xE1D7CB)}});
+        background.setStops(
+            { { 0, rgb(0xFCFAF6) }, { 0.7, rgb(0xF7F0E6) }, { 1.0, rgb(0xE1D7CB) } });
         painter.fillRect(area, background);
 
         if (t < 0.64) {
@@ -167,8 +167,8 @@ protected:
         const TextStyle body = taglineStyle();
         painter.setFont(body.font());
         painter.setPen(rgb(0x575158));
-        painter.drawText(QRectF(row.left(), row.top(), row.width() - m_skip->width() - 8,
-                             row.height()),
+        painter.drawText(
+            QRectF(row.left(), row.top(), row.width() - m_skip->width() - 8, row.height()),
             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tvoje mere. Tvoj prostor."));
     }
 

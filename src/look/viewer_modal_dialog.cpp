@@ -53,9 +53,8 @@ public:
         if (leading) {
             leading->setParent(this);
             const QSize hint = leading->sizeHint().boundedTo(size());
-            leading->setGeometry(QRect(QPoint((s_iconBox - hint.width()) / 2,
-                                           (s_iconBox - hint.height()) / 2),
-                hint));
+            leading->setGeometry(QRect(
+                QPoint((s_iconBox - hint.width()) / 2, (s_iconBox - hint.height()) / 2), hint));
             m_icon.reset();
         }
     }
@@ -91,7 +90,7 @@ ViewerModalDialog::ViewerModalDialog(Options options, QWidget *parent)
     m_frame = new ViewerTarnelSurface(this);
     m_frame->setObjectName(QStringLiteral("viewer-modal-opaque-surface"));
     m_frame->setLook(
-        {ViewerTarnelElevation::raised, 24, false, false, true, std::optional<qreal>(1.0), 1});
+        { ViewerTarnelElevation::raised, 24, false, false, true, std::optional<qreal>(1.0), 1 });
 
     auto *content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -223,8 +222,8 @@ void ViewerModalDialog::applyNarrow()
 
 int ViewerModalDialog::frameHeightFor(int frameWidth, int availableHeight) const
 {
-    const int limit = m_options.maxHeight ? qMin(availableHeight, int(*m_options.maxHeight))
-                                          : availableHeight;
+    const int limit =
+        m_options.maxHeight ? qMin(availableHeight, int(*m_options.maxHeight)) : availableHeight;
     if (!m_options.scrollable) {
         return limit; // a non-scrolling dialog grows to its greatest height
     }
@@ -299,7 +298,8 @@ bool ViewerModalDialog::eventFilter(QObject *watched, QEvent *event)
 void ViewerModalDialog::mousePressEvent(QMouseEvent *event)
 {
     // A press on the barrier dismisses the dialog, as a press beside a modal dialog does.
-    if (m_options.barrierDismissible && !m_frame->geometry().contains(event->position().toPoint())) {
+    if (m_options.barrierDismissible
+        && !m_frame->geometry().contains(event->position().toPoint())) {
         reject();
         return;
     }

@@ -30,7 +30,7 @@ public:
         QString title;
         std::optional<QString> subtitle;
         std::optional<char16_t> icon; // a Material Icons glyph, shown in primary
-        QWidget *leading = nullptr;   // shown instead of `icon`
+        QWidget *leading = nullptr; // shown instead of `icon`
         QWidget *body = nullptr;
         QList<QWidget *> actions;
         QWidget *footer = nullptr;

@@ -30,7 +30,8 @@ QPalette viewerPalette(const ThemeData &theme)
     p.setColor(QPalette::Mid, s.outline);
     p.setColor(QPalette::Dark, s.onSurfaceVariant);
     p.setColor(QPalette::Shadow, s.shadow);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    for (QPalette::ColorRole role :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
         p.setColor(QPalette::Disabled, role, colors.muted);
     }
     return p;

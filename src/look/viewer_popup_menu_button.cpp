@@ -161,17 +161,16 @@ void ViewerPopupMenuButton::openBelowTrigger(const QList<ViewerMenuEntry> &entri
         options.semanticLabel = m_tooltip;
     }
     QPointer<ViewerPopupMenuButton> self(this);
-    m_menu = showViewerDownwardMenu(this, entries, options,
-        [self](std::optional<QVariant> value) {
-            // A button that went away while its menu was open hears nothing.
-            if (!self) {
-                return;
-            }
-            self->setOpen(false);
-            if (value) {
-                Q_EMIT self->selected(*value);
-            }
-        });
+    m_menu = showViewerDownwardMenu(this, entries, options, [self](std::optional<QVariant> value) {
+        // A button that went away while its menu was open hears nothing.
+        if (!self) {
+            return;
+        }
+        self->setOpen(false);
+        if (value) {
+            Q_EMIT self->selected(*value);
+        }
+    });
 }
 
 void ViewerPopupMenuButton::keyPressEvent(QKeyEvent *event)
@@ -244,8 +243,8 @@ void ViewerPopupMenuButton::paintTrigger(QPainter &painter)
         painter.setPen(QPen(icon.side.color, icon.side.width));
         painter.setBrush(m_hovered && m_enabled ? icon.hover : icon.background);
         painter.drawRoundedRect(box, icon.radius, icon.radius);
-        paintMaterialIcon(painter, rect(), m_icon, 20,
-            m_enabled ? icon.foreground : theme.disabledForeground);
+        paintMaterialIcon(
+            painter, rect(), m_icon, 20, m_enabled ? icon.foreground : theme.disabledForeground);
     }
     QColor ink;
     if (m_open) {

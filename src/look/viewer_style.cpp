@@ -49,8 +49,8 @@ const ButtonThemeData &buttonTheme(const ThemeData &theme, ViewerButtonKind kind
     return theme.outlinedButton;
 }
 
-void fillRounded(QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill,
-    const Side &side)
+void fillRounded(
+    QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill, const Side &side)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -94,7 +94,8 @@ void ViewerStyle::polish(QWidget *widget)
     if (widget->inherits("QTipLabel")) {
         // Rounded tooltips: the corners outside the radius stay see-through.
         widget->setAttribute(Qt::WA_TranslucentBackground);
-    } else if (qobject_cast<QDialog *>(widget) && !widget->testAttribute(Qt::WA_TranslucentBackground)) {
+    } else if (qobject_cast<QDialog *>(widget)
+        && !widget->testAttribute(Qt::WA_TranslucentBackground)) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Window, theme.dialog.background);
         widget->setPalette(palette);
@@ -141,8 +142,8 @@ int ViewerStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
     }
 }
 
-int ViewerStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
-    const QWidget *widget) const
+int ViewerStyle::pixelMetric(
+    PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     switch (metric) {
     case PM_ToolTipLabelFrameWidth:
@@ -160,8 +161,8 @@ int ViewerStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
-QRect ViewerStyle::subElementRect(SubElement element, const QStyleOption *option,
-    const QWidget *widget) const
+QRect ViewerStyle::subElementRect(
+    SubElement element, const QStyleOption *option, const QWidget *widget) const
 {
     if (element == SE_LineEditContents) {
         const int horizontal = int(themeOf(widget).inputDecoration.paddingHorizontal) - 2;
@@ -182,8 +183,8 @@ void ViewerStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
         const InputDecorationThemeData &field = theme.inputDecoration;
         const bool focused = option->state & State_HasFocus;
         const bool enabled = option->state & State_Enabled;
-        const Side side = !enabled ? field.disabledBorder
-                                   : (focused ? field.focusedBorder : field.enabledBorder);
+        const Side side =
+            !enabled ? field.disabledBorder : (focused ? field.focusedBorder : field.enabledBorder);
         fillRounded(painter, option->rect, field.radius, field.fillColor, side);
         return;
     }
@@ -192,8 +193,8 @@ void ViewerStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
     case PE_PanelButtonTool: {
         const IconButtonThemeData &icon = theme.iconButton;
         const bool hovered = (option->state & State_MouseOver) && (option->state & State_Enabled);
-        fillRounded(painter, option->rect, icon.radius, hovered ? icon.hover : icon.background,
-            icon.side);
+        fillRounded(
+            painter, option->rect, icon.radius, hovered ? icon.hover : icon.background, icon.side);
         if (option->state & (State_Sunken | State_On)) {
             fillRounded(painter, option->rect, icon.radius, theme.highlightColor, {});
         }
@@ -207,8 +208,8 @@ void ViewerStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void ViewerStyle::drawControl(ControlElement element, const QStyleOption *option,
-    QPainter *painter, const QWidget *widget) const
+void ViewerStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+    const QWidget *widget) const
 {
     switch (element) {
     case CE_PushButtonBevel:
@@ -230,8 +231,8 @@ void ViewerStyle::drawControl(ControlElement element, const QStyleOption *option
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void ViewerStyle::drawButtonBevel(const QStyleOption *option, QPainter *painter,
-    const QWidget *widget) const
+void ViewerStyle::drawButtonBevel(
+    const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const ThemeData &theme = themeOf(widget);
     const ButtonThemeData &button = buttonTheme(theme, buttonKindOf(option, widget));
@@ -263,8 +264,8 @@ void ViewerStyle::drawButtonBevel(const QStyleOption *option, QPainter *painter,
     }
 }
 
-void ViewerStyle::drawButtonLabel(const QStyleOption *option, QPainter *painter,
-    const QWidget *widget) const
+void ViewerStyle::drawButtonLabel(
+    const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (!buttonOption) {

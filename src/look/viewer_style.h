@@ -30,20 +30,20 @@ public:
         const QWidget *widget) const override;
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
         QStyleHintReturn *returnData) const override;
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-        const QWidget *widget) const override;
-    QRect subElementRect(SubElement element, const QStyleOption *option,
-        const QWidget *widget) const override;
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override;
+    QRect subElementRect(
+        SubElement element, const QStyleOption *option, const QWidget *widget) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget) const override;
 
 private:
-    void drawButtonBevel(const QStyleOption *option, QPainter *painter,
-        const QWidget *widget) const;
-    void drawButtonLabel(const QStyleOption *option, QPainter *painter,
-        const QWidget *widget) const;
+    void drawButtonBevel(
+        const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
+    void drawButtonLabel(
+        const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
 };
 
 } // namespace korvane

@@ -36,13 +36,13 @@ protected:
         QPainter painter(this);
         const QRectF area = rect();
         QLinearGradient gradient(area.topLeft(), area.topRight());
-        gradient.setStops({{0, rgb(0xFCFAF6)}, {0.4, rgb(0xF7F0E6)}, {0.72, rgb(0xE1D7CB)},
-            {0.9, rgb(0xA7A19F)}, {1, rgb(0x66656A)}});
+        gradient.setStops({ { 0, rgb(0xFCFAF6) }, { 0.4, rgb(0xF7F0E6) }, { 0.72, rgb(0xE1D7CB) },
+            { 0.9, rgb(0xA7A19F) }, { 1, rgb(0x66656A) } });
         painter.fillRect(area, gradient);
         painter.drawPixmap(0, 0, grid());
         // The first glow's box lies 110 beyond the right edge and 150 beyond the bottom.
-        paintTarnelGlow(painter, QRectF(area.right() + 110 - 430, area.bottom() + 150 - 430, 430, 430),
-            s_amber, 0.52);
+        paintTarnelGlow(painter,
+            QRectF(area.right() + 110 - 430, area.bottom() + 150 - 430, 430, 430), s_amber, 0.52);
         paintTarnelGlow(painter, QRectF(120, -170, 380, 380), s_amber, 0.1);
     }
 
@@ -142,11 +142,11 @@ void ViewerTarnelBackdrop::paintEvent(QPaintEvent *)
     }
     // From (-0.9, -1.0) to (0.95, 1.0) where the box runs from -1 to 1 on both axes.
     auto at = [&](qreal x, qreal y) {
-        return QPointF(area.left() + (x + 1) / 2 * area.width(),
-            area.top() + (y + 1) / 2 * area.height());
+        return QPointF(
+            area.left() + (x + 1) / 2 * area.width(), area.top() + (y + 1) / 2 * area.height());
     };
     QLinearGradient gradient(at(-0.9, -1.0), at(0.95, 1.0));
-    gradient.setStops({{0, rgb(0x302F34)}, {0.5, rgb(0x575158)}, {1, rgb(0x66656A)}});
+    gradient.setStops({ { 0, rgb(0x302F34) }, { 0.5, rgb(0x575158) }, { 1, rgb(0x66656A) } });
     painter.fillRect(area, rgb(0x302F34));
     painter.fillRect(area, gradient);
 }

@@ -24,8 +24,8 @@ void ViewerTarnelLine::paintEvent(QPaintEvent *)
 void paintTarnelAccentRule(QPainter &painter, const QRectF &bar)
 {
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
-    gradient.setStops({{0, rgb(0xD6AA63)}, {0.25, rgb(0xC87355)}, {0.5, rgb(0x5D5FEF)},
-        {0.75, rgb(0xC87355)}, {1, rgb(0xD6AA63)}});
+    gradient.setStops({ { 0, rgb(0xD6AA63) }, { 0.25, rgb(0xC87355) }, { 0.5, rgb(0x5D5FEF) },
+        { 0.75, rgb(0xC87355) }, { 1, rgb(0xD6AA63) } });
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -247,7 +247,7 @@ void ViewerTarnelSurface::refresh()
         }
     }
     qreal reach = 0;
-    for (const TarnelDecoration *d : {&m_shown, &m_target}) {
+    for (const TarnelDecoration *d : { &m_shown, &m_target }) {
         for (const BoxShadow &shadow : d->shadows) {
             reach = qMax(reach, shadowReach(shadow));
         }
@@ -302,7 +302,7 @@ void ViewerTarnelSurface::changeEvent(QEvent *event)
 ViewerTarnelPanel::ViewerTarnelPanel(QWidget *parent)
     : ViewerTarnelSurface(parent)
 {
-    setLook({ViewerTarnelElevation::basePlate, 20, false, false, false, std::nullopt, 1});
+    setLook({ ViewerTarnelElevation::basePlate, 20, false, false, false, std::nullopt, 1 });
 }
 
 } // namespace korvane

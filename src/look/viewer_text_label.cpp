@@ -8,8 +8,8 @@
 
 namespace korvane {
 
-ViewerTextLabel::ViewerTextLabel(const QString &text, const TextStyle &style, int maxLines,
-    QWidget *parent)
+ViewerTextLabel::ViewerTextLabel(
+    const QString &text, const TextStyle &style, int maxLines, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_style(style)
@@ -78,8 +78,8 @@ void ViewerTextLabel::paintEvent(QPaintEvent *)
     painter.setPen(m_style.color);
     qreal y = 0;
     for (const QString &line : linesFor(width())) {
-        painter.drawText(QRectF(0, y, width(), m_style.lineHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(
+            QRectF(0, y, width(), m_style.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += m_style.lineHeight;
     }
 }

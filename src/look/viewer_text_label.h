@@ -11,8 +11,8 @@ namespace korvane {
 class ViewerTextLabel : public QWidget
 {
 public:
-    explicit ViewerTextLabel(const QString &text, const TextStyle &style, int maxLines = 1,
-        QWidget *parent = nullptr);
+    explicit ViewerTextLabel(
+        const QString &text, const TextStyle &style, int maxLines = 1, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);

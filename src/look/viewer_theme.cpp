@@ -12,7 +12,7 @@ constexpr unsigned int s_paperWhite = 0xFFFDF8;
 
 TextStyle appStyle(qreal size, int weight, qreal lineHeight, const QColor &color)
 {
-    return {viewerFontFamily(), viewerFontFallbacks(), size, weight, 0, lineHeight, color};
+    return { viewerFontFamily(), viewerFontFallbacks(), size, weight, 0, lineHeight, color };
 }
 
 ButtonThemeData appButton(const TextTheme &text, const ViewerThemeColors &colors)
@@ -36,15 +36,15 @@ QString viewerFontFamily()
 
 QStringList viewerFontFallbacks()
 {
-    return {QStringLiteral("Segoe UI"), QStringLiteral("Arial"), QStringLiteral("sans-serif")};
+    return { QStringLiteral("Segoe UI"), QStringLiteral("Arial"), QStringLiteral("sans-serif") };
 }
 
 ViewerThemeColors ViewerThemeColors::forBrightness(Brightness brightness)
 {
     if (brightness == Brightness::dark) {
-        return {rgb(0x575158), rgb(0x66656A), rgb(0x66656A), rgb(0xA7A19F)};
+        return { rgb(0x575158), rgb(0x66656A), rgb(0x66656A), rgb(0xA7A19F) };
     }
-    return {rgb(0xF7F0E6), rgb(0xF7F0E6), rgb(0xFCFAF6), rgb(0xA7A19F)};
+    return { rgb(0xF7F0E6), rgb(0xF7F0E6), rgb(0xFCFAF6), rgb(0xA7A19F) };
 }
 
 ColorScheme viewerColorScheme(Brightness brightness)
@@ -113,12 +113,12 @@ TextTheme viewerTextTheme(const ColorScheme &scheme)
 ThemeData buildViewerTarnelTheme(Brightness brightness)
 {
     const bool dark = brightness == Brightness::dark;
-    ThemeData theme
-        = LumeralTheme::forMode(dark ? LumeralColorMode::dark : LumeralColorMode::light);
+    ThemeData theme =
+        LumeralTheme::forMode(dark ? LumeralColorMode::dark : LumeralColorMode::light);
     const ColorScheme s = viewerColorScheme(brightness);
     const TextTheme text = viewerTextTheme(s);
     const ViewerThemeColors colors = ViewerThemeColors::forBrightness(brightness);
-    const Side hairline{s.outlineVariant, 1};
+    const Side hairline{ s.outlineVariant, 1 };
     const QColor ink = rgb(s_ink);
     const QColor paperWhite = rgb(s_paperWhite);
 
@@ -138,14 +138,14 @@ ThemeData buildViewerTarnelTheme(Brightness brightness)
     theme.appBar.foreground = s.onSurface;
     theme.appBar.titleStyle = text.titleLarge->withColor(s.onSurface).withWeight(600);
 
-    theme.iconButton = {s.onSurfaceVariant, colors.field, colors.thumb, 12, hairline};
+    theme.iconButton = { s.onSurfaceVariant, colors.field, colors.thumb, 12, hairline };
 
     theme.card.color = colors.paper;
     theme.card.elevation = dark ? 1 : 3;
     theme.card.shadowColor = withOpacity(rgb(0x66656A), 0.2);
     theme.card.margin = 0;
     theme.card.radius = 16;
-    theme.card.side = dark ? hairline : Side{withOpacity(paperWhite, 0.76), 1};
+    theme.card.side = dark ? hairline : Side{ withOpacity(paperWhite, 0.76), 1 };
     theme.card.clipAntiAlias = true;
 
     theme.divider = hairline;
@@ -174,13 +174,13 @@ ThemeData buildViewerTarnelTheme(Brightness brightness)
     field.radius = 12;
     field.enabledBorder = hairline;
     field.disabledBorder = hairline;
-    field.focusedBorder = {s.primary, 1};
+    field.focusedBorder = { s.primary, 1 };
     // Error borders take the default drawing in the scheme's error colour.
-    field.errorBorder = {s.error, 1};
-    field.focusedErrorBorder = {s.error, 2};
+    field.errorBorder = { s.error, 1 };
+    field.focusedErrorBorder = { s.error, 2 };
 
-    theme.selectionControls = {s.primary, 4, hairline, s.primary, s.onSurfaceVariant, s.onPrimary,
-        colors.thumb, s.primary, s.outlineVariant};
+    theme.selectionControls = { s.primary, 4, hairline, s.primary, s.onSurfaceVariant, s.onPrimary,
+        colors.thumb, s.primary, s.outlineVariant };
 
     theme.chip.background = colors.field;
     theme.chip.disabledBackground = withOpacity(colors.field, 0.56);
@@ -190,8 +190,8 @@ ThemeData buildViewerTarnelTheme(Brightness brightness)
     theme.chip.side = hairline;
     theme.chip.radius = 999;
     theme.chip.labelStyle = text.labelMedium->withColor(s.onSurfaceVariant);
-    theme.chip.selectedLabelStyle
-        = text.labelMedium->withColor(s.onPrimaryContainer).withWeight(600);
+    theme.chip.selectedLabelStyle =
+        text.labelMedium->withColor(s.onPrimaryContainer).withWeight(600);
 
     theme.listTile.radius = 12;
     theme.listTile.selectedColor = s.primary;
@@ -210,7 +210,7 @@ ThemeData buildViewerTarnelTheme(Brightness brightness)
     theme.dialog.elevation = dark ? 12 : 20;
     theme.dialog.shadowColor = withOpacity(ink, 0.24);
     theme.dialog.radius = 24;
-    theme.dialog.side = {withOpacity(paperWhite, dark ? 0.12 : 0.92), 1.2};
+    theme.dialog.side = { withOpacity(paperWhite, dark ? 0.12 : 0.92), 1.2 };
     theme.dialog.titleStyle = text.titleLarge->withColor(s.onSurface).withWeight(600);
     theme.dialog.contentStyle = text.bodyMedium->withColor(s.onSurfaceVariant);
     theme.dialog.barrierColor = withOpacity(ink, 0.3);
@@ -224,16 +224,16 @@ ThemeData buildViewerTarnelTheme(Brightness brightness)
     theme.bottomSheet.side = hairline;
     theme.bottomSheet.dragHandle = s.outline;
 
-    theme.popupMenu = {colors.paper, 16, hairline, 8, dark ? 10.0 : 16.0, withOpacity(ink, 0.2),
-        text.bodyMedium->withColor(s.onSurface)};
-    theme.menu = {colors.paper, 16, hairline, 8, 8, withOpacity(ink, 0.18),
-        text.bodyMedium->withColor(s.onSurface)};
+    theme.popupMenu = { colors.paper, 16, hairline, 8, dark ? 10.0 : 16.0, withOpacity(ink, 0.2),
+        text.bodyMedium->withColor(s.onSurface) };
+    theme.menu = { colors.paper, 16, hairline, 8, 8, withOpacity(ink, 0.18),
+        text.bodyMedium->withColor(s.onSurface) };
 
     theme.snackBar.background = dark ? rgb(0x66656A) : ink;
     theme.snackBar.actionText = rgb(0xD99A42);
     theme.snackBar.contentStyle = text.bodyMedium->withColor(paperWhite);
     theme.snackBar.radius = 16;
-    theme.snackBar.side = {withOpacity(paperWhite, 0.14), 1};
+    theme.snackBar.side = { withOpacity(paperWhite, 0.14), 1 };
     theme.snackBar.inset = 16;
 
     theme.tooltip.background = withOpacity(s.inverseSurface, 0.97);

@@ -26,12 +26,12 @@ Brightness s_applicationBrightness = Brightness::light;
 void insertSubstitutions()
 {
     QFont::insertSubstitutions(viewerFontFamily(),
-        {QStringLiteral("Segoe UI"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"),
-            QStringLiteral("sans-serif")});
+        { QStringLiteral("Segoe UI"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"),
+            QStringLiteral("sans-serif") });
     QFont::insertSubstitution(QStringLiteral("SourceSansPro"), QStringLiteral("Source Sans Pro"));
     QFont::insertSubstitution(QStringLiteral("MaterialIcons"), QStringLiteral("Material Icons"));
     QFont::insertSubstitutions(QStringLiteral("LumeralLattice"),
-        {QStringLiteral("Noto Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+        { QStringLiteral("Noto Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans") });
 }
 
 } // namespace
@@ -65,8 +65,9 @@ void loadViewerFonts()
 {
     static const bool s_loaded = [] {
         initLookResources();
-        for (const char *file : {"SourceSansPro-Regular.ttf", "SourceSansPro-Semibold.ttf",
-                 "SourceSansPro-Bold.ttf", "SourceSansPro-Black.ttf", "MaterialIcons-Regular.ttf"}) {
+        for (const char *file :
+            { "SourceSansPro-Regular.ttf", "SourceSansPro-Semibold.ttf", "SourceSansPro-Bold.ttf",
+                "SourceSansPro-Black.ttf", "MaterialIcons-Regular.ttf" }) {
             QFontDatabase::addApplicationFont(
                 QStringLiteral(":/assets/fonts/") + QLatin1String(file));
         }

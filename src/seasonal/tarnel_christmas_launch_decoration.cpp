@@ -1,6 +1,5 @@
 #include "seasonal/tarnel_christmas_launch_decoration.h"
 
-
 #include <cmath>
 
 namespace korvane {

@@ -18,8 +18,8 @@ TarnelChristmasScope *TarnelChristmasScope::publish(QWidget *host)
 std::optional<TarnelChristmasState> TarnelChristmasScope::maybeOf(const QWidget *place)
 {
     for (const QWidget *w = place; w; w = w->parentWidget()) {
-        if (const auto *scope
-            = w->findChild<TarnelChristmasScope *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (const auto *scope =
+                w->findChild<TarnelChristmasScope *>(QString(), Qt::FindDirectChildrenOnly)) {
             return scope->state();
         }
     }

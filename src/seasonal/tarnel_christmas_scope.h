@@ -11,7 +11,7 @@ namespace korvane {
 // The seasonal decoration state the seasonal host publishes over the screens below it.
 struct TarnelChristmasState
 {
-    bool active = false;   // decorations are on (6 to 31 December, or while previewed)
+    bool active = false; // decorations are on (6 to 31 December, or while previewed)
     bool animated = false; // app in the foreground, motion not reduced, animations enabled
 
     bool operator==(const TarnelChristmasState &) const = default;

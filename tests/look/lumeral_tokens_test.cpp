@@ -11,7 +11,7 @@ namespace korvane {
 namespace {
 
 using Mode = LumeralColorMode;
-const Mode s_modes[] = {Mode::light, Mode::dark, Mode::highContrastLight, Mode::highContrastDark};
+const Mode s_modes[] = { Mode::light, Mode::dark, Mode::highContrastLight, Mode::highContrastDark };
 
 TEST(LumeralTokens, SchemeRolesPerMode)
 {
@@ -22,16 +22,17 @@ TEST(LumeralTokens, SchemeRolesPerMode)
         unsigned int values[4];
     };
     const Row rows[] = {
-        {&ColorScheme::primary, "primary", {0x4858E6, 0xA8B3FF, 0x303A9D, 0xCBD2FF}},
-        {&ColorScheme::secondaryContainer, "secondaryContainer",
-            {0xE9E0D6, 0x9A4F1E, 0xF6F8FC, 0x181C24}},
-        {&ColorScheme::surface, "surface", {0xFFF9F1, 0x201814, 0xFFFFFF, 0x000000}},
-        {&ColorScheme::surfaceContainerHigh, "surfaceContainerHigh",
-            {0xE9E0D6, 0x3B1C0A, 0xEEF1F7, 0x262C36}},
-        {&ColorScheme::inversePrimary, "inversePrimary", {0xA8B3FF, 0x3946C2, 0xCBD2FF, 0x303A9D}},
-        {&ColorScheme::surfaceTint, "surfaceTint", {0xEFA04B, 0xEFA04B, 0x303A9D, 0xCBD2FF}},
-        {&ColorScheme::onTertiaryFixedVariant, "onTertiaryFixedVariant",
-            {0x10556C, 0x10556C, 0x10556C, 0x10556C}},
+        { &ColorScheme::primary, "primary", { 0x4858E6, 0xA8B3FF, 0x303A9D, 0xCBD2FF } },
+        { &ColorScheme::secondaryContainer, "secondaryContainer",
+            { 0xE9E0D6, 0x9A4F1E, 0xF6F8FC, 0x181C24 } },
+        { &ColorScheme::surface, "surface", { 0xFFF9F1, 0x201814, 0xFFFFFF, 0x000000 } },
+        { &ColorScheme::surfaceContainerHigh, "surfaceContainerHigh",
+            { 0xE9E0D6, 0x3B1C0A, 0xEEF1F7, 0x262C36 } },
+        { &ColorScheme::inversePrimary, "inversePrimary",
+            { 0xA8B3FF, 0x3946C2, 0xCBD2FF, 0x303A9D } },
+        { &ColorScheme::surfaceTint, "surfaceTint", { 0xEFA04B, 0xEFA04B, 0x303A9D, 0xCBD2FF } },
+        { &ColorScheme::onTertiaryFixedVariant, "onTertiaryFixedVariant",
+            { 0x10556C, 0x10556C, 0x10556C, 0x10556C } },
     };
     for (const Row &row : rows) {
         for (Mode mode : s_modes) {
@@ -45,10 +46,10 @@ TEST(LumeralTokens, SchemeRolesPerMode)
 
 TEST(LumeralTokens, SemanticProductAndDataVisualizationPerMode)
 {
-    const unsigned int focusRing[] = {0x5E70F7, 0xA8B3FF, 0x303A9D, 0xCBD2FF};
-    const unsigned int brand[] = {0x944A16, 0xF5C06E, 0x63331A, 0xFADAA4};
-    const unsigned int thirdSeries[] = {0x0B6662, 0x62DCD0, 0x0D4442, 0xCFF9F4};
-    const unsigned int labels[] = {0x181C24, 0xEEF1F7, 0x000000, 0xFFFFFF};
+    const unsigned int focusRing[] = { 0x5E70F7, 0xA8B3FF, 0x303A9D, 0xCBD2FF };
+    const unsigned int brand[] = { 0x944A16, 0xF5C06E, 0x63331A, 0xFADAA4 };
+    const unsigned int thirdSeries[] = { 0x0B6662, 0x62DCD0, 0x0D4442, 0xCFF9F4 };
+    const unsigned int labels[] = { 0x181C24, 0xEEF1F7, 0x000000, 0xFFFFFF };
     for (Mode mode : s_modes) {
         SCOPED_TRACE(lumeralText(mode).toStdString());
         const int i = int(mode);
@@ -66,11 +67,12 @@ TEST(LumeralTokens, SemanticProductAndDataVisualizationPerMode)
 TEST(LumeralTokens, TextForms)
 {
     EXPECT_EQ(lumeralText(LumeralMotionRole::enter), QStringLiteral("LumeralMotionRole.enter"));
-    EXPECT_EQ(lumeralText(Mode::highContrastDark),
-        QStringLiteral("LumeralColorMode.highContrastDark"));
+    EXPECT_EQ(
+        lumeralText(Mode::highContrastDark), QStringLiteral("LumeralColorMode.highContrastDark"));
     EXPECT_EQ(lumeralText(LumeralTypographyViewport::standard),
         QStringLiteral("LumeralTypographyViewport.standard"));
-    EXPECT_EQ(lumeralText(LumeralDensityMode::compact), QStringLiteral("LumeralDensityMode.compact"));
+    EXPECT_EQ(
+        lumeralText(LumeralDensityMode::compact), QStringLiteral("LumeralDensityMode.compact"));
 }
 
 TEST(LumeralTypography, BreakpointsAndSizes)
@@ -82,11 +84,11 @@ TEST(LumeralTypography, BreakpointsAndSizes)
         qreal displayLarge, titleLarge;
     };
     const Case cases[] = {
-        {0, LumeralTypographyViewport::compact, 40, 20},
-        {599.9, LumeralTypographyViewport::compact, 40, 20},
-        {600, LumeralTypographyViewport::standard, 48, 24},
-        {1199.9, LumeralTypographyViewport::standard, 48, 24},
-        {1200, LumeralTypographyViewport::expanded, 64, 28},
+        { 0, LumeralTypographyViewport::compact, 40, 20 },
+        { 599.9, LumeralTypographyViewport::compact, 40, 20 },
+        { 600, LumeralTypographyViewport::standard, 48, 24 },
+        { 1199.9, LumeralTypographyViewport::standard, 48, 24 },
+        { 1200, LumeralTypographyViewport::expanded, 64, 28 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
@@ -102,7 +104,7 @@ TEST(LumeralTypography, BreakpointsAndSizes)
     EXPECT_DOUBLE_EQ(standard.headlineLarge->lineHeight, 32 * 1.2);
     EXPECT_DOUBLE_EQ(standard.labelLarge->letterSpacing, 0.1);
     EXPECT_EQ(standard.labelLarge->fallbacks,
-        QStringList({QStringLiteral("Noto Sans"), QStringLiteral("Arial")}));
+        QStringList({ QStringLiteral("Noto Sans"), QStringLiteral("Arial") }));
 }
 
 TEST(LumeralMotion, RolesAndReducedMotion)
@@ -114,11 +116,11 @@ TEST(LumeralMotion, RolesAndReducedMotion)
         qreal offset, scale;
     };
     const Case cases[] = {
-        {LumeralMotionRole::state, 160, 0.0, 1.0},
-        {LumeralMotionRole::enter, 240, 0.035, 1.0},
-        {LumeralMotionRole::exit, 160, 0.025, 1.0},
-        {LumeralMotionRole::move, 240, 0.045, 1.0},
-        {LumeralMotionRole::emphasize, 360, 0.02, 0.97},
+        { LumeralMotionRole::state, 160, 0.0, 1.0 },
+        { LumeralMotionRole::enter, 240, 0.035, 1.0 },
+        { LumeralMotionRole::exit, 160, 0.025, 1.0 },
+        { LumeralMotionRole::move, 240, 0.045, 1.0 },
+        { LumeralMotionRole::emphasize, 360, 0.02, 0.97 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(lumeralText(c.role).toStdString());
@@ -134,7 +136,8 @@ TEST(LumeralMotion, RolesAndReducedMotion)
         EXPECT_EQ(reduced.scale, 1);
     }
     // The emphasized curve overshoots above 1 on its way.
-    const CubicCurve curve = LumeralMotionSystem::resolve(LumeralMotionRole::emphasize, false).curve;
+    const CubicCurve curve =
+        LumeralMotionSystem::resolve(LumeralMotionRole::emphasize, false).curve;
     qreal highest = 0;
     for (int i = 0; i <= 100; ++i) {
         highest = std::max(highest, curve.transform(i / 100.0));
@@ -156,8 +159,8 @@ TEST(LumeralLerp, Rules)
     EXPECT_EQ(lerpDuration(Microseconds(0), Microseconds(1), 0.5), Microseconds(1));
     EXPECT_EQ(lerpDuration(Microseconds(0), Microseconds(-1), 0.5), Microseconds(-1));
 
-    const LumeralInteractionTheme first{LumeralDensityMode::compact, false};
-    const LumeralInteractionTheme second{LumeralDensityMode::compact, true};
+    const LumeralInteractionTheme first{ LumeralDensityMode::compact, false };
+    const LumeralInteractionTheme second{ LumeralDensityMode::compact, true };
     EXPECT_EQ(first.lerp(second, 0.5), second);
     EXPECT_EQ(first.lerp(second, 0.49), first);
     EXPECT_EQ(first.lerp(std::nullopt, 1), first);
@@ -175,8 +178,8 @@ TEST(LumeralLerp, Rules)
     const LumeralSemanticColors darkSemantic = LumeralSemanticColors::forMode(Mode::dark);
     EXPECT_EQ(lightSemantic.lerp(darkSemantic, 1.0), darkSemantic);
     EXPECT_EQ(lightSemantic.lerp(darkSemantic, 0.0), lightSemantic);
-    EXPECT_EQ(lerpColor(QColor(0, 0, 0, 0), QColor(200, 100, 50, 255), 0.5),
-        QColor(100, 50, 25, 128));
+    EXPECT_EQ(
+        lerpColor(QColor(0, 0, 0, 0), QColor(200, 100, 50, 255), 0.5), QColor(100, 50, 25, 128));
 
     LumeralGlassPalette glass;
     LumeralGlassPalette brighter;
@@ -191,12 +194,12 @@ TEST(LumeralLerp, Rules)
 TEST(LumeralTheme, BaseThemeComponentsFollowContrast)
 {
     const ThemeData light = LumeralTheme::forMode(Mode::light);
-    EXPECT_EQ(light.inputDecoration.focusedBorder, (Side{rgb(0x5E70F7), 2}));
-    EXPECT_EQ(light.outlinedButton.side, (Side{rgb(0x4858E6), 1}));
-    EXPECT_EQ(light.card.side, (Side{rgb(0xD8C6B1), 1}));
+    EXPECT_EQ(light.inputDecoration.focusedBorder, (Side{ rgb(0x5E70F7), 2 }));
+    EXPECT_EQ(light.outlinedButton.side, (Side{ rgb(0x4858E6), 1 }));
+    EXPECT_EQ(light.card.side, (Side{ rgb(0xD8C6B1), 1 }));
     const ThemeData contrast = LumeralTheme::forMode(Mode::highContrastLight);
-    EXPECT_EQ(contrast.inputDecoration.focusedBorder, (Side{rgb(0x303A9D), 3}));
-    EXPECT_EQ(contrast.outlinedButton.side, (Side{rgb(0x262C36), 2}));
+    EXPECT_EQ(contrast.inputDecoration.focusedBorder, (Side{ rgb(0x303A9D), 3 }));
+    EXPECT_EQ(contrast.outlinedButton.side, (Side{ rgb(0x262C36), 2 }));
     EXPECT_EQ(contrast.card.side.width, 1.5);
     EXPECT_EQ(light.filledButton.minimumHeight, 48);
     EXPECT_EQ(light.disabledForeground, withOpacity(rgb(0x181C24), 0.44));

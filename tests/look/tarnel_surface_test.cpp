@@ -29,18 +29,18 @@ TarnelSurfaceLook lookOf(Elevation elevation)
 
 TEST(TarnelDecoration, DepthIsClamped)
 {
-    for (Elevation elevation : {Elevation::raised, Elevation::relief, Elevation::inset}) {
+    for (Elevation elevation : { Elevation::raised, Elevation::relief, Elevation::inset }) {
         SCOPED_TRACE(viewerTarnelText(elevation).toStdString());
         TarnelSurfaceLook deep = lookOf(elevation);
         deep.depth = 2;
         TarnelSurfaceLook capped = lookOf(elevation);
         capped.depth = 1.4;
-        EXPECT_EQ(ViewerTarnelNeumorphism::decoration(deep),
-            ViewerTarnelNeumorphism::decoration(capped));
+        EXPECT_EQ(
+            ViewerTarnelNeumorphism::decoration(deep), ViewerTarnelNeumorphism::decoration(capped));
         deep.depth = 0.3;
         capped.depth = 0.55;
-        EXPECT_EQ(ViewerTarnelNeumorphism::decoration(deep),
-            ViewerTarnelNeumorphism::decoration(capped));
+        EXPECT_EQ(
+            ViewerTarnelNeumorphism::decoration(deep), ViewerTarnelNeumorphism::decoration(capped));
     }
 }
 
@@ -62,13 +62,13 @@ TEST(TarnelDecoration, BordersAndShadowsByState)
     emphasized.emphasized = true;
     const QColor light = rgb(0xFFFDF8);
     const Case cases[] = {
-        {"selected wins", selected, rgb(0x5D5FEF), 3},
-        {"highlighted", highlighted, withOpacity(rgb(0x5D5FEF), 0.44), 1},
-        {"raised", lookOf(Elevation::raised), withOpacity(light, 0.7), 2},
-        {"emphasized", emphasized, withOpacity(light, 0.86), 2},
-        {"relief", lookOf(Elevation::relief), withOpacity(light, 0.72), 2},
-        {"inset", lookOf(Elevation::inset), withOpacity(light, 0.48), 1},
-        {"base plate", lookOf(Elevation::basePlate), withOpacity(light, 0.54), 0},
+        { "selected wins", selected, rgb(0x5D5FEF), 3 },
+        { "highlighted", highlighted, withOpacity(rgb(0x5D5FEF), 0.44), 1 },
+        { "raised", lookOf(Elevation::raised), withOpacity(light, 0.7), 2 },
+        { "emphasized", emphasized, withOpacity(light, 0.86), 2 },
+        { "relief", lookOf(Elevation::relief), withOpacity(light, 0.72), 2 },
+        { "inset", lookOf(Elevation::inset), withOpacity(light, 0.48), 1 },
+        { "base plate", lookOf(Elevation::basePlate), withOpacity(light, 0.54), 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,12 +78,13 @@ TEST(TarnelDecoration, BordersAndShadowsByState)
     }
     // The accent ring comes last, on top of the elevation's shadows.
     const TarnelDecoration ring = ViewerTarnelNeumorphism::decoration(selected);
-    EXPECT_EQ(ring.shadows.last(), (BoxShadow{withOpacity(rgb(0x5D5FEF), 0.3), QPointF(), 0, 1}));
+    EXPECT_EQ(ring.shadows.last(), (BoxShadow{ withOpacity(rgb(0x5D5FEF), 0.3), QPointF(), 0, 1 }));
     const TarnelDecoration shadowed = ViewerTarnelNeumorphism::decoration(emphasized);
     EXPECT_EQ(shadowed.shadows[1],
-        (BoxShadow{withOpacity(rgb(0x66656A), 0.28), QPointF(13, 14), 32, -7}));
+        (BoxShadow{ withOpacity(rgb(0x66656A), 0.28), QPointF(13, 14), 32, -7 }));
 
-    EXPECT_TRUE(ViewerTarnelNeumorphism::darkDecoration(lookOf(Elevation::basePlate)).shadows.isEmpty());
+    EXPECT_TRUE(
+        ViewerTarnelNeumorphism::darkDecoration(lookOf(Elevation::basePlate)).shadows.isEmpty());
     EXPECT_EQ(ViewerTarnelNeumorphism::darkDecoration(lookOf(Elevation::inset)).shadows.size(), 1);
     EXPECT_EQ(ViewerTarnelNeumorphism::darkDecoration(selected).border, rgb(0xE9E9FF));
 
@@ -121,7 +122,7 @@ TEST(TarnelBackdrop, GridLinesEvery32WithEveryFourthStrong)
     paintTarnelGrid(painter, QSizeF(160, 100));
     painter.end();
     const int y = 16; // between horizontal lines
-    for (int x : {32, 64, 96}) {
+    for (int x : { 32, 64, 96 }) {
         SCOPED_TRACE(x);
         EXPECT_GT(gridAlpha(image, x, y), 0);
         EXPECT_EQ(qAlpha(image.pixel(x + 12, y)), 0);
@@ -167,15 +168,15 @@ QWidget *surfaceSheet()
         return look;
     };
     const Item items[] = {
-        {"raised", make(Elevation::raised, false, false, false, 1)},
-        {"raised emphasized", make(Elevation::raised, false, false, true, 1.2)},
-        {"raised pressed", make(Elevation::raised, false, false, false, 0.6)},
-        {"raised selected", make(Elevation::raised, true, true, false, 1)},
-        {"inset", make(Elevation::inset, false, false, false, 1)},
-        {"inset highlighted", make(Elevation::inset, true, false, false, 1)},
-        {"relief", make(Elevation::relief, false, false, false, 1)},
-        {"relief highlighted", make(Elevation::relief, true, false, false, 1.3)},
-        {"base plate", make(Elevation::basePlate, false, false, false, 1)},
+        { "raised", make(Elevation::raised, false, false, false, 1) },
+        { "raised emphasized", make(Elevation::raised, false, false, true, 1.2) },
+        { "raised pressed", make(Elevation::raised, false, false, false, 0.6) },
+        { "raised selected", make(Elevation::raised, true, true, false, 1) },
+        { "inset", make(Elevation::inset, false, false, false, 1) },
+        { "inset highlighted", make(Elevation::inset, true, false, false, 1) },
+        { "relief", make(Elevation::relief, false, false, false, 1) },
+        { "relief highlighted", make(Elevation::relief, true, false, false, 1.3) },
+        { "base plate", make(Elevation::basePlate, false, false, false, 1) },
     };
     int index = 0;
     for (const Item &item : items) {
@@ -201,7 +202,7 @@ protected:
 
 TEST_F(TarnelGalleryTest, SurfacesOnTheBackdrop)
 {
-    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    for (Brightness brightness : { Brightness::light, Brightness::dark }) {
         const bool dark = brightness == Brightness::dark;
         ViewerTarnelBackdrop backdrop;
         setThemeBrightness(&backdrop, brightness);

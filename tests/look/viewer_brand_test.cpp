@@ -24,8 +24,8 @@ TEST_F(ViewerBrandTest, LockupShowsWordsFrom180)
     EXPECT_TRUE(lockup.showsWords());
     lockup.resize(179, 38);
     EXPECT_FALSE(lockup.showsWords());
-    EXPECT_EQ(lockup.findChild<QWidget *>(QStringLiteral("viewer-brand-mark"))->size(),
-        QSize(38, 38));
+    EXPECT_EQ(
+        lockup.findChild<QWidget *>(QStringLiteral("viewer-brand-mark"))->size(), QSize(38, 38));
 }
 
 TEST_F(ViewerBrandTest, AccessibleNames)

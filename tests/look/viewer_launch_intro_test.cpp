@@ -53,7 +53,8 @@ protected:
 
 TEST_F(LaunchIntroTest, NeverShownUnderReducedMotionOrWhenDisabled)
 {
-    for (AccessibilityFlags flags : {AccessibilityFlags{true, false}, AccessibilityFlags{false, true}}) {
+    for (AccessibilityFlags flags :
+        { AccessibilityFlags{ true, false }, AccessibilityFlags{ false, true } }) {
         AccessibilitySettings::instance()->setFlags(flags);
         App app;
         ViewerLaunchIntro intro(app.root, true);
@@ -61,7 +62,8 @@ TEST_F(LaunchIntroTest, NeverShownUnderReducedMotionOrWhenDisabled)
         intro.show();
         QApplication::processEvents();
         EXPECT_FALSE(intro.isShowingIntro());
-        EXPECT_FALSE(intro.findChild<QWidget *>(QStringLiteral("viewer-launch-intro"))->isVisible());
+        EXPECT_FALSE(
+            intro.findChild<QWidget *>(QStringLiteral("viewer-launch-intro"))->isVisible());
         EXPECT_TRUE(app.destination->lockup()->isVisible());
     }
     AccessibilitySettings::instance()->setFlags(std::nullopt);
@@ -118,7 +120,7 @@ TEST_F(LaunchIntroTest, LaterReducedMotionStopsIt)
     ASSERT_TRUE(intro.isShowingIntro());
     intro.resize(700, 500); // a resize neither restarts nor stops it
     EXPECT_TRUE(intro.isShowingIntro());
-    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{true, false});
+    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ true, false });
     EXPECT_FALSE(intro.isShowingIntro());
 }
 
@@ -156,8 +158,8 @@ TEST_F(LaunchIntroTest, FlightFromTheCentreToTheHeader)
     // The header moves: the flight follows it.
     large.resize(1000, 600);
     large.seek(0.9);
-    EXPECT_EQ(large.destinationRect()->topLeft(),
-        QPointF(wide.destination->mapTo(&large, QPoint(0, 0))));
+    EXPECT_EQ(
+        large.destinationRect()->topLeft(), QPointF(wide.destination->mapTo(&large, QPoint(0, 0))));
 }
 
 TEST(TarnelChristmasLaunchDecoration, VisibilityWindow)
@@ -168,10 +170,10 @@ TEST(TarnelChristmasLaunchDecoration, VisibilityWindow)
         bool animated;
         bool shown;
     };
-    const Case cases[] = {{0.16, false, false}, {0.1601, false, true}, {0.859, false, true},
-        {0.86, false, false}, {0.9, true, true}, {0.995, true, false},
-        {std::numeric_limits<qreal>::quiet_NaN(), true, false},
-        {std::numeric_limits<qreal>::infinity(), true, false}};
+    const Case cases[] = { { 0.16, false, false }, { 0.1601, false, true }, { 0.859, false, true },
+        { 0.86, false, false }, { 0.9, true, true }, { 0.995, true, false },
+        { std::numeric_limits<qreal>::quiet_NaN(), true, false },
+        { std::numeric_limits<qreal>::infinity(), true, false } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.progress);
         EXPECT_EQ(TarnelChristmasLaunchDecoration::isShownAt(c.progress, c.animated), c.shown);
@@ -183,7 +185,7 @@ TEST_F(LaunchIntroTest, SeasonalOrnamentsJoinWhenTheScopeIsActive)
     QWidget host;
     auto *layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);
-    TarnelChristmasScope::publish(&host)->setState({true, false});
+    TarnelChristmasScope::publish(&host)->setState({ true, false });
     App app;
     auto *intro = new ViewerLaunchIntro(app.root, true);
     layout->addWidget(intro);
@@ -208,7 +210,7 @@ TEST_F(LaunchIntroTest, GalleryFrames)
     intro.resize(820, 520);
     intro.show();
     QApplication::processEvents();
-    for (qreal t : {0.3, 0.6, 0.85}) {
+    for (qreal t : { 0.3, 0.6, 0.85 }) {
         intro.seek(t);
         QApplication::processEvents();
         testing::saveGallery(intro, QStringLiteral("launch-intro-%1").arg(int(t * 100)));

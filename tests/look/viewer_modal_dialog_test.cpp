@@ -40,7 +40,7 @@ TEST_F(ViewerModalDialogTest, MarginsSwitchAt540)
         QSize margins;
         int headerLeft;
     };
-    const Case cases[] = {{539, QSize(12, 16), 16}, {540, QSize(24, 28), 24}};
+    const Case cases[] = { { 539, QSize(12, 16), 16 }, { 540, QSize(24, 28), 24 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.windowWidth);
         QWidget window;
@@ -48,7 +48,7 @@ TEST_F(ViewerModalDialogTest, MarginsSwitchAt540)
         ViewerModalDialog::Options options;
         options.title = QStringLiteral("Naslov");
         options.body = bodyText(QStringLiteral("Vsebina"));
-        options.actions = {new QPushButton(QStringLiteral("V redu"))};
+        options.actions = { new QPushButton(QStringLiteral("V redu")) };
         ViewerModalDialog dialog(options, &window);
         window.show();
         dialog.show(); // takes the window's size
@@ -56,7 +56,8 @@ TEST_F(ViewerModalDialogTest, MarginsSwitchAt540)
         EXPECT_EQ(dialog.width(), c.windowWidth);
         EXPECT_EQ(dialog.windowMargins(), c.margins);
         EXPECT_GE(dialog.frameRect().left(), c.margins.width());
-        EXPECT_EQ(dialog.frame()->findChild<QWidget *>(QStringLiteral("viewer-modal-actions"))
+        EXPECT_EQ(dialog.frame()
+                      ->findChild<QWidget *>(QStringLiteral("viewer-modal-actions"))
                       ->parentWidget()
                       ->layout()
                       ->contentsMargins()
@@ -115,7 +116,7 @@ TEST_F(ViewerModalDialogTest, CloseButtonStatesAndOptionalParts)
 TEST_F(ViewerModalDialogTest, ScrollingDialogFitsItsContentNonScrollingGrows)
 {
     QWidget window;
-    for (bool scrollable : {true, false}) {
+    for (bool scrollable : { true, false }) {
         SCOPED_TRACE(scrollable);
         ViewerModalDialog::Options options;
         options.title = QStringLiteral("Naslov");
@@ -147,7 +148,7 @@ TEST_F(ViewerModalDialogTest, Gallery)
     auto *cancel = new QPushButton(QStringLiteral("Prekliči"));
     auto *save = new QPushButton(QStringLiteral("Izvozi"));
     setViewerButtonKind(save, ViewerButtonKind::filled);
-    options.actions = {cancel, save};
+    options.actions = { cancel, save };
     options.footer = new QLabel(QStringLiteral("Zadnji izvoz: včeraj ob 14:02"));
     ViewerModalDialog dialog(options, &window);
     dialog.show();
@@ -166,8 +167,8 @@ TEST_F(ViewerModalDialogTest, Gallery)
     narrow.title = QStringLiteral("Izbriši fotografijo?");
     narrow.icon = u'\ue872';
     narrow.body = bodyText(QStringLiteral("Fotografije ni mogoče obnoviti."));
-    narrow.actions = {new QPushButton(QStringLiteral("Prekliči")),
-        new QPushButton(QStringLiteral("Izbriši"))};
+    narrow.actions = { new QPushButton(QStringLiteral("Prekliči")),
+        new QPushButton(QStringLiteral("Izbriši")) };
     ViewerModalDialog narrowDialog(narrow, &narrowWindow);
     narrowDialog.resize(420, 420);
     testing::saveGallery(narrowDialog, QStringLiteral("modal-dialog-narrow"));

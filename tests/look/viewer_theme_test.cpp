@@ -35,15 +35,15 @@ TEST_F(ViewerThemeTest, AppSchemeAndColours)
     EXPECT_EQ(light.iconTheme.color, rgb(0x181C24));
     EXPECT_EQ(light.primaryIconTheme.color, rgb(0xFFFFFF));
     EXPECT_EQ(light.canvasColor, rgb(0xFFF9F1));
-    EXPECT_EQ(light.card.side, (Side{withOpacity(rgb(0xFFFDF8), 0.76), 1}));
+    EXPECT_EQ(light.card.side, (Side{ withOpacity(rgb(0xFFFDF8), 0.76), 1 }));
     EXPECT_EQ(light.iconButton.background, rgb(0xF7F0E6));
-    EXPECT_EQ(light.iconButton.side, (Side{argb(0x1F302F34), 1}));
+    EXPECT_EQ(light.iconButton.side, (Side{ argb(0x1F302F34), 1 }));
 
     const ThemeData dark = buildViewerTarnelTheme(Brightness::dark);
     EXPECT_EQ(dark.colorScheme.primary, rgb(0xE9E9FF));
     EXPECT_EQ(dark.colorScheme.onPrimary, rgb(0x302F34));
     EXPECT_EQ(dark.dialog.background, rgb(0x575158));
-    EXPECT_EQ(dark.card.side, (Side{dark.colorScheme.outlineVariant, 1}));
+    EXPECT_EQ(dark.card.side, (Side{ dark.colorScheme.outlineVariant, 1 }));
     EXPECT_EQ(dark.colorScheme.outline, withOpacity(rgb(0xFFFDF8), 0.18));
     EXPECT_EQ(dark.extensions.product.brand, rgb(0xF5C06E));
 }
@@ -52,7 +52,7 @@ TEST_F(ViewerThemeTest, ButtonsHaveNoVerticalPadding)
 {
     const ThemeData theme = buildViewerTarnelTheme(Brightness::light);
     for (const ButtonThemeData *button :
-        {&theme.filledButton, &theme.outlinedButton, &theme.textButton}) {
+        { &theme.filledButton, &theme.outlinedButton, &theme.textButton }) {
         EXPECT_EQ(button->minimumHeight, 35);
         EXPECT_EQ(button->paddingVertical, 0);
         EXPECT_EQ(button->paddingHorizontal, 16);
@@ -87,8 +87,7 @@ TEST_F(ViewerThemeTest, QtWidgetsGetTheComponentDefaults)
     EXPECT_EQ(dialog.palette().color(QPalette::Window), rgb(0xF7F0E6));
 
     EXPECT_EQ(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 450);
-    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
-        withOpacity(rgb(0x302F34), 0.97));
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), withOpacity(rgb(0x302F34), 0.97));
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), rgb(0xFFFDF8));
     EXPECT_EQ(QToolTip::font().pixelSize(), 12);
 
@@ -125,10 +124,10 @@ TEST(ReduceMotion, FollowsTheAccessibilityFlags)
         bool reduce;
     };
     const Case cases[] = {
-        {std::nullopt, false},
-        {AccessibilityFlags{false, false}, false},
-        {AccessibilityFlags{true, false}, true},
-        {AccessibilityFlags{false, true}, true},
+        { std::nullopt, false },
+        { AccessibilityFlags{ false, false }, false },
+        { AccessibilityFlags{ true, false }, true },
+        { AccessibilityFlags{ false, true }, true },
     };
     for (const Case &c : cases) {
         AccessibilitySettings::instance()->setFlags(c.flags);
