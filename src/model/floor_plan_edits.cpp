@@ -82,6 +82,14 @@ bool isPresent(const Json *value)
     return value && !value->is_null();
 }
 
+// The value under `key` unless it is missing or null: optional keys treat null as absent
+// (only a marker's position counts as given when null).
+const Json *presentField(const Json &object, std::string_view key)
+{
+    const Json *value = field(object, key);
+    return isPresent(value) ? value : nullptr;
+}
+
 QString text(const Json &value)
 {
     return qStringFromJson(value);
@@ -196,18 +204,18 @@ void validateDoorSpec(const Json &doorSpec)
 {
     requireObject(doorSpec);
     for (std::string_view key : kDoorSettings) {
-        const Json *setting = field(doorSpec, key);
+        const Json *setting = presentField(doorSpec, key);
         if (setting && !isTextOfLength(setting, 1, kMaxDoorSettingLength)) {
             fail("Invalid floor-plan door setting.");
         }
     }
     for (std::string_view key : kDoorFlags) {
-        const Json *flag = field(doorSpec, key);
+        const Json *flag = presentField(doorSpec, key);
         if (flag && !flag->is_boolean()) {
             fail("Invalid floor-plan door flag.");
         }
     }
-    const Json *rotation = field(doorSpec, "rotation");
+    const Json *rotation = presentField(doorSpec, "rotation");
     if (rotation && !isFiniteNumber(rotation)) {
         fail("Invalid floor-plan door rotation.");
     }
@@ -224,17 +232,17 @@ void validatePatch(const Json &entry)
             fail("Invalid floor-plan marker position.");
         }
     }
-    const Json *deleted = field(entry, "deleted");
-    const Json *rotation = field(entry, "rotation");
+    const Json *deleted = presentField(entry, "deleted");
+    const Json *rotation = presentField(entry, "rotation");
     if ((deleted && !deleted->is_boolean()) || (rotation && !isFiniteNumber(rotation))) {
         fail("Invalid floor-plan marker configuration.");
     }
-    if (const Json *doorSpec = field(entry, "doorSpec")) {
+    if (const Json *doorSpec = presentField(entry, "doorSpec")) {
         validateDoorSpec(*doorSpec);
     }
-    const Json *label = field(entry, "label");
-    const Json *roomName = field(entry, "roomName");
-    const Json *roomIconKey = field(entry, "roomIconKey");
+    const Json *label = presentField(entry, "label");
+    const Json *roomName = presentField(entry, "roomName");
+    const Json *roomIconKey = presentField(entry, "roomIconKey");
     if ((label && (!isTextOfLength(label, 1, kMaxLabelLength) || isBlank(text(*label))))
         || (roomName && !isTextOfLength(roomName, 0, kMaxRoomTextLength))
         || (roomIconKey && !isTextOfLength(roomIconKey, 0, kMaxRoomTextLength))) {
@@ -300,7 +308,7 @@ void validateDetails(const Json &details, std::string_view kind)
             || !isOneOf(kStairsTypes, stairsType->get_ref<const std::string &>()))) {
         invalid();
     }
-    if (const Json *stepCount = field(details, "stepCount")) {
+    if (const Json *stepCount = presentField(details, "stepCount")) {
         if (!stairs || !isIntegerIn(stepCount, 1, kMaxStepCount)) {
             invalid();
         }
@@ -396,7 +404,7 @@ void validateMarker(const Json &marker)
 {
     for (std::string_view key :
         { std::string_view("sizeFraction"), std::string_view("sizeFractionOverride") }) {
-        const Json *size = field(marker, key);
+        const Json *size = presentField(marker, key);
         if (size && !isValidSizeFraction(size)) {
             fail("Invalid floor-plan marker size.");
         }
@@ -409,13 +417,13 @@ void validateMarker(const Json &marker)
     } else if (textLength(marker.at("id")) > kMaxNonRoomMarkerIdLength) {
         fail("Invalid floor-plan survey marker identity.");
     }
-    if (const Json *details = field(marker, "details")) {
+    if (const Json *details = presentField(marker, "details")) {
         validateDetails(*details, kind);
     }
-    if (const Json *survey = field(marker, "survey")) {
+    if (const Json *survey = presentField(marker, "survey")) {
         validateSurvey(*survey);
     }
-    const Json *glyph = field(marker, "glyphSvg");
+    const Json *glyph = presentField(marker, "glyphSvg");
     if (glyph && !isTextOfLength(glyph, 0, kMaxGlyphSvgLength)) {
         fail("Invalid floor-plan marker artwork.");
     }

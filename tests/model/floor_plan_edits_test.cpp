@@ -107,6 +107,8 @@ TEST(FloorPlanEditsTest, FaultsAndTheirMessages)
         { edits(R"([{"id":"d1","kind":"door","label":"V","x":0}])"),
             "Invalid mobile floor-plan marker." },
         { door(R"(,"rotation":"left")"), "Invalid floor-plan marker configuration." },
+        // Optional keys given as null count as absent; a null position does not.
+        { door(R"(,"rotation":null,"details":null,"survey":null,"doorSpec":{"hinges":null})"), "" },
         { door(R"(,"deleted":1)"), "Invalid floor-plan marker configuration." },
         { door(R"(,"doorSpec":[])"), "Invalid floor-plan marker fields." },
         { door(R"(,"doorSpec":{"hinges":""})"), "Invalid floor-plan door setting." },
