@@ -86,7 +86,7 @@ void applyViewerTheme(QApplication &app, Brightness brightness)
     const QPalette palette = viewerPalette(theme);
     app.setPalette(palette);
     app.setFont(theme.textTheme.bodyMedium->font());
-    app.setFont(theme.filledButton.textStyle->font(), "QAbstractButton");
+    app.setFont(theme.filledButton.textStyle->font(), "QPushButton");
     app.setFont(theme.tooltip.textStyle->font(), "QTipLabel");
     QToolTip::setPalette(palette);
     QToolTip::setFont(theme.tooltip.textStyle->font());

@@ -6,10 +6,19 @@
 #include "look/viewer_theme_scope.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gallery.h"
+#include "look/material_icons.h"
 #include <QStyle>
 #include <QToolTip>
 
@@ -96,6 +105,57 @@ TEST_F(ViewerThemeTest, QtWidgetsGetTheComponentDefaults)
     EXPECT_EQ(theme.card.radius, 16);
     EXPECT_EQ(theme.dialog.radius, 24);
     EXPECT_EQ(theme.dialog.barrierColor, withOpacity(rgb(0x302F34), 0.3));
+}
+
+TEST_F(ViewerThemeTest, WidgetGallery)
+{
+    QWidget sheet;
+    sheet.resize(560, 300);
+    auto *grid = new QGridLayout(&sheet);
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->setSpacing(14);
+    const ViewerButtonKind kinds[] = { ViewerButtonKind::filled, ViewerButtonKind::outlined,
+        ViewerButtonKind::text };
+    const char *const names[] = { "Shrani", "Prekliči", "Več" };
+    for (int i = 0; i < 3; ++i) {
+        for (bool enabled : { true, false }) {
+            auto *button = new QPushButton(QString::fromUtf8(names[i]));
+            setViewerButtonKind(button, kinds[i]);
+            button->setEnabled(enabled);
+            grid->addWidget(button, enabled ? 0 : 1, i);
+        }
+    }
+    auto *icon = new QToolButton;
+    icon->setFont(materialIconFont(20));
+    icon->setText(QString(QChar(materialIcons::moreVert)));
+    icon->setFixedSize(36, 36);
+    grid->addWidget(icon, 0, 3);
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Ime projekta"));
+    grid->addWidget(field, 2, 0, 1, 2);
+    auto *filledField = new QLineEdit(QStringLiteral("Stanovanje Novak"));
+    grid->addWidget(filledField, 2, 2, 1, 2);
+    auto *card = new QFrame;
+    setViewerCard(card);
+    card->setMinimumHeight(70);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(16, 12, 16, 12);
+    cardLayout->addWidget(new QLabel(QStringLiteral("Kartica: 12 fotografij")));
+    cardLayout->addWidget(new QCheckBox(QStringLiteral("Prikaži mere")));
+    grid->addWidget(card, 3, 0, 1, 4);
+    const QImage image = testing::saveGallery(sheet, QStringLiteral("theme-widgets"));
+    // The card's paper fill inside its rounded frame.
+    const QPoint inside = card->geometry().topLeft() + QPoint(card->width() - 20, 20);
+    EXPECT_EQ(image.pixelColor(inside).rgb(), rgb(0xF7F0E6).rgb());
+
+    QToolTip::showText(QPoint(100, 100), QStringLiteral("Zapri"), &sheet);
+    QApplication::processEvents();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            testing::saveGallery(*top, QStringLiteral("theme-tooltip"));
+        }
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(ViewerThemeTest, ThemeScopeSwitchesASubtree)
