@@ -256,7 +256,8 @@ void ViewerLaunchIntro::evaluateEnvironment()
         setIntroVisible(false);
         return;
     }
-    if (!m_started && m_visible) {
+    // Started once, from the first time the intro is on screen.
+    if (!m_started && m_visible && isVisible()) {
         m_started = true;
         // Runs from the next frame, if the intro still shows then.
         QTimer::singleShot(0, this, [this] {
@@ -343,6 +344,7 @@ void ViewerLaunchIntro::resizeEvent(QResizeEvent *event)
 void ViewerLaunchIntro::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    evaluateEnvironment();
     if (m_visible) {
         m_overlay->setGeometry(rect());
         m_overlay->raise();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace korvane {
 namespace {
 
@@ -24,6 +26,11 @@ TEST_F(ViewerBrandTest, LockupShowsWordsFrom180)
     EXPECT_TRUE(lockup.showsWords());
     lockup.resize(179, 38);
     EXPECT_FALSE(lockup.showsWords());
+    // What the parent allows decides, not the painted width.
+    lockup.setAllowedWidth(179.9);
+    EXPECT_FALSE(lockup.showsWords());
+    lockup.setAllowedWidth(std::numeric_limits<qreal>::infinity());
+    EXPECT_TRUE(lockup.showsWords());
     EXPECT_EQ(
         lockup.findChild<QWidget *>(QStringLiteral("viewer-brand-mark"))->size(), QSize(38, 38));
 }
