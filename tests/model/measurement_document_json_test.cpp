@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace korvane;
@@ -553,4 +554,50 @@ TEST(MeasurementDocumentJsonTest, OffsetTimesAreWrittenInUtc)
         text.find("2024-05-01T08:30:00.000Z"), 24, "2024-05-01T10:30:00+02:00");
     EXPECT_EQ(MeasurementDocument::fromJson(parse(offset)).toJson()["updatedAt"],
         "2024-05-01T08:30:00.000Z");
+}
+
+namespace {
+
+// Calls `visit` with every value inside `value`, objects' members and arrays' items alike.
+void forEachValue(Json &value, const std::function<void(Json &)> &visit)
+{
+    visit(value);
+    if (value.is_structured()) {
+        for (Json &child : value) {
+            forEachValue(child, visit);
+        }
+    }
+}
+
+} // namespace
+
+TEST(MeasurementDocumentJsonTest, AnyValueOfAnotherTypeFailsAsAFormatError)
+{
+    // Replaces each value of the golden document, one at a time, by values of every JSON
+    // type: the reader either accepts the result or throws a FormatException, never anything
+    // else.
+    const Json golden = parse(kGoldenDocument);
+    int count = 0;
+    Json walker = golden;
+    forEachValue(walker, [&](Json &) { ++count; });
+    const Json replacements[] = { Json(), Json(true), Json(-1), Json(0.5), Json("x"), Json::array(),
+        Json::object(), Json(1e300) };
+    for (int target = 0; target < count; ++target) {
+        for (const Json &replacement : replacements) {
+            Json document = golden;
+            int index = 0;
+            forEachValue(document, [&](Json &value) {
+                if (index++ == target) {
+                    value = replacement;
+                }
+            });
+            try {
+                MeasurementDocument::fromJson(document);
+            } catch (const FormatException &) {
+            } catch (const std::exception &failure) {
+                ADD_FAILURE() << "value " << target << " as " << replacement.dump() << ": "
+                              << failure.what();
+            }
+        }
+    }
 }
