@@ -21,7 +21,7 @@ struct MaterialIcon
     // The character to draw with the icon font.
     QString text() const
     {
-        const char32_t units[] = {codePoint};
+        const char32_t units[] = { codePoint };
         return QString::fromUcs4(units, 1);
     }
 };

@@ -60,8 +60,8 @@ void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &colo
     m_painter->drawPath(path);
 }
 
-void QPainterSketchCanvas::strokeCircle(const QPointF &center, double radius,
-                                        const StrokeStyle &stroke)
+void QPainterSketchCanvas::strokeCircle(
+    const QPointF &center, double radius, const StrokeStyle &stroke)
 {
     usePen(stroke);
     m_painter->drawEllipse(center, radius, radius);
@@ -73,8 +73,8 @@ void QPainterSketchCanvas::fillCircle(const QPointF &center, double radius, cons
     m_painter->drawEllipse(center, radius, radius);
 }
 
-void QPainterSketchCanvas::strokeRoundedRect(const QRectF &rect, double radius,
-                                             const StrokeStyle &stroke)
+void QPainterSketchCanvas::strokeRoundedRect(
+    const QRectF &rect, double radius, const StrokeStyle &stroke)
 {
     usePen(stroke);
     m_painter->drawRoundedRect(rect, radius, radius);
@@ -86,8 +86,8 @@ void QPainterSketchCanvas::fillRoundedRect(const QRectF &rect, double radius, co
     m_painter->drawRoundedRect(rect, radius, radius);
 }
 
-void QPainterSketchCanvas::drawText(const LaidOutText &text, const QPointF &topLeft,
-                                    const QColor &color)
+void QPainterSketchCanvas::drawText(
+    const LaidOutText &text, const QPointF &topLeft, const QColor &color)
 {
     m_painter->setFont(text.font);
     m_painter->setPen(color);

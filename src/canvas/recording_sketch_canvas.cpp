@@ -58,8 +58,8 @@ void RecordingSketchCanvas::fillPath(const QPainterPath &path, const QColor &col
     op.color = color;
 }
 
-void RecordingSketchCanvas::strokeCircle(const QPointF &center, double radius,
-                                         const StrokeStyle &stroke)
+void RecordingSketchCanvas::strokeCircle(
+    const QPointF &center, double radius, const StrokeStyle &stroke)
 {
     RecordedSketchOp &op = append(Kind::strokeCircle);
     op.center = center;
@@ -75,8 +75,8 @@ void RecordingSketchCanvas::fillCircle(const QPointF &center, double radius, con
     op.color = color;
 }
 
-void RecordingSketchCanvas::strokeRoundedRect(const QRectF &rect, double radius,
-                                              const StrokeStyle &stroke)
+void RecordingSketchCanvas::strokeRoundedRect(
+    const QRectF &rect, double radius, const StrokeStyle &stroke)
 {
     RecordedSketchOp &op = append(Kind::strokeRoundedRect);
     op.rect = rect;
@@ -92,8 +92,8 @@ void RecordingSketchCanvas::fillRoundedRect(const QRectF &rect, double radius, c
     op.color = color;
 }
 
-void RecordingSketchCanvas::drawText(const LaidOutText &text, const QPointF &topLeft,
-                                     const QColor &color)
+void RecordingSketchCanvas::drawText(
+    const LaidOutText &text, const QPointF &topLeft, const QColor &color)
 {
     RecordedSketchOp &op = append(Kind::text);
     op.text = text;

@@ -27,14 +27,14 @@ struct RecordedSketchOp
     };
 
     Kind kind = Kind::save;
-    QLineF line;        // strokeLine
-    QPainterPath path;  // strokePath, fillPath
-    QPointF center;     // circles
-    double radius = 0;  // circles, rounded rects
-    QRectF rect;        // clipRect, rounded rects, text, image
+    QLineF line; // strokeLine
+    QPainterPath path; // strokePath, fillPath
+    QPointF center; // circles
+    double radius = 0; // circles, rounded rects
+    QRectF rect; // clipRect, rounded rects, text, image
     StrokeStyle stroke; // stroke operations
-    QColor color;       // fill operations and text
-    LaidOutText text;   // text
+    QColor color; // fill operations and text
+    LaidOutText text; // text
 
     // The text's lines joined by line feeds.
     QString plainText() const { return text.lines.join(QLatin1Char('\n')); }

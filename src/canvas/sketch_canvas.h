@@ -30,8 +30,8 @@ struct LaidOutText
 {
     QFont font;
     QStringList lines;
-    double width = 0;      // widest line
-    double height = 0;     // all lines
+    double width = 0; // widest line
+    double height = 0; // all lines
     double lineHeight = 0; // distance between baselines
     double ascent = 0;
 
@@ -55,7 +55,8 @@ public:
     virtual void fillPath(const QPainterPath &path, const QColor &color) = 0;
     virtual void strokeCircle(const QPointF &center, double radius, const StrokeStyle &stroke) = 0;
     virtual void fillCircle(const QPointF &center, double radius, const QColor &color) = 0;
-    virtual void strokeRoundedRect(const QRectF &rect, double radius, const StrokeStyle &stroke) = 0;
+    virtual void strokeRoundedRect(
+        const QRectF &rect, double radius, const StrokeStyle &stroke) = 0;
     virtual void fillRoundedRect(const QRectF &rect, double radius, const QColor &color) = 0;
     virtual void drawText(const LaidOutText &text, const QPointF &topLeft, const QColor &color) = 0;
     virtual void drawImage(const QRectF &target, const QImage &image) = 0;

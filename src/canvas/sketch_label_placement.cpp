@@ -9,12 +9,17 @@ namespace korvane {
 namespace {
 
 // Offsets of the candidates across the line, in the order they are tried.
-constexpr double kAcrossOffsets[] = {24, -24, 50, -50, 76, -76, 102, -102, 128, -128, 154, -154};
+constexpr double kAcrossOffsets[] = { 24, -24, 50, -50, 76, -76, 102, -102, 128, -128, 154, -154 };
 // The last four candidates sit this far along the line and this far across it.
 constexpr double kBesideAlong = 62;
 constexpr double kBesideAcross = 24;
-// Placed labels keep this margin from new ones.
-constexpr double kLabelMargin = 4;
+// Side of the grid cells that index placed labels; about the size of a label.
+constexpr double kGridCell = 96;
+
+qint64 cellKey(int x, int y)
+{
+    return (qint64(x) << 32) ^ qint64(quint32(y));
+}
 
 // QRectF::contains counts the right and bottom edges in; the placement does not.
 bool liesIn(const QRectF &rect, const QPointF &point)
@@ -46,7 +51,7 @@ QPointF fitSketchLabelCenter(const QPointF &center, const QSizeF &size, const QR
     const double w = std::min(size.width(), bounds.width());
     const double h = std::min(size.height(), bounds.height());
     return QPointF(std::clamp(center.x(), bounds.left() + w / 2, bounds.right() - w / 2),
-                   std::clamp(center.y(), bounds.top() + h / 2, bounds.bottom() - h / 2));
+        std::clamp(center.y(), bounds.top() + h / 2, bounds.bottom() - h / 2));
 }
 
 LineLabelFrame lineLabelFrame(const QPointF &start, const QPointF &end, double labelOffsetAlong)
@@ -83,18 +88,70 @@ std::vector<QPointF> lineLabelCandidates(const LineLabelFrame &frame, double sca
 
 QRectF rectCenteredAt(const QPointF &center, const QSizeF &size)
 {
-    return QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(),
-                  size.height());
+    return QRectF(
+        center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
+}
+
+PlacedLabels::PlacedLabels(double margin)
+    : m_margin(margin)
+{
+}
+
+PlacedLabels::CellRange PlacedLabels::cellsOf(const QRectF &rect) const
+{
+    const auto cell = [](double coordinate) {
+        return int(std::floor(std::clamp(coordinate, -1e9, 1e9) / kGridCell));
+    };
+    return CellRange{ cell(rect.left()), cell(rect.top()), cell(rect.right()),
+        cell(rect.bottom()) };
+}
+
+void PlacedLabels::add(const QRectF &label)
+{
+    const QRectF grown = label.adjusted(-m_margin, -m_margin, m_margin, m_margin);
+    const int index = int(m_grown.size());
+    m_grown.push_back(grown);
+    m_seen.push_back(0);
+    const CellRange cells = cellsOf(grown);
+    for (int y = cells.top; y <= cells.bottom; ++y) {
+        for (int x = cells.left; x <= cells.right; ++x) {
+            m_cells[cellKey(x, y)].push_back(index);
+        }
+    }
+}
+
+double PlacedLabels::overlapWith(const QRectF &box) const
+{
+    if (m_grown.empty()) {
+        return 0;
+    }
+    ++m_query;
+    double overlap = 0;
+    const CellRange cells = cellsOf(box);
+    for (int y = cells.top; y <= cells.bottom; ++y) {
+        for (int x = cells.left; x <= cells.right; ++x) {
+            const auto found = m_cells.find(cellKey(x, y));
+            if (found == m_cells.end()) {
+                continue;
+            }
+            for (int index : found->second) {
+                // A label spanning several cells counts once.
+                if (m_seen[size_t(index)] != m_query) {
+                    m_seen[size_t(index)] = m_query;
+                    overlap += overlapArea(m_grown[size_t(index)], box);
+                }
+            }
+        }
+    }
+    return overlap;
 }
 
 QPointF chooseLabelCenter(const std::vector<QPointF> &candidates, const QSizeF &size,
-                          const QRectF &imageRect, const std::vector<QRectF> &placedLabels,
-                          double scale)
+    const QRectF &imageRect, const PlacedLabels &placedLabels)
 {
     if (candidates.empty()) {
         return QPointF();
     }
-    const double margin = kLabelMargin * scale;
     QPointF best = candidates.front();
     double bestOverlap = std::numeric_limits<double>::infinity();
     for (const QPointF &candidate : candidates) {
@@ -102,10 +159,7 @@ QPointF chooseLabelCenter(const std::vector<QPointF> &candidates, const QSizeF &
         if (!liesIn(imageRect, box.topLeft()) || !liesIn(imageRect, box.bottomRight())) {
             continue;
         }
-        double overlap = 0;
-        for (const QRectF &placed : placedLabels) {
-            overlap += overlapArea(placed.adjusted(-margin, -margin, margin, margin), box);
-        }
+        const double overlap = placedLabels.overlapWith(box);
         if (overlap < bestOverlap) {
             best = candidate;
             bestOverlap = overlap;

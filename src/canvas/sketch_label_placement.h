@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <unordered_map>
 #include <vector>
 
 namespace korvane {
@@ -21,8 +22,8 @@ QPointF fitSketchLabelCenter(const QPointF &center, const QSizeF &size, const QR
 struct LineLabelFrame
 {
     QPointF midpoint; // the midpoint shifted by the label offset along the line
-    QPointF along;    // unit direction from start to end; (1, 0) for a line of zero length
-    QPointF normal;   // right of the direction of travel (y down); (0, -1) for zero length
+    QPointF along; // unit direction from start to end; (1, 0) for a line of zero length
+    QPointF normal; // right of the direction of travel (y down); (0, -1) for zero length
 };
 
 LineLabelFrame lineLabelFrame(const QPointF &start, const QPointF &end, double labelOffsetAlong);
@@ -32,12 +33,36 @@ LineLabelFrame lineLabelFrame(const QPointF &start, const QPointF &end, double l
 // midpoint along the line.
 std::vector<QPointF> lineLabelCandidates(const LineLabelFrame &frame, double scale);
 
+// The labels already placed on one layer, each grown by a margin, indexed by a coarse grid so
+// that a new label is compared only with its neighbours.
+class PlacedLabels
+{
+public:
+    explicit PlacedLabels(double margin = 0);
+
+    void add(const QRectF &label);
+    // The summed areas of intersection of `box` with every grown label.
+    double overlapWith(const QRectF &box) const;
+
+private:
+    struct CellRange
+    {
+        int left, top, right, bottom;
+    };
+    CellRange cellsOf(const QRectF &rect) const;
+
+    double m_margin;
+    std::vector<QRectF> m_grown;
+    std::unordered_map<qint64, std::vector<int>> m_cells; // cell key -> label indices
+    mutable std::vector<quint32> m_seen; // per label: the query that last counted it
+    mutable quint32 m_query = 0;
+};
+
 // The candidate whose box of `size` overlaps the labels already placed on the layer least
-// (each placed box grown by 4 × s), among the candidates whose box lies inside the image;
-// the earlier wins a tie and a free place ends the search. The default when none fits.
+// (each placed box grown by its margin, 4 × s), among the candidates whose box lies inside the
+// image; the earlier wins a tie and a free place ends the search. The default when none fits.
 QPointF chooseLabelCenter(const std::vector<QPointF> &candidates, const QSizeF &size,
-                          const QRectF &imageRect, const std::vector<QRectF> &placedLabels,
-                          double scale);
+    const QRectF &imageRect, const PlacedLabels &placedLabels);
 
 // The rectangle of `size` centred at `center`.
 QRectF rectCenteredAt(const QPointF &center, const QSizeF &size);

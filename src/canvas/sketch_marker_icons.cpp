@@ -9,7 +9,7 @@ std::optional<MaterialIcon> sketchMarkerIcon(SketchMarkerSymbol symbol)
     // Code points of the Material Icons font (the catalog names each "material." and the code
     // point in hexadecimal). The font carries one style, so the rounded light bulb and warning
     // use its regular glyphs.
-    const auto icon = [](char32_t codePoint) { return MaterialIcon{codePoint}; };
+    const auto icon = [](char32_t codePoint) { return MaterialIcon{ codePoint }; };
     switch (symbol) {
     case SketchMarkerSymbol::pin:
         return std::nullopt;

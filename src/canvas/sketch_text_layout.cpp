@@ -24,7 +24,7 @@ QFont fontWithPixelSize(QFont font, double pixelSize)
 QString withoutTrailingBreaks(QString line)
 {
     while (!line.isEmpty()
-           && (line.back() == QChar::LineSeparator || line.back() == QLatin1Char(' '))) {
+        && (line.back() == QChar::LineSeparator || line.back() == QLatin1Char(' '))) {
         line.chop(1);
     }
     return line;
@@ -62,8 +62,8 @@ void finish(LaidOutText &result, const QFontMetricsF &metrics)
 QFont sketchLabelFont(double pixelSize, int weight)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("SourceSansPro"), QStringLiteral("Source Sans Pro"),
-                      QStringLiteral("Source Sans 3")});
+    font.setFamilies({ QStringLiteral("SourceSansPro"), QStringLiteral("Source Sans Pro"),
+        QStringLiteral("Source Sans 3") });
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
     return fontWithPixelSize(font, pixelSize);
@@ -75,8 +75,7 @@ QFont materialIconFont(double pixelSize)
     return fontWithPixelSize(font, pixelSize);
 }
 
-LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxWidth,
-                             int maxLines)
+LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxWidth, int maxLines)
 {
     const QFontMetricsF metrics(font);
     LaidOutText result = emptyLayout(font, metrics);
@@ -88,7 +87,7 @@ LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxW
     if (!text.contains(QLatin1Char('\n'))) {
         const double width = metrics.horizontalAdvance(text);
         if (width <= maxWidth) {
-            result.lines = QStringList{text};
+            result.lines = QStringList{ text };
             result.width = width;
             finish(result, metrics);
             return result;

@@ -15,7 +15,6 @@ QFont materialIconFont(double pixelSize);
 // and, where a line is too long, between words (inside a word when it must). At most
 // `maxLines` lines are kept; when text is cut, the last kept line ends with "…". The width
 // is the natural width of the widest line, at most `maxWidth`.
-LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxWidth,
-                             int maxLines);
+LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxWidth, int maxLines);
 
 } // namespace korvane

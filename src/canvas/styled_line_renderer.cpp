@@ -52,27 +52,26 @@ struct LinePasses
 };
 
 LinePasses linePasses(const SketchLineVisualMetrics &m, SketchLineVisualStyle style,
-                      const QColor &color, double strokeWidth, double scale,
-                      const StyledLineOptions &options)
+    const QColor &color, double strokeWidth, double scale, const StyledLineOptions &options)
 {
     const double o = options.opacity;
     const double coreWidth = (m.widthFactor * strokeWidth + (options.selected ? 1 : 0)) * scale;
-    const Qt::PenCapStyle coreCap
-        = style == SketchLineVisualStyle::architectural ? Qt::SquareCap : Qt::RoundCap;
+    const Qt::PenCapStyle coreCap =
+        style == SketchLineVisualStyle::architectural ? Qt::SquareCap : Qt::RoundCap;
     LinePasses passes;
-    passes.halo = StrokeStyle{withAlpha(Qt::black, m.haloOpacity * o),
-                              m.haloExtra * scale * std::min(strokeWidth / 3, 1.0) + coreWidth,
-                              Qt::RoundCap, Qt::RoundJoin};
-    passes.core = StrokeStyle{timesAlpha(color, o), coreWidth, coreCap, Qt::RoundJoin};
+    passes.halo = StrokeStyle{ withAlpha(Qt::black, m.haloOpacity * o),
+        m.haloExtra * scale * std::min(strokeWidth / 3, 1.0) + coreWidth, Qt::RoundCap,
+        Qt::RoundJoin };
+    passes.core = StrokeStyle{ timesAlpha(color, o), coreWidth, coreCap, Qt::RoundJoin };
     if (m.highlightOpacity > 0 && !options.selected) {
-        passes.highlight = StrokeStyle{withAlpha(Qt::white, o * m.highlightOpacity),
-                                       0.28 * coreWidth, coreCap, Qt::RoundJoin};
+        passes.highlight = StrokeStyle{ withAlpha(Qt::white, o * m.highlightOpacity),
+            0.28 * coreWidth, coreCap, Qt::RoundJoin };
     }
     return passes;
 }
 
-void drawDashedLine(SketchCanvas &canvas, QPointF from, QPointF to, const StrokeStyle &stroke,
-                    double scale)
+void drawDashedLine(
+    SketchCanvas &canvas, QPointF from, QPointF to, const StrokeStyle &stroke, double scale)
 {
     const double total = length(to - from);
     if (!(total > 0)) {
@@ -83,13 +82,13 @@ void drawDashedLine(SketchCanvas &canvas, QPointF from, QPointF to, const Stroke
     const double count = std::ceil(total / period);
     for (int k = 0; k < count; ++k) {
         const double t = k * period;
-        canvas.strokeLine(QLineF(from + u * t, from + u * std::min(t + kDashLength * scale, total)),
-                          stroke);
+        canvas.strokeLine(
+            QLineF(from + u * t, from + u * std::min(t + kDashLength * scale, total)), stroke);
     }
 }
 
 void drawStyledPath(SketchCanvas &canvas, const QPainterPath &path, const StrokeStyle &stroke,
-                    SketchLinePattern pattern, double scale)
+    SketchLinePattern pattern, double scale)
 {
     if (pattern == SketchLinePattern::solid) {
         canvas.strokePath(path, stroke);
@@ -107,15 +106,16 @@ void drawStyledPath(SketchCanvas &canvas, const QPainterPath &path, const Stroke
     }
 }
 
-QPainterPath wavePath(QPointF start, QPointF end, double total, QPointF u, QPointF n, double s,
-                      double d)
+QPainterPath wavePath(
+    QPointF start, QPointF end, double total, QPointF u, QPointF n, double s, double d)
 {
     QPainterPath path(start);
     const double step = 2 * s;
     const double wavelength = 24 * s * d;
     for (double t = std::min(step, total); t < total; t += step) {
         const double ramp = std::min(std::min(t, total - t) / (6 * s), 1.0);
-        const double amplitude = 2.4 * s * d * ramp * std::sin(2 * std::numbers::pi * t / wavelength);
+        const double amplitude =
+            2.4 * s * d * ramp * std::sin(2 * std::numbers::pi * t / wavelength);
         path.lineTo(start + u * t + n * amplitude);
     }
     path.lineTo(end);
@@ -131,7 +131,7 @@ void addTick(QPainterPath &path, QPointF center, QPointF halfVector)
 // Ticks across the line every 26 × s × d, the first half a period from the start, none
 // closer than 7 × s to the end.
 QPainterPath hatchPath(SketchManualLineDecoration decoration, QPointF start, double total,
-                       QPointF u, QPointF n, double s, double d)
+    QPointF u, QPointF n, double s, double d)
 {
     QPainterPath path;
     const double period = 26 * s * d;
@@ -152,9 +152,8 @@ QPainterPath hatchPath(SketchManualLineDecoration decoration, QPointF start, dou
 } // namespace
 
 void drawStyledMeasurementLine(SketchCanvas &canvas, QPointF start, QPointF end,
-                               const QColor &color, double strokeWidth, SketchLinePattern pattern,
-                               SketchLineVisualStyle visualStyle, double scale,
-                               const StyledLineOptions &options)
+    const QColor &color, double strokeWidth, SketchLinePattern pattern,
+    SketchLineVisualStyle visualStyle, double scale, const StyledLineOptions &options)
 {
     const double total = length(end - start);
     if (total < 0.01) {
@@ -203,8 +202,8 @@ void drawStyledMeasurementLine(SketchCanvas &canvas, QPointF start, QPointF end,
 }
 
 void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
-                                   SketchLineVisualStyle visualStyle, QPointF endPoint,
-                                   QPointF towards, double scale, double opacity)
+    SketchLineVisualStyle visualStyle, QPointF endPoint, QPointF towards, double scale,
+    double opacity)
 {
     const double total = length(towards - endPoint);
     if (total < 1) {
@@ -233,8 +232,8 @@ void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
     case MeasurementEndpointShape::architecturalTick: {
         const QPointF g = (u + n) / std::numbers::sqrt2 * m.endpointLength * s / 2;
         const QLineF tick(t - g, t + g);
-        canvas.strokeLine(tick, StrokeStyle{withAlpha(Qt::black, k), 4.1 * s, Qt::SquareCap});
-        canvas.strokeLine(tick, StrokeStyle{markColor, 1.8 * s, Qt::SquareCap});
+        canvas.strokeLine(tick, StrokeStyle{ withAlpha(Qt::black, k), 4.1 * s, Qt::SquareCap });
+        canvas.strokeLine(tick, StrokeStyle{ markColor, 1.8 * s, Qt::SquareCap });
         break;
     }
     case MeasurementEndpointShape::fieldChevron: {
@@ -243,8 +242,8 @@ void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
         QPainterPath chevron(base + w);
         chevron.lineTo(t);
         chevron.lineTo(base - w);
-        canvas.strokePath(chevron, StrokeStyle{withAlpha(Qt::black, 0.9 * o), 6 * s});
-        canvas.strokePath(chevron, StrokeStyle{markColor, 2.8 * s});
+        canvas.strokePath(chevron, StrokeStyle{ withAlpha(Qt::black, 0.9 * o), 6 * s });
+        canvas.strokePath(chevron, StrokeStyle{ markColor, 2.8 * s });
         break;
     }
     case MeasurementEndpointShape::minimalDot:
@@ -254,8 +253,8 @@ void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
     case MeasurementEndpointShape::surveyBar: {
         const QPointF h = n * m.endpointLength * s / 2;
         const QLineF bar(t - h, t + h);
-        canvas.strokeLine(bar, StrokeStyle{withAlpha(Qt::black, 0.82 * o), 5 * s});
-        canvas.strokeLine(bar, StrokeStyle{markColor, 2.2 * s});
+        canvas.strokeLine(bar, StrokeStyle{ withAlpha(Qt::black, 0.82 * o), 5 * s });
+        canvas.strokeLine(bar, StrokeStyle{ markColor, 2.2 * s });
         canvas.fillCircle(t, 2.4 * s, withAlpha(Qt::white, k));
         break;
     }
@@ -298,22 +297,20 @@ QPainterPath squarePath(QPointF c, double side)
     return path;
 }
 
-
 } // namespace
 
 void drawStyledPolylineNode(SketchCanvas &canvas, QPointF center, const QColor &color,
-                            bool selected, SketchLineVisualStyle visualStyle, double opacity,
-                            double scale)
+    bool selected, SketchLineVisualStyle visualStyle, double opacity, double scale)
 {
     const SketchLineVisualMetrics &m = sketchLineVisualMetrics(visualStyle);
     const double s = scale;
     const QColor nodeColor = timesAlpha(color, opacity);
     const double r = (selected ? 10 : 7) * m.nodeSizeFactor * s;
-    const StrokeStyle halo{withAlpha(Qt::black, 0.88 * opacity), (selected ? 5 : 4) * s};
+    const StrokeStyle halo{ withAlpha(Qt::black, 0.88 * opacity), (selected ? 5 : 4) * s };
     // A selected node's body is an outline, so the photo under it stays visible.
     const auto drawBody = [&](const QPainterPath &path) {
         if (selected) {
-            canvas.strokePath(path, StrokeStyle{nodeColor, 2.5 * s});
+            canvas.strokePath(path, StrokeStyle{ nodeColor, 2.5 * s });
         } else {
             canvas.fillPath(path, nodeColor);
         }
@@ -331,14 +328,14 @@ void drawStyledPolylineNode(SketchCanvas &canvas, QPointF center, const QColor &
     case PolylineNodeShape::circle:
         canvas.strokeCircle(center, 2.5 * s + r, halo);
         if (selected) {
-            canvas.strokeCircle(center, r, StrokeStyle{nodeColor, 2.5 * s});
+            canvas.strokeCircle(center, r, StrokeStyle{ nodeColor, 2.5 * s });
         } else {
             canvas.fillCircle(center, r, nodeColor);
         }
         break;
     case PolylineNodeShape::ring:
         canvas.strokeCircle(center, 2 * s + r, halo);
-        canvas.strokeCircle(center, r, StrokeStyle{nodeColor, (selected ? 2.8 : 2) * s});
+        canvas.strokeCircle(center, r, StrokeStyle{ nodeColor, (selected ? 2.8 : 2) * s });
         canvas.fillCircle(center, 1.7 * s, nodeColor);
         break;
     case PolylineNodeShape::hexagon:
@@ -349,8 +346,8 @@ void drawStyledPolylineNode(SketchCanvas &canvas, QPointF center, const QColor &
 }
 
 void drawStyledKorvaneExtensionLines(SketchCanvas &canvas, QPointF startAnchor, QPointF endAnchor,
-                                     const QColor &color, QPointF lineStart, QPointF lineEnd,
-                                     double scale, const KorvaneExtensionLineOptions &options)
+    const QColor &color, QPointF lineStart, QPointF lineEnd, double scale,
+    const KorvaneExtensionLineOptions &options)
 {
     const double total = length(lineEnd - lineStart);
     if (total < 1) {
@@ -359,8 +356,8 @@ void drawStyledKorvaneExtensionLines(SketchCanvas &canvas, QPointF startAnchor, 
     const double s = scale;
     const QPointF n = normalOf((lineEnd - lineStart) / total);
     const double supportWidth = std::max(options.strokeWidth * options.widthScale, 0.01);
-    const StyledLineOptions supportOptions{SketchManualLineDecoration::none, 1, options.opacity,
-                                           options.selected};
+    const StyledLineOptions supportOptions{ SketchManualLineDecoration::none, 1, options.opacity,
+        options.selected };
 
     const auto drawSupport = [&](QPointF anchor, QPointF lineEndPoint) {
         const double distance = length(lineEndPoint - anchor);
@@ -376,7 +373,7 @@ void drawStyledKorvaneExtensionLines(SketchCanvas &canvas, QPointF startAnchor, 
             to = lineEndPoint + half;
         }
         drawStyledMeasurementLine(canvas, from, to, color, supportWidth, options.pattern,
-                                  options.visualStyle, s, supportOptions);
+            options.visualStyle, s, supportOptions);
     };
     drawSupport(startAnchor, lineStart);
     drawSupport(endAnchor, lineEnd);

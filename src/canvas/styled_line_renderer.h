@@ -21,7 +21,7 @@ struct StyledLineOptions
 // The settings of the extension lines of an anchored measurement.
 struct KorvaneExtensionLineOptions
 {
-    double gap = 0;       // left free at the anchor, × scale
+    double gap = 0; // left free at the anchor, × scale
     double opacity = 1;
     double overshoot = 8; // past the measurement line, × scale
     double strokeWidth = 3;
@@ -39,25 +39,23 @@ struct KorvaneExtensionLineOptions
 // The line from `start` to `end` with its dashes and hand-entry decoration; nothing for a
 // line shorter than 0.01.
 void drawStyledMeasurementLine(SketchCanvas &canvas, QPointF start, QPointF end,
-                               const QColor &color, double strokeWidth, SketchLinePattern pattern,
-                               SketchLineVisualStyle visualStyle, double scale,
-                               const StyledLineOptions &options = {});
+    const QColor &color, double strokeWidth, SketchLinePattern pattern,
+    SketchLineVisualStyle visualStyle, double scale, const StyledLineOptions &options = {});
 
 // The style's end mark at `endPoint`, pointing into the line towards `towards`; nothing when
 // the two lie less than 1 apart.
 void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
-                                   SketchLineVisualStyle visualStyle, QPointF endPoint,
-                                   QPointF towards, double scale, double opacity = 1);
+    SketchLineVisualStyle visualStyle, QPointF endPoint, QPointF towards, double scale,
+    double opacity = 1);
 
 // The style's node where lines of a polyline meet.
 void drawStyledPolylineNode(SketchCanvas &canvas, QPointF center, const QColor &color,
-                            bool selected, SketchLineVisualStyle visualStyle, double opacity,
-                            double scale);
+    bool selected, SketchLineVisualStyle visualStyle, double opacity, double scale);
 
 // Extension lines from the anchors to the ends of the measurement line (a short cross tick
 // where an anchor lies on its end); nothing for a measurement line shorter than 1.
 void drawStyledKorvaneExtensionLines(SketchCanvas &canvas, QPointF startAnchor, QPointF endAnchor,
-                                     const QColor &color, QPointF lineStart, QPointF lineEnd,
-                                     double scale, const KorvaneExtensionLineOptions &options);
+    const QColor &color, QPointF lineStart, QPointF lineEnd, double scale,
+    const KorvaneExtensionLineOptions &options);
 
 } // namespace korvane

@@ -11,11 +11,11 @@ struct MaterialIcon;
 
 // What drawing a catalog icon picture came to.
 enum class TarnelIconPaintResult {
-    painted,    // the catalog picture was drawn
+    painted, // the catalog picture was drawn
     tombstoned, // the catalog withdrew the icon; nothing is drawn
-    pending,    // the picture is still being prepared
-    missing,    // the catalog has no artwork for the icon (or it is no Material icon)
-    failed,     // preparing the picture failed, the cache is gone or the rectangle is unusable
+    pending, // the picture is still being prepared
+    missing, // the catalog has no artwork for the icon (or it is no Material icon)
+    failed, // preparing the picture failed, the cache is gone or the rectangle is unusable
 };
 
 // The icon catalog's cache of decoded icon pictures, as the document painter uses it. The
@@ -31,9 +31,8 @@ public:
 
     // Draws the catalog picture of `icon` in black, scaled uniformly to fit `rect` and
     // centred in it, when there is one.
-    virtual TarnelIconPaintResult paintMaterial(SketchCanvas &canvas, const MaterialIcon &icon,
-                                                const QRectF &rect)
-        = 0;
+    virtual TarnelIconPaintResult paintMaterial(
+        SketchCanvas &canvas, const MaterialIcon &icon, const QRectF &rect) = 0;
 
 Q_SIGNALS:
     void changed();

@@ -59,10 +59,10 @@ TEST(PathContoursTest, ExtractsPartsAcrossCorners)
         double to;
         QPolygonF expected;
     } cases[] = {
-        {2, 5, QPolygonF{{2, 0}, {5, 0}}},
-        {5, 15, QPolygonF{{5, 0}, {10, 0}, {10, 5}}},
-        {-3, 30, QPolygonF{{0, 0}, {10, 0}, {10, 10}}},
-        {7, 7, QPolygonF()},
+        { 2, 5, QPolygonF{ { 2, 0 }, { 5, 0 } } },
+        { 5, 15, QPolygonF{ { 5, 0 }, { 10, 0 }, { 10, 5 } } },
+        { -3, 30, QPolygonF{ { 0, 0 }, { 10, 0 }, { 10, 10 } } },
+        { 7, 7, QPolygonF() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);

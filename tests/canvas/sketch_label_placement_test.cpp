@@ -14,11 +14,16 @@ TEST(SketchDrawingScaleTest, FollowsPhotoSizeZoomAndMode)
         bool linesOnly;
         double expected;
     } cases[] = {
-        {{2400, 1800}, 1, false, 2.25},  {{2400, 1800}, 2, false, 1.125},
-        {{2400, 1800}, 10, false, 0.45}, {{600, 400}, 1, false, 1},
-        {{600, 400}, 0.5, false, 1},     {{600, 400}, 2, false, 0.5},
-        {{8000, 6000}, 1, false, 5},     {{200, 150}, 1, true, 0.5859375},
-        {{100, 100}, 1, true, 0.5},      {{1000, 1000}, 3, true, 1.5},
+        { { 2400, 1800 }, 1, false, 2.25 },
+        { { 2400, 1800 }, 2, false, 1.125 },
+        { { 2400, 1800 }, 10, false, 0.45 },
+        { { 600, 400 }, 1, false, 1 },
+        { { 600, 400 }, 0.5, false, 1 },
+        { { 600, 400 }, 2, false, 0.5 },
+        { { 8000, 6000 }, 1, false, 5 },
+        { { 200, 150 }, 1, true, 0.5859375 },
+        { { 100, 100 }, 1, true, 0.5 },
+        { { 1000, 1000 }, 3, true, 1.5 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " zoom "
@@ -36,11 +41,10 @@ TEST(FitSketchLabelCenterTest, KeepsBoxesInsideAndCentresOversizedOnes)
         QSizeF size;
         QPointF expected;
     } cases[] = {
-        {{50, 25}, {20, 10}, {50, 25}},
-        {{2, 2}, {20, 10}, {10, 5}},
-        {{120, 60}, {20, 10}, {90, 45}},
-        {{5, 25}, {200, 10}, {50, 25}}, // wider than the bounds
-        {{50, -9}, {20, 80}, {50, 25}}, // taller than the bounds
+        { { 50, 25 }, { 20, 10 }, { 50, 25 } }, { { 2, 2 }, { 20, 10 }, { 10, 5 } },
+        { { 120, 60 }, { 20, 10 }, { 90, 45 } },
+        { { 5, 25 }, { 200, 10 }, { 50, 25 } }, // wider than the bounds
+        { { 50, -9 }, { 20, 80 }, { 50, 25 } }, // taller than the bounds
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.center.x() << "," << c.center.y());
@@ -50,7 +54,7 @@ TEST(FitSketchLabelCenterTest, KeepsBoxesInsideAndCentresOversizedOnes)
 
 TEST(LineLabelCandidatesTest, OrderOfCandidates)
 {
-    const LineLabelFrame frame = lineLabelFrame({0, 100}, {200, 100}, 0);
+    const LineLabelFrame frame = lineLabelFrame({ 0, 100 }, { 200, 100 }, 0);
     EXPECT_EQ(frame.midpoint, QPointF(100, 100));
     EXPECT_EQ(frame.normal, QPointF(0, 1)); // right of travel is below, y pointing down
     const std::vector<QPointF> candidates = lineLabelCandidates(frame, 2);
@@ -64,49 +68,79 @@ TEST(LineLabelCandidatesTest, OrderOfCandidates)
 
 TEST(LineLabelCandidatesTest, ZeroLengthLineLabelsAbove)
 {
-    const LineLabelFrame frame = lineLabelFrame({50, 50}, {50, 50}, 0.3);
+    const LineLabelFrame frame = lineLabelFrame({ 50, 50 }, { 50, 50 }, 0.3);
     EXPECT_EQ(frame.midpoint, QPointF(50, 50));
     EXPECT_EQ(lineLabelCandidates(frame, 1).front(), QPointF(50, 26));
 }
 
 TEST(LineLabelCandidatesTest, OffsetAlongShiftsTheMidpoint)
 {
-    EXPECT_EQ(lineLabelFrame({0, 0}, {100, 0}, 0.25).midpoint, QPointF(75, 0));
+    EXPECT_EQ(lineLabelFrame({ 0, 0 }, { 100, 0 }, 0.25).midpoint, QPointF(75, 0));
 }
 
 TEST(ChooseLabelCenterTest, SecondLabelWithTheSameMidpointTakesTheNextFreeCandidate)
 {
     const QRectF image(0, 0, 1000, 1000);
     const QSizeF size(60, 24);
-    const std::vector<QPointF> candidates
-        = lineLabelCandidates(lineLabelFrame({400, 500}, {600, 500}, 0), 1);
-    std::vector<QRectF> placed;
-    const QPointF first = chooseLabelCenter(candidates, size, image, placed, 1);
+    const std::vector<QPointF> candidates =
+        lineLabelCandidates(lineLabelFrame({ 400, 500 }, { 600, 500 }, 0), 1);
+    PlacedLabels placed(4);
+    const QPointF first = chooseLabelCenter(candidates, size, image, placed);
     EXPECT_EQ(first, candidates[0]);
-    placed.push_back(rectCenteredAt(first, size));
-    EXPECT_EQ(chooseLabelCenter(candidates, size, image, placed, 1), candidates[1]);
-    placed.push_back(rectCenteredAt(candidates[1], size));
-    // At 50 the box (38..62) still touches the first one grown by 4 (500+12+24+4 = 540).
-    EXPECT_EQ(chooseLabelCenter(candidates, size, image, placed, 1), candidates[4]);
+    placed.add(rectCenteredAt(first, size));
+    EXPECT_EQ(chooseLabelCenter(candidates, size, image, placed), candidates[1]);
+    placed.add(rectCenteredAt(candidates[1], size));
+    // At ±50 a box still reaches into the margin of the labels at ±24 (their grown edges lie at
+    // 540 and 460; the boxes at ±50 span 538..562 and 438..462); at 76 it is free.
+    EXPECT_EQ(chooseLabelCenter(candidates, size, image, placed), candidates[4]);
 }
 
 TEST(ChooseLabelCenterTest, LeastOverlapWinsAndEarlierWinsTies)
 {
     const QRectF image(0, 0, 100, 100);
-    const std::vector<QPointF> candidates{{50, 20}, {50, 80}, {50, 50}};
+    const std::vector<QPointF> candidates{ { 50, 20 }, { 50, 80 }, { 50, 50 } };
     // Both first candidates overlap the same placed box equally; the middle one more.
-    const std::vector<QRectF> placed{QRectF(0, 0, 100, 100)};
-    EXPECT_EQ(chooseLabelCenter(candidates, {20, 10}, image, placed, 1), candidates[0]);
+    PlacedLabels placed(4);
+    placed.add(QRectF(0, 0, 100, 100));
+    EXPECT_EQ(chooseLabelCenter(candidates, { 20, 10 }, image, placed), candidates[0]);
 }
 
 TEST(ChooseLabelCenterTest, DefaultWhenNoCandidateFitsTheImage)
 {
     const QRectF image(0, 0, 100, 100);
-    const std::vector<QPointF> candidates{{-50, 20}, {50, 200}};
-    EXPECT_EQ(chooseLabelCenter(candidates, {20, 10}, image, {}, 1), candidates[0]);
+    const std::vector<QPointF> candidates{ { -50, 20 }, { 50, 200 } };
+    EXPECT_EQ(chooseLabelCenter(candidates, { 20, 10 }, image, PlacedLabels()), candidates[0]);
     // The bottom-right corner must lie strictly inside.
-    EXPECT_EQ(chooseLabelCenter({{0, 0}, {90, 95}}, {20, 10}, image, {}, 1), QPointF(0, 0));
-    EXPECT_EQ(chooseLabelCenter({{0, 0}, {89, 94}}, {20, 10}, image, {}, 1), QPointF(89, 94));
+    EXPECT_EQ(chooseLabelCenter({ { 0, 0 }, { 90, 95 } }, { 20, 10 }, image, PlacedLabels()),
+        QPointF(0, 0));
+    EXPECT_EQ(chooseLabelCenter({ { 0, 0 }, { 89, 94 } }, { 20, 10 }, image, PlacedLabels()),
+        QPointF(89, 94));
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(PlacedLabelsTest, OverlapCountsEachGrownLabelOnce)
+{
+    // Labels of every size, some spanning many grid cells, some far outside the image.
+    const std::vector<QRectF> labels{ { 10, 10, 60, 20 }, { 50, 5, 400, 30 }, { -300, -40, 80, 30 },
+        { 90, 90, 5, 5 }, { 0, 0, 1000, 1000 } };
+    PlacedLabels placed(4);
+    for (const QRectF &label : labels) {
+        placed.add(label);
+    }
+    for (const QRectF &box :
+        { QRectF(20, 12, 70, 24), QRectF(-280, -30, 30, 10), QRectF(2000, 0, 5, 5) }) {
+        double expected = 0;
+        for (const QRectF &label : labels) {
+            const QRectF common = label.adjusted(-4, -4, 4, 4).intersected(box);
+            expected += common.isEmpty() ? 0 : common.width() * common.height();
+        }
+        EXPECT_DOUBLE_EQ(placed.overlapWith(box), expected);
+    }
 }
 
 } // namespace

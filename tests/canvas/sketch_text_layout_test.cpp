@@ -11,16 +11,17 @@ TEST(SketchTextLayoutTest, OneShortLine)
 {
     const QFont font = sketchLabelFont(15, 700);
     const LaidOutText text = layoutSketchText(QStringLiteral("2.35 m"), font, 260, 3);
-    EXPECT_EQ(text.lines, QStringList{QStringLiteral("2.35 m")});
+    EXPECT_EQ(text.lines, QStringList{ QStringLiteral("2.35 m") });
     EXPECT_DOUBLE_EQ(text.width, QFontMetricsF(font).horizontalAdvance(QStringLiteral("2.35 m")));
     EXPECT_DOUBLE_EQ(text.height, QFontMetricsF(font).height());
 }
 
 TEST(SketchTextLayoutTest, LineFeedsBreakLines)
 {
-    const LaidOutText text
-        = layoutSketchText(QStringLiteral("Kuhinja\n12.35 m² · 14.20 m"), sketchLabelFont(13, 700), 260, 3);
-    EXPECT_EQ(text.lines, QStringList({QStringLiteral("Kuhinja"), QStringLiteral("12.35 m² · 14.20 m")}));
+    const LaidOutText text = layoutSketchText(
+        QStringLiteral("Kuhinja\n12.35 m² · 14.20 m"), sketchLabelFont(13, 700), 260, 3);
+    EXPECT_EQ(text.lines,
+        QStringList({ QStringLiteral("Kuhinja"), QStringLiteral("12.35 m² · 14.20 m") }));
 }
 
 TEST(SketchTextLayoutTest, LongTextWrapsAndEndsInAnEllipsisAfterThreeLines)

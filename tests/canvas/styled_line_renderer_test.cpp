@@ -16,8 +16,8 @@ using Style = SketchLineVisualStyle;
 using Decoration = SketchManualLineDecoration;
 
 const QColor kTeal(0x1B, 0xC5, 0xBD);
-const Style kAllStyles[] = {Style::lumeralPrecision, Style::architectural, Style::fieldContrast,
-                            Style::minimalTechnical, Style::surveyTarget};
+const Style kAllStyles[] = { Style::lumeralPrecision, Style::architectural, Style::fieldContrast,
+    Style::minimalTechnical, Style::surveyTarget };
 
 // The middle points of every subpath of a path, in order (the ticks of a hatch).
 std::vector<QPointF> subpathMidpoints(const QPainterPath &path)
@@ -39,11 +39,16 @@ TEST(SketchLineVisualMetricsTest, StylesPickTheirShapes)
         double haloExtra;
         int weight;
     } cases[] = {
-        {Style::lumeralPrecision, MeasurementEndpointShape::precisionArrow, PolylineNodeShape::diamond, 4.0, 700},
-        {Style::architectural, MeasurementEndpointShape::architecturalTick, PolylineNodeShape::square, 2.6, 600},
-        {Style::fieldContrast, MeasurementEndpointShape::fieldChevron, PolylineNodeShape::circle, 6.0, 800},
-        {Style::minimalTechnical, MeasurementEndpointShape::minimalDot, PolylineNodeShape::ring, 2.2, 600},
-        {Style::surveyTarget, MeasurementEndpointShape::surveyBar, PolylineNodeShape::hexagon, 3.8, 700},
+        { Style::lumeralPrecision, MeasurementEndpointShape::precisionArrow,
+            PolylineNodeShape::diamond, 4.0, 700 },
+        { Style::architectural, MeasurementEndpointShape::architecturalTick,
+            PolylineNodeShape::square, 2.6, 600 },
+        { Style::fieldContrast, MeasurementEndpointShape::fieldChevron, PolylineNodeShape::circle,
+            6.0, 800 },
+        { Style::minimalTechnical, MeasurementEndpointShape::minimalDot, PolylineNodeShape::ring,
+            2.2, 600 },
+        { Style::surveyTarget, MeasurementEndpointShape::surveyBar, PolylineNodeShape::hexagon, 3.8,
+            700 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.style));
@@ -66,17 +71,16 @@ TEST(StyledLineTest, PassWidthsFollowStrokeWidthSelectionAndScale)
         double halo;
         bool highlight;
     } cases[] = {
-        {3, true, 1, 4, 8, false},      // selected: core + 1, no highlight
-        {3, false, 1, 3, 7, true},
-        {1.5, false, 1, 1.5, 3.5, true}, // half the halo extra below width 3
-        {6, false, 2, 12, 20, true},     // the full extra above 3
+        { 3, true, 1, 4, 8, false }, // selected: core + 1, no highlight
+        { 3, false, 1, 3, 7, true },
+        { 1.5, false, 1, 1.5, 3.5, true }, // half the halo extra below width 3
+        { 6, false, 2, 12, 20, true }, // the full extra above 3
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.strokeWidth << " selected " << c.selected);
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, kTeal, c.strokeWidth,
-                                  SketchLinePattern::solid, Style::lumeralPrecision, c.scale,
-                                  {.selected = c.selected});
+        drawStyledMeasurementLine(canvas, { 0, 0 }, { 100, 0 }, kTeal, c.strokeWidth,
+            SketchLinePattern::solid, Style::lumeralPrecision, c.scale, { .selected = c.selected });
         const auto strokes = canvas.opsOfKind(Kind::strokeLine);
         ASSERT_EQ(strokes.size(), c.highlight ? 3u : 2u);
         EXPECT_DOUBLE_EQ(strokes[0].stroke.width, c.halo);
@@ -95,8 +99,8 @@ TEST(StyledLineTest, OpacityMultipliesEveryPass)
     RecordingSketchCanvas canvas;
     QColor halfTeal = kTeal;
     halfTeal.setAlphaF(0.5f);
-    drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, halfTeal, 3, SketchLinePattern::solid,
-                              Style::lumeralPrecision, 1, {.opacity = 0.18});
+    drawStyledMeasurementLine(canvas, { 0, 0 }, { 100, 0 }, halfTeal, 3, SketchLinePattern::solid,
+        Style::lumeralPrecision, 1, { .opacity = 0.18 });
     const auto strokes = canvas.opsOfKind(Kind::strokeLine);
     ASSERT_EQ(strokes.size(), 3u);
     EXPECT_NEAR(strokes[0].stroke.color.alphaF(), 0.72 * 0.18, 0.003);
@@ -107,8 +111,8 @@ TEST(StyledLineTest, OpacityMultipliesEveryPass)
 TEST(StyledLineTest, ArchitecturalCoreAndHighlightHaveSquareCaps)
 {
     RecordingSketchCanvas canvas;
-    drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, kTeal, 3, SketchLinePattern::solid,
-                              Style::architectural, 1);
+    drawStyledMeasurementLine(
+        canvas, { 0, 0 }, { 100, 0 }, kTeal, 3, SketchLinePattern::solid, Style::architectural, 1);
     const auto strokes = canvas.opsOfKind(Kind::strokeLine);
     ASSERT_EQ(strokes.size(), 3u);
     EXPECT_EQ(strokes[0].stroke.cap, Qt::RoundCap);
@@ -118,11 +122,11 @@ TEST(StyledLineTest, ArchitecturalCoreAndHighlightHaveSquareCaps)
 
 TEST(StyledLineTest, DashedLineOf30sHasTwoDashes)
 {
-    for (double s : {1.0, 2.5}) {
+    for (double s : { 1.0, 2.5 }) {
         SCOPED_TRACE(s);
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementLine(canvas, {10, 20}, {10 + 30 * s, 20}, kTeal, 3,
-                                  SketchLinePattern::dashed, Style::minimalTechnical, s);
+        drawStyledMeasurementLine(canvas, { 10, 20 }, { 10 + 30 * s, 20 }, kTeal, 3,
+            SketchLinePattern::dashed, Style::minimalTechnical, s);
         const auto strokes = canvas.opsOfKind(Kind::strokeLine);
         ASSERT_EQ(strokes.size(), 6u); // two dashes for each of three passes
         for (size_t pass = 0; pass < 3; ++pass) {
@@ -135,15 +139,15 @@ TEST(StyledLineTest, DashedLineOf30sHasTwoDashes)
 TEST(StyledLineTest, HatchTicksEveryPeriodFromHalfAPeriod)
 {
     RecordingSketchCanvas canvas;
-    drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, kTeal, 3, SketchLinePattern::solid,
-                              Style::lumeralPrecision, 1, {.manualDecoration = Decoration::hatch});
+    drawStyledMeasurementLine(canvas, { 0, 0 }, { 100, 0 }, kTeal, 3, SketchLinePattern::solid,
+        Style::lumeralPrecision, 1, { .manualDecoration = Decoration::hatch });
     const auto paths = canvas.opsOfKind(Kind::strokePath);
     ASSERT_EQ(paths.size(), 2u); // halo and core, no highlight
     EXPECT_DOUBLE_EQ(paths[0].stroke.width, 7);
     EXPECT_DOUBLE_EQ(paths[1].stroke.width, 3);
     const std::vector<QPointF> ticks = subpathMidpoints(paths[1].path);
     ASSERT_EQ(ticks.size(), 4u);
-    const double expected[] = {13, 39, 65, 91};
+    const double expected[] = { 13, 39, 65, 91 };
     for (size_t i = 0; i < ticks.size(); ++i) {
         EXPECT_NEAR(ticks[i].x(), expected[i], 1e-9);
         EXPECT_NEAR(ticks[i].y(), 0, 1e-9);
@@ -160,13 +164,13 @@ TEST(StyledLineTest, HatchVariantsAddTicks)
     {
         Decoration decoration;
         size_t ticks;
-    } cases[] = {{Decoration::hatch, 4}, {Decoration::doubleHatch, 8}, {Decoration::crossHatch, 8},
-                 {Decoration::none, 0}};
+    } cases[] = { { Decoration::hatch, 4 }, { Decoration::doubleHatch, 8 },
+        { Decoration::crossHatch, 8 }, { Decoration::none, 0 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.decoration));
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, kTeal, 3, SketchLinePattern::solid,
-                                  Style::lumeralPrecision, 1, {.manualDecoration = c.decoration});
+        drawStyledMeasurementLine(canvas, { 0, 0 }, { 100, 0 }, kTeal, 3, SketchLinePattern::solid,
+            Style::lumeralPrecision, 1, { .manualDecoration = c.decoration });
         const auto paths = canvas.opsOfKind(Kind::strokePath);
         EXPECT_EQ(paths.empty() ? 0 : subpathMidpoints(paths.back().path).size(), c.ticks);
     }
@@ -176,8 +180,8 @@ TEST(StyledLineTest, HatchTooShortForOneTickShowsNone)
 {
     // L at most 13 × s × d + 7 × s.
     RecordingSketchCanvas canvas;
-    drawStyledMeasurementLine(canvas, {0, 0}, {20, 0}, kTeal, 3, SketchLinePattern::solid,
-                              Style::lumeralPrecision, 1, {.manualDecoration = Decoration::hatch});
+    drawStyledMeasurementLine(canvas, { 0, 0 }, { 20, 0 }, kTeal, 3, SketchLinePattern::solid,
+        Style::lumeralPrecision, 1, { .manualDecoration = Decoration::hatch });
     EXPECT_TRUE(canvas.opsOfKind(Kind::strokePath).empty());
     EXPECT_EQ(canvas.opsOfKind(Kind::strokeLine).size(), 3u);
 }
@@ -185,15 +189,15 @@ TEST(StyledLineTest, HatchTooShortForOneTickShowsNone)
 TEST(StyledLineTest, WaveRampsUpFromTheEndsAndShortWaveIsStraight)
 {
     RecordingSketchCanvas shortCanvas;
-    drawStyledMeasurementLine(shortCanvas, {0, 0}, {1.5, 0}, kTeal, 3, SketchLinePattern::solid,
-                              Style::lumeralPrecision, 1, {.manualDecoration = Decoration::wave});
+    drawStyledMeasurementLine(shortCanvas, { 0, 0 }, { 1.5, 0 }, kTeal, 3, SketchLinePattern::solid,
+        Style::lumeralPrecision, 1, { .manualDecoration = Decoration::wave });
     const auto shortPaths = shortCanvas.opsOfKind(Kind::strokePath);
     ASSERT_EQ(shortPaths.size(), 3u);
-    EXPECT_EQ(shortPaths[1].path.toSubpathPolygons().front(), QPolygonF({{0, 0}, {1.5, 0}}));
+    EXPECT_EQ(shortPaths[1].path.toSubpathPolygons().front(), QPolygonF({ { 0, 0 }, { 1.5, 0 } }));
 
     RecordingSketchCanvas canvas;
-    drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, kTeal, 3, SketchLinePattern::solid,
-                              Style::lumeralPrecision, 1, {.manualDecoration = Decoration::wave});
+    drawStyledMeasurementLine(canvas, { 0, 0 }, { 100, 0 }, kTeal, 3, SketchLinePattern::solid,
+        Style::lumeralPrecision, 1, { .manualDecoration = Decoration::wave });
     const QPolygonF wave = canvas.opsOfKind(Kind::strokePath)[1].path.toSubpathPolygons().front();
     ASSERT_EQ(wave.size(), 51); // start, 49 steps of 2, end
     // At t = 2 the ramp is 1/3: a = 2.4 × (1/3) × sin(2π × 2 / 24).
@@ -206,8 +210,8 @@ TEST(StyledLineTest, WaveRampsUpFromTheEndsAndShortWaveIsStraight)
 TEST(StyledLineTest, DashedWaveIsCutAlongItsLength)
 {
     RecordingSketchCanvas canvas;
-    drawStyledMeasurementLine(canvas, {0, 0}, {100, 0}, kTeal, 3, SketchLinePattern::dashed,
-                              Style::architectural, 1, {.manualDecoration = Decoration::wave});
+    drawStyledMeasurementLine(canvas, { 0, 0 }, { 100, 0 }, kTeal, 3, SketchLinePattern::dashed,
+        Style::architectural, 1, { .manualDecoration = Decoration::wave });
     const auto paths = canvas.opsOfKind(Kind::strokePath);
     ASSERT_FALSE(paths.empty());
     // The wave is longer than the straight line, so more than ceil(100 / 12) dashes per pass.
@@ -218,8 +222,8 @@ TEST(StyledLineTest, DashedWaveIsCutAlongItsLength)
 TEST(StyledLineTest, NothingForLinesShorterThanAHundredth)
 {
     RecordingSketchCanvas canvas;
-    drawStyledMeasurementLine(canvas, {5, 5}, {5.005, 5}, kTeal, 3, SketchLinePattern::solid,
-                              Style::lumeralPrecision, 1);
+    drawStyledMeasurementLine(canvas, { 5, 5 }, { 5.005, 5 }, kTeal, 3, SketchLinePattern::solid,
+        Style::lumeralPrecision, 1);
     EXPECT_TRUE(canvas.ops().empty());
 }
 
@@ -228,9 +232,9 @@ TEST(StyledEndpointTest, SkippedWhenTheLineIsShorterThanOne)
     for (Style style : kAllStyles) {
         SCOPED_TRACE(int(style));
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementEndpoint(canvas, kTeal, style, {0, 0}, {0.5, 0}, 1);
+        drawStyledMeasurementEndpoint(canvas, kTeal, style, { 0, 0 }, { 0.5, 0 }, 1);
         EXPECT_TRUE(canvas.ops().empty());
-        drawStyledMeasurementEndpoint(canvas, kTeal, style, {0, 0}, {1, 0}, 1);
+        drawStyledMeasurementEndpoint(canvas, kTeal, style, { 0, 0 }, { 1, 0 }, 1);
         EXPECT_FALSE(canvas.ops().empty());
     }
 }
@@ -240,16 +244,17 @@ TEST(StyledEndpointTest, ShapesOfEachStyle)
     const double s = 2;
     {
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementEndpoint(canvas, kTeal, Style::lumeralPrecision, {0, 0}, {100, 0}, s);
+        drawStyledMeasurementEndpoint(
+            canvas, kTeal, Style::lumeralPrecision, { 0, 0 }, { 100, 0 }, s);
         const auto fills = canvas.opsOfKind(Kind::fillPath);
         ASSERT_EQ(fills.size(), 1u);
         EXPECT_EQ(fills[0].path.toFillPolygon(),
-                  QPolygonF({{0, 0}, {30, 14}, {30, -14}, {0, 0}}));
+            QPolygonF({ { 0, 0 }, { 30, 14 }, { 30, -14 }, { 0, 0 } }));
     }
     {
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementEndpoint(canvas, kTeal, Style::minimalTechnical, {0, 0}, {100, 0}, s,
-                                      0.5);
+        drawStyledMeasurementEndpoint(
+            canvas, kTeal, Style::minimalTechnical, { 0, 0 }, { 100, 0 }, s, 0.5);
         const auto dots = canvas.opsOfKind(Kind::fillCircle);
         ASSERT_EQ(dots.size(), 2u);
         EXPECT_DOUBLE_EQ(dots[0].radius, 4.4 * s);
@@ -259,7 +264,7 @@ TEST(StyledEndpointTest, ShapesOfEachStyle)
     }
     {
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementEndpoint(canvas, kTeal, Style::surveyTarget, {0, 0}, {100, 0}, s);
+        drawStyledMeasurementEndpoint(canvas, kTeal, Style::surveyTarget, { 0, 0 }, { 100, 0 }, s);
         const auto bars = canvas.opsOfKind(Kind::strokeLine);
         ASSERT_EQ(bars.size(), 2u);
         EXPECT_EQ(bars[0].line, QLineF(0, -15, 0, 15));
@@ -269,7 +274,7 @@ TEST(StyledEndpointTest, ShapesOfEachStyle)
     }
     {
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementEndpoint(canvas, kTeal, Style::architectural, {0, 0}, {100, 0}, s);
+        drawStyledMeasurementEndpoint(canvas, kTeal, Style::architectural, { 0, 0 }, { 100, 0 }, s);
         const auto ticks = canvas.opsOfKind(Kind::strokeLine);
         ASSERT_EQ(ticks.size(), 2u);
         EXPECT_NEAR(ticks[0].line.length(), 13 * s, 1e-9);
@@ -277,18 +282,18 @@ TEST(StyledEndpointTest, ShapesOfEachStyle)
     }
     {
         RecordingSketchCanvas canvas;
-        drawStyledMeasurementEndpoint(canvas, kTeal, Style::fieldContrast, {0, 0}, {100, 0}, s);
+        drawStyledMeasurementEndpoint(canvas, kTeal, Style::fieldContrast, { 0, 0 }, { 100, 0 }, s);
         const auto chevrons = canvas.opsOfKind(Kind::strokePath);
         ASSERT_EQ(chevrons.size(), 2u);
         EXPECT_EQ(chevrons[1].path.toSubpathPolygons().front(),
-                  QPolygonF({{34, 18}, {0, 0}, {34, -18}}));
+            QPolygonF({ { 34, 18 }, { 0, 0 }, { 34, -18 } }));
     }
 }
 
 TEST(PolylineNodeTest, SelectedRingSizes)
 {
     RecordingSketchCanvas canvas;
-    drawStyledPolylineNode(canvas, {50, 50}, kTeal, true, Style::minimalTechnical, 1, 2);
+    drawStyledPolylineNode(canvas, { 50, 50 }, kTeal, true, Style::minimalTechnical, 1, 2);
     const auto rings = canvas.opsOfKind(Kind::strokeCircle);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_DOUBLE_EQ(rings[0].radius, 2 * 2 + 10 * 0.78 * 2);
@@ -302,7 +307,7 @@ TEST(PolylineNodeTest, SelectedRingSizes)
 TEST(PolylineNodeTest, HexagonStartsStraightAboveTheCentre)
 {
     RecordingSketchCanvas canvas;
-    drawStyledPolylineNode(canvas, {50, 50}, kTeal, false, Style::surveyTarget, 1, 1);
+    drawStyledPolylineNode(canvas, { 50, 50 }, kTeal, false, Style::surveyTarget, 1, 1);
     const auto body = canvas.opsOfKind(Kind::fillPath);
     ASSERT_EQ(body.size(), 1u);
     const QPolygonF corners = body[0].path.toSubpathPolygons().front();
@@ -314,8 +319,8 @@ TEST(PolylineNodeTest, HexagonStartsStraightAboveTheCentre)
 TEST(ExtensionLinesTest, AnchorOnTheLineEndDrawsCrossTick)
 {
     RecordingSketchCanvas canvas;
-    drawStyledKorvaneExtensionLines(canvas, {0, 0}, {100, 0}, kTeal, {0, 0}, {100, 0}, 1,
-                                    {.overshoot = 8});
+    drawStyledKorvaneExtensionLines(
+        canvas, { 0, 0 }, { 100, 0 }, kTeal, { 0, 0 }, { 100, 0 }, 1, { .overshoot = 8 });
     const auto strokes = canvas.opsOfKind(Kind::strokeLine);
     ASSERT_EQ(strokes.size(), 6u); // two ticks of three passes
     EXPECT_NEAR(strokes[0].line.length(), 30, 1e-9);
@@ -332,15 +337,15 @@ TEST(ExtensionLinesTest, SupportLeavesTheGapAndOvershoots)
         QPointF anchor;
         QLineF expected;
     } cases[] = {
-        {4, 1, {0, 50}, QLineF(0, 46, 0, -8)},
-        {100, 1, {0, 50}, QLineF(0, 1, 0, -8)},      // gap larger than the support: s short
-        {100, 2, {0, 1.5}, QLineF(0, 1.5, 0, -16)},  // less than s from the end: at the anchor
+        { 4, 1, { 0, 50 }, QLineF(0, 46, 0, -8) },
+        { 100, 1, { 0, 50 }, QLineF(0, 1, 0, -8) }, // gap larger than the support: s short
+        { 100, 2, { 0, 1.5 }, QLineF(0, 1.5, 0, -16) }, // less than s from the end: at the anchor
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.gap << " at " << c.scale);
         RecordingSketchCanvas canvas;
-        drawStyledKorvaneExtensionLines(canvas, c.anchor, {100, 50}, kTeal, {0, 0}, {100, 0},
-                                        c.scale, {.gap = c.gap, .overshoot = 8});
+        drawStyledKorvaneExtensionLines(canvas, c.anchor, { 100, 50 }, kTeal, { 0, 0 }, { 100, 0 },
+            c.scale, { .gap = c.gap, .overshoot = 8 });
         const auto strokes = canvas.opsOfKind(Kind::strokeLine);
         ASSERT_FALSE(strokes.empty());
         EXPECT_EQ(strokes[0].line, c.expected);
@@ -350,7 +355,8 @@ TEST(ExtensionLinesTest, SupportLeavesTheGapAndOvershoots)
 TEST(ExtensionLinesTest, NothingForAMeasurementLineShorterThanOne)
 {
     RecordingSketchCanvas canvas;
-    drawStyledKorvaneExtensionLines(canvas, {0, 100}, {100, 100}, kTeal, {0, 0}, {0.5, 0}, 1, {});
+    drawStyledKorvaneExtensionLines(
+        canvas, { 0, 100 }, { 100, 100 }, kTeal, { 0, 0 }, { 0.5, 0 }, 1, {});
     EXPECT_TRUE(canvas.ops().empty());
 }
 
