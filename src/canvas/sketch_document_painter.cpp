@@ -103,8 +103,7 @@ void SketchDocumentPainter::paint(QPainter &painter) const
 void SketchDocumentPainter::paint(SketchCanvas &canvas) const
 {
     canvas.save();
-    if (!qEnvironmentVariableIsSet("NOCLIP"))
-        canvas.clipRect(m_imageRect);
+    canvas.clipRect(m_imageRect);
     for (const SketchLayer &layer : m_document.layers) {
         if (layer.isVisible) {
             drawLayer(canvas, layer);
