@@ -232,19 +232,18 @@ TEST(ThumbnailManifestTest, RepeatedKeyTakesItsLastValue)
 
 TEST(ThumbnailManifestTest, NumbersIgnoreTheLocale)
 {
+    // Under a comma-decimal locale where one is installed; the C locale otherwise.
     const char *previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr
-        || std::setlocale(LC_NUMERIC, "sl_SI.UTF-8") != nullptr;
+    if (std::setlocale(LC_NUMERIC, "sl_SI.UTF-8") == nullptr) {
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
     const std::string text = "0.375";
-    JsonCursor cursor{ bytesOf(text) };
+    JsonCursor cursor{bytesOf(text)};
     double value = 0;
     EXPECT_TRUE(readJsonNumber(cursor, value));
     EXPECT_EQ(value, 0.375);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched) {
-        GTEST_SKIP() << "no comma locale installed; read with the C locale only";
-    }
 }
 
 } // namespace
