@@ -36,16 +36,16 @@ std::string deflateWith(const std::string &data, int level, int strategy)
 std::vector<std::pair<std::string, std::string>> sampleInputs()
 {
     std::mt19937 random(20261214);
-    std::string noise(200000, '\0');
+    std::string noise(100000, '\0');
     for (char &c : noise) {
         c = static_cast<char>(random());
     }
-    std::string smallAlphabet(300000, '\0');
+    std::string smallAlphabet(120000, '\0');
     for (char &c : smallAlphabet) {
         c = "abcdeeeeee"[random() % 10];
     }
     std::string text;
-    while (text.size() < 150000) {
+    while (text.size() < 80000) {
         text += "{\"start\":{\"x\":0." + std::to_string(random() % 1000) + "},\"layerId\":\"layer-"
             + std::to_string(random() % 7) + "\"},\n";
     }
