@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <cmath>
 #include <vector>
@@ -102,11 +103,43 @@ QImage shadowPiece(qreal radius, qreal sigma, const QColor &color, qreal dpr, in
     return tinted;
 }
 
+// A blurred piece cut for drawing: four corners, four edge strips already repeated along
+// their length (so sides are tiled, not scaled) and the uniform middle colour.
 struct Piece
 {
     QImage image;
     int corner = 0;
+    QPixmap top, bottom, left, right;
+    QColor middle;
 };
+
+constexpr int s_stripLength = 64;
+
+QPixmap repeatedStrip(const QImage &image, const QRect &source, bool horizontal, qreal dpr)
+{
+    const int length = int(s_stripLength * dpr);
+    QImage strip(horizontal ? length : source.width(), horizontal ? source.height() : length,
+        QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&strip);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(strip.rect(), image, source);
+    p.end();
+    QPixmap pixmap = QPixmap::fromImage(strip);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+void cutPiece(Piece &piece, qreal dpr)
+{
+    const int c = int(std::lround(piece.corner * dpr));
+    const int side = piece.image.width();
+    const int mid = side / 2;
+    piece.top = repeatedStrip(piece.image, QRect(mid, 0, 1, c), true, dpr);
+    piece.bottom = repeatedStrip(piece.image, QRect(mid, side - c, 1, c), true, dpr);
+    piece.left = repeatedStrip(piece.image, QRect(0, mid, c, 1), false, dpr);
+    piece.right = repeatedStrip(piece.image, QRect(side - c, mid, c, 1), false, dpr);
+    piece.middle = QColor::fromRgba(qUnpremultiply(piece.image.pixel(mid, mid)));
+}
 
 } // namespace
 
@@ -177,6 +210,7 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
         piece = new Piece;
         piece->image = shadowPiece(std::lround(shapeRadius * 4) / 4.0,
             std::lround(sigma * 16) / 16.0, shadow.color, dpr, piece->corner);
+        cutPiece(*piece, dpr);
         s_cache.insert(key, piece, qMax(1, int(piece->image.sizeInBytes() / 1024)));
     }
     const qreal reach = sigma * s_reachInSigmas + 1;
@@ -187,7 +221,6 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
         painter.drawImage(target, piece->image);
         return;
     }
-    const qreal side = 2 * c + 1;
     const QImage &image = piece->image;
     auto src = [&](qreal x, qreal y, qreal w, qreal h) {
         return QRectF(x * dpr, y * dpr, w * dpr, h * dpr);
@@ -198,12 +231,11 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
     painter.drawImage(QRectF(r - c, t, c, c), image, src(c + 1, 0, c, c));
     painter.drawImage(QRectF(l, b - c, c, c), image, src(0, c + 1, c, c));
     painter.drawImage(QRectF(r - c, b - c, c, c), image, src(c + 1, c + 1, c, c));
-    painter.drawImage(QRectF(l + c, t, midW, c), image, src(c, 0, 1, c));
-    painter.drawImage(QRectF(l + c, b - c, midW, c), image, src(c, c + 1, 1, c));
-    painter.drawImage(QRectF(l, t + c, c, midH), image, src(0, c, c, 1));
-    painter.drawImage(QRectF(r - c, t + c, c, midH), image, src(c + 1, c, c, 1));
-    painter.drawImage(QRectF(l + c, t + c, midW, midH), image, src(c, c, 1, 1));
-    Q_UNUSED(side);
+    painter.drawTiledPixmap(QRectF(l + c, t, midW, c), piece->top);
+    painter.drawTiledPixmap(QRectF(l + c, b - c, midW, c), piece->bottom);
+    painter.drawTiledPixmap(QRectF(l, t + c, c, midH), piece->left);
+    painter.drawTiledPixmap(QRectF(r - c, t + c, c, midH), piece->right);
+    painter.fillRect(QRectF(l + c, t + c, midW, midH), piece->middle);
 }
 
 } // namespace korvane

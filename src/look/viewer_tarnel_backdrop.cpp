@@ -3,6 +3,7 @@
 #include "look/colors.h"
 #include "look/tarnel_decoration.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -69,27 +70,52 @@ void paintTarnelGrid(QPainter &painter, const QSizeF &size)
 {
     const qreal width = size.width();
     const qreal height = size.height();
-    QLinearGradient strong(0, 0, width, 0);
-    strong.setColorAt(0, argb(0x1B302F34));
-    strong.setColorAt(1, argb(0x22FFFDF8));
-    QLinearGradient light(0, 0, width, 0);
-    light.setColorAt(0, argb(0x11302F34));
-    light.setColorAt(1, argb(0x16FFFDF8));
-    const QPen strongPen(QBrush(strong), 0.9);
-    const QPen lightPen(QBrush(light), 0.65);
-    auto penFor = [&](qreal position) -> const QPen & {
+    // Both gradients run across the whole area from left to right: a vertical line takes the
+    // colour at its position, a horizontal line fades along its length.
+    const QColor strongFrom = argb(0x1B302F34), strongTo = argb(0x22FFFDF8);
+    const QColor lightFrom = argb(0x11302F34), lightTo = argb(0x16FFFDF8);
+    auto isStrong = [](qreal position) {
         const long index = std::lround(position / ViewerTarnelBackdrop::gridSpacing);
-        return index % ViewerTarnelBackdrop::strongLineEvery == 0 ? strongPen : lightPen;
+        return index % ViewerTarnelBackdrop::strongLineEvery == 0;
     };
+    // Grid positions are whole pixels, so a line of width w centred on one covers the pixel
+    // on each side by w / 2: two one-pixel rows or columns at that coverage paint exactly
+    // what an antialiased stroke would, far faster than stroking with a gradient pen.
+    auto scaled = [](QColor color, qreal coverage) {
+        color.setAlphaF(float(color.alphaF() * coverage));
+        return color;
+    };
+    auto scaledGradient = [&](const QColor &from, const QColor &to, qreal coverage) {
+        QLinearGradient gradient(0, 0, width, 0);
+        gradient.setColorAt(0, scaled(from, coverage));
+        gradient.setColorAt(1, scaled(to, coverage));
+        return QBrush(gradient);
+    };
+    const QBrush strongRow = scaledGradient(strongFrom, strongTo, 0.45);
+    const QBrush lightRow = scaledGradient(lightFrom, lightTo, 0.325);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (qreal x = 0; x <= width; x += ViewerTarnelBackdrop::gridSpacing) {
-        painter.setPen(penFor(x));
-        painter.drawLine(QPointF(x, 0), QPointF(x, height));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int h = int(std::ceil(height));
+    const int w = int(std::ceil(width));
+    // The vertical lines are the same in every row: one row is drawn and repeated down.
+    QImage row(qMax(1, w), 1, QImage::Format_ARGB32_Premultiplied);
+    row.fill(Qt::transparent);
+    for (int x = 0; x <= width; x += ViewerTarnelBackdrop::gridSpacing) {
+        const bool strongLine = isStrong(x);
+        const qreal t = width > 0 ? x / width : 0;
+        const QColor color = strongLine ? scaled(lerpColor(strongFrom, strongTo, t), 0.45)
+                                        : scaled(lerpColor(lightFrom, lightTo, t), 0.325);
+        for (int column : { x - 1, x }) {
+            if (column >= 0 && column < row.width()) {
+                row.setPixelColor(column, 0, color);
+            }
+        }
     }
-    for (qreal y = 0; y <= height; y += ViewerTarnelBackdrop::gridSpacing) {
-        painter.setPen(penFor(y));
-        painter.drawLine(QPointF(0, y), QPointF(width, y));
+    painter.drawTiledPixmap(QRect(0, 0, w, h), QPixmap::fromImage(row));
+    for (int y = 0; y <= height; y += ViewerTarnelBackdrop::gridSpacing) {
+        const QBrush &brush = isStrong(y) ? strongRow : lightRow;
+        painter.fillRect(QRect(0, y - 1, w, 1), brush);
+        painter.fillRect(QRect(0, y, w, 1), brush);
     }
     painter.restore();
 }
