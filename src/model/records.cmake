@@ -11,4 +11,8 @@ korvane_part_sources(
     tarnel_text_notes.h tarnel_text_notes.cpp
     korvane_tarnel_floor_plan.h korvane_tarnel_floor_plan.cpp
     korvane_structure_snapshot.h korvane_structure_snapshot.cpp
+    photo_perspective_correction.h photo_perspective_correction.cpp
+    korvane_capture_location.h korvane_capture_location.cpp
+    korvane_floor_plan_context.h korvane_floor_plan_context.cpp
+    korvane_capture.h korvane_capture.cpp
 )
