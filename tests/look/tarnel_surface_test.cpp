@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "look/accessibility_settings.h"
 #include "look/colors.h"
 #include "look/tarnel_decoration.h"
 #include "look/tarnel_edges.h"
@@ -269,6 +270,22 @@ TEST_F(TarnelGalleryTest, RaisedSurfaceCastsItsShadowOutside)
     EXPECT_LT(image.pixelColor(188, 150).lightness(), bare.pixelColor(188, 150).lightness());
     EXPECT_GT(image.pixelColor(54, 54).lightness(), bare.pixelColor(54, 54).lightness());
     EXPECT_EQ(image.pixelColor(120, 100).rgb(), rgb(0xF7F0E6).rgb());
+}
+
+TEST_F(TarnelGalleryTest, LookChangesAnimateUnlessMotionIsReduced)
+{
+    for (bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        AccessibilitySettings::instance()->setFlags(
+            reduced ? std::optional(AccessibilityFlags{ true, false }) : std::nullopt);
+        ViewerTarnelSurface surface;
+        surface.resize(100, 60);
+        surface.show();
+        QApplication::processEvents();
+        surface.setSelected(true);
+        EXPECT_EQ(surface.shownDecoration() == surface.targetDecoration(), reduced);
+    }
+    AccessibilitySettings::instance()->setFlags(std::nullopt);
 }
 
 } // namespace

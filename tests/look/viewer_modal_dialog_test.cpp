@@ -113,6 +113,19 @@ TEST_F(ViewerModalDialogTest, CloseButtonStatesAndOptionalParts)
     EXPECT_TRUE(without.frame()->look().emphasized);
 }
 
+TEST_F(ViewerModalDialogTest, LeadingWinsOverTheIcon)
+{
+    QWidget window;
+    ViewerModalDialog::Options options;
+    options.title = QStringLiteral("Naslov");
+    options.body = bodyText(QStringLiteral("Vsebina"));
+    options.icon = u'\ue88e';
+    auto *mark = new ViewerBrandMark(30);
+    options.leading = mark;
+    ViewerModalDialog dialog(options, &window);
+    EXPECT_TRUE(dialog.frame()->isAncestorOf(mark));
+}
+
 TEST_F(ViewerModalDialogTest, ScrollingDialogFitsItsContentNonScrollingGrows)
 {
     QWidget window;
