@@ -1,0 +1,7 @@
+# The interactive photo view and capture thumbnails, added to the canvas library.
+target_sources(korvane_canvas PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/canvas_view_geometry.h ${CMAKE_CURRENT_LIST_DIR}/canvas_view_geometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/canvas_edit_session.h
+    ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas.h ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas_photo_links.cpp)
+target_link_libraries(korvane_canvas PUBLIC korvane_review Qt6::Widgets Qt6::Concurrent)

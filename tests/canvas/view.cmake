@@ -1,0 +1,8 @@
+korvane_add_test(NAME canvas_view_tests GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/canvas_view_geometry_test.cpp ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas_test.cpp
+
+    LIBS korvane_canvas)
+
+# Not a test: a timing program, run by hand.
+add_executable(canvas_pan_benchmark ${PROJECT_SOURCE_DIR}/benchmarks/canvas_pan_benchmark.cpp)
+target_link_libraries(canvas_pan_benchmark PRIVATE korvane_canvas Qt6::Widgets)
