@@ -4,6 +4,8 @@
 // QPainter drawing the same 500 segments as antialiased 3-pixel lines with 500 plain text
 // labels. The painter's own work (styles, label placement, layers) should keep it under 1.3
 // times the raw cost. Run by hand: build/tests/canvas/canvas_benchmark [frames].
+#include "canvas/qpainter_sketch_canvas.h"
+#include "canvas/recording_sketch_canvas.h"
 #include "canvas/sketch_document_painter.h"
 #include "look/viewer_theme_scope.h"
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 
 using namespace korvane;
@@ -46,23 +49,72 @@ MeasurementDocument benchmarkDocument()
     return document;
 }
 
-double millisecondsPerFrame(int frames, const std::function<void(QPainter &)> &paint)
+// The fastest of `rounds` frames: on a busy machine the minimum is the steadiest figure.
+double bestMillisecondsPerFrame(int rounds, const std::function<void(QPainter &)> &paint)
 {
     QImage image(kFrameSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::darkGray);
-    {
-        QPainter warmUp(&image);
-        paint(warmUp);
-    }
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i <= rounds; ++i) {
         image.fill(Qt::darkGray);
-        QPainter painter(&image);
-        paint(painter);
+        const auto started = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&image);
+            paint(painter);
+        }
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - started;
+        if (i > 0) { // the first frame warms caches
+            best = std::min(best, elapsed.count());
+        }
     }
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - started;
-    return elapsed.count() / frames;
+    return best;
+}
+
+// Draws what a recording holds, so the cost of the pixels alone can be told apart from the
+// painter's own work.
+void replay(const RecordingSketchCanvas &recording, QPainter &painter)
+{
+    using Kind = RecordedSketchOp::Kind;
+    QPainterSketchCanvas canvas(&painter);
+    for (const RecordedSketchOp &op : recording.ops()) {
+        switch (op.kind) {
+        case Kind::save:
+            canvas.save();
+            break;
+        case Kind::restore:
+            canvas.restore();
+            break;
+        case Kind::clipRect:
+            canvas.clipRect(op.rect);
+            break;
+        case Kind::strokeLine:
+            canvas.strokeLine(op.line, op.stroke);
+            break;
+        case Kind::strokePath:
+            canvas.strokePath(op.path, op.stroke);
+            break;
+        case Kind::fillPath:
+            canvas.fillPath(op.path, op.color);
+            break;
+        case Kind::strokeCircle:
+            canvas.strokeCircle(op.center, op.radius, op.stroke);
+            break;
+        case Kind::fillCircle:
+            canvas.fillCircle(op.center, op.radius, op.color);
+            break;
+        case Kind::strokeRoundedRect:
+            canvas.strokeRoundedRect(op.rect, op.radius, op.stroke);
+            break;
+        case Kind::fillRoundedRect:
+            canvas.fillRoundedRect(op.rect, op.radius, op.color);
+            break;
+        case Kind::text:
+            canvas.drawText(op.text, op.rect.topLeft(), op.color);
+            break;
+        case Kind::image:
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -74,17 +126,14 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     loadViewerFonts();
-    const int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     const MeasurementDocument document = benchmarkDocument();
     const QRectF imageRect(QPointF(0, 0), kFrameSize);
-
-    const double painterMs = millisecondsPerFrame(frames,
-        [&](QPainter &painter) { SketchDocumentPainter(imageRect, document).paint(painter); });
 
     QFont labelFont(QStringLiteral("SourceSansPro"));
     labelFont.setPixelSize(15);
     labelFont.setBold(true);
-    const double rawMs = millisecondsPerFrame(frames, [&](QPainter &painter) {
+    const auto raw = [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(labelFont);
         const QPen linePen(QColor(0x63, 0xA8, 0xFF), 3);
@@ -96,12 +145,25 @@ int main(int argc, char **argv)
             painter.setPen(Qt::white);
             painter.drawText((start + end) / 2, line.formattedValueWithUnits(true));
         }
-    });
+    };
+    const auto painted = [&](QPainter &painter) {
+        SketchDocumentPainter(imageRect, document).paint(painter);
+    };
+    RecordingSketchCanvas recording;
+    SketchDocumentPainter(imageRect, document).paint(recording);
+    const auto replayed = [&](QPainter &painter) { replay(recording, painter); };
 
-    std::printf("document painter: %.2f ms per frame (%d lines with labels, %dx%d)\n", painterMs,
-        kLineCount, kFrameSize.width(), kFrameSize.height());
-    std::printf(
-        "raw QPainter:     %.2f ms per frame (3 px antialiased lines, plain labels)\n", rawMs);
-    std::printf("ratio:            %.2f (goal: under 1.30)\n", painterMs / rawMs);
+    const double rawMs = bestMillisecondsPerFrame(rounds, raw);
+    const double painterMs = bestMillisecondsPerFrame(rounds, painted);
+    const double replayMs = bestMillisecondsPerFrame(rounds, replayed);
+
+    std::printf("%d lines with labels at %dx%d, best of %d frames\n", kLineCount,
+        kFrameSize.width(), kFrameSize.height(), rounds);
+    std::printf("raw QPainter (3 px lines, plain labels): %7.2f ms\n", rawMs);
+    std::printf("document painter:                        %7.2f ms  (%.2f x raw)\n", painterMs,
+        painterMs / rawMs);
+    std::printf("  its drawing operations replayed:       %7.2f ms  (%.2f x raw)\n", replayMs,
+        replayMs / rawMs);
+    std::printf("  its own work (styles, placement):      %7.2f ms\n", painterMs - replayMs);
     return 0;
 }
