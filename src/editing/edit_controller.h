@@ -2,8 +2,8 @@
 
 #include "canvas/sketch_selection.h"
 #include "editing/edit_change.h"
-#include "editing/edit_drag_target.h"
-#include "editing/editor_tool.h"
+#include "canvas/edit_drag_target.h"
+#include "canvas/editor_tool.h"
 #include "editing/selected_line_update.h"
 #include "model/measurement_document.h"
 
