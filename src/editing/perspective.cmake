@@ -12,4 +12,7 @@ korvane_part_sources(
     perspective/edge_guide_fit.h perspective/edge_guide_fit.cpp
     perspective/photo_edge_guide.h perspective/photo_edge_guide.cpp
     perspective/photo_edge_guide_detector.h perspective/photo_edge_guide_detector.cpp
+    perspective/viewer_perspective_geometry.h perspective/viewer_perspective_geometry.cpp
+    perspective/photo_perspective_service.h perspective/photo_perspective_service.cpp
+    perspective/photo_perspective_auto_detector.h perspective/photo_perspective_auto_detector.cpp
 )

@@ -2,6 +2,7 @@ korvane_add_test(NAME editing_perspective_tests
     SOURCES
         perspective/perspective_fixtures.h perspective/perspective_fixtures.cpp
         perspective/homography_test.cpp
+        perspective/photo_decoder_test.cpp
         perspective/photo_warp_test.cpp
         perspective/edge_lines_test.cpp
         perspective/vanishing_geometry_test.cpp
@@ -9,6 +10,9 @@ korvane_add_test(NAME editing_perspective_tests
         perspective/ultra_wide_hint_test.cpp
         perspective/edge_guide_fit_test.cpp
         perspective/photo_edge_guide_detector_test.cpp
+        perspective/viewer_perspective_geometry_test.cpp
+        perspective/photo_perspective_service_test.cpp
+        perspective/photo_perspective_auto_detector_test.cpp
     LIBS korvane_editing ZLIB::ZLIB
     GUI)
 

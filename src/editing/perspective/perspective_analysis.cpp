@@ -11,8 +11,7 @@ namespace korvane {
 namespace {
 
 constexpr int kMinimumAnalysisSide = 32;
-// Photos are analysed at most this large, and never from one smaller than 64 px a side.
-constexpr int kAnalysisLongerSide = 840;
+// Photos smaller than this on a side are not analysed, and analysis images not made smaller.
 constexpr int kMinimumPhotoSide = 64;
 // Lines of each family offered to the geometry, strongest first.
 constexpr size_t kFamilySize = 18;
@@ -65,7 +64,8 @@ std::optional<QSize> perspectiveAnalysisSize(QSize photoSize)
         return std::nullopt;
     }
     const double scale = std::min(
-        double(kAnalysisLongerSide) / std::max(photoSize.width(), photoSize.height()), 1.0);
+        double(kPerspectiveAnalysisLongerSide) / std::max(photoSize.width(), photoSize.height()),
+        1.0);
     return QSize(std::max(int(std::lround(photoSize.width() * scale)), kMinimumPhotoSide),
         std::max(int(std::lround(photoSize.height() * scale)), kMinimumPhotoSide));
 }

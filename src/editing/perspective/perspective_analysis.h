@@ -39,6 +39,10 @@ struct PerspectiveAnalysisResult
     bool operator==(const PerspectiveAnalysisResult &) const = default;
 };
 
+// The longer side of the analysis image: enough for room edges, small enough for a quick
+// Hough transform.
+constexpr int kPerspectiveAnalysisLongerSide = 840;
+
 // The size a photo of `photoSize` (as displayed) is analysed at: at most 840 px on the longer
 // side, each side raised to at least 64; none for a photo under 64 px on a side.
 std::optional<QSize> perspectiveAnalysisSize(QSize photoSize);
