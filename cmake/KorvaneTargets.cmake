@@ -23,10 +23,14 @@ function(korvane_add_library)
 endfunction()
 
 # korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [NO_QT] [AUTOMOC])
-# GUI tests get a QApplication, others a QCoreApplication; NO_QT tests use gtest's own main.
+# GUI tests get a QApplication (and are left out of the sanitizer build), others a
+# QCoreApplication; NO_QT tests use gtest's own main.
 # Discovery runs at test time so that building never starts the test binaries.
 function(korvane_add_test)
     cmake_parse_arguments(ARG "GUI;NO_QT;AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
+    if(ARG_GUI AND KORVANE_SANITIZE)
+        return() # the sanitizer build covers the non-UI tests only
+    endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     if(ARG_NO_QT)
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_zip_fixtures GTest::gtest GTest::gtest_main)
