@@ -508,3 +508,25 @@ TEST(SketchDocumentPainterPixelTest, DrawsOverAnImageWithinItsRectangle)
 
 } // namespace
 } // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(ViewerDocumentMarkerIconsTest, IconsOfMarkersInOrderWithoutPins)
+{
+    MeasurementDocument document = MeasurementDocument::createEmpty(QStringLiteral("c"), Instant{});
+    for (SketchMarkerSymbol symbol :
+        { SketchMarkerSymbol::door, SketchMarkerSymbol::pin, SketchMarkerSymbol::note }) {
+        SketchMarker marker;
+        marker.symbol = symbol;
+        document.markers.push_back(marker);
+    }
+    const QList<MaterialIcon> icons = viewerDocumentMarkerIcons(document);
+    ASSERT_EQ(icons.size(), 2);
+    EXPECT_EQ(icons[0].codePoint, 0xeffdu); // door_front
+    EXPECT_EQ(icons[1].codePoint, 0xf1fcu); // sticky_note_2
+    EXPECT_EQ(icons[0].fontFamily, QStringLiteral("Material Icons"));
+}
+
+} // namespace
+} // namespace korvane
