@@ -96,8 +96,11 @@ SketchDocumentPainter::SketchDocumentPainter(
 
 void SketchDocumentPainter::paint(QPainter &painter) const
 {
+    // The canvas turns antialiasing on; the caller's painter gets its own hints back.
+    painter.save();
     QPainterSketchCanvas canvas(&painter);
     paint(canvas);
+    painter.restore();
 }
 
 void SketchDocumentPainter::paint(SketchCanvas &canvas) const
