@@ -50,8 +50,12 @@ QPointF fitSketchLabelCenter(const QPointF &center, const QSizeF &size, const QR
 {
     const double w = std::min(size.width(), bounds.width());
     const double h = std::min(size.height(), bounds.height());
-    return QPointF(std::clamp(center.x(), bounds.left() + w / 2, bounds.right() - w / 2),
-        std::clamp(center.y(), bounds.top() + h / 2, bounds.bottom() - h / 2));
+    // std::clamp needs low <= high, which an empty or inverted rectangle would break.
+    const auto clampBetween = [](double value, double low, double high) {
+        return high < low ? (low + high) / 2 : std::clamp(value, low, high);
+    };
+    return QPointF(clampBetween(center.x(), bounds.left() + w / 2, bounds.right() - w / 2),
+        clampBetween(center.y(), bounds.top() + h / 2, bounds.bottom() - h / 2));
 }
 
 LineLabelFrame lineLabelFrame(const QPointF &start, const QPointF &end, double labelOffsetAlong)
