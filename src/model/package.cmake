@@ -6,4 +6,12 @@ korvane_part_sources(
     exif_block.h exif_block.cpp
     photo_metadata.h photo_metadata.cpp
     viewer_source_store.h viewer_source_store.cpp
+    background_work_p.h
+    package_manifest_p.h package_manifest.cpp
+    package_manifest_writer.h package_manifest_writer.cpp
+    viewer_project_package.h viewer_project_package.cpp
+    korvane_viewer_package_reader.h korvane_viewer_package_reader.cpp
+    viewer_cloud_revision_artifact.h viewer_cloud_revision_artifact.cpp
+    viewer_edited_package_service.h viewer_edited_package_service.cpp
+    viewer_photo_edit_service.h viewer_photo_edit_service.cpp
 )

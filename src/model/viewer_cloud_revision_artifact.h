@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/instant.h"
+
+#include <QFuture>
+#include <QString>
+
+namespace korvane {
+
+// A finished revision package, alone in its own temporary folder, ready to be uploaded or
+// copied. The artifact owns the folder; its owner disposes it afterwards, also when the
+// upload or copy failed. Immutable; may cross threads.
+struct ViewerCloudRevisionArtifact
+{
+    QString file; // ".../korvane-viewer-edited-revision-XXXXXX/revision.korvane"
+    qint64 byteLength = 0;
+    QString sha256;
+    Instant exportedAt; // UTC; equal to the manifest's exportedAt
+    QString selectedCaptureId;
+
+    bool operator==(const ViewerCloudRevisionArtifact &) const = default;
+
+    // Deletes the folder that holds the file; file-system failures are ignored.
+    QFuture<void> dispose() const;
+};
+
+} // namespace korvane

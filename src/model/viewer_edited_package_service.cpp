@@ -1,0 +1,379 @@
+#include "model/viewer_edited_package_service.h"
+
+#include "base/files.h"
+#include "base/sha256.h"
+#include "base/text.h"
+#include "model/background_work_p.h"
+#include "model/package_format.h"
+#include "model/package_manifest_p.h"
+#include "model/package_manifest_writer.h"
+#include "model/viewer_source_store.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <memory>
+
+namespace korvane {
+
+namespace {
+
+[[noreturn]] void refuse(const char *message)
+{
+    throw FormatException(QString::fromUtf8(message));
+}
+
+void validateProject(const ViewerProjectPackage &base, const KorvaneProject &project)
+{
+    if (project.id != base.project.id || project.floorLevels.size() > package::kMaxFloorLevels) {
+        refuse("Struktura etaž ni veljavna.");
+    }
+    QSet<QString> ids;
+    QSet<QString> names;
+    for (const KorvaneFloorLevel &level : project.floorLevels) {
+        const QString name = trimmedText(level.name);
+        const QString folded = name.toLower();
+        if (isBlank(level.id) || level.id.size() > package::kMaxFloorLevelIdLength || name.isEmpty()
+            || name.size() > package::kMaxFloorLevelNameLength || level.sortOrder < 0 || ids.contains(level.id)
+            || names.contains(folded)) {
+            refuse("Struktura etaž ni veljavna.");
+        }
+        ids.insert(level.id);
+        names.insert(folded);
+    }
+    for (const ViewerCapture &capture : base.captures) {
+        if (capture.capture.floorLevelId && !ids.contains(*capture.capture.floorLevelId)) {
+            refuse("Etaže ni mogoče odstraniti, dokler vsebuje tlorise ali fotografije.");
+        }
+    }
+}
+
+void validateStructure(const QList<ViewerCapture> &captures, const QList<KorvaneFolder> &folders,
+                       const KorvaneProject &project, const QList<KorvaneSpace> &spaces)
+{
+    if (folders.isEmpty() || folders.size() > package::kMaxFolders || spaces.size() > package::kMaxSpaces) {
+        refuse("Struktura map ali prostorov ni veljavna.");
+    }
+    QHash<QString, const KorvaneFolder *> folderById;
+    int roots = 0;
+    for (const KorvaneFolder &folder : folders) {
+        bool valid = true;
+        try {
+            folder.validate();
+        } catch (const FormatException &) {
+            valid = false;
+        }
+        if (!valid || folder.projectId != project.id || folderById.contains(folder.id)) {
+            refuse("Mapa ne pripada odprtemu projektu.");
+        }
+        folderById.insert(folder.id, &folder);
+        roots += folder.isProjectRoot ? 1 : 0;
+    }
+    if (roots > 1) {
+        refuse("Projekt ima več kot eno korensko mapo.");
+    }
+    for (const KorvaneFolder &folder : folders) {
+        QSet<QString> seen{folder.id};
+        int depth = 1;
+        const KorvaneFolder *current = &folder;
+        while (current->parentFolderId) {
+            const KorvaneFolder *parent = folderById.value(*current->parentFolderId);
+            if (!parent || seen.contains(parent->id) || ++depth > package::kMaxFolderChain) {
+                refuse("Hierarhija map ni veljavna.");
+            }
+            seen.insert(parent->id);
+            current = parent;
+        }
+    }
+    QHash<QString, QString> spaceFolders;
+    for (const KorvaneSpace &space : spaces) {
+        bool valid = true;
+        try {
+            space.validate();
+        } catch (const FormatException &) {
+            valid = false;
+        }
+        if (!valid || space.projectId != project.id || !folderById.contains(space.folderId)
+            || spaceFolders.contains(space.id)) {
+            refuse("Prostor ne pripada veljavni mapi.");
+        }
+        spaceFolders.insert(space.id, space.folderId);
+    }
+    QSet<QString> captureIds;
+    for (const ViewerCapture &viewerCapture : captures) {
+        const KorvaneCapture &capture = viewerCapture.capture;
+        const bool placed = capture.projectId == project.id && capture.folderId
+            && folderById.contains(*capture.folderId) && capture.spaceId && spaceFolders.contains(*capture.spaceId)
+            && spaceFolders.value(*capture.spaceId) == *capture.folderId && !captureIds.contains(capture.id);
+        if (!placed) {
+            refuse("Fotografija nima veljavne mape in prostora.");
+        }
+        captureIds.insert(capture.id);
+        capture.document.validate();
+    }
+}
+
+void verifySource(const ViewerCapture &capture)
+{
+    const QFileInfo info(capture.sourcePath);
+    if (!info.isFile() || info.size() != capture.byteLength || sha256HexOfFile(capture.sourcePath) != capture.sha256) {
+        refuse("Fotografija projekta ne prestane ponovnega SHA-256 preverjanja.");
+    }
+}
+
+// The reader's rules over the manifest this writer built, so that no revision is written
+// that the reader would refuse when it is opened again.
+void checkAgainstReader(const Json &manifest, qsizetype manifestBytes, const QList<ViewerCapture> &captures)
+{
+    QHash<QString, qint64> entrySizes{{QString::fromLatin1(package::kManifestEntryName), manifestBytes}};
+    for (const ViewerCapture &capture : captures) {
+        entrySizes.insert(capture.capture.imageAssetName, capture.byteLength);
+    }
+    try {
+        if (manifestBytes > package::kMaxManifestBytes || captures.size() > package::kMaxCaptures) {
+            refuse("Revizija ne ustreza pravilom paketa.");
+        }
+        package::parseManifest(manifest, entrySizes);
+    } catch (const std::exception &) {
+        refuse("Revizija ne ustreza pravilom paketa.");
+    }
+}
+
+struct ZipArchiveCloser
+{
+    void operator()(zip_t *archive) const
+    {
+        if (archive) {
+            zip_discard(archive);
+        }
+    }
+};
+
+[[noreturn]] void zipFailure(zip_t *archive, const QString &what)
+{
+    const char *detail = archive ? zip_strerror(archive) : "";
+    throw FileException(FileFailure::writeFailed, what + QStringLiteral(": ") + QString::fromUtf8(detail));
+}
+
+void writeZip(const QString &path, const QByteArray &manifest, const QList<ViewerCapture> &captures,
+              const Instant &writtenAt)
+{
+    int error = 0;
+    std::unique_ptr<zip_t, ZipArchiveCloser> archive(
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, error);
+        const QString detail = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        throw FileException(FileFailure::createFailed, QStringLiteral("Could not create %1: %2").arg(path, detail));
+    }
+    const time_t modified = static_cast<time_t>(writtenAt.microsecondsSinceEpoch / 1000000);
+    const auto addEntry = [&](const QString &name, zip_source_t *source) {
+        if (!source) {
+            zipFailure(archive.get(), QStringLiteral("Could not read the content of %1").arg(name));
+        }
+        const zip_int64_t index =
+            zip_file_add(archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            zipFailure(archive.get(), QStringLiteral("Could not add %1").arg(name));
+        }
+        if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) != 0
+            || zip_file_set_mtime(archive.get(), static_cast<zip_uint64_t>(index), modified, 0) != 0) {
+            zipFailure(archive.get(), QStringLiteral("Could not set up %1").arg(name));
+        }
+    };
+    // The manifest buffer outlives the archive: libzip reads sources when it closes.
+    addEntry(QString::fromLatin1(package::kManifestEntryName),
+             zip_source_buffer(archive.get(), manifest.constData(), static_cast<zip_uint64_t>(manifest.size()), 0));
+    for (const ViewerCapture &capture : captures) {
+        addEntry(capture.capture.imageAssetName,
+                 zip_source_file(archive.get(), QFile::encodeName(capture.sourcePath).constData(), 0, -1));
+    }
+    if (zip_close(archive.get()) != 0) {
+        zipFailure(archive.get(), QStringLiteral("Could not write %1").arg(path));
+    }
+    archive.release(); // closed: nothing left to discard
+}
+
+void removeFolder(const QString &folder)
+{
+    if (!folder.isEmpty() && QDir(folder).exists()) {
+        QDir(folder).removeRecursively();
+    }
+}
+
+} // namespace
+
+ViewerCloudRevisionArtifact ViewerEditedPackageService::createNow(const ViewerProjectPackage &base,
+                                                                  const Documents &documents,
+                                                                  const QString &selectedCaptureId,
+                                                                  const ViewerRevisionOverrides &overrides) const
+{
+    if (documents.isEmpty() && overrides.isEmpty()) {
+        refuse("Projekt nima dokumentov za shranjevanje.");
+    }
+    for (auto it = documents.constBegin(); it != documents.constEnd(); ++it) {
+        it.value().validate();
+        if (it.value().captureId != it.key()) {
+            refuse("Urejeni dokument ne pripada izbrani fotografiji.");
+        }
+    }
+    const QList<ViewerCapture> captures = overrides.captures.value_or(base.captures);
+    QSet<QString> captureIds;
+    for (const ViewerCapture &capture : captures) {
+        captureIds.insert(capture.capture.id);
+    }
+    if (!documents.isEmpty() && !captureIds.contains(selectedCaptureId)) {
+        refuse("Izbrana fotografija ne pripada odprtemu projektu.");
+    }
+    for (auto it = documents.constBegin(); it != documents.constEnd(); ++it) {
+        if (!captureIds.contains(it.key())) {
+            refuse("Urejeni dokument ne pripada odprtemu projektu.");
+        }
+    }
+    const KorvaneProject baseProject = overrides.project.value_or(base.project);
+    validateProject(base, baseProject);
+    const QList<KorvaneFolder> folders = overrides.folders.value_or(base.folders);
+    const QList<KorvaneSpace> spaces = overrides.spaces.value_or(base.spaces);
+    validateStructure(captures, folders, baseProject, spaces);
+
+    const Instant writtenAt = Instant::now().toUtc();
+    QSet<QString> floorPlanIds;
+    for (const ViewerCapture &capture : captures) {
+        if (capture.capture.kind == KorvaneCaptureKind::floorPlan) {
+            floorPlanIds.insert(capture.capture.id);
+        }
+    }
+    QList<Json> entries;
+    for (const ViewerCapture &viewerCapture : captures) {
+        verifySource(viewerCapture);
+        KorvaneCapture capture = viewerCapture.capture;
+        if (capture.floorPlanContext && !floorPlanIds.contains(capture.floorPlanContext->floorPlanCaptureId)) {
+            capture.floorPlanContext.reset();
+        }
+        const auto edited = documents.constFind(capture.id);
+        if (edited != documents.constEnd()) {
+            capture.document = edited.value().copyWith({.updatedAt = writtenAt});
+            capture.updatedAt = writtenAt;
+        }
+        entries.append(package::captureManifestEntry(capture, viewerCapture.byteLength, viewerCapture.mediaType,
+                                                     viewerCapture.sha256));
+    }
+    KorvaneProject project = baseProject;
+    project.updatedAt = writtenAt;
+    const Json manifest = package::buildManifest(project, folders, spaces, entries, writtenAt);
+    const QByteArray manifestBytes = writeJsonBytes(manifest, JsonStyle::Indented);
+    checkAgainstReader(manifest, manifestBytes.size(), captures);
+
+    const QString folder = createPrivateTempDir(QStringLiteral("korvane-viewer-edited-revision-"));
+    try {
+        const QString file = joinPath(folder, QStringLiteral("revision.korvane"));
+        writeZip(file, manifestBytes, captures, writtenAt);
+        const QString digest = sha256HexOfFile(file);
+        const qint64 length = QFileInfo(file).size();
+        if (digest.isEmpty()) {
+            throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1 back.").arg(file));
+        }
+        if (length > package::kMaxFileBytes) {
+            refuse("Revizija ne ustreza pravilom paketa.");
+        }
+        return ViewerCloudRevisionArtifact{file, length, digest, writtenAt, selectedCaptureId};
+    } catch (...) {
+        removeFolder(folder);
+        throw;
+    }
+}
+
+QFuture<ViewerCloudRevisionArtifact> ViewerEditedPackageService::create(const ViewerProjectPackage &base,
+                                                                        const Documents &documents,
+                                                                        const QString &selectedCaptureId,
+                                                                        const ViewerRevisionOverrides &overrides) const
+{
+    const QList<ViewerCapture> captures = overrides.captures.value_or(base.captures);
+    QList<QFuture<void>> ready;
+    for (const ViewerCapture &capture : captures) {
+        ready.append(ViewerSourceStore::ensure(capture.sourcePath));
+    }
+    const ViewerEditedPackageService service = *this;
+    const Documents copied = documents;
+    return QtFuture::whenAll(ready.begin(), ready.end())
+        .then(QtFuture::Launch::Async, [service, base, copied, selectedCaptureId, overrides](
+                                           const QList<QFuture<void>> &extracted) {
+            for (QFuture<void> photo : extracted) {
+                photo.waitForFinished(); // rethrows an extraction's failure
+            }
+            return service.createNow(base, copied, selectedCaptureId, overrides);
+        });
+}
+
+ViewerCapture preserveViewerCaptureMetadata(const ViewerCapture &refreshed, const ViewerCapture &previous)
+{
+    const KorvaneCapture &now = refreshed.capture;
+    const KorvaneCapture &before = previous.capture;
+    const bool samePhoto = now.id == before.id && now.projectId == before.projectId && now.kind == before.kind
+        && now.imageWidth == before.imageWidth && now.imageHeight == before.imageHeight
+        && isSha256Hex(refreshed.sha256) && refreshed.sha256 == previous.sha256
+        && refreshed.byteLength == previous.byteLength && refreshed.mediaType == previous.mediaType;
+    if (!samePhoto) {
+        return refreshed;
+    }
+    KorvaneCapture merged = now;
+    bool changed = false;
+    if (!merged.floorPlanContext && before.floorPlanContext) {
+        merged.floorPlanContext = before.floorPlanContext;
+        changed = true;
+    }
+    if (!merged.tarnelRoomAnchors && before.tarnelRoomAnchors) {
+        merged.tarnelRoomAnchors = before.tarnelRoomAnchors;
+        changed = true;
+    }
+    if (!merged.tarnelTextNotes && before.tarnelTextNotes) {
+        merged.tarnelTextNotes = before.tarnelTextNotes;
+        changed = true;
+    }
+    if (!merged.tarnelDoorPlan && before.tarnelDoorPlan) {
+        merged.tarnelDoorPlan = before.tarnelDoorPlan;
+        changed = true;
+    }
+    if (!merged.document.hasFloorPlanEditsMetadata() && before.document.hasFloorPlanEditsMetadata()) {
+        merged.document = merged.document.copyWith({.floorPlanEdits = before.document.floorPlanEdits});
+        changed = true;
+    }
+    if (!changed) {
+        return refreshed;
+    }
+    return ViewerCapture{merged, refreshed.sourcePath, refreshed.mediaType, refreshed.byteLength, refreshed.sha256};
+}
+
+ViewerProjectPackage preserveViewerPackageMetadata(const ViewerProjectPackage &refreshed,
+                                                   const ViewerProjectPackage &previous)
+{
+    if (refreshed.project.id != previous.project.id) {
+        return refreshed;
+    }
+    QHash<QString, const ViewerCapture *> previousById;
+    for (const ViewerCapture &capture : previous.captures) {
+        previousById.insert(capture.capture.id, &capture); // a later namesake wins
+    }
+    QList<ViewerCapture> captures;
+    bool changed = false;
+    for (const ViewerCapture &capture : refreshed.captures) {
+        const ViewerCapture *before = previousById.value(capture.capture.id);
+        captures.append(before ? preserveViewerCaptureMetadata(capture, *before) : capture);
+        changed = changed || !(captures.last() == capture);
+    }
+    if (!changed) {
+        return refreshed;
+    }
+    ViewerProjectPackage result = refreshed;
+    result.captures = captures;
+    return result;
+}
+
+} // namespace korvane
