@@ -13,8 +13,7 @@ korvane_add_test(NAME editing_perspective_tests
         perspective/viewer_perspective_geometry_test.cpp
         perspective/photo_perspective_service_test.cpp
         perspective/photo_perspective_auto_detector_test.cpp
-    LIBS korvane_editing ZLIB::ZLIB
-    GUI)
+    LIBS korvane_editing ZLIB::ZLIB)
 
 # Run by hand: times the warp and the detection on a 12-megapixel photo next to decoding it.
 add_executable(editing_perspective_benchmark

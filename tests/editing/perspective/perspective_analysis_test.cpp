@@ -107,6 +107,18 @@ TEST(PerspectiveAnalysisTest, VerticalsModeKeepsTheImageHorizontal)
         << "the verticals meet below, so the suggestion narrows downwards";
 }
 
+TEST(PerspectiveAnalysisTest, SurfaceModeWithOneHorizontalFallsBackToVanishingDirections)
+{
+    // The panel runs off the bottom of the photo: no horizontal edge below the centre.
+    const QImage photo = testing::quadPhoto(
+        kWidth, kHeight, { kPanel[0], kPanel[1], QPointF(590, 700), QPointF(250, 700) });
+    const auto surface = analysePerspective(requestFor(photo, PhotoPerspectiveAutoMode::surface));
+    const auto automatic =
+        analysePerspective(requestFor(photo, PhotoPerspectiveAutoMode::automatic));
+    ASSERT_TRUE(surface.has_value());
+    EXPECT_EQ(surface, automatic);
+}
+
 TEST(PerspectiveAnalysisTest, PhotosWithoutEnoughEdgesGiveNothing)
 {
     QImage plain(kWidth, kHeight, QImage::Format_RGB32);
