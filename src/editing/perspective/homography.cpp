@@ -2,7 +2,9 @@
 
 #include "base/failure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace korvane {

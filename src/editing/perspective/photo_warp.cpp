@@ -109,7 +109,8 @@ QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, Q
         ? photo
         : photo.convertToFormat(QImage::Format_ARGB32);
     QImage output(outputSize, QImage::Format_ARGB32);
-    if (output.isNull()) {
+    // Either image comes out null when memory runs short.
+    if (source.isNull() || output.isNull()) {
         throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::outputTooLarge);
     }
     // Raw row pointers, taken once: bands of rows are filled in parallel, and scanLine() on a
