@@ -11,6 +11,7 @@
 
 #include <zip.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +173,10 @@ void writeZip(const QString &path, const QByteArray &manifest, const QList<Viewe
         zip_error_fini(&zipError);
         throw FileException(FileFailure::createFailed, QStringLiteral("Could not create %1: %2").arg(path, detail));
     }
-    const time_t modified = static_cast<time_t>(writtenAt.microsecondsSinceEpoch / 1000000);
+    // Zip entries carry wall-clock fields that libzip fills from local time; shift the
+    // moment so that those fields show the time of writing in UTC.
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(writtenAt.microsecondsSinceEpoch / 1000, Qt::UTC);
+    const time_t modified = static_cast<time_t>(QDateTime(utc.date(), utc.time(), Qt::LocalTime).toSecsSinceEpoch());
     const auto addEntry = [&](const QString &name, zip_source_t *source) {
         if (!source) {
             zipFailure(archive.get(), QStringLiteral("Could not read the content of %1").arg(name));

@@ -198,6 +198,26 @@ TEST_F(EditedPackageTest, APhotoChangedOnDiskIsRefused)
     EXPECT_EQ(revisionFolders(), QStringList());
 }
 
+TEST_F(EditedPackageTest, DropsContextsOfLostFloorPlansAndKeepsSourceAssetNames)
+{
+    QList<ViewerCapture> captures = m_base.captures;
+    captures[0].capture.floorPlanContext = KorvaneFloorPlanContext{QStringLiteral("capture-1"), {0.5, 0.5}};
+    captures[0].capture.sourceImageAssetName = QStringLiteral("captures/capture-0/original.jpg");
+    const ViewerCloudRevisionArtifact artifact =
+        service.createNow(m_base, {}, QStringLiteral("project-1"), {.captures = captures});
+    ZipContainer zip(artifact.file, 10);
+    std::string manifestText;
+    zip.extract(zip.entries()[0], package::kMaxManifestBytes,
+                [&](const char *data, qint64 length) { manifestText.append(data, size_t(length)); });
+    zip.close();
+    const Json entry = parseJson(manifestText)["captures"][0];
+    EXPECT_FALSE(entry.contains("floorPlanContext"));
+    EXPECT_EQ(entry["sourceImageAssetName"], "captures/capture-0/original.jpg");
+    EXPECT_EQ(entry["floorLevelId"], nullptr);
+    EXPECT_EQ(artifact.selectedCaptureId, QStringLiteral("project-1"));
+    waitFor(artifact.dispose());
+}
+
 TEST_F(EditedPackageTest, PreservationKeepsMetadataOfTheSamePhotoOnly)
 {
     ViewerCapture previous = m_base.captures[0];
