@@ -61,6 +61,12 @@ ViewerEditController::ViewerEditController(MeasurementDocument document, QString
 
 ViewerEditController::~ViewerEditController() = default;
 
+QMetaObject::Connection ViewerEditController::subscribe(
+    QObject *receiver, std::function<void()> onChange)
+{
+    return connect(this, &ViewerEditController::changed, receiver, std::move(onChange));
+}
+
 // ---- selection rules ------------------------------------------------------------------
 
 bool ViewerEditController::isValid(const SketchSelection &selection) const
@@ -162,8 +168,9 @@ void ViewerEditController::commit(const MeasurementDocument &next, const QString
 
 // Does not notify: each operation notifies once after it has also set the selection or the
 // tool, so listeners never see a new document with a stale selection.
-void ViewerEditController::recordCommit(
-    const MeasurementDocument &previous, const MeasurementDocument &next, const QString &label)
+void ViewerEditController::recordCommit(const MeasurementDocument &previous,
+    const MeasurementDocument &next, const QString &label,
+    const std::optional<std::optional<ViewerPhotoEdit>> &nextPhoto)
 {
     const Instant now = Instant::now();
     MeasurementDocument committed = next;
@@ -171,12 +178,15 @@ void ViewerEditController::recordCommit(
     committed.updatedAt = now;
     committed.validate();
 
-    m_undoStack.push_back({ previous, label });
+    m_undoStack.push_back({ previous, label, m_photoEdit });
     if (m_undoStack.size() > static_cast<size_t>(kMaxUndoEntries)) {
         m_undoStack.pop_front();
     }
     m_redoStack.clear();
     m_document = std::move(committed);
+    if (nextPhoto) {
+        m_photoEdit = *nextPhoto;
+    }
     appendChange(label, now, m_document.revision);
     if (m_changeLog.size() > static_cast<size_t>(kMaxChangeLogEntries)) {
         m_changeLog.pop_front();

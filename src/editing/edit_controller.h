@@ -1,12 +1,15 @@
 #pragma once
 
+#include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_selection.h"
 #include "editing/edit_change.h"
 #include "canvas/edit_drag_target.h"
 #include "canvas/editor_tool.h"
 #include "editing/selected_line_update.h"
 #include "model/measurement_document.h"
+#include "model/viewer_photo_edit_service.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -34,7 +37,7 @@ namespace korvane {
 // Besides the history the controller tracks two saved states, the last local save and the
 // last state the cloud acknowledged, compared with the document by content (see
 // contentSignature), so undoing back to a saved state makes the session clean again.
-class ViewerEditController : public QObject
+class ViewerEditController : public QObject, public CanvasEditSession
 {
     Q_OBJECT
 
@@ -63,23 +66,37 @@ public:
     static QString contentSignature(const MeasurementDocument &document);
 
     // State
-    const MeasurementDocument &document() const { return m_document; }
+    const MeasurementDocument &document() const override { return m_document; }
     double imageWidth() const { return m_imageWidth; }
     double imageHeight() const { return m_imageHeight; }
     bool requiresCloudCreate() const { return m_requiresCloudCreate; }
     const QString &basePhotoSha256() const { return m_basePhotoSha256; }
+    // A pending perspective-corrected photo, and the bytes shown before the first correction.
+    const std::optional<ViewerPhotoEdit> &photoEdit() const { return m_photoEdit; }
+    const std::optional<QByteArray> &uncorrectedPhotoBytes() const
+    {
+        return m_uncorrectedPhotoBytes;
+    }
     const MeasurementDocument &savedDocument() const { return m_savedDocument; }
     const QString &savedSignature() const { return m_savedSignature; }
     const QString &savedPhotoSha256() const { return m_savedPhotoSha256; }
     const MeasurementDocument &cloudDocument() const { return m_cloudDocument; }
     const QString &cloudSignature() const { return m_cloudSignature; }
+    const std::optional<ViewerPhotoEdit> &cloudPhotoEdit() const { return m_cloudPhotoEdit; }
     const QString &cloudPhotoSha256() const { return m_cloudPhotoSha256; }
-    ViewerEditorTool tool() const { return m_tool; }
-    const std::optional<SketchSelection> &selection() const { return m_selection; }
-    const std::optional<NormalizedPoint> &draftLineStart() const { return m_draftLineStart; }
-    const std::optional<NormalizedPoint> &draftLineEnd() const { return m_draftLineEnd; }
-    std::vector<NormalizedPoint> draftAreaPoints() const { return m_draftAreaPoints; }
-    bool isDragging() const { return m_dragOrigin.has_value(); }
+    ViewerEditorTool tool() const override { return m_tool; }
+    const std::optional<SketchSelection> &selection() const override { return m_selection; }
+    const std::optional<NormalizedPoint> &draftLineStart() const override
+    {
+        return m_draftLineStart;
+    }
+    const std::optional<NormalizedPoint> &draftLineEnd() const override { return m_draftLineEnd; }
+    std::vector<NormalizedPoint> draftAreaPoints() const override { return m_draftAreaPoints; }
+    bool isDragging() const override { return m_dragOrigin.has_value(); }
+    // A drag in progress: the document when it began, where it began (clamped) and what it
+    // moves.
+    const std::optional<MeasurementDocument> &dragOrigin() const { return m_dragOrigin; }
+    const std::optional<NormalizedPoint> &dragAnchor() const { return m_dragAnchor; }
     const std::optional<ViewerEditDragTarget> &dragTarget() const { return m_dragTarget; }
 
     const SketchLayer &activeLayer() const { return m_document.activeLayer(); }
@@ -104,13 +121,13 @@ public:
 
     // Tools, selection and drafts
     void setTool(ViewerEditorTool tool);
-    void select(const std::optional<SketchSelection> &selection);
-    void beginLineDraft(const NormalizedPoint &point);
-    void updateLineDraft(const NormalizedPoint &point);
-    bool commitLineDraft();
-    void addAreaPoint(const NormalizedPoint &point);
+    void select(const std::optional<SketchSelection> &selection) override;
+    void beginLineDraft(const NormalizedPoint &point) override;
+    void updateLineDraft(const NormalizedPoint &point) override;
+    bool commitLineDraft() override;
+    void addAreaPoint(const NormalizedPoint &point) override;
     bool commitArea();
-    void cancelDraft();
+    void cancelDraft() override;
     bool addMarker(const NormalizedPoint &point, SketchMarkerKind kind, const QString &label,
         const QString &note, SketchMarkerSymbol symbol);
     bool addText(const NormalizedPoint &point, const QString &text);
@@ -124,10 +141,10 @@ public:
     bool removeSelected();
 
     // Dragging a handle of an element in the select tool
-    bool beginDrag(const ViewerEditDragTarget &target, const NormalizedPoint &point);
-    void updateDrag(const NormalizedPoint &point);
-    void endDrag();
-    void cancelDrag();
+    bool beginDrag(const ViewerEditDragTarget &target, const NormalizedPoint &point) override;
+    void updateDrag(const NormalizedPoint &point) override;
+    void endDrag() override;
+    void cancelDrag() override;
 
     // Layers
     bool createLayer(const QString &name, SketchLineColor color);
@@ -146,26 +163,38 @@ public:
         const std::optional<QString> &photoSha256 = std::nullopt);
     // Throws FormatException "Cloud dokument ne pripada fotografiji." for a document of
     // another capture. A published state also counts as saved locally.
-    void markCloudSnapshotSaved(const MeasurementDocument &document, const QString &photoSha256);
+    void markCloudSnapshotSaved(const MeasurementDocument &document,
+        const std::optional<ViewerPhotoEdit> &photoEdit, const QString &photoSha256);
     // Installs a recovered draft on a freshly made controller. Throws FormatException
     // "Osnutek ne pripada fotografiji." for documents of another capture.
     void restoreDraft(const MeasurementDocument &document, const MeasurementDocument &savedDocument,
-        const std::optional<QString> &savedPhotoSha256);
+        const std::optional<QString> &savedPhotoSha256,
+        const std::optional<ViewerPhotoEdit> &photoEdit);
+    // Commits a perspective correction: the re-projected document together with the
+    // corrected photo, undone as one step. `photoBytes` are the bytes shown before. Throws
+    // FormatException "Popravek ne pripada izbrani fotografiji." for another capture.
+    void applyPhotoCorrection(const MeasurementDocument &document, const QByteArray &photoBytes,
+        const ViewerPhotoEdit &photoEdit);
     // Takes the re-aligned lines of the perspective editor's line mode, leaving hidden,
     // locked and (while a line is selected) unselected lines alone. Throws FormatException
     // "Poravnava ne pripada izbrani fotografiji." for a document of another capture.
     bool applyKorvaneAlignment(
         const MeasurementDocument &alignedDocument, const QSet<QString> &hiddenLineIds);
 
+    // The canvas listens through this; everyone else may connect to changed() directly.
+    QMetaObject::Connection subscribe(QObject *receiver, std::function<void()> onChange) override;
+
 Q_SIGNALS:
     void changed();
 
 private:
-    // One history entry: the document before a change and the change's label.
+    // One history entry: the document and the photo edit before a change, and the
+    // change's label.
     struct EditSnapshot
     {
         MeasurementDocument document;
         QString label;
+        std::optional<ViewerPhotoEdit> photoEdit;
     };
 
     // Selection rules, evaluated against the current document.
@@ -178,8 +207,10 @@ private:
 
     void switchTool(ViewerEditorTool tool);
     void commit(const MeasurementDocument &next, const QString &label);
-    void recordCommit(
-        const MeasurementDocument &previous, const MeasurementDocument &next, const QString &label);
+    // `nextPhoto`, when given, replaces the photo edit in the same step.
+    void recordCommit(const MeasurementDocument &previous, const MeasurementDocument &next,
+        const QString &label,
+        const std::optional<std::optional<ViewerPhotoEdit>> &nextPhoto = std::nullopt);
     void appendChange(const QString &label, const Instant &at, qint64 revision);
     void restoreSnapshot(
         std::deque<EditSnapshot> &from, std::deque<EditSnapshot> &to, const QString &logPrefix);
@@ -195,11 +226,14 @@ private:
     double m_imageHeight = 0;
     bool m_requiresCloudCreate = false;
     QString m_basePhotoSha256;
+    std::optional<ViewerPhotoEdit> m_photoEdit;
+    std::optional<QByteArray> m_uncorrectedPhotoBytes;
     MeasurementDocument m_savedDocument;
     QString m_savedSignature;
     QString m_savedPhotoSha256;
     MeasurementDocument m_cloudDocument;
     QString m_cloudSignature;
+    std::optional<ViewerPhotoEdit> m_cloudPhotoEdit;
     QString m_cloudPhotoSha256;
 
     ViewerEditorTool m_tool = ViewerEditorTool::pan;

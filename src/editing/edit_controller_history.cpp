@@ -27,11 +27,16 @@ QList<ViewerEditChange> ViewerEditController::changes() const
 
 QString ViewerEditController::effectivePhotoSha256() const
 {
-    return m_basePhotoSha256;
+    return m_photoEdit ? m_photoEdit->capture.sha256 : m_basePhotoSha256;
 }
 
 std::pair<double, double> ViewerEditController::photoSize() const
 {
+    if (m_photoEdit) {
+        const KorvaneCapture &capture = m_photoEdit->capture.capture;
+        return { static_cast<double>(capture.imageWidth),
+            static_cast<double>(capture.imageHeight) };
+    }
     return { m_imageWidth, m_imageHeight };
 }
 
@@ -69,7 +74,8 @@ void ViewerEditController::restoreSnapshot(
     }
     EditSnapshot snapshot = std::move(from.back());
     from.pop_back();
-    to.push_back({ m_document, snapshot.label });
+    to.push_back({ m_document, snapshot.label, m_photoEdit });
+    m_photoEdit = std::move(snapshot.photoEdit);
 
     const Instant now = Instant::now();
     MeasurementDocument restored = std::move(snapshot.document);
@@ -103,19 +109,21 @@ void ViewerEditController::markSnapshotSaved(
     Q_EMIT changed();
 }
 
-void ViewerEditController::markCloudSnapshotSaved(
-    const MeasurementDocument &document, const QString &photoSha256)
+void ViewerEditController::markCloudSnapshotSaved(const MeasurementDocument &document,
+    const std::optional<ViewerPhotoEdit> &photoEdit, const QString &photoSha256)
 {
     requireCapture(document, QStringLiteral("Cloud dokument ne pripada fotografiji."));
     m_cloudSignature = contentSignature(document);
     m_cloudDocument = document;
+    m_cloudPhotoEdit = photoEdit;
     m_cloudPhotoSha256 = photoSha256;
     m_requiresCloudCreate = false;
     markSnapshotSaved(document, photoSha256);
 }
 
 void ViewerEditController::restoreDraft(const MeasurementDocument &document,
-    const MeasurementDocument &savedDocument, const std::optional<QString> &savedPhotoSha256)
+    const MeasurementDocument &savedDocument, const std::optional<QString> &savedPhotoSha256,
+    const std::optional<ViewerPhotoEdit> &photoEdit)
 {
     const QString message = QStringLiteral("Osnutek ne pripada fotografiji.");
     requireCapture(document, message);
@@ -125,9 +133,30 @@ void ViewerEditController::restoreDraft(const MeasurementDocument &document,
     // History, change log, tool, selection and the cloud state stay; the draft keeps its
     // own revision.
     m_document = document;
+    m_photoEdit = photoEdit;
     m_savedDocument = savedDocument;
     m_savedSignature = contentSignature(savedDocument);
     m_savedPhotoSha256 = savedPhotoSha256.value_or(m_basePhotoSha256);
+    Q_EMIT changed();
+}
+
+// ---- perspective results -------------------------------------------------------------
+
+void ViewerEditController::applyPhotoCorrection(const MeasurementDocument &document,
+    const QByteArray &photoBytes, const ViewerPhotoEdit &photoEdit)
+{
+    const QString message = QStringLiteral("Popravek ne pripada izbrani fotografiji.");
+    requireCapture(document, message);
+    if (photoEdit.capture.capture.id != m_document.captureId) {
+        throw FormatException(message);
+    }
+    document.validate();
+    // The page shows these bytes whenever undo takes the photo edit away again.
+    if (!m_uncorrectedPhotoBytes) {
+        m_uncorrectedPhotoBytes = photoBytes;
+    }
+    recordCommit(m_document, document, QStringLiteral("Popravljena perspektiva fotografije"),
+        std::optional<ViewerPhotoEdit>(photoEdit));
     Q_EMIT changed();
 }
 

@@ -6,4 +6,5 @@ korvane_add_test(NAME editing_controller_tests
         edit_controller_elements_test.cpp
         edit_controller_layers_test.cpp
         edit_controller_history_test.cpp
+        edit_controller_photo_test.cpp
     LIBS korvane_editing)

@@ -378,6 +378,8 @@ TEST_F(EditControllerDragTest, UpdatesRecomputeFromTheOriginWithoutHistory)
         controller.beginDrag({ kMarkerSelection, std::nullopt, std::nullopt }, { 0.7, 0.7 }));
     EXPECT_EQ(controller.selection(), kMarkerSelection);
     EXPECT_TRUE(controller.hasPendingDraft());
+    EXPECT_EQ(controller.dragAnchor(), (NormalizedPoint{ 0.7, 0.7 }));
+    EXPECT_EQ(controller.dragOrigin(), sampleDocument());
     controller.updateDrag({ 0.0, 0.7 }); // clamped against the left edge
     controller.updateDrag({ 0.6, 0.7 });
     expectNear(controller.document().markers[0].position, { 0.6, 0.7 });

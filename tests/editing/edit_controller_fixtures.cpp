@@ -96,6 +96,19 @@ MeasurementDocument emptyDocument()
         kCaptureId, Instant::fromMilliseconds(1765000000000, false));
 }
 
+ViewerPhotoEdit correctedPhoto(const QString &captureId)
+{
+    ViewerPhotoEdit edit;
+    edit.capture.capture.id = captureId;
+    edit.capture.capture.imageWidth = 1000;
+    edit.capture.capture.imageHeight = 3000;
+    edit.capture.mediaType = QStringLiteral("image/png");
+    edit.capture.sha256 = kOtherPhotoSha256;
+    edit.pngBytes = QByteArrayLiteral("corrected png");
+    edit.capture.byteLength = edit.pngBytes.size();
+    return edit;
+}
+
 ChangeCounter::ChangeCounter(ViewerEditController &controller)
 {
     QObject::connect(&controller, &ViewerEditController::changed, [this] { ++m_count; });

@@ -33,6 +33,9 @@ MeasurementDocument sampleDocument();
 // The empty document of a standalone photo.
 MeasurementDocument emptyDocument();
 
+// A corrected photo of the capture: 1000 x 3000 pixels, SHA-256 kOtherPhotoSha256.
+ViewerPhotoEdit correctedPhoto(const QString &captureId = kCaptureId);
+
 // Counts the change notifications of a controller.
 class ChangeCounter
 {

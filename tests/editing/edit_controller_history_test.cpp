@@ -231,7 +231,7 @@ TEST(EditControllerHistoryTest, SavedAndPublishedStatesFollowSaves)
     EXPECT_FALSE(controller.isDirty()) << "undo reached the saved content";
 
     counter.take();
-    controller.markCloudSnapshotSaved(written, kPhotoSha256);
+    controller.markCloudSnapshotSaved(written, std::nullopt, kPhotoSha256);
     EXPECT_EQ(counter.take(), 1);
     EXPECT_FALSE(controller.hasUnpublishedChanges());
     EXPECT_EQ(controller.cloudDocument(), written);
@@ -247,7 +247,7 @@ TEST(EditControllerHistoryTest, PublishingANewCaptureClearsItsCreateFlagAndCount
     ViewerEditController controller(emptyDocument(), kPhotoSha256, 4000, 3000, true);
     ASSERT_TRUE(controller.addText({ 0.5, 0.5 }, QStringLiteral("Zapis")));
     EXPECT_TRUE(controller.isDirty());
-    controller.markCloudSnapshotSaved(controller.document(), kPhotoSha256);
+    controller.markCloudSnapshotSaved(controller.document(), std::nullopt, kPhotoSha256);
     EXPECT_FALSE(controller.requiresCloudCreate());
     EXPECT_FALSE(controller.hasUnpublishedChanges());
     EXPECT_FALSE(controller.isDirty());
@@ -262,11 +262,14 @@ TEST(EditControllerHistoryTest, SavedStatesRefuseDocumentsOfAnotherCapture)
     ChangeCounter counter(controller);
     expectFormatFailure([&] { controller.markSnapshotSaved(foreign); },
         QStringLiteral("Shranjeni dokument ne pripada fotografiji."));
-    expectFormatFailure([&] { controller.markCloudSnapshotSaved(foreign, kPhotoSha256); },
+    expectFormatFailure(
+        [&] { controller.markCloudSnapshotSaved(foreign, std::nullopt, kPhotoSha256); },
         QStringLiteral("Cloud dokument ne pripada fotografiji."));
-    expectFormatFailure([&] { controller.restoreDraft(foreign, sampleDocument(), std::nullopt); },
+    expectFormatFailure(
+        [&] { controller.restoreDraft(foreign, sampleDocument(), std::nullopt, std::nullopt); },
         QStringLiteral("Osnutek ne pripada fotografiji."));
-    expectFormatFailure([&] { controller.restoreDraft(sampleDocument(), foreign, std::nullopt); },
+    expectFormatFailure(
+        [&] { controller.restoreDraft(sampleDocument(), foreign, std::nullopt, std::nullopt); },
         QStringLiteral("Osnutek ne pripada fotografiji."));
     expectFormatFailure([&] { controller.applyKorvaneAlignment(foreign, {}); },
         QStringLiteral("Poravnava ne pripada izbrani fotografiji."));
@@ -287,7 +290,7 @@ TEST(EditControllerHistoryTest, RestoreDraftInstallsTheDraftAndItsSavedState)
     draft.textNotes[0].text = QStringLiteral("Osnutek");
 
     ChangeCounter counter(controller);
-    controller.restoreDraft(draft, saved, kOtherPhotoSha256);
+    controller.restoreDraft(draft, saved, kOtherPhotoSha256, std::nullopt);
     EXPECT_EQ(counter.count(), 1);
     EXPECT_EQ(controller.document(), draft) << "the draft keeps its revision";
     EXPECT_EQ(controller.savedDocument(), saved);
@@ -298,7 +301,7 @@ TEST(EditControllerHistoryTest, RestoreDraftInstallsTheDraftAndItsSavedState)
     EXPECT_TRUE(controller.hasUnpublishedChanges());
     EXPECT_FALSE(controller.canUndo());
 
-    controller.restoreDraft(saved, saved, std::nullopt);
+    controller.restoreDraft(saved, saved, std::nullopt, std::nullopt);
     EXPECT_FALSE(controller.isDirty());
     EXPECT_EQ(controller.savedPhotoSha256(), kPhotoSha256);
 }
@@ -308,9 +311,11 @@ TEST(EditControllerHistoryTest, RestoreDraftValidatesBothDocuments)
     ViewerEditController controller(sampleDocument(), kPhotoSha256, 4000, 3000);
     MeasurementDocument broken = sampleDocument();
     broken.textNotes[0].text = QString();
-    expectFormatFailure([&] { controller.restoreDraft(broken, sampleDocument(), std::nullopt); },
+    expectFormatFailure(
+        [&] { controller.restoreDraft(broken, sampleDocument(), std::nullopt, std::nullopt); },
         QStringLiteral("A text note is invalid."));
-    expectFormatFailure([&] { controller.restoreDraft(sampleDocument(), broken, std::nullopt); },
+    expectFormatFailure(
+        [&] { controller.restoreDraft(sampleDocument(), broken, std::nullopt, std::nullopt); },
         QStringLiteral("A text note is invalid."));
     EXPECT_EQ(controller.document(), sampleDocument());
 }

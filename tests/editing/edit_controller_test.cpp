@@ -344,3 +344,18 @@ TEST(EditControllerTest, NewElementsGoOnTheActiveLayer)
     EXPECT_EQ(controller.document().lines.back().layerId, kSpareLayerId);
     EXPECT_EQ(controller.document().textNotes.back().layerId, kSpareLayerId);
 }
+
+TEST(EditControllerTest, CanvasSubscriptionEndsWithItsReceiver)
+{
+    ViewerEditController controller(sampleDocument(), kPhotoSha256, 4000, 3000);
+    CanvasEditSession &session = controller;
+    int calls = 0;
+    {
+        QObject receiver;
+        session.subscribe(&receiver, [&calls] { ++calls; });
+        session.select(SketchSelection { SketchElementKind::marker, 0 });
+        EXPECT_EQ(calls, 1);
+    }
+    session.select(std::nullopt);
+    EXPECT_EQ(calls, 1);
+}
