@@ -153,6 +153,15 @@ int main(int argc, char **argv)
     SketchDocumentPainter(imageRect, document).paint(recording);
     const auto replayed = [&](QPainter &painter) { replay(recording, painter); };
 
+    double recordMs = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < rounds; ++i) {
+        RecordingSketchCanvas sink;
+        const auto started = std::chrono::steady_clock::now();
+        SketchDocumentPainter(imageRect, document).paint(sink);
+        const std::chrono::duration<double, std::milli> elapsed
+            = std::chrono::steady_clock::now() - started;
+        recordMs = std::min(recordMs, elapsed.count());
+    }
     const double rawMs = bestMillisecondsPerFrame(rounds, raw);
     const double painterMs = bestMillisecondsPerFrame(rounds, painted);
     const double replayMs = bestMillisecondsPerFrame(rounds, replayed);
@@ -164,6 +173,6 @@ int main(int argc, char **argv)
         painterMs / rawMs);
     std::printf("  its drawing operations replayed:       %7.2f ms  (%.2f x raw)\n", replayMs,
         replayMs / rawMs);
-    std::printf("  its own work (styles, placement):      %7.2f ms\n", painterMs - replayMs);
+    std::printf("  its own work, recorded without pixels: %7.2f ms\n", recordMs);
     return 0;
 }
