@@ -468,3 +468,14 @@ TEST_F(EditControllerDragTest, LockedLineCanBeUnlockedInTheInspectorAndThenDragg
     ASSERT_TRUE(controller.updateSelectedLine({ .isLocked = false }));
     EXPECT_TRUE(controller.beginDrag({ locked, std::nullopt, std::nullopt }, { 0.3, 0.4 }));
 }
+
+TEST_F(EditControllerDragTest, DragWhoseSelectionWasClearedIsAMovedElement)
+{
+    ASSERT_TRUE(
+        controller.beginDrag({ kMarkerSelection, std::nullopt, std::nullopt }, { 0.7, 0.7 }));
+    controller.updateDrag({ 0.6, 0.6 });
+    controller.select(std::nullopt);
+    controller.endDrag();
+    EXPECT_EQ(controller.changes().front().label, QStringLiteral("Premaknjen element"));
+    expectNear(controller.document().markers[0].position, { 0.6, 0.6 });
+}
