@@ -60,8 +60,8 @@ NormalizedPoint clampedShift(const std::vector<NormalizedPoint> &points, double 
     return { std::clamp(dx, -minX, 1 - maxX), std::clamp(dy, -minY, 1 - maxY) };
 }
 
-// Rounding can put a point shifted by exactly the border distance a hair past 1 (0.7 plus
-// 1 - 0.7); clamping keeps it on the border so that the drag's commit validates.
+// The shift already keeps every point inside; the clamp makes sure rounding never leaves a
+// point a hair outside, which the drag's commit would reject.
 NormalizedPoint shifted(const NormalizedPoint &point, const NormalizedPoint &shift)
 {
     return NormalizedPoint{ point.x + shift.x, point.y + shift.y }.clamped();
