@@ -40,3 +40,14 @@ TEST(NumbersTest, FixedFormattingRoundsExactTiesAwayFromZero)
         EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromLatin1(c.expected));
     }
 }
+
+TEST(NumbersTest, FixedFormattingMatchesTheExactExpansionAcrossMagnitudes)
+{
+    // Values whose exact binary expansion has many fraction digits, and tiny ones.
+    EXPECT_EQ(formatFixed(0.1, 20), QStringLiteral("0.10000000000000000555"));
+    EXPECT_EQ(formatFixed(5e-324, 3), QStringLiteral("0.000"));
+    EXPECT_EQ(formatFixed(2.675, 2), QStringLiteral("2.67")); // just below the tie in binary
+    EXPECT_EQ(formatFixed(1.0 / 1024, 5), QStringLiteral("0.00098")); // 0.0009765625
+    EXPECT_EQ(formatFixed(0.0009765625, 9), QStringLiteral("0.000976563")); // exact tie, away
+    EXPECT_EQ(formatFixed(-123456789.125, 2), QStringLiteral("-123456789.13"));
+}
