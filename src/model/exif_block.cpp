@@ -60,7 +60,8 @@ struct ByteOrder
     quint16 u16(const char *p) const
     {
         const auto *u = reinterpret_cast<const unsigned char *>(p);
-        return bigEndian ? static_cast<quint16>((u[0] << 8) | u[1]) : static_cast<quint16>(u[0] | (u[1] << 8));
+        return bigEndian ? static_cast<quint16>((u[0] << 8) | u[1])
+                         : static_cast<quint16>(u[0] | (u[1] << 8));
     }
     quint32 u32(const char *p) const
     {
@@ -129,7 +130,7 @@ private:
 // The payload of the first APP1 segment that holds EXIF, or an empty view.
 QByteArrayView findExifSegment(QByteArrayView jpeg)
 {
-    static constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    static constexpr char kExifHeader[] = { 'E', 'x', 'i', 'f', 0, 0 };
     const auto *bytes = reinterpret_cast<const unsigned char *>(jpeg.data());
     const qsizetype size = jpeg.size();
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
@@ -157,7 +158,8 @@ QByteArrayView findExifSegment(QByteArrayView jpeg)
             return {};
         }
         const QByteArrayView payload = jpeg.sliced(at + 2, length - 2);
-        if (marker == 0xE1 && payload.size() >= 6 && std::memcmp(payload.data(), kExifHeader, 6) == 0) {
+        if (marker == 0xE1 && payload.size() >= 6
+            && std::memcmp(payload.data(), kExifHeader, 6) == 0) {
             return payload.sliced(6);
         }
         at += length;
@@ -178,7 +180,7 @@ std::optional<double> ExifField::number(quint32 index) const
     if (index >= components()) {
         return std::nullopt;
     }
-    const ByteOrder order{bigEndian};
+    const ByteOrder order{ bigEndian };
     const char *p = value.constData() + static_cast<qsizetype>(index) * typeSize(type);
     switch (type) {
     case kByte:
@@ -222,10 +224,12 @@ std::optional<qint64> ExifField::integer(quint32 index) const
         return std::nullopt;
     }
     if (type == kRational || type == kSignedRational) {
-        const ByteOrder order{bigEndian};
+        const ByteOrder order{ bigEndian };
         const char *p = value.constData() + static_cast<qsizetype>(index) * 8;
-        const qint64 numerator = type == kRational ? qint64(order.u32(p)) : qint64(qint32(order.u32(p)));
-        const qint64 denominator = type == kRational ? qint64(order.u32(p + 4)) : qint64(qint32(order.u32(p + 4)));
+        const qint64 numerator =
+            type == kRational ? qint64(order.u32(p)) : qint64(qint32(order.u32(p)));
+        const qint64 denominator =
+            type == kRational ? qint64(order.u32(p + 4)) : qint64(qint32(order.u32(p + 4)));
         if (denominator == 0) {
             return std::nullopt;
         }

@@ -90,8 +90,8 @@ struct ExtractedEntry
     QString sha256;
 };
 
-ExtractedEntry extractEntry(ZipContainer &zip, const ZipEntry &entry, const QString &target, qint64 limit,
-                            bool verifyCrc = false)
+ExtractedEntry extractEntry(ZipContainer &zip, const ZipEntry &entry, const QString &target,
+    qint64 limit, bool verifyCrc = false)
 {
     QFile file(target);
     try {
@@ -99,16 +99,17 @@ ExtractedEntry extractEntry(ZipContainer &zip, const ZipEntry &entry, const QStr
             throw FileException(FileFailure::createFailed, file.errorString());
         }
         LimitedOutputStream stream(file, limit);
-        zip.extract(entry, limit, [&](const char *data, qint64 length) { stream.writeBytes(data, length); },
-                    verifyCrc);
+        zip.extract(
+            entry, limit, [&](const char *data, qint64 length) { stream.writeBytes(data, length); },
+            verifyCrc);
         stream.flush();
         file.close();
-        return {stream.written(), stream.finishDigest()};
+        return { stream.written(), stream.finishDigest() };
     } catch (const ViewerPackageException &) {
         throw;
     } catch (const std::exception &failure) {
         throw ViewerPackageException(Kind::invalidFile,
-                                     latin1("A package entry could not be extracted: ") + failureText(failure));
+            latin1("A package entry could not be extracted: ") + failureText(failure));
     }
 }
 
@@ -121,7 +122,7 @@ ZipContainer openContainer(const QString &path)
             fail(Kind::limitsExceeded, "The package contains an unsupported number of entries.");
         }
         throw ViewerPackageException(Kind::invalidFile,
-                                     latin1("The ZIP container could not be decoded: ") + failure.message());
+            latin1("The ZIP container could not be decoded: ") + failure.message());
     }
 }
 
@@ -153,7 +154,8 @@ void validateArchiveHeaders(const ZipContainer &zip)
     for (const ZipEntry &entry : entries) {
         if (entry.isDirectory() || entry.isSymbolicLink() || !names.contains(entry.localName)
             || localNames.contains(entry.localName)) {
-            fail(Kind::unsafeArchive, "The package contains duplicate, directory, or symbolic-link entries.");
+            fail(Kind::unsafeArchive,
+                "The package contains duplicate, directory, or symbolic-link entries.");
         }
         localNames.insert(entry.localName);
     }
@@ -221,13 +223,13 @@ ViewerProjectPackage readPackage(const QString &path, const QString &folder, boo
     }
     package::ParsedManifest parsed = package::parseManifest(manifest, entrySizes);
 
-    QSet<QString> expected{latin1(package::kManifestEntryName)};
+    QSet<QString> expected{ latin1(package::kManifestEntryName) };
     for (const package::ParsedCapture &capture : parsed.captures) {
         expected.insert(capture.sourcePath);
     }
-    if (expected.size() != qsizetype(zip.entries().size()) || !std::all_of(expected.begin(), expected.end(), [&](const QString &name) {
-            return entrySizes.contains(name);
-        })) {
+    if (expected.size() != qsizetype(zip.entries().size())
+        || !std::all_of(expected.begin(), expected.end(),
+            [&](const QString &name) { return entrySizes.contains(name); })) {
         fail(Kind::unsafeArchive, "The package contains missing or unlisted entries.");
     }
 
@@ -239,20 +241,25 @@ ViewerProjectPackage readPackage(const QString &path, const QString &folder, boo
     for (qsizetype i = 0; i < parsed.captures.size(); ++i) {
         package::ParsedCapture &capture = parsed.captures[i];
         // Built with the platform's separator, so photos stay inside the extraction folder.
-        const QString photoPath =
-            joinPath(folder, QStringLiteral("source-%1%2").arg(i).arg(package::extensionWithDot(capture.sourcePath)));
+        const QString photoPath = joinPath(folder,
+            QStringLiteral("source-%1%2")
+                .arg(i)
+                .arg(package::extensionWithDot(capture.sourcePath)));
         if (!metadataOnly) {
             const ExtractedEntry extracted =
                 extractEntry(zip, *zip.find(capture.sourcePath), photoPath, capture.byteLength);
-            if (extracted.written != capture.byteLength || QFileInfo(photoPath).size() != capture.byteLength) {
-                fail(Kind::integrityMismatch, "A source photo byte length does not match its manifest.");
+            if (extracted.written != capture.byteLength
+                || QFileInfo(photoPath).size() != capture.byteLength) {
+                fail(Kind::integrityMismatch,
+                    "A source photo byte length does not match its manifest.");
             }
             if (extracted.sha256 != capture.sha256) {
-                fail(Kind::integrityMismatch, "A source photo SHA-256 does not match its manifest.");
+                fail(
+                    Kind::integrityMismatch, "A source photo SHA-256 does not match its manifest.");
             }
         }
-        result.captures.append(ViewerCapture{std::move(capture.capture), photoPath, capture.mediaType,
-                                             capture.byteLength, capture.sha256});
+        result.captures.append(ViewerCapture{ std::move(capture.capture), photoPath,
+            capture.mediaType, capture.byteLength, capture.sha256 });
     }
     zip.close();
     return result;
@@ -260,7 +267,8 @@ ViewerProjectPackage readPackage(const QString &path, const QString &folder, boo
 
 } // namespace
 
-ViewerProjectPackage KorvaneViewerPackageReader::openPackage(const QString &path, bool metadataOnly) const
+ViewerProjectPackage KorvaneViewerPackageReader::openPackage(
+    const QString &path, bool metadataOnly) const
 {
     if (!path.toLower().endsWith(latin1(package::kFileExtension))) {
         fail(Kind::unsupportedFormat, "The selected file must use the .korvane extension.");
@@ -279,9 +287,8 @@ ViewerProjectPackage KorvaneViewerPackageReader::openPackage(const QString &path
     // checked and extracted, so the open costs little more than one pass of hashing. A
     // failed open stops it early.
     auto cancelled = std::make_shared<std::atomic_bool>(false);
-    std::future<QString> fileDigest = std::async(std::launch::async, [path, cancelled] {
-        return streamedDigest(path, *cancelled);
-    });
+    std::future<QString> fileDigest = std::async(
+        std::launch::async, [path, cancelled] { return streamedDigest(path, *cancelled); });
     QString folder;
     try {
         folder = createPrivateTempDir(extractionFolderPrefix());
@@ -308,8 +315,8 @@ ViewerProjectPackage KorvaneViewerPackageReader::openPackage(const QString &path
     } catch (const ViewerPackageException &failure) {
         return failWith(failure);
     } catch (const std::exception &failure) {
-        return failWith(ViewerPackageException(Kind::invalidFile,
-                                               latin1("The package is invalid: ") + failureText(failure)));
+        return failWith(ViewerPackageException(
+            Kind::invalidFile, latin1("The package is invalid: ") + failureText(failure)));
     }
     try {
         result.sha256 = fileDigest.get();
@@ -331,36 +338,37 @@ QFuture<ViewerProjectPackage> KorvaneViewerPackageReader::openProgressive(const 
 {
     const KorvaneViewerPackageReader reader = *this;
     auto *context = new QObject;
-    return runWork<ViewerProjectPackage>([reader, path] { return reader.openPackage(path, true); })
-        .then(context, [context](QFuture<ViewerProjectPackage> opened) {
-            context->deleteLater();
-            ViewerProjectPackage package = opened.result(); // rethrows the open's failure
-            try {
-                for (const ViewerCapture &capture : package.captures) {
-                    const QString packagePath = package.path;
-                    const QString entryPath = capture.capture.imageAssetName;
-                    const QString photoPath = capture.sourcePath;
-                    const qint64 byteLength = capture.byteLength;
-                    const QString sha256 = capture.sha256;
-                    ViewerSourceStore::registerTask(photoPath, package.extractionDirectory, [=] {
-                        return runWork<void>([=] {
-                            extractProgressiveSource(packagePath, entryPath, photoPath, byteLength, sha256);
-                        });
+    return runWork<ViewerProjectPackage>([reader, path] {
+        return reader.openPackage(path, true);
+    }).then(context, [context](QFuture<ViewerProjectPackage> opened) {
+        context->deleteLater();
+        ViewerProjectPackage package = opened.result(); // rethrows the open's failure
+        try {
+            for (const ViewerCapture &capture : package.captures) {
+                const QString packagePath = package.path;
+                const QString entryPath = capture.capture.imageAssetName;
+                const QString photoPath = capture.sourcePath;
+                const qint64 byteLength = capture.byteLength;
+                const QString sha256 = capture.sha256;
+                ViewerSourceStore::registerTask(photoPath, package.extractionDirectory, [=] {
+                    return runWork<void>([=] {
+                        extractProgressiveSource(
+                            packagePath, entryPath, photoPath, byteLength, sha256);
                     });
-                }
-            } catch (...) {
-                // No task has started yet: releasing them and the folder leaves nothing behind.
-                ViewerSourceStore::release(package.extractionDirectory);
-                removeFolder(package.extractionDirectory);
-                throw;
+                });
             }
-            return package;
-        });
+        } catch (...) {
+            // No task has started yet: releasing them and the folder leaves nothing behind.
+            ViewerSourceStore::release(package.extractionDirectory);
+            removeFolder(package.extractionDirectory);
+            throw;
+        }
+        return package;
+    });
 }
 
-void KorvaneViewerPackageReader::extractProgressiveSource(const QString &packagePath, const QString &entryPath,
-                                                          const QString &photoPath, qint64 byteLength,
-                                                          const QString &sha256)
+void KorvaneViewerPackageReader::extractProgressiveSource(const QString &packagePath,
+    const QString &entryPath, const QString &photoPath, qint64 byteLength, const QString &sha256)
 {
     const QString partialPath = photoPath + QStringLiteral(".partial");
     try {
@@ -373,11 +381,13 @@ void KorvaneViewerPackageReader::extractProgressiveSource(const QString &package
         const ExtractedEntry extracted = extractEntry(zip, *entry, partialPath, byteLength);
         zip.close();
         if (extracted.written != byteLength || extracted.sha256 != sha256) {
-            fail(Kind::integrityMismatch, "Source SHA-256 does not match the verified project manifest.");
+            fail(Kind::integrityMismatch,
+                "Source SHA-256 does not match the verified project manifest.");
         }
         QFile::remove(photoPath);
         if (!QFile::rename(partialPath, photoPath)) {
-            throw FileException(FileFailure::writeFailed, QStringLiteral("Could not move %1 into place.").arg(photoPath));
+            throw FileException(FileFailure::writeFailed,
+                QStringLiteral("Could not move %1 into place.").arg(photoPath));
         }
     } catch (...) {
         QFile::remove(partialPath);

@@ -30,7 +30,7 @@ public:
     // changed), the entry goes to "<photoPath>.partial" and is moved into place only when
     // its length and SHA-256 match; no ".partial" file outlives a failure.
     static void extractProgressiveSource(const QString &packagePath, const QString &entryPath,
-                                         const QString &photoPath, qint64 byteLength, const QString &sha256);
+        const QString &photoPath, qint64 byteLength, const QString &sha256);
 
     // Prefix of extraction folders in the system's temporary folder.
     static QString extractionFolderPrefix() { return QStringLiteral("korvane-viewer-"); }

@@ -115,8 +115,9 @@ qint64 integerOf(const Json &value)
 {
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<quint64>();
-        return unsignedValue > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                          : qint64(unsignedValue);
+        return unsignedValue > quint64(std::numeric_limits<qint64>::max())
+            ? std::numeric_limits<qint64>::max()
+            : qint64(unsignedValue);
     }
     return value.get<qint64>();
 }
@@ -142,7 +143,8 @@ KorvaneProject readProject(const Json &manifest)
 {
     KorvaneProject project;
     try {
-        project = KorvaneProject::fromJson(requiredMap(member(manifest, "project"), latin1("project")));
+        project =
+            KorvaneProject::fromJson(requiredMap(member(manifest, "project"), latin1("project")));
     } catch (const std::exception &failure) {
         invalid(latin1("Project metadata is invalid: ") + failureText(failure));
     }
@@ -157,8 +159,8 @@ KorvaneProject readProject(const Json &manifest)
         const QString name = trimmedText(level.name);
         const QString folded = name.toLower();
         if (isBlank(level.id) || level.id.size() > kMaxFloorLevelIdLength || folded.isEmpty()
-            || name.size() > kMaxFloorLevelNameLength || level.sortOrder < 0 || ids.contains(level.id)
-            || names.contains(folded)) {
+            || name.size() > kMaxFloorLevelNameLength || level.sortOrder < 0
+            || ids.contains(level.id) || names.contains(folded)) {
             invalid(latin1("Project floor-level metadata is invalid."));
         }
         ids.insert(level.id);
@@ -195,7 +197,7 @@ QList<KorvaneFolder> readFolders(const Json &manifest, const KorvaneProject &pro
         invalid(latin1("The package contains multiple project roots."));
     }
     for (const KorvaneFolder &folder : folders) {
-        QSet<QString> seen{folder.id};
+        QSet<QString> seen{ folder.id };
         int depth = 1;
         const KorvaneFolder *current = &folder;
         while (current->parentFolderId) {
@@ -213,7 +215,8 @@ QList<KorvaneFolder> readFolders(const Json &manifest, const KorvaneProject &pro
     return folders;
 }
 
-QList<KorvaneSpace> readSpaces(const Json &manifest, const KorvaneProject &project, const QList<KorvaneFolder> &folders)
+QList<KorvaneSpace> readSpaces(
+    const Json &manifest, const KorvaneProject &project, const QList<KorvaneFolder> &folders)
 {
     const Json &items = requiredList(member(manifest, "spaces"), latin1("spaces"));
     if (items.size() > size_t(kMaxSpaces)) {
@@ -236,7 +239,8 @@ QList<KorvaneSpace> readSpaces(const Json &manifest, const KorvaneProject &proje
         spaces.append(space);
     }
     for (const KorvaneSpace &space : spaces) {
-        if (space.projectId != project.id || !folderIds.contains(space.folderId) || seen.contains(space.id)) {
+        if (space.projectId != project.id || !folderIds.contains(space.folderId)
+            || seen.contains(space.id)) {
             invalid(latin1("A space belongs to another project, folder, or is duplicated."));
         }
         seen.insert(space.id);
@@ -281,11 +285,13 @@ OptionalParts readOptionalParts(const Json &entry)
     OptionalParts parts;
     try {
         if (isPresent(entry, "perspectiveCorrection")) {
-            parts.perspectiveCorrection = PhotoPerspectiveCorrection::fromJson(
-                requiredCaptureObject(entry, "perspectiveCorrection", "capture.perspectiveCorrection"));
+            parts.perspectiveCorrection =
+                PhotoPerspectiveCorrection::fromJson(requiredCaptureObject(
+                    entry, "perspectiveCorrection", "capture.perspectiveCorrection"));
         }
         if (isPresent(entry, "location")) {
-            parts.location = KorvaneCaptureLocation::fromJson(requiredCaptureObject(entry, "location", "capture.location"));
+            parts.location = KorvaneCaptureLocation::fromJson(
+                requiredCaptureObject(entry, "location", "capture.location"));
         }
         if (isPresent(entry, "floorPlanContext")) {
             parts.floorPlanContext = KorvaneFloorPlanContext::fromJson(
@@ -318,7 +324,8 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
     }
     context.captureIds.insert(id);
 
-    const QString projectId = requiredString(member(entry, "projectId"), latin1("capture.projectId"));
+    const QString projectId =
+        requiredString(member(entry, "projectId"), latin1("capture.projectId"));
     if (projectId != context.project.id) {
         invalid(latin1("A capture belongs to a different project."));
     }
@@ -328,8 +335,10 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
         || context.spaceFolders.value(spaceId) != folderId) {
         invalid(latin1("A capture has a broken folder or space relationship."));
     }
-    const QString roomName = trimmedText(requiredString(member(entry, "roomName"), latin1("capture.roomName")));
-    const QString photoName = trimmedText(requiredString(member(entry, "photoName"), latin1("capture.photoName")));
+    const QString roomName =
+        trimmedText(requiredString(member(entry, "roomName"), latin1("capture.roomName")));
+    const QString photoName =
+        trimmedText(requiredString(member(entry, "photoName"), latin1("capture.photoName")));
     const Json &width = member(entry, "imageWidth");
     const Json &height = member(entry, "imageHeight");
     if (!isInteger(width)) {
@@ -341,19 +350,22 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
     const std::optional<QString> kindText = optionalText(member(entry, "kind"), "capture.kind");
     std::optional<KorvaneCaptureKind> kind = KorvaneCaptureKind::photo;
     if (kindText) {
-        kind = *kindText == u"photo"       ? std::optional(KorvaneCaptureKind::photo)
+        kind = *kindText == u"photo"    ? std::optional(KorvaneCaptureKind::photo)
             : *kindText == u"floorPlan" ? std::optional(KorvaneCaptureKind::floorPlan)
-                                           : std::nullopt;
+                                        : std::nullopt;
     }
-    const std::optional<QString> floorLevelId = optionalText(member(entry, "floorLevelId"), "capture.floorLevelId");
+    const std::optional<QString> floorLevelId =
+        optionalText(member(entry, "floorLevelId"), "capture.floorLevelId");
     const OptionalParts parts = readOptionalParts(entry);
 
     const qint64 imageWidth = integerOf(width);
     const qint64 imageHeight = integerOf(height);
     const bool doorPlanFits = !parts.doorPlan
-        || (kind == KorvaneCaptureKind::floorPlan && floorLevelId && parts.doorPlan->floorId == *floorLevelId);
-    if (!doorPlanFits || roomName.size() > kMaxRoomNameLength || photoName.size() > kMaxPhotoNameLength || !kind
-        || imageWidth < kMinImageSide || imageWidth > kMaxImageSide || imageHeight < kMinImageSide
+        || (kind == KorvaneCaptureKind::floorPlan && floorLevelId
+            && parts.doorPlan->floorId == *floorLevelId);
+    if (!doorPlanFits || roomName.size() > kMaxRoomNameLength
+        || photoName.size() > kMaxPhotoNameLength || !kind || imageWidth < kMinImageSide
+        || imageWidth > kMaxImageSide || imageHeight < kMinImageSide
         || imageHeight > kMaxImageSide) {
         invalid(latin1("Capture metadata or declared image korvanes are invalid."));
     }
@@ -363,7 +375,8 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
         invalid(latin1("capture.document must be an object."));
     }
     if (!isNumberEqualTo(member(documentJson, "schemaVersion"), kDocumentSchema)) {
-        fail(Kind::unsupportedFormat, latin1("Every capture in a V4 package must contain MeasurementDocument V7."));
+        fail(Kind::unsupportedFormat,
+            latin1("Every capture in a V4 package must contain MeasurementDocument V7."));
     }
     MeasurementDocument document;
     try {
@@ -386,13 +399,16 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
     context.sourcePaths.insert(path);
     const QString originalFileName =
         requiredString(member(source, "originalFileName"), latin1("source.originalFileName"));
-    if (originalFileName.size() > kMaxOriginalFileNameLength || originalFileName.contains(QChar(u'\0'))) {
+    if (originalFileName.size() > kMaxOriginalFileNameLength
+        || originalFileName.contains(QChar(u'\0'))) {
         invalid(latin1("A source photo filename is invalid."));
     }
-    const QString mediaType = requiredString(member(source, "mediaType"), latin1("source.mediaType"));
+    const QString mediaType =
+        requiredString(member(source, "mediaType"), latin1("source.mediaType"));
     const QString expectedMediaType = mediaTypeForPath(path);
     if (expectedMediaType.isEmpty() || mediaType != expectedMediaType) {
-        fail(Kind::unsupportedFormat, latin1("A source photo media type is unsupported or mismatched."));
+        fail(Kind::unsupportedFormat,
+            latin1("A source photo media type is unsupported or mismatched."));
     }
     const Json &byteLengthJson = member(source, "byteLength");
     if (!isInteger(byteLengthJson)) {
@@ -400,8 +416,8 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
     }
     const QString sha256 = requiredString(member(source, "sha256"), latin1("source.sha256"));
     const qint64 byteLength = integerOf(byteLengthJson);
-    if (byteLength < 1 || byteLength > kMaxEntryBytes || context.entrySizes.value(path, -1) != byteLength
-        || !isSha256Hex(sha256)) {
+    if (byteLength < 1 || byteLength > kMaxEntryBytes
+        || context.entrySizes.value(path, -1) != byteLength || !isSha256Hex(sha256)) {
         invalid(latin1("A source photo descriptor is invalid."));
     }
     context.declaredTotal += byteLength; // each at most 200 MiB, at most 500 of them: no overflow
@@ -483,26 +499,31 @@ ParsedManifest parseManifest(const Json &manifest, const QHash<QString, qint64> 
     const Json &format = member(manifest, "format");
     if (!format.is_string() || format.get_ref<const std::string &>() != kFormat
         || !isNumberEqualTo(member(manifest, "schemaVersion"), kSchemaVersion)) {
-        fail(Kind::unsupportedFormat, latin1("Korvane Viewer supports .korvane project package schema V4 only."));
+        fail(Kind::unsupportedFormat,
+            latin1("Korvane Viewer supports .korvane project package schema V4 only."));
     }
-    const Json &contract = requiredMap(member(manifest, "documentContract"), latin1("documentContract"));
+    const Json &contract =
+        requiredMap(member(manifest, "documentContract"), latin1("documentContract"));
     if (!isNumberEqualTo(member(contract, "measurementDocumentSchema"), kDocumentSchema)) {
-        fail(Kind::unsupportedFormat, latin1("The package does not declare MeasurementDocument V7."));
+        fail(Kind::unsupportedFormat,
+            latin1("The package does not declare MeasurementDocument V7."));
     }
     QSet<QString> capabilities;
     for (const Json &capability :
-         requiredList(member(contract, "capabilities"), latin1("documentContract.capabilities"))) {
+        requiredList(member(contract, "capabilities"), latin1("documentContract.capabilities"))) {
         capabilities.insert(requiredString(capability, latin1("capability")));
     }
     for (const QString &required : requiredCapabilities()) {
         if (!capabilities.contains(required)) {
-            fail(Kind::unsupportedFormat, latin1("The package is missing required V7 document capabilities."));
+            fail(Kind::unsupportedFormat,
+                latin1("The package is missing required V7 document capabilities."));
         }
     }
     const Json &integrity = requiredMap(member(manifest, "integrity"), latin1("integrity"));
     const Json &algorithm = member(integrity, "algorithm");
     if (!algorithm.is_string() || algorithm.get_ref<const std::string &>() != kIntegrityAlgorithm) {
-        fail(Kind::unsupportedFormat, latin1("Only SHA-256 package integrity descriptors are supported."));
+        fail(Kind::unsupportedFormat,
+            latin1("Only SHA-256 package integrity descriptors are supported."));
     }
 
     ParsedManifest parsed;
@@ -514,7 +535,7 @@ ParsedManifest parseManifest(const Json &manifest, const QHash<QString, qint64> 
     if (captures.size() > size_t(kMaxCaptures)) {
         fail(Kind::limitsExceeded, latin1("The package contains too many captures."));
     }
-    CaptureContext context{.project = parsed.project, .entrySizes = entrySizes};
+    CaptureContext context{ .project = parsed.project, .entrySizes = entrySizes };
     for (const KorvaneFolder &folder : parsed.folders) {
         context.folderIds.insert(folder.id);
     }

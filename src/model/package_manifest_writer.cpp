@@ -22,8 +22,8 @@ Json optionalText(const std::optional<QString> &value)
 
 } // namespace
 
-Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength, const QString &mediaType,
-                          const QString &sha256)
+Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength,
+    const QString &mediaType, const QString &sha256)
 {
     Json entry = Json::object();
     entry["id"] = text(capture.id);
@@ -35,7 +35,8 @@ Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength, cons
     entry["photoName"] = text(capture.displayPhotoName());
     entry["sortOrder"] = capture.sortOrder;
     entry["kind"] = capture.kind == KorvaneCaptureKind::floorPlan ? "floorPlan" : "photo";
-    entry["purpose"] = capture.purpose() == KorvaneCapturePurpose::photoOnly ? "photoOnly" : "annotation";
+    entry["purpose"] =
+        capture.purpose() == KorvaneCapturePurpose::photoOnly ? "photoOnly" : "annotation";
     entry["createdAt"] = text(formatIso8601Utc(capture.createdAt));
     entry["updatedAt"] = text(formatIso8601Utc(capture.updatedAt));
     entry["imageWidth"] = capture.imageWidth;
@@ -77,21 +78,24 @@ Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength, cons
 }
 
 Json buildManifest(const KorvaneProject &project, const QList<KorvaneFolder> &folders,
-                   const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries, const Instant &exportedAt)
+    const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries, const Instant &exportedAt)
 {
     Json manifest = Json::object();
     manifest["format"] = kFormat;
     manifest["schemaVersion"] = kSchemaVersion;
     manifest["exportedAt"] = text(formatIso8601Utc(exportedAt));
-    manifest["generator"] = Json{{"product", kGeneratorProduct}, {"version", kGeneratorVersion}};
-    manifest["scope"] = Json{{"type", "project"}, {"sourceId", nullptr}, {"label", text(project.name)}};
+    manifest["generator"] =
+        Json{ { "product", kGeneratorProduct }, { "version", kGeneratorVersion } };
+    manifest["scope"] =
+        Json{ { "type", "project" }, { "sourceId", nullptr }, { "label", text(project.name) } };
     Json capabilities = Json::array();
     for (const QString &capability : writtenCapabilities()) {
         capabilities.push_back(text(capability));
     }
-    manifest["documentContract"] =
-        Json{{"measurementDocumentSchema", kDocumentSchema}, {"capabilities", std::move(capabilities)}};
-    manifest["integrity"] = Json{{"algorithm", kIntegrityAlgorithm}, {"scope", kIntegrityScope}};
+    manifest["documentContract"] = Json{ { "measurementDocumentSchema", kDocumentSchema },
+        { "capabilities", std::move(capabilities) } };
+    manifest["integrity"] =
+        Json{ { "algorithm", kIntegrityAlgorithm }, { "scope", kIntegrityScope } };
     manifest["project"] = project.toJson();
     Json folderList = Json::array();
     for (const KorvaneFolder &folder : folders) {

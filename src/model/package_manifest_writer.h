@@ -17,13 +17,14 @@ namespace package {
 
 // A capture entry of the manifest, keys in the order of the format; `source.path` is the
 // capture's imageAssetName.
-Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength, const QString &mediaType,
-                          const QString &sha256);
+Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength,
+    const QString &mediaType, const QString &sha256);
 
 // The whole manifest as the writers put it: the project as given (callers set its
 // updatedAt), the folders, spaces and capture entries in list order.
 Json buildManifest(const KorvaneProject &project, const QList<KorvaneFolder> &folders,
-                   const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries, const Instant &exportedAt);
+    const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries,
+    const Instant &exportedAt);
 
 } // namespace package
 } // namespace korvane

@@ -71,7 +71,7 @@ std::optional<double> realOf(const ExifField *field)
 }
 
 std::optional<double> gpsCoordinate(const ExifField *value, const ExifField *reference,
-                                    const QString &negativeReference, double limit)
+    const QString &negativeReference, double limit)
 {
     if (!value) {
         return std::nullopt;
@@ -96,7 +96,8 @@ std::optional<double> gpsCoordinate(const ExifField *value, const ExifField *ref
     return coordinate;
 }
 
-std::optional<Instant> parseExifDate(const std::optional<QString> &date, const std::optional<QString> &offset)
+std::optional<Instant> parseExifDate(
+    const std::optional<QString> &date, const std::optional<QString> &offset)
 {
     if (!date) {
         return std::nullopt;
@@ -109,15 +110,16 @@ std::optional<Instant> parseExifDate(const std::optional<QString> &date, const s
         return std::nullopt;
     }
     QString iso = QStringLiteral("%1-%2-%3T%4:%5:%6")
-                      .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4),
-                           match.captured(5), match.captured(6));
+                      .arg(match.captured(1), match.captured(2), match.captured(3),
+                          match.captured(4), match.captured(5), match.captured(6));
     if (offset && offsetPattern.match(*offset).hasMatch()) {
         iso += *offset;
     }
     return parseIso8601(iso);
 }
 
-std::optional<QString> joinLabel(const std::optional<QString> &make, const std::optional<QString> &model)
+std::optional<QString> joinLabel(
+    const std::optional<QString> &make, const std::optional<QString> &model)
 {
     if (!make) {
         return model;
@@ -149,10 +151,10 @@ ViewerPhotoMetadata readMetadata(const ExifBlock &exif)
     metadata.lensMake = textOf(exif.exifField(kLensMakeTag));
     metadata.lensModel = textOf(exif.exifField(kLensModelTag));
     metadata.software = textOf(exif.mainField(kSoftwareTag));
-    metadata.latitude = gpsCoordinate(exif.gpsField(kGpsLatitudeTag), exif.gpsField(kGpsLatitudeRefTag),
-                                      QStringLiteral("S"), 90);
-    metadata.longitude = gpsCoordinate(exif.gpsField(kGpsLongitudeTag), exif.gpsField(kGpsLongitudeRefTag),
-                                       QStringLiteral("W"), 180);
+    metadata.latitude = gpsCoordinate(
+        exif.gpsField(kGpsLatitudeTag), exif.gpsField(kGpsLatitudeRefTag), QStringLiteral("S"), 90);
+    metadata.longitude = gpsCoordinate(exif.gpsField(kGpsLongitudeTag),
+        exif.gpsField(kGpsLongitudeRefTag), QStringLiteral("W"), 180);
     metadata.altitudeMeters = realOf(exif.gpsField(kGpsAltitudeTag));
     if (metadata.altitudeMeters && integerOf(exif.gpsField(kGpsAltitudeRefTag)) == 1) {
         metadata.altitudeMeters = -*metadata.altitudeMeters;
@@ -177,7 +179,8 @@ std::optional<QString> ViewerPhotoMetadata::lensLabel() const
     return joinLabel(lensMake, lensModel);
 }
 
-ViewerPhotoMetadata ViewerPhotoMetadata::fromImageBytes(QByteArrayView bytes, const QString &mediaType)
+ViewerPhotoMetadata ViewerPhotoMetadata::fromImageBytes(
+    QByteArrayView bytes, const QString &mediaType)
 {
     if (mediaType.toLower() != u"image/jpeg") {
         return {};

@@ -19,7 +19,7 @@ struct ViewerPhotoMetadata
     std::optional<QString> lensMake;
     std::optional<QString> lensModel;
     std::optional<QString> software;
-    std::optional<double> latitude;  // degrees, south negative
+    std::optional<double> latitude; // degrees, south negative
     std::optional<double> longitude; // degrees, west negative
     std::optional<double> altitudeMeters;
     std::optional<double> exposureTimeSeconds;

@@ -39,8 +39,8 @@ void validateProject(const ViewerProjectPackage &base, const KorvaneProject &pro
         const QString name = trimmedText(level.name);
         const QString folded = name.toLower();
         if (isBlank(level.id) || level.id.size() > package::kMaxFloorLevelIdLength || name.isEmpty()
-            || name.size() > package::kMaxFloorLevelNameLength || level.sortOrder < 0 || ids.contains(level.id)
-            || names.contains(folded)) {
+            || name.size() > package::kMaxFloorLevelNameLength || level.sortOrder < 0
+            || ids.contains(level.id) || names.contains(folded)) {
             refuse("Struktura etaž ni veljavna.");
         }
         ids.insert(level.id);
@@ -54,9 +54,10 @@ void validateProject(const ViewerProjectPackage &base, const KorvaneProject &pro
 }
 
 void validateStructure(const QList<ViewerCapture> &captures, const QList<KorvaneFolder> &folders,
-                       const KorvaneProject &project, const QList<KorvaneSpace> &spaces)
+    const KorvaneProject &project, const QList<KorvaneSpace> &spaces)
 {
-    if (folders.isEmpty() || folders.size() > package::kMaxFolders || spaces.size() > package::kMaxSpaces) {
+    if (folders.isEmpty() || folders.size() > package::kMaxFolders
+        || spaces.size() > package::kMaxSpaces) {
         refuse("Struktura map ali prostorov ni veljavna.");
     }
     QHash<QString, const KorvaneFolder *> folderById;
@@ -78,7 +79,7 @@ void validateStructure(const QList<ViewerCapture> &captures, const QList<Korvane
         refuse("Projekt ima več kot eno korensko mapo.");
     }
     for (const KorvaneFolder &folder : folders) {
-        QSet<QString> seen{folder.id};
+        QSet<QString> seen{ folder.id };
         int depth = 1;
         const KorvaneFolder *current = &folder;
         while (current->parentFolderId) {
@@ -108,8 +109,10 @@ void validateStructure(const QList<ViewerCapture> &captures, const QList<Korvane
     for (const ViewerCapture &viewerCapture : captures) {
         const KorvaneCapture &capture = viewerCapture.capture;
         const bool placed = capture.projectId == project.id && capture.folderId
-            && folderById.contains(*capture.folderId) && capture.spaceId && spaceFolders.contains(*capture.spaceId)
-            && spaceFolders.value(*capture.spaceId) == *capture.folderId && !captureIds.contains(capture.id);
+            && folderById.contains(*capture.folderId) && capture.spaceId
+            && spaceFolders.contains(*capture.spaceId)
+            && spaceFolders.value(*capture.spaceId) == *capture.folderId
+            && !captureIds.contains(capture.id);
         if (!placed) {
             refuse("Fotografija nima veljavne mape in prostora.");
         }
@@ -121,16 +124,19 @@ void validateStructure(const QList<ViewerCapture> &captures, const QList<Korvane
 void verifySource(const ViewerCapture &capture)
 {
     const QFileInfo info(capture.sourcePath);
-    if (!info.isFile() || info.size() != capture.byteLength || sha256HexOfFile(capture.sourcePath) != capture.sha256) {
+    if (!info.isFile() || info.size() != capture.byteLength
+        || sha256HexOfFile(capture.sourcePath) != capture.sha256) {
         refuse("Fotografija projekta ne prestane ponovnega SHA-256 preverjanja.");
     }
 }
 
 // The reader's rules over the manifest this writer built, so that no revision is written
 // that the reader would refuse when it is opened again.
-void checkAgainstReader(const Json &manifest, qsizetype manifestBytes, const QList<ViewerCapture> &captures)
+void checkAgainstReader(
+    const Json &manifest, qsizetype manifestBytes, const QList<ViewerCapture> &captures)
 {
-    QHash<QString, qint64> entrySizes{{QString::fromLatin1(package::kManifestEntryName), manifestBytes}};
+    QHash<QString, qint64> entrySizes{ { QString::fromLatin1(package::kManifestEntryName),
+        manifestBytes } };
     for (const ViewerCapture &capture : captures) {
         entrySizes.insert(capture.capture.imageAssetName, capture.byteLength);
     }
@@ -157,11 +163,12 @@ struct ZipArchiveCloser
 [[noreturn]] void zipFailure(zip_t *archive, const QString &what)
 {
     const char *detail = archive ? zip_strerror(archive) : "";
-    throw FileException(FileFailure::writeFailed, what + QStringLiteral(": ") + QString::fromUtf8(detail));
+    throw FileException(
+        FileFailure::writeFailed, what + QStringLiteral(": ") + QString::fromUtf8(detail));
 }
 
 void writeZip(const QString &path, const QByteArray &manifest, const QList<ViewerCapture> &captures,
-              const Instant &writtenAt)
+    const Instant &writtenAt)
 {
     int error = 0;
     std::unique_ptr<zip_t, ZipArchiveCloser> archive(
@@ -171,33 +178,41 @@ void writeZip(const QString &path, const QByteArray &manifest, const QList<Viewe
         zip_error_init_with_code(&zipError, error);
         const QString detail = QString::fromUtf8(zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
-        throw FileException(FileFailure::createFailed, QStringLiteral("Could not create %1: %2").arg(path, detail));
+        throw FileException(
+            FileFailure::createFailed, QStringLiteral("Could not create %1: %2").arg(path, detail));
     }
     // Zip entries carry wall-clock fields that libzip fills from local time; shift the
     // moment so that those fields show the time of writing in UTC.
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(writtenAt.microsecondsSinceEpoch / 1000, Qt::UTC);
-    const time_t modified = static_cast<time_t>(QDateTime(utc.date(), utc.time(), Qt::LocalTime).toSecsSinceEpoch());
+    const QDateTime utc =
+        QDateTime::fromMSecsSinceEpoch(writtenAt.microsecondsSinceEpoch / 1000, Qt::UTC);
+    const time_t modified =
+        static_cast<time_t>(QDateTime(utc.date(), utc.time(), Qt::LocalTime).toSecsSinceEpoch());
     const auto addEntry = [&](const QString &name, zip_source_t *source) {
         if (!source) {
             zipFailure(archive.get(), QStringLiteral("Could not read the content of %1").arg(name));
         }
-        const zip_int64_t index =
-            zip_file_add(archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(
+            archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             zipFailure(archive.get(), QStringLiteral("Could not add %1").arg(name));
         }
-        if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) != 0
-            || zip_file_set_mtime(archive.get(), static_cast<zip_uint64_t>(index), modified, 0) != 0) {
+        if (zip_set_file_compression(
+                archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6)
+                != 0
+            || zip_file_set_mtime(archive.get(), static_cast<zip_uint64_t>(index), modified, 0)
+                != 0) {
             zipFailure(archive.get(), QStringLiteral("Could not set up %1").arg(name));
         }
     };
     // The manifest buffer outlives the archive: libzip reads sources when it closes.
     addEntry(QString::fromLatin1(package::kManifestEntryName),
-             zip_source_buffer(archive.get(), manifest.constData(), static_cast<zip_uint64_t>(manifest.size()), 0));
+        zip_source_buffer(
+            archive.get(), manifest.constData(), static_cast<zip_uint64_t>(manifest.size()), 0));
     for (const ViewerCapture &capture : captures) {
         addEntry(capture.capture.imageAssetName,
-                 zip_source_file(archive.get(), QFile::encodeName(capture.sourcePath).constData(), 0, -1));
+            zip_source_file(
+                archive.get(), QFile::encodeName(capture.sourcePath).constData(), 0, -1));
     }
     if (zip_close(archive.get()) != 0) {
         zipFailure(archive.get(), QStringLiteral("Could not write %1").arg(path));
@@ -215,9 +230,8 @@ void removeFolder(const QString &folder)
 } // namespace
 
 ViewerCloudRevisionArtifact ViewerEditedPackageService::createNow(const ViewerProjectPackage &base,
-                                                                  const Documents &documents,
-                                                                  const QString &selectedCaptureId,
-                                                                  const ViewerRevisionOverrides &overrides) const
+    const Documents &documents, const QString &selectedCaptureId,
+    const ViewerRevisionOverrides &overrides) const
 {
     if (documents.isEmpty() && overrides.isEmpty()) {
         refuse("Projekt nima dokumentov za shranjevanje.");
@@ -258,16 +272,17 @@ ViewerCloudRevisionArtifact ViewerEditedPackageService::createNow(const ViewerPr
     for (const ViewerCapture &viewerCapture : captures) {
         verifySource(viewerCapture);
         KorvaneCapture capture = viewerCapture.capture;
-        if (capture.floorPlanContext && !floorPlanIds.contains(capture.floorPlanContext->floorPlanCaptureId)) {
+        if (capture.floorPlanContext
+            && !floorPlanIds.contains(capture.floorPlanContext->floorPlanCaptureId)) {
             capture.floorPlanContext.reset();
         }
         const auto edited = documents.constFind(capture.id);
         if (edited != documents.constEnd()) {
-            capture.document = edited.value().copyWith({.updatedAt = writtenAt});
+            capture.document = edited.value().copyWith({ .updatedAt = writtenAt });
             capture.updatedAt = writtenAt;
         }
-        entries.append(package::captureManifestEntry(capture, viewerCapture.byteLength, viewerCapture.mediaType,
-                                                     viewerCapture.sha256));
+        entries.append(package::captureManifestEntry(
+            capture, viewerCapture.byteLength, viewerCapture.mediaType, viewerCapture.sha256));
     }
     KorvaneProject project = baseProject;
     project.updatedAt = writtenAt;
@@ -282,22 +297,22 @@ ViewerCloudRevisionArtifact ViewerEditedPackageService::createNow(const ViewerPr
         const QString digest = sha256HexOfFile(file);
         const qint64 length = QFileInfo(file).size();
         if (digest.isEmpty()) {
-            throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1 back.").arg(file));
+            throw FileException(
+                FileFailure::readFailed, QStringLiteral("Could not read %1 back.").arg(file));
         }
         if (length > package::kMaxFileBytes) {
             refuse("Revizija ne ustreza pravilom paketa.");
         }
-        return ViewerCloudRevisionArtifact{file, length, digest, writtenAt, selectedCaptureId};
+        return ViewerCloudRevisionArtifact{ file, length, digest, writtenAt, selectedCaptureId };
     } catch (...) {
         removeFolder(folder);
         throw;
     }
 }
 
-QFuture<ViewerCloudRevisionArtifact> ViewerEditedPackageService::create(const ViewerProjectPackage &base,
-                                                                        const Documents &documents,
-                                                                        const QString &selectedCaptureId,
-                                                                        const ViewerRevisionOverrides &overrides) const
+QFuture<ViewerCloudRevisionArtifact> ViewerEditedPackageService::create(
+    const ViewerProjectPackage &base, const Documents &documents, const QString &selectedCaptureId,
+    const ViewerRevisionOverrides &overrides) const
 {
     const QList<ViewerCapture> captures = overrides.captures.value_or(base.captures);
     QList<QFuture<void>> ready;
@@ -307,23 +322,26 @@ QFuture<ViewerCloudRevisionArtifact> ViewerEditedPackageService::create(const Vi
     const ViewerEditedPackageService service = *this;
     const Documents copied = documents;
     return QtFuture::whenAll(ready.begin(), ready.end())
-        .then(QtFuture::Launch::Async, [service, base, copied, selectedCaptureId, overrides](
-                                           const QList<QFuture<void>> &extracted) {
-            for (QFuture<void> photo : extracted) {
-                photo.waitForFinished(); // rethrows an extraction's failure
-            }
-            return service.createNow(base, copied, selectedCaptureId, overrides);
-        });
+        .then(QtFuture::Launch::Async,
+            [service, base, copied, selectedCaptureId, overrides](
+                const QList<QFuture<void>> &extracted) {
+                for (QFuture<void> photo : extracted) {
+                    photo.waitForFinished(); // rethrows an extraction's failure
+                }
+                return service.createNow(base, copied, selectedCaptureId, overrides);
+            });
 }
 
-ViewerCapture preserveViewerCaptureMetadata(const ViewerCapture &refreshed, const ViewerCapture &previous)
+ViewerCapture preserveViewerCaptureMetadata(
+    const ViewerCapture &refreshed, const ViewerCapture &previous)
 {
     const KorvaneCapture &now = refreshed.capture;
     const KorvaneCapture &before = previous.capture;
-    const bool samePhoto = now.id == before.id && now.projectId == before.projectId && now.kind == before.kind
-        && now.imageWidth == before.imageWidth && now.imageHeight == before.imageHeight
-        && isSha256Hex(refreshed.sha256) && refreshed.sha256 == previous.sha256
-        && refreshed.byteLength == previous.byteLength && refreshed.mediaType == previous.mediaType;
+    const bool samePhoto = now.id == before.id && now.projectId == before.projectId
+        && now.kind == before.kind && now.imageWidth == before.imageWidth
+        && now.imageHeight == before.imageHeight && isSha256Hex(refreshed.sha256)
+        && refreshed.sha256 == previous.sha256 && refreshed.byteLength == previous.byteLength
+        && refreshed.mediaType == previous.mediaType;
     if (!samePhoto) {
         return refreshed;
     }
@@ -345,18 +363,21 @@ ViewerCapture preserveViewerCaptureMetadata(const ViewerCapture &refreshed, cons
         merged.tarnelDoorPlan = before.tarnelDoorPlan;
         changed = true;
     }
-    if (!merged.document.hasFloorPlanEditsMetadata() && before.document.hasFloorPlanEditsMetadata()) {
-        merged.document = merged.document.copyWith({.floorPlanEdits = before.document.floorPlanEdits});
+    if (!merged.document.hasFloorPlanEditsMetadata()
+        && before.document.hasFloorPlanEditsMetadata()) {
+        merged.document =
+            merged.document.copyWith({ .floorPlanEdits = before.document.floorPlanEdits });
         changed = true;
     }
     if (!changed) {
         return refreshed;
     }
-    return ViewerCapture{merged, refreshed.sourcePath, refreshed.mediaType, refreshed.byteLength, refreshed.sha256};
+    return ViewerCapture{ merged, refreshed.sourcePath, refreshed.mediaType, refreshed.byteLength,
+        refreshed.sha256 };
 }
 
-ViewerProjectPackage preserveViewerPackageMetadata(const ViewerProjectPackage &refreshed,
-                                                   const ViewerProjectPackage &previous)
+ViewerProjectPackage preserveViewerPackageMetadata(
+    const ViewerProjectPackage &refreshed, const ViewerProjectPackage &previous)
 {
     if (refreshed.project.id != previous.project.id) {
         return refreshed;

@@ -40,22 +40,23 @@ public:
     // On the UI thread: makes sure every photo is extracted, then writes the revision in a
     // background worker. The future fails with the first broken rule or the extraction's
     // failure; no temporary folder outlives a failure.
-    QFuture<ViewerCloudRevisionArtifact> create(const ViewerProjectPackage &base, const Documents &documents,
-                                                const QString &selectedCaptureId,
-                                                const ViewerRevisionOverrides &overrides = {}) const;
+    QFuture<ViewerCloudRevisionArtifact> create(const ViewerProjectPackage &base,
+        const Documents &documents, const QString &selectedCaptureId,
+        const ViewerRevisionOverrides &overrides = {}) const;
 
     // The whole write on the calling thread, once the photos are on disk.
-    ViewerCloudRevisionArtifact createNow(const ViewerProjectPackage &base, const Documents &documents,
-                                          const QString &selectedCaptureId,
-                                          const ViewerRevisionOverrides &overrides = {}) const;
+    ViewerCloudRevisionArtifact createNow(const ViewerProjectPackage &base,
+        const Documents &documents, const QString &selectedCaptureId,
+        const ViewerRevisionOverrides &overrides = {}) const;
 };
 
 // Carries over what a newly read copy of a capture lacks from an older open copy of the
 // same photo (floor-plan context, room anchors, text notes, door plan, floor-plan edits).
-ViewerCapture preserveViewerCaptureMetadata(const ViewerCapture &refreshed, const ViewerCapture &previous);
+ViewerCapture preserveViewerCaptureMetadata(
+    const ViewerCapture &refreshed, const ViewerCapture &previous);
 // The same for every capture of a package of the same project; shares the refreshed
 // package's extraction folder.
-ViewerProjectPackage preserveViewerPackageMetadata(const ViewerProjectPackage &refreshed,
-                                                   const ViewerProjectPackage &previous);
+ViewerProjectPackage preserveViewerPackageMetadata(
+    const ViewerProjectPackage &refreshed, const ViewerProjectPackage &previous);
 
 } // namespace korvane

@@ -34,15 +34,14 @@ std::optional<PngSize> pngHeaderSize(const QByteArray &bytes)
     if (bigEndian(8) != 13) {
         return std::nullopt;
     }
-    return PngSize{bigEndian(16), bigEndian(20)};
+    return PngSize{ bigEndian(16), bigEndian(20) };
 }
 
 } // namespace
 
-ViewerPhotoEdit ViewerPhotoEditService::prepareNow(const ViewerProjectPackage &package, const ViewerCapture &capture,
-                                                   const QByteArray &pngBytes, int width, int height,
-                                                   const PhotoPerspectiveCorrection &correction,
-                                                   const MeasurementDocument &document) const
+ViewerPhotoEdit ViewerPhotoEditService::prepareNow(const ViewerProjectPackage &package,
+    const ViewerCapture &capture, const QByteArray &pngBytes, int width, int height,
+    const PhotoPerspectiveCorrection &correction, const MeasurementDocument &document) const
 {
     document.validate();
     correction.validate();
@@ -50,14 +49,16 @@ ViewerPhotoEdit ViewerPhotoEditService::prepareNow(const ViewerProjectPackage &p
         throw FormatException(QStringLiteral("Popravek ne pripada odprtemu projektu."));
     }
     const std::optional<PngSize> size = pngHeaderSize(pngBytes);
-    if (!size || width < 1 || height < 1 || size->width != quint32(width) || size->height != quint32(height)) {
+    if (!size || width < 1 || height < 1 || size->width != quint32(width)
+        || size->height != quint32(height)) {
         throw FormatException(QStringLiteral("Dimenzije popravljene fotografije niso veljavne."));
     }
     const QString digest = sha256Hex(pngBytes);
     // Built with the platform's separator, so the file stays inside the extraction folder.
     const QString folder = joinPath(package.extractionDirectory, QStringLiteral("viewer-edits"));
     if (!QDir().mkpath(folder)) {
-        throw FileException(FileFailure::createFailed, QStringLiteral("Could not create %1.").arg(folder));
+        throw FileException(
+            FileFailure::createFailed, QStringLiteral("Could not create %1.").arg(folder));
     }
     const QString path = joinPath(folder, digest + QStringLiteral(".png"));
     writeFileAtomically(path, pngBytes);
@@ -70,15 +71,14 @@ ViewerPhotoEdit ViewerPhotoEditService::prepareNow(const ViewerProjectPackage &p
     record.sourceImageAssetName.reset();
     record.document = document;
     record.updatedAt = Instant::now().toLocal();
-    return ViewerPhotoEdit{ViewerCapture{record, path, QStringLiteral("image/png"), pngBytes.size(), digest},
-                           pngBytes};
+    return ViewerPhotoEdit{ ViewerCapture{ record, path, QStringLiteral("image/png"),
+                                pngBytes.size(), digest },
+        pngBytes };
 }
 
 QFuture<ViewerPhotoEdit> ViewerPhotoEditService::prepare(const ViewerProjectPackage &package,
-                                                         const ViewerCapture &capture, const QByteArray &pngBytes,
-                                                         int width, int height,
-                                                         const PhotoPerspectiveCorrection &correction,
-                                                         const MeasurementDocument &document) const
+    const ViewerCapture &capture, const QByteArray &pngBytes, int width, int height,
+    const PhotoPerspectiveCorrection &correction, const MeasurementDocument &document) const
 {
     const ViewerPhotoEditService service = *this;
     return runWork<ViewerPhotoEdit>([=] {

@@ -27,15 +27,13 @@ class ViewerPhotoEditService
 public:
     // Fails with the checks' FormatException, "Popravek ne pripada odprtemu projektu.",
     // "Dimenzije popravljene fotografije niso veljavne." or a FileException.
-    QFuture<ViewerPhotoEdit> prepare(const ViewerProjectPackage &package, const ViewerCapture &capture,
-                                     const QByteArray &pngBytes, int width, int height,
-                                     const PhotoPerspectiveCorrection &correction,
-                                     const MeasurementDocument &document) const;
+    QFuture<ViewerPhotoEdit> prepare(const ViewerProjectPackage &package,
+        const ViewerCapture &capture, const QByteArray &pngBytes, int width, int height,
+        const PhotoPerspectiveCorrection &correction, const MeasurementDocument &document) const;
 
     ViewerPhotoEdit prepareNow(const ViewerProjectPackage &package, const ViewerCapture &capture,
-                               const QByteArray &pngBytes, int width, int height,
-                               const PhotoPerspectiveCorrection &correction,
-                               const MeasurementDocument &document) const;
+        const QByteArray &pngBytes, int width, int height,
+        const PhotoPerspectiveCorrection &correction, const MeasurementDocument &document) const;
 };
 
 } // namespace korvane

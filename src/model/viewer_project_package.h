@@ -15,7 +15,7 @@ namespace korvane {
 struct ViewerCapture
 {
     KorvaneCapture capture; // imageAssetName is the photo's path inside the package
-    QString sourcePath;     // the photo file in the extraction folder, or a photo edit's file
+    QString sourcePath; // the photo file in the extraction folder, or a photo edit's file
     QString mediaType;
     qint64 byteLength = 0;
     QString sha256;
@@ -28,13 +28,13 @@ struct ViewerCapture
 // share the folder, and only one of them is disposed. Immutable; may cross threads.
 struct ViewerProjectPackage
 {
-    QString path;   // absolute path of the package file
+    QString path; // absolute path of the package file
     QString sha256; // of the whole file
     QString extractionDirectory;
     KorvaneProject project;
-    QList<KorvaneFolder> folders;   // manifest order
-    QList<KorvaneSpace> spaces;     // manifest order
-    QList<ViewerCapture> captures;  // manifest order
+    QList<KorvaneFolder> folders; // manifest order
+    QList<KorvaneSpace> spaces; // manifest order
+    QList<ViewerCapture> captures; // manifest order
 
     bool operator==(const ViewerProjectPackage &) const = default;
 

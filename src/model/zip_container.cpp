@@ -63,7 +63,10 @@ public:
     {
     }
 
-    bool has(qsizetype length) const { return length >= 0 && m_position <= m_bytes.size() - length; }
+    bool has(qsizetype length) const
+    {
+        return length >= 0 && m_position <= m_bytes.size() - length;
+    }
     qsizetype position() const { return m_position; }
     void need(qsizetype length) const
     {
@@ -107,7 +110,7 @@ private:
 
 // Fills the saturated fields of a central entry from its zip64 extra field.
 void applyZip64Extra(ZipEntry &entry, const QByteArray &extra, bool needUncompressed,
-                     bool needCompressed, bool needOffset)
+    bool needCompressed, bool needOffset)
 {
     Cursor cursor(extra);
     while (cursor.has(4)) {
@@ -147,12 +150,14 @@ bool ZipEntry::isDirectory() const
     if (hostSystem() == kHostMsDos && (externalAttributes & kMsDosDirectoryAttribute) != 0) {
         return true;
     }
-    return hostSystem() == kHostUnix && ((externalAttributes >> 16) & kUnixTypeMask) == kUnixDirectory;
+    return hostSystem() == kHostUnix
+        && ((externalAttributes >> 16) & kUnixTypeMask) == kUnixDirectory;
 }
 
 bool ZipEntry::isSymbolicLink() const
 {
-    return hostSystem() == kHostUnix && ((externalAttributes >> 16) & kUnixTypeMask) == kUnixSymbolicLink
+    return hostSystem() == kHostUnix
+        && ((externalAttributes >> 16) & kUnixTypeMask) == kUnixSymbolicLink
         && uncompressedSize > 0;
 }
 
@@ -226,8 +231,8 @@ void ZipContainer::readEndRecord()
     m_directorySize = directorySize;
     m_directoryOffset = directoryOffset;
     m_directoryEnd = endOffset;
-    const bool saturated = entries == 0xFFFF || entriesOnDisk == 0xFFFF || directorySize == 0xFFFFFFFF
-        || directoryOffset == 0xFFFFFFFF;
+    const bool saturated = entries == 0xFFFF || entriesOnDisk == 0xFFFF
+        || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF;
     if (saturated && endOffset >= kZip64LocatorBytes) {
         const QByteArray locator = readAt(endOffset - kZip64LocatorBytes, kZip64LocatorBytes);
         if (le32(locator.constData()) == kZip64LocatorSignature) {
@@ -266,7 +271,8 @@ void ZipContainer::readCentralDirectory(qint64 maxEntries)
     if (m_entryCount > static_cast<quint64>(std::max<qint64>(maxEntries, 0))) {
         fail(ZipFailure::tooManyEntries, "The archive declares too many entries.");
     }
-    if (m_directoryOffset > m_directoryEnd || m_directorySize > m_directoryEnd - m_directoryOffset) {
+    if (m_directoryOffset > m_directoryEnd
+        || m_directorySize > m_directoryEnd - m_directoryOffset) {
         fail(ZipFailure::malformed, "The central directory lies outside the archive.");
     }
     // Each record is at most 46 bytes plus three fields of up to 65,535 bytes, so the entry
@@ -279,7 +285,8 @@ void ZipContainer::readCentralDirectory(qint64 maxEntries)
     Cursor cursor(directory);
     m_entries.reserve(static_cast<size_t>(m_entryCount));
     for (quint64 index = 0; index < m_entryCount; ++index) {
-        if (!cursor.has(static_cast<qsizetype>(kCentralHeaderBytes)) || cursor.u32() != kCentralSignature) {
+        if (!cursor.has(static_cast<qsizetype>(kCentralHeaderBytes))
+            || cursor.u32() != kCentralSignature) {
             fail(ZipFailure::malformed, "A central directory record is missing.");
         }
         ZipEntry entry;
@@ -333,7 +340,8 @@ void ZipContainer::readLocalHeader(ZipEntry &entry)
     const quint64 nameOffset = entry.localHeaderOffset + kLocalHeaderBytes;
     entry.dataOffset = nameOffset + nameLength + extraLength;
     // All values are below 2^48 here, so the sums cannot wrap.
-    if (entry.dataOffset > m_directoryOffset || entry.compressedSize > m_directoryOffset - entry.dataOffset) {
+    if (entry.dataOffset > m_directoryOffset
+        || entry.compressedSize > m_directoryOffset - entry.dataOffset) {
         fail(ZipFailure::malformed, "An entry's data runs past the central directory.");
     }
     entry.localName = QString::fromUtf8(readAt(nameOffset, nameLength));
@@ -357,7 +365,8 @@ void ZipContainer::extract(const ZipEntry &entry, qint64 limit, const Sink &sink
     // The CRC costs a pass over the content; callers that hash the content skip it.
     quint32 crc = static_cast<quint32>(::crc32(0, nullptr, 0));
     const Sink checkedSink = [&](const char *data, qint64 length) {
-        crc = static_cast<quint32>(::crc32(crc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(length)));
+        crc = static_cast<quint32>(
+            ::crc32(crc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(length)));
         sink(data, length);
     };
     const Sink &target = verifyCrc ? checkedSink : sink;
@@ -376,7 +385,8 @@ void ZipContainer::extract(const ZipEntry &entry, qint64 limit, const Sink &sink
 void ZipContainer::extractStored(const ZipEntry &entry, qint64 limit, const Sink &sink)
 {
     // Never read more than one byte past the limit, whatever the entry declares.
-    const quint64 wanted = std::min<quint64>(entry.compressedSize, static_cast<quint64>(std::max<qint64>(limit, 0)) + 1);
+    const quint64 wanted = std::min<quint64>(
+        entry.compressedSize, static_cast<quint64>(std::max<qint64>(limit, 0)) + 1);
     QByteArray block;
     quint64 done = 0;
     while (done < wanted) {
@@ -394,10 +404,7 @@ struct InflateStream
 {
     z_stream stream{};
     bool ready = false;
-    InflateStream()
-    {
-        ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-    }
+    InflateStream() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
     ~InflateStream()
     {
         if (ready) {

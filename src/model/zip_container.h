@@ -11,9 +11,9 @@
 namespace korvane {
 
 enum class ZipFailure {
-    unreadable,     // the file could not be read
-    malformed,      // a structure is cut short, out of range or inconsistent
-    unsupported,    // multi-disk archives and compression other than stored or deflate
+    unreadable, // the file could not be read
+    malformed, // a structure is cut short, out of range or inconsistent
+    unsupported, // multi-disk archives and compression other than stored or deflate
     tooManyEntries, // more entries declared than the caller accepts
 };
 
@@ -35,7 +35,7 @@ struct ZipEntry
     quint64 uncompressedSize = 0;
     quint64 localHeaderOffset = 0;
     quint32 externalAttributes = 0;
-    QString localName;     // the name its local header carries
+    QString localName; // the name its local header carries
     quint64 dataOffset = 0; // first byte of the compressed data
 
     bool operator==(const ZipEntry &) const = default;

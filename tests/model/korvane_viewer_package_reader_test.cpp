@@ -51,20 +51,22 @@ protected:
     void TearDown() override { qputenv("TMPDIR", m_previousTemp); }
 
     QString pathFor(const QString &name) const { return QDir(m_root).filePath(name); }
-    QString write(const PackageFixture &fixture, const QString &name = QStringLiteral("package.korvane")) const
+    QString write(const PackageFixture &fixture,
+        const QString &name = QStringLiteral("package.korvane")) const
     {
         return fixture.writeTo(pathFor(name));
     }
     QStringList extractionFolders() const
     {
         return QDir(m_root + QStringLiteral("/tmp"))
-            .entryList({QStringLiteral("korvane-viewer-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+            .entryList({ QStringLiteral("korvane-viewer-*") }, QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     // Opens in both modes and expects the same failure, with nothing left behind.
-    void expectFailure(const QString &path, ViewerPackageFailure kind, const QString &message, bool prefixOnly = false)
+    void expectFailure(const QString &path, ViewerPackageFailure kind, const QString &message,
+        bool prefixOnly = false)
     {
-        for (bool metadataOnly : {false, true}) {
+        for (bool metadataOnly : { false, true }) {
             SCOPED_TRACE(metadataOnly ? "progressive" : "full");
             try {
                 reader.openPackage(path, metadataOnly);
@@ -101,14 +103,18 @@ TEST_F(PackageReaderTest, FullOpenExtractsAndVerifiesEveryPhoto)
     EXPECT_EQ(package.sha256, sha256HexOfFile(path));
     EXPECT_EQ(package.project.id, QStringLiteral("project-1"));
     ASSERT_EQ(package.captures.size(), 3);
-    EXPECT_TRUE(QFileInfo::exists(joinPath(package.extractionDirectory, QStringLiteral("manifest.json"))));
-    EXPECT_EQ(QFileInfo(package.extractionDirectory).fileName().left(15), QStringLiteral("korvane-viewer-"));
+    EXPECT_TRUE(
+        QFileInfo::exists(joinPath(package.extractionDirectory, QStringLiteral("manifest.json"))));
+    EXPECT_EQ(QFileInfo(package.extractionDirectory).fileName().left(15),
+        QStringLiteral("korvane-viewer-"));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const ViewerCapture &capture = package.captures[i];
-        const QString expectedName = QStringLiteral("source-%1%2").arg(i).arg(QLatin1String(i == 1 ? ".png" : ".jpg"));
+        const QString expectedName =
+            QStringLiteral("source-%1%2").arg(i).arg(QLatin1String(i == 1 ? ".png" : ".jpg"));
         EXPECT_EQ(QFileInfo(capture.sourcePath).fileName(), expectedName);
-        EXPECT_EQ(QFileInfo(capture.sourcePath).absolutePath(), QFileInfo(package.extractionDirectory).absoluteFilePath());
+        EXPECT_EQ(QFileInfo(capture.sourcePath).absolutePath(),
+            QFileInfo(package.extractionDirectory).absoluteFilePath());
         EXPECT_EQ(QFileInfo(capture.sourcePath).size(), 5000);
         EXPECT_EQ(sha256HexOfFile(capture.sourcePath), capture.sha256);
         EXPECT_EQ(capture.byteLength, 5000);
@@ -165,7 +171,8 @@ TEST_F(PackageReaderTest, PhotoOneByteShort)
         ADD_FAILURE() << "opened";
     } catch (const ViewerPackageException &failure) {
         EXPECT_EQ(failure.failure(), ViewerPackageFailure::integrityMismatch);
-        EXPECT_EQ(failure.message(), QStringLiteral("A source photo byte length does not match its manifest."));
+        EXPECT_EQ(failure.message(),
+            QStringLiteral("A source photo byte length does not match its manifest."));
     }
     EXPECT_EQ(extractionFolders(), QStringList());
 
@@ -180,7 +187,8 @@ TEST_F(PackageReaderTest, PhotoOneByteShort)
         ADD_FAILURE() << "extracted";
     } catch (const ViewerPackageException &failure) {
         EXPECT_EQ(failure.failure(), ViewerPackageFailure::integrityMismatch);
-        EXPECT_EQ(failure.message(), QStringLiteral("Source SHA-256 does not match the verified project manifest."));
+        EXPECT_EQ(failure.message(),
+            QStringLiteral("Source SHA-256 does not match the verified project manifest."));
     }
     EXPECT_FALSE(QFileInfo::exists(photo));
     EXPECT_FALSE(QFileInfo::exists(photo + QStringLiteral(".partial")));
@@ -206,9 +214,9 @@ TEST_F(PackageReaderTest, PhotoLongerThanDeclaredStopsInBothModes)
     }
     const ViewerProjectPackage package = reader.openPackage(path, true);
     try {
-        KorvaneViewerPackageReader::extractProgressiveSource(path, package.captures[0].capture.imageAssetName,
-                                                             package.captures[0].sourcePath, 2000,
-                                                             package.captures[0].sha256);
+        KorvaneViewerPackageReader::extractProgressiveSource(path,
+            package.captures[0].capture.imageAssetName, package.captures[0].sourcePath, 2000,
+            package.captures[0].sha256);
         ADD_FAILURE() << "extracted";
     } catch (const ViewerPackageException &failure) {
         EXPECT_EQ(failure.failure(), ViewerPackageFailure::limitsExceeded);
@@ -242,99 +250,133 @@ std::vector<FailureCase> failureCases()
         return [edit](PackageFixture &f) { f.editEntries = edit; };
     };
     const auto manifestText = [](std::string text) {
-        return [text](PackageFixture &f) { f.editEntries = [text](Entries &e) { e[0].data = text; }; };
+        return
+            [text](PackageFixture &f) { f.editEntries = [text](Entries &e) { e[0].data = text; }; };
     };
     std::vector<FailureCase> cases = {
         // The container.
-        {"too_many_entries",
-         entries([](Entries &e) {
+        { "too_many_entries", entries([](Entries &e) {
              for (int i = 0; i < 501; ++i) {
-                 e.push_back({.name = "extra/" + std::to_string(i), .data = "x"});
+                 e.push_back({ .name = "extra/" + std::to_string(i), .data = "x" });
              }
          }),
-         K::limitsExceeded, QStringLiteral("The package contains an unsupported number of entries.")},
-        {"unsafe_name", entries([](Entries &e) { e.push_back({.name = "../evil.jpg", .data = "x"}); }),
-         K::unsafeArchive, QStringLiteral("The package contains an unsafe or duplicate path.")},
-        {"backslash_name", entries([](Entries &e) { e.push_back({.name = "captures\\x", .data = "x"}); }),
-         K::unsafeArchive, QStringLiteral("The package contains an unsafe or duplicate path.")},
-        {"duplicate_name", entries([](Entries &e) { e.push_back(e[1]); }), K::unsafeArchive,
-         QStringLiteral("The package contains an unsafe or duplicate path.")},
-        {"method_12", entries([](Entries &e) {
+            K::limitsExceeded,
+            QStringLiteral("The package contains an unsupported number of entries.") },
+        { "unsafe_name",
+            entries([](Entries &e) { e.push_back({ .name = "../evil.jpg", .data = "x" }); }),
+            K::unsafeArchive, QStringLiteral("The package contains an unsafe or duplicate path.") },
+        { "backslash_name",
+            entries([](Entries &e) { e.push_back({ .name = "captures\\x", .data = "x" }); }),
+            K::unsafeArchive, QStringLiteral("The package contains an unsafe or duplicate path.") },
+        { "duplicate_name", entries([](Entries &e) { e.push_back(e[1]); }), K::unsafeArchive,
+            QStringLiteral("The package contains an unsafe or duplicate path.") },
+        { "method_12", entries([](Entries &e) {
              e[1].method = 12;
              e[1].rawPayload = e[1].data;
          }),
-         K::unsafeArchive, QStringLiteral("Encrypted or unsupported ZIP entries are not accepted.")},
-        {"encrypted", entries([](Entries &e) { e[1].flags = 1; }), K::unsafeArchive,
-         QStringLiteral("Encrypted or unsupported ZIP entries are not accepted.")},
-        {"entry_past_200_mib", entries([](Entries &e) { e[1].declaredUncompressedSize = 200 * kMiB + 1; }),
-         K::limitsExceeded, QStringLiteral("A package entry exceeds the supported size limit.")},
-        {"total_past_2_gib",
-         entries([](Entries &e) {
+            K::unsafeArchive,
+            QStringLiteral("Encrypted or unsupported ZIP entries are not accepted.") },
+        { "encrypted", entries([](Entries &e) { e[1].flags = 1; }), K::unsafeArchive,
+            QStringLiteral("Encrypted or unsupported ZIP entries are not accepted.") },
+        { "entry_past_200_mib",
+            entries([](Entries &e) { e[1].declaredUncompressedSize = 200 * kMiB + 1; }),
+            K::limitsExceeded,
+            QStringLiteral("A package entry exceeds the supported size limit.") },
+        { "total_past_2_gib", entries([](Entries &e) {
              for (int i = 0; i < 11; ++i) {
-                 e.push_back({.name = "big/" + std::to_string(i), .data = "x", .declaredUncompressedSize = 200 * kMiB});
+                 e.push_back({ .name = "big/" + std::to_string(i),
+                     .data = "x",
+                     .declaredUncompressedSize = 200 * kMiB });
              }
          }),
-         K::limitsExceeded, QStringLiteral("The package expands beyond the 2 GB safety limit.")},
-        {"symlink",
-         entries([](Entries &e) {
-             e.push_back({.name = "captures/capture-0/link", .data = "/etc/passwd", .method = 0, .madeByHost = 3,
-                          .externalAttributes = 0120777u << 16});
+            K::limitsExceeded,
+            QStringLiteral("The package expands beyond the 2 GB safety limit.") },
+        { "symlink", entries([](Entries &e) {
+             e.push_back({ .name = "captures/capture-0/link",
+                 .data = "/etc/passwd",
+                 .method = 0,
+                 .madeByHost = 3,
+                 .externalAttributes = 0120777u << 16 });
          }),
-         K::unsafeArchive, QStringLiteral("The package contains duplicate, directory, or symbolic-link entries.")},
-        {"directory_entry",
-         entries([](Entries &e) { e.push_back({.name = "captures/capture-0", .data = "", .method = 0, .externalAttributes = 0x10}); }),
-         K::unsafeArchive, QStringLiteral("The package contains duplicate, directory, or symbolic-link entries.")},
-        {"local_name_differs", entries([](Entries &e) { e[1].localName = "captures/capture-0/other.jpg"; }),
-         K::unsafeArchive, QStringLiteral("The package contains duplicate, directory, or symbolic-link entries.")},
-        {"local_names_repeat", entries([](Entries &e) { e[1].localName = "manifest.json"; }), K::unsafeArchive,
-         QStringLiteral("The package contains duplicate, directory, or symbolic-link entries.")},
-        {"manifest_missing", entries([](Entries &e) { e[0].name = "manifest2.json"; e[0].localName = "manifest2.json"; }),
-         K::invalidFile, QStringLiteral("The package manifest is missing.")},
-        {"manifest_past_16_mib", entries([](Entries &e) { e[0].declaredUncompressedSize = 16 * kMiB + 1; }),
-         K::limitsExceeded, QStringLiteral("The manifest exceeds the 16 MiB safety limit.")},
-        {"manifest_bomb",
-         entries([](Entries &e) {
+            K::unsafeArchive,
+            QStringLiteral(
+                "The package contains duplicate, directory, or symbolic-link entries.") },
+        { "directory_entry", entries([](Entries &e) {
+             e.push_back({ .name = "captures/capture-0",
+                 .data = "",
+                 .method = 0,
+                 .externalAttributes = 0x10 });
+         }),
+            K::unsafeArchive,
+            QStringLiteral(
+                "The package contains duplicate, directory, or symbolic-link entries.") },
+        { "local_name_differs",
+            entries([](Entries &e) { e[1].localName = "captures/capture-0/other.jpg"; }),
+            K::unsafeArchive,
+            QStringLiteral(
+                "The package contains duplicate, directory, or symbolic-link entries.") },
+        { "local_names_repeat", entries([](Entries &e) { e[1].localName = "manifest.json"; }),
+            K::unsafeArchive,
+            QStringLiteral(
+                "The package contains duplicate, directory, or symbolic-link entries.") },
+        { "manifest_missing", entries([](Entries &e) {
+             e[0].name = "manifest2.json";
+             e[0].localName = "manifest2.json";
+         }),
+            K::invalidFile, QStringLiteral("The package manifest is missing.") },
+        { "manifest_past_16_mib",
+            entries([](Entries &e) { e[0].declaredUncompressedSize = 16 * kMiB + 1; }),
+            K::limitsExceeded, QStringLiteral("The manifest exceeds the 16 MiB safety limit.") },
+        { "manifest_bomb", entries([](Entries &e) {
              e[0].rawPayload = testing::deflateRaw(std::string(17 * kMiB, ' '), 9);
              e[0].declaredUncompressedSize = 100;
          }),
-         K::limitsExceeded, QStringLiteral("A package entry expanded beyond its declared size.")},
-        {"extra_entry", entries([](Entries &e) { e.push_back({.name = "captures/capture-0/thumb.jpg", .data = "x"}); }),
-         K::unsafeArchive, QStringLiteral("The package contains missing or unlisted entries.")},
+            K::limitsExceeded,
+            QStringLiteral("A package entry expanded beyond its declared size.") },
+        { "extra_entry", entries([](Entries &e) {
+             e.push_back({ .name = "captures/capture-0/thumb.jpg", .data = "x" });
+         }),
+            K::unsafeArchive, QStringLiteral("The package contains missing or unlisted entries.") },
         // The manifest text.
-        {"manifest_list", manifestText("[]"), K::invalidFile,
-         QStringLiteral("The manifest is not valid UTF-8 JSON: Manifest root is not an object.")},
-        {"manifest_bad_utf8", manifestText("{\"a\": \"\xC3\x28\"}"), K::invalidFile,
-         QStringLiteral("The manifest is not valid UTF-8 JSON: "), true},
-        {"manifest_too_deep", manifestText(std::string(100000, '[') + std::string(100000, ']')), K::invalidFile,
-         QStringLiteral("The manifest is not valid UTF-8 JSON: "), true},
+        { "manifest_list", manifestText("[]"), K::invalidFile,
+            QStringLiteral(
+                "The manifest is not valid UTF-8 JSON: Manifest root is not an object.") },
+        { "manifest_bad_utf8", manifestText("{\"a\": \"\xC3\x28\"}"), K::invalidFile,
+            QStringLiteral("The manifest is not valid UTF-8 JSON: "), true },
+        { "manifest_too_deep", manifestText(std::string(100000, '[') + std::string(100000, ']')),
+            K::invalidFile, QStringLiteral("The manifest is not valid UTF-8 JSON: "), true },
         // The manifest rules.
-        {"schema_3", manifest([](Json &m) { m["schemaVersion"] = 3; }), K::unsupportedFormat,
-         QStringLiteral("Korvane Viewer supports .korvane project package schema V4 only.")},
-        {"document_schema_6", manifest([](Json &m) { m["documentContract"]["measurementDocumentSchema"] = 6; }),
-         K::unsupportedFormat, QStringLiteral("The package does not declare MeasurementDocument V7.")},
-        {"capability_missing", manifest([](Json &m) { m["documentContract"]["capabilities"].erase(0); }),
-         K::unsupportedFormat, QStringLiteral("The package is missing required V7 document capabilities.")},
-        {"capability_blank", manifest([](Json &m) { m["documentContract"]["capabilities"].push_back(" "); }),
-         K::invalidFile, QStringLiteral("capability must be a non-empty string.")},
-        {"integrity_md5", manifest([](Json &m) { m["integrity"]["algorithm"] = "md5"; }), K::unsupportedFormat,
-         QStringLiteral("Only SHA-256 package integrity descriptors are supported.")},
-        {"project_not_object", manifest([](Json &m) { m["project"] = 1; }), K::invalidFile,
-         QStringLiteral("Project metadata is invalid: project must be an object.")},
-        {"project_name_81", manifest([](Json &m) { m["project"]["name"] = std::string(81, 'n'); }), K::invalidFile,
-         QStringLiteral("Project metadata is invalid.")},
-        {"no_folders", manifest([](Json &m) { m["folders"] = Json::array(); }), K::limitsExceeded,
-         QStringLiteral("The package must contain between 1 and 200 folders.")},
-        {"folder_number", manifest([](Json &m) { m["folders"].push_back(5); }), K::invalidFile,
-         QStringLiteral("folder must be an object.")},
-        {"two_roots",
-         manifest([](Json &m) {
+        { "schema_3", manifest([](Json &m) { m["schemaVersion"] = 3; }), K::unsupportedFormat,
+            QStringLiteral("Korvane Viewer supports .korvane project package schema V4 only.") },
+        { "document_schema_6",
+            manifest([](Json &m) { m["documentContract"]["measurementDocumentSchema"] = 6; }),
+            K::unsupportedFormat,
+            QStringLiteral("The package does not declare MeasurementDocument V7.") },
+        { "capability_missing",
+            manifest([](Json &m) { m["documentContract"]["capabilities"].erase(0); }),
+            K::unsupportedFormat,
+            QStringLiteral("The package is missing required V7 document capabilities.") },
+        { "capability_blank",
+            manifest([](Json &m) { m["documentContract"]["capabilities"].push_back(" "); }),
+            K::invalidFile, QStringLiteral("capability must be a non-empty string.") },
+        { "integrity_md5", manifest([](Json &m) { m["integrity"]["algorithm"] = "md5"; }),
+            K::unsupportedFormat,
+            QStringLiteral("Only SHA-256 package integrity descriptors are supported.") },
+        { "project_not_object", manifest([](Json &m) { m["project"] = 1; }), K::invalidFile,
+            QStringLiteral("Project metadata is invalid: project must be an object.") },
+        { "project_name_81", manifest([](Json &m) { m["project"]["name"] = std::string(81, 'n'); }),
+            K::invalidFile, QStringLiteral("Project metadata is invalid.") },
+        { "no_folders", manifest([](Json &m) { m["folders"] = Json::array(); }), K::limitsExceeded,
+            QStringLiteral("The package must contain between 1 and 200 folders.") },
+        { "folder_number", manifest([](Json &m) { m["folders"].push_back(5); }), K::invalidFile,
+            QStringLiteral("folder must be an object.") },
+        { "two_roots", manifest([](Json &m) {
              Json second = m["folders"][0];
              second["id"] = "folder-2";
              m["folders"].push_back(second);
          }),
-         K::invalidFile, QStringLiteral("The package contains multiple project roots.")},
-        {"folder_chain_of_five",
-         manifest([](Json &m) {
+            K::invalidFile, QStringLiteral("The package contains multiple project roots.") },
+        { "folder_chain_of_five", manifest([](Json &m) {
              Json parent = m["folders"][0];
              for (int i = 1; i <= 4; ++i) {
                  Json child = parent;
@@ -345,68 +387,82 @@ std::vector<FailureCase> failureCases()
                  parent = child;
              }
          }),
-         K::invalidFile, QStringLiteral("The folder hierarchy exceeds four levels.")},
-        {"too_many_captures",
-         manifest([](Json &m) {
+            K::invalidFile, QStringLiteral("The folder hierarchy exceeds four levels.") },
+        { "too_many_captures", manifest([](Json &m) {
              for (int i = 0; i < 500; ++i) {
                  m["captures"].push_back(m["captures"][0]);
              }
          }),
-         K::limitsExceeded, QStringLiteral("The package contains too many captures.")},
+            K::limitsExceeded, QStringLiteral("The package contains too many captures.") },
         // Capture entries.
-        {"capture_id_slash", manifest([](Json &m) { firstCapture(m)["id"] = "a/b"; }), K::invalidFile,
-         QStringLiteral("A capture id is invalid or duplicated.")},
-        {"capture_other_project", manifest([](Json &m) { firstCapture(m)["projectId"] = "other"; }), K::invalidFile,
-         QStringLiteral("A capture belongs to a different project.")},
-        {"capture_width_real", manifest([](Json &m) { firstCapture(m)["imageWidth"] = 4000.0; }), K::invalidFile,
-         QStringLiteral("capture.imageWidth must be an integer.")},
-        {"capture_width_zero", manifest([](Json &m) { firstCapture(m)["imageWidth"] = 0; }), K::invalidFile,
-         QStringLiteral("Capture metadata or declared image korvanes are invalid.")},
-        {"door_plan_list", manifest([](Json &m) { firstCapture(m)["tarnelDoorPlan"] = Json::array(); }),
-         K::invalidFile, QStringLiteral("A capture location is invalid: "), true},
-        {"location_text", manifest([](Json &m) { firstCapture(m)["location"] = "here"; }), K::invalidFile,
-         QStringLiteral("A capture location is invalid: "), true},
-        {"document_schema_6", manifest([](Json &m) { firstCapture(m)["document"]["schemaVersion"] = 6; }),
-         K::unsupportedFormat, QStringLiteral("Every capture in a V4 package must contain MeasurementDocument V7.")},
-        {"document_other_capture", manifest([](Json &m) { firstCapture(m)["document"]["captureId"] = "other"; }),
-         K::invalidFile, QStringLiteral("A measurement document has a mismatched capture id.")},
-        {"upper_case_extension",
-         [](PackageFixture &f) {
-             f.captures[0].capture.imageAssetName = QStringLiteral("captures/capture-0/source.JPG");
-         },
-         K::unsafeArchive, QStringLiteral("A source photo path is invalid or duplicated.")},
-        {"tiff_extension",
-         [](PackageFixture &f) {
-             f.captures[0].capture.imageAssetName = QStringLiteral("captures/capture-0/source.tiff");
-         },
-         K::unsupportedFormat, QStringLiteral("A source photo media type is unsupported or mismatched.")},
-        {"media_type_mismatch", manifest([](Json &m) { firstCapture(m)["source"]["mediaType"] = "image/png"; }),
-         K::unsupportedFormat, QStringLiteral("A source photo media type is unsupported or mismatched.")},
-        {"file_name_with_nul",
-         manifest([](Json &m) { firstCapture(m)["source"]["originalFileName"] = std::string("a\0b", 3); }),
-         K::invalidFile, QStringLiteral("A source photo filename is invalid.")},
-        {"byte_length_differs", manifest([](Json &m) { firstCapture(m)["source"]["byteLength"] = 65; }),
-         K::invalidFile, QStringLiteral("A source photo descriptor is invalid.")},
-        {"sha_upper_case",
-         manifest([](Json &m) {
+        { "capture_id_slash", manifest([](Json &m) { firstCapture(m)["id"] = "a/b"; }),
+            K::invalidFile, QStringLiteral("A capture id is invalid or duplicated.") },
+        { "capture_other_project",
+            manifest([](Json &m) { firstCapture(m)["projectId"] = "other"; }), K::invalidFile,
+            QStringLiteral("A capture belongs to a different project.") },
+        { "capture_width_real", manifest([](Json &m) { firstCapture(m)["imageWidth"] = 4000.0; }),
+            K::invalidFile, QStringLiteral("capture.imageWidth must be an integer.") },
+        { "capture_width_zero", manifest([](Json &m) { firstCapture(m)["imageWidth"] = 0; }),
+            K::invalidFile,
+            QStringLiteral("Capture metadata or declared image korvanes are invalid.") },
+        { "door_plan_list",
+            manifest([](Json &m) { firstCapture(m)["tarnelDoorPlan"] = Json::array(); }),
+            K::invalidFile, QStringLiteral("A capture location is invalid: "), true },
+        { "location_text", manifest([](Json &m) { firstCapture(m)["location"] = "here"; }),
+            K::invalidFile, QStringLiteral("A capture location is invalid: "), true },
+        { "document_schema_6",
+            manifest([](Json &m) { firstCapture(m)["document"]["schemaVersion"] = 6; }),
+            K::unsupportedFormat,
+            QStringLiteral("Every capture in a V4 package must contain MeasurementDocument V7.") },
+        { "document_other_capture",
+            manifest([](Json &m) { firstCapture(m)["document"]["captureId"] = "other"; }),
+            K::invalidFile, QStringLiteral("A measurement document has a mismatched capture id.") },
+        { "upper_case_extension",
+            [](PackageFixture &f) {
+                f.captures[0].capture.imageAssetName =
+                    QStringLiteral("captures/capture-0/source.JPG");
+            },
+            K::unsafeArchive, QStringLiteral("A source photo path is invalid or duplicated.") },
+        { "tiff_extension",
+            [](PackageFixture &f) {
+                f.captures[0].capture.imageAssetName =
+                    QStringLiteral("captures/capture-0/source.tiff");
+            },
+            K::unsupportedFormat,
+            QStringLiteral("A source photo media type is unsupported or mismatched.") },
+        { "media_type_mismatch",
+            manifest([](Json &m) { firstCapture(m)["source"]["mediaType"] = "image/png"; }),
+            K::unsupportedFormat,
+            QStringLiteral("A source photo media type is unsupported or mismatched.") },
+        { "file_name_with_nul", manifest([](Json &m) {
+             firstCapture(m)["source"]["originalFileName"] = std::string("a\0b", 3);
+         }),
+            K::invalidFile, QStringLiteral("A source photo filename is invalid.") },
+        { "byte_length_differs",
+            manifest([](Json &m) { firstCapture(m)["source"]["byteLength"] = 65; }), K::invalidFile,
+            QStringLiteral("A source photo descriptor is invalid.") },
+        { "sha_upper_case", manifest([](Json &m) {
              std::string sha = firstCapture(m)["source"]["sha256"];
              for (char &c : sha) {
                  c = char(std::toupper(c));
              }
              firstCapture(m)["source"]["sha256"] = sha;
          }),
-         K::invalidFile, QStringLiteral("A source photo descriptor is invalid.")},
-        {"sort_order_negative", manifest([](Json &m) { firstCapture(m)["sortOrder"] = -1; }), K::invalidFile,
-         QStringLiteral("A capture sort order is invalid.")},
-        {"unknown_floor_level", manifest([](Json &m) { firstCapture(m)["floorLevelId"] = "level-9"; }),
-         K::invalidFile, QStringLiteral("A capture references an unknown floor level.")},
-        {"kind_number", manifest([](Json &m) { firstCapture(m)["kind"] = 3; }), K::invalidFile,
-         QStringLiteral("The package is invalid: "), true},
-        {"created_not_a_time", manifest([](Json &m) { firstCapture(m)["createdAt"] = "yesterday"; }),
-         K::invalidFile, QStringLiteral("capture.createdAt must be an ISO-8601 timestamp.")},
-        {"photo_sha_differs",
-         manifest([](Json &m) { firstCapture(m)["source"]["sha256"] = std::string(64, 'a'); }),
-         K::integrityMismatch, QStringLiteral("A source photo SHA-256 does not match its manifest.")},
+            K::invalidFile, QStringLiteral("A source photo descriptor is invalid.") },
+        { "sort_order_negative", manifest([](Json &m) { firstCapture(m)["sortOrder"] = -1; }),
+            K::invalidFile, QStringLiteral("A capture sort order is invalid.") },
+        { "unknown_floor_level",
+            manifest([](Json &m) { firstCapture(m)["floorLevelId"] = "level-9"; }), K::invalidFile,
+            QStringLiteral("A capture references an unknown floor level.") },
+        { "kind_number", manifest([](Json &m) { firstCapture(m)["kind"] = 3; }), K::invalidFile,
+            QStringLiteral("The package is invalid: "), true },
+        { "created_not_a_time",
+            manifest([](Json &m) { firstCapture(m)["createdAt"] = "yesterday"; }), K::invalidFile,
+            QStringLiteral("capture.createdAt must be an ISO-8601 timestamp.") },
+        { "photo_sha_differs",
+            manifest([](Json &m) { firstCapture(m)["source"]["sha256"] = std::string(64, 'a'); }),
+            K::integrityMismatch,
+            QStringLiteral("A source photo SHA-256 does not match its manifest.") },
     };
     return cases;
 }
@@ -417,7 +473,8 @@ TEST_F(PackageReaderTest, RefusesEveryBrokenRuleWithItsKindAndMessage)
         SCOPED_TRACE(c.name);
         PackageFixture fixture = PackageFixture::sample(1, 64);
         c.breakIt(fixture);
-        const QString path = write(fixture, QString::fromLatin1(c.name) + QStringLiteral(".korvane"));
+        const QString path =
+            write(fixture, QString::fromLatin1(c.name) + QStringLiteral(".korvane"));
         if (QString::fromLatin1(c.name) == u"photo_sha_differs") {
             // Only a full open reads the photos.
             try {
@@ -436,23 +493,26 @@ TEST_F(PackageReaderTest, RefusesEveryBrokenRuleWithItsKindAndMessage)
 TEST_F(PackageReaderTest, RefusesBadFilesBeforeReadingThem)
 {
     const PackageFixture fixture = PackageFixture::sample();
-    expectFailure(write(fixture, QStringLiteral("package.zip")), ViewerPackageFailure::unsupportedFormat,
-                  QStringLiteral("The selected file must use the .korvane extension."));
+    expectFailure(write(fixture, QStringLiteral("package.zip")),
+        ViewerPackageFailure::unsupportedFormat,
+        QStringLiteral("The selected file must use the .korvane extension."));
     expectFailure(pathFor(QStringLiteral("missing.korvane")), ViewerPackageFailure::invalidFile,
-                  QStringLiteral("The selected package does not exist."));
+        QStringLiteral("The selected package does not exist."));
     QFile empty(pathFor(QStringLiteral("empty.korvane")));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    expectFailure(empty.fileName(), ViewerPackageFailure::invalidFile, QStringLiteral("The selected package is empty."));
+    expectFailure(empty.fileName(), ViewerPackageFailure::invalidFile,
+        QStringLiteral("The selected package is empty."));
     QFile garbage(pathFor(QStringLiteral("garbage.korvane")));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(100, 'g'));
     garbage.close();
     expectFailure(garbage.fileName(), ViewerPackageFailure::invalidFile,
-                  QStringLiteral("The ZIP container could not be decoded: "), true);
+        QStringLiteral("The ZIP container could not be decoded: "), true);
 
-    // A sparse file of exactly 1 GiB passes the size test (and then is no zip); one byte more does not.
-    for (qint64 size : {qint64(1) << 30, (qint64(1) << 30) + 1}) {
+    // A sparse file of exactly 1 GiB passes the size test (and then is no zip); one byte more does
+    // not.
+    for (qint64 size : { qint64(1) << 30, (qint64(1) << 30) + 1 }) {
         QFile big(pathFor(QStringLiteral("big-%1.korvane").arg(size)));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(size));
@@ -461,7 +521,8 @@ TEST_F(PackageReaderTest, RefusesBadFilesBeforeReadingThem)
             reader.openPackage(big.fileName(), true);
             ADD_FAILURE() << "opened";
         } catch (const ViewerPackageException &failure) {
-            EXPECT_EQ(failure.message() == u"The selected package exceeds the 1 GB safety limit.", size > (qint64(1) << 30))
+            EXPECT_EQ(failure.message() == u"The selected package exceeds the 1 GB safety limit.",
+                size > (qint64(1) << 30))
                 << failure.what();
         }
         QFile::remove(big.fileName());
@@ -478,24 +539,27 @@ TEST_F(PackageReaderTest, LimitsAtTheirBoundsAreAccepted)
         PackageFixture fixture = PackageFixture::sample();
         fixture.editEntries = edit;
         expectFailure(write(fixture, QString::fromLatin1(name) + QStringLiteral(".korvane")),
-                      ViewerPackageFailure::unsafeArchive,
-                      QStringLiteral("The package contains missing or unlisted entries."));
+            ViewerPackageFailure::unsafeArchive,
+            QStringLiteral("The package contains missing or unlisted entries."));
     };
     laterFailure("entry_at_200_mib", [](Entries &e) {
-        e.push_back({.name = "big", .data = "", .method = 0, .declaredUncompressedSize = 200 * kMiB});
+        e.push_back(
+            { .name = "big", .data = "", .method = 0, .declaredUncompressedSize = 200 * kMiB });
     });
     laterFailure("total_at_2_gib", [](Entries &e) {
         qint64 rest = 2048 * kMiB - qint64(e[0].data.size()) - 64;
         for (int i = 0; rest > 0; ++i) {
             const qint64 size = std::min<qint64>(rest, 200 * kMiB);
-            e.push_back({.name = "big/" + std::to_string(i), .data = "", .method = 0,
-                         .declaredUncompressedSize = uint32_t(size)});
+            e.push_back({ .name = "big/" + std::to_string(i),
+                .data = "",
+                .method = 0,
+                .declaredUncompressedSize = uint32_t(size) });
             rest -= size;
         }
     });
     laterFailure("501_entries", [](Entries &e) {
         for (int i = 0; i < 499; ++i) {
-            e.push_back({.name = "extra/" + std::to_string(i), .data = "x"});
+            e.push_back({ .name = "extra/" + std::to_string(i), .data = "x" });
         }
     });
 
@@ -504,8 +568,11 @@ TEST_F(PackageReaderTest, LimitsAtTheirBoundsAreAccepted)
     padded.editEntries = [](Entries &e) {
         e[0].data.insert(e[0].data.size() - 1, std::string(16 * kMiB - e[0].data.size(), ' '));
     };
-    const ViewerProjectPackage package = reader.openPackage(write(padded, QStringLiteral("manifest_16_mib.korvane")));
-    EXPECT_EQ(QFileInfo(joinPath(package.extractionDirectory, QStringLiteral("manifest.json"))).size(), 16 * kMiB);
+    const ViewerProjectPackage package =
+        reader.openPackage(write(padded, QStringLiteral("manifest_16_mib.korvane")));
+    EXPECT_EQ(
+        QFileInfo(joinPath(package.extractionDirectory, QStringLiteral("manifest.json"))).size(),
+        16 * kMiB);
     QDir(package.extractionDirectory).removeRecursively();
 }
 
@@ -540,7 +607,8 @@ TEST_F(PackageReaderTest, PurposeFollowsTheKeyOrTheDocument)
     };
     const ViewerProjectPackage package = reader.openPackage(write(fixture), true);
     EXPECT_EQ(package.captures[0].capture.purpose(), KorvaneCapturePurpose::photoOnly);
-    EXPECT_EQ(package.captures[1].capture.purpose(), KorvaneCapturePurpose::photoOnly); // empty document
+    EXPECT_EQ(
+        package.captures[1].capture.purpose(), KorvaneCapturePurpose::photoOnly); // empty document
     EXPECT_EQ(package.captures[2].capture.purpose(), KorvaneCapturePurpose::annotation);
     EXPECT_FALSE(package.captures[0].capture.sourceImageAssetName);
     QDir(package.extractionDirectory).removeRecursively();

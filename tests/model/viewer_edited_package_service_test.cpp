@@ -34,7 +34,8 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = QDir(testing::testOutputDir(QStringLiteral("edited_package"))).filePath(QString::fromLatin1(info->name()));
+        m_root = QDir(testing::testOutputDir(QStringLiteral("edited_package")))
+                     .filePath(QString::fromLatin1(info->name()));
         QDir(m_root).removeRecursively();
         QDir().mkpath(m_root + QStringLiteral("/tmp"));
         m_previousTemp = qgetenv("TMPDIR");
@@ -56,11 +57,13 @@ protected:
     QStringList revisionFolders() const
     {
         return QDir(m_root + QStringLiteral("/tmp"))
-            .entryList({QStringLiteral("korvane-viewer-edited-revision-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+            .entryList({ QStringLiteral("korvane-viewer-edited-revision-*") },
+                QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
-    void expectRefused(const ViewerEditedPackageService::Documents &documents, const ViewerRevisionOverrides &overrides,
-                       const QString &message, const QString &selected = QStringLiteral("capture-0"))
+    void expectRefused(const ViewerEditedPackageService::Documents &documents,
+        const ViewerRevisionOverrides &overrides, const QString &message,
+        const QString &selected = QStringLiteral("capture-0"))
     {
         try {
             service.createNow(m_base, documents, selected, overrides);
@@ -80,13 +83,15 @@ protected:
 
 TEST_F(EditedPackageTest, AnEditedDocumentReopensWithOnlyItsCaptureUpdated)
 {
-    MeasurementDocument edited = m_base.captures[1].capture.document.copyWith({.revision = 7});
-    const QFuture<ViewerCloudRevisionArtifact> created =
-        service.create(m_base, {{QStringLiteral("capture-1"), edited}}, QStringLiteral("capture-1"));
+    MeasurementDocument edited = m_base.captures[1].capture.document.copyWith({ .revision = 7 });
+    const QFuture<ViewerCloudRevisionArtifact> created = service.create(
+        m_base, { { QStringLiteral("capture-1"), edited } }, QStringLiteral("capture-1"));
     waitFor(created);
     const ViewerCloudRevisionArtifact artifact = created.result();
     EXPECT_EQ(QFileInfo(artifact.file).fileName(), QStringLiteral("revision.korvane"));
-    EXPECT_TRUE(QFileInfo(artifact.file).absolutePath().contains(QStringLiteral("korvane-viewer-edited-revision-")));
+    EXPECT_TRUE(QFileInfo(artifact.file)
+                    .absolutePath()
+                    .contains(QStringLiteral("korvane-viewer-edited-revision-")));
     EXPECT_EQ(artifact.byteLength, QFileInfo(artifact.file).size());
     EXPECT_EQ(artifact.sha256, sha256HexOfFile(artifact.file));
     EXPECT_EQ(artifact.selectedCaptureId, QStringLiteral("capture-1"));
@@ -100,9 +105,12 @@ TEST_F(EditedPackageTest, AnEditedDocumentReopensWithOnlyItsCaptureUpdated)
         }
         std::string manifestText;
         zip.extract(zip.entries()[0], package::kMaxManifestBytes,
-                    [&](const char *data, qint64 length) { manifestText.append(data, size_t(length)); });
-        EXPECT_EQ(manifestText.rfind("{\n  \"format\": \"com.ostrel.korvane.project-package\",\n  \"schemaVersion\": 4,", 0),
-                  0u);
+            [&](const char *data, qint64 length) { manifestText.append(data, size_t(length)); });
+        EXPECT_EQ(
+            manifestText.rfind(
+                "{\n  \"format\": \"com.ostrel.korvane.project-package\",\n  \"schemaVersion\": 4,",
+                0),
+            0u);
         const Json manifest = parseJson(manifestText);
         QStringList capabilities;
         for (const Json &capability : manifest["documentContract"]["capabilities"]) {
@@ -112,13 +120,15 @@ TEST_F(EditedPackageTest, AnEditedDocumentReopensWithOnlyItsCaptureUpdated)
         EXPECT_EQ(manifest["exportedAt"], formatIso8601Utc(artifact.exportedAt).toStdString());
     }
 
-    const ViewerProjectPackage reopened = reader.openPackage(artifact.file.left(artifact.file.size()));
+    const ViewerProjectPackage reopened =
+        reader.openPackage(artifact.file.left(artifact.file.size()));
     ASSERT_EQ(reopened.captures.size(), 3);
     EXPECT_EQ(reopened.captures[1].capture.document.revision, 7);
     EXPECT_TRUE(reopened.captures[1].capture.updatedAt.isSameMoment(artifact.exportedAt));
     EXPECT_TRUE(reopened.captures[1].capture.document.updatedAt.isSameMoment(artifact.exportedAt));
-    for (int i : {0, 2}) {
-        EXPECT_TRUE(reopened.captures[i].capture.updatedAt.isSameMoment(m_base.captures[i].capture.updatedAt));
+    for (int i : { 0, 2 }) {
+        EXPECT_TRUE(reopened.captures[i].capture.updatedAt.isSameMoment(
+            m_base.captures[i].capture.updatedAt));
         EXPECT_EQ(reopened.captures[i].sha256, m_base.captures[i].sha256);
     }
     EXPECT_TRUE(reopened.project.updatedAt.isSameMoment(artifact.exportedAt));
@@ -132,27 +142,30 @@ TEST_F(EditedPackageTest, RefusesWhatItCannotWrite)
 {
     const MeasurementDocument document = m_base.captures[0].capture.document;
     expectRefused({}, {}, QStringLiteral("Projekt nima dokumentov za shranjevanje."));
-    expectRefused({{QStringLiteral("capture-1"), document}}, {},
-                  QStringLiteral("Urejeni dokument ne pripada izbrani fotografiji."));
-    expectRefused({{QStringLiteral("capture-0"), document}}, {},
-                  QStringLiteral("Izbrana fotografija ne pripada odprtemu projektu."), QStringLiteral("nobody"));
+    expectRefused({ { QStringLiteral("capture-1"), document } }, {},
+        QStringLiteral("Urejeni dokument ne pripada izbrani fotografiji."));
+    expectRefused({ { QStringLiteral("capture-0"), document } }, {},
+        QStringLiteral("Izbrana fotografija ne pripada odprtemu projektu."),
+        QStringLiteral("nobody"));
 
     KorvaneProject withoutLevels = m_base.project;
     withoutLevels.floorLevels.clear();
-    expectRefused({}, {.project = withoutLevels},
-                  QStringLiteral("Etaže ni mogoče odstraniti, dokler vsebuje tlorise ali fotografije."));
+    expectRefused({}, { .project = withoutLevels },
+        QStringLiteral("Etaže ni mogoče odstraniti, dokler vsebuje tlorise ali fotografije."));
     KorvaneProject twinLevels = m_base.project;
     twinLevels.floorLevels.append(twinLevels.floorLevels[0]);
-    expectRefused({}, {.project = twinLevels}, QStringLiteral("Struktura etaž ni veljavna."));
+    expectRefused({}, { .project = twinLevels }, QStringLiteral("Struktura etaž ni veljavna."));
 
     QList<KorvaneFolder> twoRoots = m_base.folders;
     twoRoots.append(twoRoots[0]);
     twoRoots.last().id = QStringLiteral("folder-2");
-    expectRefused({}, {.folders = twoRoots}, QStringLiteral("Projekt ima več kot eno korensko mapo."));
+    expectRefused(
+        {}, { .folders = twoRoots }, QStringLiteral("Projekt ima več kot eno korensko mapo."));
 
     QList<ViewerCapture> lost = m_base.captures;
     lost[0].capture.spaceId = QStringLiteral("space-9");
-    expectRefused({}, {.captures = lost}, QStringLiteral("Fotografija nima veljavne mape in prostora."));
+    expectRefused(
+        {}, { .captures = lost }, QStringLiteral("Fotografija nima veljavne mape in prostora."));
 }
 
 TEST_F(EditedPackageTest, RefusesARevisionTheReaderWouldRefuse)
@@ -162,20 +175,22 @@ TEST_F(EditedPackageTest, RefusesARevisionTheReaderWouldRefuse)
         const char *name;
         std::function<void(KorvaneCapture &)> breakIt;
     } cases[] = {
-        {"room_name_81", [](KorvaneCapture &c) { c.roomName = QString(81, u'r'); }},
-        {"photo_name_256", [](KorvaneCapture &c) { c.photoName = QString(256, u'p'); }},
-        {"width_zero", [](KorvaneCapture &c) { c.imageWidth = 0; }},
-        {"bad_id", [](KorvaneCapture &c) { c.id = QStringLiteral("a b"); }},
+        { "room_name_81", [](KorvaneCapture &c) { c.roomName = QString(81, u'r'); } },
+        { "photo_name_256", [](KorvaneCapture &c) { c.photoName = QString(256, u'p'); } },
+        { "width_zero", [](KorvaneCapture &c) { c.imageWidth = 0; } },
+        { "bad_id", [](KorvaneCapture &c) { c.id = QStringLiteral("a b"); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QList<ViewerCapture> captures = m_base.captures;
         c.breakIt(captures[0].capture);
-        expectRefused({}, {.captures = captures}, QStringLiteral("Revizija ne ustreza pravilom paketa."));
+        expectRefused(
+            {}, { .captures = captures }, QStringLiteral("Revizija ne ustreza pravilom paketa."));
     }
     KorvaneProject longName = m_base.project;
     longName.name = QString(81, u'n');
-    expectRefused({}, {.project = longName}, QStringLiteral("Revizija ne ustreza pravilom paketa."));
+    expectRefused(
+        {}, { .project = longName }, QStringLiteral("Revizija ne ustreza pravilom paketa."));
 }
 
 TEST_F(EditedPackageTest, APhotoChangedOnDiskIsRefused)
@@ -186,14 +201,15 @@ TEST_F(EditedPackageTest, APhotoChangedOnDiskIsRefused)
     photo.write("changed");
     photo.close();
     const MeasurementDocument document = m_base.captures[0].capture.document;
-    const QFuture<ViewerCloudRevisionArtifact> created =
-        service.create(m_base, {{QStringLiteral("capture-0"), document}}, QStringLiteral("capture-0"));
+    const QFuture<ViewerCloudRevisionArtifact> created = service.create(
+        m_base, { { QStringLiteral("capture-0"), document } }, QStringLiteral("capture-0"));
     waitFor(created);
     try {
         QFuture<ViewerCloudRevisionArtifact>(created).waitForFinished();
         ADD_FAILURE() << "written";
     } catch (const FormatException &failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("Fotografija projekta ne prestane ponovnega SHA-256 preverjanja."));
+        EXPECT_EQ(failure.message(),
+            QStringLiteral("Fotografija projekta ne prestane ponovnega SHA-256 preverjanja."));
     }
     EXPECT_EQ(revisionFolders(), QStringList());
 }
@@ -201,14 +217,15 @@ TEST_F(EditedPackageTest, APhotoChangedOnDiskIsRefused)
 TEST_F(EditedPackageTest, DropsContextsOfLostFloorPlansAndKeepsSourceAssetNames)
 {
     QList<ViewerCapture> captures = m_base.captures;
-    captures[0].capture.floorPlanContext = KorvaneFloorPlanContext{QStringLiteral("capture-1"), {0.5, 0.5}};
+    captures[0].capture.floorPlanContext =
+        KorvaneFloorPlanContext{ QStringLiteral("capture-1"), { 0.5, 0.5 } };
     captures[0].capture.sourceImageAssetName = QStringLiteral("captures/capture-0/original.jpg");
     const ViewerCloudRevisionArtifact artifact =
-        service.createNow(m_base, {}, QStringLiteral("project-1"), {.captures = captures});
+        service.createNow(m_base, {}, QStringLiteral("project-1"), { .captures = captures });
     ZipContainer zip(artifact.file, 10);
     std::string manifestText;
     zip.extract(zip.entries()[0], package::kMaxManifestBytes,
-                [&](const char *data, qint64 length) { manifestText.append(data, size_t(length)); });
+        [&](const char *data, qint64 length) { manifestText.append(data, size_t(length)); });
     zip.close();
     const Json entry = parseJson(manifestText)["captures"][0];
     EXPECT_FALSE(entry.contains("floorPlanContext"));

@@ -30,25 +30,29 @@ class PhotoEditTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_package.extractionDirectory = QDir(testing::testOutputDir(QStringLiteral("photo_edit"))).filePath(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_package.extractionDirectory =
+            QDir(testing::testOutputDir(QStringLiteral("photo_edit")))
+                .filePath(QString::fromLatin1(
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         QDir(m_package.extractionDirectory).removeRecursively();
         QDir().mkpath(m_package.extractionDirectory);
         m_capture.capture.id = QStringLiteral("capture-1");
         m_capture.capture.imageAssetName = QStringLiteral("captures/capture-1/source.jpg");
         m_capture.capture.sourceImageAssetName = QStringLiteral("captures/capture-1/original.jpg");
-        m_capture.capture.document = MeasurementDocument::createEmpty(m_capture.capture.id, Instant::now());
+        m_capture.capture.document =
+            MeasurementDocument::createEmpty(m_capture.capture.id, Instant::now());
         m_package.captures.append(m_capture);
-        m_correction.topLeft = {0.1, 0.1};
-        m_correction.topRight = {0.9, 0.1};
-        m_correction.bottomRight = {0.9, 0.9};
-        m_correction.bottomLeft = {0.1, 0.9};
+        m_correction.topLeft = { 0.1, 0.1 };
+        m_correction.topRight = { 0.9, 0.1 };
+        m_correction.bottomRight = { 0.9, 0.9 };
+        m_correction.bottomLeft = { 0.1, 0.9 };
         m_correction.appliedAt = Instant::now();
     }
 
     ViewerPhotoEdit prepare(const QByteArray &png, int width, int height) const
     {
-        return service.prepareNow(m_package, m_capture, png, width, height, m_correction, m_capture.capture.document);
+        return service.prepareNow(
+            m_package, m_capture, png, width, height, m_correction, m_capture.capture.document);
     }
 
     const ViewerPhotoEditService service{};
@@ -63,7 +67,8 @@ TEST_F(PhotoEditTest, StoresThePngBesideThePackageAndRebindsTheCapture)
     const ViewerPhotoEdit edit = prepare(png, 200, 100);
     const QString digest = sha256Hex(png);
     EXPECT_EQ(edit.capture.sourcePath,
-              joinPath(m_package.extractionDirectory, QStringLiteral("viewer-edits"), digest + QStringLiteral(".png")));
+        joinPath(m_package.extractionDirectory, QStringLiteral("viewer-edits"),
+            digest + QStringLiteral(".png")));
     EXPECT_EQ(sha256HexOfFile(edit.capture.sourcePath), digest);
     EXPECT_EQ(edit.capture.sha256, digest);
     EXPECT_EQ(edit.capture.byteLength, png.size());
@@ -88,10 +93,10 @@ TEST_F(PhotoEditTest, RefusesWrongSizesAndForeignCaptures)
         int width;
         int height;
     } cases[] = {
-        {"swapped", pngOf(100, 200), 200, 100},
-        {"jpeg", QByteArray("\xFF\xD8\xFF\xE0", 4), 200, 100},
-        {"cut_header", pngOf(200, 100).left(20), 200, 100},
-        {"zero", pngOf(200, 100), 0, 100},
+        { "swapped", pngOf(100, 200), 200, 100 },
+        { "jpeg", QByteArray("\xFF\xD8\xFF\xE0", 4), 200, 100 },
+        { "cut_header", pngOf(200, 100).left(20), 200, 100 },
+        { "zero", pngOf(200, 100), 0, 100 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +114,8 @@ TEST_F(PhotoEditTest, RefusesWrongSizesAndForeignCaptures)
     } catch (const FormatException &failure) {
         EXPECT_EQ(failure.message(), QStringLiteral("Popravek ne pripada odprtemu projektu."));
     }
-    EXPECT_FALSE(QFileInfo::exists(joinPath(m_package.extractionDirectory, QStringLiteral("viewer-edits"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(joinPath(m_package.extractionDirectory, QStringLiteral("viewer-edits"))));
 }
 
 } // namespace

@@ -70,7 +70,8 @@ public:
         auto promise = m_running.at(path);
         m_running.erase(path);
         if (fail) {
-            promise->setException(std::make_exception_ptr(Failure(QStringLiteral("extraction failed"))));
+            promise->setException(
+                std::make_exception_ptr(Failure(QStringLiteral("extraction failed"))));
         }
         promise->finish();
         settle();
@@ -98,7 +99,7 @@ TEST(ViewerSourceStore, PreloadRunsTwoInOrderAndEnsureJumpsTheQueue)
         paths << tasks.add(QStringLiteral("source-%1.jpg").arg(i));
     }
     ViewerSourceStore::preload(paths);
-    EXPECT_EQ(tasks.started, (QStringList{paths[0], paths[1]}));
+    EXPECT_EQ(tasks.started, (QStringList{ paths[0], paths[1] }));
     EXPECT_EQ(ViewerSourceStore::runningCount(), 2);
 
     // Three photos asked for while both slots are busy: the last asked starts first.
@@ -156,7 +157,7 @@ TEST(ViewerSourceStore, ReleaseFailsWaitingTasksAndWaitsForRunningOnes)
     tasks.finish(running);
     EXPECT_TRUE(released.isFinished());
     EXPECT_EQ(failureOf(runningResult), QString());
-    EXPECT_EQ(tasks.started, QStringList{running}); // the released ones never ran
+    EXPECT_EQ(tasks.started, QStringList{ running }); // the released ones never ran
 
     EXPECT_THROW(other.add(QStringLiteral("source-0.jpg")), ViewerSourceStateError);
     other.finish(busy);

@@ -18,18 +18,22 @@ using testing::ZipEntrySpec;
 
 QString writeArchive(const std::string &name, const std::string &bytes)
 {
-    const QString path = QDir(testing::testOutputDir(QStringLiteral("zip_container"))).filePath(QString::fromStdString(name));
+    const QString path = QDir(testing::testOutputDir(QStringLiteral("zip_container")))
+                             .filePath(QString::fromStdString(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     return path;
 }
 
-std::string extractAll(ZipContainer &zip, const ZipEntry &entry, qint64 limit, bool verifyCrc = false)
+std::string extractAll(
+    ZipContainer &zip, const ZipEntry &entry, qint64 limit, bool verifyCrc = false)
 {
     std::string out;
-    zip.extract(entry, limit, [&](const char *data, qint64 length) { out.append(data, static_cast<size_t>(length)); },
-                verifyCrc);
+    zip.extract(
+        entry, limit,
+        [&](const char *data, qint64 length) { out.append(data, static_cast<size_t>(length)); },
+        verifyCrc);
     return out;
 }
 
@@ -57,11 +61,15 @@ TEST(ZipContainer, ReadsStoredAndDeflatedEntriesWithTheirLocalNames)
 
 TEST(ZipContainer, ReportsEntryKindsFromAttributesAndNames)
 {
-    ZipEntrySpec encrypted{.name = "e", .data = "x", .flags = 1};
-    ZipEntrySpec renamed{.name = "central", .data = "x", .localName = std::string("local")};
-    ZipEntrySpec dosDirectory{.name = "d", .data = "", .method = 0, .externalAttributes = 0x10};
+    ZipEntrySpec encrypted{ .name = "e", .data = "x", .flags = 1 };
+    ZipEntrySpec renamed{ .name = "central", .data = "x", .localName = std::string("local") };
+    ZipEntrySpec dosDirectory{ .name = "d", .data = "", .method = 0, .externalAttributes = 0x10 };
     ZipBuilder builder;
-    builder.add(encrypted).add(renamed).add(dosDirectory).addDirectory("dir/").addSymlink("link", "/etc/passwd");
+    builder.add(encrypted)
+        .add(renamed)
+        .add(dosDirectory)
+        .addDirectory("dir/")
+        .addSymlink("link", "/etc/passwd");
     ZipContainer zip(writeArchive("kinds.zip", builder.build()), 10);
     ASSERT_EQ(zip.entries().size(), 5u);
     EXPECT_TRUE(zip.entries()[0].isEncrypted());
@@ -79,8 +87,11 @@ TEST(ZipContainer, ReadsZip64SizesFromTheExtraField)
     testing::putLe16(extra, 8);
     testing::putLe32(extra, 5);
     testing::putLe32(extra, 0);
-    ZipEntrySpec entry{.name = "a", .data = "hello", .method = 0, .declaredUncompressedSize = 0xFFFFFFFF,
-                       .centralExtra = extra};
+    ZipEntrySpec entry{ .name = "a",
+        .data = "hello",
+        .method = 0,
+        .declaredUncompressedSize = 0xFFFFFFFF,
+        .centralExtra = extra };
     ZipContainer zip(writeArchive("zip64.zip", ZipBuilder().add(entry).build()), 10);
     EXPECT_EQ(zip.entries()[0].uncompressedSize, 5u);
 }
@@ -89,24 +100,28 @@ TEST(ZipContainer, StopsAnEntryThatExpandsPastItsLimit)
 {
     // Declares 100 bytes but inflates to 16 MiB.
     const std::string zeros(16 * 1024 * 1024, '\0');
-    ZipEntrySpec bomb{.name = "bomb", .rawPayload = testing::deflateRaw(zeros, 9), .declaredUncompressedSize = 100};
+    ZipEntrySpec bomb{
+        .name = "bomb", .rawPayload = testing::deflateRaw(zeros, 9), .declaredUncompressedSize = 100
+    };
     ZipContainer zip(writeArchive("bomb.zip", ZipBuilder().add(bomb).build()), 10);
     qint64 received = 0;
     struct Refused
     {
     };
     EXPECT_THROW(zip.extract(zip.entries()[0], 100,
-                             [&](const char *, qint64 length) {
-                                 received += length;
-                                 if (received > 100) {
-                                     throw Refused{};
-                                 }
-                             }),
-                 Refused);
+                     [&](const char *, qint64 length) {
+                         received += length;
+                         if (received > 100) {
+                             throw Refused{};
+                         }
+                     }),
+        Refused);
     EXPECT_EQ(received, 101);
 
     // A stored entry whose compressed size lies is cut at the limit too.
-    ZipEntrySpec stored{.name = "s", .data = std::string(5000, 'a'), .method = 0, .declaredUncompressedSize = 10};
+    ZipEntrySpec stored{
+        .name = "s", .data = std::string(5000, 'a'), .method = 0, .declaredUncompressedSize = 10
+    };
     ZipContainer storedZip(writeArchive("stored_lie.zip", ZipBuilder().add(stored).build()), 10);
     EXPECT_EQ(extractAll(storedZip, storedZip.entries()[0], 10).size(), 11u);
 }
@@ -123,61 +138,62 @@ TEST(ZipContainer, RefusesMalformedArchives)
     const size_t end = valid.size() - 22;
     const size_t central = valid.rfind(std::string("PK\x01\x02", 4));
     const Case cases[] = {
-        {"empty", [] { return std::string(); }, ZipFailure::malformed},
-        {"not_a_zip", [] { return std::string(100, 'z'); }, ZipFailure::malformed},
-        {"truncated_end", [&] { return valid.substr(0, valid.size() - 3); }, ZipFailure::malformed},
-        {"directory_past_end",
-         [&] {
-             std::string b = valid;
-             testing::patchLe32(b, end + 16, 0x7FFFFFF0);
-             return b;
-         },
-         ZipFailure::malformed},
-        {"directory_size_lies",
-         [&] {
-             std::string b = valid;
-             testing::patchLe32(b, end + 12, 0xFFFFFF);
-             return b;
-         },
-         ZipFailure::malformed},
-        {"local_offset_past_directory",
-         [&] {
-             std::string b = valid;
-             testing::patchLe32(b, central + 42, static_cast<uint32_t>(central));
-             return b;
-         },
-         ZipFailure::malformed},
-        {"compressed_size_past_directory",
-         [&] {
-             std::string b = valid;
-             testing::patchLe32(b, central + 20, 0x10000);
-             return b;
-         },
-         ZipFailure::malformed},
-        {"more_entries_than_records",
-         [&] {
-             std::string b = valid;
-             testing::patchLe16(b, end + 8, 2);
-             testing::patchLe16(b, end + 10, 2);
-             return b;
-         },
-         ZipFailure::malformed},
-        {"second_disk",
-         [&] {
-             std::string b = valid;
-             testing::patchLe16(b, end + 4, 1);
-             return b;
-         },
-         ZipFailure::unsupported},
-        {"too_many_entries",
-         [] {
-             ZipBuilder builder;
-             for (int i = 0; i < 11; ++i) {
-                 builder.add("e" + std::to_string(i), "x");
-             }
-             return builder.build();
-         },
-         ZipFailure::tooManyEntries},
+        { "empty", [] { return std::string(); }, ZipFailure::malformed },
+        { "not_a_zip", [] { return std::string(100, 'z'); }, ZipFailure::malformed },
+        { "truncated_end", [&] { return valid.substr(0, valid.size() - 3); },
+            ZipFailure::malformed },
+        { "directory_past_end",
+            [&] {
+                std::string b = valid;
+                testing::patchLe32(b, end + 16, 0x7FFFFFF0);
+                return b;
+            },
+            ZipFailure::malformed },
+        { "directory_size_lies",
+            [&] {
+                std::string b = valid;
+                testing::patchLe32(b, end + 12, 0xFFFFFF);
+                return b;
+            },
+            ZipFailure::malformed },
+        { "local_offset_past_directory",
+            [&] {
+                std::string b = valid;
+                testing::patchLe32(b, central + 42, static_cast<uint32_t>(central));
+                return b;
+            },
+            ZipFailure::malformed },
+        { "compressed_size_past_directory",
+            [&] {
+                std::string b = valid;
+                testing::patchLe32(b, central + 20, 0x10000);
+                return b;
+            },
+            ZipFailure::malformed },
+        { "more_entries_than_records",
+            [&] {
+                std::string b = valid;
+                testing::patchLe16(b, end + 8, 2);
+                testing::patchLe16(b, end + 10, 2);
+                return b;
+            },
+            ZipFailure::malformed },
+        { "second_disk",
+            [&] {
+                std::string b = valid;
+                testing::patchLe16(b, end + 4, 1);
+                return b;
+            },
+            ZipFailure::unsupported },
+        { "too_many_entries",
+            [] {
+                ZipBuilder builder;
+                for (int i = 0; i < 11; ++i) {
+                    builder.add("e" + std::to_string(i), "x");
+                }
+                return builder.build();
+            },
+            ZipFailure::tooManyEntries },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,16 +218,20 @@ TEST(ZipContainer, RefusesDamagedEntryContent)
     const std::string text(1000, 'q');
     const std::string deflated = testing::deflateRaw(text);
     const Case cases[] = {
-        {"deflate_cut_short", {.name = "a", .data = text, .rawPayload = deflated.substr(0, deflated.size() / 2)},
-         ZipFailure::malformed},
-        {"deflate_garbage", {.name = "a", .data = text, .rawPayload = std::string(50, '\xff')}, ZipFailure::malformed},
-        {"method_12", {.name = "a", .data = text, .method = 12, .rawPayload = text}, ZipFailure::unsupported},
-        {"encrypted", {.name = "a", .data = text, .flags = 1}, ZipFailure::unsupported},
-        {"crc_lies", {.name = "a", .data = text, .declaredCrc = 1234}, ZipFailure::malformed},
+        { "deflate_cut_short",
+            { .name = "a", .data = text, .rawPayload = deflated.substr(0, deflated.size() / 2) },
+            ZipFailure::malformed },
+        { "deflate_garbage", { .name = "a", .data = text, .rawPayload = std::string(50, '\xff') },
+            ZipFailure::malformed },
+        { "method_12", { .name = "a", .data = text, .method = 12, .rawPayload = text },
+            ZipFailure::unsupported },
+        { "encrypted", { .name = "a", .data = text, .flags = 1 }, ZipFailure::unsupported },
+        { "crc_lies", { .name = "a", .data = text, .declaredCrc = 1234 }, ZipFailure::malformed },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ZipContainer zip(writeArchive(std::string(c.name) + ".zip", ZipBuilder().add(c.entry).build()), 10);
+        ZipContainer zip(
+            writeArchive(std::string(c.name) + ".zip", ZipBuilder().add(c.entry).build()), 10);
         try {
             extractAll(zip, zip.entries()[0], 100000, true);
             ADD_FAILURE() << "extracted";

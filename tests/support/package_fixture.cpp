@@ -24,8 +24,8 @@ std::string PackageFixture::photoBytes(int seed, qint64 length)
     return bytes;
 }
 
-KorvaneCapture PackageFixture::makeCapture(const QString &id, const QString &projectId, const QString &folderId,
-                                           const QString &spaceId, const QString &extension)
+KorvaneCapture PackageFixture::makeCapture(const QString &id, const QString &projectId,
+    const QString &folderId, const QString &spaceId, const QString &extension)
 {
     const Instant created = Instant::fromMilliseconds(1735000000000, false);
     KorvaneCapture capture;
@@ -37,7 +37,8 @@ KorvaneCapture PackageFixture::makeCapture(const QString &id, const QString &pro
     capture.photoName = QStringLiteral("Photo ") + id;
     capture.kind = KorvaneCaptureKind::photo;
     capture.storedPurpose = KorvaneCapturePurpose::annotation;
-    capture.imageAssetName = QStringLiteral("captures/") + id + QStringLiteral("/source.") + extension;
+    capture.imageAssetName =
+        QStringLiteral("captures/") + id + QStringLiteral("/source.") + extension;
     capture.originalFileName = QStringLiteral("IMG_") + id + QStringLiteral(".") + extension;
     capture.imageWidth = 4032;
     capture.imageHeight = 3024;
@@ -76,7 +77,8 @@ PackageFixture PackageFixture::sample(int captureCount, qint64 photoLength)
 
     for (int i = 0; i < captureCount; ++i) {
         FixtureCapture capture;
-        capture.capture = makeCapture(QStringLiteral("capture-%1").arg(i), fixture.project.id, root.id, space.id);
+        capture.capture =
+            makeCapture(QStringLiteral("capture-%1").arg(i), fixture.project.id, root.id, space.id);
         capture.capture.sortOrder = i;
         capture.photo = photoBytes(i, photoLength);
         fixture.captures.push_back(std::move(capture));
@@ -89,7 +91,8 @@ Json PackageFixture::manifest() const
     QList<Json> entries;
     for (const FixtureCapture &capture : captures) {
         const QByteArray photo(capture.photo.data(), static_cast<qsizetype>(capture.photo.size()));
-        entries.append(package::captureManifestEntry(capture.capture, photo.size(), capture.mediaType, sha256Hex(photo)));
+        entries.append(package::captureManifestEntry(
+            capture.capture, photo.size(), capture.mediaType, sha256Hex(photo)));
     }
     Json manifest = package::buildManifest(project, folders, spaces, entries, exportedAt);
     if (editManifest) {

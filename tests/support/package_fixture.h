@@ -34,8 +34,9 @@ public:
     // "capture-<i>" whose photos hold `photoBytes` bytes each (distinct for each capture).
     static PackageFixture sample(int captureCount = 1, qint64 photoBytes = 64);
 
-    static KorvaneCapture makeCapture(const QString &id, const QString &projectId, const QString &folderId,
-                                      const QString &spaceId, const QString &extension = QStringLiteral("jpg"));
+    static KorvaneCapture makeCapture(const QString &id, const QString &projectId,
+        const QString &folderId, const QString &spaceId,
+        const QString &extension = QStringLiteral("jpg"));
     static std::string photoBytes(int seed, qint64 length);
 
     KorvaneProject project;

@@ -2,7 +2,8 @@
 // progressively, next to one OpenSSL SHA-256 pass over the same file in the same run, and
 // the manifest-first open of a 500-capture package next to parsing its manifest alone.
 //
-//   cmake --build <build> --target model_package_benchmark && <build>/tests/model/model_package_benchmark
+//   cmake --build <build> --target model_package_benchmark &&
+//   <build>/tests/model/model_package_benchmark
 
 #include "base/json.h"
 #include "base/sha256.h"
@@ -53,7 +54,8 @@ void benchPhotos(const QString &folder, uint16_t method)
             }
         };
     }
-    const QString path = fixture.writeTo(QDir(folder).filePath(QStringLiteral("photos-%1.korvane").arg(method)));
+    const QString path =
+        fixture.writeTo(QDir(folder).filePath(QStringLiteral("photos-%1.korvane").arg(method)));
     const qint64 size = QFileInfo(path).size();
     const KorvaneViewerPackageReader reader;
 
@@ -68,21 +70,25 @@ void benchPhotos(const QString &folder, uint16_t method)
         QThreadPool pool;
         pool.setMaxThreadCount(2);
         QtConcurrent::blockingMap(&pool, package.captures, [&](const ViewerCapture &capture) {
-            KorvaneViewerPackageReader::extractProgressiveSource(path, capture.capture.imageAssetName,
-                                                                 capture.sourcePath, capture.byteLength, capture.sha256);
+            KorvaneViewerPackageReader::extractProgressiveSource(path,
+                capture.capture.imageAssetName, capture.sourcePath, capture.byteLength,
+                capture.sha256);
         });
         QDir(package.extractionDirectory).removeRecursively();
     });
-    std::printf("%s, %d x 4 MiB (%.0f MiB file)\n", method == 8 ? "deflated" : "stored", kPhotos, size / 1048576.0);
+    std::printf("%s, %d x 4 MiB (%.0f MiB file)\n", method == 8 ? "deflated" : "stored", kPhotos,
+        size / 1048576.0);
     std::printf("  one SHA-256 pass        %8.1f ms\n", hashPass);
     std::printf("  full open               %8.1f ms  (%.2f passes)\n", full, full / hashPass);
-    std::printf("  progressive, 2 at a time %8.1f ms  (%.2f passes)\n", progressive, progressive / hashPass);
+    std::printf("  progressive, 2 at a time %8.1f ms  (%.2f passes)\n", progressive,
+        progressive / hashPass);
 }
 
 void benchManifest(const QString &folder)
 {
     PackageFixture fixture = PackageFixture::sample(500, 16);
-    const QString path = fixture.writeTo(QDir(folder).filePath(QStringLiteral("captures-500.korvane")));
+    const QString path =
+        fixture.writeTo(QDir(folder).filePath(QStringLiteral("captures-500.korvane")));
     const std::string manifest = writeJson(fixture.manifest(), JsonStyle::Indented);
     const KorvaneViewerPackageReader reader;
     const double parse = bestOf([&] { parseJson(manifest); });
@@ -90,7 +96,8 @@ void benchManifest(const QString &folder)
         const ViewerProjectPackage package = reader.openPackage(path, true);
         QDir(package.extractionDirectory).removeRecursively();
     });
-    std::printf("manifest-first open, 500 captures (%.1f KiB manifest)\n", manifest.size() / 1024.0);
+    std::printf(
+        "manifest-first open, 500 captures (%.1f KiB manifest)\n", manifest.size() / 1024.0);
     std::printf("  parse the manifest      %8.1f ms\n", parse);
     std::printf("  open                    %8.1f ms  (%.2f parses)\n", open, open / parse);
 }
