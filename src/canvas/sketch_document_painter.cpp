@@ -361,7 +361,7 @@ void SketchDocumentPainter::drawMarker(
             result != TarnelIconPaintResult::painted && result != TarnelIconPaintResult::tombstoned;
     }
     if (drawGlyph) {
-        const QFont font = icon ? materialIconFont(kMarkerIconSize * s)
+        const QFont font = icon ? sketchIconFont(kMarkerIconSize * s)
                                 : sketchLabelFont(kMarkerLetterSize * s, 900);
         QFont heavy = font;
         heavy.setWeight(QFont::Black);

@@ -69,7 +69,7 @@ QFont sketchLabelFont(double pixelSize, int weight)
     return fontWithPixelSize(font, pixelSize);
 }
 
-QFont materialIconFont(double pixelSize)
+QFont sketchIconFont(double pixelSize)
 {
     QFont font(QStringLiteral("Material Icons"));
     return fontWithPixelSize(font, pixelSize);

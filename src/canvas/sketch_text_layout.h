@@ -9,7 +9,7 @@ namespace korvane {
 QFont sketchLabelFont(double pixelSize, int weight);
 
 // The Material Icons font at a size in logical pixels, for marker glyphs.
-QFont materialIconFont(double pixelSize);
+QFont sketchIconFont(double pixelSize);
 
 // Lays out `text` left to right in lines no wider than `maxWidth`, breaking at line feeds
 // and, where a line is too long, between words (inside a word when it must). At most
