@@ -1,10 +1,10 @@
 #pragma once
 
 #include "canvas/canvas_edit_session.h"
-#include "canvas/sketch_selection.h"
-#include "editing/edit_change.h"
 #include "canvas/edit_drag_target.h"
 #include "canvas/editor_tool.h"
+#include "canvas/sketch_selection.h"
+#include "editing/edit_change.h"
 #include "editing/selected_line_update.h"
 #include "model/measurement_document.h"
 #include "model/viewer_photo_edit_service.h"
