@@ -94,6 +94,7 @@ void KorvaneViewerCanvas::setInputs(KorvaneViewerCanvasInputs next)
     const bool otherCapture = previous.captureId != m_inputs.captureId;
     const bool otherPhoto = previous.imageBytes.constData() != m_inputs.imageBytes.constData()
         || previous.imageBytes.size() != m_inputs.imageBytes.size();
+    resetReviewStateForInputs(previous);
     if (firstInputs || otherCapture || !(previous.document == m_inputs.document)
         || previous.imageWidth != m_inputs.imageWidth
         || previous.imageHeight != m_inputs.imageHeight) {
@@ -392,8 +393,28 @@ void KorvaneViewerCanvas::paintReviewLayer(QPainter &painter) const
     ViewerReviewPainter review;
     review.requests = m_inputs.reviewRequests;
     review.comments = m_inputs.reviewComments;
+    if (m_movingComment) {
+        // The moved comment is drawn as the draft until its bubble is set.
+        review.comments.removeIf(
+            [&](const ReviewComment &comment) { return comment.id() == m_movingComment->id(); });
+    }
     review.size = m_sourceSize;
     review.scale = m_transform.scale;
+    if (m_commentAnchor && m_commentLabel) {
+        const auto &moved = m_movingComment ? m_movingComment->presentation() : std::nullopt;
+        review.draftComment = ReviewCommentPresentation(*m_commentAnchor, *m_commentLabel,
+            moved ? moved->fontSize() : m_inputs.commentFontSize,
+            moved ? moved->color() : m_inputs.commentColor);
+        if (m_movingComment) {
+            review.draftBody = m_movingComment->body();
+        }
+    }
+    review.start = m_reviewLineStart;
+    review.end = m_reviewLineEnd;
+    if (m_movingRequest) {
+        review.editedRequestId = m_movingRequest->id();
+        review.editedGeometry = m_movedRequestGeometry;
+    }
     review.paint(painter);
 }
 
@@ -570,12 +591,6 @@ void KorvaneViewerCanvas::resizeEvent(QResizeEvent *event)
     }
 }
 
-bool KorvaneViewerCanvas::canPan() const
-{
-    return !m_inputs.placingComment
-        && (!m_inputs.editController || m_inputs.editController->tool() == ViewerEditorTool::pan);
-}
-
 void KorvaneViewerCanvas::wheelEvent(QWheelEvent *event)
 {
     stopZoomAnimation();
@@ -609,66 +624,6 @@ bool KorvaneViewerCanvas::event(QEvent *event)
         }
     }
     return QWidget::event(event);
-}
-
-void KorvaneViewerCanvas::mousePressEvent(QMouseEvent *event)
-{
-    m_zoomFocalPoint = event->position();
-    m_pointerPressed = true;
-    setPhotoLinkHover(std::nullopt);
-    if (event->button() != Qt::LeftButton) {
-        return;
-    }
-    if (miniMapRect().contains(event->position()) && m_inputs.showMiniMap) {
-        m_miniMapDragging = true;
-        const QRectF frame = miniMapRect();
-        const QPointF p = event->position() - frame.topLeft();
-        centerOnCanvasPoint(QPointF(p.x() / frame.width() * m_canvasSize.width(),
-            p.y() / frame.height() * m_canvasSize.height()));
-        return;
-    }
-    stopZoomAnimation();
-    if (canPan()) {
-        m_panLast = event->position();
-    }
-}
-
-void KorvaneViewerCanvas::mouseMoveEvent(QMouseEvent *event)
-{
-    m_zoomFocalPoint = event->position();
-    m_hoverGlobalPosition = event->globalPosition().toPoint();
-    if (!m_pointerPressed) {
-        refreshPhotoLinkHover();
-    }
-    if (m_miniMapDragging) {
-        const QRectF frame = miniMapRect();
-        const QPointF p = event->position() - frame.topLeft();
-        centerOnCanvasPoint(QPointF(p.x() / frame.width() * m_canvasSize.width(),
-            p.y() / frame.height() * m_canvasSize.height()));
-        return;
-    }
-    if (m_panLast) {
-        setTransform(
-            { m_transform.scale, m_transform.translation + (event->position() - *m_panLast) });
-        m_panLast = event->position();
-    }
-}
-
-void KorvaneViewerCanvas::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_pointerPressed = false;
-    m_miniMapDragging = false;
-    m_panLast.reset();
-    m_hoverGlobalPosition = event->globalPosition().toPoint();
-    schedulePhotoLinkHoverRefresh();
-}
-
-void KorvaneViewerCanvas::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hoverPosition.reset();
-    m_hoverGlobalPosition.reset();
-    setPhotoLinkHover(std::nullopt);
 }
 
 } // namespace korvane

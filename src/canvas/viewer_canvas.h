@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "canvas/canvas_view_geometry.h"
+#include "canvas/edit_drag_target.h"
 #include "canvas/sketch_selection.h"
 #include "model/measurement_document.h"
 #include "model/normalized_point.h"
@@ -70,6 +71,21 @@ struct KorvaneViewerCanvasInputs
     std::function<void(const QString &)> onOpenFloorPlanMarker;
     std::function<void(const std::optional<PhotoLinkHoverData> &)> onPhotoLinkHover;
     std::optional<QSet<QString>> availableCaptureIds; // captures links may open; absent: all
+    // Clicks of the text and marker tools on the photo.
+    std::function<void(const NormalizedPoint &)> onPlaceText;
+    std::function<void(const NormalizedPoint &)> onPlaceMarker;
+    // Review placement and the review context menu. An absent callback disables its entry.
+    std::function<void()> onStartMissingMeasurement;
+    std::function<void(const ReviewLineGeometry &)> onMissingMeasurementDrawn;
+    std::function<void(const ReviewCommentPresentation &)> onPlaceComment;
+    std::function<void(const ReviewComment &)> onEditComment;
+    std::function<void(const ReviewComment &, const ReviewCommentPresentation &)> onMoveComment;
+    std::function<void(const ReviewComment &)> onWithdrawComment;
+    std::function<void(const MissingMeasurementRequest &)> onWithdrawRequest;
+    std::function<void(const MissingMeasurementRequest &, const ReviewLineGeometry &)>
+        onMoveRequest;
+    std::function<void()> onChoosePhotoMeasurement;
+    std::function<void()> onReviewPlacementCancelled;
     QColor accentColor = QColor(0x5D, 0x5F, 0xEF); // the theme's primary colour
 };
 
@@ -147,6 +163,21 @@ public:
     // Drawing scale of document markers in viewport units.
     double markerViewportScale() const;
 
+    // Review placement: cancels a line being drawn, a comment being placed or moved and a
+    // request being moved (false when none was pending); the workspace asks before it
+    // replaces the capture.
+    bool cancelReviewPlacement();
+    bool hasPendingReviewInteraction() const;
+
+    // Review placement state, for tests and the gallery.
+    bool isDrawingReviewLine() const { return m_drawingReviewLine; }
+    const std::optional<ReviewPoint> &commentAnchor() const { return m_commentAnchor; }
+    const std::optional<ReviewPoint> &commentLabel() const { return m_commentLabel; }
+    const std::optional<ReviewLineGeometry> &movedRequestGeometry() const
+    {
+        return m_movedRequestGeometry;
+    }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -154,7 +185,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -166,6 +201,33 @@ private:
     bool canPan() const;
     void invalidateLayerCache();
     void subscribeToEditSession();
+    void resetReviewStateForInputs(const KorvaneViewerCanvasInputs &previous);
+
+    // Pointer input (viewer_canvas_input.cpp). Each press gets a new pointer id, so a
+    // gesture never follows events of a later press.
+    void handlePointerDown(QMouseEvent *event);
+    void handlePointerMove(QMouseEvent *event);
+    void handlePointerUp(QMouseEvent *event);
+    void handlePointerCancel();
+    void handleHover(const QPointF &viewPos, const QPoint &globalPos);
+    bool placeComment(const std::optional<NormalizedPoint> &point);
+    bool grabRequest(const std::optional<NormalizedPoint> &point);
+    void beginEditGesture(const QPointF &viewPos, const NormalizedPoint &point);
+    void endEditGesture(const QPointF &viewPos);
+    void handleClick(const QPointF &viewPos, bool additive);
+    void selectLineAt(const QPointF &viewPos, bool additive);
+    std::optional<ViewerEditDragTarget> editHitAt(const QPointF &viewPos) const;
+    void showReviewMenu(const QPointF &viewPos, const QPoint &globalPos);
+    void chooseReviewMenuEntry(const QString &value, const NormalizedPoint &point,
+        const std::optional<ReviewComment> &comment,
+        const std::optional<MissingMeasurementRequest> &request);
+    void clearReviewLine();
+    void clearCommentPlacement();
+    void clearRequestMove();
+    void updateCursor();
+    bool isPanningMiniMapAt(const QPointF &viewPos) const;
+    void navigateMiniMap(const QPointF &viewPos);
+    QPointF sourcePointAt(const NormalizedPoint &point) const;
 
     const MeasurementDocument &shownDocument() const;
     bool photoLinksEnabled() const;
@@ -217,6 +279,24 @@ private:
 
     std::optional<QPointF> m_panLast;
     bool m_miniMapDragging = false;
+
+    // Pointer gestures (see viewer_canvas_input.cpp).
+    int m_pointerSequence = 0; // id of the latest press
+    std::optional<QPointF> m_tapDownPosition;
+    std::optional<int> m_tapPointer;
+    std::optional<NormalizedPoint> m_reviewLineStart;
+    std::optional<NormalizedPoint> m_reviewLineEnd;
+    bool m_drawingReviewLine = false;
+    std::optional<ReviewPoint> m_commentAnchor;
+    std::optional<ReviewPoint> m_commentLabel;
+    std::optional<ReviewComment> m_movingComment;
+    std::optional<int> m_requestMovePointer;
+    std::optional<MissingMeasurementRequest> m_movingRequest;
+    std::optional<ReviewLineGeometry> m_movedRequestGeometry;
+    std::optional<ReviewPoint> m_requestMoveStart;
+    int m_requestMoveHandle = 0; // 1 the start, 2 the end, 0 the whole line
+    std::optional<int> m_editPointer;
+    bool m_editPointerMoved = false;
     QMetaObject::Connection m_editConnection;
 
     // The photo and document drawn at the current scale over m_layerRect (canvas frame).

@@ -40,7 +40,9 @@ double KorvaneViewerCanvas::markerViewportScale() const
 
 bool KorvaneViewerCanvas::photoLinksEnabled() const
 {
-    return !m_inputs.placingComment
+    // Review placements and edit tools other than pan take the pointer for themselves.
+    return !m_drawingReviewLine && !m_inputs.placingComment && !m_commentAnchor && !m_movingComment
+        && !m_requestMovePointer
         && (!m_inputs.editController || m_inputs.editController->tool() == ViewerEditorTool::pan);
 }
 
@@ -149,6 +151,7 @@ void KorvaneViewerCanvas::setPhotoLinkHover(const std::optional<SketchMarker> &f
     m_photoLinkHoverPoint = point;
     m_photoLinkHover = hover;
     update();
+    updateCursor();
     if (!hover) {
         m_photoLinkAnimation->stop();
     } else if (markerChanged) {
