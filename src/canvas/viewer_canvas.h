@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "canvas/canvas_view_geometry.h"
 #include "canvas/edit_drag_target.h"
+#include "canvas/prepared_photo_links.h"
 #include "canvas/sketch_selection.h"
 #include "model/measurement_document.h"
 #include "model/normalized_point.h"
@@ -71,6 +72,10 @@ struct KorvaneViewerCanvasInputs
     std::function<void(const QString &)> onOpenFloorPlanMarker;
     std::function<void(const std::optional<PhotoLinkHoverData> &)> onPhotoLinkHover;
     std::optional<QSet<QString>> availableCaptureIds; // captures links may open; absent: all
+    // A floor plan's door, measure and stairs markers, worked out by the floor-plan code, and
+    // the photos linked to each marker by its id.
+    QList<FloorPlanLinkMarker> floorPlanMarkers;
+    QHash<QString, QSet<QString>> anchorPhotoCaptureIds;
     // Clicks of the text and marker tools on the photo.
     std::function<void(const NormalizedPoint &)> onPlaceText;
     std::function<void(const NormalizedPoint &)> onPlaceMarker;
@@ -158,6 +163,9 @@ public:
     // Photo links: the document marker under a viewport point, the current hover, and
     // where the link to a given capture is on screen.
     std::optional<SketchMarker> photoLinkAt(const QPointF &viewPos) const;
+    // The floor-plan marker under a viewport point; unlinked edited markers only when asked.
+    std::optional<PreparedPhotoLink> preparedPhotoLinkAt(
+        const QPointF &viewPos, bool includeUnlinked) const;
     const std::optional<PhotoLinkHoverData> &photoLinkHover() const { return m_photoLinkHover; }
     std::optional<PhotoLinkHoverData> photoLinkForTarget(const QString &targetCaptureId) const;
     // Drawing scale of document markers in viewport units.

@@ -456,8 +456,21 @@ void KorvaneViewerCanvas::handleHover(const QPointF &viewPos, const QPoint &glob
 void KorvaneViewerCanvas::handleClick(const QPointF &viewPos, bool additive)
 {
     const std::optional<SketchMarker> link = photoLinkAt(viewPos);
-    if (link && link->targetCaptureId && m_inputs.onOpenPhotoLink) {
-        notify(m_inputs.onOpenPhotoLink, *link->targetCaptureId);
+    std::optional<PreparedPhotoLink> prepared;
+    if (!link) {
+        // Edited floor-plan markers open even without a photo when the workspace can open
+        // them.
+        prepared = preparedPhotoLinkAt(viewPos, static_cast<bool>(m_inputs.onOpenFloorPlanMarker));
+    }
+    if (prepared && prepared->edited && m_inputs.onOpenFloorPlanMarker) {
+        notify(m_inputs.onOpenFloorPlanMarker, prepared->id);
+        return;
+    }
+    const std::optional<QString> target = link ? link->targetCaptureId
+        : prepared                             ? prepared->targetCaptureId
+                                               : std::nullopt;
+    if (target && m_inputs.onOpenPhotoLink) {
+        notify(m_inputs.onOpenPhotoLink, *target);
         return;
     }
     selectLineAt(viewPos, additive);

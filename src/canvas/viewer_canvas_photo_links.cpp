@@ -96,6 +96,23 @@ std::optional<SketchMarker> KorvaneViewerCanvas::photoLinkAt(const QPointF &view
     return std::nullopt;
 }
 
+std::optional<PreparedPhotoLink> KorvaneViewerCanvas::preparedPhotoLinkAt(
+    const QPointF &viewPos, bool includeUnlinked) const
+{
+    const auto point = normalizedPointAt(viewPos);
+    if (!point || !QRectF(QPointF(0, 0), m_viewportSize).contains(viewPos)) {
+        return std::nullopt;
+    }
+    PreparedPhotoLinkQuery query;
+    query.shownCaptureId = m_inputs.captureId;
+    query.availableCaptureIds = m_inputs.availableCaptureIds;
+    query.anchorPhotoCaptureIds = m_inputs.anchorPhotoCaptureIds;
+    query.includeUnlinked = includeUnlinked;
+    const QPointF source(point->x * m_sourceSize.width(), point->y * m_sourceSize.height());
+    return korvane::preparedPhotoLinkAt(
+        preparedPhotoLinks(m_inputs.floorPlanMarkers, query), source, m_transform.scale);
+}
+
 void KorvaneViewerCanvas::refreshPhotoLinkHover()
 {
     m_hoverPosition = m_hoverGlobalPosition && hasPositiveSides(m_viewportSize)

@@ -415,3 +415,42 @@ TEST(ViewerCanvasInputTest, Gallery)
     EXPECT_TRUE(canvas.grab().save(folder + QStringLiteral("/viewer_canvas_request_move.png")));
     release(canvas, { 600, 330 });
 }
+
+TEST(ViewerCanvasInputTest, ClicksOpenPhotoLinksAndEditedFloorPlanMarkers)
+{
+    QStringList opened;
+    QStringList openedMarkers;
+    QList<std::optional<int>> selections;
+    KorvaneViewerCanvasInputs inputs = baseInputs();
+    SketchMarker link;
+    link.id = QStringLiteral("link");
+    link.position = NormalizedPoint{ 0.25, 0.5 };
+    link.symbol = SketchMarkerSymbol::photoLink;
+    link.targetCaptureId = QStringLiteral("cap-2");
+    link.layerId = inputs.document.activeLayerId;
+    inputs.document.markers = { link };
+    FloorPlanLinkMarker linked;
+    linked.id = QStringLiteral("door-1");
+    linked.center = QPointF(600, 200);
+    linked.surveyPhotoIds = { QStringLiteral("cap-3") };
+    FloorPlanLinkMarker edited;
+    edited.id = QStringLiteral("door-2");
+    edited.center = QPointF(400, 100);
+    edited.edited = true;
+    inputs.floorPlanMarkers = { linked, edited };
+    inputs.availableCaptureIds = QSet<QString>{ QStringLiteral("cap-2"), QStringLiteral("cap-3") };
+    inputs.onOpenPhotoLink = [&](const QString &id) { opened.append(id); };
+    inputs.onOpenFloorPlanMarker = [&](const QString &id) { openedMarkers.append(id); };
+    inputs.onSelectLine = [&](std::optional<int> index, bool) { selections.append(index); };
+    ShownCanvas shown(inputs);
+    KorvaneViewerCanvas &canvas = shown.canvas;
+
+    for (const QPointF pos :
+        { QPointF(200, 300), QPointF(600, 300), QPointF(400, 200), QPointF(100, 300) }) {
+        press(canvas, pos);
+        release(canvas, pos);
+    }
+    EXPECT_EQ(opened, (QStringList{ QStringLiteral("cap-2"), QStringLiteral("cap-3") }));
+    EXPECT_EQ(openedMarkers, QStringList{ QStringLiteral("door-2") });
+    EXPECT_EQ(selections, QList<std::optional<int>>{ 0 });
+}
