@@ -454,3 +454,38 @@ TEST(ViewerCanvasInputTest, ClicksOpenPhotoLinksAndEditedFloorPlanMarkers)
     EXPECT_EQ(openedMarkers, QStringList{ QStringLiteral("door-2") });
     EXPECT_EQ(selections, QList<std::optional<int>>{ 0 });
 }
+
+TEST(ViewerCanvasInputTest, NewInputsEndReviewPlacementsThatNoLongerApply)
+{
+    KorvaneViewerCanvasInputs inputs = baseInputs();
+    inputs.onPlaceComment = [](const ReviewCommentPresentation &) {};
+    inputs.onMissingMeasurementDrawn = [](const ReviewLineGeometry &) {};
+    ShownCanvas shown(inputs);
+    KorvaneViewerCanvas &canvas = shown.canvas;
+    const auto startLine = [&] {
+        press(canvas, { 200, 200 }, Qt::RightButton);
+        choose(openMenu(), QStringLiteral("missing-measurement"));
+        ASSERT_TRUE(canvas.isDrawingReviewLine());
+    };
+
+    // An edit of the shown document keeps the line; another reviewer ends it.
+    startLine();
+    shown.update([](KorvaneViewerCanvasInputs &in) { in.document.lines.clear(); });
+    EXPECT_TRUE(canvas.isDrawingReviewLine());
+    shown.update([](KorvaneViewerCanvasInputs &in) { in.reviewActorId = kOther; });
+    EXPECT_FALSE(canvas.isDrawingReviewLine());
+    EXPECT_FALSE(canvas.hasPendingReviewInteraction());
+
+    // The workspace switching comment placement off drops an anchor already set.
+    shown.update([](KorvaneViewerCanvasInputs &in) { in.placingComment = true; });
+    press(canvas, { 300, 300 });
+    ASSERT_TRUE(canvas.commentAnchor().has_value());
+    shown.update([](KorvaneViewerCanvasInputs &in) { in.placingComment = false; });
+    EXPECT_FALSE(canvas.commentAnchor().has_value());
+    EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
+
+    // Without a callback for drawn lines, no line is drawn.
+    startLine();
+    shown.update([](KorvaneViewerCanvasInputs &in) { in.onMissingMeasurementDrawn = nullptr; });
+    EXPECT_FALSE(canvas.isDrawingReviewLine());
+}
