@@ -9,6 +9,7 @@
 #include "model/package_manifest_writer.h"
 #include "model/viewer_source_store.h"
 
+#include <openssl/crypto.h>
 #include <zip.h>
 
 #include <QDateTime>
@@ -170,6 +171,13 @@ struct ZipArchiveCloser
 void writeZip(const QString &path, const QByteArray &manifest, const QList<ViewerCapture> &captures,
     const Instant &writtenAt)
 {
+    // libzip names its temporary file with OpenSSL's random generator, which keeps state per
+    // thread; release it here, since the pool thread lives on long after this write.
+    struct ThreadStateRelease
+    {
+        ~ThreadStateRelease() { OPENSSL_thread_stop(); }
+    } releaseOpenSslState;
+
     int error = 0;
     std::unique_ptr<zip_t, ZipArchiveCloser> archive(
         zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
