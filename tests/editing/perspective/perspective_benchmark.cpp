@@ -81,8 +81,12 @@ int main(int argc, char **argv)
     std::printf("warp output: %d x %d\n", outputWidth, outputHeight);
     report("warp at full resolution", warp, "decode + PNG encode, no warp", decodeAndEncode);
 
-    const double detection = medianMilliseconds(
-        [&] { analysePhotoPerspective(jpeg, PhotoPerspectiveAutoMode::automatic, false); });
+    std::optional<PerspectiveAnalysisResult> suggestion;
+    const double detection = medianMilliseconds([&] {
+        suggestion = analysePhotoPerspective(jpeg, PhotoPerspectiveAutoMode::automatic, false);
+    });
+    std::printf("detection: %s, %d lines\n", suggestion ? "suggestion found" : "no suggestion",
+        suggestion ? suggestion->lineCount : 0);
     const double analysisDecode = medianMilliseconds([&] {
         PhotoDecoder decoder(jpeg);
         decoder.read(*perspectiveAnalysisSize(decoder.displayedSize()));
