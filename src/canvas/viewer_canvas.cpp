@@ -489,6 +489,7 @@ void KorvaneViewerCanvas::paintEvent(QPaintEvent *)
     painter.restore();
 
     paintPhotoLinkGlow(painter);
+    paintPreparedPhotoLinkGlow(painter);
     if (m_inputs.showMiniMap) {
         paintMiniMap(painter);
     }

@@ -243,7 +243,12 @@ private:
     QPointF markerViewportPoint(const SketchMarker &marker) const;
     void refreshPhotoLinkHover();
     void schedulePhotoLinkHoverRefresh();
-    void setPhotoLinkHover(const std::optional<SketchMarker> &marker);
+    void setPhotoLinkHover(const std::optional<SketchMarker> &marker,
+                           const std::optional<PreparedPhotoLink> &prepared = std::nullopt);
+    QList<PreparedPhotoLink> currentPreparedPhotoLinks(bool includeUnlinked,
+                                                       const std::optional<QString> &target = std::nullopt) const;
+    QPointF preparedViewportPoint(const PreparedPhotoLink &link) const;
+    void paintPreparedPhotoLinkGlow(QPainter &painter) const;
     void reportPhotoLinkHover();
     void paintPhotoLinkGlow(QPainter &painter) const;
 
@@ -278,6 +283,7 @@ private:
     std::optional<QPointF> m_hoverPosition;
     std::optional<QPoint> m_hoverGlobalPosition;
     std::optional<SketchMarker> m_hoveredPhotoLinkMarker;
+    std::optional<PreparedPhotoLink> m_hoveredPreparedPhotoLink;
     std::optional<QPointF> m_photoLinkHoverPoint;
     std::optional<PhotoLinkHoverData> m_photoLinkHover;
     std::optional<PhotoLinkHoverData> m_reportedPhotoLinkHover;

@@ -96,6 +96,23 @@ std::optional<SketchMarker> KorvaneViewerCanvas::photoLinkAt(const QPointF &view
     return std::nullopt;
 }
 
+QList<PreparedPhotoLink> KorvaneViewerCanvas::currentPreparedPhotoLinks(
+    bool includeUnlinked, const std::optional<QString> &target) const
+{
+    PreparedPhotoLinkQuery query;
+    query.shownCaptureId = m_inputs.captureId;
+    query.availableCaptureIds = m_inputs.availableCaptureIds;
+    query.anchorPhotoCaptureIds = m_inputs.anchorPhotoCaptureIds;
+    query.includeUnlinked = includeUnlinked;
+    query.targetCaptureId = target;
+    return preparedPhotoLinks(m_inputs.floorPlanMarkers, query);
+}
+
+QPointF KorvaneViewerCanvas::preparedViewportPoint(const PreparedPhotoLink &link) const
+{
+    return imageToViewport(rotatedPointFor(link.center, m_sourceSize, m_quarterTurns));
+}
+
 std::optional<PreparedPhotoLink> KorvaneViewerCanvas::preparedPhotoLinkAt(
     const QPointF &viewPos, bool includeUnlinked) const
 {
@@ -103,14 +120,9 @@ std::optional<PreparedPhotoLink> KorvaneViewerCanvas::preparedPhotoLinkAt(
     if (!point || !QRectF(QPointF(0, 0), m_viewportSize).contains(viewPos)) {
         return std::nullopt;
     }
-    PreparedPhotoLinkQuery query;
-    query.shownCaptureId = m_inputs.captureId;
-    query.availableCaptureIds = m_inputs.availableCaptureIds;
-    query.anchorPhotoCaptureIds = m_inputs.anchorPhotoCaptureIds;
-    query.includeUnlinked = includeUnlinked;
     const QPointF source(point->x * m_sourceSize.width(), point->y * m_sourceSize.height());
     return korvane::preparedPhotoLinkAt(
-        preparedPhotoLinks(m_inputs.floorPlanMarkers, query), source, m_transform.scale);
+        currentPreparedPhotoLinks(includeUnlinked), source, m_transform.scale);
 }
 
 void KorvaneViewerCanvas::refreshPhotoLinkHover()
@@ -119,7 +131,13 @@ void KorvaneViewerCanvas::refreshPhotoLinkHover()
         ? std::optional<QPointF>(mapFromGlobal(QPointF(*m_hoverGlobalPosition)))
         : std::nullopt;
     if (!m_pointerPressed && m_hoverPosition && photoLinksEnabled()) {
-        setPhotoLinkHover(photoLinkAt(*m_hoverPosition));
+        // A document link wins over a floor-plan marker under the same point.
+        if (auto marker = photoLinkAt(*m_hoverPosition)) {
+            setPhotoLinkHover(marker);
+        } else {
+            setPhotoLinkHover(std::nullopt,
+                preparedPhotoLinkAt(*m_hoverPosition, static_cast<bool>(m_inputs.onOpenFloorPlanMarker)));
+        }
     } else {
         setPhotoLinkHover(std::nullopt);
     }
@@ -137,27 +155,39 @@ void KorvaneViewerCanvas::schedulePhotoLinkHoverRefresh()
     });
 }
 
-void KorvaneViewerCanvas::setPhotoLinkHover(const std::optional<SketchMarker> &found)
+void KorvaneViewerCanvas::setPhotoLinkHover(
+    const std::optional<SketchMarker> &found, const std::optional<PreparedPhotoLink> &foundPrepared)
 {
     if (!hasPositiveSides(m_viewportSize)) {
         return;
     }
     std::optional<SketchMarker> marker = found;
+    std::optional<PreparedPhotoLink> prepared = marker ? std::nullopt : foundPrepared;
     std::optional<QPointF> point;
     if (marker) {
         point = markerViewportPoint(*marker);
-        if (!QRectF(QPointF(0, 0), m_viewportSize).contains(*point)) {
-            marker.reset();
-            point.reset();
-        }
+    } else if (prepared) {
+        point = preparedViewportPoint(*prepared);
+    }
+    if (point && !QRectF(QPointF(0, 0), m_viewportSize).contains(*point)) {
+        marker.reset();
+        prepared.reset();
+        point.reset();
     }
     std::optional<PhotoLinkHoverData> hover;
     if (marker && point && marker->targetCaptureId) {
         hover = PhotoLinkHoverData{ *marker->targetCaptureId, marker->id, mapToGlobal(*point),
             kMarkerOuterRadius * markerViewportScale() * kHoverRadiusGrowth + kHoverRadiusMargin };
+    } else if (prepared && point && prepared->targetCaptureId) {
+        const QRectF &rect = prepared->markerRect;
+        hover = PhotoLinkHoverData{ *prepared->targetCaptureId, prepared->markerId(), mapToGlobal(*point),
+            std::max(rect.width(), rect.height()) * m_transform.scale / 2 + kHoverRadiusMargin };
     }
+    const auto idOf = [](const std::optional<PreparedPhotoLink> &link) {
+        return link ? std::optional<QString>(link->id) : std::nullopt;
+    };
     if (hover == m_photoLinkHover && marker == m_hoveredPhotoLinkMarker
-        && point == m_photoLinkHoverPoint) {
+        && idOf(prepared) == idOf(m_hoveredPreparedPhotoLink) && point == m_photoLinkHoverPoint) {
         return;
     }
     const auto markerIdOf = [](const std::optional<PhotoLinkHoverData> &data) {
@@ -165,6 +195,7 @@ void KorvaneViewerCanvas::setPhotoLinkHover(const std::optional<SketchMarker> &f
     };
     const bool markerChanged = markerIdOf(hover) != markerIdOf(m_photoLinkHover);
     m_hoveredPhotoLinkMarker = marker;
+    m_hoveredPreparedPhotoLink = prepared;
     m_photoLinkHoverPoint = point;
     m_photoLinkHover = hover;
     update();
@@ -212,7 +243,57 @@ std::optional<PhotoLinkHoverData> KorvaneViewerCanvas::photoLinkForTarget(
         }
         break;
     }
+    // Else the floor-plan marker of that photo, the first by id that is in view.
+    QList<PreparedPhotoLink> links = currentPreparedPhotoLinks(false, target);
+    std::sort(links.begin(), links.end(),
+        [](const PreparedPhotoLink &a, const PreparedPhotoLink &b) { return a.id < b.id; });
+    for (const PreparedPhotoLink &link : links) {
+        const QPointF point = preparedViewportPoint(link);
+        if (QRectF(QPointF(0, 0), m_viewportSize).contains(point)) {
+            return PhotoLinkHoverData{ target, link.markerId(), mapToGlobal(point),
+                std::max(link.markerRect.width(), link.markerRect.height()) * m_transform.scale / 2
+                    + kHoverRadiusMargin };
+        }
+    }
     return std::nullopt;
+}
+
+void KorvaneViewerCanvas::paintPreparedPhotoLinkGlow(QPainter &painter) const
+{
+    if (!m_hoveredPreparedPhotoLink || !m_photoLinkHoverPoint || !m_hoverPosition || !photoLinksEnabled()) {
+        return;
+    }
+    const PreparedPhotoLink &hovered = *m_hoveredPreparedPhotoLink;
+    const QList<PreparedPhotoLink> links = currentPreparedPhotoLinks(false);
+    const bool stillLinked = std::any_of(links.begin(), links.end(), [&](const PreparedPhotoLink &link) {
+        return link.id == hovered.id && link.targetCaptureId == hovered.targetCaptureId;
+    });
+    if (!stillLinked) {
+        return;
+    }
+    const double value = m_photoLinkAnimation->state() == QAbstractAnimation::Running
+        ? m_photoLinkAnimation->currentValue().toDouble()
+        : 1.0;
+    const double t = std::sin(M_PI * value);
+    const QSizeF size = hovered.markerRect.size() * m_transform.scale;
+    const QRectF rect(*m_photoLinkHoverPoint - QPointF(size.width() / 2, size.height() / 2), size);
+    const QRectF ring = rect.adjusted(-2, -2, 2, 2);
+    const double radius = std::min(std::min(rect.width(), rect.height()) / 4, 10.0);
+    QColor accent = m_inputs.accentColor;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // Wider, fainter strokes stand in for the blurred ring.
+    for (int i = 2; i >= 0; --i) {
+        accent.setAlphaF(static_cast<float>((0.3 + 0.15 * t) / (i + 1)));
+        painter.setPen(QPen(accent, 3 + 2 * i));
+        painter.drawRoundedRect(ring, radius, radius);
+    }
+    accent.setAlphaF(0.85f);
+    painter.setPen(QPen(accent, 1.5));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.restore();
 }
 
 void KorvaneViewerCanvas::paintPhotoLinkGlow(QPainter &painter) const

@@ -262,3 +262,35 @@ TEST(ViewerCanvasPhotoLinkTest, HitRadiusTargetsAndHoverReports)
     ASSERT_EQ(reports.size(), 2);
     EXPECT_FALSE(reports[1].has_value());
 }
+
+TEST(ViewerCanvasPhotoLinkTest, FloorPlanMarkersHoverAndAreFoundByTarget)
+{
+    KorvaneViewerCanvasInputs inputs = inputsFor(800, 600, documentWithLines(0));
+    inputs.showMiniMap = false;
+    inputs.availableCaptureIds = QSet<QString>{QStringLiteral("photo-a")};
+    inputs.floorPlanMarkers = {
+        FloorPlanLinkMarker{QStringLiteral("door-1"), QPointF(200, 300), 0.5, {QStringLiteral("photo-a")}, false, {}},
+        FloorPlanLinkMarker{QStringLiteral("new-1"), QPointF(600, 300), 0.5, {}, true, {}},
+    };
+    QList<std::optional<PhotoLinkHoverData>> reports;
+    inputs.onPhotoLinkHover = [&](const std::optional<PhotoLinkHoverData> &hover) { reports.append(hover); };
+    inputs.onOpenFloorPlanMarker = [](const QString &) {};
+    ShownCanvas shown(QSize(800, 600), inputs);
+    KorvaneViewerCanvas &canvas = shown.canvas;
+
+    sendMouse(canvas, QEvent::MouseMove, QPointF(205, 296));
+    ASSERT_EQ(reports.size(), 1);
+    ASSERT_TRUE(reports[0].has_value());
+    EXPECT_EQ(reports[0]->markerId, QStringLiteral("prepared:door-1"));
+    EXPECT_EQ(reports[0]->targetCaptureId, QStringLiteral("photo-a"));
+    EXPECT_NEAR(reports[0]->radius, 30.0 / 2 + 4, 1e-9);
+    EXPECT_TRUE(canvas.grab().save(korvane::testing::testOutputDir(QStringLiteral("canvas"))
+                                   + QStringLiteral("/viewer_canvas_floor_plan_hover.png")));
+
+    // An edited marker without a photo is hovered, but nothing is reported for it.
+    sendMouse(canvas, QEvent::MouseMove, QPointF(601, 301));
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_FALSE(reports[1].has_value());
+
+    EXPECT_EQ(canvas.photoLinkForTarget(QStringLiteral("photo-a"))->markerId, QStringLiteral("prepared:door-1"));
+}
