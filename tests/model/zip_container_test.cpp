@@ -241,5 +241,40 @@ TEST(ZipContainer, RefusesDamagedEntryContent)
     }
 }
 
+TEST(ZipContainer, SurvivesDamagedBytesAnywhere)
+{
+    // Every single-byte change of a small archive either reads or fails as a ZipException;
+    // under the sanitizer build this also shows that no read leaves the file.
+    ZipBuilder builder;
+    builder.add("manifest.json", std::string(300, '{'), 8)
+        .add("captures/a/source.jpg", "photo bytes", 0);
+    const std::string valid = builder.build();
+    const QString path = QDir(testing::testOutputDir(QStringLiteral("zip_container")))
+                             .filePath(QStringLiteral("damaged.zip"));
+    quint32 state = 12345;
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = valid;
+        for (int change = 0; change < 1 + round % 3; ++change) {
+            state = state * 1664525u + 1013904223u;
+            const size_t at = (state >> 8) % bytes.size();
+            bytes[at] = static_cast<char>(state >> 24);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        file.close();
+        try {
+            ZipContainer zip(path, 10);
+            for (const ZipEntry &entry : zip.entries()) {
+                try {
+                    extractAll(zip, entry, 4096, true);
+                } catch (const ZipException &) {
+                }
+            }
+        } catch (const ZipException &) {
+        }
+    }
+}
+
 } // namespace
 } // namespace korvane
