@@ -400,6 +400,7 @@ void KorvaneViewerCanvas::paintReviewLayer(QPainter &painter) const
     }
     review.size = m_sourceSize;
     review.scale = m_transform.scale;
+    review.color = m_inputs.accentColor;
     if (m_commentAnchor && m_commentLabel) {
         const auto &moved = m_movingComment ? m_movingComment->presentation() : std::nullopt;
         review.draftComment = ReviewCommentPresentation(*m_commentAnchor, *m_commentLabel,

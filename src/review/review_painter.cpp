@@ -12,7 +12,6 @@ namespace korvane {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF5D5FEF);
 const QColor kDark = QColor::fromRgba(0xFF3C3EB8);
 const QColor kLight = QColor::fromRgba(0xFFE9E9FF);
 
@@ -47,20 +46,20 @@ void paintShadow(QPainter &painter, const QRectF &rect, double radius, double el
 }
 
 void paintRequestLine(QPainter &painter, const QPointF &p, const QPointF &q, bool measured, const QString &label,
-                      double scale)
+                      double scale, const QColor &accent)
 {
     const double s = reviewOverlayScale(scale);
     const QLineF line(p, q);
     if (line.length() == 0) {
         return;
     }
-    paintGlow(painter, p, q, 8 / s, 4 / s, withOpacity(kAccent, 0.24));
+    paintGlow(painter, p, q, 8 / s, 4 / s, withOpacity(accent, 0.24));
 
     const QRectF bounds = QRectF(p, q).normalized().adjusted(-8 / s, -8 / s, 8 / s, 8 / s);
     QLinearGradient gradient(bounds.left(), 0, bounds.right(), 0);
     gradient.setColorAt(0, QColor::fromRgba(0xFF4B4DD8));
     gradient.setColorAt(0.35, kLight);
-    gradient.setColorAt(0.65, kAccent);
+    gradient.setColorAt(0.65, accent);
     gradient.setColorAt(1, kDark);
     const QBrush paint(gradient);
     painter.setPen(QPen(paint, 2.8 / s, Qt::SolidLine, Qt::RoundCap));
@@ -88,7 +87,7 @@ void paintRequestLine(QPainter &painter, const QPointF &p, const QPointF &q, boo
 }
 
 void paintCallout(QPainter &painter, const QString &body, const ReviewCommentPresentation &presentation,
-                  const QSizeF &size, double scale)
+                  const QSizeF &size, double scale, const QColor &accent)
 {
     const double s = reviewOverlayScale(scale);
     const ReviewOverlayBox box = layoutViewerReviewComment(body, presentation, size, scale);
@@ -99,11 +98,11 @@ void paintCallout(QPainter &painter, const QString &body, const ReviewCommentPre
     QPainterPath leader(anchor);
     leader.quadTo(QPointF(anchor.x(), elbow.y()), elbow);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kAccent, 1.7 / s, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(accent, 1.7 / s, Qt::SolidLine, Qt::RoundCap));
     painter.drawPath(leader);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kAccent);
+    painter.setBrush(accent);
     painter.drawEllipse(anchor, 4 / s, 4 / s);
     painter.setBrush(Qt::white);
     painter.drawEllipse(anchor, 1.7 / s, 1.7 / s);
@@ -112,7 +111,7 @@ void paintCallout(QPainter &painter, const QString &body, const ReviewCommentPre
     paintShadow(painter, box.rect, radius, 8 / s);
     const bool lightText = relativeLuminance(box.text.color()) > 0.6;
     painter.setBrush(withOpacity(lightText ? kDark : kLight, 0.96));
-    painter.setPen(QPen(withOpacity(kAccent, 0.65), 1 / s));
+    painter.setPen(QPen(withOpacity(accent, 0.65), 1 / s));
     painter.drawRoundedRect(box.rect, radius, radius);
     box.text.paint(painter, box.rect.topLeft() + QPointF(12 / s, 9 / s));
 }
@@ -155,19 +154,19 @@ void ViewerReviewPainter::paint(QPainter &painter) const
             : request.geometry();
         paintRequestLine(painter, toDrawing(geometry.start().x(), geometry.start().y(), size),
                          toDrawing(geometry.end().x(), geometry.end().y(), size),
-                         request.status() == ReviewRequestStatus::resolved, viewerReviewRequestLabel(request), scale);
+                         request.status() == ReviewRequestStatus::resolved, viewerReviewRequestLabel(request), scale, color);
     }
     if (start && end) {
         paintRequestLine(painter, toDrawing(start->x, start->y, size), toDrawing(end->x, end->y, size), false,
-                         QStringLiteral("+"), scale);
+                         QStringLiteral("+"), scale, color);
     }
     for (const auto &comment : comments) {
         if (comment.status() == ReviewCommentStatus::active && comment.presentation()) {
-            paintCallout(painter, comment.body(), *comment.presentation(), size, scale);
+            paintCallout(painter, comment.body(), *comment.presentation(), size, scale, color);
         }
     }
     if (draftComment) {
-        paintCallout(painter, draftBody, *draftComment, size, scale);
+        paintCallout(painter, draftBody, *draftComment, size, scale, color);
     }
     painter.restore();
 }
@@ -176,7 +175,7 @@ bool ViewerReviewPainter::shouldRepaint(const ViewerReviewPainter &previous) con
 {
     return requests.constData() != previous.requests.constData()
         || comments.constData() != previous.comments.constData() || size != previous.size
-        || scale != previous.scale || start != previous.start || end != previous.end
+        || scale != previous.scale || color != previous.color || start != previous.start || end != previous.end
         || draftComment != previous.draftComment || draftBody != previous.draftBody
         || editedGeometry != previous.editedGeometry || editedRequestId != previous.editedRequestId;
 }

@@ -3,12 +3,12 @@
 #include "model/normalized_point.h"
 #include "review/review_rows.h"
 
+#include <QColor>
 #include <QList>
 #include <QSizeF>
 
 #include <optional>
 
-class QColor;
 class QPainter;
 
 namespace korvane {
@@ -23,6 +23,7 @@ struct ViewerReviewPainter
     QList<ReviewComment> comments;
     QSizeF size;
     double scale = 1;
+    QColor color = QColor::fromRgba(0xFF5D5FEF); // the accent of lines, leaders and dots
     std::optional<ReviewCommentPresentation> draftComment;
     QString draftBody = QStringLiteral("Komentar");
     std::optional<NormalizedPoint> start;
