@@ -1,10 +1,14 @@
 #include "canvas/capture_thumbnail.h"
+#include "canvas/viewer_source_image.h"
+#include "model/viewer_source_store.h"
 
 #include "support/test_paths.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QFile>
 #include <QPainter>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -49,7 +53,7 @@ QString writePhoto(const QTemporaryDir &dir, int width, int height)
 
 void waitLoaded(const KorvaneCaptureThumbnail &thumbnail)
 {
-    for (int i = 0; i < 500 && !thumbnail.isLoaded(); ++i) {
+    for (int i = 0; i < 500 && thumbnail.photo().state() == ViewerSourceImage::State::waiting; ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
@@ -77,17 +81,16 @@ TEST(CaptureThumbnailTest, DecodesAtTwiceItsWidthAndShowsBrokenPhotos)
     KorvaneCaptureThumbnail thumbnail(captureWithLines(4000, 3000), writePhoto(dir, 800, 600),
         QSize(80, 80), ThumbnailFit::cover);
     EXPECT_EQ(thumbnail.decodeWidth(), 160);
-    thumbnail.load();
     waitLoaded(thumbnail);
-    EXPECT_TRUE(thumbnail.hasPhoto());
+    ASSERT_TRUE(thumbnail.photo().hasPicture());
+    EXPECT_EQ(thumbnail.photo().state(), ViewerSourceImage::State::ready);
 
     KorvaneCaptureThumbnail broken(captureWithLines(4000, 3000),
         dir.filePath(QStringLiteral("missing.jpg")), QSize(80, 80), ThumbnailFit::cover);
     bool errorPainted = false;
     broken.setErrorPainter([&](QPainter &, const QRectF &) { errorPainted = true; });
-    broken.load();
     waitLoaded(broken);
-    EXPECT_FALSE(broken.hasPhoto());
+    EXPECT_EQ(broken.photo().state(), ViewerSourceImage::State::failed);
     broken.grab();
     EXPECT_TRUE(errorPainted);
 }
@@ -98,15 +101,17 @@ TEST(CaptureThumbnailTest, GalleryGridInBothFits)
     const QString photo = writePhoto(dir, 800, 600);
     QWidget grid;
     grid.resize(4 * 130 + 10, 2 * 130 + 10);
-    grid.setStyleSheet(QStringLiteral("background: #1e2227"));
+    QPalette background = grid.palette();
+    background.setColor(QPalette::Window, QColor(0x1E, 0x22, 0x27));
+    grid.setPalette(background);
+    grid.setAutoFillBackground(true);
     QList<KorvaneCaptureThumbnail *> thumbnails;
     const QSize sizes[] = { QSize(120, 120), QSize(120, 80), QSize(80, 120), QSize(120, 60) };
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto *thumbnail = new KorvaneCaptureThumbnail(captureWithLines(4000, 3000), photo,
-                sizes[column], row == 0 ? ThumbnailFit::cover : ThumbnailFit::contain, &grid);
+                sizes[column], row == 0 ? ThumbnailFit::cover : ThumbnailFit::contain, std::nullopt, &grid);
             thumbnail->move(10 + column * 130, 10 + row * 130);
-            thumbnail->load();
             thumbnails.append(thumbnail);
         }
     }
@@ -116,4 +121,31 @@ TEST(CaptureThumbnailTest, GalleryGridInBothFits)
     }
     EXPECT_TRUE(grid.grab().save(korvane::testing::testOutputDir(QStringLiteral("canvas"))
         + QStringLiteral("/capture_thumbnails.png")));
+}
+
+TEST(ViewerSourceImageTest, WaitsForTheQueueThenShowsThePhotoAtItsCacheWidth)
+{
+    QTemporaryDir dir;
+    const QString photo = writePhoto(dir, 800, 600);
+    EXPECT_EQ(decodeImageAtWidth(photo, 200).size(), QSize(200, 150));
+    EXPECT_EQ(decodeImageAtWidth(photo, 2000).size(), QSize(800, 600));
+
+    // A path whose extraction is still queued shows the ring until the task completes.
+    const QString pending = dir.filePath(QStringLiteral("pending.jpg"));
+    QPromise<void> extraction;
+    ViewerSourceStore::registerTask(pending, dir.path(), [&] { return extraction.future(); });
+    ViewerSourceImage image(pending, ThumbnailFit::contain, 100);
+    image.resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(image.state(), ViewerSourceImage::State::waiting);
+    QFile::copy(photo, pending);
+    extraction.start();
+    extraction.finish();
+    for (int i = 0; i < 500 && image.state() == ViewerSourceImage::State::waiting; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    EXPECT_EQ(image.state(), ViewerSourceImage::State::ready);
+    EXPECT_TRUE(image.hasPicture());
+    ViewerSourceStore::release(dir.path()).waitForFinished();
 }
