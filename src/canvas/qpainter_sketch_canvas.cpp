@@ -1,10 +1,38 @@
 #include "canvas/qpainter_sketch_canvas.h"
 
-#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace korvane {
+
+namespace {
+
+// Device pixels around a shape's bounds for antialiasing and rounding.
+constexpr int kScratchMargin = 2;
+// Larger shapes are drawn directly: the scratch image would cost more than it saves.
+constexpr int kMaxScratchSide = 4096;
+
+void usePen(QPainter &painter, const StrokeStyle &stroke, const QColor &color)
+{
+    painter.setPen(QPen(color, stroke.width, Qt::SolidLine, stroke.cap, stroke.join));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void useBrush(QPainter &painter, const QColor &color)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+}
+
+// How far a stroke of `stroke` reaches beyond the geometry it follows.
+double strokeReach(const StrokeStyle &stroke)
+{
+    const double width = std::max(stroke.width, 1.0);
+    return stroke.join == Qt::MiterJoin || stroke.join == Qt::SvgMiterJoin ? 3 * width : width;
+}
+
+} // namespace
 
 QPainterSketchCanvas::QPainterSketchCanvas(QPainter *painter)
     : m_painter(painter)
@@ -29,66 +57,151 @@ void QPainterSketchCanvas::clipRect(const QRectF &rect)
     m_painter->setClipRect(rect, Qt::IntersectClip);
 }
 
-void QPainterSketchCanvas::usePen(const StrokeStyle &stroke)
+bool QPainterSketchCanvas::blendsThroughScratch(const QColor &color) const
 {
-    QPen pen(stroke.color, stroke.width, Qt::SolidLine, stroke.cap, stroke.join);
-    m_painter->setPen(pen);
-    m_painter->setBrush(Qt::NoBrush);
+    if (color.alpha() == 255) {
+        return false;
+    }
+    const QPaintEngine *engine = m_painter->paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster
+        && m_painter->compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-void QPainterSketchCanvas::useBrush(const QColor &color)
+// Qt's raster engine hands every translucent fill of more than about a hundred spans (a
+// stroke a few dozen pixels tall) to its worker threads and waits for them; on a busy
+// machine that wait costs many times the pixels. Fills that replace pixels (the Source
+// mode) stay on this thread, and so does a plain image blit. So a translucent shape is
+// drawn into a cleared scratch image in the Source mode, with the same device transform
+// moved by whole pixels (which rasterizes to the same coverage), and the scratch is then
+// blended onto the target: the same arithmetic as blending the shape directly.
+void QPainterSketchCanvas::paintShape(
+    const QColor &color, const QRectF &bounds, const ShapeDrawer &draw)
 {
-    m_painter->setPen(Qt::NoPen);
-    m_painter->setBrush(color);
+    if (color.alpha() == 0) {
+        return;
+    }
+    if (!blendsThroughScratch(color)) {
+        draw(*m_painter, color);
+        return;
+    }
+    const QTransform device = m_painter->deviceTransform();
+    // What the device adds to the world transform: a redirection offset, a pixel ratio.
+    const QTransform beyondWorld = m_painter->worldTransform().inverted() * device;
+    if (beyondWorld.type() > QTransform::TxTranslate) {
+        draw(*m_painter, color);
+        return;
+    }
+    QRect area = device.mapRect(bounds).toAlignedRect().adjusted(
+        -kScratchMargin, -kScratchMargin, kScratchMargin, kScratchMargin);
+    if (m_painter->hasClipping()) {
+        area &= device.mapRect(m_painter->clipBoundingRect())
+                    .toAlignedRect()
+                    .adjusted(-kScratchMargin, -kScratchMargin, kScratchMargin, kScratchMargin);
+    }
+    if (area.isEmpty()) {
+        return;
+    }
+    if (area.width() > kMaxScratchSide || area.height() > kMaxScratchSide) {
+        draw(*m_painter, color);
+        return;
+    }
+    if (m_scratch.width() < area.width() || m_scratch.height() < area.height()) {
+        m_scratch = QImage(std::max(area.width(), m_scratch.width()),
+            std::max(area.height(), m_scratch.height()), QImage::Format_ARGB32_Premultiplied);
+    }
+    const QRect source(QPoint(0, 0), area.size());
+    {
+        QPainter scratch(&m_scratch);
+        scratch.setCompositionMode(QPainter::CompositionMode_Source);
+        scratch.fillRect(source, Qt::transparent);
+        scratch.setRenderHints(m_painter->renderHints());
+        scratch.setWorldTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
+        draw(scratch, color);
+    }
+
+    const QTransform world = m_painter->worldTransform();
+    const bool smooth = m_painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter->setWorldTransform(
+        QTransform::fromTranslate(area.x(), area.y()) * beyondWorld.inverted());
+    // A smooth image transform sends even a whole-pixel blit through the threaded fills.
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->drawImage(QPointF(0, 0), m_scratch, source);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    m_painter->setWorldTransform(world);
 }
 
 void QPainterSketchCanvas::strokeLine(const QLineF &line, const StrokeStyle &stroke)
 {
-    usePen(stroke);
-    m_painter->drawLine(line);
+    const double reach = strokeReach(stroke);
+    const QRectF bounds =
+        QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
+    paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
+        usePen(painter, stroke, color);
+        painter.drawLine(line);
+    });
 }
 
 void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyle &stroke)
 {
-    usePen(stroke);
-    m_painter->drawPath(path);
+    const double reach = strokeReach(stroke);
+    const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
+        usePen(painter, stroke, color);
+        painter.drawPath(path);
+    });
 }
 
 void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &color)
 {
-    useBrush(color);
-    m_painter->drawPath(path);
+    paintShape(color, path.controlPointRect(), [&](QPainter &painter, const QColor &fill) {
+        useBrush(painter, fill);
+        painter.drawPath(path);
+    });
 }
 
 void QPainterSketchCanvas::strokeCircle(
     const QPointF &center, double radius, const StrokeStyle &stroke)
 {
-    usePen(stroke);
-    m_painter->drawEllipse(center, radius, radius);
+    const double reach = radius + strokeReach(stroke);
+    const QRectF bounds(center.x() - reach, center.y() - reach, 2 * reach, 2 * reach);
+    paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
+        usePen(painter, stroke, color);
+        painter.drawEllipse(center, radius, radius);
+    });
 }
 
 void QPainterSketchCanvas::fillCircle(const QPointF &center, double radius, const QColor &color)
 {
-    useBrush(color);
-    m_painter->drawEllipse(center, radius, radius);
+    const QRectF bounds(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+    paintShape(color, bounds, [&](QPainter &painter, const QColor &fill) {
+        useBrush(painter, fill);
+        painter.drawEllipse(center, radius, radius);
+    });
 }
 
 void QPainterSketchCanvas::strokeRoundedRect(
     const QRectF &rect, double radius, const StrokeStyle &stroke)
 {
-    usePen(stroke);
-    m_painter->drawRoundedRect(rect, radius, radius);
+    const double reach = strokeReach(stroke);
+    paintShape(stroke.color, rect.normalized().adjusted(-reach, -reach, reach, reach),
+        [&](QPainter &painter, const QColor &color) {
+            usePen(painter, stroke, color);
+            painter.drawRoundedRect(rect, radius, radius);
+        });
 }
 
 void QPainterSketchCanvas::fillRoundedRect(const QRectF &rect, double radius, const QColor &color)
 {
-    useBrush(color);
-    m_painter->drawRoundedRect(rect, radius, radius);
+    paintShape(color, rect.normalized(), [&](QPainter &painter, const QColor &fill) {
+        useBrush(painter, fill);
+        painter.drawRoundedRect(rect, radius, radius);
+    });
 }
 
 void QPainterSketchCanvas::drawText(
     const LaidOutText &text, const QPointF &topLeft, const QColor &color)
 {
+    // Glyphs are blitted from Qt's glyph cache on this thread, translucent or not.
     m_painter->setFont(text.font);
     m_painter->setPen(color);
     double baseline = topLeft.y() + text.ascent;

@@ -2,6 +2,10 @@
 
 #include "canvas/sketch_canvas.h"
 
+#include <QImage>
+
+#include <functional>
+
 class QPainter;
 
 namespace korvane {
@@ -28,10 +32,14 @@ public:
     void drawImage(const QRectF &target, const QImage &image) override;
 
 private:
-    void usePen(const StrokeStyle &stroke);
-    void useBrush(const QColor &color);
+    using ShapeDrawer = std::function<void(QPainter &painter, const QColor &color)>;
+
+    // Draws a shape of `color` that lies within `bounds` (logical coordinates).
+    void paintShape(const QColor &color, const QRectF &bounds, const ShapeDrawer &draw);
+    bool blendsThroughScratch(const QColor &color) const;
 
     QPainter *m_painter;
+    QImage m_scratch; // translucent shapes, drawn opaque before they are blended
 };
 
 } // namespace korvane
