@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace korvane {
 
 namespace {
@@ -75,7 +77,7 @@ bool QPainterSketchCanvas::blendsThroughScratch(const QColor &color) const
 // moved by whole pixels (which rasterizes to the same coverage), and the scratch is then
 // blended onto the target: the same arithmetic as blending the shape directly.
 void QPainterSketchCanvas::paintShape(
-    const QColor &color, const QRectF &bounds, const ShapeDrawer &draw)
+    const QColor &color, const QRectF &bounds, const ShapeDrawer &draw, double strokeWidth)
 {
     if (color.alpha() == 0) {
         return;
@@ -85,6 +87,13 @@ void QPainterSketchCanvas::paintShape(
         return;
     }
     const QTransform device = m_painter->deviceTransform();
+    // Strokes thinner than a device pixel go through Qt's cosmetic stroker, which blends a
+    // pixel at a time (never threaded) and may touch a pixel twice, which the Source mode
+    // would not add up.
+    if (strokeWidth >= 0 && strokeWidth * std::sqrt(std::abs(device.determinant())) < 1) {
+        draw(*m_painter, color);
+        return;
+    }
     // What the device adds to the world transform: a redirection offset, a pixel ratio.
     const QTransform beyondWorld = m_painter->worldTransform().inverted() * device;
     if (beyondWorld.type() > QTransform::TxTranslate) {
@@ -138,7 +147,7 @@ void QPainterSketchCanvas::strokeLine(const QLineF &line, const StrokeStyle &str
     paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
         usePen(painter, stroke, color);
         painter.drawLine(line);
-    });
+    }, stroke.width);
 }
 
 void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyle &stroke)
@@ -148,7 +157,7 @@ void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyl
     paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
         usePen(painter, stroke, color);
         painter.drawPath(path);
-    });
+    }, stroke.width);
 }
 
 void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &color)
@@ -167,7 +176,7 @@ void QPainterSketchCanvas::strokeCircle(
     paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
         usePen(painter, stroke, color);
         painter.drawEllipse(center, radius, radius);
-    });
+    }, stroke.width);
 }
 
 void QPainterSketchCanvas::fillCircle(const QPointF &center, double radius, const QColor &color)
@@ -187,7 +196,8 @@ void QPainterSketchCanvas::strokeRoundedRect(
         [&](QPainter &painter, const QColor &color) {
             usePen(painter, stroke, color);
             painter.drawRoundedRect(rect, radius, radius);
-        });
+        },
+        stroke.width);
 }
 
 void QPainterSketchCanvas::fillRoundedRect(const QRectF &rect, double radius, const QColor &color)

@@ -34,8 +34,10 @@ public:
 private:
     using ShapeDrawer = std::function<void(QPainter &painter, const QColor &color)>;
 
-    // Draws a shape of `color` that lies within `bounds` (logical coordinates).
-    void paintShape(const QColor &color, const QRectF &bounds, const ShapeDrawer &draw);
+    // Draws a shape of `color` that lies within `bounds` (logical coordinates); a stroke
+    // gives its width, a fill none.
+    void paintShape(const QColor &color, const QRectF &bounds, const ShapeDrawer &draw,
+        double strokeWidth = -1);
     bool blendsThroughScratch(const QColor &color) const;
 
     QPainter *m_painter;
