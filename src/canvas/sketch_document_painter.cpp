@@ -420,8 +420,8 @@ LaidOutText SketchDocumentPainter::labelText(
     const QString &text, double fontSize, SketchLineVisualStyle style) const
 {
     const SketchLineVisualMetrics &m = sketchLineVisualMetrics(style);
-    const QFont font = sketchLabelFont(fontSize * m.labelFontScale * m_scale, m.labelFontWeight);
-    return layoutSketchText(text, font, kLabelMaxWidth * m_scale, kLabelMaxLines);
+    return layoutSketchLabel(text, fontSize * m.labelFontScale * m_scale, m.labelFontWeight,
+        kLabelMaxWidth * m_scale, kLabelMaxLines);
 }
 
 QSizeF SketchDocumentPainter::labelSize(const LaidOutText &text, SketchLineVisualStyle style) const

@@ -4,6 +4,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -13,6 +15,32 @@ namespace {
 constexpr double kPointsPerPixel = 72.0 / 96.0;
 
 const QChar kEllipsis(0x2026);
+
+// Layouts remembered per thread; the oldest are all dropped when there are this many.
+constexpr size_t kMaxRememberedLayouts = 4096;
+
+struct LabelLayoutKey
+{
+    QString text;
+    double pixelSize = 0;
+    int weight = 0;
+    double maxWidth = 0;
+    int maxLines = 0;
+
+    bool operator==(const LabelLayoutKey &other) const
+    {
+        return std::tie(pixelSize, weight, maxWidth, maxLines, text)
+            == std::tie(other.pixelSize, other.weight, other.maxWidth, other.maxLines, other.text);
+    }
+};
+
+struct LabelLayoutKeyHash
+{
+    size_t operator()(const LabelLayoutKey &key) const
+    {
+        return qHashMulti(0, key.text, key.pixelSize, key.weight, key.maxWidth, key.maxLines);
+    }
+};
 
 QFont fontWithPixelSize(QFont font, double pixelSize)
 {
@@ -120,6 +148,24 @@ LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxW
     result.lines = lines;
     finish(result, metrics);
     return result;
+}
+
+LaidOutText layoutSketchLabel(
+    const QString &text, double pixelSize, int weight, double maxWidth, int maxLines)
+{
+    thread_local std::unordered_map<LabelLayoutKey, LaidOutText, LabelLayoutKeyHash> remembered;
+    LabelLayoutKey key{ text, pixelSize, weight, maxWidth, maxLines };
+    const auto found = remembered.find(key);
+    if (found != remembered.end()) {
+        return found->second;
+    }
+    if (remembered.size() >= kMaxRememberedLayouts) {
+        remembered.clear();
+    }
+    LaidOutText layout =
+        layoutSketchText(text, sketchLabelFont(pixelSize, weight), maxWidth, maxLines);
+    remembered.emplace(std::move(key), layout);
+    return layout;
 }
 
 } // namespace korvane

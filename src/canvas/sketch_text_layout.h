@@ -17,4 +17,10 @@ QFont sketchIconFont(double pixelSize);
 // is the natural width of the widest line, at most `maxWidth`.
 LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxWidth, int maxLines);
 
+// layoutSketchText in sketchLabelFont(pixelSize, weight), remembered per thread: the painter
+// is rebuilt for every frame and lays out the same labels again, and shaping them is most
+// of its own work.
+LaidOutText layoutSketchLabel(
+    const QString &text, double pixelSize, int weight, double maxWidth, int maxLines);
+
 } // namespace korvane
