@@ -96,7 +96,7 @@ void QPainterSketchCanvas::paintShape(
     }
     // What the device adds to the world transform: a redirection offset, a pixel ratio.
     const QTransform beyondWorld = m_painter->worldTransform().inverted() * device;
-    if (beyondWorld.type() > QTransform::TxTranslate) {
+    if (beyondWorld.type() > QTransform::TxScale) {
         draw(*m_painter, color);
         return;
     }
@@ -144,20 +144,26 @@ void QPainterSketchCanvas::strokeLine(const QLineF &line, const StrokeStyle &str
     const double reach = strokeReach(stroke);
     const QRectF bounds =
         QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
-    paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
-        usePen(painter, stroke, color);
-        painter.drawLine(line);
-    }, stroke.width);
+    paintShape(
+        stroke.color, bounds,
+        [&](QPainter &painter, const QColor &color) {
+            usePen(painter, stroke, color);
+            painter.drawLine(line);
+        },
+        stroke.width);
 }
 
 void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyle &stroke)
 {
     const double reach = strokeReach(stroke);
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
-    paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
-        usePen(painter, stroke, color);
-        painter.drawPath(path);
-    }, stroke.width);
+    paintShape(
+        stroke.color, bounds,
+        [&](QPainter &painter, const QColor &color) {
+            usePen(painter, stroke, color);
+            painter.drawPath(path);
+        },
+        stroke.width);
 }
 
 void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &color)
@@ -173,10 +179,13 @@ void QPainterSketchCanvas::strokeCircle(
 {
     const double reach = radius + strokeReach(stroke);
     const QRectF bounds(center.x() - reach, center.y() - reach, 2 * reach, 2 * reach);
-    paintShape(stroke.color, bounds, [&](QPainter &painter, const QColor &color) {
-        usePen(painter, stroke, color);
-        painter.drawEllipse(center, radius, radius);
-    }, stroke.width);
+    paintShape(
+        stroke.color, bounds,
+        [&](QPainter &painter, const QColor &color) {
+            usePen(painter, stroke, color);
+            painter.drawEllipse(center, radius, radius);
+        },
+        stroke.width);
 }
 
 void QPainterSketchCanvas::fillCircle(const QPointF &center, double radius, const QColor &color)
@@ -192,7 +201,8 @@ void QPainterSketchCanvas::strokeRoundedRect(
     const QRectF &rect, double radius, const StrokeStyle &stroke)
 {
     const double reach = strokeReach(stroke);
-    paintShape(stroke.color, rect.normalized().adjusted(-reach, -reach, reach, reach),
+    paintShape(
+        stroke.color, rect.normalized().adjusted(-reach, -reach, reach, reach),
         [&](QPainter &painter, const QColor &color) {
             usePen(painter, stroke, color);
             painter.drawRoundedRect(rect, radius, radius);

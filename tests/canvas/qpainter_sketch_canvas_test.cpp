@@ -88,26 +88,31 @@ TEST(QPainterSketchCanvasTest, TranslucentShapesLandAsPainterDrawsThem)
     const QRectF clip(10.5, 12, 215, 150);
     for (const ShapeCase &shape : translucentShapes()) {
         for (const QTransform &transform : transforms) {
-            SCOPED_TRACE(shape.name);
-            SCOPED_TRACE(transform.type());
-            QImage viaCanvas = backgroundImage();
-            {
-                QPainter painter(&viaCanvas);
-                painter.setTransform(transform);
-                QPainterSketchCanvas canvas(&painter);
-                canvas.clipRect(clip);
-                shape.onCanvas(canvas);
+            for (const double pixelRatio : { 1.0, 2.0 }) {
+                SCOPED_TRACE(shape.name);
+                SCOPED_TRACE(transform.type());
+                SCOPED_TRACE(pixelRatio);
+                QImage viaCanvas = backgroundImage();
+                viaCanvas.setDevicePixelRatio(pixelRatio);
+                {
+                    QPainter painter(&viaCanvas);
+                    painter.setTransform(transform);
+                    QPainterSketchCanvas canvas(&painter);
+                    canvas.clipRect(clip);
+                    shape.onCanvas(canvas);
+                }
+                QImage direct = backgroundImage();
+                direct.setDevicePixelRatio(pixelRatio);
+                {
+                    QPainter painter(&direct);
+                    painter.setTransform(transform);
+                    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                        | QPainter::SmoothPixmapTransform);
+                    painter.setClipRect(clip, Qt::IntersectClip);
+                    shape.direct(painter);
+                }
+                EXPECT_TRUE(viaCanvas == direct);
             }
-            QImage direct = backgroundImage();
-            {
-                QPainter painter(&direct);
-                painter.setTransform(transform);
-                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                    | QPainter::SmoothPixmapTransform);
-                painter.setClipRect(clip, Qt::IntersectClip);
-                shape.direct(painter);
-            }
-            EXPECT_TRUE(viaCanvas == direct);
         }
     }
 }
