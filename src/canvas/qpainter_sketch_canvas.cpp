@@ -12,8 +12,9 @@ namespace {
 
 // Device pixels around a shape's bounds for antialiasing and rounding.
 constexpr int kScratchMargin = 2;
-// Larger shapes are drawn directly: the scratch image would cost more than it saves.
-constexpr int kMaxScratchSide = 4096;
+// Larger shapes are drawn directly: their pixels outweigh the handing over to threads, and
+// the scratch image would only add memory and a second pass over them.
+constexpr qint64 kMaxScratchPixels = 1024 * 1024;
 
 void usePen(QPainter &painter, const StrokeStyle &stroke, const QColor &color)
 {
@@ -110,7 +111,7 @@ void QPainterSketchCanvas::paintShape(
     if (area.isEmpty()) {
         return;
     }
-    if (area.width() > kMaxScratchSide || area.height() > kMaxScratchSide) {
+    if (qint64(area.width()) * area.height() > kMaxScratchPixels) {
         draw(*m_painter, color);
         return;
     }
