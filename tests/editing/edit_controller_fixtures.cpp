@@ -110,8 +110,14 @@ ViewerPhotoEdit correctedPhoto(const QString &captureId)
 }
 
 ChangeCounter::ChangeCounter(ViewerEditController &controller)
+    : m_connection(QObject::connect(&controller, &ViewerEditController::changed, [this] { ++m_count; }))
 {
-    QObject::connect(&controller, &ViewerEditController::changed, [this] { ++m_count; });
+}
+
+ChangeCounter::~ChangeCounter()
+{
+    // A counter may end before its controller; stop counting into it.
+    QObject::disconnect(m_connection);
 }
 
 } // namespace korvane::testing

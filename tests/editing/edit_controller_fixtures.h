@@ -41,6 +41,9 @@ class ChangeCounter
 {
 public:
     explicit ChangeCounter(ViewerEditController &controller);
+    ~ChangeCounter();
+    ChangeCounter(const ChangeCounter &) = delete;
+    ChangeCounter &operator=(const ChangeCounter &) = delete;
     int count() const { return m_count; }
     int take()
     {
@@ -51,6 +54,7 @@ public:
 
 private:
     int m_count = 0;
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace korvane::testing
