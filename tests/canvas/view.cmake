@@ -5,5 +5,5 @@ korvane_add_test(NAME canvas_view_tests GUI
     LIBS korvane_canvas)
 
 # Not a test: a timing program, run by hand.
-add_executable(canvas_pan_benchmark ${PROJECT_SOURCE_DIR}/benchmarks/canvas_pan_benchmark.cpp)
+add_executable(canvas_pan_benchmark ${CMAKE_CURRENT_LIST_DIR}/canvas_pan_benchmark.cpp)
 target_link_libraries(canvas_pan_benchmark PRIVATE korvane_canvas Qt6::Widgets)
