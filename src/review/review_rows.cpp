@@ -65,12 +65,30 @@ Enum enumValue(const Json &value, const std::array<Enum, N> &values, QString (*n
     V::invalid();
 }
 
-void writeScopeKeys(Json &json, const ReviewScope &scope)
+// The keys both kinds of row write first: the scope's own keys, then id and pin.
+template <typename Fields>
+void writeRowHead(Json &json, const Fields &f)
 {
-    const Json scopeJson = scope.toJson();
+    const Json scopeJson = f.scope.toJson();
     for (auto it = scopeJson.begin(); it != scopeJson.end(); ++it) {
         json[it.key()] = it.value();
     }
+    json["id"] = jsonString(f.id);
+    json["capture_id"] = jsonString(f.captureId);
+    json["source_sha256"] = jsonString(f.sourceSha256);
+    json["layer_id"] = jsonString(f.layerId);
+}
+
+// The keys both kinds of row write last: author, times and version, then the status.
+template <typename Fields>
+void writeRowTail(Json &json, const Fields &f, const QString &status)
+{
+    json["author_id"] = jsonString(f.authorId);
+    json["author_name"] = jsonString(f.authorName);
+    json["created_at"] = jsonString(formatIso8601Utc(f.createdAt));
+    json["updated_at"] = jsonString(formatIso8601Utc(f.updatedAt));
+    json["version"] = static_cast<std::int64_t>(f.version);
+    json["status"] = jsonString(status);
 }
 
 } // namespace
@@ -118,21 +136,12 @@ ReviewComment ReviewComment::fromJson(const Json &value)
 Json ReviewComment::toJson() const
 {
     Json json;
-    writeScopeKeys(json, m.scope);
-    json["id"] = jsonString(m.id);
-    json["capture_id"] = jsonString(m.captureId);
-    json["source_sha256"] = jsonString(m.sourceSha256);
-    json["layer_id"] = jsonString(m.layerId);
+    writeRowHead(json, m);
     json["body"] = jsonString(m.body);
     if (m.presentation) {
         json["presentation"] = m.presentation->toJson();
     }
-    json["author_id"] = jsonString(m.authorId);
-    json["author_name"] = jsonString(m.authorName);
-    json["created_at"] = jsonString(formatIso8601Utc(m.createdAt));
-    json["updated_at"] = jsonString(formatIso8601Utc(m.updatedAt));
-    json["version"] = static_cast<std::int64_t>(m.version);
-    json["status"] = jsonString(reviewCommentStatusName(m.status));
+    writeRowTail(json, m, reviewCommentStatusName(m.status));
     return json;
 }
 
@@ -168,20 +177,11 @@ MissingMeasurementRequest MissingMeasurementRequest::fromJson(const Json &value)
 Json MissingMeasurementRequest::toJson() const
 {
     Json json;
-    writeScopeKeys(json, m.scope);
-    json["id"] = jsonString(m.id);
-    json["capture_id"] = jsonString(m.captureId);
-    json["source_sha256"] = jsonString(m.sourceSha256);
-    json["layer_id"] = jsonString(m.layerId);
+    writeRowHead(json, m);
     json["geometry"] = m.geometry.toJson();
     json["note"] = jsonString(m.note);
     json["resolution"] = jsonString(m.resolution);
-    json["author_id"] = jsonString(m.authorId);
-    json["author_name"] = jsonString(m.authorName);
-    json["created_at"] = jsonString(formatIso8601Utc(m.createdAt));
-    json["updated_at"] = jsonString(formatIso8601Utc(m.updatedAt));
-    json["version"] = static_cast<std::int64_t>(m.version);
-    json["status"] = jsonString(reviewRequestStatusName(m.status));
+    writeRowTail(json, m, reviewRequestStatusName(m.status));
     return json;
 }
 
