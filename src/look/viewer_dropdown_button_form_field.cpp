@@ -41,18 +41,18 @@ ViewerDropdownButtonFormField::ViewerDropdownButtonFormField(ViewerInputDecorati
         update();
     });
     connect(this, &ViewerPopupMenuButton::menuOpenChanged, this, [this](bool open) {
-        const LumeralMotionSpec spec = LumeralMotionSystem::resolve(
+        const LumeralMotionSpec motion = LumeralMotionSystem::resolve(
             LumeralMotionRole::state, LumeralMotionSystem::reduceMotionOf(this));
         m_arrow->stop();
-        if (spec.milliseconds() <= 0) {
+        if (motion.milliseconds() <= 0) {
             m_arrowTurn = open ? 1 : 0;
             update();
             return;
         }
         m_arrow->setStartValue(m_arrowTurn);
         m_arrow->setEndValue(open ? 1.0 : 0.0);
-        m_arrow->setDuration(spec.milliseconds());
-        m_arrow->setEasingCurve(spec.curve.toEasingCurve());
+        m_arrow->setDuration(motion.milliseconds());
+        m_arrow->setEasingCurve(motion.curve.toEasingCurve());
         m_arrow->start();
     });
     connect(this, &ViewerPopupMenuButton::selected, this,

@@ -12,18 +12,18 @@ bool isLowerAlphanumeric(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
-// Door spec settings that have a default when they are missing or not of their type.
-void defaultText(Json &spec, const char *key, const char *fallback)
+// Door symbol settings that have a default when they are missing or not of their type.
+void defaultText(Json &door, const char *key, const char *fallback)
 {
-    if (!spec.contains(key) || !spec[key].is_string()) {
-        spec[key] = fallback;
+    if (!door.contains(key) || !door[key].is_string()) {
+        door[key] = fallback;
     }
 }
 
-void defaultFlag(Json &spec, const char *key)
+void defaultFlag(Json &door, const char *key)
 {
-    const bool set = spec.contains(key) && spec[key].is_boolean() && spec[key].get<bool>();
-    spec[key] = set;
+    const bool set = door.contains(key) && door[key].is_boolean() && door[key].get<bool>();
+    door[key] = set;
 }
 
 } // namespace
@@ -80,15 +80,15 @@ QString tarnelRoomNameAlias(const QString &name)
 
 QString tarnelDoorVariantAlias(const Json &doorSpec)
 {
-    Json spec = doorSpec.is_object() ? doorSpec : Json::object();
-    defaultText(spec, "type", "wrap_frame");
-    defaultText(spec, "opening", "left_inward");
-    defaultText(spec, "alignment", "center");
-    defaultFlag(spec, "sliding_glass");
-    defaultFlag(spec, "has_transom");
-    defaultText(spec, "sidelight", "none");
-    spec.erase("rotation");
-    return QStringLiteral("door.variant.") + tarnelIconSha256(tarnelIconCanonicalJson(spec));
+    Json door = doorSpec.is_object() ? doorSpec : Json::object();
+    defaultText(door, "type", "wrap_frame");
+    defaultText(door, "opening", "left_inward");
+    defaultText(door, "alignment", "center");
+    defaultFlag(door, "sliding_glass");
+    defaultFlag(door, "has_transom");
+    defaultText(door, "sidelight", "none");
+    door.erase("rotation");
+    return QStringLiteral("door.variant.") + tarnelIconSha256(tarnelIconCanonicalJson(door));
 }
 
 } // namespace korvane

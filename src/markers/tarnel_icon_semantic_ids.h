@@ -19,7 +19,7 @@ bool tarnelRoomIconIsGeneric(const QString &key);
 // every run of other characters than a-z and 0-9 turned into one "_", "_" stripped at
 // both ends. A name without letters or digits gives "room.name." alone.
 QString tarnelRoomNameAlias(const QString &name);
-// "door.variant." + the digest of the canonical JSON of the door spec with its settings
+// "door.variant." + the digest of the canonical JSON of the door symbol with its settings
 // defaulted and its rotation removed, so that turned doors share one artwork. Passes on
 // the failures of the canonical form.
 QString tarnelDoorVariantAlias(const Json &doorSpec);
