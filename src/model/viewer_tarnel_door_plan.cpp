@@ -106,16 +106,16 @@ void checkDoorSpecValue(const Json &value, int depth, int &count)
 
 const Json *readDoorSpec(const Json &object)
 {
-    const Json *spec = member(object, "doorSpec");
-    if (spec == nullptr) {
+    const Json *doorSymbol = member(object, "doorSpec");
+    if (doorSymbol == nullptr) {
         return nullptr;
     }
-    if (!spec->is_object() || byteSizeOf(*spec) > kMaxDoorSpecBytes) {
+    if (!doorSymbol->is_object() || byteSizeOf(*doorSymbol) > kMaxDoorSpecBytes) {
         fail("Invalid prepared door spec.");
     }
     int count = 0;
-    checkDoorSpecValue(*spec, 0, count);
-    return spec;
+    checkDoorSpecValue(*doorSymbol, 0, count);
+    return doorSymbol;
 }
 
 // The glyph is decoration: one the whitelist refuses is left out, the door still counts.
@@ -224,8 +224,8 @@ ViewerTarnelAnchorKind ViewerTarnelDoor::kind() const
 
 std::optional<Json> ViewerTarnelDoor::doorSpec() const
 {
-    const Json *spec = member(json, "doorSpec");
-    return spec != nullptr ? std::optional<Json>(*spec) : std::nullopt;
+    const Json *doorSymbol = member(json, "doorSpec");
+    return doorSymbol != nullptr ? std::optional<Json>(*doorSymbol) : std::nullopt;
 }
 
 QStringList ViewerTarnelDoor::photoCaptureIds() const

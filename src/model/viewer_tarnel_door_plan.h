@@ -15,7 +15,7 @@ enum class ViewerTarnelAnchorKind { door, measure, stairs };
 // One prepared anchor of a sibling floor plan: a door, a measure point or stairs. It holds
 // the checked anchor object, rebuilt from the known keys only ("id", "label", "kind", "x",
 // "y", "rotation", "sizeFraction", and for doors "type", "doorSpec", "glyphSvg"; then
-// "survey"); door spec and survey are kept as opaque copies, unknown keys inside them
+// "survey"); door symbol and survey are kept as opaque copies, unknown keys inside them
 // included. Built only by fromJson, never edited.
 struct ViewerTarnelDoor
 {

@@ -36,7 +36,7 @@ Json doors(int count)
     return list;
 }
 
-// A door spec whose deepest value lies `depth` levels below its root.
+// A door symbol whose deepest value lies `depth` levels below its root.
 Json nestedSpec(int depth)
 {
     Json value = 1;
@@ -48,11 +48,11 @@ Json nestedSpec(int depth)
 
 Json specWithValues(int total)
 {
-    Json spec = Json::object();
+    Json door = Json::object();
     for (int i = 1; i < total; ++i) {
-        spec["k" + std::to_string(i)] = 0;
+        door["k" + std::to_string(i)] = 0;
     }
-    return spec;
+    return door;
 }
 
 } // namespace
@@ -90,32 +90,32 @@ TEST(ViewerTarnelDoor, RefusesEntriesWithTheirMessage)
         { "size too small", [](Json &d) { d["sizeFraction"] = 0.0009; },
             "Invalid prepared door geometry." },
         { "blank type", [](Json &d) { d["type"] = " "; }, "Invalid prepared door identity." },
-        { "spec not an object", [](Json &d) { d["doorSpec"] = Json::array(); },
+        { "door symbol not an object", [](Json &d) { d["doorSpec"] = Json::array(); },
             "Invalid prepared door spec." },
-        { "spec 8 levels deep", [](Json &d) { d["doorSpec"] = nestedSpec(8); }, nullptr },
-        { "spec 9 levels deep", [](Json &d) { d["doorSpec"] = nestedSpec(9); },
+        { "door symbol 8 levels deep", [](Json &d) { d["doorSpec"] = nestedSpec(8); }, nullptr },
+        { "door symbol 9 levels deep", [](Json &d) { d["doorSpec"] = nestedSpec(9); },
             "Invalid prepared door spec." },
-        { "spec of 512 values", [](Json &d) { d["doorSpec"] = specWithValues(512); }, nullptr },
-        { "spec of 513 values", [](Json &d) { d["doorSpec"] = specWithValues(513); },
+        { "door symbol of 512 values", [](Json &d) { d["doorSpec"] = specWithValues(512); }, nullptr },
+        { "door symbol of 513 values", [](Json &d) { d["doorSpec"] = specWithValues(513); },
             "Invalid prepared door spec." },
-        { "spec key of 101",
+        { "door symbol key of 101",
             [](Json &d) {
                 d["doorSpec"] = { { std::string(101, 'k'), 1 } };
             },
             "Invalid prepared door spec." },
-        { "spec text of 4097",
+        { "door symbol text of 4097",
             [](Json &d) {
                 d["doorSpec"] = { { "type", std::string(4097, 't') } };
             },
             "Invalid door text." },
-        { "spec over 16384 bytes",
+        { "door symbol over 16384 bytes",
             [](Json &d) {
                 d["doorSpec"] = { { "a", std::string(4000, 't') }, { "b", std::string(4000, 't') },
                     { "c", std::string(4000, 't') }, { "d", std::string(4000, 't') },
                     { "e", std::string(400, 't') } };
             },
             "Invalid prepared door spec." },
-        { "spec number not finite",
+        { "door symbol number not finite",
             [](Json &d) {
                 d["doorSpec"] = { { "rotation", std::nan("") } };
             },
