@@ -15,24 +15,15 @@ constexpr double kBesideAlong = 62;
 constexpr double kBesideAcross = 24;
 // Side of the grid cells that index placed labels; about the size of a label.
 constexpr double kGridCell = 96;
-
-qint64 cellKey(int x, int y)
-{
-    return (qint64(x) << 32) ^ qint64(quint32(y));
-}
+// Buckets per side of the square the grid wraps onto (a power of two): images up to
+// 64 × 96 = 6144 pixels wide and high never put two cells of the image in one bucket.
+constexpr int kBucketsPerSide = 64;
 
 // QRectF::contains counts the right and bottom edges in; the placement does not.
 bool liesIn(const QRectF &rect, const QPointF &point)
 {
     return rect.left() <= point.x() && point.x() < rect.right() && rect.top() <= point.y()
         && point.y() < rect.bottom();
-}
-
-double overlapArea(const QRectF &a, const QRectF &b)
-{
-    const double width = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
-    const double height = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
-    return width > 0 && height > 0 ? width * height : 0;
 }
 
 } // namespace
@@ -101,7 +92,7 @@ PlacedLabels::PlacedLabels(double margin)
 {
 }
 
-PlacedLabels::CellRange PlacedLabels::cellsOf(const QRectF &rect) const
+PlacedLabels::CellRange PlacedLabels::cellsOf(const QRectF &rect)
 {
     const auto cell = [](double coordinate) {
         return int(std::floor(std::clamp(coordinate, -1e9, 1e9) / kGridCell));
@@ -110,39 +101,82 @@ PlacedLabels::CellRange PlacedLabels::cellsOf(const QRectF &rect) const
         cell(rect.bottom()) };
 }
 
+int PlacedLabels::bucketOf(int cellX, int cellY)
+{
+    // Two's complement keeps the wrap-around right for cells left of or above the origin.
+    return (cellY & (kBucketsPerSide - 1)) * kBucketsPerSide + (cellX & (kBucketsPerSide - 1));
+}
+
+void PlacedLabels::appendToBucket(int bucket, int label)
+{
+    const int entry = int(m_entries.size());
+    m_entries.push_back(BucketEntry{ label, -1 });
+    int &last = m_bucketLast[size_t(bucket)];
+    if (last < 0) {
+        m_bucketFirst[size_t(bucket)] = entry;
+    } else {
+        m_entries[size_t(last)].next = entry;
+    }
+    last = entry;
+}
+
 void PlacedLabels::add(const QRectF &label)
 {
+    if (m_bucketFirst.empty()) {
+        m_bucketFirst.assign(kBucketsPerSide * kBucketsPerSide, -1);
+        m_bucketLast.assign(kBucketsPerSide * kBucketsPerSide, -1);
+    }
     const QRectF grown = label.adjusted(-m_margin, -m_margin, m_margin, m_margin);
-    const int index = int(m_grown.size());
-    m_grown.push_back(grown);
-    m_seen.push_back(0);
     const CellRange cells = cellsOf(grown);
-    for (int y = cells.top; y <= cells.bottom; ++y) {
-        for (int x = cells.left; x <= cells.right; ++x) {
-            m_cells[cellKey(x, y)].push_back(index);
+    const int index = int(m_grown.size());
+    m_grown.push_back(Grown{ grown.left(), grown.top(), grown.right(), grown.bottom(), cells });
+    // A label wider or taller than the square of buckets enters each bucket once.
+    const int bottom = int(std::min<qint64>(cells.bottom, qint64(cells.top) + kBucketsPerSide - 1));
+    const int right = int(std::min<qint64>(cells.right, qint64(cells.left) + kBucketsPerSide - 1));
+    for (int y = cells.top; y <= bottom; ++y) {
+        for (int x = cells.left; x <= right; ++x) {
+            appendToBucket(bucketOf(x, y), index);
         }
     }
 }
 
-double PlacedLabels::overlapWith(const QRectF &box) const
+double PlacedLabels::overlapWith(const QRectF &box, double stopAt) const
 {
     if (m_grown.empty()) {
         return 0;
     }
-    ++m_query;
+    const double boxLeft = box.left();
+    const double boxTop = box.top();
+    const double boxRight = box.right();
+    const double boxBottom = box.bottom();
+    // The sum runs over the cells row by row and over each cell's labels in the order they
+    // were added, counting a label in the first of the box's cells it covers; keeping that
+    // order keeps the rounding of the sum, and so the ties between candidates, the same.
     double overlap = 0;
     const CellRange cells = cellsOf(box);
     for (int y = cells.top; y <= cells.bottom; ++y) {
         for (int x = cells.left; x <= cells.right; ++x) {
-            const auto found = m_cells.find(cellKey(x, y));
-            if (found == m_cells.end()) {
-                continue;
-            }
-            for (int index : found->second) {
-                // A label spanning several cells counts once.
-                if (m_seen[size_t(index)] != m_query) {
-                    m_seen[size_t(index)] = m_query;
-                    overlap += overlapArea(m_grown[size_t(index)], box);
+            for (int entry = m_bucketFirst[size_t(bucketOf(x, y))]; entry >= 0;
+                 entry = m_entries[size_t(entry)].next) {
+                const Grown &label = m_grown[size_t(m_entries[size_t(entry)].label)];
+                const CellRange &covered = label.cells;
+                const bool coversCell = covered.left <= x && x <= covered.right && covered.top <= y
+                    && y <= covered.bottom;
+                const bool firstCellOfBox =
+                    (covered.left == x || x == cells.left) && (covered.top == y || y == cells.top);
+                if (!coversCell || !firstCellOfBox) {
+                    continue;
+                }
+                const double width =
+                    std::min(label.right, boxRight) - std::max(label.left, boxLeft);
+                const double height =
+                    std::min(label.bottom, boxBottom) - std::max(label.top, boxTop);
+                if (width > 0 && height > 0) {
+                    overlap += width * height;
+                    // The terms are never negative, so the sum only grows.
+                    if (overlap >= stopAt) {
+                        return overlap;
+                    }
                 }
             }
         }
@@ -163,7 +197,8 @@ QPointF chooseLabelCenter(const std::vector<QPointF> &candidates, const QSizeF &
         if (!liesIn(imageRect, box.topLeft()) || !liesIn(imageRect, box.bottomRight())) {
             continue;
         }
-        const double overlap = placedLabels.overlapWith(box);
+        // A candidate whose overlap reaches the best so far cannot win; its exact sum is moot.
+        const double overlap = placedLabels.overlapWith(box, bestOverlap);
         if (overlap < bestOverlap) {
             best = candidate;
             bestOverlap = overlap;

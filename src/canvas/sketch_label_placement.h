@@ -4,7 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include <unordered_map>
+#include <limits>
 #include <vector>
 
 namespace korvane {
@@ -41,21 +41,39 @@ public:
     explicit PlacedLabels(double margin = 0);
 
     void add(const QRectF &label);
-    // The summed areas of intersection of `box` with every grown label.
-    double overlapWith(const QRectF &box) const;
+    // The summed areas of intersection of `box` with every grown label. The sum stops growing
+    // once it reaches `stopAt`: a search that only needs to know whether a box beats the best
+    // so far gets some value at least `stopAt` for a box that cannot.
+    double overlapWith(
+        const QRectF &box, double stopAt = std::numeric_limits<double>::infinity()) const;
 
 private:
     struct CellRange
     {
         int left, top, right, bottom;
     };
-    CellRange cellsOf(const QRectF &rect) const;
+    struct Grown
+    {
+        double left, top, right, bottom;
+        CellRange cells;
+    };
+    // One label in one bucket's list; lists are linked through `next` in order of adding.
+    struct BucketEntry
+    {
+        int label;
+        int next;
+    };
+    static CellRange cellsOf(const QRectF &rect);
+    static int bucketOf(int cellX, int cellY);
+    void appendToBucket(int bucket, int label);
 
     double m_margin;
-    std::vector<QRectF> m_grown;
-    std::unordered_map<qint64, std::vector<int>> m_cells; // cell key -> label indices
-    mutable std::vector<quint32> m_seen; // per label: the query that last counted it
-    mutable quint32 m_query = 0;
+    std::vector<Grown> m_grown;
+    // Grid cells wrap around onto a fixed square of buckets; a bucket's list holds the labels
+    // of every cell that wraps onto it, so a cell's own labels are those whose cells cover it.
+    std::vector<int> m_bucketFirst; // entry index, -1 for an empty bucket
+    std::vector<int> m_bucketLast;
+    std::vector<BucketEntry> m_entries;
 };
 
 // The candidate whose box of `size` overlaps the labels already placed on the layer least

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 namespace korvane {
 namespace {
 
@@ -126,20 +129,71 @@ namespace {
 TEST(PlacedLabelsTest, OverlapCountsEachGrownLabelOnce)
 {
     // Labels of every size, some spanning many grid cells, some far outside the image.
+    // The grid wraps every 6144 pixels, so labels that far apart share buckets, and one label
+    // is wider than the whole wrap.
     const std::vector<QRectF> labels{ { 10, 10, 60, 20 }, { 50, 5, 400, 30 }, { -300, -40, 80, 30 },
-        { 90, 90, 5, 5 }, { 0, 0, 1000, 1000 } };
+        { 90, 90, 5, 5 }, { 0, 0, 1000, 1000 }, { 6154, 10, 60, 20 }, { 20, 6160, 30, 30 },
+        { -7000, 20, 20000, 8 } };
     PlacedLabels placed(4);
     for (const QRectF &label : labels) {
         placed.add(label);
     }
-    for (const QRectF &box :
-        { QRectF(20, 12, 70, 24), QRectF(-280, -30, 30, 10), QRectF(2000, 0, 5, 5) }) {
+    for (const QRectF &box : { QRectF(20, 12, 70, 24), QRectF(-280, -30, 30, 10),
+             QRectF(2000, 0, 5, 5), QRectF(6160, 12, 20, 20), QRectF(-6000, 0, 12300, 6300) }) {
         double expected = 0;
         for (const QRectF &label : labels) {
             const QRectF common = label.adjusted(-4, -4, 4, 4).intersected(box);
             expected += common.isEmpty() ? 0 : common.width() * common.height();
         }
         EXPECT_DOUBLE_EQ(placed.overlapWith(box), expected);
+    }
+}
+
+TEST(PlacedLabelsTest, OverlapStopsOnceItReachesTheLimit)
+{
+    PlacedLabels placed;
+    placed.add(QRectF(0, 0, 10, 10));
+    placed.add(QRectF(5, 0, 10, 10));
+    const QRectF box(0, 0, 20, 10);
+    EXPECT_EQ(placed.overlapWith(box), 200);
+    EXPECT_EQ(placed.overlapWith(box, 201), 200);
+    EXPECT_GE(placed.overlapWith(box, 150), 150);
+}
+
+// The search stops summing a candidate's overlap once it cannot win; on a crowded layer it
+// must still pick what comparing every candidate's full overlap picks.
+TEST(ChooseLabelCenterTest, PicksWhatAnExhaustiveSearchPicksOnACrowdedLayer)
+{
+    const QRectF image(0, 0, 1920, 1080);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(0, 1920), y(0, 1080), step(-150, 150);
+    const QSizeF size(84, 30);
+    PlacedLabels placed(5.4);
+    for (int i = 0; i < 1500; ++i) {
+        // Whole-pixel positions make equal overlaps, and so ties, common.
+        const QPointF start(std::round(x(random)), std::round(y(random)));
+        const QPointF end = start + QPointF(std::round(step(random)), std::round(step(random)));
+        const std::vector<QPointF> candidates =
+            lineLabelCandidates(lineLabelFrame(start, end, 0), 1.35);
+        QPointF expected = candidates.front();
+        double least = std::numeric_limits<double>::infinity();
+        for (const QPointF &candidate : candidates) {
+            const QRectF box = rectCenteredAt(candidate, size);
+            if (!(box.left() >= 0 && box.right() < 1920 && box.top() >= 0 && box.bottom() < 1080)) {
+                continue;
+            }
+            const double overlap = placed.overlapWith(box);
+            if (overlap < least) {
+                least = overlap;
+                expected = candidate;
+            }
+            if (overlap == 0) {
+                break;
+            }
+        }
+        const QPointF chosen = chooseLabelCenter(candidates, size, image, placed);
+        ASSERT_EQ(chosen, expected) << "label " << i;
+        placed.add(rectCenteredAt(chosen, size));
     }
 }
 
