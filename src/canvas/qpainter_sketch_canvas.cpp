@@ -1,10 +1,15 @@
 #include "canvas/qpainter_sketch_canvas.h"
 
+#include "canvas/coverage_raster.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -35,6 +40,105 @@ double strokeReach(const StrokeStyle &stroke)
     return stroke.join == Qt::MiterJoin || stroke.join == Qt::SvgMiterJoin ? 3 * width : width;
 }
 
+bool nearlyEqual(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({ 1.0, std::abs(a), std::abs(b) });
+}
+
+// Rotation, uniform scale, mirroring and translation: circles stay circles.
+bool isSimilarity(const QTransform &t)
+{
+    if (t.type() == QTransform::TxProject || !(std::abs(t.determinant()) > 0)) {
+        return false;
+    }
+    return (nearlyEqual(t.m11(), t.m22()) && nearlyEqual(t.m12(), -t.m21()))
+        || (nearlyEqual(t.m11(), -t.m22()) && nearlyEqual(t.m12(), t.m21()));
+}
+
+// Rectangles stay rectangles with sides along the axes (no turn or a quarter turn).
+bool keepsRectanglesUpright(const QTransform &t)
+{
+    return (t.m12() == 0 && t.m21() == 0) || (t.m11() == 0 && t.m22() == 0);
+}
+
+// The pixels a rectangle clip leaves, edges rounded to whole pixels as QPainter does.
+QRect deviceClipOf(const QRectF &deviceRect)
+{
+    const int left = int(std::lround(deviceRect.left()));
+    const int top = int(std::lround(deviceRect.top()));
+    const int right = int(std::lround(deviceRect.right()));
+    const int bottom = int(std::lround(deviceRect.bottom()));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The corners of a path that is one convex polygon of straight edges, or none.
+std::vector<QPointF> convexPolygonCorners(const QPainterPath &path)
+{
+    const int count = path.elementCount();
+    if (count < 3 || count > 16 || !path.elementAt(0).isMoveTo()) {
+        return {};
+    }
+    std::vector<QPointF> corners;
+    corners.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (i > 0 && !element.isLineTo()) {
+            return {};
+        }
+        corners.emplace_back(element.x, element.y);
+    }
+    if (corners.size() > 3 && corners.back() == corners.front()) {
+        corners.pop_back();
+    }
+    double turn = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const QPointF a = corners[(i + 1) % corners.size()] - corners[i];
+        const QPointF b = corners[(i + 2) % corners.size()] - corners[(i + 1) % corners.size()];
+        const double cross = a.x() * b.y() - a.y() * b.x();
+        if ((turn > 0 && cross < 0) || (turn < 0 && cross > 0)) {
+            return {};
+        }
+        if (cross != 0) {
+            turn = cross;
+        }
+    }
+    return corners;
+}
+
+// Prepared glyphs of label lines, remembered per thread: laying text out again each frame
+// costs more than drawing it. All are dropped when there are this many.
+constexpr size_t kMaxRememberedTexts = 4096;
+
+struct StaticTextKey
+{
+    QString text;
+    QFont font;
+
+    bool operator==(const StaticTextKey &) const = default;
+};
+
+struct StaticTextKeyHash
+{
+    size_t operator()(const StaticTextKey &key) const { return qHashMulti(0, key.text, key.font); }
+};
+
+const QStaticText &staticTextFor(const QString &text, const QFont &font)
+{
+    thread_local std::unordered_map<StaticTextKey, QStaticText, StaticTextKeyHash> remembered;
+    StaticTextKey key{ text, font };
+    const auto found = remembered.find(key);
+    if (found != remembered.end()) {
+        return found->second;
+    }
+    if (remembered.size() >= kMaxRememberedTexts) {
+        remembered.clear();
+    }
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+    return remembered.emplace(std::move(key), std::move(prepared)).first->second;
+}
+
 } // namespace
 
 QPainterSketchCanvas::QPainterSketchCanvas(QPainter *painter)
@@ -43,21 +147,69 @@ QPainterSketchCanvas::QPainterSketchCanvas(QPainter *painter)
     m_painter->setRenderHint(QPainter::Antialiasing, true);
     m_painter->setRenderHint(QPainter::TextAntialiasing, true);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QPaintDevice *device = m_painter->device();
+    const QPaintEngine *engine = m_painter->paintEngine();
+    // A clip set before this canvas may be any shape; such targets are left to QPainter.
+    if (device && device->devType() == QInternal::Image && engine
+        && engine->type() == QPaintEngine::Raster && !m_painter->hasClipping()) {
+        m_target = static_cast<QImage *>(device);
+        if (CoverageRaster::supports(*m_target)) {
+            m_clip.deviceClip = m_target->rect();
+            m_raster = std::make_unique<CoverageRaster>(*m_target, m_clip.deviceClip);
+        }
+    }
 }
+
+QPainterSketchCanvas::~QPainterSketchCanvas() = default;
 
 void QPainterSketchCanvas::save()
 {
     m_painter->save();
+    m_savedClips.push_back(m_clip);
 }
 
 void QPainterSketchCanvas::restore()
 {
     m_painter->restore();
+    if (!m_savedClips.empty()) {
+        m_clip = m_savedClips.back();
+        m_savedClips.pop_back();
+    }
 }
 
 void QPainterSketchCanvas::clipRect(const QRectF &rect)
 {
     m_painter->setClipRect(rect, Qt::IntersectClip);
+    const QTransform device = m_painter->deviceTransform();
+    if (keepsRectanglesUpright(device) && device.type() != QTransform::TxProject) {
+        m_clip.deviceClip &= deviceClipOf(device.mapRect(rect.normalized()));
+    } else {
+        m_clip.rectangular = false;
+    }
+}
+
+CoverageRaster *QPainterSketchCanvas::directRaster()
+{
+    if (!m_raster || !m_clip.rectangular || !m_target->isDetached()
+        || m_painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || m_painter->opacity() != 1.0) {
+        return nullptr;
+    }
+    const QTransform device = m_painter->deviceTransform();
+    if (device != m_device) {
+        if (!isSimilarity(device)) {
+            return nullptr;
+        }
+        m_device = device;
+        m_deviceScale = std::sqrt(std::abs(device.determinant()));
+    }
+    m_raster->setClip(m_clip.deviceClip);
+    return m_raster.get();
+}
+
+QPointF QPainterSketchCanvas::toDevice(const QPointF &point) const
+{
+    return m_device.map(point);
 }
 
 bool QPainterSketchCanvas::blendsThroughScratch(const QColor &color) const
@@ -142,16 +294,45 @@ void QPainterSketchCanvas::paintShape(
 
 void QPainterSketchCanvas::strokeLine(const QLineF &line, const StrokeStyle &stroke)
 {
-    const double reach = strokeReach(stroke);
-    const QRectF bounds =
-        QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
-    paintShape(
-        stroke.color, bounds,
-        [&](QPainter &painter, const QColor &color) {
-            usePen(painter, stroke, color);
-            painter.drawLine(line);
-        },
-        stroke.width);
+    strokeLinePasses(line, std::span(&stroke, 1));
+}
+
+void QPainterSketchCanvas::strokeLinePasses(
+    const QLineF &line, std::span<const StrokeStyle> strokes)
+{
+    CoverageRaster *raster = directRaster();
+    const auto drawable = [&](const StrokeStyle &stroke) {
+        return raster && stroke.width > 0
+            && (stroke.cap == Qt::RoundCap || stroke.cap == Qt::SquareCap);
+    };
+    size_t next = 0;
+    while (next < strokes.size()) {
+        const StrokeStyle &first = strokes[next];
+        if (!drawable(first)) {
+            const double reach = strokeReach(first);
+            const QRectF bounds = QRectF(line.p1(), line.p2()).normalized().adjusted(
+                -reach, -reach, reach, reach);
+            paintShape(
+                first.color, bounds,
+                [&](QPainter &painter, const QColor &color) {
+                    usePen(painter, first, color);
+                    painter.drawLine(line);
+                },
+                first.width);
+            ++next;
+            continue;
+        }
+        // Passes with the same caps share one walk over the pixels.
+        std::array<CoverageRaster::SegmentCoat, 4> coats;
+        size_t count = 0;
+        while (next < strokes.size() && count < coats.size() && drawable(strokes[next])
+            && strokes[next].cap == first.cap) {
+            coats[count++] = { &strokes[next].color, strokes[next].width * m_deviceScale };
+            ++next;
+        }
+        raster->strokeSegment(toDevice(line.p1()), toDevice(line.p2()),
+            std::span(coats.data(), count), first.cap == Qt::SquareCap);
+    }
 }
 
 void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyle &stroke)
@@ -169,6 +350,16 @@ void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyl
 
 void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &color)
 {
+    if (CoverageRaster *raster = directRaster()) {
+        std::vector<QPointF> corners = convexPolygonCorners(path);
+        if (!corners.empty()) {
+            for (QPointF &corner : corners) {
+                corner = toDevice(corner);
+            }
+            raster->fillConvexPolygon(corners, color);
+            return;
+        }
+    }
     paintShape(color, path.controlPointRect(), [&](QPainter &painter, const QColor &fill) {
         useBrush(painter, fill);
         painter.drawPath(path);
@@ -178,6 +369,11 @@ void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &colo
 void QPainterSketchCanvas::strokeCircle(
     const QPointF &center, double radius, const StrokeStyle &stroke)
 {
+    if (CoverageRaster *raster = directRaster(); raster && stroke.width > 0) {
+        raster->strokeCircle(toDevice(center), radius * m_deviceScale,
+            stroke.width * m_deviceScale, stroke.color);
+        return;
+    }
     const double reach = radius + strokeReach(stroke);
     const QRectF bounds(center.x() - reach, center.y() - reach, 2 * reach, 2 * reach);
     paintShape(
@@ -191,6 +387,10 @@ void QPainterSketchCanvas::strokeCircle(
 
 void QPainterSketchCanvas::fillCircle(const QPointF &center, double radius, const QColor &color)
 {
+    if (CoverageRaster *raster = directRaster()) {
+        raster->fillCircle(toDevice(center), radius * m_deviceScale, color);
+        return;
+    }
     const QRectF bounds(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
     paintShape(color, bounds, [&](QPainter &painter, const QColor &fill) {
         useBrush(painter, fill);
@@ -201,34 +401,49 @@ void QPainterSketchCanvas::fillCircle(const QPointF &center, double radius, cons
 void QPainterSketchCanvas::strokeRoundedRect(
     const QRectF &rect, double radius, const StrokeStyle &stroke)
 {
-    const double reach = strokeReach(stroke);
-    paintShape(
-        stroke.color, rect.normalized().adjusted(-reach, -reach, reach, reach),
-        [&](QPainter &painter, const QColor &color) {
-            usePen(painter, stroke, color);
-            painter.drawRoundedRect(rect, radius, radius);
-        },
-        stroke.width);
+    fillAndStrokeRoundedRect(rect, radius, Qt::transparent, stroke);
 }
 
 void QPainterSketchCanvas::fillRoundedRect(const QRectF &rect, double radius, const QColor &color)
 {
-    paintShape(color, rect.normalized(), [&](QPainter &painter, const QColor &fill) {
-        useBrush(painter, fill);
+    fillAndStrokeRoundedRect(rect, radius, color, StrokeStyle{ Qt::transparent });
+}
+
+void QPainterSketchCanvas::fillAndStrokeRoundedRect(
+    const QRectF &rect, double radius, const QColor &fill, const StrokeStyle &border)
+{
+    CoverageRaster *raster = directRaster();
+    // A border of no width is QPainter's one-pixel line.
+    if (raster && keepsRectanglesUpright(m_device) && border.width > 0) {
+        raster->drawRoundedRect(m_device.mapRect(rect.normalized()), radius * m_deviceScale, fill,
+            border.color, border.width * m_deviceScale);
+        return;
+    }
+    paintShape(fill, rect.normalized(), [&](QPainter &painter, const QColor &color) {
+        useBrush(painter, color);
         painter.drawRoundedRect(rect, radius, radius);
     });
+    const double reach = strokeReach(border);
+    paintShape(
+        border.color, rect.normalized().adjusted(-reach, -reach, reach, reach),
+        [&](QPainter &painter, const QColor &color) {
+            usePen(painter, border, color);
+            painter.drawRoundedRect(rect, radius, radius);
+        },
+        border.width);
 }
 
 void QPainterSketchCanvas::drawText(
     const LaidOutText &text, const QPointF &topLeft, const QColor &color)
 {
-    // Glyphs are blitted from Qt's glyph cache on this thread, translucent or not.
+    // Glyphs are blitted from Qt's glyph cache on this thread, translucent or not; the lines
+    // are laid out once and kept.
     m_painter->setFont(text.font);
     m_painter->setPen(color);
-    double baseline = topLeft.y() + text.ascent;
+    double top = topLeft.y();
     for (const QString &line : text.lines) {
-        m_painter->drawText(QPointF(topLeft.x(), baseline), line);
-        baseline += text.lineHeight;
+        m_painter->drawStaticText(QPointF(topLeft.x(), top), staticTextFor(line, text.font));
+        top += text.lineHeight;
     }
 }
 

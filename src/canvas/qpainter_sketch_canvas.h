@@ -3,12 +3,17 @@
 #include "canvas/sketch_canvas.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
 namespace korvane {
+
+class CoverageRaster;
 
 // Draws on a QPainter (a widget, a QImage, a printer), antialiased. The painter stays owned
 // by the caller and must outlive this object.
@@ -16,6 +21,7 @@ class QPainterSketchCanvas final : public SketchCanvas
 {
 public:
     explicit QPainterSketchCanvas(QPainter *painter);
+    ~QPainterSketchCanvas() override;
 
     void save() override;
     void restore() override;
@@ -30,6 +36,9 @@ public:
     void fillRoundedRect(const QRectF &rect, double radius, const QColor &color) override;
     void drawText(const LaidOutText &text, const QPointF &topLeft, const QColor &color) override;
     void drawImage(const QRectF &target, const QImage &image) override;
+    void strokeLinePasses(const QLineF &line, std::span<const StrokeStyle> strokes) override;
+    void fillAndStrokeRoundedRect(const QRectF &rect, double radius, const QColor &fill,
+        const StrokeStyle &border) override;
 
 private:
     using ShapeDrawer = std::function<void(QPainter &painter, const QColor &color)>;
@@ -39,9 +48,27 @@ private:
     void paintShape(const QColor &color, const QRectF &bounds, const ShapeDrawer &draw,
         double strokeWidth = -1);
     bool blendsThroughScratch(const QColor &color) const;
+    // The raster that draws straight into the painter's image, set up for the current
+    // transform and clip, or null when QPainter must draw.
+    CoverageRaster *directRaster();
+    // Points map to device pixels, lengths scale by `m_deviceScale`.
+    QPointF toDevice(const QPointF &point) const;
 
     QPainter *m_painter;
     QImage m_scratch; // translucent shapes, drawn opaque before they are blended
+
+    // Drawing straight into a QImage target, for what QPainter would blend slowly.
+    struct ClipState
+    {
+        QRect deviceClip; // what the clip rectangles set through this canvas leave
+        bool rectangular = true; // false once a clip is not a device rectangle
+    };
+    std::unique_ptr<CoverageRaster> m_raster; // null when the target is not such an image
+    QImage *m_target = nullptr;
+    ClipState m_clip;
+    std::vector<ClipState> m_savedClips;
+    QTransform m_device;
+    double m_deviceScale = 1;
 };
 
 } // namespace korvane

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 class QImage;
 class QPainterPath;
 
@@ -60,6 +62,23 @@ public:
     virtual void fillRoundedRect(const QRectF &rect, double radius, const QColor &color) = 0;
     virtual void drawText(const LaidOutText &text, const QPointF &topLeft, const QColor &color) = 0;
     virtual void drawImage(const QRectF &target, const QImage &image) = 0;
+
+    // Strokes of one line drawn one over the other, first to last (a halo, a core, a
+    // highlight). A canvas that can draws them in one pass; the result is the same as
+    // stroking the line once per stroke.
+    virtual void strokeLinePasses(const QLineF &line, std::span<const StrokeStyle> strokes)
+    {
+        for (const StrokeStyle &stroke : strokes) {
+            strokeLine(line, stroke);
+        }
+    }
+    // A filled box outlined by a border: the fill, then the border over it.
+    virtual void fillAndStrokeRoundedRect(
+        const QRectF &rect, double radius, const QColor &fill, const StrokeStyle &border)
+    {
+        fillRoundedRect(rect, radius, fill);
+        strokeRoundedRect(rect, radius, border);
+    }
 };
 
 } // namespace korvane

@@ -444,10 +444,10 @@ QRectF SketchDocumentPainter::drawLaidOutLabel(SketchCanvas &canvas, const QPoin
     const SketchLineVisualMetrics &m = sketchLineVisualMetrics(style);
     const QRectF box = rectCenteredAt(center, labelSize(text, style));
     const double radius = m.labelRadius * m_scale;
-    canvas.fillRoundedRect(
-        box, radius, withAlpha(sketchLabelFillColor(), m.labelBackgroundOpacity * opacity));
     // The border keeps the element's colour so a dimmed label still shows whose it is.
-    canvas.strokeRoundedRect(box, radius, StrokeStyle{ color, m.labelBorderWidth * m_scale });
+    canvas.fillAndStrokeRoundedRect(box, radius,
+        withAlpha(sketchLabelFillColor(), m.labelBackgroundOpacity * opacity),
+        StrokeStyle{ color, m.labelBorderWidth * m_scale });
     canvas.drawText(text, box.center() - QPointF(text.width / 2, text.height / 2),
         withAlpha(Qt::white, opacity));
     return box;

@@ -177,17 +177,16 @@ void drawStyledMeasurementLine(SketchCanvas &canvas, QPointF start, QPointF end,
         return;
     }
 
-    const auto drawPass = [&](const StrokeStyle &stroke) {
-        if (pattern == SketchLinePattern::dashed) {
-            drawDashedLine(canvas, start, end, stroke, s);
-        } else {
-            canvas.strokeLine(QLineF(start, end), stroke);
+    if (pattern == SketchLinePattern::dashed) {
+        drawDashedLine(canvas, start, end, passes.halo, s);
+        drawDashedLine(canvas, start, end, passes.core, s);
+        if (passes.highlight) {
+            drawDashedLine(canvas, start, end, *passes.highlight, s);
         }
-    };
-    drawPass(passes.halo);
-    drawPass(passes.core);
-    if (passes.highlight) {
-        drawPass(*passes.highlight);
+    } else {
+        const StrokeStyle strokes[] = { passes.halo, passes.core,
+            passes.highlight.value_or(StrokeStyle{}) };
+        canvas.strokeLinePasses(QLineF(start, end), std::span(strokes, passes.highlight ? 3 : 2));
     }
 
     if (decoration == SketchManualLineDecoration::hatch
@@ -232,8 +231,9 @@ void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
     case MeasurementEndpointShape::architecturalTick: {
         const QPointF g = (u + n) / std::numbers::sqrt2 * m.endpointLength * s / 2;
         const QLineF tick(t - g, t + g);
-        canvas.strokeLine(tick, StrokeStyle{ withAlpha(Qt::black, k), 4.1 * s, Qt::SquareCap });
-        canvas.strokeLine(tick, StrokeStyle{ markColor, 1.8 * s, Qt::SquareCap });
+        const StrokeStyle strokes[] = { { withAlpha(Qt::black, k), 4.1 * s, Qt::SquareCap },
+            { markColor, 1.8 * s, Qt::SquareCap } };
+        canvas.strokeLinePasses(tick, strokes);
         break;
     }
     case MeasurementEndpointShape::fieldChevron: {
@@ -253,8 +253,9 @@ void drawStyledMeasurementEndpoint(SketchCanvas &canvas, const QColor &color,
     case MeasurementEndpointShape::surveyBar: {
         const QPointF h = n * m.endpointLength * s / 2;
         const QLineF bar(t - h, t + h);
-        canvas.strokeLine(bar, StrokeStyle{ withAlpha(Qt::black, 0.82 * o), 5 * s });
-        canvas.strokeLine(bar, StrokeStyle{ markColor, 2.2 * s });
+        const StrokeStyle strokes[] = { { withAlpha(Qt::black, 0.82 * o), 5 * s },
+            { markColor, 2.2 * s } };
+        canvas.strokeLinePasses(bar, strokes);
         canvas.fillCircle(t, 2.4 * s, withAlpha(Qt::white, k));
         break;
     }

@@ -1,0 +1,546 @@
+#include "canvas/coverage_raster.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace korvane {
+
+namespace {
+
+// Beyond a coat's reach, in pixels, so row spans never cut off a partly covered pixel: a
+// pixel whose centre lies half a pixel beyond the edge has no coverage.
+constexpr double kSpanMargin = 0.501;
+// More coats than a shape ever has; the compositor keeps them on the stack.
+constexpr size_t kMaxCoats = 4;
+
+quint32 premultipliedOf(const QColor &color)
+{
+    return qPremultiply(color.rgba());
+}
+
+// Coverage 0..1 as 0..256, rounded to nearest as the vector path's conversion does.
+quint32 coverageWeight(float coverage)
+{
+    return quint32(std::lrintf(coverage * 256.0f));
+}
+
+float coverageOf(const CoverageRaster::Coat &coat, float distance)
+{
+    const float reach = coat.ring ? std::abs(distance) : distance;
+    return std::min(std::max(coat.edge - reach, 0.0f), coat.maxCoverage);
+}
+
+// SourceOver of premultiplied `source` scaled by `weight` (0..256) onto `target`, a channel at
+// a time; division by 255 rounds as the vector path does, so both give the same pixels.
+quint32 blendOver(quint32 target, quint32 source, quint32 weight)
+{
+    const quint32 sourceAlpha = ((source >> 24) * weight) >> 8;
+    const quint32 keep = 255 - sourceAlpha;
+    quint32 result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const quint32 added = (((source >> shift) & 0xff) * weight) >> 8;
+        quint32 kept = ((target >> shift) & 0xff) * keep + 128;
+        kept = (kept + (kept >> 8)) >> 8;
+        result |= std::min<quint32>(kept + added, 255) << shift;
+    }
+    return result;
+}
+
+#if defined(__SSE2__)
+// Two pixels, a channel per 16-bit lane: `target` under `source` (the same two colours)
+// weighted per pixel by `weight`.
+inline __m128i blendOver16(__m128i target, __m128i source, __m128i weight)
+{
+    const __m128i added = _mm_srli_epi16(_mm_mullo_epi16(source, weight), 8);
+    const __m128i alpha = _mm_shufflehi_epi16(
+        _mm_shufflelo_epi16(added, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(target, keep), _mm_set1_epi16(128));
+    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
+    return _mm_add_epi16(kept, added);
+}
+#endif
+
+// Blends every coat over `count` pixels, in order, given each pixel's distance.
+void compositeRow(quint32 *pixels, const float *distances, int count,
+    std::span<const CoverageRaster::Coat> coats)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    struct VectorCoat
+    {
+        __m128i source; // two copies of the colour, a channel per 16-bit lane
+        __m128 edge; // edge and largest coverage, both times 256
+        __m128 most;
+        bool ring;
+        bool opaque;
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(256);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 scale = _mm_set1_ps(256.0f);
+    VectorCoat vectorCoats[kMaxCoats];
+    for (size_t k = 0; k < coats.size(); ++k) {
+        const CoverageRaster::Coat &coat = coats[k];
+        vectorCoats[k] = { _mm_unpacklo_epi8(_mm_set1_epi32(int(coat.premultiplied)), zero),
+            _mm_set1_ps(coat.edge * 256.0f), _mm_set1_ps(coat.maxCoverage * 256.0f), coat.ring,
+            (coat.premultiplied >> 24) == 255 };
+    }
+    for (; i + 4 <= count; i += 4) {
+        const __m128 distance = _mm_mul_ps(_mm_loadu_ps(distances + i), scale);
+        __m128i weights[kMaxCoats];
+        // The topmost coat that covers all four pixels opaquely hides the ones below it.
+        size_t bottom = 0;
+        int covering = 0;
+        for (size_t k = 0; k < coats.size(); ++k) {
+            const VectorCoat &coat = vectorCoats[k];
+            const __m128 reach = coat.ring ? _mm_and_ps(distance, absMask) : distance;
+            const __m128 coverage = _mm_min_ps(
+                _mm_max_ps(_mm_sub_ps(coat.edge, reach), _mm_setzero_ps()), coat.most);
+            weights[k] = _mm_cvtps_epi32(coverage);
+            const int zeroes = _mm_movemask_epi8(_mm_cmpeq_epi32(weights[k], zero));
+            covering |= ~zeroes & 0xffff;
+            if (coat.opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(weights[k], full)) == 0xffff) {
+                bottom = k;
+            }
+        }
+        if (covering == 0) {
+            continue;
+        }
+        __m128i low;
+        __m128i high;
+        size_t k = bottom;
+        if (vectorCoats[bottom].opaque
+            && _mm_movemask_epi8(_mm_cmpeq_epi32(weights[bottom], full)) == 0xffff) {
+            low = high = vectorCoats[bottom].source;
+            ++k;
+        } else {
+            const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i));
+            low = _mm_unpacklo_epi8(packed, zero);
+            high = _mm_unpackhi_epi8(packed, zero);
+        }
+        for (; k < coats.size(); ++k) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(weights[k], zero)) == 0xffff) {
+                continue;
+            }
+            const __m128i weight16 = _mm_packs_epi32(weights[k], weights[k]);
+            const __m128i pairs = _mm_unpacklo_epi16(weight16, weight16);
+            low = blendOver16(low, vectorCoats[k].source, _mm_unpacklo_epi32(pairs, pairs));
+            high = blendOver16(high, vectorCoats[k].source, _mm_unpackhi_epi32(pairs, pairs));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        quint32 pixel = pixels[i];
+        for (const CoverageRaster::Coat &coat : coats) {
+            const quint32 weight = coverageWeight(coverageOf(coat, distances[i]));
+            if (weight > 0) {
+                pixel = blendOver(pixel, coat.premultiplied, weight);
+            }
+        }
+        pixels[i] = pixel;
+    }
+}
+
+// Pixel columns whose centres may lie in [from, to].
+struct Columns
+{
+    int first = 0;
+    int last = -1;
+};
+
+Columns columnsAround(double from, double to)
+{
+    return Columns{ int(std::floor(from - 0.5)), int(std::ceil(to - 0.5)) };
+}
+
+// A segment with round caps (distance to the segment) or square caps (the larger of the
+// distance beyond the ends and the distance across, so corners stay square).
+struct SegmentShape
+{
+    double ax, ay, ux, uy, length, reach;
+    bool squareCaps;
+
+    bool span(double py, double &from, double &to) const
+    {
+        const double y = py - ay;
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        const auto within = [&](double a, double b) {
+            low = std::max(low, std::min(a, b));
+            high = std::min(high, std::max(a, b));
+        };
+        // Across the line: |x * uy - y * ux| <= reach.
+        if (std::abs(uy) > 1e-9) {
+            within((y * ux - reach) / uy, (y * ux + reach) / uy);
+        } else if (std::abs(y * ux) > reach) {
+            return false;
+        }
+        // Along the line: -reach <= x * ux + y * uy <= length + reach.
+        if (std::abs(ux) > 1e-9) {
+            within((-reach - y * uy) / ux, (length + reach - y * uy) / ux);
+        } else if (y * uy < -reach || y * uy > length + reach) {
+            return false;
+        }
+        if (!(low <= high)) {
+            return false;
+        }
+        from = ax + low;
+        to = ax + high;
+        return true;
+    }
+
+    void distances(float *out, int x0, int count, double py) const
+    {
+        const float fx = float(ux);
+        const float fy = float(uy);
+        const float y = float(py - ay);
+        const float first = float(x0 + 0.5 - ax);
+        if (squareCaps) {
+            const float half = float(length / 2);
+            for (int i = 0; i < count; ++i) {
+                const float x = first + float(i);
+                const float along = std::abs(x * fx + y * fy - half) - half;
+                const float across = std::abs(y * fx - x * fy);
+                out[i] = std::max(along, across);
+            }
+        } else {
+            const float end = float(length);
+            int i = 0;
+#if defined(__SSE2__)
+            const __m128 vx = _mm_set1_ps(fx);
+            const __m128 vy = _mm_set1_ps(fy);
+            const __m128 rowY = _mm_set1_ps(y);
+            const __m128 alongY = _mm_set1_ps(y * fy);
+            const __m128 vEnd = _mm_set1_ps(end);
+            __m128 x = _mm_add_ps(_mm_set1_ps(first), _mm_set_ps(3, 2, 1, 0));
+            for (; i + 4 <= count; i += 4) {
+                const __m128 t = _mm_min_ps(
+                    _mm_max_ps(_mm_add_ps(_mm_mul_ps(x, vx), alongY), _mm_setzero_ps()), vEnd);
+                const __m128 dx = _mm_sub_ps(x, _mm_mul_ps(t, vx));
+                const __m128 dy = _mm_sub_ps(rowY, _mm_mul_ps(t, vy));
+                _mm_storeu_ps(out + i,
+                    _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))));
+                x = _mm_add_ps(x, _mm_set1_ps(4));
+            }
+#endif
+            for (; i < count; ++i) {
+                const float x = first + float(i);
+                const float t = std::min(std::max(x * fx + y * fy, 0.0f), end);
+                const float dx = x - t * fx;
+                const float dy = y - t * fy;
+                out[i] = std::sqrt(dx * dx + dy * dy);
+            }
+        }
+    }
+};
+
+// Distance from the circle of `radius`: negative inside.
+struct CircleShape
+{
+    double cx, cy, radius, reach;
+
+    bool span(double py, double &from, double &to) const
+    {
+        const double outer = radius + reach;
+        const double dy = py - cy;
+        if (std::abs(dy) > outer) {
+            return false;
+        }
+        const double half = std::sqrt(outer * outer - dy * dy);
+        from = cx - half;
+        to = cx + half;
+        return true;
+    }
+
+    void distances(float *out, int x0, int count, double py) const
+    {
+        const float dy = float(py - cy);
+        const float first = float(x0 + 0.5 - cx);
+        const float r = float(radius);
+        for (int i = 0; i < count; ++i) {
+            const float dx = first + float(i);
+            out[i] = std::sqrt(dx * dx + dy * dy) - r;
+        }
+    }
+};
+
+// Signed distance of a box with rounded corners; inside the box shrunk by `solidInset`
+// every pixel has the same coverage, so those are blended without distances.
+struct RoundedBoxShape
+{
+    double cx, cy, halfWidth, halfHeight, radius, reach;
+    double solidInset; // at least the radius and the border's reach inside
+
+    bool span(double py, double &from, double &to) const
+    {
+        if (std::abs(py - cy) > halfHeight + reach) {
+            return false;
+        }
+        from = cx - halfWidth - reach;
+        to = cx + halfWidth + reach;
+        return true;
+    }
+
+    void distances(float *out, int x0, int count, double py) const
+    {
+        // Columns whose centres lie deeper inside than the corners and the border reach all
+        // get the same value; only the columns near the sides need the distance itself.
+        int solidFirst = count;
+        int solidLast = count - 1;
+        if (std::abs(py - cy) <= halfHeight - solidInset) {
+            const double half = halfWidth - solidInset;
+            solidFirst = std::clamp(int(std::ceil(cx - half - 0.5)) - x0, 0, count);
+            solidLast = std::clamp(int(std::floor(cx + half - 0.5)) - x0, solidFirst - 1, count - 1);
+        }
+        const float r = float(radius);
+        const float qy = float(std::abs(py - cy) - (halfHeight - radius));
+        const float outsideY = std::max(qy, 0.0f);
+        const float first = float(x0 + 0.5 - cx);
+        const float inner = float(halfWidth - radius);
+        const auto exact = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const float qx = std::abs(first + float(i)) - inner;
+                const float outsideX = std::max(qx, 0.0f);
+                out[i] = std::sqrt(outsideX * outsideX + outsideY * outsideY)
+                    + std::min(std::max(qx, qy), 0.0f) - r;
+            }
+        };
+        exact(0, solidFirst);
+        std::fill(out + solidFirst, out + solidLast + 1, float(-solidInset));
+        exact(solidLast + 1, count);
+    }
+};
+
+// The larger of the signed distances to the polygon's edge lines: the polygon's distance
+// inside and near its edges, enough for antialiasing.
+struct ConvexPolygonShape
+{
+    struct Edge
+    {
+        float nx, ny, offset;
+    };
+    std::vector<Edge> edges;
+    double left, right, top, bottom;
+
+    bool span(double py, double &from, double &to) const
+    {
+        if (py < top || py > bottom) {
+            return false;
+        }
+        from = left;
+        to = right;
+        return true;
+    }
+
+    void distances(float *out, int x0, int count, double py) const
+    {
+        const float y = float(py);
+        for (int i = 0; i < count; ++i) {
+            out[i] = -std::numeric_limits<float>::infinity();
+        }
+        for (const Edge &edge : edges) {
+            const float base = edge.ny * y - edge.offset;
+            const float first = float(x0 + 0.5);
+            for (int i = 0; i < count; ++i) {
+                out[i] = std::max(out[i], edge.nx * (first + float(i)) + base);
+            }
+        }
+    }
+};
+
+CoverageRaster::Coat strokeCoat(const QColor &color, double width)
+{
+    return CoverageRaster::Coat{ premultipliedOf(color), float(width / 2 + 0.5),
+        float(std::min(width, 1.0)), false };
+}
+
+CoverageRaster::Coat fillCoat(const QColor &color)
+{
+    return CoverageRaster::Coat{ premultipliedOf(color), 0.5f, 1.0f, false };
+}
+
+} // namespace
+
+bool CoverageRaster::supports(const QImage &image)
+{
+    return image.format() == QImage::Format_ARGB32_Premultiplied
+        || image.format() == QImage::Format_RGB32;
+}
+
+CoverageRaster::CoverageRaster(QImage &image, const QRect &clip)
+    : m_image(image)
+    , m_clip(clip & image.rect())
+    , m_distances(size_t(std::max(image.width(), 1)))
+{
+}
+
+void CoverageRaster::setClip(const QRect &clip)
+{
+    m_clip = clip & m_image.rect();
+}
+
+template <typename Shape>
+void CoverageRaster::paintRows(const Shape &shape, int top, int bottom, std::span<const Coat> coats)
+{
+    if (coats.empty() || m_clip.isEmpty()) {
+        return;
+    }
+    top = std::max(top, m_clip.top());
+    bottom = std::min(bottom, m_clip.bottom());
+    uchar *bits = top <= bottom ? m_image.bits() : nullptr;
+    const qsizetype stride = m_image.bytesPerLine();
+    for (int y = top; y <= bottom; ++y) {
+        const double py = y + 0.5;
+        double from = 0;
+        double to = 0;
+        if (!shape.span(py, from, to)) {
+            continue;
+        }
+        const Columns columns = columnsAround(from, to);
+        const int first = std::max(columns.first, m_clip.left());
+        const int last = std::min(columns.last, m_clip.right());
+        if (last < first) {
+            continue;
+        }
+        const int count = last - first + 1;
+        shape.distances(m_distances.data(), first, count, py);
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
+        compositeRow(row, m_distances.data(), count, coats);
+    }
+}
+
+void CoverageRaster::strokeSegment(
+    QPointF a, QPointF b, std::span<const SegmentCoat> coats, bool squareCaps)
+{
+    std::array<Coat, kMaxCoats> layers;
+    size_t used = 0;
+    double widest = 0;
+    for (const SegmentCoat &coat : coats) {
+        if (used == kMaxCoats || coat.color->alpha() == 0 || !(coat.width > 0)) {
+            continue;
+        }
+        layers[used++] = strokeCoat(*coat.color, coat.width);
+        widest = std::max(widest, coat.width);
+    }
+    if (used == 0) {
+        return;
+    }
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double length = std::hypot(dx, dy);
+    const double reach = widest / 2 + kSpanMargin;
+    const SegmentShape shape{ a.x(), a.y(), length > 0 ? dx / length : 1,
+        length > 0 ? dy / length : 0, length, reach, squareCaps };
+    paintRows(shape, int(std::floor(std::min(a.y(), b.y()) - reach)),
+        int(std::ceil(std::max(a.y(), b.y()) + reach)), std::span(layers.data(), used));
+}
+
+void CoverageRaster::fillCircle(QPointF center, double radius, const QColor &color)
+{
+    if (color.alpha() == 0 || !(radius > 0)) {
+        return;
+    }
+    const Coat coat = fillCoat(color);
+    const CircleShape shape{ center.x(), center.y(), radius, kSpanMargin };
+    paintRows(shape, int(std::floor(center.y() - radius - kSpanMargin)),
+        int(std::ceil(center.y() + radius + kSpanMargin)), std::span(&coat, 1));
+}
+
+void CoverageRaster::strokeCircle(QPointF center, double radius, double width, const QColor &color)
+{
+    if (color.alpha() == 0 || !(width > 0)) {
+        return;
+    }
+    Coat coat = strokeCoat(color, width);
+    coat.ring = true;
+    const double reach = width / 2 + kSpanMargin;
+    const CircleShape shape{ center.x(), center.y(), radius, reach };
+    paintRows(shape, int(std::floor(center.y() - radius - reach)),
+        int(std::ceil(center.y() + radius + reach)), std::span(&coat, 1));
+}
+
+void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const QColor &color)
+{
+    if (color.alpha() == 0 || corners.size() < 3) {
+        return;
+    }
+    double twiceArea = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const QPointF &p = corners[i];
+        const QPointF &q = corners[(i + 1) % corners.size()];
+        twiceArea += p.x() * q.y() - q.x() * p.y();
+    }
+    if (!(std::abs(twiceArea) > 1e-9)) {
+        return;
+    }
+    // Outward normals: to the left of each edge when the corners turn clockwise on screen.
+    const double turn = twiceArea > 0 ? 1 : -1;
+    ConvexPolygonShape shape;
+    shape.left = shape.right = corners.front().x();
+    shape.top = shape.bottom = corners.front().y();
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const QPointF &p = corners[i];
+        const QPointF &q = corners[(i + 1) % corners.size()];
+        const double length = std::hypot(q.x() - p.x(), q.y() - p.y());
+        shape.left = std::min(shape.left, p.x());
+        shape.right = std::max(shape.right, p.x());
+        shape.top = std::min(shape.top, p.y());
+        shape.bottom = std::max(shape.bottom, p.y());
+        if (!(length > 0)) {
+            continue;
+        }
+        const double nx = turn * (q.y() - p.y()) / length;
+        const double ny = -turn * (q.x() - p.x()) / length;
+        shape.edges.push_back({ float(nx), float(ny), float(nx * p.x() + ny * p.y()) });
+    }
+    shape.left -= kSpanMargin;
+    shape.right += kSpanMargin;
+    shape.top -= kSpanMargin;
+    shape.bottom += kSpanMargin;
+    const Coat coat = fillCoat(color);
+    paintRows(shape, int(std::floor(shape.top)), int(std::ceil(shape.bottom)), std::span(&coat, 1));
+}
+
+void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QColor &fill,
+    const QColor &border, double borderWidth)
+{
+    const QRectF box = rect.normalized();
+    if (box.isEmpty()) {
+        return;
+    }
+    std::array<Coat, 2> coats;
+    size_t used = 0;
+    if (fill.alpha() > 0) {
+        coats[used++] = fillCoat(fill);
+    }
+    const bool bordered = border.alpha() > 0 && borderWidth > 0;
+    if (bordered) {
+        coats[used] = strokeCoat(border, borderWidth);
+        coats[used++].ring = true;
+    }
+    if (used == 0) {
+        return;
+    }
+    const double halfWidth = box.width() / 2;
+    const double halfHeight = box.height() / 2;
+    const double reach = (bordered ? borderWidth / 2 : 0) + kSpanMargin;
+    const double cornerRadius = std::clamp(radius, 0.0, std::min(halfWidth, halfHeight));
+    const double solidInset = std::max(cornerRadius, reach);
+    const RoundedBoxShape shape{ box.center().x(), box.center().y(), halfWidth, halfHeight,
+        cornerRadius, reach, solidInset };
+    paintRows(shape, int(std::floor(box.top() - reach)), int(std::ceil(box.bottom() + reach)),
+        std::span(coats.data(), used));
+}
+
+} // namespace korvane

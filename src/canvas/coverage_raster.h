@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <span>
+#include <vector>
+
+class QColor;
+class QImage;
+
+namespace korvane {
+
+// Antialiased shapes drawn straight into a 32-bit premultiplied image (or an opaque 32-bit
+// one), a row at a time: each pixel's coverage comes from its centre's signed distance to the
+// shape's outline, and the shape's colour is blended over the pixel as QPainter's SourceOver
+// does. Several coats of one shape (a halo, a core and a highlight of one line; the fill and
+// the border of a box) share one distance per pixel and are blended in order while the pixel
+// is held, so one pass over the pixels draws them all.
+//
+// QPainter's raster engine hands large translucent fills to worker threads and waits for
+// them, which on a busy machine costs many times the pixels; this stays on the calling
+// thread. Coordinates are device pixels; nothing outside `clip` is touched.
+class CoverageRaster
+{
+public:
+    // The image formats this draws into.
+    static bool supports(const QImage &image);
+
+    // `image` must stay alive and unshared while this draws into it.
+    CoverageRaster(QImage &image, const QRect &clip);
+
+    // Device pixels outside this rectangle are left alone.
+    void setClip(const QRect &clip);
+
+    // One coat of a stroked segment: its colour and full width.
+    struct SegmentCoat
+    {
+        const QColor *color;
+        double width;
+    };
+    // Coats drawn one over the other along the segment from `a` to `b`, with round caps or
+    // square caps (reaching half the coat's width beyond the ends).
+    void strokeSegment(QPointF a, QPointF b, std::span<const SegmentCoat> coats, bool squareCaps);
+
+    void fillCircle(QPointF center, double radius, const QColor &color);
+    // A ring of `width` centred on the circle of `radius`.
+    void strokeCircle(QPointF center, double radius, double width, const QColor &color);
+    // A convex polygon (corners in either turning direction).
+    void fillConvexPolygon(std::span<const QPointF> corners, const QColor &color);
+    // A box with rounded corners, filled with `fill` and then outlined by a border of
+    // `borderWidth` centred on its edge; either colour may be fully transparent.
+    void drawRoundedRect(const QRectF &rect, double radius, const QColor &fill,
+        const QColor &border, double borderWidth);
+
+    // One coat as the row compositor uses it: the premultiplied colour, and the coverage
+    // `min(max(edge - distance, 0), maxCoverage)` where distance is the pixel's signed distance,
+    // or its absolute value for a ring.
+    struct Coat
+    {
+        quint32 premultiplied = 0;
+        float edge = 0;
+        float maxCoverage = 1;
+        bool ring = false;
+    };
+
+private:
+    // Blends `coats` over the rows from `top` to `bottom` (within the clip), each row where
+    // the shape says it may cover pixels, with the shape's distance of every pixel centre.
+    template <typename Shape>
+    void paintRows(const Shape &shape, int top, int bottom, std::span<const Coat> coats);
+
+    QImage &m_image;
+    QRect m_clip;
+    std::vector<float> m_distances; // one row
+};
+
+} // namespace korvane
