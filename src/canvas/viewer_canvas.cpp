@@ -455,7 +455,7 @@ void KorvaneViewerCanvas::ensureLayerCache()
     }
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (area.size() * m_transform.scale * dpr).toSize().expandedTo(QSize(1, 1));
-    m_layerCache = QPixmap(pixels);
+    m_layerCache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_layerCache.setDevicePixelRatio(dpr);
     m_layerCache.fill(kBackground);
     QPainter painter(&m_layerCache);
@@ -478,7 +478,7 @@ void KorvaneViewerCanvas::paintEvent(QPaintEvent *)
         return;
     }
     ensureLayerCache();
-    painter.drawPixmap(m_transform.mapToViewport(m_layerRect.topLeft()), m_layerCache);
+    painter.drawImage(m_transform.mapToViewport(m_layerRect.topLeft()), m_layerCache);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -313,8 +312,9 @@ private:
     bool m_editPointerMoved = false;
     QMetaObject::Connection m_editConnection;
 
-    // The photo and document drawn at the current scale over m_layerRect (canvas frame).
-    QPixmap m_layerCache;
+    // The photo and document drawn at the current scale over m_layerRect (canvas frame). An
+    // image rather than a pixmap, so the document's shapes are drawn straight into it.
+    QImage m_layerCache;
     QRectF m_layerRect;
     double m_layerScale = 0;
     int m_layerTurns = -1;
