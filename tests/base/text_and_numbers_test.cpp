@@ -51,3 +51,31 @@ TEST(NumbersTest, FixedFormattingMatchesTheExactExpansionAcrossMagnitudes)
     EXPECT_EQ(formatFixed(0.0009765625, 9), QStringLiteral("0.000976563")); // exact tie, away
     EXPECT_EQ(formatFixed(-123456789.125, 2), QStringLiteral("-123456789.13"));
 }
+
+TEST(NumbersTest, FixedFormattingStaysExactWhereWholeNumberArithmeticEnds)
+{
+    // Few decimals of a moderate value round in 64-bit integers; more decimals, very large
+    // and very small values take the exact expansion. Both must round alike at the edges.
+    const struct
+    {
+        double value;
+        int decimals;
+        const char *expected;
+    } cases[] = {
+        { 0.03125, 4, "0.0313" }, // exact tie at the most integer decimals
+        { 0.015625, 5, "0.01563" }, // exact tie at one decimal more
+        { 0.49999999999999994, 0, "0" }, // the largest double below the tie
+        { 2251799813685248.5, 0, "2251799813685249" }, // one bit below the point
+        { 2251799813685248.5, 1, "2251799813685248.5" }, // × 10 needs more than 53 bits
+        { 4503599627370497.0, 0, "4503599627370497" }, // no bit below the point
+        { 9007199254740993.0, 2, "9007199254740992.00" }, // not a double: 2^53
+        { -1e-300, 4, "-0.0000" },
+        { 5.421010862427522e-20, 0, "0" }, // 2^-64
+        { 0.00995, 4, "0.0100" }, // carry into the whole part's digits
+        { 999.99995, 4, "1000.0000" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromLatin1(c.expected));
+    }
+}
