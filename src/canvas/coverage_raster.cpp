@@ -58,17 +58,88 @@ quint32 blendOver(quint32 target, quint32 source, quint32 weight)
 #if defined(__SSE2__)
 // Two pixels, a channel per 16-bit lane: `target` under `source` (the same two colours)
 // weighted per pixel by `weight`.
-inline __m128i blendOver16(__m128i target, __m128i source, __m128i weight)
+// `added` is the weighted source, `keep` what remains of the target (255 minus the added
+// alpha), per channel lane.
+inline __m128i blendOverWeighted16(__m128i target, __m128i added, __m128i keep)
 {
-    const __m128i added = _mm_srli_epi16(_mm_mullo_epi16(source, weight), 8);
-    const __m128i alpha = _mm_shufflehi_epi16(
-        _mm_shufflelo_epi16(added, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     __m128i kept = _mm_add_epi16(_mm_mullo_epi16(target, keep), _mm_set1_epi16(128));
     kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
     return _mm_add_epi16(kept, added);
 }
+
+inline __m128i keepOf16(__m128i added)
+{
+    const __m128i alpha = _mm_shufflehi_epi16(
+        _mm_shufflelo_epi16(added, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+}
+
+inline __m128i blendOver16(__m128i target, __m128i source, __m128i weight)
+{
+    const __m128i added = _mm_srli_epi16(_mm_mullo_epi16(source, weight), 8);
+    return blendOverWeighted16(target, added, keepOf16(added));
+}
 #endif
+
+// Blends every coat, in order, over `count` pixels that all lie at `distance`.
+void compositeConstant(
+    quint32 *pixels, float distance, int count, std::span<const CoverageRaster::Coat> coats)
+{
+    if (count <= 0) {
+        return;
+    }
+    quint32 sources[kMaxCoats];
+    quint32 weights[kMaxCoats];
+    size_t used = 0;
+    bool covered = false; // the first coat hides what lies below it
+    for (const CoverageRaster::Coat &coat : coats) {
+        const quint32 weight = coverageWeight(coverageOf(coat, distance));
+        if (weight == 0) {
+            continue;
+        }
+        if (weight == 256 && (coat.premultiplied >> 24) == 255) {
+            used = 0;
+            covered = true;
+        }
+        sources[used] = coat.premultiplied;
+        weights[used++] = weight;
+    }
+    if (used == 0) {
+        return;
+    }
+    if (covered && used == 1) {
+        std::fill(pixels, pixels + count, sources[0]);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i added[kMaxCoats];
+    __m128i keep[kMaxCoats];
+    for (size_t k = 0; k < used; ++k) {
+        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(int(sources[k])), zero);
+        added[k] = _mm_srli_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(short(weights[k]))), 8);
+        keep[k] = keepOf16(added[k]);
+    }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i));
+        __m128i low = _mm_unpacklo_epi8(packed, zero);
+        __m128i high = _mm_unpackhi_epi8(packed, zero);
+        for (size_t k = 0; k < used; ++k) {
+            low = blendOverWeighted16(low, added[k], keep[k]);
+            high = blendOverWeighted16(high, added[k], keep[k]);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        quint32 pixel = pixels[i];
+        for (size_t k = 0; k < used; ++k) {
+            pixel = blendOver(pixel, sources[k], weights[k]);
+        }
+        pixels[i] = pixel;
+    }
+}
 
 // Blends every coat over `count` pixels, in order, given each pixel's distance.
 void compositeRow(quint32 *pixels, const float *distances, int count,
@@ -152,6 +223,15 @@ void compositeRow(quint32 *pixels, const float *distances, int count,
     }
 }
 
+// Columns of a row (counted from its first drawn column) that all lie at one distance, so
+// they are blended without a distance each; empty when there are none.
+struct ConstantRun
+{
+    int first = 0;
+    int last = -1;
+    float distance = 0;
+};
+
 // Pixel columns whose centres may lie in [from, to].
 struct Columns
 {
@@ -200,7 +280,7 @@ struct SegmentShape
         return true;
     }
 
-    void distances(float *out, int x0, int count, double py) const
+    ConstantRun distances(float *out, int x0, int count, double py) const
     {
         const float fx = float(ux);
         const float fy = float(uy);
@@ -242,6 +322,7 @@ struct SegmentShape
                 out[i] = std::sqrt(dx * dx + dy * dy);
             }
         }
+        return {};
     }
 };
 
@@ -263,7 +344,7 @@ struct CircleShape
         return true;
     }
 
-    void distances(float *out, int x0, int count, double py) const
+    ConstantRun distances(float *out, int x0, int count, double py) const
     {
         const float dy = float(py - cy);
         const float first = float(x0 + 0.5 - cx);
@@ -272,15 +353,14 @@ struct CircleShape
             const float dx = first + float(i);
             out[i] = std::sqrt(dx * dx + dy * dy) - r;
         }
+        return {};
     }
 };
 
-// Signed distance of a box with rounded corners; inside the box shrunk by `solidInset`
-// every pixel has the same coverage, so those are blended without distances.
+// Signed distance of a box with rounded corners.
 struct RoundedBoxShape
 {
     double cx, cy, halfWidth, halfHeight, radius, reach;
-    double solidInset; // at least the radius and the border's reach inside
 
     bool span(double py, double &from, double &to) const
     {
@@ -292,33 +372,50 @@ struct RoundedBoxShape
         return true;
     }
 
-    void distances(float *out, int x0, int count, double py) const
+    ConstantRun distances(float *out, int x0, int count, double py) const
     {
-        // Columns whose centres lie deeper inside than the corners and the border reach all
-        // get the same value; only the columns near the sides need the distance itself.
-        int solidFirst = count;
-        int solidLast = count - 1;
-        if (std::abs(py - cy) <= halfHeight - solidInset) {
-            const double half = halfWidth - solidInset;
-            solidFirst = std::clamp(int(std::ceil(cx - half - 0.5)) - x0, 0, count);
-            solidLast = std::clamp(int(std::floor(cx + half - 0.5)) - x0, solidFirst - 1, count - 1);
-        }
+        // Between the corners a row's distance does not change along it (the distance to the
+        // nearer of the top and bottom sides, or to the box's middle where the sides are
+        // nearer still); only the columns near the left and right sides need their own.
+        const double qy = std::abs(py - cy) - (halfHeight - radius);
+        const double half = halfWidth - radius + std::min(qy, 0.0);
+        ConstantRun middle;
+        middle.first = std::clamp(int(std::ceil(cx - half - 0.5)) - x0, 0, count);
+        middle.last = std::clamp(int(std::floor(cx + half - 0.5)) - x0, middle.first - 1, count - 1);
+        middle.distance = float(qy - radius);
         const float r = float(radius);
-        const float qy = float(std::abs(py - cy) - (halfHeight - radius));
-        const float outsideY = std::max(qy, 0.0f);
+        const float fqy = float(qy);
+        const float outsideY = std::max(fqy, 0.0f);
         const float first = float(x0 + 0.5 - cx);
         const float inner = float(halfWidth - radius);
         const auto exact = [&](int from, int to) {
-            for (int i = from; i < to; ++i) {
+            int i = from;
+#if defined(__SSE2__)
+            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            const __m128 vInner = _mm_set1_ps(inner);
+            const __m128 vqy = _mm_set1_ps(fqy);
+            const __m128 outsideY2 = _mm_set1_ps(outsideY * outsideY);
+            const __m128 vr = _mm_set1_ps(r);
+            for (; i + 4 <= to; i += 4) {
+                const __m128 x = _mm_add_ps(_mm_set1_ps(first + float(i)), _mm_set_ps(3, 2, 1, 0));
+                const __m128 qx = _mm_sub_ps(_mm_and_ps(x, absMask), vInner);
+                const __m128 outsideX = _mm_max_ps(qx, _mm_setzero_ps());
+                const __m128 outside =
+                    _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(outsideX, outsideX), outsideY2));
+                const __m128 inside = _mm_min_ps(_mm_max_ps(qx, vqy), _mm_setzero_ps());
+                _mm_storeu_ps(out + i, _mm_sub_ps(_mm_add_ps(outside, inside), vr));
+            }
+#endif
+            for (; i < to; ++i) {
                 const float qx = std::abs(first + float(i)) - inner;
                 const float outsideX = std::max(qx, 0.0f);
                 out[i] = std::sqrt(outsideX * outsideX + outsideY * outsideY)
-                    + std::min(std::max(qx, qy), 0.0f) - r;
+                    + std::min(std::max(qx, fqy), 0.0f) - r;
             }
         };
-        exact(0, solidFirst);
-        std::fill(out + solidFirst, out + solidLast + 1, float(-solidInset));
-        exact(solidLast + 1, count);
+        exact(0, middle.first);
+        exact(middle.last + 1, count);
+        return middle;
     }
 };
 
@@ -343,7 +440,7 @@ struct ConvexPolygonShape
         return true;
     }
 
-    void distances(float *out, int x0, int count, double py) const
+    ConstantRun distances(float *out, int x0, int count, double py) const
     {
         const float y = float(py);
         for (int i = 0; i < count; ++i) {
@@ -356,6 +453,7 @@ struct ConvexPolygonShape
                 out[i] = std::max(out[i], edge.nx * (first + float(i)) + base);
             }
         }
+        return {};
     }
 };
 
@@ -414,9 +512,16 @@ void CoverageRaster::paintRows(const Shape &shape, int top, int bottom, std::spa
             continue;
         }
         const int count = last - first + 1;
-        shape.distances(m_distances.data(), first, count, py);
+        const ConstantRun run = shape.distances(m_distances.data(), first, count, py);
         auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
-        compositeRow(row, m_distances.data(), count, coats);
+        if (run.last < run.first) {
+            compositeRow(row, m_distances.data(), count, coats);
+            continue;
+        }
+        compositeRow(row, m_distances.data(), run.first, coats);
+        compositeConstant(row + run.first, run.distance, run.last - run.first + 1, coats);
+        compositeRow(row + run.last + 1, m_distances.data() + run.last + 1, count - run.last - 1,
+            coats);
     }
 }
 
@@ -535,10 +640,8 @@ void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QC
     const double halfWidth = box.width() / 2;
     const double halfHeight = box.height() / 2;
     const double reach = (bordered ? borderWidth / 2 : 0) + kSpanMargin;
-    const double cornerRadius = std::clamp(radius, 0.0, std::min(halfWidth, halfHeight));
-    const double solidInset = std::max(cornerRadius, reach);
     const RoundedBoxShape shape{ box.center().x(), box.center().y(), halfWidth, halfHeight,
-        cornerRadius, reach, solidInset };
+        std::clamp(radius, 0.0, std::min(halfWidth, halfHeight)), reach };
     paintRows(shape, int(std::floor(box.top() - reach)), int(std::ceil(box.bottom() + reach)),
         std::span(coats.data(), used));
 }
