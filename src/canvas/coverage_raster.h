@@ -12,6 +12,8 @@ class QImage;
 
 namespace korvane {
 
+struct RasterCoat;
+
 // Antialiased shapes drawn straight into a 32-bit premultiplied image (or an opaque 32-bit
 // one), a row at a time: each pixel's coverage comes from its centre's signed distance to the
 // shape's outline, and the shape's colour is blended over the pixel as QPainter's SourceOver
@@ -54,22 +56,11 @@ public:
     void drawRoundedRect(const QRectF &rect, double radius, const QColor &fill,
         const QColor &border, double borderWidth);
 
-    // One coat as the row compositor uses it: the premultiplied colour, and the coverage
-    // `min(max(edge - distance, 0), maxCoverage)` where distance is the pixel's signed distance,
-    // or its absolute value for a ring.
-    struct Coat
-    {
-        quint32 premultiplied = 0;
-        float edge = 0;
-        float maxCoverage = 1;
-        bool ring = false;
-    };
-
 private:
     // Blends `coats` over the rows from `top` to `bottom` (within the clip), each row where
     // the shape says it may cover pixels, with the shape's distance of every pixel centre.
     template <typename Shape>
-    void paintRows(const Shape &shape, int top, int bottom, std::span<const Coat> coats);
+    void paintRows(const Shape &shape, int top, int bottom, std::span<const RasterCoat> coats);
 
     QImage &m_image;
     QRect m_clip;

@@ -1,0 +1,104 @@
+#include "canvas/coverage_composite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+// SourceOver of a premultiplied colour weighted by coverage, worked out a channel at a time.
+quint32 blendedByHand(quint32 target, quint32 source, double coverage)
+{
+    const int weight = int(std::nearbyint(coverage * 256));
+    const int added[4] = { int(source & 0xff) * weight >> 8, int(source >> 8 & 0xff) * weight >> 8,
+        int(source >> 16 & 0xff) * weight >> 8, int(source >> 24) * weight >> 8 };
+    quint32 result = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+        const int kept =
+            int(std::lround(double(int(target >> (8 * channel) & 0xff) * (255 - added[3])) / 255));
+        result |= quint32(std::min(kept + added[channel], 255)) << (8 * channel);
+    }
+    return result;
+}
+
+struct Row
+{
+    std::vector<quint32> pixels;
+    std::vector<float> distances;
+};
+
+Row randomRow(int count, std::mt19937 &random)
+{
+    std::uniform_int_distribution<quint32> channel(0, 255);
+    std::uniform_real_distribution<float> distance(-6, 6);
+    Row row;
+    for (int i = 0; i < count; ++i) {
+        const quint32 alpha = channel(random);
+        quint32 pixel = alpha << 24;
+        for (int c = 0; c < 3; ++c) {
+            pixel |= std::min(channel(random), alpha) << (8 * c);
+        }
+        row.pixels.push_back(pixel);
+        // Whole distances too, where coverage is exactly none, half or full.
+        row.distances.push_back(i % 3 == 0 ? std::round(distance(random)) : distance(random));
+    }
+    return row;
+}
+
+const RasterCoat kLineCoats[] = {
+    { 0x70000000, 4.5f, 1.0f, false }, // translucent halo
+    { 0xff3c78fa, 2.6f, 1.0f, false }, // opaque core
+    { 0x40404040, 0.9f, 0.8f, false }, // thin highlight
+};
+const RasterCoat kBoxCoats[] = {
+    { 0xe01a1f24, 0.5f, 1.0f, false }, // fill
+    { 0xff3c78fa, 1.75f, 1.0f, true }, // border ring
+};
+
+// Rows of every length through the wide kernels, the narrow ones and their tails give the
+// same pixels, and those are SourceOver of each coat's coverage in turn.
+TEST(CoverageCompositeTest, EveryKernelBlendsCoatsInOrder)
+{
+    std::mt19937 random(11);
+    for (const auto &coats : { std::span<const RasterCoat>(kLineCoats),
+             std::span<const RasterCoat>(kBoxCoats) }) {
+        for (int count = 1; count <= 40; ++count) {
+            SCOPED_TRACE(count);
+            const Row row = randomRow(count, random);
+            std::vector<quint32> expected = row.pixels;
+            for (int i = 0; i < count; ++i) {
+                for (const RasterCoat &coat : coats) {
+                    const float reach = coat.ring ? std::abs(row.distances[i]) : row.distances[i];
+                    const double coverage =
+                        std::clamp(double(coat.edge - reach), 0.0, double(coat.maxCoverage));
+                    if (coverage > 0) {
+                        expected[i] = blendedByHand(expected[i], coat.premultiplied, coverage);
+                    }
+                }
+            }
+            for (const bool wide : { true, false }) {
+                SCOPED_TRACE(wide);
+                setWideCompositeKernelsEnabled(wide);
+                std::vector<quint32> pixels = row.pixels;
+                compositeRow(pixels.data(), row.distances.data(), count, coats);
+                EXPECT_EQ(pixels, expected);
+
+                const float distance = row.distances.front();
+                std::vector<quint32> constant = row.pixels;
+                compositeConstant(constant.data(), distance, count, coats);
+                std::vector<float> same(size_t(count), distance);
+                std::vector<quint32> perPixel = row.pixels;
+                compositeRow(perPixel.data(), same.data(), count, coats);
+                EXPECT_EQ(constant, perPixel);
+            }
+            setWideCompositeKernelsEnabled(true);
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane
