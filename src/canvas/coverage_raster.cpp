@@ -175,17 +175,44 @@ struct RoundedBoxShape
         return true;
     }
 
+    // Half the width of the row's part that lies at least `reach` inside: the box shrunk by
+    // the reach, whose corners keep what is left of the radius. Negative when none does.
+    double solidHalfWidth(double py) const
+    {
+        const double innerHalfWidth = halfWidth - reach;
+        const double innerHalfHeight = halfHeight - reach;
+        const double innerRadius = std::max(radius - reach, 0.0);
+        const double dy = std::abs(py - cy);
+        if (dy > innerHalfHeight || innerHalfWidth < 0) {
+            return -1;
+        }
+        const double intoCorner = dy - (innerHalfHeight - innerRadius);
+        if (intoCorner <= 0) {
+            return innerHalfWidth;
+        }
+        return innerHalfWidth - innerRadius
+            + std::sqrt(std::max(innerRadius * innerRadius - intoCorner * intoCorner, 0.0));
+    }
+
     ConstantRun distances(float *out, int x0, int count, double py) const
     {
         // Between the corners a row's distance does not change along it (the distance to the
         // nearer of the top and bottom sides, or to the box's middle where the sides are
         // nearer still); only the columns near the left and right sides need their own.
+        // Deeper inside than the reach of the border every pixel is covered alike too, and
+        // that part of the row is wider where the row crosses the straight sides.
         const double qy = std::abs(py - cy) - (halfHeight - radius);
-        const double half = halfWidth - radius + std::min(qy, 0.0);
+        double half = halfWidth - radius + std::min(qy, 0.0);
+        double constantDistance = qy - radius;
+        const double solid = solidHalfWidth(py);
+        if (solid > half) {
+            half = solid;
+            constantDistance = -reach;
+        }
         ConstantRun middle;
         middle.first = std::clamp(int(std::ceil(cx - half - 0.5)) - x0, 0, count);
         middle.last = std::clamp(int(std::floor(cx + half - 0.5)) - x0, middle.first - 1, count - 1);
-        middle.distance = float(qy - radius);
+        middle.distance = float(constantDistance);
         const float r = float(radius);
         const float fqy = float(qy);
         const float outsideY = std::max(fqy, 0.0f);
@@ -233,6 +260,8 @@ struct ConvexPolygonShape
     std::vector<Edge> edges;
     double left, right, top, bottom;
 
+    // Where the row crosses the polygon grown by the span margin: within every edge's
+    // half-plane moved out by the margin.
     bool span(double py, double &from, double &to) const
     {
         if (py < top || py > bottom) {
@@ -240,7 +269,17 @@ struct ConvexPolygonShape
         }
         from = left;
         to = right;
-        return true;
+        for (const Edge &edge : edges) {
+            const double room = kSpanMargin + edge.offset - double(edge.ny) * py;
+            if (edge.nx > 1e-6f) {
+                to = std::min(to, room / edge.nx);
+            } else if (edge.nx < -1e-6f) {
+                from = std::max(from, room / edge.nx);
+            } else if (room < 0) {
+                return false;
+            }
+        }
+        return from <= to;
     }
 
     ConstantRun distances(float *out, int x0, int count, double py) const
