@@ -18,6 +18,40 @@ constexpr double kGridCell = 96;
 // Buckets per side of the square the grid wraps onto (a power of two): images up to
 // 64 × 96 = 6144 pixels wide and high never put two cells of the image in one bucket.
 constexpr int kBucketsPerSide = 64;
+// Room a bucket makes when it takes its first label: a cell about a label's size seldom
+// holds more.
+constexpr size_t kBucketCapacity = 8;
+
+struct CellRange
+{
+    int left, top, right, bottom;
+};
+
+int cellOf(double coordinate)
+{
+    // floor(clamp(coordinate) / kGridCell), written so that it compiles without jumps.
+    const double cell = std::min(std::max(coordinate, -1e9), 1e9) / kGridCell;
+    const int truncated = int(cell);
+    return truncated - int(double(truncated) > cell);
+}
+
+CellRange cellsOf(const QRectF &rect)
+{
+    return CellRange{ cellOf(rect.left()), cellOf(rect.top()), cellOf(rect.right()),
+        cellOf(rect.bottom()) };
+}
+
+int bucketOf(int cellX, int cellY)
+{
+    // Two's complement keeps the wrap-around right for cells left of or above the origin.
+    return (cellY & (kBucketsPerSide - 1)) * kBucketsPerSide + (cellX & (kBucketsPerSide - 1));
+}
+
+QRectF centeredRect(const QPointF &center, const QSizeF &size)
+{
+    return QRectF(
+        center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
+}
 
 // QRectF::contains counts the right and bottom edges in; the placement does not.
 bool liesIn(const QRectF &rect, const QPointF &point)
@@ -83,8 +117,7 @@ std::vector<QPointF> lineLabelCandidates(const LineLabelFrame &frame, double sca
 
 QRectF rectCenteredAt(const QPointF &center, const QSizeF &size)
 {
-    return QRectF(
-        center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
+    return centeredRect(center, size);
 }
 
 PlacedLabels::PlacedLabels(double margin)
@@ -92,57 +125,33 @@ PlacedLabels::PlacedLabels(double margin)
 {
 }
 
-PlacedLabels::CellRange PlacedLabels::cellsOf(const QRectF &rect)
-{
-    const auto cell = [](double coordinate) {
-        return int(std::floor(std::clamp(coordinate, -1e9, 1e9) / kGridCell));
-    };
-    return CellRange{ cell(rect.left()), cell(rect.top()), cell(rect.right()),
-        cell(rect.bottom()) };
-}
-
-int PlacedLabels::bucketOf(int cellX, int cellY)
-{
-    // Two's complement keeps the wrap-around right for cells left of or above the origin.
-    return (cellY & (kBucketsPerSide - 1)) * kBucketsPerSide + (cellX & (kBucketsPerSide - 1));
-}
-
-void PlacedLabels::appendToBucket(int bucket, int label)
-{
-    const int entry = int(m_entries.size());
-    m_entries.push_back(BucketEntry{ label, -1 });
-    int &last = m_bucketLast[size_t(bucket)];
-    if (last < 0) {
-        m_bucketFirst[size_t(bucket)] = entry;
-    } else {
-        m_entries[size_t(last)].next = entry;
-    }
-    last = entry;
-}
-
 void PlacedLabels::add(const QRectF &label)
 {
-    if (m_bucketFirst.empty()) {
-        m_bucketFirst.assign(kBucketsPerSide * kBucketsPerSide, -1);
-        m_bucketLast.assign(kBucketsPerSide * kBucketsPerSide, -1);
+    if (m_buckets.empty()) {
+        m_buckets.resize(kBucketsPerSide * kBucketsPerSide);
     }
+    m_isEmpty = false;
     const QRectF grown = label.adjusted(-m_margin, -m_margin, m_margin, m_margin);
     const CellRange cells = cellsOf(grown);
-    const int index = int(m_grown.size());
-    m_grown.push_back(Grown{ grown.left(), grown.top(), grown.right(), grown.bottom(), cells });
+    const Grown entry{ grown.left(), grown.top(), grown.right(), grown.bottom(), cells.left,
+        cells.top, cells.right, cells.bottom };
     // A label wider or taller than the square of buckets enters each bucket once.
     const int bottom = int(std::min<qint64>(cells.bottom, qint64(cells.top) + kBucketsPerSide - 1));
     const int right = int(std::min<qint64>(cells.right, qint64(cells.left) + kBucketsPerSide - 1));
     for (int y = cells.top; y <= bottom; ++y) {
         for (int x = cells.left; x <= right; ++x) {
-            appendToBucket(bucketOf(x, y), index);
+            std::vector<Grown> &bucket = m_buckets[size_t(bucketOf(x, y))];
+            if (bucket.empty()) {
+                bucket.reserve(kBucketCapacity);
+            }
+            bucket.push_back(entry);
         }
     }
 }
 
 double PlacedLabels::overlapWith(const QRectF &box, double stopAt) const
 {
-    if (m_grown.empty()) {
+    if (m_isEmpty) {
         return 0;
     }
     const double boxLeft = box.left();
@@ -156,14 +165,11 @@ double PlacedLabels::overlapWith(const QRectF &box, double stopAt) const
     const CellRange cells = cellsOf(box);
     for (int y = cells.top; y <= cells.bottom; ++y) {
         for (int x = cells.left; x <= cells.right; ++x) {
-            for (int entry = m_bucketFirst[size_t(bucketOf(x, y))]; entry >= 0;
-                 entry = m_entries[size_t(entry)].next) {
-                const Grown &label = m_grown[size_t(m_entries[size_t(entry)].label)];
-                const CellRange &covered = label.cells;
-                const bool coversCell = covered.left <= x && x <= covered.right && covered.top <= y
-                    && y <= covered.bottom;
-                const bool firstCellOfBox =
-                    (covered.left == x || x == cells.left) && (covered.top == y || y == cells.top);
+            for (const Grown &label : m_buckets[size_t(bucketOf(x, y))]) {
+                const bool coversCell = label.cellLeft <= x && x <= label.cellRight
+                    && label.cellTop <= y && y <= label.cellBottom;
+                const bool firstCellOfBox = (label.cellLeft == x || x == cells.left)
+                    && (label.cellTop == y || y == cells.top);
                 if (!coversCell || !firstCellOfBox) {
                     continue;
                 }
@@ -193,7 +199,7 @@ QPointF chooseLabelCenter(const std::vector<QPointF> &candidates, const QSizeF &
     QPointF best = candidates.front();
     double bestOverlap = std::numeric_limits<double>::infinity();
     for (const QPointF &candidate : candidates) {
-        const QRectF box = rectCenteredAt(candidate, size);
+        const QRectF box = centeredRect(candidate, size);
         if (!liesIn(imageRect, box.topLeft()) || !liesIn(imageRect, box.bottomRight())) {
             continue;
         }

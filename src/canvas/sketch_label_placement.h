@@ -48,32 +48,19 @@ public:
         const QRectF &box, double stopAt = std::numeric_limits<double>::infinity()) const;
 
 private:
-    struct CellRange
-    {
-        int left, top, right, bottom;
-    };
+    // A grown label as one bucket holds it.
     struct Grown
     {
         double left, top, right, bottom;
-        CellRange cells;
+        int cellLeft, cellTop, cellRight, cellBottom; // the grid cells the label covers
     };
-    // One label in one bucket's list; lists are linked through `next` in order of adding.
-    struct BucketEntry
-    {
-        int label;
-        int next;
-    };
-    static CellRange cellsOf(const QRectF &rect);
-    static int bucketOf(int cellX, int cellY);
-    void appendToBucket(int bucket, int label);
 
     double m_margin;
-    std::vector<Grown> m_grown;
-    // Grid cells wrap around onto a fixed square of buckets; a bucket's list holds the labels
-    // of every cell that wraps onto it, so a cell's own labels are those whose cells cover it.
-    std::vector<int> m_bucketFirst; // entry index, -1 for an empty bucket
-    std::vector<int> m_bucketLast;
-    std::vector<BucketEntry> m_entries;
+    // Grid cells wrap around onto a fixed square of buckets; a bucket holds, in the order they
+    // were added, the labels of every cell that wraps onto it, so a cell's own labels are those
+    // whose cells cover it. Each bucket keeps its labels together for the queries to read.
+    std::vector<std::vector<Grown>> m_buckets;
+    bool m_isEmpty = true;
 };
 
 // The candidate whose box of `size` overlaps the labels already placed on the layer least
