@@ -133,18 +133,14 @@ void PlacedLabels::add(const QRectF &label)
     m_isEmpty = false;
     const QRectF grown = label.adjusted(-m_margin, -m_margin, m_margin, m_margin);
     const CellRange cells = cellsOf(grown);
-    const Grown entry{ grown.left(), grown.top(), grown.right(), grown.bottom(), cells.left,
-        cells.top, cells.right, cells.bottom };
-    // A label wider or taller than the square of buckets enters each bucket once.
-    const int bottom = int(std::min<qint64>(cells.bottom, qint64(cells.top) + kBucketsPerSide - 1));
-    const int right = int(std::min<qint64>(cells.right, qint64(cells.left) + kBucketsPerSide - 1));
-    for (int y = cells.top; y <= bottom; ++y) {
-        for (int x = cells.left; x <= right; ++x) {
-            std::vector<Grown> &bucket = m_buckets[size_t(bucketOf(x, y))];
+    for (int y = cells.top; y <= cells.bottom; ++y) {
+        for (int x = cells.left; x <= cells.right; ++x) {
+            std::vector<CellEntry> &bucket = m_buckets[size_t(bucketOf(x, y))];
             if (bucket.empty()) {
                 bucket.reserve(kBucketCapacity);
             }
-            bucket.push_back(entry);
+            bucket.push_back(CellEntry{ grown.left(), grown.top(), grown.right(), grown.bottom(),
+                2 * x + int(x == cells.left), 2 * y + int(y == cells.top) });
         }
     }
 }
@@ -164,13 +160,17 @@ double PlacedLabels::overlapWith(const QRectF &box, double stopAt) const
     double overlap = 0;
     const CellRange cells = cellsOf(box);
     for (int y = cells.top; y <= cells.bottom; ++y) {
+        // In the box's first row a label counts whatever its first row; below, only a label
+        // that begins in this row has not been counted yet. Likewise for columns.
+        const int rowKey = 2 * y + 1;
+        const int anyRow = int(y == cells.top);
         for (int x = cells.left; x <= cells.right; ++x) {
-            for (const Grown &label : m_buckets[size_t(bucketOf(x, y))]) {
-                const bool coversCell = label.cellLeft <= x && x <= label.cellRight
-                    && label.cellTop <= y && y <= label.cellBottom;
-                const bool firstCellOfBox = (label.cellLeft == x || x == cells.left)
-                    && (label.cellTop == y || y == cells.top);
-                if (!coversCell || !firstCellOfBox) {
+            const int columnKey = 2 * x + 1;
+            const int anyColumn = int(x == cells.left);
+            for (const CellEntry &label : m_buckets[size_t(bucketOf(x, y))]) {
+                // Cells that wrap onto the same bucket differ in their keys.
+                if ((label.columnKey | anyColumn) != columnKey
+                    || (label.rowKey | anyRow) != rowKey) {
                     continue;
                 }
                 const double width =

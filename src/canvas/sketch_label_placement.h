@@ -48,18 +48,19 @@ public:
         const QRectF &box, double stopAt = std::numeric_limits<double>::infinity()) const;
 
 private:
-    // A grown label as one bucket holds it.
-    struct Grown
+    // A grown label in one grid cell it covers. The cell keys are twice the cell's column
+    // and row, plus one where the cell is the label's first column or row.
+    struct CellEntry
     {
         double left, top, right, bottom;
-        int cellLeft, cellTop, cellRight, cellBottom; // the grid cells the label covers
+        int columnKey, rowKey;
     };
 
     double m_margin;
     // Grid cells wrap around onto a fixed square of buckets; a bucket holds, in the order they
-    // were added, the labels of every cell that wraps onto it, so a cell's own labels are those
-    // whose cells cover it. Each bucket keeps its labels together for the queries to read.
-    std::vector<std::vector<Grown>> m_buckets;
+    // were added, the labels of every cell that wraps onto it, and their keys tell the cells
+    // apart. Each bucket keeps its labels together for the queries to read.
+    std::vector<std::vector<CellEntry>> m_buckets;
     bool m_isEmpty = true;
 };
 
