@@ -55,8 +55,8 @@ quint32 blendOver(quint32 target, quint32 source, quint32 weight)
 }
 
 #if defined(__SSE2__)
-// Two pixels, a channel per 16-bit lane. `added` is the weighted source, `keep` what remains of the target (255 minus the added
-// alpha), per channel lane.
+// Two pixels, a channel per 16-bit lane. `added` is the weighted source, `keep` what remains
+// of the target (255 minus the added alpha), per channel lane.
 inline __m128i blendOverWeighted16(__m128i target, __m128i added, __m128i keep)
 {
     __m128i kept = _mm_add_epi16(_mm_mullo_epi16(target, keep), _mm_set1_epi16(128));
@@ -77,14 +77,11 @@ inline __m128i blendOver16(__m128i target, __m128i source, __m128i weight)
     const __m128i added = _mm_srli_epi16(_mm_mullo_epi16(source, weight), 8);
     return blendOverWeighted16(target, added, keepOf16(added));
 }
-#endif
 
-
-void compositeRowSse2(quint32 *pixels, const float *distances, int count,
-    std::span<const RasterCoat> coats)
+// Groups of four pixels from `from`; returns where it stopped.
+int compositeRowSse2(quint32 *pixels, const float *distances, int from, int count,
+    const ConstantRun &run, const ConstantBlend &constant, std::span<const RasterCoat> coats)
 {
-    int i = 0;
-#if defined(__SSE2__)
     struct VectorCoat
     {
         __m128i source; // two copies of the colour, a channel per 16-bit lane
@@ -104,11 +101,36 @@ void compositeRowSse2(quint32 *pixels, const float *distances, int count,
             _mm_set1_ps(coat.edge * 256.0f), _mm_set1_ps(coat.maxCoverage * 256.0f), coat.ring,
             (coat.premultiplied >> 24) == 255 };
     }
+    __m128i constantAdded[kMaxRasterCoats];
+    __m128i constantKeep[kMaxRasterCoats];
+    for (size_t k = 0; k < constant.used; ++k) {
+        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(int(constant.sources[k])), zero);
+        constantAdded[k] =
+            _mm_srli_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(short(constant.weights[k]))), 8);
+        constantKeep[k] = keepOf16(constantAdded[k]);
+    }
+    int i = from;
     for (; i + 4 <= count; i += 4) {
+        if (i >= run.first && i + 3 <= run.last) {
+            if (constant.used == 0) {
+                continue;
+            }
+            const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i));
+            __m128i low = _mm_unpacklo_epi8(packed, zero);
+            __m128i high = _mm_unpackhi_epi8(packed, zero);
+            for (size_t k = 0; k < constant.used; ++k) {
+                low = blendOverWeighted16(low, constantAdded[k], constantKeep[k]);
+                high = blendOverWeighted16(high, constantAdded[k], constantKeep[k]);
+            }
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i *>(pixels + i), _mm_packus_epi16(low, high));
+            continue;
+        }
         const __m128 distance = _mm_mul_ps(_mm_loadu_ps(distances + i), scale);
         __m128i weights[kMaxRasterCoats];
         // The topmost coat that covers all four pixels opaquely hides the ones below it.
         size_t bottom = 0;
+        bool covered = false;
         int covering = 0;
         for (size_t k = 0; k < coats.size(); ++k) {
             const VectorCoat &coat = vectorCoats[k];
@@ -116,10 +138,10 @@ void compositeRowSse2(quint32 *pixels, const float *distances, int count,
             const __m128 coverage = _mm_min_ps(
                 _mm_max_ps(_mm_sub_ps(coat.edge, reach), _mm_setzero_ps()), coat.most);
             weights[k] = _mm_cvtps_epi32(coverage);
-            const int zeroes = _mm_movemask_epi8(_mm_cmpeq_epi32(weights[k], zero));
-            covering |= ~zeroes & 0xffff;
+            covering |= ~_mm_movemask_epi8(_mm_cmpeq_epi32(weights[k], zero)) & 0xffff;
             if (coat.opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(weights[k], full)) == 0xffff) {
                 bottom = k;
+                covered = true;
             }
         }
         if (covering == 0) {
@@ -128,8 +150,7 @@ void compositeRowSse2(quint32 *pixels, const float *distances, int count,
         __m128i low;
         __m128i high;
         size_t k = bottom;
-        if (vectorCoats[bottom].opaque
-            && _mm_movemask_epi8(_mm_cmpeq_epi32(weights[bottom], full)) == 0xffff) {
+        if (covered) {
             low = high = vectorCoats[bottom].source;
             ++k;
         } else {
@@ -148,6 +169,48 @@ void compositeRowSse2(quint32 *pixels, const float *distances, int count,
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i), _mm_packus_epi16(low, high));
     }
+    return i;
+}
+#endif
+
+ConstantBlend constantBlendAt(float distance, std::span<const RasterCoat> coats)
+{
+    ConstantBlend blend;
+    for (const RasterCoat &coat : coats) {
+        const quint32 weight = coverageWeight(coverageOf(coat, distance));
+        if (weight == 0) {
+            continue;
+        }
+        if (weight == 256 && (coat.premultiplied >> 24) == 255) {
+            blend.used = 0;
+        }
+        blend.sources[blend.used] = coat.premultiplied;
+        blend.weights[blend.used++] = weight;
+    }
+    return blend;
+}
+
+} // namespace
+
+void compositeRow(quint32 *pixels, const float *distances, int count, const ConstantRun &run,
+    std::span<const RasterCoat> coats)
+{
+    if (count <= 0 || coats.empty() || coats.size() > kMaxRasterCoats) {
+        return;
+    }
+    const ConstantBlend constant =
+        run.first <= run.last ? constantBlendAt(run.distance, coats) : ConstantBlend{};
+    int i = 0;
+#if defined(KORVANE_AVX2_KERNELS)
+    if (hasAvx2()) {
+        i = compositeRowAvx2(pixels, distances, count, run.first, run.last, constant,
+            coats.data(), coats.size());
+    }
+#endif
+#if defined(__SSE2__)
+    if (i + 4 <= count) {
+        i = compositeRowSse2(pixels, distances, i, count, run, constant, coats);
+    }
 #endif
     for (; i < count; ++i) {
         quint32 pixel = pixels[i];
@@ -156,84 +219,6 @@ void compositeRowSse2(quint32 *pixels, const float *distances, int count,
             if (weight > 0) {
                 pixel = blendOver(pixel, coat.premultiplied, weight);
             }
-        }
-        pixels[i] = pixel;
-    }
-}
-
-} // namespace
-
-void compositeRow(
-    quint32 *pixels, const float *distances, int count, std::span<const RasterCoat> coats)
-{
-    int done = 0;
-#if defined(KORVANE_AVX2_KERNELS)
-    if (hasAvx2()) {
-        done = compositeRowAvx2(pixels, distances, count, coats.data(), coats.size());
-    }
-#endif
-    compositeRowSse2(pixels + done, distances + done, count - done, coats);
-}
-
-void compositeConstant(
-    quint32 *pixels, float distance, int count, std::span<const RasterCoat> coats)
-{
-    if (count <= 0) {
-        return;
-    }
-    quint32 sources[kMaxRasterCoats];
-    quint32 weights[kMaxRasterCoats];
-    size_t used = 0;
-    bool covered = false; // the first coat hides what lies below it
-    for (const RasterCoat &coat : coats) {
-        const quint32 weight = coverageWeight(coverageOf(coat, distance));
-        if (weight == 0) {
-            continue;
-        }
-        if (weight == 256 && (coat.premultiplied >> 24) == 255) {
-            used = 0;
-            covered = true;
-        }
-        sources[used] = coat.premultiplied;
-        weights[used++] = weight;
-    }
-    if (used == 0) {
-        return;
-    }
-    if (covered && used == 1) {
-        std::fill(pixels, pixels + count, sources[0]);
-        return;
-    }
-    int i = 0;
-#if defined(KORVANE_AVX2_KERNELS)
-    if (hasAvx2()) {
-        i = compositeConstantAvx2(pixels, count, sources, weights, used);
-    }
-#endif
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i added[kMaxRasterCoats];
-    __m128i keep[kMaxRasterCoats];
-    for (size_t k = 0; k < used; ++k) {
-        const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(int(sources[k])), zero);
-        added[k] = _mm_srli_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(short(weights[k]))), 8);
-        keep[k] = keepOf16(added[k]);
-    }
-    for (; i + 4 <= count; i += 4) {
-        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i));
-        __m128i low = _mm_unpacklo_epi8(packed, zero);
-        __m128i high = _mm_unpackhi_epi8(packed, zero);
-        for (size_t k = 0; k < used; ++k) {
-            low = blendOverWeighted16(low, added[k], keep[k]);
-            high = blendOverWeighted16(high, added[k], keep[k]);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; i < count; ++i) {
-        quint32 pixel = pixels[i];
-        for (size_t k = 0; k < used; ++k) {
-            pixel = blendOver(pixel, sources[k], weights[k]);
         }
         pixels[i] = pixel;
     }

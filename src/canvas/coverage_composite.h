@@ -21,13 +21,31 @@ struct RasterCoat
 // More coats than a shape ever has; the compositor keeps them on the stack.
 constexpr size_t kMaxRasterCoats = 4;
 
-// Blends every coat, in order, over `count` pixels given each pixel's distance.
-void compositeRow(
-    quint32 *pixels, const float *distances, int count, std::span<const RasterCoat> coats);
+// Pixels of a row (counted from its first) that all lie at one distance from the outline, so
+// they are blended with weights worked out once; empty when first > last.
+struct ConstantRun
+{
+    int first = 0;
+    int last = -1;
+    float distance = 0;
+};
 
-// Blends every coat, in order, over `count` pixels that all lie at `distance`.
-void compositeConstant(
-    quint32 *pixels, float distance, int count, std::span<const RasterCoat> coats);
+// A distance no coat reaches: pixels there are left as they are.
+constexpr float kBeyondAnyCoat = 1e30f;
+
+// Blends every coat, in order, over `count` pixels given each pixel's distance. The pixels of
+// `run` must hold the run's distance in `distances` too.
+void compositeRow(quint32 *pixels, const float *distances, int count, const ConstantRun &run,
+    std::span<const RasterCoat> coats);
+
+// The coats that show over pixels at one distance, bottom first, with their weights (0..256):
+// an opaque coat that covers fully hides the ones below it.
+struct ConstantBlend
+{
+    quint32 sources[kMaxRasterCoats] = {};
+    quint32 weights[kMaxRasterCoats] = {};
+    size_t used = 0;
+};
 
 // Whether the eight-pixel kernels are used where the processor has them (the default). Both
 // kernels give the same pixels; tests turn the wide ones off to compare.

@@ -10,9 +10,7 @@ namespace korvane {
 
 namespace {
 
-constexpr std::size_t kMaxCoats = 4;
-// A distance no coat reaches.
-constexpr float kFarAway = 1e30f;
+constexpr std::size_t kMaxCoats = kMaxRasterCoats;
 
 inline __m256i keepOf(__m256i added)
 {
@@ -43,8 +41,8 @@ inline __m256i sourceLanes(std::uint32_t premultiplied)
 
 } // namespace
 
-int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count,
-    const RasterCoat *coats, std::size_t coatCount)
+int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count, int runFirst,
+    int runLast, const ConstantBlend &constant, const RasterCoat *coats, std::size_t coatCount)
 {
     struct VectorCoat
     {
@@ -54,7 +52,7 @@ int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count,
         bool ring;
         bool opaque;
     };
-    if (coatCount > kMaxCoats) {
+    if (coatCount > kMaxCoats || constant.used > kMaxCoats) {
         return 0;
     }
     const __m256i zero = _mm256_setzero_si256();
@@ -67,12 +65,38 @@ int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count,
             _mm256_set1_ps(coats[k].edge * 256.0f), _mm256_set1_ps(coats[k].maxCoverage * 256.0f),
             coats[k].ring, (coats[k].premultiplied >> 24) == 255 };
     }
-    const auto blendGroup = [&](std::uint32_t *group, const float *groupDistances) {
-        const __m256 distance = _mm256_mul_ps(_mm256_loadu_ps(groupDistances), scale);
+    __m256i constantAdded[kMaxCoats];
+    __m256i constantKeep[kMaxCoats];
+    for (std::size_t k = 0; k < constant.used; ++k) {
+        constantAdded[k] = _mm256_srli_epi16(_mm256_mullo_epi16(sourceLanes(constant.sources[k]),
+                                                 _mm256_set1_epi16(short(constant.weights[k]))),
+            8);
+        constantKeep[k] = keepOf(constantAdded[k]);
+    }
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint32_t *group = pixels + i;
+        if (i >= runFirst && i + 7 <= runLast) {
+            if (constant.used == 0) {
+                continue;
+            }
+            const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(group));
+            __m256i low = _mm256_unpacklo_epi8(packed, zero);
+            __m256i high = _mm256_unpackhi_epi8(packed, zero);
+            for (std::size_t k = 0; k < constant.used; ++k) {
+                low = blendWeighted(low, constantAdded[k], constantKeep[k]);
+                high = blendWeighted(high, constantAdded[k], constantKeep[k]);
+            }
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(group), _mm256_packus_epi16(low, high));
+            continue;
+        }
+        const __m256 distance = _mm256_mul_ps(_mm256_loadu_ps(distances + i), scale);
         __m256i weights[kMaxCoats];
         bool any = false;
         std::size_t bottom = 0;
         bool covered = false;
+        // The topmost coat that covers all eight pixels opaquely hides the ones below it.
         for (std::size_t k = 0; k < coatCount; ++k) {
             const VectorCoat &coat = vectorCoats[k];
             const __m256 reach = coat.ring ? _mm256_and_ps(distance, absMask) : distance;
@@ -87,7 +111,7 @@ int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count,
             }
         }
         if (!any) {
-            return;
+            continue;
         }
         __m256i low;
         __m256i high;
@@ -110,67 +134,6 @@ int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count,
             high = blend(high, vectorCoats[k].source, _mm256_unpackhi_epi32(pairs, pairs));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(group), _mm256_packus_epi16(low, high));
-    };
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        blendGroup(pixels + i, distances + i);
-    }
-    // The last few pixels of a row go through a group padded with pixels too far away to be
-    // covered.
-    if (i < count) {
-        std::uint32_t group[8] = {};
-        float groupDistances[8];
-        for (int j = 0; j < 8; ++j) {
-            groupDistances[j] = i + j < count ? distances[i + j] : kFarAway;
-            group[j] = i + j < count ? pixels[i + j] : 0;
-        }
-        blendGroup(group, groupDistances);
-        for (int j = 0; i + j < count; ++j) {
-            pixels[i + j] = group[j];
-        }
-        i = count;
-    }
-    return i;
-}
-
-int compositeConstantAvx2(std::uint32_t *pixels, int count, const std::uint32_t *sources,
-    const std::uint32_t *weights, std::size_t used)
-{
-    if (used > kMaxCoats) {
-        return 0;
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i added[kMaxCoats];
-    __m256i keep[kMaxCoats];
-    for (std::size_t k = 0; k < used; ++k) {
-        added[k] = _mm256_srli_epi16(
-            _mm256_mullo_epi16(sourceLanes(sources[k]), _mm256_set1_epi16(short(weights[k]))), 8);
-        keep[k] = keepOf(added[k]);
-    }
-    const auto blendGroup = [&](std::uint32_t *group) {
-        const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(group));
-        __m256i low = _mm256_unpacklo_epi8(packed, zero);
-        __m256i high = _mm256_unpackhi_epi8(packed, zero);
-        for (std::size_t k = 0; k < used; ++k) {
-            low = blendWeighted(low, added[k], keep[k]);
-            high = blendWeighted(high, added[k], keep[k]);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(group), _mm256_packus_epi16(low, high));
-    };
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        blendGroup(pixels + i);
-    }
-    if (i < count) {
-        std::uint32_t group[8] = {};
-        for (int j = 0; i + j < count; ++j) {
-            group[j] = pixels[i + j];
-        }
-        blendGroup(group);
-        for (int j = 0; i + j < count; ++j) {
-            pixels[i + j] = group[j];
-        }
-        i = count;
     }
     return i;
 }

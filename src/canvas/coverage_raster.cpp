@@ -26,15 +26,6 @@ quint32 premultipliedOf(const QColor &color)
     return qPremultiply(color.rgba());
 }
 
-// Columns of a row (counted from its first drawn column) that all lie at one distance, so
-// they are blended without a distance each; empty when there are none.
-struct ConstantRun
-{
-    int first = 0;
-    int last = -1;
-    float distance = 0;
-};
-
 // Pixel columns whose centres may lie in [from, to].
 struct Columns
 {
@@ -321,7 +312,7 @@ bool CoverageRaster::supports(const QImage &image)
 CoverageRaster::CoverageRaster(QImage &image, const QRect &clip)
     : m_image(image)
     , m_clip(clip & image.rect())
-    , m_distances(size_t(std::max(image.width(), 1)))
+    , m_distances(size_t(std::max(image.width(), 1)) + 8)
 {
 }
 
@@ -355,15 +346,17 @@ void CoverageRaster::paintRows(const Shape &shape, int top, int bottom, std::spa
         }
         const int count = last - first + 1;
         const ConstantRun run = shape.distances(m_distances.data(), first, count, py);
-        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
-        if (run.last < run.first) {
-            compositeRow(row, m_distances.data(), count, coats);
-            continue;
+        float *distances = m_distances.data();
+        if (run.first <= run.last) {
+            std::fill(distances + run.first, distances + run.last + 1, run.distance);
         }
-        compositeRow(row, m_distances.data(), run.first, coats);
-        compositeConstant(row + run.first, run.distance, run.last - run.first + 1, coats);
-        compositeRow(row + run.last + 1, m_distances.data() + run.last + 1, count - run.last - 1,
-            coats);
+        // Pixels up to the next multiple of eight, where the row goes on that far, are blended
+        // at a distance no coat reaches, which leaves them as they are; whole groups of eight
+        // take the fastest way.
+        const int padded = std::min((count + 7) / 8 * 8, m_image.width() - first);
+        std::fill(distances + count, distances + padded, kBeyondAnyCoat);
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
+        compositeRow(row, distances, padded, run, coats);
     }
 }
 

@@ -438,8 +438,13 @@ void QPainterSketchCanvas::drawText(
 {
     // Glyphs are blitted from Qt's glyph cache on this thread, translucent or not; the lines
     // are laid out once and kept.
-    m_painter->setFont(text.font);
-    m_painter->setPen(color);
+    // Setting a font makes the painter look its glyphs up again, even the same font.
+    if (m_painter->font() != text.font) {
+        m_painter->setFont(text.font);
+    }
+    if (m_painter->pen().color() != color || m_painter->pen().style() != Qt::SolidLine) {
+        m_painter->setPen(color);
+    }
     double top = topLeft.y();
     for (const QString &line : text.lines) {
         m_painter->drawStaticText(QPointF(topLeft.x(), top), staticTextFor(line, text.font));

@@ -84,16 +84,25 @@ TEST(CoverageCompositeTest, EveryKernelBlendsCoatsInOrder)
                 SCOPED_TRACE(wide);
                 setWideCompositeKernelsEnabled(wide);
                 std::vector<quint32> pixels = row.pixels;
-                compositeRow(pixels.data(), row.distances.data(), count, coats);
+                compositeRow(pixels.data(), row.distances.data(), count, ConstantRun{}, coats);
                 EXPECT_EQ(pixels, expected);
 
-                const float distance = row.distances.front();
-                std::vector<quint32> constant = row.pixels;
-                compositeConstant(constant.data(), distance, count, coats);
-                std::vector<float> same(size_t(count), distance);
+                // A run of pixels at one distance, from a third of the row to its end, is
+                // blended as those pixels are one by one.
+                const ConstantRun run{ count / 3, count - 1, row.distances.back() };
+                std::vector<float> distances = row.distances;
+                std::fill(distances.begin() + run.first, distances.end(), run.distance);
                 std::vector<quint32> perPixel = row.pixels;
-                compositeRow(perPixel.data(), same.data(), count, coats);
-                EXPECT_EQ(constant, perPixel);
+                compositeRow(perPixel.data(), distances.data(), count, ConstantRun{}, coats);
+                std::vector<quint32> inRun = row.pixels;
+                compositeRow(inRun.data(), distances.data(), count, run, coats);
+                EXPECT_EQ(inRun, perPixel);
+
+                // Pixels at a distance no coat reaches stay as they are.
+                std::vector<float> far(size_t(count), kBeyondAnyCoat);
+                std::vector<quint32> untouched = row.pixels;
+                compositeRow(untouched.data(), far.data(), count, ConstantRun{}, coats);
+                EXPECT_EQ(untouched, row.pixels);
             }
             setWideCompositeKernelsEnabled(true);
         }
