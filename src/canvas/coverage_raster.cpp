@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -248,7 +249,7 @@ struct ConvexPolygonShape
     {
         float nx, ny, offset;
     };
-    std::vector<Edge> edges;
+    QVarLengthArray<Edge, 16> edges;
     double left, right, top, bottom;
 
     // Where the row crosses the polygon grown by the span margin: within every edge's

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStaticText>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cmath>
@@ -72,14 +73,15 @@ QRect deviceClipOf(const QRectF &deviceRect)
 }
 
 // The corners of a path that is one convex polygon of straight edges, or none.
-std::vector<QPointF> convexPolygonCorners(const QPainterPath &path)
+using PolygonCorners = QVarLengthArray<QPointF, 16>;
+
+PolygonCorners convexPolygonCorners(const QPainterPath &path)
 {
     const int count = path.elementCount();
     if (count < 3 || count > 16 || !path.elementAt(0).isMoveTo()) {
         return {};
     }
-    std::vector<QPointF> corners;
-    corners.reserve(size_t(count));
+    PolygonCorners corners;
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element element = path.elementAt(i);
         if (i > 0 && !element.isLineTo()) {
@@ -91,9 +93,10 @@ std::vector<QPointF> convexPolygonCorners(const QPainterPath &path)
         corners.pop_back();
     }
     double turn = 0;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const QPointF a = corners[(i + 1) % corners.size()] - corners[i];
-        const QPointF b = corners[(i + 2) % corners.size()] - corners[(i + 1) % corners.size()];
+    const qsizetype size = corners.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QPointF a = corners[(i + 1) % size] - corners[i];
+        const QPointF b = corners[(i + 2) % size] - corners[(i + 1) % size];
         const double cross = a.x() * b.y() - a.y() * b.x();
         if ((turn > 0 && cross < 0) || (turn < 0 && cross > 0)) {
             return {};
@@ -195,13 +198,18 @@ CoverageRaster *QPainterSketchCanvas::directRaster()
         || m_painter->opacity() != 1.0) {
         return nullptr;
     }
-    const QTransform device = m_painter->deviceTransform();
-    if (device != m_device) {
-        if (!isSimilarity(device)) {
-            return nullptr;
-        }
-        m_device = device;
-        m_deviceScale = std::sqrt(std::abs(device.determinant()));
+    // The device transform is worked out again only when the world transform changed (the
+    // painter keeps its window and viewport while this canvas draws on it).
+    const QTransform &world = m_painter->worldTransform();
+    if (!m_deviceKnown || world != m_world) {
+        m_world = world;
+        m_device = m_painter->deviceTransform();
+        m_deviceKnown = true;
+        m_deviceSimilar = isSimilarity(m_device);
+        m_deviceScale = std::sqrt(std::abs(m_device.determinant()));
+    }
+    if (!m_deviceSimilar) {
+        return nullptr;
     }
     m_raster->setClip(m_clip.deviceClip);
     return m_raster.get();
@@ -351,7 +359,7 @@ void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyl
 void QPainterSketchCanvas::fillPath(const QPainterPath &path, const QColor &color)
 {
     if (CoverageRaster *raster = directRaster()) {
-        std::vector<QPointF> corners = convexPolygonCorners(path);
+        PolygonCorners corners = convexPolygonCorners(path);
         if (!corners.empty()) {
             for (QPointF &corner : corners) {
                 corner = toDevice(corner);

@@ -67,7 +67,10 @@ private:
     QImage *m_target = nullptr;
     ClipState m_clip;
     std::vector<ClipState> m_savedClips;
+    QTransform m_world; // the world transform m_device was worked out for
     QTransform m_device;
+    bool m_deviceKnown = false;
+    bool m_deviceSimilar = false;
     double m_deviceScale = 1;
 };
 
