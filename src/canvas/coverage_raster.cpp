@@ -34,21 +34,44 @@ struct Columns
     int last = -1;
 };
 
-Columns columnsAround(double from, double to)
+// `value` as an int within [low, high]; shapes may lie far beyond the image.
+int clampedInt(double value, int low, int high)
 {
-    return Columns{ int(std::floor(from - 0.5)), int(std::ceil(to - 0.5)) };
+    if (!(value > low)) {
+        return low;
+    }
+    return value < high ? int(value) : high;
+}
+
+Columns columnsAround(double from, double to, const QRect &clip)
+{
+    return Columns{ clampedInt(std::floor(from - 0.5), clip.left(), clip.right() + 1),
+        clampedInt(std::ceil(to - 0.5), clip.left() - 1, clip.right()) };
+}
+
+bool isFinite(QPointF point)
+{
+    return std::isfinite(point.x()) && std::isfinite(point.y());
+}
+
+// A width or radius that can be drawn.
+bool isPositive(double value)
+{
+    return std::isfinite(value) && value > 0;
 }
 
 // A segment with round caps (distance to the segment) or square caps (the larger of the
-// distance beyond the ends and the distance across, so corners stay square).
+// distance beyond the ends and the distance across, so corners stay square). Positions are
+// measured from an origin on the segment near the clip, with the ends at `start` and `end`
+// along it, so single precision stays exact where pixels are drawn however far the ends lie.
 struct SegmentShape
 {
-    double ax, ay, ux, uy, length, reach;
+    double ox, oy, ux, uy, start, end, reach;
     bool squareCaps;
 
     bool span(double py, double &from, double &to) const
     {
-        const double y = py - ay;
+        const double y = py - oy;
         double low = -std::numeric_limits<double>::infinity();
         double high = std::numeric_limits<double>::infinity();
         const auto within = [&](double a, double b) {
@@ -61,17 +84,17 @@ struct SegmentShape
         } else if (std::abs(y * ux) > reach) {
             return false;
         }
-        // Along the line: -reach <= x * ux + y * uy <= length + reach.
+        // Along the line: start - reach <= x * ux + y * uy <= end + reach.
         if (std::abs(ux) > 1e-9) {
-            within((-reach - y * uy) / ux, (length + reach - y * uy) / ux);
-        } else if (y * uy < -reach || y * uy > length + reach) {
+            within((start - reach - y * uy) / ux, (end + reach - y * uy) / ux);
+        } else if (y * uy < start - reach || y * uy > end + reach) {
             return false;
         }
         if (!(low <= high)) {
             return false;
         }
-        from = ax + low;
-        to = ax + high;
+        from = ox + low;
+        to = ox + high;
         return true;
     }
 
@@ -79,43 +102,43 @@ struct SegmentShape
     {
         const float fx = float(ux);
         const float fy = float(uy);
-        const float y = float(py - ay);
-        const float first = float(x0 + 0.5 - ax);
+        const float y = float(py - oy);
+        const float first = float(x0 + 0.5 - ox);
+        const float low = float(start);
+        const float high = float(end);
         if (squareCaps) {
-            const float half = float(length / 2);
             for (int i = 0; i < count; ++i) {
                 const float x = first + float(i);
-                const float along = std::abs(x * fx + y * fy - half) - half;
-                const float across = std::abs(y * fx - x * fy);
-                out[i] = std::max(along, across);
+                const float along = x * fx + y * fy;
+                const float beyond = std::max(low - along, along - high);
+                out[i] = std::max(beyond, std::abs(y * fx - x * fy));
             }
-        } else {
-            const float end = float(length);
-            int i = 0;
+            return {};
+        }
+        int i = 0;
 #if defined(__SSE2__)
-            const __m128 vx = _mm_set1_ps(fx);
-            const __m128 vy = _mm_set1_ps(fy);
-            const __m128 rowY = _mm_set1_ps(y);
-            const __m128 alongY = _mm_set1_ps(y * fy);
-            const __m128 vEnd = _mm_set1_ps(end);
-            __m128 x = _mm_add_ps(_mm_set1_ps(first), _mm_set_ps(3, 2, 1, 0));
-            for (; i + 4 <= count; i += 4) {
-                const __m128 t = _mm_min_ps(
-                    _mm_max_ps(_mm_add_ps(_mm_mul_ps(x, vx), alongY), _mm_setzero_ps()), vEnd);
-                const __m128 dx = _mm_sub_ps(x, _mm_mul_ps(t, vx));
-                const __m128 dy = _mm_sub_ps(rowY, _mm_mul_ps(t, vy));
-                _mm_storeu_ps(out + i,
-                    _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))));
-                x = _mm_add_ps(x, _mm_set1_ps(4));
-            }
+        const __m128 vx = _mm_set1_ps(fx);
+        const __m128 vy = _mm_set1_ps(fy);
+        const __m128 rowY = _mm_set1_ps(y);
+        const __m128 alongY = _mm_set1_ps(y * fy);
+        const __m128 vLow = _mm_set1_ps(low);
+        const __m128 vHigh = _mm_set1_ps(high);
+        __m128 x = _mm_add_ps(_mm_set1_ps(first), _mm_set_ps(3, 2, 1, 0));
+        for (; i + 4 <= count; i += 4) {
+            const __m128 t =
+                _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(x, vx), alongY), vLow), vHigh);
+            const __m128 dx = _mm_sub_ps(x, _mm_mul_ps(t, vx));
+            const __m128 dy = _mm_sub_ps(rowY, _mm_mul_ps(t, vy));
+            _mm_storeu_ps(out + i, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))));
+            x = _mm_add_ps(x, _mm_set1_ps(4));
+        }
 #endif
-            for (; i < count; ++i) {
-                const float x = first + float(i);
-                const float t = std::min(std::max(x * fx + y * fy, 0.0f), end);
-                const float dx = x - t * fx;
-                const float dy = y - t * fy;
-                out[i] = std::sqrt(dx * dx + dy * dy);
-            }
+        for (; i < count; ++i) {
+            const float x = first + float(i);
+            const float t = std::min(std::max(x * fx + y * fy, low), high);
+            const float dx = x - t * fx;
+            const float dy = y - t * fy;
+            out[i] = std::sqrt(dx * dx + dy * dy);
         }
         return {};
     }
@@ -202,8 +225,8 @@ struct RoundedBoxShape
             constantDistance = -reach;
         }
         ConstantRun middle;
-        middle.first = std::clamp(int(std::ceil(cx - half - 0.5)) - x0, 0, count);
-        middle.last = std::clamp(int(std::floor(cx + half - 0.5)) - x0, middle.first - 1, count - 1);
+        middle.first = clampedInt(std::ceil(cx - half - 0.5 - x0), 0, count);
+        middle.last = clampedInt(std::floor(cx + half - 0.5 - x0), middle.first - 1, count - 1);
         middle.distance = float(constantDistance);
         const float r = float(radius);
         const float fqy = float(qy);
@@ -247,8 +270,10 @@ struct ConvexPolygonShape
 {
     struct Edge
     {
-        float nx, ny, offset;
+        float nx, ny, offset; // offset from the origin, which lies in the clip
     };
+    double ox = 0;
+    double oy = 0;
     QVarLengthArray<Edge, 16> edges;
     double left, right, top, bottom;
 
@@ -262,11 +287,11 @@ struct ConvexPolygonShape
         from = left;
         to = right;
         for (const Edge &edge : edges) {
-            const double room = kSpanMargin + edge.offset - double(edge.ny) * py;
+            const double room = kSpanMargin + edge.offset - double(edge.ny) * (py - oy);
             if (edge.nx > 1e-6f) {
-                to = std::min(to, room / edge.nx);
+                to = std::min(to, ox + room / edge.nx);
             } else if (edge.nx < -1e-6f) {
-                from = std::max(from, room / edge.nx);
+                from = std::max(from, ox + room / edge.nx);
             } else if (room < 0) {
                 return false;
             }
@@ -276,13 +301,13 @@ struct ConvexPolygonShape
 
     ConstantRun distances(float *out, int x0, int count, double py) const
     {
-        const float y = float(py);
+        const float y = float(py - oy);
         for (int i = 0; i < count; ++i) {
             out[i] = -std::numeric_limits<float>::infinity();
         }
         for (const Edge &edge : edges) {
             const float base = edge.ny * y - edge.offset;
-            const float first = float(x0 + 0.5);
+            const float first = float(x0 + 0.5 - ox);
             for (int i = 0; i < count; ++i) {
                 out[i] = std::max(out[i], edge.nx * (first + float(i)) + base);
             }
@@ -323,13 +348,15 @@ void CoverageRaster::setClip(const QRect &clip)
 }
 
 template <typename Shape>
-void CoverageRaster::paintRows(const Shape &shape, int top, int bottom, std::span<const RasterCoat> coats)
+void CoverageRaster::paintRows(
+    const Shape &shape, double above, double below, std::span<const RasterCoat> coats)
 {
     if (coats.empty() || m_clip.isEmpty()) {
         return;
     }
-    top = std::max(top, m_clip.top());
-    bottom = std::min(bottom, m_clip.bottom());
+    // Rows whose centres may lie between `above` and `below`.
+    const int top = clampedInt(std::floor(above - 0.5), m_clip.top(), m_clip.bottom() + 1);
+    const int bottom = clampedInt(std::ceil(below - 0.5), m_clip.top() - 1, m_clip.bottom());
     uchar *bits = top <= bottom ? m_image.bits() : nullptr;
     const qsizetype stride = m_image.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
@@ -339,7 +366,7 @@ void CoverageRaster::paintRows(const Shape &shape, int top, int bottom, std::spa
         if (!shape.span(py, from, to)) {
             continue;
         }
-        const Columns columns = columnsAround(from, to);
+        const Columns columns = columnsAround(from, to, m_clip);
         const int first = std::max(columns.first, m_clip.left());
         const int last = std::min(columns.last, m_clip.right());
         if (last < first) {
@@ -364,11 +391,14 @@ void CoverageRaster::paintRows(const Shape &shape, int top, int bottom, std::spa
 void CoverageRaster::strokeSegment(
     QPointF a, QPointF b, std::span<const SegmentCoat> coats, bool squareCaps)
 {
+    if (!isFinite(a) || !isFinite(b)) {
+        return;
+    }
     std::array<RasterCoat, kMaxRasterCoats> layers;
     size_t used = 0;
     double widest = 0;
     for (const SegmentCoat &coat : coats) {
-        if (used == kMaxRasterCoats || coat.color->alpha() == 0 || !(coat.width > 0)) {
+        if (used == kMaxRasterCoats || coat.color->alpha() == 0 || !isPositive(coat.width)) {
             continue;
         }
         layers[used++] = strokeCoat(*coat.color, coat.width);
@@ -381,39 +411,45 @@ void CoverageRaster::strokeSegment(
     const double dy = b.y() - a.y();
     const double length = std::hypot(dx, dy);
     const double reach = widest / 2 + kSpanMargin;
-    const SegmentShape shape{ a.x(), a.y(), length > 0 ? dx / length : 1,
-        length > 0 ? dy / length : 0, length, reach, squareCaps };
-    paintRows(shape, int(std::floor(std::min(a.y(), b.y()) - reach)),
-        int(std::ceil(std::max(a.y(), b.y()) + reach)), std::span(layers.data(), used));
+    const double ux = length > 0 ? dx / length : 1;
+    const double uy = length > 0 ? dy / length : 0;
+    const QPointF clipCenter = QRectF(m_clip).center();
+    const double nearest = std::clamp(
+        (clipCenter.x() - a.x()) * ux + (clipCenter.y() - a.y()) * uy, 0.0, length);
+    const SegmentShape shape{ a.x() + nearest * ux, a.y() + nearest * uy, ux, uy, -nearest,
+        length - nearest, reach, squareCaps };
+    paintRows(shape, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach,
+        std::span(layers.data(), used));
 }
 
 void CoverageRaster::fillCircle(QPointF center, double radius, const QColor &color)
 {
-    if (color.alpha() == 0 || !(radius > 0)) {
+    if (color.alpha() == 0 || !isFinite(center) || !isPositive(radius)) {
         return;
     }
     const RasterCoat coat = fillCoat(color);
     const CircleShape shape{ center.x(), center.y(), radius, kSpanMargin };
-    paintRows(shape, int(std::floor(center.y() - radius - kSpanMargin)),
-        int(std::ceil(center.y() + radius + kSpanMargin)), std::span(&coat, 1));
+    paintRows(shape, center.y() - radius - kSpanMargin, center.y() + radius + kSpanMargin,
+        std::span(&coat, 1));
 }
 
 void CoverageRaster::strokeCircle(QPointF center, double radius, double width, const QColor &color)
 {
-    if (color.alpha() == 0 || !(width > 0)) {
+    if (color.alpha() == 0 || !isFinite(center) || !std::isfinite(radius) || !isPositive(width)) {
         return;
     }
     RasterCoat coat = strokeCoat(color, width);
     coat.ring = true;
     const double reach = width / 2 + kSpanMargin;
     const CircleShape shape{ center.x(), center.y(), radius, reach };
-    paintRows(shape, int(std::floor(center.y() - radius - reach)),
-        int(std::ceil(center.y() + radius + reach)), std::span(&coat, 1));
+    paintRows(shape, center.y() - radius - reach, center.y() + radius + reach,
+        std::span(&coat, 1));
 }
 
 void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const QColor &color)
 {
-    if (color.alpha() == 0 || corners.size() < 3) {
+    if (color.alpha() == 0 || corners.size() < 3
+        || !std::all_of(corners.begin(), corners.end(), isFinite)) {
         return;
     }
     double twiceArea = 0;
@@ -428,6 +464,9 @@ void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const Q
     // Outward normals: to the left of each edge when the corners turn clockwise on screen.
     const double turn = twiceArea > 0 ? 1 : -1;
     ConvexPolygonShape shape;
+    const QPointF clipCenter = QRectF(m_clip).center();
+    shape.ox = clipCenter.x();
+    shape.oy = clipCenter.y();
     shape.left = shape.right = corners.front().x();
     shape.top = shape.bottom = corners.front().y();
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -443,21 +482,23 @@ void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const Q
         }
         const double nx = turn * (q.y() - p.y()) / length;
         const double ny = -turn * (q.x() - p.x()) / length;
-        shape.edges.push_back({ float(nx), float(ny), float(nx * p.x() + ny * p.y()) });
+        shape.edges.push_back(
+            { float(nx), float(ny), float(nx * (p.x() - shape.ox) + ny * (p.y() - shape.oy)) });
     }
     shape.left -= kSpanMargin;
     shape.right += kSpanMargin;
     shape.top -= kSpanMargin;
     shape.bottom += kSpanMargin;
     const RasterCoat coat = fillCoat(color);
-    paintRows(shape, int(std::floor(shape.top)), int(std::ceil(shape.bottom)), std::span(&coat, 1));
+    paintRows(shape, shape.top, shape.bottom, std::span(&coat, 1));
 }
 
 void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QColor &fill,
     const QColor &border, double borderWidth)
 {
     const QRectF box = rect.normalized();
-    if (box.isEmpty()) {
+    if (box.isEmpty() || !isFinite(box.topLeft()) || !isFinite(box.bottomRight())
+        || !std::isfinite(radius)) {
         return;
     }
     std::array<RasterCoat, 2> coats;
@@ -465,7 +506,7 @@ void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QC
     if (fill.alpha() > 0) {
         coats[used++] = fillCoat(fill);
     }
-    const bool bordered = border.alpha() > 0 && borderWidth > 0;
+    const bool bordered = border.alpha() > 0 && isPositive(borderWidth);
     if (bordered) {
         coats[used] = strokeCoat(border, borderWidth);
         coats[used++].ring = true;
@@ -478,7 +519,7 @@ void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QC
     const double reach = (bordered ? borderWidth / 2 : 0) + kSpanMargin;
     const RoundedBoxShape shape{ box.center().x(), box.center().y(), halfWidth, halfHeight,
         std::clamp(radius, 0.0, std::min(halfWidth, halfHeight)), reach };
-    paintRows(shape, int(std::floor(box.top() - reach)), int(std::ceil(box.bottom() + reach)),
+    paintRows(shape, box.top() - reach, box.bottom() + reach,
         std::span(coats.data(), used));
 }
 

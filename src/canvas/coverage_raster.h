@@ -57,10 +57,11 @@ public:
         const QColor &border, double borderWidth);
 
 private:
-    // Blends `coats` over the rows from `top` to `bottom` (within the clip), each row where
-    // the shape says it may cover pixels, with the shape's distance of every pixel centre.
+    // Blends `coats` over the rows between `above` and `below` (within the clip), each row
+    // where the shape says it may cover pixels, with the shape's distance of every pixel centre.
     template <typename Shape>
-    void paintRows(const Shape &shape, int top, int bottom, std::span<const RasterCoat> coats);
+    void paintRows(
+        const Shape &shape, double above, double below, std::span<const RasterCoat> coats);
 
     QImage &m_image;
     QRect m_clip;

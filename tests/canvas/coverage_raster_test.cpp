@@ -1,0 +1,100 @@
+#include "canvas/coverage_raster.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace korvane {
+namespace {
+
+QImage grayImage()
+{
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(128, 128, 128));
+    return image;
+}
+
+// Shapes built from unusable numbers draw nothing and stop nothing else.
+TEST(CoverageRasterTest, ShapesOfUnusableNumbersDrawNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QColor red(255, 0, 0, 200);
+    const std::function<void(CoverageRaster &)> shapes[] = {
+        [&](CoverageRaster &r) {
+            const CoverageRaster::SegmentCoat coats[] = { { &red, 4 } };
+            r.strokeSegment(QPointF(nan, 3), QPointF(40, 20), coats, false);
+        },
+        [&](CoverageRaster &r) {
+            const CoverageRaster::SegmentCoat coats[] = { { &red, inf }, { &red, nan } };
+            r.strokeSegment(QPointF(3, 3), QPointF(40, 20), coats, true);
+        },
+        [&](CoverageRaster &r) { r.fillCircle(QPointF(20, inf), 5, red); },
+        [&](CoverageRaster &r) { r.fillCircle(QPointF(20, 20), nan, red); },
+        [&](CoverageRaster &r) { r.strokeCircle(QPointF(20, 20), 8, inf, red); },
+        [&](CoverageRaster &r) {
+            const QPointF corners[] = { { 1, 1 }, { 30, nan }, { 5, 30 } };
+            r.fillConvexPolygon(corners, red);
+        },
+        [&](CoverageRaster &r) {
+            r.drawRoundedRect(QRectF(2, 2, inf, 10), 3, red, red, 2);
+        },
+        [&](CoverageRaster &r) { r.drawRoundedRect(QRectF(2, 2, 20, 10), nan, red, red, 2); },
+    };
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        SCOPED_TRACE(i);
+        QImage image = grayImage();
+        CoverageRaster raster(image, image.rect());
+        shapes[i](raster);
+        EXPECT_TRUE(image == grayImage());
+    }
+}
+
+// A line whose ends lie far beyond the image is drawn where it crosses it, as QPainter
+// draws it, and the pixels outside the clip keep their colour.
+TEST(CoverageRasterTest, FarReachingLineIsDrawnWhereItCrossesTheClip)
+{
+    const QColor blue(30, 90, 240);
+    const QPointF from(-2.0e9, -1.5e9 + 24);
+    const QPointF to(2.0e9, 1.5e9 + 24);
+    const QRect clip(4, 4, 56, 40);
+    QImage drawn = grayImage();
+    {
+        CoverageRaster raster(drawn, clip);
+        const CoverageRaster::SegmentCoat coats[] = { { &blue, 6 } };
+        raster.strokeSegment(from, to, coats, false);
+    }
+    QImage expected = grayImage();
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(clip);
+        painter.setPen(QPen(blue, 6));
+        // The same line, cut to a length QPainter handles exactly.
+        const QPointF middle = (from + to) / 2;
+        const QPointF direction = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        painter.drawLine(middle - direction * 200, middle + direction * 200);
+    }
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            if (!clip.contains(x, y)) {
+                ASSERT_EQ(a, b) << x << "," << y;
+            }
+            worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)) });
+        }
+    }
+    EXPECT_LE(worst, 48);
+}
+
+} // namespace
+} // namespace korvane
