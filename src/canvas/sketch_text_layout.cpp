@@ -26,8 +26,32 @@ struct LabelLayoutKey
     int weight = 0;
     double maxWidth = 0;
     int maxLines = 0;
+};
 
-    bool operator==(const LabelLayoutKey &other) const
+// A key to look up with, so that a lookup does not copy the text.
+struct LabelLayoutKeyView
+{
+    QStringView text;
+    double pixelSize = 0;
+    int weight = 0;
+    double maxWidth = 0;
+    int maxLines = 0;
+
+    LabelLayoutKeyView(
+        const QString &text, double pixelSize, int weight, double maxWidth, int maxLines)
+        : text(text)
+        , pixelSize(pixelSize)
+        , weight(weight)
+        , maxWidth(maxWidth)
+        , maxLines(maxLines)
+    {
+    }
+    LabelLayoutKeyView(const LabelLayoutKey &key)
+        : LabelLayoutKeyView(key.text, key.pixelSize, key.weight, key.maxWidth, key.maxLines)
+    {
+    }
+
+    bool operator==(const LabelLayoutKeyView &other) const
     {
         return std::tie(pixelSize, weight, maxWidth, maxLines, text)
             == std::tie(other.pixelSize, other.weight, other.maxWidth, other.maxLines, other.text);
@@ -36,9 +60,19 @@ struct LabelLayoutKey
 
 struct LabelLayoutKeyHash
 {
-    size_t operator()(const LabelLayoutKey &key) const
+    using is_transparent = void;
+    size_t operator()(const LabelLayoutKeyView &key) const
     {
         return qHashMulti(0, key.text, key.pixelSize, key.weight, key.maxWidth, key.maxLines);
+    }
+};
+
+struct LabelLayoutKeyEqual
+{
+    using is_transparent = void;
+    bool operator()(const LabelLayoutKeyView &a, const LabelLayoutKeyView &b) const
+    {
+        return a == b;
     }
 };
 
@@ -153,9 +187,11 @@ LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxW
 LaidOutText layoutSketchLabel(
     const QString &text, double pixelSize, int weight, double maxWidth, int maxLines)
 {
-    thread_local std::unordered_map<LabelLayoutKey, LaidOutText, LabelLayoutKeyHash> remembered;
-    LabelLayoutKey key{ text, pixelSize, weight, maxWidth, maxLines };
-    const auto found = remembered.find(key);
+    thread_local std::unordered_map<LabelLayoutKey, LaidOutText, LabelLayoutKeyHash,
+        LabelLayoutKeyEqual>
+        remembered;
+    const auto found =
+        remembered.find(LabelLayoutKeyView(text, pixelSize, weight, maxWidth, maxLines));
     if (found != remembered.end()) {
         return found->second;
     }
@@ -164,7 +200,7 @@ LaidOutText layoutSketchLabel(
     }
     LaidOutText layout =
         layoutSketchText(text, sketchLabelFont(pixelSize, weight), maxWidth, maxLines);
-    remembered.emplace(std::move(key), layout);
+    remembered.emplace(LabelLayoutKey{ text, pixelSize, weight, maxWidth, maxLines }, layout);
     return layout;
 }
 
