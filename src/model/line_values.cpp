@@ -3,6 +3,8 @@
 #include "base/numbers.h"
 #include "model/measurement_line.h"
 
+#include <QStringBuilder>
+
 #include <cmath>
 
 namespace korvane {
@@ -49,7 +51,8 @@ QString MeasurementUnitLabel::format(MeasurementUnit unit, double valueMm, bool 
 {
     const double converted = valueMm / divisorOf(unit);
     const QString number = formatFixed(converted, decimalsOf(unit, converted));
-    return includeUnit ? number + QLatin1Char(' ') + label(unit) : number;
+    // One allocation for the whole text: a painter formats every line's value for every frame.
+    return includeUnit ? QString(number % QLatin1Char(' ') % label(unit)) : number;
 }
 
 SketchManualLineDecoration MeasurementManualLineAppearance::effectiveManualDecoration(
@@ -74,7 +77,7 @@ QString MeasurementLine::formattedValueWithUnits(bool includeUnit) const
     // A measured line always has a unit; millimetres stand in should a copy have lost it.
     const QString value = MeasurementUnitLabel::format(
         displayUnit.value_or(MeasurementUnit::millimeter), *valueMm, includeUnit);
-    return isApproximate ? QStringLiteral("Cca. ") + value : value;
+    return isApproximate ? QString(QStringLiteral("Cca. ") % value) : value;
 }
 
 } // namespace korvane
