@@ -3,8 +3,10 @@
 // Paints a document of 500 labelled lines over a 1920×1080 image and compares it with
 // QPainter drawing the same 500 segments as antialiased 3-pixel lines with 500 plain text
 // labels. The painter's own work (styles, label placement, layers) should keep it under 1.3
-// times the raw cost. Run by hand: build/tests/canvas/canvas_benchmark [frames].
-#include "canvas/qpainter_sketch_canvas.h"
+// times the raw cost. Two more figures tell the parts apart: QPainter drawing every shape the
+// painter makes (halos, cores, highlights, end marks, label boxes), and the painter's work
+// recorded without drawing any pixels. Run by hand:
+// build/tests/canvas/canvas_benchmark [frames].
 #include "canvas/recording_sketch_canvas.h"
 #include "canvas/sketch_document_painter.h"
 #include "look/viewer_theme_scope.h"
@@ -70,47 +72,68 @@ double bestMillisecondsPerFrame(int rounds, const std::function<void(QPainter &)
     return best;
 }
 
-// Draws what a recording holds, so the cost of the pixels alone can be told apart from the
-// painter's own work.
-void replay(const RecordingSketchCanvas &recording, QPainter &painter)
+QPen penFor(const StrokeStyle &stroke)
+{
+    return QPen(stroke.color, stroke.width, Qt::SolidLine, stroke.cap, stroke.join);
+}
+
+// Draws what a recording holds with QPainter alone, shape by shape: what the same pixels cost
+// without the canvas's own rasterizer.
+void replayWithQPainter(const RecordingSketchCanvas &recording, QPainter &painter)
 {
     using Kind = RecordedSketchOp::Kind;
-    QPainterSketchCanvas canvas(&painter);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     for (const RecordedSketchOp &op : recording.ops()) {
+        painter.setBrush(Qt::NoBrush);
         switch (op.kind) {
         case Kind::save:
-            canvas.save();
+            painter.save();
             break;
         case Kind::restore:
-            canvas.restore();
+            painter.restore();
             break;
         case Kind::clipRect:
-            canvas.clipRect(op.rect);
+            painter.setClipRect(op.rect, Qt::IntersectClip);
             break;
         case Kind::strokeLine:
-            canvas.strokeLine(op.line, op.stroke);
+            painter.setPen(penFor(op.stroke));
+            painter.drawLine(op.line);
             break;
         case Kind::strokePath:
-            canvas.strokePath(op.path, op.stroke);
+            painter.setPen(penFor(op.stroke));
+            painter.drawPath(op.path);
             break;
         case Kind::fillPath:
-            canvas.fillPath(op.path, op.color);
+            painter.fillPath(op.path, op.color);
             break;
         case Kind::strokeCircle:
-            canvas.strokeCircle(op.center, op.radius, op.stroke);
+            painter.setPen(penFor(op.stroke));
+            painter.drawEllipse(op.center, op.radius, op.radius);
             break;
         case Kind::fillCircle:
-            canvas.fillCircle(op.center, op.radius, op.color);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(op.color);
+            painter.drawEllipse(op.center, op.radius, op.radius);
             break;
         case Kind::strokeRoundedRect:
-            canvas.strokeRoundedRect(op.rect, op.radius, op.stroke);
+            painter.setPen(penFor(op.stroke));
+            painter.drawRoundedRect(op.rect, op.radius, op.radius);
             break;
         case Kind::fillRoundedRect:
-            canvas.fillRoundedRect(op.rect, op.radius, op.color);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(op.color);
+            painter.drawRoundedRect(op.rect, op.radius, op.radius);
             break;
-        case Kind::text:
-            canvas.drawText(op.text, op.rect.topLeft(), op.color);
+        case Kind::text: {
+            painter.setFont(op.text.font);
+            painter.setPen(op.color);
+            double baseline = op.rect.top() + op.text.ascent;
+            for (const QString &line : op.text.lines) {
+                painter.drawText(QPointF(op.rect.left(), baseline), line);
+                baseline += op.text.lineHeight;
+            }
             break;
+        }
         case Kind::image:
             break;
         }
@@ -151,7 +174,7 @@ int main(int argc, char **argv)
     };
     RecordingSketchCanvas recording;
     SketchDocumentPainter(imageRect, document).paint(recording);
-    const auto replayed = [&](QPainter &painter) { replay(recording, painter); };
+    const auto replayed = [&](QPainter &painter) { replayWithQPainter(recording, painter); };
 
     double recordMs = std::numeric_limits<double>::infinity();
     for (int i = 0; i < rounds; ++i) {
@@ -171,7 +194,7 @@ int main(int argc, char **argv)
     std::printf("raw QPainter (3 px lines, plain labels): %7.2f ms\n", rawMs);
     std::printf("document painter:                        %7.2f ms  (%.2f x raw)\n", painterMs,
         painterMs / rawMs);
-    std::printf("  its drawing operations replayed:       %7.2f ms  (%.2f x raw)\n", replayMs,
+    std::printf("  the same shapes drawn by QPainter:     %7.2f ms  (%.2f x raw)\n", replayMs,
         replayMs / rawMs);
     std::printf("  its own work, recorded without pixels: %7.2f ms\n", recordMs);
     return 0;
