@@ -1,5 +1,7 @@
 #include "canvas/coverage_raster.h"
 
+#include "canvas/coverage_composite.h"
+
 #include <QColor>
 #include <QImage>
 #include <QVarLengthArray>
@@ -13,8 +15,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "canvas/coverage_composite.h"
-
 namespace korvane {
 
 namespace {
@@ -22,6 +22,7 @@ namespace {
 // Beyond a coat's reach, in pixels, so row spans never cut off a partly covered pixel: a
 // pixel whose centre lies half a pixel beyond the edge has no coverage.
 constexpr double kSpanMargin = 0.501;
+
 quint32 premultipliedOf(const QColor &color)
 {
     return qPremultiply(color.rgba());
