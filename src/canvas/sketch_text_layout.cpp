@@ -1,11 +1,11 @@
 #include "canvas/sketch_text_layout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_map>
 
 namespace korvane {
 
@@ -26,55 +26,18 @@ struct LabelLayoutKey
     int weight = 0;
     double maxWidth = 0;
     int maxLines = 0;
-};
 
-// A key to look up with, so that a lookup does not copy the text.
-struct LabelLayoutKeyView
-{
-    QStringView text;
-    double pixelSize = 0;
-    int weight = 0;
-    double maxWidth = 0;
-    int maxLines = 0;
-
-    LabelLayoutKeyView(
-        const QString &text, double pixelSize, int weight, double maxWidth, int maxLines)
-        : text(text)
-        , pixelSize(pixelSize)
-        , weight(weight)
-        , maxWidth(maxWidth)
-        , maxLines(maxLines)
-    {
-    }
-    LabelLayoutKeyView(const LabelLayoutKey &key)
-        : LabelLayoutKeyView(key.text, key.pixelSize, key.weight, key.maxWidth, key.maxLines)
-    {
-    }
-
-    bool operator==(const LabelLayoutKeyView &other) const
+    bool operator==(const LabelLayoutKey &other) const
     {
         return std::tie(pixelSize, weight, maxWidth, maxLines, text)
             == std::tie(other.pixelSize, other.weight, other.maxWidth, other.maxLines, other.text);
     }
 };
 
-struct LabelLayoutKeyHash
+size_t qHash(const LabelLayoutKey &key, size_t seed)
 {
-    using is_transparent = void;
-    size_t operator()(const LabelLayoutKeyView &key) const
-    {
-        return qHashMulti(0, key.text, key.pixelSize, key.weight, key.maxWidth, key.maxLines);
-    }
-};
-
-struct LabelLayoutKeyEqual
-{
-    using is_transparent = void;
-    bool operator()(const LabelLayoutKeyView &a, const LabelLayoutKeyView &b) const
-    {
-        return a == b;
-    }
-};
+    return qHashMulti(seed, key.text, key.pixelSize, key.weight, key.maxWidth, key.maxLines);
+}
 
 QFont fontWithPixelSize(QFont font, double pixelSize)
 {
@@ -187,20 +150,19 @@ LaidOutText layoutSketchText(const QString &text, const QFont &font, double maxW
 LaidOutText layoutSketchLabel(
     const QString &text, double pixelSize, int weight, double maxWidth, int maxLines)
 {
-    thread_local std::unordered_map<LabelLayoutKey, LaidOutText, LabelLayoutKeyHash,
-        LabelLayoutKeyEqual>
-        remembered;
-    const auto found =
-        remembered.find(LabelLayoutKeyView(text, pixelSize, weight, maxWidth, maxLines));
-    if (found != remembered.end()) {
-        return found->second;
+    // QHash rather than std::unordered_map: its lookups need no integer division.
+    thread_local QHash<LabelLayoutKey, LaidOutText> remembered;
+    LabelLayoutKey key{ text, pixelSize, weight, maxWidth, maxLines };
+    const auto found = remembered.constFind(key);
+    if (found != remembered.constEnd()) {
+        return *found;
     }
-    if (remembered.size() >= kMaxRememberedLayouts) {
+    if (size_t(remembered.size()) >= kMaxRememberedLayouts) {
         remembered.clear();
     }
     LaidOutText layout =
         layoutSketchText(text, sketchLabelFont(pixelSize, weight), maxWidth, maxLines);
-    remembered.emplace(LabelLayoutKey{ text, pixelSize, weight, maxWidth, maxLines }, layout);
+    remembered.insert(std::move(key), layout);
     return layout;
 }
 
