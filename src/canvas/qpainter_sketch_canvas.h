@@ -16,7 +16,9 @@ namespace korvane {
 class CoverageRaster;
 
 // Draws on a QPainter (a widget, a QImage, a printer), antialiased. The painter stays owned
-// by the caller and must outlive this object.
+// by the caller and must outlive this object; while the canvas draws, clips are set through
+// the canvas (it draws some shapes into a QImage target itself and keeps the clip it was
+// given). The painter's transform may change between calls.
 class QPainterSketchCanvas final : public SketchCanvas
 {
 public:
