@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace korvane {
 
@@ -16,13 +17,15 @@ struct RasterCoat
     float edge = 0;
     float maxCoverage = 1;
     bool ring = false;
+
+    bool operator==(const RasterCoat &) const = default;
 };
 
-// More coats than a shape ever has; the compositor keeps them on the stack.
+// More coats than a shape ever has.
 constexpr size_t kMaxRasterCoats = 4;
 
 // Pixels of a row (counted from its first) that all lie at one distance from the outline, so
-// they are blended with weights worked out once; empty when first > last.
+// they are blended alike; empty when first > last.
 struct ConstantRun
 {
     int first = 0;
@@ -33,22 +36,50 @@ struct ConstantRun
 // A distance no coat reaches: pixels there are left as they are.
 constexpr float kBeyondAnyCoat = 1e30f;
 
-// Blends every coat, in order, over `count` pixels given each pixel's distance. The pixels of
-// `run` must hold the run's distance in `distances` too.
-void compositeRow(quint32 *pixels, const float *distances, int count, const ConstantRun &run,
-    std::span<const RasterCoat> coats);
-
-// The coats that show over pixels at one distance, bottom first, with their weights (0..256):
-// an opaque coat that covers fully hides the ones below it.
-struct ConstantBlend
+// The coats' blend at distances on a grid, from `nearest` (below which nothing changes) to
+// `reach` (from which no coat covers), `stepsPerPixel` entries to a pixel. Each entry is one
+// premultiplied colour laid over the pixel with SourceOver. Plain data, so the kernels built
+// for wider vectors share no code with the rest.
+struct CoatBlendGrid
 {
-    quint32 sources[kMaxRasterCoats] = {};
-    quint32 weights[kMaxRasterCoats] = {};
-    size_t used = 0;
+    const quint32 *entries = nullptr;
+    float nearest = 0;
+    float reach = 0;
+    float stepsPerPixel = 1;
+    int last = 0;
 };
 
-// Whether the eight-pixel kernels are used where the processor has them (the default). Both
-// kernels give the same pixels; tests turn the wide ones off to compare.
+// The blend of a shape's coats at every distance where it changes, worked out once so the
+// pixels of the shape take one blend each, whatever the number of coats: all coats, blended in
+// order, add up to one premultiplied colour laid over the pixel with SourceOver. Distances are
+// rounded to the grid, so a coat's weight (in 256ths) is at most one off the exact one.
+class CoatBlendTable
+{
+public:
+    explicit CoatBlendTable(std::span<const RasterCoat> coats);
+
+    // Whether the table was worked out for these coats.
+    bool isFor(std::span<const RasterCoat> coats) const;
+
+    // The colour that stands for every coat at `distance`; transparent where none covers.
+    quint32 at(float distance) const;
+    CoatBlendGrid grid() const;
+
+private:
+    std::vector<RasterCoat> m_coats;
+    std::vector<quint32> m_entries;
+    float m_nearest = 0;
+    float m_reach = 0;
+    float m_stepsPerPixel = 1;
+};
+
+// Blends the table's coats over `count` pixels given each pixel's distance. The pixels of
+// `run` must hold the run's distance in `distances` too.
+void compositeRow(quint32 *pixels, const float *distances, int count, const ConstantRun &run,
+    const CoatBlendTable &table);
+
+// Whether the eight-pixel kernel is used where the processor has it (the default). Both
+// kernels give the same pixels; tests turn the wide one off to compare.
 void setWideCompositeKernelsEnabled(bool enabled);
 
 } // namespace korvane

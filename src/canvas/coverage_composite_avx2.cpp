@@ -1,5 +1,6 @@
-// Built with AVX2 enabled. Everything here has internal linkage or is one of the two
-// kernels, so no inline function compiled for AVX2 can stand in for another file's copy.
+// Built with AVX2 enabled. Everything here has internal linkage or is the kernel itself, and
+// the table comes in as plain data, so no inline function compiled for AVX2 can stand in for
+// another file's copy.
 #include "canvas/coverage_composite_avx2.h"
 
 #include "canvas/coverage_composite.h"
@@ -10,8 +11,16 @@ namespace korvane {
 
 namespace {
 
-constexpr std::size_t kMaxCoats = kMaxRasterCoats;
+// Four pixels, a channel per 16-bit lane: what is kept of `target` (`keep`/255, rounded)
+// plus `added`.
+inline __m256i blendLanes(__m256i target, __m256i added, __m256i keep)
+{
+    __m256i kept = _mm256_add_epi16(_mm256_mullo_epi16(target, keep), _mm256_set1_epi16(128));
+    kept = _mm256_srli_epi16(_mm256_add_epi16(kept, _mm256_srli_epi16(kept, 8)), 8);
+    return _mm256_add_epi16(kept, added);
+}
 
+// What a blend keeps of each channel: 255 less the added alpha, in every lane of its pixel.
 inline __m256i keepOf(__m256i added)
 {
     const __m256i alpha = _mm256_shufflehi_epi16(
@@ -19,121 +28,64 @@ inline __m256i keepOf(__m256i added)
     return _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
 }
 
-// Four pixels, a channel per 16-bit lane: `added` is the weighted source, `keep` what
-// remains of the target.
-inline __m256i blendWeighted(__m256i target, __m256i added, __m256i keep)
+// Eight pixels under eight blends, one premultiplied colour a pixel; each blend keeps 255
+// less its alpha of the pixel.
+inline __m256i blendGroup(__m256i packed, __m256i sources)
 {
-    __m256i kept = _mm256_add_epi16(_mm256_mullo_epi16(target, keep), _mm256_set1_epi16(128));
-    kept = _mm256_srli_epi16(_mm256_add_epi16(kept, _mm256_srli_epi16(kept, 8)), 8);
-    return _mm256_add_epi16(kept, added);
-}
-
-inline __m256i blend(__m256i target, __m256i source, __m256i weight)
-{
-    const __m256i added = _mm256_srli_epi16(_mm256_mullo_epi16(source, weight), 8);
-    return blendWeighted(target, added, keepOf(added));
-}
-
-inline __m256i sourceLanes(std::uint32_t premultiplied)
-{
-    return _mm256_unpacklo_epi8(_mm256_set1_epi32(int(premultiplied)), _mm256_setzero_si256());
+    const __m256i zero = _mm256_setzero_si256();
+    // The unpacked halves hold pixels 0, 1, 4, 5 and 2, 3, 6, 7.
+    const __m256i lowSources = _mm256_unpacklo_epi8(sources, zero);
+    const __m256i highSources = _mm256_unpackhi_epi8(sources, zero);
+    const __m256i low =
+        blendLanes(_mm256_unpacklo_epi8(packed, zero), lowSources, keepOf(lowSources));
+    const __m256i high =
+        blendLanes(_mm256_unpackhi_epi8(packed, zero), highSources, keepOf(highSources));
+    return _mm256_packus_epi16(low, high);
 }
 
 } // namespace
 
 int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count, int runFirst,
-    int runLast, const ConstantBlend &constant, const RasterCoat *coats, std::size_t coatCount)
+    int runLast, std::uint32_t constant, const CoatBlendGrid &grid)
 {
-    struct VectorCoat
-    {
-        __m256i source;
-        __m256 edge; // edge and largest coverage, both times 256
-        __m256 most;
-        bool ring;
-        bool opaque;
-    };
-    if (coatCount > kMaxCoats || constant.used > kMaxCoats) {
-        return 0;
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(256);
-    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    const __m256 scale = _mm256_set1_ps(256.0f);
-    VectorCoat vectorCoats[kMaxCoats];
-    for (std::size_t k = 0; k < coatCount; ++k) {
-        vectorCoats[k] = { sourceLanes(coats[k].premultiplied),
-            _mm256_set1_ps(coats[k].edge * 256.0f), _mm256_set1_ps(coats[k].maxCoverage * 256.0f),
-            coats[k].ring, (coats[k].premultiplied >> 24) == 255 };
-    }
-    __m256i constantAdded[kMaxCoats];
-    __m256i constantKeep[kMaxCoats];
-    for (std::size_t k = 0; k < constant.used; ++k) {
-        constantAdded[k] = _mm256_srli_epi16(_mm256_mullo_epi16(sourceLanes(constant.sources[k]),
-                                                 _mm256_set1_epi16(short(constant.weights[k]))),
-            8);
-        constantKeep[k] = keepOf(constantAdded[k]);
-    }
+    const __m256 nearest = _mm256_set1_ps(grid.nearest);
+    const __m256 reach = _mm256_set1_ps(grid.reach);
+    const __m256 steps = _mm256_set1_ps(grid.stepsPerPixel);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i last = _mm256_set1_epi32(grid.last);
+    const int *sourceBase = reinterpret_cast<const int *>(grid.entries);
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i constantSources = _mm256_set1_epi32(int(constant));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        std::uint32_t *group = pixels + i;
+        auto *group = reinterpret_cast<__m256i *>(pixels + i);
+        __m256i sources;
         if (i >= runFirst && i + 7 <= runLast) {
-            if (constant.used == 0) {
+            if (constant == 0) {
                 continue;
             }
-            const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(group));
-            __m256i low = _mm256_unpacklo_epi8(packed, zero);
-            __m256i high = _mm256_unpackhi_epi8(packed, zero);
-            for (std::size_t k = 0; k < constant.used; ++k) {
-                low = blendWeighted(low, constantAdded[k], constantKeep[k]);
-                high = blendWeighted(high, constantAdded[k], constantKeep[k]);
-            }
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i *>(group), _mm256_packus_epi16(low, high));
-            continue;
-        }
-        const __m256 distance = _mm256_mul_ps(_mm256_loadu_ps(distances + i), scale);
-        __m256i weights[kMaxCoats];
-        bool any = false;
-        std::size_t bottom = 0;
-        bool covered = false;
-        // The topmost coat that covers all eight pixels opaquely hides the ones below it.
-        for (std::size_t k = 0; k < coatCount; ++k) {
-            const VectorCoat &coat = vectorCoats[k];
-            const __m256 reach = coat.ring ? _mm256_and_ps(distance, absMask) : distance;
-            const __m256 coverage = _mm256_min_ps(
-                _mm256_max_ps(_mm256_sub_ps(coat.edge, reach), _mm256_setzero_ps()), coat.most);
-            weights[k] = _mm256_cvtps_epi32(coverage);
-            any = any || !_mm256_testz_si256(weights[k], weights[k]);
-            if (coat.opaque
-                && _mm256_movemask_epi8(_mm256_cmpeq_epi32(weights[k], full)) == -1) {
-                bottom = k;
-                covered = true;
-            }
-        }
-        if (!any) {
-            continue;
-        }
-        __m256i low;
-        __m256i high;
-        std::size_t k = bottom;
-        if (covered) {
-            low = high = vectorCoats[bottom].source;
-            ++k;
+            sources = constantSources;
         } else {
-            const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(group));
-            low = _mm256_unpacklo_epi8(packed, zero); // pixels 0, 1, 4, 5
-            high = _mm256_unpackhi_epi8(packed, zero); // pixels 2, 3, 6, 7
-        }
-        for (; k < coatCount; ++k) {
-            if (_mm256_testz_si256(weights[k], weights[k])) {
+            // Clamped to the grid; a distance that is not a number takes the reach.
+            const __m256 distance = _mm256_loadu_ps(distances + i);
+            const __m256 beyond = _mm256_cmp_ps(distance, reach, _CMP_GE_OQ);
+            if (_mm256_movemask_ps(beyond) == 0xff) {
                 continue;
             }
-            const __m256i weight16 = _mm256_packs_epi32(weights[k], weights[k]);
-            const __m256i pairs = _mm256_unpacklo_epi16(weight16, weight16);
-            low = blend(low, vectorCoats[k].source, _mm256_unpacklo_epi32(pairs, pairs));
-            high = blend(high, vectorCoats[k].source, _mm256_unpackhi_epi32(pairs, pairs));
+            const __m256 clamped = _mm256_max_ps(_mm256_min_ps(distance, reach), nearest);
+            const __m256i index = _mm256_min_epi32(
+                _mm256_cvttps_epi32(_mm256_add_ps(
+                    _mm256_mul_ps(_mm256_sub_ps(clamped, nearest), steps), half)),
+                last);
+            sources = _mm256_i32gather_epi32(sourceBase, index, 4);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(group), _mm256_packus_epi16(low, high));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sources, opaque), opaque))
+            == -1) {
+            // Opaque all over: what lay below does not show.
+            _mm256_storeu_si256(group, sources);
+            continue;
+        }
+        _mm256_storeu_si256(group, blendGroup(_mm256_loadu_si256(group), sources));
     }
     return i;
 }

@@ -69,6 +69,25 @@ struct SegmentShape
 {
     double ox, oy, ux, uy, start, end, reach;
     bool squareCaps;
+    // Reciprocals of the direction's parts (zero where a part is too small to divide by), so
+    // each row's span takes products, not quotients.
+    double perUx = 0;
+    double perUy = 0;
+
+    SegmentShape(double ox, double oy, double ux, double uy, double start, double end,
+        double reach, bool squareCaps)
+        : ox(ox)
+        , oy(oy)
+        , ux(ux)
+        , uy(uy)
+        , start(start)
+        , end(end)
+        , reach(reach)
+        , squareCaps(squareCaps)
+        , perUx(std::abs(ux) > 1e-9 ? 1 / ux : 0)
+        , perUy(std::abs(uy) > 1e-9 ? 1 / uy : 0)
+    {
+    }
 
     bool span(double py, double &from, double &to) const
     {
@@ -80,14 +99,14 @@ struct SegmentShape
             high = std::min(high, std::max(a, b));
         };
         // Across the line: |x * uy - y * ux| <= reach.
-        if (std::abs(uy) > 1e-9) {
-            within((y * ux - reach) / uy, (y * ux + reach) / uy);
+        if (perUy != 0) {
+            within((y * ux - reach) * perUy, (y * ux + reach) * perUy);
         } else if (std::abs(y * ux) > reach) {
             return false;
         }
         // Along the line: start - reach <= x * ux + y * uy <= end + reach.
-        if (std::abs(ux) > 1e-9) {
-            within((start - reach - y * uy) / ux, (end + reach - y * uy) / ux);
+        if (perUx != 0) {
+            within((start - reach - y * uy) * perUx, (end + reach - y * uy) * perUx);
         } else if (y * uy < start - reach || y * uy > end + reach) {
             return false;
         }
@@ -107,6 +126,15 @@ struct SegmentShape
         const float first = float(x0 + 0.5 - ox);
         const float low = float(start);
         const float high = float(end);
+        // Along the line the position changes steadily across the row, so when both ends of
+        // the row lie between the segment's ends, every pixel does, and its distance is its
+        // distance across the line, whatever the caps.
+        const float alongFirst = first * fx + y * fy;
+        const float alongLast = (first + float(count - 1)) * fx + y * fy;
+        if (std::min(alongFirst, alongLast) >= low && std::max(alongFirst, alongLast) <= high) {
+            acrossDistances(out, count, first * fy - y * fx, fy);
+            return {};
+        }
         if (squareCaps) {
             for (int i = 0; i < count; ++i) {
                 const float x = first + float(i);
@@ -142,6 +170,25 @@ struct SegmentShape
             out[i] = std::sqrt(dx * dx + dy * dy);
         }
         return {};
+    }
+
+    // |across + i * step| for the row's pixels: the distance from the line through the
+    // segment.
+    static void acrossDistances(float *out, int count, float across, float step)
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 vStep = _mm_set1_ps(step);
+        const __m128 base = _mm_set1_ps(across);
+        for (; i + 4 <= count; i += 4) {
+            const __m128 index = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_set_epi32(3, 2, 1, 0)));
+            _mm_storeu_ps(out + i, _mm_and_ps(_mm_add_ps(base, _mm_mul_ps(index, vStep)), absMask));
+        }
+#endif
+        for (; i < count; ++i) {
+            out[i] = std::abs(across + float(i) * step);
+        }
     }
 };
 
@@ -343,6 +390,25 @@ CoverageRaster::CoverageRaster(QImage &image, const QRect &clip)
 {
 }
 
+CoverageRaster::~CoverageRaster() = default;
+
+const CoatBlendTable &CoverageRaster::blendTableFor(std::span<const RasterCoat> coats)
+{
+    for (const std::unique_ptr<CoatBlendTable> &table : m_tables) {
+        if (table->isFor(coats)) {
+            return *table;
+        }
+    }
+    // A document draws with a handful of styles; past that, the oldest table makes room.
+    constexpr size_t kMostTables = 16;
+    auto table = std::make_unique<CoatBlendTable>(coats);
+    if (m_tables.size() == kMostTables) {
+        m_tables.erase(m_tables.begin());
+    }
+    m_tables.push_back(std::move(table));
+    return *m_tables.back();
+}
+
 void CoverageRaster::setClip(const QRect &clip)
 {
     m_clip = clip & m_image.rect();
@@ -355,6 +421,7 @@ void CoverageRaster::paintRows(
     if (coats.empty() || m_clip.isEmpty()) {
         return;
     }
+    const CoatBlendTable &table = blendTableFor(coats);
     // Rows whose centres may lie between `above` and `below`.
     const int top = clampedInt(std::floor(above - 0.5), m_clip.top(), m_clip.bottom() + 1);
     const int bottom = clampedInt(std::ceil(below - 0.5), m_clip.top() - 1, m_clip.bottom());
@@ -385,7 +452,7 @@ void CoverageRaster::paintRows(
         const int padded = std::min((count + 7) / 8 * 8, m_image.width() - first);
         std::fill(distances + count, distances + padded, kBeyondAnyCoat);
         auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
-        compositeRow(row, distances, padded, run, coats);
+        compositeRow(row, distances, padded, run, table);
     }
 }
 

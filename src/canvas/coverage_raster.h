@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,7 @@ class QImage;
 
 namespace korvane {
 
+class CoatBlendTable;
 struct RasterCoat;
 
 // Antialiased shapes drawn straight into a 32-bit premultiplied image (or an opaque 32-bit
@@ -32,6 +34,7 @@ public:
 
     // `image` must stay alive and unshared while this draws into it.
     CoverageRaster(QImage &image, const QRect &clip);
+    ~CoverageRaster();
 
     // Device pixels outside this rectangle are left alone.
     void setClip(const QRect &clip);
@@ -63,9 +66,13 @@ private:
     void paintRows(
         const Shape &shape, double above, double below, std::span<const RasterCoat> coats);
 
+    // The blend of each set of coats drawn so far, worked out once.
+    const CoatBlendTable &blendTableFor(std::span<const RasterCoat> coats);
+
     QImage &m_image;
     QRect m_clip;
     std::vector<float> m_distances; // one row
+    std::vector<std::unique_ptr<CoatBlendTable>> m_tables;
 };
 
 } // namespace korvane

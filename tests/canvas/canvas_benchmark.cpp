@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace korvane;
 
@@ -32,16 +33,15 @@ MeasurementDocument benchmarkDocument()
 {
     MeasurementDocument document =
         MeasurementDocument::createEmpty(QStringLiteral("benchmark"), Instant{});
+    // Ends anywhere on the photo, as walls and openings measured across a room are.
     std::mt19937 random(7);
     std::uniform_real_distribution<double> position(0.05, 0.95);
-    std::uniform_real_distribution<double> step(-0.08, 0.08);
     std::uniform_real_distribution<double> value(300, 6000);
     for (int i = 0; i < kLineCount; ++i) {
         MeasurementLine line;
         line.id = QStringLiteral("line-%1").arg(i);
         line.start = { position(random), position(random) };
-        line.end =
-            NormalizedPoint{ line.start.x + step(random), line.start.y + step(random) }.clamped();
+        line.end = { position(random), position(random) };
         line.valueMm = std::round(value(random));
         line.displayUnit = MeasurementUnit::centimeter;
         line.source = MeasurementSource::ar;
@@ -51,22 +51,26 @@ MeasurementDocument benchmarkDocument()
     return document;
 }
 
-// The fastest of `rounds` frames: on a busy machine the minimum is the steadiest figure.
-double bestMillisecondsPerFrame(int rounds, const std::function<void(QPainter &)> &paint)
+// The fastest of `rounds` frames of each way of drawing, taken in turns so that a busy spell
+// of the machine slows them alike; the minimum is the steadiest figure.
+std::vector<double> bestMillisecondsPerFrame(
+    int rounds, const std::vector<std::function<void(QPainter &)>> &ways)
 {
     QImage image(kFrameSize, QImage::Format_ARGB32_Premultiplied);
-    double best = std::numeric_limits<double>::infinity();
+    std::vector<double> best(ways.size(), std::numeric_limits<double>::infinity());
     for (int i = 0; i <= rounds; ++i) {
-        image.fill(Qt::darkGray);
-        const auto started = std::chrono::steady_clock::now();
-        {
-            QPainter painter(&image);
-            paint(painter);
-        }
-        const std::chrono::duration<double, std::milli> elapsed =
-            std::chrono::steady_clock::now() - started;
-        if (i > 0) { // the first frame warms caches
-            best = std::min(best, elapsed.count());
+        for (size_t way = 0; way < ways.size(); ++way) {
+            image.fill(Qt::darkGray);
+            const auto started = std::chrono::steady_clock::now();
+            {
+                QPainter painter(&image);
+                ways[way](painter);
+            }
+            const std::chrono::duration<double, std::milli> elapsed =
+                std::chrono::steady_clock::now() - started;
+            if (i > 0) { // the first frame warms caches
+                best[way] = std::min(best[way], elapsed.count());
+            }
         }
     }
     return best;
@@ -185,9 +189,11 @@ int main(int argc, char **argv)
             = std::chrono::steady_clock::now() - started;
         recordMs = std::min(recordMs, elapsed.count());
     }
-    const double rawMs = bestMillisecondsPerFrame(rounds, raw);
-    const double painterMs = bestMillisecondsPerFrame(rounds, painted);
-    const double replayMs = bestMillisecondsPerFrame(rounds, replayed);
+    const std::vector<double> best = bestMillisecondsPerFrame(rounds, { raw, painted });
+    const double rawMs = best[0];
+    const double painterMs = best[1];
+    // Far slower; a few frames tell enough.
+    const double replayMs = bestMillisecondsPerFrame(std::min(rounds, 5), { replayed })[0];
 
     std::printf("%d lines with labels at %dx%d, best of %d frames\n", kLineCount,
         kFrameSize.width(), kFrameSize.height(), rounds);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -59,53 +60,99 @@ const RasterCoat kBoxCoats[] = {
     { 0xff3c78fa, 1.75f, 1.0f, true }, // border ring
 };
 
-// Rows of every length through the wide kernels, the narrow ones and their tails give the
-// same pixels, and those are SourceOver of each coat's coverage in turn.
-TEST(CoverageCompositeTest, EveryKernelBlendsCoatsInOrder)
+// Largest difference between two pixels over their four channels.
+int channelDifference(quint32 a, quint32 b)
+{
+    int worst = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+        worst = std::max(worst,
+            std::abs(int(a >> (8 * channel) & 0xff) - int(b >> (8 * channel) & 0xff)));
+    }
+    return worst;
+}
+
+// The coats' blend, worked out once for all coats, is SourceOver of each coat's coverage in
+// turn, give or take the rounding of each step.
+TEST(CoverageCompositeTest, TableBlendsCoatsInOrder)
 {
     std::mt19937 random(11);
     for (const auto &coats : { std::span<const RasterCoat>(kLineCoats),
+             std::span<const RasterCoat>(kBoxCoats), std::span<const RasterCoat>(kLineCoats, 1) }) {
+        const CoatBlendTable table(coats);
+        const Row row = randomRow(4000, random);
+        for (size_t i = 0; i < row.pixels.size(); ++i) {
+            quint32 expected = row.pixels[i];
+            for (const RasterCoat &coat : coats) {
+                const float reach = coat.ring ? std::abs(row.distances[i]) : row.distances[i];
+                const double coverage =
+                    std::clamp(double(coat.edge - reach), 0.0, double(coat.maxCoverage));
+                if (coverage > 0) {
+                    expected = blendedByHand(expected, coat.premultiplied, coverage);
+                }
+            }
+            quint32 pixel = row.pixels[i];
+            compositeRow(&pixel, &row.distances[i], 1, ConstantRun{}, table);
+            ASSERT_LE(channelDifference(pixel, expected), 2)
+                << std::hex << row.pixels[i] << " at " << row.distances[i];
+            // Still premultiplied: no colour channel above alpha.
+            for (int channel = 0; channel < 3; ++channel) {
+                ASSERT_LE(pixel >> (8 * channel) & 0xff, pixel >> 24);
+            }
+        }
+    }
+}
+
+// Rows of every length through the wide kernel and the one-pixel path give the same pixels;
+// a run at one distance is blended as its pixels are one by one; pixels no coat reaches, or
+// whose distance is not a number, stay as they are.
+TEST(CoverageCompositeTest, EveryKernelGivesTheSamePixels)
+{
+    std::mt19937 random(12);
+    for (const auto &coats : { std::span<const RasterCoat>(kLineCoats),
              std::span<const RasterCoat>(kBoxCoats) }) {
+        const CoatBlendTable table(coats);
         for (int count = 1; count <= 40; ++count) {
             SCOPED_TRACE(count);
             const Row row = randomRow(count, random);
+            setWideCompositeKernelsEnabled(false);
             std::vector<quint32> expected = row.pixels;
-            for (int i = 0; i < count; ++i) {
-                for (const RasterCoat &coat : coats) {
-                    const float reach = coat.ring ? std::abs(row.distances[i]) : row.distances[i];
-                    const double coverage =
-                        std::clamp(double(coat.edge - reach), 0.0, double(coat.maxCoverage));
-                    if (coverage > 0) {
-                        expected[i] = blendedByHand(expected[i], coat.premultiplied, coverage);
-                    }
-                }
-            }
+            compositeRow(expected.data(), row.distances.data(), count, ConstantRun{}, table);
+            setWideCompositeKernelsEnabled(true);
+            std::vector<quint32> pixels = row.pixels;
+            compositeRow(pixels.data(), row.distances.data(), count, ConstantRun{}, table);
+            EXPECT_EQ(pixels, expected);
+
+            const ConstantRun run{ count / 3, count - 1, row.distances.back() };
+            std::vector<float> distances = row.distances;
+            std::fill(distances.begin() + run.first, distances.end(), run.distance);
+            std::vector<quint32> perPixel = row.pixels;
+            compositeRow(perPixel.data(), distances.data(), count, ConstantRun{}, table);
             for (const bool wide : { true, false }) {
-                SCOPED_TRACE(wide);
                 setWideCompositeKernelsEnabled(wide);
-                std::vector<quint32> pixels = row.pixels;
-                compositeRow(pixels.data(), row.distances.data(), count, ConstantRun{}, coats);
-                EXPECT_EQ(pixels, expected);
-
-                // A run of pixels at one distance, from a third of the row to its end, is
-                // blended as those pixels are one by one.
-                const ConstantRun run{ count / 3, count - 1, row.distances.back() };
-                std::vector<float> distances = row.distances;
-                std::fill(distances.begin() + run.first, distances.end(), run.distance);
-                std::vector<quint32> perPixel = row.pixels;
-                compositeRow(perPixel.data(), distances.data(), count, ConstantRun{}, coats);
                 std::vector<quint32> inRun = row.pixels;
-                compositeRow(inRun.data(), distances.data(), count, run, coats);
-                EXPECT_EQ(inRun, perPixel);
+                compositeRow(inRun.data(), distances.data(), count, run, table);
+                EXPECT_EQ(inRun, perPixel) << wide;
 
-                // Pixels at a distance no coat reaches stay as they are.
                 std::vector<float> far(size_t(count), kBeyondAnyCoat);
+                far[0] = std::numeric_limits<float>::quiet_NaN();
                 std::vector<quint32> untouched = row.pixels;
-                compositeRow(untouched.data(), far.data(), count, ConstantRun{}, coats);
-                EXPECT_EQ(untouched, row.pixels);
+                compositeRow(untouched.data(), far.data(), count, ConstantRun{}, table);
+                EXPECT_EQ(untouched, row.pixels) << wide;
             }
             setWideCompositeKernelsEnabled(true);
         }
+    }
+}
+
+// An opaque coat fully covering a pixel hides what lay below, exactly.
+TEST(CoverageCompositeTest, OpaqueCoverHidesThePixel)
+{
+    const CoatBlendTable table(kLineCoats);
+    std::vector<quint32> pixels(16, 0x80402010);
+    const std::vector<float> distances(16, 1.3f); // fully inside the core, beyond the highlight
+    compositeRow(pixels.data(), distances.data(), 16, ConstantRun{}, table);
+    for (const quint32 pixel : pixels) {
+        EXPECT_EQ(pixel, kLineCoats[1].premultiplied);
     }
 }
 
