@@ -157,6 +157,27 @@ void compositeRow(quint32 *pixels, const float *distances, int count, const Cons
     }
 }
 
+void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<const AcrossRow> rows,
+    float step, const CoatBlendTable &table)
+{
+#if defined(KORVANE_AVX2_KERNELS)
+    if (hasAvx2()) {
+        compositeAcrossRowsAvx2(
+            image, pixelsPerLine, rows.data(), int(rows.size()), step, table.grid());
+        return;
+    }
+#endif
+    for (const AcrossRow &row : rows) {
+        quint32 *pixels = image + row.y * pixelsPerLine + row.first;
+        for (int i = 0; i < row.count; ++i) {
+            const quint32 source = table.at(std::abs(row.across + float(i) * step));
+            if (source != 0) {
+                pixels[i] = blendOver(pixels[i], source);
+            }
+        }
+    }
+}
+
 void setWideCompositeKernelsEnabled(bool enabled)
 {
     wideKernelsEnabled.store(enabled, std::memory_order_relaxed);

@@ -78,6 +78,22 @@ private:
 void compositeRow(quint32 *pixels, const float *distances, int count, const ConstantRun &run,
     const CoatBlendTable &table);
 
+// A row of a shape whose distance changes steadily along it: pixel i, counted from `first`,
+// lies at |across + i * step| from the outline (the row's step is the shape's). Rows of a
+// straight stroke away from its ends are such rows.
+struct AcrossRow
+{
+    int y = 0;
+    int first = 0;
+    int count = 0;
+    float across = 0;
+};
+
+// Blends the table's coats over each row's pixels in `image` (32-bit pixels, `pixelsPerLine`
+// to a line), working out their distances on the way.
+void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<const AcrossRow> rows,
+    float step, const CoatBlendTable &table);
+
 // Whether the eight-pixel kernel is used where the processor has it (the default). Both
 // kernels give the same pixels; tests turn the wide one off to compare.
 void setWideCompositeKernelsEnabled(bool enabled);

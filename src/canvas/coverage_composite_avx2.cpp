@@ -43,18 +43,39 @@ inline __m256i blendGroup(__m256i packed, __m256i sources)
     return _mm256_packus_epi16(low, high);
 }
 
+// The table's colours for eight distances, clamped to its grid; a distance that is not a
+// number takes the reach.
+inline __m256i lookUp(__m256 distance, const CoatBlendGrid &grid)
+{
+    const __m256 nearest = _mm256_set1_ps(grid.nearest);
+    const __m256 clamped =
+        _mm256_max_ps(_mm256_min_ps(distance, _mm256_set1_ps(grid.reach)), nearest);
+    const __m256i index = _mm256_min_epi32(
+        _mm256_cvttps_epi32(_mm256_add_ps(
+            _mm256_mul_ps(_mm256_sub_ps(clamped, nearest), _mm256_set1_ps(grid.stepsPerPixel)),
+            _mm256_set1_ps(0.5f))),
+        _mm256_set1_epi32(grid.last));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int *>(grid.entries), index, 4);
+}
+
+inline bool allOpaque(__m256i sources)
+{
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sources, opaque), opaque))
+        == -1;
+}
+
+inline bool allBeyond(__m256 distance, const CoatBlendGrid &grid)
+{
+    return _mm256_movemask_ps(_mm256_cmp_ps(distance, _mm256_set1_ps(grid.reach), _CMP_GE_OQ))
+        == 0xff;
+}
+
 } // namespace
 
 int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count, int runFirst,
     int runLast, std::uint32_t constant, const CoatBlendGrid &grid)
 {
-    const __m256 nearest = _mm256_set1_ps(grid.nearest);
-    const __m256 reach = _mm256_set1_ps(grid.reach);
-    const __m256 steps = _mm256_set1_ps(grid.stepsPerPixel);
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256i last = _mm256_set1_epi32(grid.last);
-    const int *sourceBase = reinterpret_cast<const int *>(grid.entries);
-    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     const __m256i constantSources = _mm256_set1_epi32(int(constant));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -66,28 +87,57 @@ int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count, i
             }
             sources = constantSources;
         } else {
-            // Clamped to the grid; a distance that is not a number takes the reach.
             const __m256 distance = _mm256_loadu_ps(distances + i);
-            const __m256 beyond = _mm256_cmp_ps(distance, reach, _CMP_GE_OQ);
-            if (_mm256_movemask_ps(beyond) == 0xff) {
+            if (allBeyond(distance, grid)) {
                 continue;
             }
-            const __m256 clamped = _mm256_max_ps(_mm256_min_ps(distance, reach), nearest);
-            const __m256i index = _mm256_min_epi32(
-                _mm256_cvttps_epi32(_mm256_add_ps(
-                    _mm256_mul_ps(_mm256_sub_ps(clamped, nearest), steps), half)),
-                last);
-            sources = _mm256_i32gather_epi32(sourceBase, index, 4);
+            sources = lookUp(distance, grid);
         }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sources, opaque), opaque))
-            == -1) {
-            // Opaque all over: what lay below does not show.
+        if (allOpaque(sources)) {
+            // What lay below does not show.
             _mm256_storeu_si256(group, sources);
             continue;
         }
         _mm256_storeu_si256(group, blendGroup(_mm256_loadu_si256(group), sources));
     }
     return i;
+}
+
+void compositeAcrossRowsAvx2(std::uint32_t *image, std::ptrdiff_t pixelsPerLine,
+    const AcrossRow *rows, int rowCount, float step, const CoatBlendGrid &grid)
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 reach = _mm256_set1_ps(grid.reach);
+    for (int r = 0; r < rowCount; ++r) {
+        const AcrossRow &row = rows[r];
+        std::uint32_t *pixels = image + row.y * pixelsPerLine + row.first;
+        const __m256i count = _mm256_set1_epi32(row.count);
+        for (int i = 0; i < row.count; i += 8) {
+            // |across + (i + lane) * step|, as the one-pixel path takes it.
+            const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), lanes));
+            __m256 distance = _mm256_and_ps(
+                _mm256_add_ps(_mm256_set1_ps(row.across), _mm256_mul_ps(index, _mm256_set1_ps(step))),
+                absMask);
+            // Lanes past the row's end lie beyond every coat.
+            const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_add_epi32(_mm256_set1_epi32(i), lanes));
+            distance = _mm256_blendv_ps(reach, distance, _mm256_castsi256_ps(inside));
+            if (allBeyond(distance, grid)) {
+                continue;
+            }
+            const __m256i sources = lookUp(distance, grid);
+            std::uint32_t *groupPixels = pixels + i;
+            if (i + 8 <= row.count) {
+                auto *group = reinterpret_cast<__m256i *>(groupPixels);
+                _mm256_storeu_si256(group,
+                    allOpaque(sources) ? sources : blendGroup(_mm256_loadu_si256(group), sources));
+            } else {
+                auto *group = reinterpret_cast<int *>(groupPixels);
+                const __m256i packed = _mm256_maskload_epi32(group, inside);
+                _mm256_maskstore_epi32(group, inside, blendGroup(packed, sources));
+            }
+        }
+    }
 }
 
 } // namespace korvane

@@ -67,6 +67,7 @@ bool isPositive(double value)
 // along it, so single precision stays exact where pixels are drawn however far the ends lie.
 struct SegmentShape
 {
+    static constexpr bool kHasAcrossRows = true;
     double ox, oy, ux, uy, start, end, reach;
     bool squareCaps;
     // Reciprocals of the direction's parts (zero where a part is too small to divide by), so
@@ -118,6 +119,25 @@ struct SegmentShape
         return true;
     }
 
+    // Along the line the position changes steadily across the row, so when both ends of the
+    // row lie between the segment's ends, every pixel does, and its distance is its distance
+    // across the line, whatever the caps: |across + i * uy| for the row's pixel i.
+    bool acrossRow(int x0, int count, double py, float &across) const
+    {
+        const float fx = float(ux);
+        const float fy = float(uy);
+        const float y = float(py - oy);
+        const float first = float(x0 + 0.5 - ox);
+        const float alongFirst = first * fx + y * fy;
+        const float alongLast = (first + float(count - 1)) * fx + y * fy;
+        if (std::min(alongFirst, alongLast) >= float(start)
+            && std::max(alongFirst, alongLast) <= float(end)) {
+            across = first * fy - y * fx;
+            return true;
+        }
+        return false;
+    }
+
     ConstantRun distances(float *out, int x0, int count, double py) const
     {
         const float fx = float(ux);
@@ -126,13 +146,8 @@ struct SegmentShape
         const float first = float(x0 + 0.5 - ox);
         const float low = float(start);
         const float high = float(end);
-        // Along the line the position changes steadily across the row, so when both ends of
-        // the row lie between the segment's ends, every pixel does, and its distance is its
-        // distance across the line, whatever the caps.
-        const float alongFirst = first * fx + y * fy;
-        const float alongLast = (first + float(count - 1)) * fx + y * fy;
-        if (std::min(alongFirst, alongLast) >= low && std::max(alongFirst, alongLast) <= high) {
-            acrossDistances(out, count, first * fy - y * fx, fy);
+        if (float across = 0; acrossRow(x0, count, py, across)) {
+            acrossDistances(out, count, across, fy);
             return {};
         }
         if (squareCaps) {
@@ -195,6 +210,7 @@ struct SegmentShape
 // Distance from the circle of `radius`: negative inside.
 struct CircleShape
 {
+    static constexpr bool kHasAcrossRows = false;
     double cx, cy, radius, reach;
 
     bool span(double py, double &from, double &to) const
@@ -226,6 +242,7 @@ struct CircleShape
 // Signed distance of a box with rounded corners.
 struct RoundedBoxShape
 {
+    static constexpr bool kHasAcrossRows = false;
     double cx, cy, halfWidth, halfHeight, radius, reach;
 
     bool span(double py, double &from, double &to) const
@@ -316,6 +333,7 @@ struct RoundedBoxShape
 // inside and near its edges, enough for antialiasing.
 struct ConvexPolygonShape
 {
+    static constexpr bool kHasAcrossRows = false;
     struct Edge
     {
         float nx, ny, offset; // offset from the origin, which lies in the clip
@@ -427,6 +445,18 @@ void CoverageRaster::paintRows(
     const int bottom = clampedInt(std::ceil(below - 0.5), m_clip.top() - 1, m_clip.bottom());
     uchar *bits = top <= bottom ? m_image.bits() : nullptr;
     const qsizetype stride = m_image.bytesPerLine();
+    // Rows whose distances change steadily along them are gathered and blended together,
+    // their distances worked out as they are blended.
+    constexpr size_t kBatch = 64;
+    std::array<AcrossRow, kBatch> batch;
+    size_t batched = 0;
+    const auto flush = [&] {
+        if constexpr (Shape::kHasAcrossRows) {
+            compositeAcrossRows(reinterpret_cast<quint32 *>(bits), stride / 4,
+                std::span(batch.data(), batched), float(shape.uy), table);
+        }
+        batched = 0;
+    };
     for (int y = top; y <= bottom; ++y) {
         const double py = y + 0.5;
         double from = 0;
@@ -441,6 +471,15 @@ void CoverageRaster::paintRows(
             continue;
         }
         const int count = last - first + 1;
+        if constexpr (Shape::kHasAcrossRows) {
+            if (float across = 0; shape.acrossRow(first, count, py, across)) {
+                batch[batched++] = AcrossRow{ y, first, count, across };
+                if (batched == kBatch) {
+                    flush();
+                }
+                continue;
+            }
+        }
         const ConstantRun run = shape.distances(m_distances.data(), first, count, py);
         float *distances = m_distances.data();
         if (run.first <= run.last) {
@@ -453,6 +492,9 @@ void CoverageRaster::paintRows(
         std::fill(distances + count, distances + padded, kBeyondAnyCoat);
         auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
         compositeRow(row, distances, padded, run, table);
+    }
+    if (batched > 0) {
+        flush();
     }
 }
 

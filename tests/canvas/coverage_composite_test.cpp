@@ -144,6 +144,41 @@ TEST(CoverageCompositeTest, EveryKernelGivesTheSamePixels)
     }
 }
 
+// Rows whose distances change steadily along them, worked out as they are blended, give the
+// pixels that blending the same distances row by row gives, through either kernel. Each row
+// ends at the image's right edge, so the last group of the wide kernel is a partial one.
+TEST(CoverageCompositeTest, AcrossRowsMatchRowsOfDistances)
+{
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> across(-8, 8);
+    std::uniform_real_distribution<float> step(-1, 1);
+    const CoatBlendTable table(kLineCoats);
+    constexpr int kWidth = 40;
+    for (int count = 1; count <= kWidth; ++count) {
+        SCOPED_TRACE(count);
+        const Row row = randomRow(kWidth * 2, random);
+        std::vector<AcrossRow> rows{ { 0, kWidth - count, count, across(random) },
+            { 1, kWidth - count, count, across(random) } };
+        const float rowStep = step(random);
+        std::vector<quint32> expected = row.pixels;
+        for (const AcrossRow &across : rows) {
+            std::vector<float> distances;
+            for (int i = 0; i < count; ++i) {
+                distances.push_back(std::abs(across.across + float(i) * rowStep));
+            }
+            compositeRow(expected.data() + across.y * kWidth + across.first, distances.data(),
+                count, ConstantRun{}, table);
+        }
+        for (const bool wide : { true, false }) {
+            setWideCompositeKernelsEnabled(wide);
+            std::vector<quint32> pixels = row.pixels;
+            compositeAcrossRows(pixels.data(), kWidth, rows, rowStep, table);
+            EXPECT_EQ(pixels, expected) << wide;
+        }
+        setWideCompositeKernelsEnabled(true);
+    }
+}
+
 // An opaque coat fully covering a pixel hides what lay below, exactly.
 TEST(CoverageCompositeTest, OpaqueCoverHidesThePixel)
 {
