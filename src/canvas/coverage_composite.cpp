@@ -22,9 +22,10 @@ bool hasAvx2()
 #endif
 }
 
-// Grid steps to a pixel: fine enough that a weight in 256ths is at most one off, and never
-// more entries than this, however wide the coats.
-constexpr float kStepsPerPixel = 256;
+// Grid steps to a pixel: a distance rounded to the grid is at most 1/256 pixel off, so a
+// weight in 256ths is at most one off; and never more entries than this, however wide the
+// coats.
+constexpr float kStepsPerPixel = 128;
 constexpr int kMostEntries = 16384;
 
 // Coverage 0..1 as 0..256, rounded to nearest.
@@ -49,23 +50,23 @@ quint32 channelOf(quint32 pixel, int channel)
 // above it take away. Its alpha is what the pixel below loses, so that need not be kept apart.
 quint32 blendAt(float distance, std::span<const RasterCoat> coats)
 {
-    double added[4] = {};
+    float added[4] = {};
     for (const RasterCoat &coat : coats) {
         const quint32 weight = coverageWeight(coverageOf(coat, distance));
         if (weight == 0) {
             continue;
         }
         const quint32 alpha = (channelOf(coat.premultiplied, 3) * weight) >> 8;
-        const double kept = double(255 - alpha) / 255;
+        const float kept = float(255 - alpha) / 255;
         for (int channel = 0; channel < 4; ++channel) {
-            added[channel] =
-                added[channel] * kept + double((channelOf(coat.premultiplied, channel) * weight) >> 8);
+            added[channel] = added[channel] * kept
+                + float((channelOf(coat.premultiplied, channel) * weight) >> 8);
         }
     }
-    const quint32 alpha = quint32(std::lround(std::min(added[3], 255.0)));
+    const quint32 alpha = quint32(std::min(added[3], 255.0f) + 0.5f);
     quint32 source = alpha << 24;
     for (int channel = 0; channel < 3; ++channel) {
-        source |= std::min(quint32(std::lround(added[channel])), alpha) << (8 * channel);
+        source |= std::min(quint32(added[channel] + 0.5f), alpha) << (8 * channel);
     }
     return source;
 }

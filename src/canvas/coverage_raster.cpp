@@ -417,8 +417,9 @@ const CoatBlendTable &CoverageRaster::blendTableFor(std::span<const RasterCoat> 
             return *table;
         }
     }
-    // A document draws with a handful of styles; past that, the oldest table makes room.
-    constexpr size_t kMostTables = 16;
+    // A document draws with a handful of styles (colours, layers' opacities, widths); past
+    // that, the oldest table makes room.
+    constexpr size_t kMostTables = 64;
     auto table = std::make_unique<CoatBlendTable>(coats);
     if (m_tables.size() == kMostTables) {
         m_tables.erase(m_tables.begin());
