@@ -108,29 +108,40 @@ void compositeAcrossRowsAvx2(std::uint32_t *image, std::ptrdiff_t pixelsPerLine,
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 steps = _mm256_set1_ps(step);
     const __m256 reach = _mm256_set1_ps(grid.reach);
+    const CoatBlendGrid table = grid; // held apart from the pixels the stores may touch
     for (int r = 0; r < rowCount; ++r) {
-        const AcrossRow &row = rows[r];
+        const AcrossRow row = rows[r];
+        // Rows lie far apart in memory: ask for a later row's pixels while this one blends.
+        constexpr int kRowsAhead = 3;
+        if (r + kRowsAhead < rowCount) {
+            const AcrossRow &ahead = rows[r + kRowsAhead];
+            const auto *start =
+                reinterpret_cast<const char *>(image + ahead.y * pixelsPerLine + ahead.first);
+            for (int byte = 0; byte < ahead.count * 4 + 64; byte += 64) {
+                _mm_prefetch(start + byte, _MM_HINT_T0);
+            }
+        }
         std::uint32_t *pixels = image + row.y * pixelsPerLine + row.first;
         const __m256i count = _mm256_set1_epi32(row.count);
+        const __m256 across = _mm256_set1_ps(row.across);
         for (int i = 0; i < row.count; i += 8) {
             // |across + (i + lane) * step|, as the one-pixel path takes it.
-            const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), lanes));
+            const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
             __m256 distance = _mm256_and_ps(
-                _mm256_add_ps(_mm256_set1_ps(row.across), _mm256_mul_ps(index, _mm256_set1_ps(step))),
-                absMask);
+                _mm256_add_ps(across, _mm256_mul_ps(_mm256_cvtepi32_ps(index), steps)), absMask);
             // Lanes past the row's end lie beyond every coat.
-            const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_add_epi32(_mm256_set1_epi32(i), lanes));
+            const __m256i inside = _mm256_cmpgt_epi32(count, index);
             distance = _mm256_blendv_ps(reach, distance, _mm256_castsi256_ps(inside));
-            if (allBeyond(distance, grid)) {
+            if (allBeyond(distance, table)) {
                 continue;
             }
-            const __m256i sources = lookUp(distance, grid);
+            const __m256i sources = lookUp(distance, table);
             std::uint32_t *groupPixels = pixels + i;
             if (i + 8 <= row.count) {
                 auto *group = reinterpret_cast<__m256i *>(groupPixels);
-                _mm256_storeu_si256(group,
-                    allOpaque(sources) ? sources : blendGroup(_mm256_loadu_si256(group), sources));
+                _mm256_storeu_si256(group, blendGroup(_mm256_loadu_si256(group), sources));
             } else {
                 auto *group = reinterpret_cast<int *>(groupPixels);
                 const __m256i packed = _mm256_maskload_epi32(group, inside);
