@@ -20,8 +20,9 @@ struct RasterCoat;
 // one), a row at a time: each pixel's coverage comes from its centre's signed distance to the
 // shape's outline, and the shape's colour is blended over the pixel as QPainter's SourceOver
 // does. Several coats of one shape (a halo, a core and a highlight of one line; the fill and
-// the border of a box) share one distance per pixel and are blended in order while the pixel
-// is held, so one pass over the pixels draws them all.
+// the border of a box) share one distance per pixel; blended in order they add up to one
+// colour for that distance, worked out once per set of coats, so one pass over the pixels
+// draws them all with one blend a pixel.
 //
 // QPainter's raster engine hands large translucent fills to worker threads and waits for
 // them, which on a busy machine costs many times the pixels; this stays on the calling
