@@ -58,17 +58,32 @@ inline __m256i lookUp(__m256 distance, const CoatBlendGrid &grid)
     return _mm256_i32gather_epi32(reinterpret_cast<const int *>(grid.entries), index, 4);
 }
 
-inline bool allOpaque(__m256i sources)
-{
-    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sources, opaque), opaque))
-        == -1;
-}
-
 inline bool allBeyond(__m256 distance, const CoatBlendGrid &grid)
 {
     return _mm256_movemask_ps(_mm256_cmp_ps(distance, _mm256_set1_ps(grid.reach), _CMP_GE_OQ))
         == 0xff;
+}
+
+// `count` pixels (a multiple of eight) under one colour.
+void blendConstant(std::uint32_t *pixels, int count, std::uint32_t source)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sources = _mm256_set1_epi32(int(source));
+    if ((source >> 24) == 255) {
+        for (int i = 0; i < count; i += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels + i), sources);
+        }
+        return;
+    }
+    const __m256i added = _mm256_unpacklo_epi8(sources, zero);
+    const __m256i keep = keepOf(added);
+    for (int i = 0; i < count; i += 8) {
+        auto *group = reinterpret_cast<__m256i *>(pixels + i);
+        const __m256i packed = _mm256_loadu_si256(group);
+        const __m256i low = blendLanes(_mm256_unpacklo_epi8(packed, zero), added, keep);
+        const __m256i high = blendLanes(_mm256_unpackhi_epi8(packed, zero), added, keep);
+        _mm256_storeu_si256(group, _mm256_packus_epi16(low, high));
+    }
 }
 
 } // namespace
@@ -76,29 +91,25 @@ inline bool allBeyond(__m256 distance, const CoatBlendGrid &grid)
 int compositeRowAvx2(std::uint32_t *pixels, const float *distances, int count, int runFirst,
     int runLast, std::uint32_t constant, const CoatBlendGrid &grid)
 {
-    const __m256i constantSources = _mm256_set1_epi32(int(constant));
+    const CoatBlendGrid table = grid; // held apart from the pixels the stores may touch
+    // Groups wholly inside the run take its colour, unpacked once.
+    const int runGroupsFrom = runFirst <= runLast ? (runFirst + 7) / 8 * 8 : count;
+    const int runGroupsTo = runFirst <= runLast ? (runLast + 1) / 8 * 8 : count;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        auto *group = reinterpret_cast<__m256i *>(pixels + i);
-        __m256i sources;
-        if (i >= runFirst && i + 7 <= runLast) {
-            if (constant == 0) {
-                continue;
+        if (i == runGroupsFrom && runGroupsFrom < runGroupsTo) {
+            if (constant != 0) {
+                blendConstant(pixels + i, runGroupsTo - i, constant);
             }
-            sources = constantSources;
-        } else {
-            const __m256 distance = _mm256_loadu_ps(distances + i);
-            if (allBeyond(distance, grid)) {
-                continue;
-            }
-            sources = lookUp(distance, grid);
-        }
-        if (allOpaque(sources)) {
-            // What lay below does not show.
-            _mm256_storeu_si256(group, sources);
+            i = runGroupsTo - 8;
             continue;
         }
-        _mm256_storeu_si256(group, blendGroup(_mm256_loadu_si256(group), sources));
+        const __m256 distance = _mm256_loadu_ps(distances + i);
+        if (allBeyond(distance, table)) {
+            continue;
+        }
+        auto *group = reinterpret_cast<__m256i *>(pixels + i);
+        _mm256_storeu_si256(group, blendGroup(_mm256_loadu_si256(group), lookUp(distance, table)));
     }
     return i;
 }
