@@ -337,6 +337,7 @@ struct ConvexPolygonShape
     struct Edge
     {
         float nx, ny, offset; // offset from the origin, which lies in the clip
+        double perNx; // 1 / nx, or zero where the edge runs along the row
     };
     double ox = 0;
     double oy = 0;
@@ -354,10 +355,10 @@ struct ConvexPolygonShape
         to = right;
         for (const Edge &edge : edges) {
             const double room = kSpanMargin + edge.offset - double(edge.ny) * (py - oy);
-            if (edge.nx > 1e-6f) {
-                to = std::min(to, ox + room / edge.nx);
-            } else if (edge.nx < -1e-6f) {
-                from = std::max(from, ox + room / edge.nx);
+            if (edge.perNx > 0) {
+                to = std::min(to, ox + room * edge.perNx);
+            } else if (edge.perNx < 0) {
+                from = std::max(from, ox + room * edge.perNx);
             } else if (room < 0) {
                 return false;
             }
@@ -368,15 +369,31 @@ struct ConvexPolygonShape
     ConstantRun distances(float *out, int x0, int count, double py) const
     {
         const float y = float(py - oy);
-        for (int i = 0; i < count; ++i) {
-            out[i] = -std::numeric_limits<float>::infinity();
-        }
+        const float first = float(x0 + 0.5 - ox);
+        // Each edge's distance along the row starts at `base` and grows by `nx` a pixel.
+        QVarLengthArray<float, 16> bases;
         for (const Edge &edge : edges) {
-            const float base = edge.ny * y - edge.offset;
-            const float first = float(x0 + 0.5 - ox);
-            for (int i = 0; i < count; ++i) {
-                out[i] = std::max(out[i], edge.nx * (first + float(i)) + base);
+            bases.push_back(edge.nx * first + edge.ny * y - edge.offset);
+        }
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 lanes = _mm_set_ps(3, 2, 1, 0);
+        for (; i + 4 <= count; i += 4) {
+            const __m128 column = _mm_add_ps(_mm_set1_ps(float(i)), lanes);
+            __m128 distance = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+            for (qsizetype e = 0; e < edges.size(); ++e) {
+                distance = _mm_max_ps(distance,
+                    _mm_add_ps(_mm_mul_ps(_mm_set1_ps(edges[e].nx), column), _mm_set1_ps(bases[e])));
             }
+            _mm_storeu_ps(out + i, distance);
+        }
+#endif
+        for (; i < count; ++i) {
+            float distance = -std::numeric_limits<float>::infinity();
+            for (qsizetype e = 0; e < edges.size(); ++e) {
+                distance = std::max(distance, edges[e].nx * float(i) + bases[e]);
+            }
+            out[i] = distance;
         }
         return {};
     }
@@ -593,8 +610,10 @@ void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const Q
         }
         const double nx = turn * (q.y() - p.y()) / length;
         const double ny = -turn * (q.x() - p.x()) / length;
-        shape.edges.push_back(
-            { float(nx), float(ny), float(nx * (p.x() - shape.ox) + ny * (p.y() - shape.oy)) });
+        const float edgeNx = float(nx);
+        shape.edges.push_back({ edgeNx, float(ny),
+            float(nx * (p.x() - shape.ox) + ny * (p.y() - shape.oy)),
+            std::abs(edgeNx) > 1e-6f ? 1 / double(edgeNx) : 0.0 });
     }
     shape.left -= kSpanMargin;
     shape.right += kSpanMargin;
