@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,10 +45,22 @@ int clampedInt(double value, int low, int high)
     return value < high ? int(value) : high;
 }
 
+// Rounds as floor(from - 0.5) and ceil(to - 0.5) would, within the clip and a column either
+// side of it (clips never start left of the image): the values are clamped first, so that
+// truncating a value known to be positive floors it.
 Columns columnsAround(double from, double to, const QRect &clip)
 {
-    return Columns{ clampedInt(std::floor(from - 0.5), clip.left(), clip.right() + 1),
-        clampedInt(std::ceil(to - 0.5), clip.left() - 1, clip.right()) };
+    const double low = clip.left() - 1;
+    const double high = clip.right() + 1;
+    const auto clamped = [&](double value) {
+        if (!(value > low)) {
+            return low;
+        }
+        return value < high ? value : high;
+    };
+    const int first = int(clamped(from - 0.5) + 1) - 1;
+    const int last = int(high + 1) - int(high + 1 - clamped(to - 0.5));
+    return Columns{ std::max(first, clip.left()), std::min(last, clip.right()) };
 }
 
 bool isFinite(QPointF point)
@@ -75,6 +88,14 @@ struct SegmentShape
     double perUx = 0;
     double perUy = 0;
 
+    // Each row's span as lines in the row's height: across the line within `acrossHalf` of
+    // `acrossSlope * y`, along it between `alongLow` and `alongHigh` moved by `alongSlope * y`.
+    double acrossSlope = 0;
+    double acrossHalf = 0;
+    double alongSlope = 0;
+    double alongLow = 0;
+    double alongHigh = 0;
+
     SegmentShape(double ox, double oy, double ux, double uy, double start, double end,
         double reach, bool squareCaps)
         : ox(ox)
@@ -88,26 +109,32 @@ struct SegmentShape
         , perUx(std::abs(ux) > 1e-9 ? 1 / ux : 0)
         , perUy(std::abs(uy) > 1e-9 ? 1 / uy : 0)
     {
+        acrossSlope = ux * perUy;
+        acrossHalf = reach * std::abs(perUy);
+        alongSlope = -uy * perUx;
+        alongLow = (start - reach) * perUx;
+        alongHigh = (end + reach) * perUx;
+        if (alongLow > alongHigh) {
+            std::swap(alongLow, alongHigh);
+        }
     }
 
     bool span(double py, double &from, double &to) const
     {
+        // Across the line: |x * uy - y * ux| <= reach; along it: start - reach <= x * ux +
+        // y * uy <= end + reach. A direction too close to an axis bounds only one way.
         const double y = py - oy;
         double low = -std::numeric_limits<double>::infinity();
         double high = std::numeric_limits<double>::infinity();
-        const auto within = [&](double a, double b) {
-            low = std::max(low, std::min(a, b));
-            high = std::min(high, std::max(a, b));
-        };
-        // Across the line: |x * uy - y * ux| <= reach.
         if (perUy != 0) {
-            within((y * ux - reach) * perUy, (y * ux + reach) * perUy);
+            low = y * acrossSlope - acrossHalf;
+            high = y * acrossSlope + acrossHalf;
         } else if (std::abs(y * ux) > reach) {
             return false;
         }
-        // Along the line: start - reach <= x * ux + y * uy <= end + reach.
         if (perUx != 0) {
-            within((start - reach - y * uy) * perUx, (end + reach - y * uy) * perUx);
+            low = std::max(low, alongLow + y * alongSlope);
+            high = std::min(high, alongHigh + y * alongSlope);
         } else if (y * uy < start - reach || y * uy > end + reach) {
             return false;
         }
