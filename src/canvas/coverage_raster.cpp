@@ -48,18 +48,14 @@ int clampedInt(double value, int low, int high)
 // Rounds as floor(from - 0.5) and ceil(to - 0.5) would, within the clip and a column either
 // side of it (clips never start left of the image): the values are clamped first, so that
 // truncating a value known to be positive floors it.
-Columns columnsAround(double from, double to, const QRect &clip)
+inline Columns columnsAround(double from, double to, const QRect &clip)
 {
     const double low = clip.left() - 1;
     const double high = clip.right() + 1;
-    const auto clamped = [&](double value) {
-        if (!(value > low)) {
-            return low;
-        }
-        return value < high ? value : high;
-    };
-    const int first = int(clamped(from - 0.5) + 1) - 1;
-    const int last = int(high + 1) - int(high + 1 - clamped(to - 0.5));
+    const double left = from - 0.5 > low ? std::min(from - 0.5, high) : low;
+    const double right = to - 0.5 > low ? std::min(to - 0.5, high) : low;
+    const int first = int(left + 1) - 1;
+    const int last = int(high + 1) - int(high + 1 - right);
     return Columns{ std::max(first, clip.left()), std::min(last, clip.right()) };
 }
 
@@ -157,8 +153,9 @@ struct SegmentShape
         const float first = float(x0 + 0.5 - ox);
         const float alongFirst = first * fx + y * fy;
         const float alongLast = (first + float(count - 1)) * fx + y * fy;
-        if (std::min(alongFirst, alongLast) >= float(start)
-            && std::max(alongFirst, alongLast) <= float(end)) {
+        const float low = float(start);
+        const float high = float(end);
+        if ((alongFirst >= low) & (alongFirst <= high) & (alongLast >= low) & (alongLast <= high)) {
             across = first * fy - y * fx;
             return true;
         }
