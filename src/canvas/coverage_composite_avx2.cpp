@@ -12,11 +12,13 @@ namespace korvane {
 namespace {
 
 // Four pixels, a channel per 16-bit lane: what is kept of `target` (`keep`/255, rounded)
-// plus `added`.
+// plus `added`. For 16-bit x, (x * 257) >> 16 equals (x + (x >> 8)) >> 8, the one-pixel
+// path's rounded division by 255.
 inline __m256i blendLanes(__m256i target, __m256i added, __m256i keep)
 {
-    __m256i kept = _mm256_add_epi16(_mm256_mullo_epi16(target, keep), _mm256_set1_epi16(128));
-    kept = _mm256_srli_epi16(_mm256_add_epi16(kept, _mm256_srli_epi16(kept, 8)), 8);
+    const __m256i kept = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(target, keep), _mm256_set1_epi16(128)),
+        _mm256_set1_epi16(257));
     return _mm256_add_epi16(kept, added);
 }
 
@@ -135,29 +137,31 @@ void compositeAcrossRowsAvx2(std::uint32_t *image, std::ptrdiff_t pixelsPerLine,
             }
         }
         std::uint32_t *pixels = image + row.y * pixelsPerLine + row.first;
-        const __m256i count = _mm256_set1_epi32(row.count);
         const __m256 across = _mm256_set1_ps(row.across);
-        for (int i = 0; i < row.count; i += 8) {
-            // |across + (i + lane) * step|, as the one-pixel path takes it.
-            const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
-            __m256 distance = _mm256_and_ps(
+        // |across + (i + lane) * step|, as the one-pixel path takes it.
+        const auto distanceAt = [&](__m256i index) {
+            return _mm256_and_ps(
                 _mm256_add_ps(across, _mm256_mul_ps(_mm256_cvtepi32_ps(index), steps)), absMask);
-            // Lanes past the row's end lie beyond every coat.
-            const __m256i inside = _mm256_cmpgt_epi32(count, index);
-            distance = _mm256_blendv_ps(reach, distance, _mm256_castsi256_ps(inside));
+        };
+        int i = 0;
+        for (; i + 8 <= row.count; i += 8) {
+            const __m256 distance = distanceAt(_mm256_add_epi32(_mm256_set1_epi32(i), lanes));
             if (allBeyond(distance, table)) {
                 continue;
             }
-            const __m256i sources = lookUp(distance, table);
-            std::uint32_t *groupPixels = pixels + i;
-            if (i + 8 <= row.count) {
-                auto *group = reinterpret_cast<__m256i *>(groupPixels);
-                _mm256_storeu_si256(group, blendGroup(_mm256_loadu_si256(group), sources));
-            } else {
-                auto *group = reinterpret_cast<int *>(groupPixels);
-                const __m256i packed = _mm256_maskload_epi32(group, inside);
-                _mm256_maskstore_epi32(group, inside, blendGroup(packed, sources));
-            }
+            auto *group = reinterpret_cast<__m256i *>(pixels + i);
+            _mm256_storeu_si256(
+                group, blendGroup(_mm256_loadu_si256(group), lookUp(distance, table)));
+        }
+        if (i < row.count) {
+            // The last few pixels; lanes past the row's end lie beyond every coat.
+            const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(row.count), index);
+            const __m256 distance =
+                _mm256_blendv_ps(reach, distanceAt(index), _mm256_castsi256_ps(inside));
+            auto *group = reinterpret_cast<int *>(pixels + i);
+            const __m256i packed = _mm256_maskload_epi32(group, inside);
+            _mm256_maskstore_epi32(group, inside, blendGroup(packed, lookUp(distance, table)));
         }
     }
 }
