@@ -7,6 +7,11 @@ namespace korvane::testing {
 QString testOutputDir(const QString &subfolder)
 {
     QString base = qEnvironmentVariable("KORVANE_TEST_OUTPUT");
+#if defined(KORVANE_TEST_OUTPUT_DIR)
+    if (base.isEmpty()) {
+        base = QStringLiteral(KORVANE_TEST_OUTPUT_DIR);
+    }
+#endif
     if (base.isEmpty()) {
         base = QDir::tempPath() + QStringLiteral("/korvane-test-output");
     }

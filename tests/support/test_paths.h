@@ -4,8 +4,8 @@
 
 namespace korvane::testing {
 
-// Folder for files tests leave for people to look at (gallery PNGs): the build folder's
-// "test-output", or the system temporary folder when run outside ctest.
+// Folder for files tests leave for people to look at (gallery PNGs): KORVANE_TEST_OUTPUT when
+// set, else the build folder's "test-output".
 QString testOutputDir(const QString &subfolder = QString());
 
 } // namespace korvane::testing
