@@ -6,6 +6,10 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvane {
 
 namespace {
@@ -85,6 +89,52 @@ quint32 blendOver(quint32 target, quint32 source)
     return result;
 }
 
+#if defined(__SSE2__)
+// Four pixels under four colours, as `blendOver` blends each: a channel per 16-bit lane, and
+// (x * 257) >> 16 for the rounded division by 255.
+inline void blendFour(quint32 *pixels, __m128i sources)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto blendHalf = [&](__m128i target, __m128i added) {
+        const __m128i alpha = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(added, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+        const __m128i kept = _mm_mulhi_epu16(
+            _mm_add_epi16(_mm_mullo_epi16(target, keep), _mm_set1_epi16(128)),
+            _mm_set1_epi16(257));
+        return _mm_add_epi16(kept, added);
+    };
+    auto *group = reinterpret_cast<__m128i *>(pixels);
+    const __m128i packed = _mm_loadu_si128(group);
+    const __m128i low =
+        blendHalf(_mm_unpacklo_epi8(packed, zero), _mm_unpacklo_epi8(sources, zero));
+    const __m128i high =
+        blendHalf(_mm_unpackhi_epi8(packed, zero), _mm_unpackhi_epi8(sources, zero));
+    _mm_storeu_si128(group, _mm_packus_epi16(low, high));
+}
+#endif
+
+#if defined(__SSE2__)
+// The table's colours for four distances, looked up as `CoatBlendTable::at` does.
+inline __m128i lookUpFour(__m128 distance, const CoatBlendGrid &grid)
+{
+    const __m128 nearest = _mm_set1_ps(grid.nearest);
+    const __m128 clamped = _mm_max_ps(_mm_min_ps(distance, _mm_set1_ps(grid.reach)), nearest);
+    alignas(16) int index[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(index),
+        _mm_cvttps_epi32(_mm_add_ps(
+            _mm_mul_ps(_mm_sub_ps(clamped, nearest), _mm_set1_ps(grid.stepsPerPixel)),
+            _mm_set1_ps(0.5f))));
+    const auto entry = [&](int lane) { return int(grid.entries[std::min(index[lane], grid.last)]); };
+    return _mm_setr_epi32(entry(0), entry(1), entry(2), entry(3));
+}
+
+bool allBeyond(__m128 distance, const CoatBlendGrid &grid)
+{
+    return _mm_movemask_ps(_mm_cmpge_ps(distance, _mm_set1_ps(grid.reach))) == 0xf;
+}
+#endif
+
 } // namespace
 
 CoatBlendTable::CoatBlendTable(std::span<const RasterCoat> coats)
@@ -120,12 +170,10 @@ bool CoatBlendTable::isFor(std::span<const RasterCoat> coats) const
 
 quint32 CoatBlendTable::at(float distance) const
 {
-    // A distance that is not a number covers nothing, as in the vector kernel.
-    if (!(distance < m_reach)) {
-        distance = m_reach;
-    } else if (distance < m_nearest) {
-        distance = m_nearest;
-    }
+    // Clamped without branches (distances along a row come in no order); a distance that is
+    // not a number takes the reach and covers nothing, as in the vector kernel.
+    distance = distance < m_reach ? distance : m_reach;
+    distance = distance > m_nearest ? distance : m_nearest;
     const int index = int((distance - m_nearest) * m_stepsPerPixel + 0.5f);
     return m_entries[size_t(std::min(index, int(m_entries.size()) - 1))];
 }
@@ -150,6 +198,21 @@ void compositeRow(quint32 *pixels, const float *distances, int count, const Cons
         i = compositeRowAvx2(pixels, distances, count, run.first, run.last, constant, table.grid());
     }
 #endif
+#if defined(__SSE2__)
+    const CoatBlendGrid grid = table.grid();
+    for (; i + 4 <= count; i += 4) {
+        if (i >= run.first && i + 3 <= run.last) {
+            if (constant != 0) {
+                blendFour(pixels + i, _mm_set1_epi32(int(constant)));
+            }
+            continue;
+        }
+        const __m128 distance = _mm_loadu_ps(distances + i);
+        if (!allBeyond(distance, grid)) {
+            blendFour(pixels + i, lookUpFour(distance, grid));
+        }
+    }
+#endif
     for (; i < count; ++i) {
         const quint32 source = i >= run.first && i <= run.last ? constant : table.at(distances[i]);
         if (source != 0) {
@@ -170,7 +233,23 @@ void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<cons
 #endif
     for (const AcrossRow &row : rows) {
         quint32 *pixels = image + row.y * pixelsPerLine + row.first;
-        for (int i = 0; i < row.count; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        const CoatBlendGrid grid = table.grid();
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        for (; i + 4 <= row.count; i += 4) {
+            // |across + (i + lane) * step|, as the wide kernel takes it.
+            const __m128 index =
+                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)));
+            const __m128 distance = _mm_and_ps(
+                _mm_add_ps(_mm_set1_ps(row.across), _mm_mul_ps(index, _mm_set1_ps(step))),
+                absMask);
+            if (!allBeyond(distance, grid)) {
+                blendFour(pixels + i, lookUpFour(distance, grid));
+            }
+        }
+#endif
+        for (; i < row.count; ++i) {
             const quint32 source = table.at(std::abs(row.across + float(i) * step));
             if (source != 0) {
                 pixels[i] = blendOver(pixels[i], source);
