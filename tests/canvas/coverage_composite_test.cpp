@@ -102,7 +102,7 @@ TEST(CoverageCompositeTest, TableBlendsCoatsInOrder)
     }
 }
 
-// Rows of every length through the wide kernel and the one-pixel path give the same pixels;
+// Rows of every length through the wide kernel and the narrow ones give the same pixels;
 // a run at one distance is blended as its pixels are one by one; pixels no coat reaches, or
 // whose distance is not a number, stay as they are.
 TEST(CoverageCompositeTest, EveryKernelGivesTheSamePixels)
