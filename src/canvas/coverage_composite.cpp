@@ -100,8 +100,7 @@ inline void blendFour(quint32 *pixels, __m128i sources)
             _mm_shufflelo_epi16(added, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
         const __m128i kept = _mm_mulhi_epu16(
-            _mm_add_epi16(_mm_mullo_epi16(target, keep), _mm_set1_epi16(128)),
-            _mm_set1_epi16(257));
+            _mm_add_epi16(_mm_mullo_epi16(target, keep), _mm_set1_epi16(128)), _mm_set1_epi16(257));
         return _mm_add_epi16(kept, added);
     };
     auto *group = reinterpret_cast<__m128i *>(pixels);
@@ -122,10 +121,12 @@ inline __m128i lookUpFour(__m128 distance, const CoatBlendGrid &grid)
     const __m128 clamped = _mm_max_ps(_mm_min_ps(distance, _mm_set1_ps(grid.reach)), nearest);
     alignas(16) int index[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(index),
-        _mm_cvttps_epi32(_mm_add_ps(
-            _mm_mul_ps(_mm_sub_ps(clamped, nearest), _mm_set1_ps(grid.stepsPerPixel)),
-            _mm_set1_ps(0.5f))));
-    const auto entry = [&](int lane) { return int(grid.entries[std::min(index[lane], grid.last)]); };
+        _mm_cvttps_epi32(
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(clamped, nearest), _mm_set1_ps(grid.stepsPerPixel)),
+                _mm_set1_ps(0.5f))));
+    const auto entry = [&](int lane) {
+        return int(grid.entries[std::min(index[lane], grid.last)]);
+    };
     return _mm_setr_epi32(entry(0), entry(1), entry(2), entry(3));
 }
 
@@ -242,8 +243,7 @@ void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<cons
             const __m128 index =
                 _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)));
             const __m128 distance = _mm_and_ps(
-                _mm_add_ps(_mm_set1_ps(row.across), _mm_mul_ps(index, _mm_set1_ps(step))),
-                absMask);
+                _mm_add_ps(_mm_set1_ps(row.across), _mm_mul_ps(index, _mm_set1_ps(step))), absMask);
             if (!allBeyond(distance, grid)) {
                 blendFour(pixels + i, lookUpFour(distance, grid));
             }

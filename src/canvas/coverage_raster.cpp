@@ -92,8 +92,8 @@ struct SegmentShape
     double alongLow = 0;
     double alongHigh = 0;
 
-    SegmentShape(double ox, double oy, double ux, double uy, double start, double end,
-        double reach, bool squareCaps)
+    SegmentShape(double ox, double oy, double ux, double uy, double start, double end, double reach,
+        bool squareCaps)
         : ox(ox)
         , oy(oy)
         , ux(ux)
@@ -170,10 +170,7 @@ struct SegmentShape
         const float first = float(x0 + 0.5 - ox);
         const float low = float(start);
         const float high = float(end);
-        if (float across = 0; acrossRow(x0, count, py, across)) {
-            acrossDistances(out, count, across, fy);
-            return {};
-        }
+        // Rows wholly between the ends go to the compositor as across rows (`acrossRow`).
         if (squareCaps) {
             for (int i = 0; i < count; ++i) {
                 const float x = first + float(i);
@@ -209,25 +206,6 @@ struct SegmentShape
             out[i] = std::sqrt(dx * dx + dy * dy);
         }
         return {};
-    }
-
-    // |across + i * step| for the row's pixels: the distance from the line through the
-    // segment.
-    static void acrossDistances(float *out, int count, float across, float step)
-    {
-        int i = 0;
-#if defined(__SSE2__)
-        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        const __m128 vStep = _mm_set1_ps(step);
-        const __m128 base = _mm_set1_ps(across);
-        for (; i + 4 <= count; i += 4) {
-            const __m128 index = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_set_epi32(3, 2, 1, 0)));
-            _mm_storeu_ps(out + i, _mm_and_ps(_mm_add_ps(base, _mm_mul_ps(index, vStep)), absMask));
-        }
-#endif
-        for (; i < count; ++i) {
-            out[i] = std::abs(across + float(i) * step);
-        }
     }
 };
 
@@ -407,7 +385,8 @@ struct ConvexPolygonShape
             __m128 distance = _mm_set1_ps(-std::numeric_limits<float>::infinity());
             for (qsizetype e = 0; e < edges.size(); ++e) {
                 distance = _mm_max_ps(distance,
-                    _mm_add_ps(_mm_mul_ps(_mm_set1_ps(edges[e].nx), column), _mm_set1_ps(bases[e])));
+                    _mm_add_ps(
+                        _mm_mul_ps(_mm_set1_ps(edges[e].nx), column), _mm_set1_ps(bases[e])));
             }
             _mm_storeu_ps(out + i, distance);
         }
@@ -425,8 +404,8 @@ struct ConvexPolygonShape
 
 RasterCoat strokeCoat(const QColor &color, double width)
 {
-    return RasterCoat{ premultipliedOf(color), float(width / 2 + 0.5),
-        float(std::min(width, 1.0)), false };
+    return RasterCoat{ premultipliedOf(color), float(width / 2 + 0.5), float(std::min(width, 1.0)),
+        false };
 }
 
 RasterCoat fillCoat(const QColor &color)
@@ -566,8 +545,8 @@ void CoverageRaster::strokeSegment(
     const double ux = length > 0 ? dx / length : 1;
     const double uy = length > 0 ? dy / length : 0;
     const QPointF clipCenter = QRectF(m_clip).center();
-    const double nearest = std::clamp(
-        (clipCenter.x() - a.x()) * ux + (clipCenter.y() - a.y()) * uy, 0.0, length);
+    const double nearest =
+        std::clamp((clipCenter.x() - a.x()) * ux + (clipCenter.y() - a.y()) * uy, 0.0, length);
     const SegmentShape shape{ a.x() + nearest * ux, a.y() + nearest * uy, ux, uy, -nearest,
         length - nearest, reach, squareCaps };
     paintRows(shape, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach,
@@ -594,8 +573,7 @@ void CoverageRaster::strokeCircle(QPointF center, double radius, double width, c
     coat.ring = true;
     const double reach = width / 2 + kSpanMargin;
     const CircleShape shape{ center.x(), center.y(), radius, reach };
-    paintRows(shape, center.y() - radius - reach, center.y() + radius + reach,
-        std::span(&coat, 1));
+    paintRows(shape, center.y() - radius - reach, center.y() + radius + reach, std::span(&coat, 1));
 }
 
 void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const QColor &color)
@@ -635,9 +613,9 @@ void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const Q
         const double nx = turn * (q.y() - p.y()) / length;
         const double ny = -turn * (q.x() - p.x()) / length;
         const float edgeNx = float(nx);
-        shape.edges.push_back({ edgeNx, float(ny),
-            float(nx * (p.x() - shape.ox) + ny * (p.y() - shape.oy)),
-            std::abs(edgeNx) > 1e-6f ? 1 / double(edgeNx) : 0.0 });
+        shape.edges.push_back(
+            { edgeNx, float(ny), float(nx * (p.x() - shape.ox) + ny * (p.y() - shape.oy)),
+                std::abs(edgeNx) > 1e-6f ? 1 / double(edgeNx) : 0.0 });
     }
     shape.left -= kSpanMargin;
     shape.right += kSpanMargin;
@@ -647,8 +625,8 @@ void CoverageRaster::fillConvexPolygon(std::span<const QPointF> corners, const Q
     paintRows(shape, shape.top, shape.bottom, std::span(&coat, 1));
 }
 
-void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QColor &fill,
-    const QColor &border, double borderWidth)
+void CoverageRaster::drawRoundedRect(
+    const QRectF &rect, double radius, const QColor &fill, const QColor &border, double borderWidth)
 {
     const QRectF box = rect.normalized();
     if (box.isEmpty() || !isFinite(box.topLeft()) || !isFinite(box.bottomRight())
@@ -673,8 +651,7 @@ void CoverageRaster::drawRoundedRect(const QRectF &rect, double radius, const QC
     const double reach = (bordered ? borderWidth / 2 : 0) + kSpanMargin;
     const RoundedBoxShape shape{ box.center().x(), box.center().y(), halfWidth, halfHeight,
         std::clamp(radius, 0.0, std::min(halfWidth, halfHeight)), reach };
-    paintRows(shape, box.top() - reach, box.bottom() + reach,
-        std::span(coats.data(), used));
+    paintRows(shape, box.top() - reach, box.bottom() + reach, std::span(coats.data(), used));
 }
 
 } // namespace korvane

@@ -185,8 +185,8 @@ int main(int argc, char **argv)
         RecordingSketchCanvas sink;
         const auto started = std::chrono::steady_clock::now();
         SketchDocumentPainter(imageRect, document).paint(sink);
-        const std::chrono::duration<double, std::milli> elapsed
-            = std::chrono::steady_clock::now() - started;
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - started;
         recordMs = std::min(recordMs, elapsed.count());
     }
     const std::vector<double> best = bestMillisecondsPerFrame(rounds, { raw, painted });

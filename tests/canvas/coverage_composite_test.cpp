@@ -65,8 +65,8 @@ int channelDifference(quint32 a, quint32 b)
 {
     int worst = 0;
     for (int channel = 0; channel < 4; ++channel) {
-        worst = std::max(worst,
-            std::abs(int(a >> (8 * channel) & 0xff) - int(b >> (8 * channel) & 0xff)));
+        worst = std::max(
+            worst, std::abs(int(a >> (8 * channel) & 0xff) - int(b >> (8 * channel) & 0xff)));
     }
     return worst;
 }
@@ -108,8 +108,8 @@ TEST(CoverageCompositeTest, TableBlendsCoatsInOrder)
 TEST(CoverageCompositeTest, EveryKernelGivesTheSamePixels)
 {
     std::mt19937 random(12);
-    for (const auto &coats : { std::span<const RasterCoat>(kLineCoats),
-             std::span<const RasterCoat>(kBoxCoats) }) {
+    for (const auto &coats :
+        { std::span<const RasterCoat>(kLineCoats), std::span<const RasterCoat>(kBoxCoats) }) {
         const CoatBlendTable table(coats);
         for (int count = 1; count <= 40; ++count) {
             SCOPED_TRACE(count);
