@@ -1,4 +1,4 @@
-#include "gallery.h"
+#include "support/gallery.h"
 
 #include "look/viewer_brand.h"
 #include "look/viewer_theme_scope.h"

@@ -1,4 +1,4 @@
-#include "gallery.h"
+#include "support/gallery.h"
 
 #include "look/accessibility_settings.h"
 #include "look/viewer_brand.h"

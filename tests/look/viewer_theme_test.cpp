@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "gallery.h"
+#include "support/gallery.h"
 #include "look/material_icons.h"
 #include <QStyle>
 #include <QToolTip>

@@ -1,4 +1,4 @@
-#include "gallery.h"
+#include "support/gallery.h"
 
 #include "support/test_paths.h"
 
@@ -15,17 +15,17 @@ QImage renderWidget(QWidget &widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage saveGalleryImage(const QImage &image, const QString &name)
+QImage saveGalleryImage(const QImage &image, const QString &name, const QString &folder)
 {
-    const QString dir = testOutputDir(QStringLiteral("look"));
+    const QString dir = testOutputDir(folder);
     QDir().mkpath(dir);
     image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
 }
 
-QImage saveGallery(QWidget &widget, const QString &name)
+QImage saveGallery(QWidget &widget, const QString &name, const QString &folder)
 {
-    return saveGalleryImage(renderWidget(widget), name);
+    return saveGalleryImage(renderWidget(widget), name, folder);
 }
 
 } // namespace korvane::testing

@@ -1,0 +1,1 @@
+# Tests of this part: korvane_add_test(...).

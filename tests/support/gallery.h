@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace korvane::testing {
+
+// Renders a widget (laid out and shown offscreen) to an image and saves it as `name`.png in
+// the gallery folder `folder` under the build's test output, for people to look at.
+QImage renderWidget(QWidget &widget);
+QImage saveGalleryImage(const QImage &image, const QString &name,
+    const QString &folder = QStringLiteral("look"));
+QImage saveGallery(QWidget &widget, const QString &name,
+    const QString &folder = QStringLiteral("look"));
+
+} // namespace korvane::testing
