@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+namespace korvane {
+
+class ViewerCloudService;
+
+// The seasonal decorations around the whole app. For now it shows its child unchanged: the
+// season's check (by the local clock, and the cloud account's preview) comes with the
+// decorations themselves.
+class ViewerWinterHost : public QWidget
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Takes ownership of `child`; `cloud` (may be null) stays the caller's.
+    ViewerWinterHost(
+        Clock clock, ViewerCloudService *cloud, QWidget *child, QWidget *parent = nullptr);
+
+    QWidget *child() const { return m_child; }
+    ViewerCloudService *cloudService() const { return m_cloud; }
+    QDateTime now() const { return m_clock(); }
+
+private:
+    Clock m_clock;
+    ViewerCloudService *m_cloud;
+    QWidget *m_child;
+};
+
+} // namespace korvane
