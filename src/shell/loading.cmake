@@ -1,1 +1,2 @@
-# Sources of this part: list(APPEND shell_sources ...) and list(APPEND shell_libs ...).
+# The busy indicators: the loading mark's painter.
+list(APPEND shell_sources korvane_loading_painter.h korvane_loading_painter.cpp)
