@@ -1,2 +1,6 @@
-# The busy indicators: the loading mark's painter.
-list(APPEND shell_sources korvane_loading_painter.h korvane_loading_painter.cpp)
+# The busy indicators: the loading mark's painter, the animated canvas and its two wrappers.
+list(APPEND shell_sources
+    korvane_loading_painter.h korvane_loading_painter.cpp
+    viewer_loading_canvas.h viewer_loading_canvas.cpp
+    viewer_loading_indicator.h viewer_loading_indicator.cpp
+    viewer_loading_bar.h viewer_loading_bar.cpp)
