@@ -1,1 +1,6 @@
-# Tests of this part: korvane_add_test(...).
+# The app root, its cloud lifetime holder, foreground state and update controller.
+korvane_add_test(NAME shell_root_tests
+    SOURCES fake_cloud_service.h viewer_cloud_lifetime_test.cpp viewer_foreground_state_test.cpp
+            viewer_update_controller_test.cpp korvane_viewer_app_test.cpp
+    LIBS korvane_shell korvane_test_gallery
+    GUI)

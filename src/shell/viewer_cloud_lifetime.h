@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace korvane {
+
+class ViewerCloudService;
+
+// Holds the process's cloud service around the main page and releases it (disposes it) when
+// the app is detached (see ViewerAppLifecycle), when it is given another service (the old one)
+// and when the holder itself goes away. The service stays the entry point's to delete; its
+// dispose does the work only once, so the exit action disposing it again is harmless.
+class ViewerCloudLifetime : public QWidget
+{
+public:
+    // Takes ownership of `child`; `service` may be null (no cloud in this build).
+    ViewerCloudLifetime(ViewerCloudService *service, QWidget *child, QWidget *parent = nullptr);
+    ~ViewerCloudLifetime() override;
+
+    ViewerCloudService *cloudService() const;
+    // Takes `service` in place of the current one, which is released first.
+    void setCloudService(ViewerCloudService *service);
+    QWidget *child() const { return m_child; }
+
+    // Disposes `service` (when there is one). Every failure of the disposal is swallowed: the
+    // app is on its way out and nothing could be done about it.
+    static void release(ViewerCloudService *service);
+
+private:
+    QPointer<ViewerCloudService> m_service;
+    QWidget *m_child;
+};
+
+} // namespace korvane
