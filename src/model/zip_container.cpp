@@ -2,7 +2,8 @@
 
 #include <zlib.h>
 
-#include <QHash>
+#include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@ constexpr quint32 kMsDosDirectoryAttribute = 0x10;
 constexpr quint32 kUnixTypeMask = 0170000;
 constexpr quint32 kUnixDirectory = 0040000;
 constexpr quint32 kUnixSymbolicLink = 0120000;
+constexpr quint64 kMinOutputBlockBytes = 64 * 1024; // smallest block inflate writes into
 
 [[noreturn]] void fail(ZipFailure kind, const char *message)
 {
@@ -162,12 +164,29 @@ bool ZipEntry::isSymbolicLink() const
 }
 
 ZipContainer::ZipContainer(const QString &path, qint64 maxEntries)
-    : m_file(path)
+    : ZipContainer(std::make_unique<QFile>(path))
 {
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw ZipException(ZipFailure::unreadable, m_file.errorString());
+    open(maxEntries);
+}
+
+ZipContainer::ZipContainer(const QByteArray &bytes, qint64 maxEntries)
+    : ZipContainer(std::make_unique<QBuffer>())
+{
+    static_cast<QBuffer *>(m_device.get())->setData(bytes);
+    open(maxEntries);
+}
+
+ZipContainer::ZipContainer(std::unique_ptr<QIODevice> device)
+    : m_device(std::move(device))
+{
+}
+
+void ZipContainer::open(qint64 maxEntries)
+{
+    if (!m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw ZipException(ZipFailure::unreadable, m_device->errorString());
     }
-    m_fileSize = static_cast<quint64>(m_file.size());
+    m_fileSize = static_cast<quint64>(m_device->size());
     readEndRecord();
     readCentralDirectory(maxEntries);
     for (ZipEntry &entry : m_entries) {
@@ -179,7 +198,7 @@ ZipContainer::~ZipContainer() = default;
 
 void ZipContainer::close()
 {
-    m_file.close();
+    m_device->close();
 }
 
 QByteArray ZipContainer::readAt(quint64 offset, quint64 length)
@@ -188,9 +207,9 @@ QByteArray ZipContainer::readAt(quint64 offset, quint64 length)
         fail(ZipFailure::malformed, "A record lies beyond the end of the file.");
     }
     QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-    if (!m_file.seek(static_cast<qint64>(offset))
-        || m_file.read(bytes.data(), bytes.size()) != bytes.size()) {
-        throw ZipException(ZipFailure::unreadable, m_file.errorString());
+    if (!m_device->seek(static_cast<qint64>(offset))
+        || m_device->read(bytes.data(), bytes.size()) != bytes.size()) {
+        throw ZipException(ZipFailure::unreadable, m_device->errorString());
     }
     return bytes;
 }
@@ -426,7 +445,12 @@ void ZipContainer::extractDeflated(const ZipEntry &entry, qint64 limit, const Si
     quint64 produced = 0;
     quint64 consumed = 0;
     QByteArray input;
-    QByteArray output(static_cast<qsizetype>(kBlockBytes), Qt::Uninitialized);
+    // The output block is no larger than the declared content needs (a manifest of a few
+    // kilobytes gets no megabyte), but not so small that an entry whose declared size lies
+    // low inflates in many tiny steps.
+    const quint64 outputBlock = std::clamp<quint64>(
+        std::min(entry.uncompressedSize, outputCap - 1) + 1, kMinOutputBlockBytes, kBlockBytes);
+    QByteArray output(static_cast<qsizetype>(outputBlock), Qt::Uninitialized);
     int result = Z_OK;
     while (result != Z_STREAM_END) {
         if (stream.avail_in == 0) {
@@ -440,7 +464,7 @@ void ZipContainer::extractDeflated(const ZipEntry &entry, qint64 limit, const Si
             stream.avail_in = static_cast<uInt>(input.size());
         }
         // Produce at most one byte past the limit in total, so the sink refuses it at once.
-        const quint64 room = std::min<quint64>(kBlockBytes, outputCap - produced);
+        const quint64 room = std::min<quint64>(outputBlock, outputCap - produced);
         stream.next_out = reinterpret_cast<Bytef *>(output.data());
         stream.avail_out = static_cast<uInt>(room);
         result = inflate(&stream, Z_NO_FLUSH);

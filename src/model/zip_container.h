@@ -2,11 +2,16 @@
 
 #include "base/failure.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+QT_BEGIN_NAMESPACE
+class QIODevice;
+QT_END_NAMESPACE
 
 namespace korvane {
 
@@ -48,11 +53,11 @@ struct ZipEntry
     bool isSymbolicLink() const;
 };
 
-// A zip archive read from a file without loading it: the end record (zip64 too), the
-// central directory and every entry's local header are read and range-checked when it
-// opens; entries are decompressed on demand in bounded blocks. Every read is bounds-checked
-// against the file and all offset arithmetic is 64-bit, so a crafted archive can make it
-// fail but never read outside the file. Not thread-safe; open one per thread.
+// A zip archive read from a file without loading it (or from bytes already in memory): the end
+// record (zip64 too), the central directory and every entry's local header are read and
+// range-checked when it opens; entries are decompressed on demand in bounded blocks. Every read is
+// bounds-checked against the file and all offset arithmetic is 64-bit, so a crafted archive can
+// make it fail but never read outside the file. Not thread-safe; open one per thread.
 //
 // Format notes: the end-of-central-directory record sits in the last 65,557 bytes (22
 // bytes plus a comment of up to 65,535); when a field is saturated (0xFFFF, 0xFFFFFFFF)
@@ -66,6 +71,9 @@ class ZipContainer
 public:
     // Throws ZipException; more than maxEntries declared entries is tooManyEntries.
     ZipContainer(const QString &path, qint64 maxEntries);
+    // The same over bytes in memory, which must outlive the container when they are raw data
+    // (QByteArray::fromRawData).
+    ZipContainer(const QByteArray &bytes, qint64 maxEntries);
     ~ZipContainer();
     ZipContainer(const ZipContainer &) = delete;
     ZipContainer &operator=(const ZipContainer &) = delete;
@@ -81,12 +89,14 @@ public:
     using Sink = std::function<void(const char *data, qint64 length)>;
     void extract(const ZipEntry &entry, qint64 limit, const Sink &sink, bool verifyCrc = false);
 
-    // Releases the file; safe to call twice.
+    // Releases the file (or the bytes); safe to call twice.
     void close();
 
     static constexpr qint64 kBlockBytes = 1024 * 1024;
 
 private:
+    explicit ZipContainer(std::unique_ptr<QIODevice> device);
+    void open(qint64 maxEntries);
     void readEndRecord();
     void readCentralDirectory(qint64 maxEntries);
     void readLocalHeader(ZipEntry &entry);
@@ -94,7 +104,7 @@ private:
     void extractStored(const ZipEntry &entry, qint64 limit, const Sink &sink);
     void extractDeflated(const ZipEntry &entry, qint64 limit, const Sink &sink);
 
-    QFile m_file;
+    std::unique_ptr<QIODevice> m_device;
     quint64 m_fileSize = 0;
     quint64 m_entryCount = 0;
     quint64 m_directoryOffset = 0;

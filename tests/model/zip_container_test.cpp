@@ -59,6 +59,24 @@ TEST(ZipContainer, ReadsStoredAndDeflatedEntriesWithTheirLocalNames)
     EXPECT_EQ(zip.find(QStringLiteral("missing")), nullptr);
 }
 
+TEST(ZipContainer, ReadsBytesInMemoryAsItReadsTheFile)
+{
+    ZipBuilder builder;
+    builder.setPrefix("stub").setComment("a comment");
+    builder.add("manifest.json", "{}", 0).add("captures/a/source.jpg", std::string(70000, 'y'), 8);
+    const std::string bytes = builder.build();
+    ZipContainer fromFile(writeArchive("in_memory.zip", bytes), 10);
+    // Raw data is not copied: the container reads the caller's bytes.
+    ZipContainer fromBytes(
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), 10);
+    ASSERT_EQ(fromBytes.entries(), fromFile.entries());
+    for (const ZipEntry &entry : fromBytes.entries()) {
+        SCOPED_TRACE(entry.name.toStdString());
+        EXPECT_EQ(
+            extractAll(fromBytes, entry, 100000, true), extractAll(fromFile, entry, 100000, true));
+    }
+}
+
 TEST(ZipContainer, ReportsEntryKindsFromAttributesAndNames)
 {
     ZipEntrySpec encrypted{ .name = "e", .data = "x", .flags = 1 };
@@ -124,6 +142,19 @@ TEST(ZipContainer, StopsAnEntryThatExpandsPastItsLimit)
     };
     ZipContainer storedZip(writeArchive("stored_lie.zip", ZipBuilder().add(stored).build()), 10);
     EXPECT_EQ(extractAll(storedZip, storedZip.entries()[0], 10).size(), 11u);
+}
+
+TEST(ZipContainer, InflatesPastAnUnderstatedSizeUpToTheLimit)
+{
+    // The output block follows the declared size, so this takes many blocks.
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) {
+        text += std::to_string(i * 7919) + ' ';
+    }
+    ZipEntrySpec understated{ .name = "a", .data = text, .declaredUncompressedSize = 10 };
+    ZipContainer zip(writeArchive("understated.zip", ZipBuilder().add(understated).build()), 10);
+    EXPECT_EQ(extractAll(zip, zip.entries()[0], 1000000, true), text);
+    EXPECT_EQ(extractAll(zip, zip.entries()[0], 200000).size(), 200001u);
 }
 
 TEST(ZipContainer, RefusesMalformedArchives)
@@ -197,10 +228,17 @@ TEST(ZipContainer, RefusesMalformedArchives)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = writeArchive(std::string(c.name) + ".zip", c.bytes());
+        const std::string bytes = c.bytes();
+        const QString path = writeArchive(std::string(c.name) + ".zip", bytes);
         try {
             ZipContainer zip(path, 10);
             ADD_FAILURE() << "opened";
+        } catch (const ZipException &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+        try {
+            ZipContainer zip(QByteArray::fromStdString(bytes), 10);
+            ADD_FAILURE() << "opened from bytes";
         } catch (const ZipException &e) {
             EXPECT_EQ(e.kind(), c.kind) << e.what();
         }
