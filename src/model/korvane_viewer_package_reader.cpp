@@ -3,15 +3,13 @@
 #include "base/files.h"
 #include "base/sha256.h"
 #include "model/background_work_p.h"
+#include "model/package_archive_p.h"
 #include "model/package_format.h"
-#include "model/package_manifest_p.h"
 #include "model/viewer_source_store.h"
-#include "model/zip_container.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <atomic>
 #include <future>
@@ -41,133 +39,27 @@ QString failureText(const std::exception &failure)
     return QString::fromUtf8(failure.what());
 }
 
-// Counts and hashes what the zip reader writes for one entry, and refuses every byte past
-// the limit, so an entry that expands beyond its declared size stops at once.
-class LimitedOutputStream
-{
-public:
-    LimitedOutputStream(QFile &file, qint64 limit)
-        : m_file(file)
-        , m_limit(limit)
-    {
-    }
-
-    void writeBytes(const char *data, qint64 length)
-    {
-        reserve(length);
-        if (m_file.write(data, length) != length) {
-            throw FileException(FileFailure::writeFailed, m_file.errorString());
-        }
-        m_hash.addData(data, length);
-    }
-    void flush()
-    {
-        if (!m_file.flush()) {
-            throw FileException(FileFailure::writeFailed, m_file.errorString());
-        }
-    }
-    qint64 written() const { return m_written; }
-    QString finishDigest() { return m_hash.hexResult(); }
-
-private:
-    void reserve(qint64 length)
-    {
-        if (length < 0 || length > m_limit - m_written) {
-            fail(Kind::limitsExceeded, "A package entry expanded beyond its declared size.");
-        }
-        m_written += length;
-    }
-
-    QFile &m_file;
-    qint64 m_limit;
-    qint64 m_written = 0;
-    Sha256 m_hash;
-};
-
-struct ExtractedEntry
-{
-    qint64 written = 0;
-    QString sha256;
-};
-
-ExtractedEntry extractEntry(ZipContainer &zip, const ZipEntry &entry, const QString &target,
-    qint64 limit, bool verifyCrc = false)
+// Extracts one entry into a new file at `target`.
+package::ExtractedEntry extractToFile(
+    ZipContainer &zip, const ZipEntry &entry, const QString &target, qint64 limit)
 {
     QFile file(target);
-    try {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            throw FileException(FileFailure::createFailed, file.errorString());
-        }
-        LimitedOutputStream stream(file, limit);
-        zip.extract(
-            entry, limit, [&](const char *data, qint64 length) { stream.writeBytes(data, length); },
-            verifyCrc);
-        stream.flush();
-        file.close();
-        return { stream.written(), stream.finishDigest() };
-    } catch (const ViewerPackageException &) {
-        throw;
-    } catch (const std::exception &failure) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw ViewerPackageException(Kind::invalidFile,
-            latin1("A package entry could not be extracted: ") + failureText(failure));
+            latin1("A package entry could not be extracted: ") + file.errorString());
     }
+    return package::extractEntry(zip, entry, file, limit);
 }
 
-ZipContainer openContainer(const QString &path)
+// The manifest is kept beside the photos, as it was read.
+void writeManifestCopy(const QString &target, const QByteArray &bytes)
 {
-    try {
-        return ZipContainer(path, package::kMaxEntries);
-    } catch (const ZipException &failure) {
-        if (failure.kind() == ZipFailure::tooManyEntries) {
-            fail(Kind::limitsExceeded, "The package contains an unsupported number of entries.");
-        }
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+        || !file.flush()) {
         throw ViewerPackageException(Kind::invalidFile,
-            latin1("The ZIP container could not be decoded: ") + failure.message());
+            latin1("A package entry could not be extracted: ") + file.errorString());
     }
-}
-
-void validateArchiveHeaders(const ZipContainer &zip)
-{
-    const auto &entries = zip.entries();
-    if (entries.empty() || entries.size() > size_t(package::kMaxEntries)) {
-        fail(Kind::limitsExceeded, "The package contains an unsupported number of entries.");
-    }
-    QSet<QString> names;
-    quint64 total = 0;
-    for (const ZipEntry &entry : entries) {
-        if (!package::isSafeEntryName(entry.name) || names.contains(entry.name)) {
-            fail(Kind::unsafeArchive, "The package contains an unsafe or duplicate path.");
-        }
-        names.insert(entry.name);
-        if (entry.isEncrypted() || (entry.method != 0 && entry.method != 8)) {
-            fail(Kind::unsafeArchive, "Encrypted or unsupported ZIP entries are not accepted.");
-        }
-        if (entry.uncompressedSize > quint64(package::kMaxEntryBytes)) {
-            fail(Kind::limitsExceeded, "A package entry exceeds the supported size limit.");
-        }
-        total += entry.uncompressedSize; // each at most 200 MiB, at most 501: no overflow
-        if (total > quint64(package::kMaxTotalBytes)) {
-            fail(Kind::limitsExceeded, "The package expands beyond the 2 GB safety limit.");
-        }
-    }
-    QSet<QString> localNames;
-    for (const ZipEntry &entry : entries) {
-        if (entry.isDirectory() || entry.isSymbolicLink() || !names.contains(entry.localName)
-            || localNames.contains(entry.localName)) {
-            fail(Kind::unsafeArchive,
-                "The package contains duplicate, directory, or symbolic-link entries.");
-        }
-        localNames.insert(entry.localName);
-    }
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileException(FileFailure::readFailed, file.errorString());
-    }
-    return file.readAll();
 }
 
 // SHA-256 of a whole file, streamed in blocks; stops when `cancelled` is set (the result
@@ -203,35 +95,11 @@ void removeFolder(const QString &folder)
 // The open after the extraction folder exists; any failure leaves it to the caller to remove.
 ViewerProjectPackage readPackage(const QString &path, const QString &folder, bool metadataOnly)
 {
-    ZipContainer zip = openContainer(path);
-    validateArchiveHeaders(zip);
-
-    const ZipEntry *manifestEntry = zip.find(latin1(package::kManifestEntryName));
-    if (!manifestEntry) {
-        fail(Kind::invalidFile, "The package manifest is missing.");
-    }
-    if (manifestEntry->uncompressedSize > quint64(package::kMaxManifestBytes)) {
-        fail(Kind::limitsExceeded, "The manifest exceeds the 16 MiB safety limit.");
-    }
-    const QString manifestPath = joinPath(folder, latin1(package::kManifestEntryName));
-    extractEntry(zip, *manifestEntry, manifestPath, package::kMaxManifestBytes, true);
-    const Json manifest = package::decodeManifest(readFile(manifestPath));
-
-    QHash<QString, qint64> entrySizes;
-    for (const ZipEntry &entry : zip.entries()) {
-        entrySizes.insert(entry.name, qint64(entry.uncompressedSize));
-    }
-    package::ParsedManifest parsed = package::parseManifest(manifest, entrySizes);
-
-    QSet<QString> expected{ latin1(package::kManifestEntryName) };
-    for (const package::ParsedCapture &capture : parsed.captures) {
-        expected.insert(capture.sourcePath);
-    }
-    if (expected.size() != qsizetype(zip.entries().size())
-        || !std::all_of(expected.begin(), expected.end(),
-            [&](const QString &name) { return entrySizes.contains(name); })) {
-        fail(Kind::unsafeArchive, "The package contains missing or unlisted entries.");
-    }
+    ZipContainer zip = package::openArchive(path);
+    package::validateArchiveHeaders(zip);
+    const QByteArray manifestBytes = package::extractManifest(zip);
+    writeManifestCopy(joinPath(folder, latin1(package::kManifestEntryName)), manifestBytes);
+    package::ParsedManifest parsed = package::checkManifest(zip, manifestBytes);
 
     ViewerProjectPackage result;
     result.extractionDirectory = folder;
@@ -246,8 +114,8 @@ ViewerProjectPackage readPackage(const QString &path, const QString &folder, boo
                 .arg(i)
                 .arg(package::extensionWithDot(capture.sourcePath)));
         if (!metadataOnly) {
-            const ExtractedEntry extracted =
-                extractEntry(zip, *zip.find(capture.sourcePath), photoPath, capture.byteLength);
+            const package::ExtractedEntry extracted =
+                extractToFile(zip, *zip.find(capture.sourcePath), photoPath, capture.byteLength);
             if (extracted.written != capture.byteLength
                 || QFileInfo(photoPath).size() != capture.byteLength) {
                 fail(Kind::integrityMismatch,
@@ -372,13 +240,14 @@ void KorvaneViewerPackageReader::extractProgressiveSource(const QString &package
 {
     const QString partialPath = photoPath + QStringLiteral(".partial");
     try {
-        ZipContainer zip = openContainer(packagePath);
-        validateArchiveHeaders(zip);
+        ZipContainer zip = package::openArchive(packagePath);
+        package::validateArchiveHeaders(zip);
         const ZipEntry *entry = zip.find(entryPath);
         if (!entry || entry->uncompressedSize != quint64(byteLength)) {
             fail(Kind::integrityMismatch, "Source does not match the verified project manifest.");
         }
-        const ExtractedEntry extracted = extractEntry(zip, *entry, partialPath, byteLength);
+        const package::ExtractedEntry extracted =
+            extractToFile(zip, *entry, partialPath, byteLength);
         zip.close();
         if (extracted.written != byteLength || extracted.sha256 != sha256) {
             fail(Kind::integrityMismatch,

@@ -8,6 +8,7 @@ korvane_part_sources(
     viewer_source_store.h viewer_source_store.cpp
     background_work_p.h
     package_manifest_p.h package_manifest.cpp
+    package_archive_p.h package_archive.cpp
     package_manifest_writer.h package_manifest_writer.cpp
     viewer_project_package.h viewer_project_package.cpp
     korvane_viewer_package_reader.h korvane_viewer_package_reader.cpp
