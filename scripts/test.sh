@@ -13,6 +13,8 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 bash scripts/test-thumbnail-windows.sh build build-windows
 # A bounded fuzzing run over the thumbnail provider's package readers.
 bash scripts/fuzz-thumbnail.sh build 60
+# The same over the app's package reader (zip container and manifest) and its EXIF reader.
+bash scripts/fuzz-readers.sh build 60
 
 bash scripts/build.sh build-asan -DKORVANE_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets over the app's package reader and EXIF reader (clang: libFuzzer,
+# ASan, UBSan; only the base and model libraries) and runs both side by side for a bounded
+# time, seeded with what reader_fuzz_seeds writes from the test fixtures.
+#   $1: the native build folder, where the seed writer is built (default: build)
+#   $2: seconds to fuzz each target (default: 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native_build=${1:-build}
+seconds=${2:-60}
+fuzz_build=build-fuzz-readers
+targets=(package_reader_fuzzer photo_metadata_fuzzer)
+seed_folders=(package photo)
+
+if [ ! -f "$native_build/CMakeCache.txt" ]; then
+    cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$native_build" -j "$(nproc)" --target reader_fuzz_seeds
+
+# -O1 with line tables builds quickly and still gives readable stacks.
+cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DKORVANE_FUZZ=ON
+cmake --build "$fuzz_build" -j "$(nproc)" --target "${targets[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$native_build/tests/fuzz/reader_fuzz_seeds" "$work/seeds"
+
+# An allocation as large as the limits (one driven by a size a file declares) fails the run.
+pids=()
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    mkdir -p "$work/corpus-$target"
+    "$fuzz_build/tests/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+        -malloc_limit_mb=256 -rss_limit_mb=256 -print_final_stats=1 \
+        -artifact_prefix="$fuzz_build/$target-" \
+        "$work/corpus-$target" "$work/seeds/${seed_folders[$i]}" >"$work/$target.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        echo "== $target: no fault found"
+        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work/$target.log" || true
+    else
+        echo "== $target failed; the input is kept as $fuzz_build/$target-*"
+        tail -n 120 "$work/$target.log"
+        status=1
+    fi
+done
+exit "$status"
