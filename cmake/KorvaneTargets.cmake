@@ -22,12 +22,13 @@ function(korvane_add_library)
     endif()
 endfunction()
 
-# korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [NO_QT] [AUTOMOC])
-# GUI tests get a QApplication (and are left out of the sanitizer build), others a
-# QCoreApplication; NO_QT tests use gtest's own main.
+# korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [PAINT] [NO_QT] [AUTOMOC])
+# GUI tests get a QApplication (and are left out of the sanitizer build), PAINT tests a
+# QGuiApplication for pixmaps (kept in it), others a QCoreApplication; NO_QT tests use
+# gtest's own main.
 # Discovery runs at test time so that building never starts the test binaries.
 function(korvane_add_test)
-    cmake_parse_arguments(ARG "GUI;NO_QT;AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;PAINT;NO_QT;AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
     if(ARG_GUI AND KORVANE_SANITIZE)
         return() # the sanitizer build covers the non-UI tests only
     endif()
@@ -36,6 +37,8 @@ function(korvane_add_test)
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_zip_fixtures GTest::gtest GTest::gtest_main)
     elseif(ARG_GUI)
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_test_support korvane_test_main_gui)
+    elseif(ARG_PAINT)
+        target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_test_support korvane_test_main_paint)
     else()
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_test_support korvane_test_main_core)
     endif()

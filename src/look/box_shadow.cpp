@@ -205,23 +205,29 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
                             .arg(std::lround(sigma * 16))
                             .arg(shadow.color.rgba())
                             .arg(dpr);
-    Piece *piece = s_cache.object(key);
-    if (!piece) {
-        piece = new Piece;
-        piece->image = shadowPiece(std::lround(shapeRadius * 4) / 4.0,
-            std::lround(sigma * 16) / 16.0, shadow.color, dpr, piece->corner);
-        cutPiece(*piece, dpr);
-        s_cache.insert(key, piece, qMax(1, int(piece->image.sizeInBytes() / 1024)));
+    // Drawn from a copy (its images are shared, not copied): the cache owns what it is handed
+    // and deletes a piece dearer than its whole budget at once, inside insert().
+    Piece piece;
+    if (const Piece *cached = s_cache.object(key)) {
+        piece = *cached;
+    } else {
+        piece.image = shadowPiece(std::lround(shapeRadius * 4) / 4.0,
+            std::lround(sigma * 16) / 16.0, shadow.color, dpr, piece.corner);
+        cutPiece(piece, dpr);
+        const qsizetype cost = qMax<qsizetype>(1, piece.image.sizeInBytes() / 1024);
+        if (cost <= s_cache.maxCost()) {
+            s_cache.insert(key, new Piece(piece), cost);
+        }
     }
     const qreal reach = sigma * s_reachInSigmas + 1;
     const QRectF target = shape.adjusted(-reach, -reach, reach, reach);
-    const qreal c = piece->corner;
+    const qreal c = piece.corner;
     // Too small for two corners: draw the piece squeezed (small boxes only).
     if (target.width() < 2 * c || target.height() < 2 * c) {
-        painter.drawImage(target, piece->image);
+        painter.drawImage(target, piece.image);
         return;
     }
-    const QImage &image = piece->image;
+    const QImage &image = piece.image;
     auto src = [&](qreal x, qreal y, qreal w, qreal h) {
         return QRectF(x * dpr, y * dpr, w * dpr, h * dpr);
     };
@@ -231,11 +237,11 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
     painter.drawImage(QRectF(r - c, t, c, c), image, src(c + 1, 0, c, c));
     painter.drawImage(QRectF(l, b - c, c, c), image, src(0, c + 1, c, c));
     painter.drawImage(QRectF(r - c, b - c, c, c), image, src(c + 1, c + 1, c, c));
-    painter.drawTiledPixmap(QRectF(l + c, t, midW, c), piece->top);
-    painter.drawTiledPixmap(QRectF(l + c, b - c, midW, c), piece->bottom);
-    painter.drawTiledPixmap(QRectF(l, t + c, c, midH), piece->left);
-    painter.drawTiledPixmap(QRectF(r - c, t + c, c, midH), piece->right);
-    painter.fillRect(QRectF(l + c, t + c, midW, midH), piece->middle);
+    painter.drawTiledPixmap(QRectF(l + c, t, midW, c), piece.top);
+    painter.drawTiledPixmap(QRectF(l + c, b - c, midW, c), piece.bottom);
+    painter.drawTiledPixmap(QRectF(l, t + c, c, midH), piece.left);
+    painter.drawTiledPixmap(QRectF(r - c, t + c, c, midH), piece.right);
+    painter.fillRect(QRectF(l + c, t + c, midW, midH), piece.middle);
 }
 
 } // namespace korvane

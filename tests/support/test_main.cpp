@@ -3,9 +3,12 @@
 // test environment).
 #include <gtest/gtest.h>
 
-#ifdef KORVANE_TEST_GUI
+#if defined(KORVANE_TEST_GUI)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(KORVANE_TEST_PAINT)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
