@@ -4,15 +4,29 @@
 #include <QString>
 
 #include "base/failure.h"
+#include "base/os_error.h"
+
+#include <optional>
 
 namespace korvane {
 
 enum class FileFailure { writeFailed, readFailed, createFailed };
 
+// A failed file or folder operation. It carries the operating system's error when the system
+// gave one, so that the user can be told "disk full" or "not found" rather than "failed".
 class FileException : public KindedFailure<FileFailure>
 {
 public:
-    using KindedFailure::KindedFailure;
+    FileException(FileFailure kind, QString message, std::optional<OsError> osError = std::nullopt)
+        : KindedFailure(kind, std::move(message))
+        , m_osError(osError)
+    {
+    }
+
+    const std::optional<OsError> &osError() const noexcept { return m_osError; }
+
+private:
+    std::optional<OsError> m_osError;
 };
 
 // Joins path parts with the platform's separator.
