@@ -1,1 +1,4 @@
-# Tests of this part: korvane_add_test(...).
+# Tests of the failure texts.
+korvane_add_test(NAME shell_errors_tests
+    SOURCES error_message_test.cpp error_message_tables_test.cpp
+    LIBS korvane_shell)
