@@ -1,5 +1,6 @@
 #include "inflate.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Format notes (RFC 1951):
@@ -10,7 +11,11 @@
 // - Length symbols 257..285 and distance symbols 0..29 carry extra bits; 286, 287, 30 and 31
 //   exist in the fixed code but must never appear in data.
 // - The expected output size comes from the archive's directory and bounds everything: no
-//   byte is ever written past it and the data must end exactly on it.
+//   byte is ever written past it and the data must end exactly on it. It is only a claim,
+//   though, so the output grows with what the data really produce instead of being set aside
+//   up front.
+// - The densest data are 258-byte copies of 1-bit length and distance codes: 2 bits for 258
+//   bytes, so no input byte decodes to more than 1,032 bytes.
 
 namespace korvane {
 namespace {
@@ -19,6 +24,9 @@ constexpr int kMaxLiteralLengthCodes = 286; // HLIT + 257 above this is damaged 
 constexpr int kMaxDistanceCodes = 30; // symbols 30 and 31 are invalid in data
 constexpr int kCodeLengthCodes = 19;
 constexpr int kEndOfBlock = 256;
+// The output's first size when the input is smaller: a few steps of doubling reach any
+// ordinary manifest, and a stream that decodes to little costs little.
+constexpr size_t kInitialOutput = 65536;
 
 constexpr std::array<uint16_t, 29> kLengthBase = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23,
     27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
@@ -47,6 +55,7 @@ public:
 private:
     bool bits(int count, uint32_t &value);
     void refill();
+    void makeRoom(size_t count);
     bool decode(const HuffmanTable &table, int &symbol);
     bool decodeSlowly(const HuffmanTable &table, int &symbol);
     bool stored();
@@ -84,6 +93,20 @@ bool Inflater::bits(int count, uint32_t &value)
     m_bitBuffer >>= count;
     m_bitCount -= count;
     return true;
+}
+
+// Grows the output to hold `count` more bytes, at least doubling it but never past the expected
+// size, which the callers have already checked `count` against.
+void Inflater::makeRoom(size_t count)
+{
+    const size_t needed = m_produced + count;
+    if (needed <= m_output.size()) {
+        return;
+    }
+    const size_t grown =
+        std::min(std::max({ needed, 2 * m_output.size(), kInitialOutput }), m_expected);
+    m_output.reserve(grown); // exactly: resize alone may round the capacity up past the bound
+    m_output.resize(grown);
 }
 
 bool Inflater::decodeSlowly(const HuffmanTable &table, int &symbol)
@@ -142,6 +165,7 @@ bool Inflater::stored()
     if ((length ^ 0xFFFF) != complement || length > m_expected - m_produced) {
         return false;
     }
+    makeRoom(length);
     while (length > 0 && m_bitCount >= 8) {
         m_output[m_produced++] = static_cast<uint8_t>(m_bitBuffer & 0xFF);
         m_bitBuffer >>= 8;
@@ -165,8 +189,11 @@ bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &dist
             return false;
         }
         if (symbol < 256) {
-            if (m_produced == m_expected) {
-                return false;
+            if (m_produced == m_output.size()) {
+                if (m_produced == m_expected) {
+                    return false;
+                }
+                makeRoom(1);
             }
             m_output[m_produced++] = static_cast<uint8_t>(symbol);
             continue;
@@ -196,6 +223,7 @@ bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &dist
         if (distanceBack > m_produced || length > m_expected - m_produced) {
             return false;
         }
+        makeRoom(length);
         uint8_t *target = m_output.data() + m_produced;
         const uint8_t *source = target - distanceBack;
         if (distanceBack >= length) {
@@ -318,7 +346,8 @@ bool Inflater::dynamic()
 
 bool Inflater::run()
 {
-    m_output.assign(m_expected, 0);
+    m_output.clear();
+    m_output.reserve(std::min(std::max(m_input.size(), kInitialOutput), m_expected));
     uint32_t last = 0;
     do {
         uint32_t type = 0;
@@ -344,7 +373,11 @@ bool Inflater::run()
             return false;
         }
     } while (last == 0);
-    return m_produced == m_expected;
+    if (m_produced != m_expected) {
+        return false;
+    }
+    m_output.resize(m_produced);
+    return true;
 }
 
 } // namespace
@@ -407,8 +440,9 @@ bool inflateRaw(
     std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output)
 {
     output.clear();
-    if (expectedSize == 0 || expectedSize > kInflateMaxOutput) {
-        return false;
+    if (expectedSize == 0 || expectedSize > kInflateMaxOutput
+        || expectedSize > uint64_t{ kInflateMaxRatio } * compressed.size()) {
+        return false; // the data could not produce that much
     }
     Inflater inflater(compressed, expectedSize, output);
     if (!inflater.run()) {

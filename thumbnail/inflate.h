@@ -10,6 +10,9 @@ namespace korvane {
 
 // Largest output inflateRaw agrees to make: the largest photo a package may hold.
 inline constexpr size_t kInflateMaxOutput = 209715200;
+// Most bytes one input byte can decode to: a 258-byte copy takes at least a 1-bit length code
+// and a 1-bit distance code.
+inline constexpr uint32_t kInflateMaxRatio = 1032;
 
 // Canonical Huffman decoding table of one DEFLATE alphabet: the count of codes of each length
 // and the symbols ordered by code length, then by value. `fast` resolves every code of up to
@@ -31,8 +34,9 @@ struct HuffmanTable
 bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table);
 
 // Decodes raw DEFLATE (RFC 1951, no zlib or gzip wrapper) into exactly `expectedSize` bytes.
-// Anything else (more, less, damaged data, an expected size of 0 or above kInflateMaxOutput)
-// returns false with `output` emptied.
+// Anything else (more, less, damaged data, an expected size of 0, above kInflateMaxOutput or
+// above kInflateMaxRatio times the input) returns false with `output` emptied. The output grows
+// as the data produce it, so a false expected size costs no more than the data themselves.
 bool inflateRaw(
     std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output);
 

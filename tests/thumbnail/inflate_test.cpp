@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -461,6 +462,76 @@ TEST(InflateTest, CraftedStreams)
             EXPECT_TRUE(output.empty());
         }
     }
+}
+
+std::string inflateWithZlib(const std::string &compressed, size_t expectedSize)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -15), Z_OK);
+    std::string out(expectedSize, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
+// The densest data DEFLATE allows: one literal, then 258-byte copies of a 1-bit length code and a
+// 1-bit distance code. They come close to the ratio inflateRaw holds claims to, and decode. The
+// header's code-length code is complete (0, 1, 2 and 18 in 2 bits each), as zlib requires.
+TEST(InflateTest, DensestDataDecodeWithinTheRatioLimit)
+{
+    std::vector<uint8_t> literalLengths(286, 0);
+    literalLengths['a'] = 2;
+    literalLengths[256] = 2;
+    literalLengths[285] = 1; // length 258, no extra bits
+    const std::vector<uint32_t> codes = canonicalCodes(literalLengths);
+    BitWriter writer;
+    writer.bits(1, 1); // final
+    writer.bits(2, 2); // dynamic
+    writer.bits(286 - 257, 5);
+    writer.bits(0, 5); // one distance code
+    writer.bits(18 - 4, 4); // code-length codes up to symbol 1 in the transmission order
+    for (const uint32_t length : { 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2 }) {
+        writer.bits(
+            length, 3); // symbols 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1
+    }
+    const auto zeros = [&writer](uint32_t count) {
+        while (count > 0) {
+            const uint32_t run = std::min<uint32_t>(count, 138);
+            writer.code(3, 2); // symbol 18
+            writer.bits(run - 11, 7);
+            count -= run;
+        }
+    };
+    zeros('a');
+    writer.code(2, 2); // 'a': 2
+    zeros(256 - 'a' - 1);
+    writer.code(2, 2); // 256: 2
+    zeros(285 - 257);
+    writer.code(1, 2); // 285: 1
+    writer.code(1, 2); // distance 0: 1
+
+    constexpr size_t copies = 10000;
+    writer.code(codes['a'], 2);
+    for (size_t i = 0; i < copies; ++i) {
+        writer.code(codes[285], 1);
+        writer.code(0, 1); // distance 1
+    }
+    writer.code(codes[256], 2);
+    const std::string compressed = writer.finish();
+    const std::string data(1 + 258 * copies, 'a');
+
+    EXPECT_GT(data.size(), 1000 * compressed.size());
+    EXPECT_TRUE(inflateWithZlib(compressed, data.size()) == data);
+    std::vector<uint8_t> output;
+    ASSERT_TRUE(inflateRaw(bytesOf(compressed), data.size(), output));
+    EXPECT_TRUE(std::string(output.begin(), output.end()) == data);
+    EXPECT_FALSE(inflateRaw(bytesOf(compressed), kInflateMaxRatio * compressed.size() + 1, output));
+    EXPECT_TRUE(output.empty());
 }
 
 TEST(InflateTest, HuffmanTableRefusesOverSubscribedAndOverlongLengths)
