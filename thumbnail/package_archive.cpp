@@ -50,6 +50,13 @@ bool passesRule(PackageEntryRule rule, std::string_view name)
     return rule == PackageEntryRule::Photo ? isThumbnailPhotoName(name) : name == kManifestName;
 }
 
+// Whether `count` bytes at `offset` are all inside a stream of `streamSize` bytes. A claim that
+// fails this gives the result the read itself would give: a short read.
+bool liesInStream(uint64_t offset, uint64_t count, uint64_t streamSize)
+{
+    return offset <= streamSize && count <= streamSize - offset;
+}
+
 struct CentralDirectory
 {
     uint16_t entryCount = 0;
@@ -189,8 +196,15 @@ HResult readPackageEntry(
     PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content)
 {
     content.clear();
+    // The directory's offset and sizes are claims: every part of the entry must lie inside the
+    // stream before a buffer is made for it.
+    uint64_t streamSize = 0;
+    HResult result = source.size(streamSize);
+    if (thumbnail_result::failed(result)) {
+        return result;
+    }
     std::array<uint8_t, kLocalHeaderSize> header{};
-    HResult result = readStreamAt(source, entry.localHeaderOffset, kLocalHeaderSize, header.data());
+    result = readStreamAt(source, entry.localHeaderOffset, kLocalHeaderSize, header.data());
     if (thumbnail_result::failed(result)) {
         return result;
     }
@@ -200,6 +214,9 @@ HResult readPackageEntry(
         || le16(header.data() + 8) != entry.method || nameLength < 1
         || nameLength != entry.name.size()) {
         return thumbnail_result::InvalidPackage;
+    }
+    if (!liesInStream(entry.localHeaderOffset + kLocalHeaderSize, nameLength, streamSize)) {
+        return thumbnail_result::ReadFault;
     }
     std::string localName(nameLength, '\0');
     result = readStreamAt(source, entry.localHeaderOffset + kLocalHeaderSize, nameLength,
@@ -213,6 +230,9 @@ HResult readPackageEntry(
 
     const uint64_t dataOffset =
         entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header.data() + 28);
+    if (!liesInStream(dataOffset, entry.compressedSize, streamSize)) {
+        return thumbnail_result::ReadFault;
+    }
     std::vector<uint8_t> compressed(entry.compressedSize);
     result = readStreamAt(source, dataOffset, entry.compressedSize, compressed.data());
     if (thumbnail_result::failed(result)) {

@@ -1,5 +1,7 @@
 #include "thumbnail_fixtures.h"
 
+#include "thumbnail/package_archive.h"
+
 #include "support/zip_builder.h"
 
 #include <QBuffer>
@@ -58,6 +60,65 @@ std::string samplePackage(const std::string &photoBytes, const std::string &mani
     }
     builder.add(photoEntry, photoBytes, photoMethod);
     return builder.build();
+}
+
+namespace {
+
+// A stored DEFLATE block holding the single byte 'x': a stream that really decodes, in 6 bytes.
+const std::string kTinyDeflate("\x01\x01\x00\xFE\xFFx", 6);
+const std::string kCrampedPhotoName = "captures/c/source.jpg";
+
+ZipEntrySpec tinyDeflateEntry(const std::string &name)
+{
+    ZipEntrySpec entry;
+    entry.name = name;
+    entry.data = "x";
+    entry.rawPayload = kTinyDeflate;
+    return entry;
+}
+
+} // namespace
+
+std::vector<NamedPackage> overstatedSizePackages()
+{
+    std::vector<NamedPackage> packages;
+    // 146 bytes whose photo claims 200 MiB of compressed data.
+    ZipEntrySpec photo = tinyDeflateEntry(kCrampedPhotoName);
+    photo.declaredCompressedSize = kPhotoMaxUncompressed;
+    photo.declaredUncompressedSize = kPhotoMaxUncompressed;
+    packages.push_back(
+        { "photo-compressed-size-past-the-end.korvane", ZipBuilder().add(photo).build() });
+    // 146 bytes whose photo has its 6 bytes of data and claims they decode to 200 MiB.
+    photo = tinyDeflateEntry(kCrampedPhotoName);
+    photo.declaredUncompressedSize = kPhotoMaxUncompressed;
+    packages.push_back(
+        { "photo-uncompressed-size-beyond-the-ratio.korvane", ZipBuilder().add(photo).build() });
+    // 30 kB of compressed noise, which DEFLATE could in principle decode to the 30 MB claimed:
+    // only decoding shows that the data end far short of it.
+    std::string noise(30000, '\0');
+    uint32_t state = 20261214;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    photo = ZipEntrySpec{};
+    photo.name = kCrampedPhotoName;
+    photo.data = noise;
+    photo.declaredUncompressedSize = 30000000;
+    packages.push_back(
+        { "photo-uncompressed-size-beyond-the-data.korvane", ZipBuilder().add(photo).build() });
+
+    // The same two claims for the manifest, beside a photo that is read whole.
+    ZipEntrySpec manifest = tinyDeflateEntry("manifest.json");
+    manifest.declaredCompressedSize = kManifestMaxCompressed;
+    manifest.declaredUncompressedSize = kManifestMaxUncompressed;
+    packages.push_back({ "manifest-compressed-size-past-the-end.korvane",
+        ZipBuilder().add(kCrampedPhotoName, "x", 0).add(manifest).build() });
+    manifest = tinyDeflateEntry("manifest.json");
+    manifest.declaredUncompressedSize = kManifestMaxUncompressed;
+    packages.push_back({ "manifest-uncompressed-size-beyond-the-data.korvane",
+        ZipBuilder().add(kCrampedPhotoName, "x", 0).add(manifest).build() });
+    return packages;
 }
 
 } // namespace korvane::testing

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane::testing {
 
@@ -21,5 +22,16 @@ std::string sampleManifest(
 
 std::string samplePackage(const std::string &photoBytes, const std::string &manifest,
     const std::string &photoEntry = kSamplePhotoEntry, uint16_t photoMethod = 8);
+
+struct NamedPackage
+{
+    std::string fileName; // names the claim the package makes
+    std::string bytes;
+};
+
+// Small packages whose central directory claims sizes far beyond what the file holds (up to the
+// 200 MiB photo limit), for the photo and for the manifest. Reading one must cost about its own
+// size, not its claims.
+std::vector<NamedPackage> overstatedSizePackages();
 
 } // namespace korvane::testing

@@ -1,5 +1,6 @@
-// Writes the packages that the Windows test program feeds to the provider DLL, and the
-// thumbnail the portable core makes of the sample package here, as a top-down 32-bit BMP:
+// Writes the packages that the Windows test program feeds to the provider DLL (and the fuzz run
+// starts from), and the thumbnail the portable core makes of the sample package here, as a
+// top-down 32-bit BMP:
 //   thumbnail_reference <output folder>
 
 #include "thumbnail/package_source.h"
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
                                     .build();
     const std::string brokenManifest =
         testing::samplePackage(photo, manifest.substr(0, manifest.size() / 2));
-    const bool written = writeFile(folder + "/sample.korvane", sample)
+    bool written = writeFile(folder + "/sample.korvane", sample)
         && writeFile(folder + "/expected.bmp", bmpOf(bitmap))
         && writeFile(folder + "/wide.korvane", wide)
         && writeFile(folder + "/no-photo.korvane", noPhoto)
@@ -96,5 +97,8 @@ int main(int argc, char **argv)
         && writeFile(folder + "/broken-manifest.korvane", brokenManifest)
         && writeFile(folder + "/turned.korvane",
             testing::samplePackage(turnedJpeg(), "", "captures/cap-1/source.jpg"));
+    for (const testing::NamedPackage &package : testing::overstatedSizePackages()) {
+        written = written && writeFile(folder + "/" + package.fileName, package.bytes);
+    }
     return written ? 0 : 1;
 }
