@@ -1,7 +1,6 @@
 #include "sketch_raster.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace korvane {
@@ -13,22 +12,6 @@ constexpr double kReferenceShortSide = 800; // sizes are designed for this thumb
 constexpr double kMaxScale = 5;
 constexpr double kDashLength = 13;
 constexpr double kDashPeriod = 21; // dash plus gap
-
-struct StyleLook
-{
-    double haloOpacity;
-    double haloExtraWidth;
-    double widthFactor;
-    double highlightOpacity;
-};
-
-constexpr std::array<StyleLook, 5> kStyleLooks = { {
-    { 0.72, 4.0, 1.00, 0.16 }, // lumeralPrecision
-    { 0.52, 2.6, 0.82, 0.08 }, // architectural
-    { 0.88, 6.0, 1.28, 0.08 }, // fieldContrast
-    { 0.46, 2.2, 0.70, 0.20 }, // minimalTechnical
-    { 0.68, 3.8, 0.96, 0.12 }, // surveyTarget
-} };
 
 CanvasPoint operator+(CanvasPoint a, CanvasPoint b)
 {
@@ -79,11 +62,14 @@ void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, boo
 void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, CanvasPoint unit,
     double scale, Rgb color, double opacity)
 {
+    const SketchStyleLook &look = sketchStyleLook(styleIndex);
     const double s = scale;
+    const double length = look.endpointLength;
+    const double halfWidth = look.endpointHalfWidth;
     const CanvasPoint normal{ -unit.y, unit.x };
     switch (styleIndex) {
     case 1: {
-        const CanvasPoint slash = 6.5 * s
+        const CanvasPoint slash = length / 2 * s
             * CanvasPoint{ (unit.x - unit.y) / std::sqrt(2.0), (unit.x + unit.y) / std::sqrt(2.0) };
         fillCapsule(canvas, end - slash, end + slash, 4.1 * s, kBlack, 0.72 * opacity);
         fillCapsule(canvas, end - slash, end + slash, 1.8 * s, color, opacity);
@@ -91,7 +77,7 @@ void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, C
     }
     case 2:
         for (const double side : { -1.0, 1.0 }) {
-            const CanvasPoint barb = end + 17 * s * unit + side * 9 * s * normal;
+            const CanvasPoint barb = end + length * s * unit + side * halfWidth * s * normal;
             fillCapsule(canvas, end, barb, 6 * s, kBlack, 0.9 * opacity);
             fillCapsule(canvas, end, barb, 2.8 * s, color, opacity);
         }
@@ -101,15 +87,15 @@ void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, C
         fillCapsule(canvas, end, end, 4.7 * s, color, opacity);
         break;
     case 4: {
-        const CanvasPoint bar = 7.5 * s * normal;
+        const CanvasPoint bar = length / 2 * s * normal;
         fillCapsule(canvas, end - bar, end + bar, 5 * s, kBlack, 0.82 * opacity);
         fillCapsule(canvas, end - bar, end + bar, 2.2 * s, color, opacity);
         fillCapsule(canvas, end, end, 4.8 * s, kWhite, 0.72 * opacity);
         break;
     }
     default:
-        fillTriangle(canvas, end, end + 15 * s * unit + 7 * s * normal,
-            end + 15 * s * unit - 7 * s * normal, color, opacity);
+        fillTriangle(canvas, end, end + length * s * unit + halfWidth * s * normal,
+            end + length * s * unit - halfWidth * s * normal, color, opacity);
         break;
     }
 }
@@ -117,7 +103,7 @@ void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, C
 void drawStroke(const PixelCanvas &canvas, const SketchStroke &stroke, double scale)
 {
     const int32_t styleIndex = std::clamp<int32_t>(stroke.styleIndex, 0, 4);
-    const StyleLook &look = kStyleLooks[static_cast<size_t>(styleIndex)];
+    const SketchStyleLook &look = sketchStyleLook(styleIndex);
     const CanvasPoint p{ stroke.startX * canvas.width, stroke.startY * canvas.height };
     const CanvasPoint q{ stroke.endX * canvas.width, stroke.endY * canvas.height };
     const double w = look.widthFactor * stroke.strokeWidth;

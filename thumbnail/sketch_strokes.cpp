@@ -2,6 +2,7 @@
 
 #include "thumbnail_manifest.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -20,6 +21,16 @@ constexpr std::array<std::pair<std::string_view, Rgb>, 11> kNamedColors = { {
     { "blue", { 99, 168, 255 } },
     { "white", { 255, 255, 255 } },
     { "gray", { 184, 194, 204 } },
+} };
+
+// One row per style index: widthFactor, haloExtraWidth, haloOpacity, highlightOpacity,
+// endpointLength, endpointHalfWidth.
+constexpr std::array<SketchStyleLook, 5> kStyleLooks = { {
+    { 1.00, 4.0, 0.72, 0.16, 15, 7 }, // lumeralPrecision: arrow
+    { 0.82, 2.6, 0.52, 0.08, 13, 0 }, // architectural: slanted tick
+    { 1.28, 6.0, 0.88, 0.08, 17, 9 }, // fieldContrast: chevron
+    { 0.70, 2.2, 0.46, 0.20, 0, 0 }, // minimalTechnical: dot
+    { 0.96, 3.8, 0.68, 0.12, 15, 0 }, // surveyTarget: bar across the line
 } };
 
 int hexValue(char c)
@@ -53,6 +64,11 @@ int32_t sketchStyleIndex(std::string_view lineVisualStyle)
         return 4;
     }
     return 0; // "lumeralPrecision" and any name this version does not know
+}
+
+const SketchStyleLook &sketchStyleLook(int32_t styleIndex)
+{
+    return kStyleLooks[static_cast<size_t>(std::clamp<int32_t>(styleIndex, 0, 4))];
 }
 
 std::optional<Rgb> resolveNamedColor(std::string_view name)

@@ -34,7 +34,24 @@ struct SketchStroke
     bool operator==(const SketchStroke &) const = default;
 };
 
+// The constant look of one line visual style: the passes around the coloured line and the size
+// of its end marks, in units that grow with the bitmap. The app's canvas draws the same styles
+// from its own table; the provider keeps a copy because it links nothing of the app.
+struct SketchStyleLook
+{
+    double widthFactor = 1; // on the stroke width, for the coloured line
+    double haloExtraWidth = 0; // added to the line's width by the dark halo
+    double haloOpacity = 0;
+    double highlightOpacity = 0; // of the light stripe along the middle
+    double endpointLength = 0; // of the end mark, along or across the line; 0 for the dot
+    double endpointHalfWidth = 0; // of the arrow and the chevron only
+
+    bool operator==(const SketchStyleLook &) const = default;
+};
+
 int32_t sketchStyleIndex(std::string_view lineVisualStyle);
+// The look of a style index from sketchStyleIndex; indices outside 0..4 are clamped.
+const SketchStyleLook &sketchStyleLook(int32_t styleIndex);
 std::optional<Rgb> resolveNamedColor(std::string_view name);
 std::optional<Rgb> parseHexColor(std::string_view text);
 
