@@ -1,0 +1,189 @@
+#include "shell/settings/viewer_settings_store.h"
+
+#include "base/files.h"
+#include "platform/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace korvane {
+
+namespace {
+
+constexpr char16_t kVendorFolder[] = u"Ostrel";
+constexpr char16_t kAppFolder[] = u"KorvaneViewerDev";
+
+QFileDevice::Permissions ownerOnly()
+{
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+}
+
+// The user's id as the file system records owners; 0 where there is none to compare.
+uint currentUserId()
+{
+#ifdef Q_OS_UNIX
+    return uint(::getuid());
+#else
+    return 0;
+#endif
+}
+
+// The bytes of the file, or none when it is larger than the limit; never more than that read.
+std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileException(FileFailure::readFailed,
+            QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+    }
+    if (file.size() > limit) {
+        return std::nullopt;
+    }
+    // The file may have grown since its size was asked: read one byte past the limit to know.
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+ViewerSettings settingsFromBytes(const QByteArray &bytes)
+{
+    if (QString::fromUtf8(bytes).size() > ViewerSettingsStore::kMaximumCharacters) {
+        throw FormatException(QStringLiteral("Viewer settings are too large."));
+    }
+    const Json value = parseJson(bytes);
+    if (!value.is_object()) {
+        throw FormatException(QStringLiteral("Viewer settings are invalid."));
+    }
+    return ViewerSettings::fromJson(value);
+}
+
+} // namespace
+
+ViewerSettingsStore::ViewerSettingsStore(QString folder)
+    : ViewerSettingsStore(PathPolicy::native(), std::move(folder), std::nullopt)
+{
+}
+
+ViewerSettingsStore::ViewerSettingsStore(
+    PathPolicy policy, QString folder, std::optional<QString> privateRoot)
+    : m_policy(policy)
+    , m_folder(std::move(folder))
+    , m_privateRoot(std::move(privateRoot))
+    , m_queue(QtFuture::makeReadyFuture())
+{
+}
+
+ViewerSettingsStore::~ViewerSettingsStore()
+{
+    m_queue.waitForFinished();
+}
+
+std::unique_ptr<ViewerSettingsStore> ViewerSettingsStore::forPaths(const AppPaths &paths)
+{
+    const PathPolicy &policy = paths.pathPolicy();
+    const auto make = [&policy](const QString &folder, std::optional<QString> privateRoot) {
+        return std::unique_ptr<ViewerSettingsStore>(
+            new ViewerSettingsStore(policy, folder, std::move(privateRoot)));
+    };
+    if (const auto userDataDir = paths.userDataDir()) {
+        return make(*userDataDir, std::nullopt);
+    }
+    const QString temp = QDir::toNativeSeparators(QDir::tempPath());
+    const QString appFolder = QString::fromUtf16(kAppFolder);
+    if (policy.isWindows()) {
+        return make(policy.join(policy.join(temp, QString::fromUtf16(kVendorFolder)), appFolder),
+            std::nullopt);
+    }
+    const QString root = policy.join(
+        temp, QString::fromUtf16(kVendorFolder) + u'-' + QString::number(currentUserId()));
+    return make(policy.join(root, appFolder), root);
+}
+
+QString ViewerSettingsStore::file() const
+{
+    return m_policy.join(m_folder, fileName());
+}
+
+QFuture<ViewerSettings> ViewerSettingsStore::load()
+{
+    const QString path = file();
+    const bool readable = isPrivateRootUsable();
+    QFuture<ViewerSettings> loaded = m_queue.then(QtFuture::Launch::Async, [path, readable] {
+        // Another user's folder may hold anything: the defaults then.
+        return readable ? readFile(path) : ViewerSettings();
+    });
+    m_queue = loaded.then([](const ViewerSettings &) {});
+    return loaded;
+}
+
+QFuture<std::exception_ptr> ViewerSettingsStore::save(const ViewerSettings &settings)
+{
+    const QString path = file();
+    const QByteArray content = writeJsonBytes(settings.toJson());
+    QFuture<std::exception_ptr> saved =
+        m_queue.then(QtFuture::Launch::Async, [this, path, content]() -> std::exception_ptr {
+            try {
+                prepareFolder();
+                writeFileAtomically(path, content);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    m_queue = saved.then([](const std::exception_ptr &) {});
+    return saved;
+}
+
+ViewerSettings ViewerSettingsStore::readFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        return ViewerSettings();
+    }
+    try {
+        const auto bytes = readBounded(path, kMaximumFileBytes);
+        return bytes ? settingsFromBytes(*bytes) : ViewerSettings();
+    } catch (const std::exception &) {
+        // Anything wrong with the file gives the defaults; the next save replaces it.
+        return ViewerSettings();
+    }
+}
+
+void ViewerSettingsStore::prepareFolder() const
+{
+    if (m_privateRoot) {
+        // Made owner-only from the start, so no other user can put anything into it.
+        if (!QFileInfo::exists(*m_privateRoot)) {
+            QDir().mkdir(*m_privateRoot, ownerOnly());
+        }
+        if (!isPrivateRootUsable() || !QFile::setPermissions(*m_privateRoot, ownerOnly())) {
+            throw FileException(FileFailure::createFailed,
+                QStringLiteral("The folder %1 is not the user's own.").arg(*m_privateRoot));
+        }
+    }
+    if (!QDir().mkpath(m_folder)) {
+        throw FileException(FileFailure::createFailed,
+            QStringLiteral("Could not create the folder %1.").arg(m_folder));
+    }
+}
+
+bool ViewerSettingsStore::isPrivateRootUsable() const
+{
+    if (!m_privateRoot) {
+        return true;
+    }
+    const QFileInfo info(*m_privateRoot);
+    if (!info.exists()) {
+        return true; // made on the first save
+    }
+    return info.isDir() && !info.isSymLink() && info.ownerId() == currentUserId();
+}
+
+} // namespace korvane
