@@ -1,5 +1,6 @@
-# The app start-up and root: the start-up steps and the window's wrappers around the main page, the cloud service's lifetime, the
-# app lifecycle and view focus handed to the page, the update prompt host and controller.
+# The app start-up and root: the start-up steps, the window's wrappers around the main page,
+# the cloud service's lifetime, the app lifecycle and view focus handed to the page, the update
+# prompt host and controller.
 list(APPEND shell_sources
     viewer_update.h viewer_update_controller.h viewer_update_controller.cpp
     viewer_update_prompt_host.h viewer_update_prompt_host.cpp
