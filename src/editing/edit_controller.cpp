@@ -1,5 +1,6 @@
 #include "editing/edit_controller.h"
 
+#include "base/failure.h"
 #include "base/text.h"
 #include "editing/edit_controller_p.h"
 #include "editing/sketch_element_id.h"
@@ -168,17 +169,24 @@ void ViewerEditController::commit(const MeasurementDocument &next, const QString
 
 // Does not notify: each operation notifies once after it has also set the selection or the
 // tool, so listeners never see a new document with a stale selection.
+//
+// `next` is checked before anything changes, so a failed commit leaves the state as it was.
+// A commit while a drag runs (an inspector edit, a removal, a result from outside) ends the
+// drag: its history entry holds the document from before the drag, never the live one,
+// which no check has seen.
 void ViewerEditController::recordCommit(const MeasurementDocument &previous,
     const MeasurementDocument &next, const QString &label,
     const std::optional<std::optional<ViewerPhotoEdit>> &nextPhoto)
 {
+    const MeasurementDocument &base = m_dragOrigin ? *m_dragOrigin : previous;
     const Instant now = Instant::now();
     MeasurementDocument committed = next;
-    committed.revision = previous.revision + 1;
+    committed.revision = base.revision + 1;
     committed.updatedAt = now;
     committed.validate();
 
-    m_undoStack.push_back({ previous, label, m_photoEdit });
+    m_undoStack.push_back({ base, label, m_photoEdit });
+    forgetDrag();
     if (m_undoStack.size() > static_cast<size_t>(kMaxUndoEntries)) {
         m_undoStack.pop_front();
     }
@@ -213,7 +221,15 @@ void ViewerEditController::switchTool(ViewerEditorTool tool)
     if (tool != ViewerEditorTool::select) {
         m_selection.reset();
     }
-    // A drag in progress is forgotten; the document keeps its current content.
+    // A drag in progress is forgotten and the document keeps its current content, unless
+    // that content fails the document check: then it goes back to before the drag.
+    if (m_dragOrigin) {
+        try {
+            m_document.validate();
+        } catch (const Failure &) {
+            m_document = *m_dragOrigin;
+        }
+    }
     forgetDrag();
 }
 

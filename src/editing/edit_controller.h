@@ -140,7 +140,9 @@ public:
     bool updateSelectedLine(const ViewerSelectedLineUpdate &update);
     bool removeSelected();
 
-    // Dragging a handle of an element in the select tool
+    // Dragging a handle of an element in the select tool. The live updates are not checked;
+    // endDrag commits them, and when the moved element breaks a rule it puts the document
+    // back as it was before the drag, ends the drag and throws the check's FormatException.
     bool beginDrag(const ViewerEditDragTarget &target, const NormalizedPoint &point) override;
     void updateDrag(const NormalizedPoint &point) override;
     void endDrag() override;
@@ -154,7 +156,7 @@ public:
     void setSelectedLayer(const QString &layerId);
     bool restoreLayerVisibility(const QHash<QString, bool> &visibleById);
 
-    // Undo, redo, saving and outside results
+    // Undo, redo, saving and outside results. Undo and redo are refused while a drag runs.
     void undo();
     void redo();
     // Throws FormatException "Shranjeni dokument ne pripada fotografiji." for a document of

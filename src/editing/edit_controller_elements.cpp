@@ -6,10 +6,15 @@
 #include "editing/edit_controller_p.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
 namespace {
+
+// An orthogonal line may leave horizontal or vertical by this much (the document check's
+// tolerance); a larger difference in y makes it vertical.
+constexpr double kOrthogonalTolerance = 0.000001;
 
 QString removalLabel(SketchElementKind kind)
 {
@@ -65,6 +70,25 @@ NormalizedPoint clampedShift(const std::vector<NormalizedPoint> &points, double 
 NormalizedPoint shifted(const NormalizedPoint &point, const NormalizedPoint &shift)
 {
     return NormalizedPoint{ point.x + shift.x, point.y + shift.y }.clamped();
+}
+
+// One end of a line moved to `point`. An orthogonal line must stay horizontal or vertical
+// whether or not it has anchors; the plain move of an unanchored line would put the end
+// wherever the pointer is and leave a diagonal line the document check rejects. Its end
+// therefore slides along the line's axis, as the drawn end of an anchored orthogonal line
+// does, and loses its node id like any moved end.
+MeasurementLine lineWithMovedEndpoint(const MeasurementLine &line, const NormalizedPoint &point,
+    bool isStart, double photoWidth, double photoHeight)
+{
+    if (!line.isOrthogonalKorvane || line.isAnchored()) {
+        return line.copyWithMeasurementEndpoint(point, isStart, photoWidth, photoHeight);
+    }
+    const NormalizedPoint target = point.clamped();
+    const bool vertical = std::fabs(line.start.y - line.end.y) > kOrthogonalTolerance;
+    const NormalizedPoint endpoint = vertical ? NormalizedPoint{ line.start.x, target.y }
+                                              : NormalizedPoint{ target.x, line.start.y };
+    return isStart ? line.copyWith({ .start = endpoint, .clearStartNodeId = true })
+                   : line.copyWith({ .end = endpoint, .clearEndNodeId = true });
 }
 
 } // namespace
@@ -234,6 +258,11 @@ bool ViewerEditController::beginDrag(
         && m_document.lines[static_cast<size_t>(selection.index)].isLocked) {
         return false;
     }
+    // A drag still running gives up its movement, so every drag starts from a committed
+    // document.
+    if (m_dragOrigin) {
+        m_document = *m_dragOrigin;
+    }
     m_selection = selection;
     m_dragOrigin = m_document;
     m_dragAnchor = point.clamped();
@@ -302,7 +331,7 @@ MeasurementDocument ViewerEditController::draggedDocument(const NormalizedPoint 
         // A pending corrected photo has its own pixel size, which sets the aspect ratio of
         // the re-projection of an anchored line.
         const auto [width, height] = photoSize();
-        moved = line.copyWithMeasurementEndpoint(point, *target.startHandle, width, height);
+        moved = lineWithMovedEndpoint(line, point, *target.startHandle, width, height);
     } else {
         // The whole line moves with its anchors and leaves the polyline it was linked into.
         std::vector<NormalizedPoint> points{ line.start, line.end };
@@ -341,7 +370,15 @@ void ViewerEditController::endDrag()
     }
     // The history entry holds the document from before the drag, and the revision follows
     // the origin's: the live updates never counted.
-    recordCommit(origin, m_document, dragLabel(m_selection));
+    try {
+        recordCommit(origin, m_document, dragLabel(m_selection));
+    } catch (...) {
+        // The moved element breaks a rule: everything goes back to before the drag, which
+        // was valid, and the caller hears why.
+        m_document = origin;
+        Q_EMIT changed();
+        throw;
+    }
     Q_EMIT changed();
 }
 

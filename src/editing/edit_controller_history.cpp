@@ -54,13 +54,21 @@ bool ViewerEditController::hasUnpublishedChanges() const
 
 // ---- undo and redo --------------------------------------------------------------------
 
+// Both are refused while a drag runs: the drag's end would commit on top of the restored
+// document, or its cancel would bring back the document the step left.
 void ViewerEditController::undo()
 {
+    if (isDragging()) {
+        return;
+    }
     restoreSnapshot(m_undoStack, m_redoStack, QStringLiteral("Razveljavi: "));
 }
 
 void ViewerEditController::redo()
 {
+    if (isDragging()) {
+        return;
+    }
     restoreSnapshot(m_redoStack, m_undoStack, QStringLiteral("Ponovi: "));
 }
 

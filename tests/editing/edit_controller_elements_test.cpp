@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace korvane;
 using namespace korvane::testing;
@@ -478,4 +479,139 @@ TEST_F(EditControllerDragTest, DragWhoseSelectionWasClearedIsAMovedElement)
     controller.endDrag();
     EXPECT_EQ(controller.changes().front().label, QStringLiteral("Premaknjen element"));
     expectNear(controller.document().markers[0].position, { 0.6, 0.6 });
+}
+
+namespace {
+
+// The sample document with its plain line made an orthogonal line without anchors.
+MeasurementDocument withUnanchoredOrthogonalLine(NormalizedPoint start, NormalizedPoint end)
+{
+    MeasurementDocument document = sampleDocument();
+    MeasurementLine &line = document.lines[kPlainLine];
+    line.start = start;
+    line.end = end;
+    line.isOrthogonalKorvane = true;
+    line.startNodeId = QStringLiteral("node-start");
+    line.endNodeId = QStringLiteral("node-end");
+    return document;
+}
+
+} // namespace
+
+TEST(EditControllerOrthogonalDragTest, UnanchoredOrthogonalLineEndSlidesAlongItsAxis)
+{
+    struct Case
+    {
+        const char *name;
+        NormalizedPoint start;
+        NormalizedPoint end;
+        bool startHandle;
+        NormalizedPoint to; // where the pointer lets go, off the line's axis
+        NormalizedPoint moved; // where the dragged end comes to rest
+    };
+    const Case cases[] = {
+        { "end of a horizontal line", { 0.1, 0.2 }, { 0.5, 0.2 }, false, { 0.7, 0.6 },
+            { 0.7, 0.2 } },
+        { "start of a horizontal line", { 0.1, 0.2 }, { 0.5, 0.2 }, true, { 0.05, 0.9 },
+            { 0.05, 0.2 } },
+        { "end of a vertical line", { 0.3, 0.1 }, { 0.3, 0.6 }, false, { 0.8, 0.9 }, { 0.3, 0.9 } },
+        { "end pulled past the photo", { 0.1, 0.2 }, { 0.5, 0.2 }, false, { 1.4, -0.3 },
+            { 1.0, 0.2 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeasurementDocument before = withUnanchoredOrthogonalLine(c.start, c.end);
+        ViewerEditController controller(before, kPhotoSha256, 4000, 3000);
+        controller.setTool(ViewerEditorTool::select);
+        const NormalizedPoint from = c.startHandle ? c.start : c.end;
+        ASSERT_TRUE(
+            controller.beginDrag({ kPlainLineSelection, c.startHandle, std::nullopt }, from));
+        controller.updateDrag({ (from.x + c.to.x) / 2, (from.y + c.to.y) / 2 });
+        controller.updateDrag(c.to);
+        ASSERT_NO_THROW(controller.endDrag());
+
+        EXPECT_NO_THROW(controller.document().validate());
+        EXPECT_EQ(controller.undoCount(), 1);
+        const MeasurementLine &line = controller.document().lines[kPlainLine];
+        EXPECT_TRUE(line.isOrthogonalKorvane);
+        EXPECT_FALSE(line.isAnchored());
+        expectNear(c.startHandle ? line.start : line.end, c.moved);
+        EXPECT_EQ(c.startHandle ? line.end : line.start, c.startHandle ? c.end : c.start);
+        // The moved end leaves its node; the other keeps it.
+        EXPECT_EQ(line.startNodeId.has_value(), !c.startHandle);
+        EXPECT_EQ(line.endNodeId.has_value(), c.startHandle);
+    }
+}
+
+// No rule places a point that is no number inside the photo: such a drag has no valid result.
+TEST_F(EditControllerDragTest, AFailedDragEndRestoresTheDocumentFromBeforeTheDrag)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        ViewerEditDragTarget target;
+        NormalizedPoint from;
+    };
+    const Case cases[] = {
+        { "line end", { kPlainLineSelection, false, std::nullopt }, { 0.5, 0.2 } },
+        { "area vertex", { kAreaSelection, std::nullopt, 0 }, { 0.2, 0.7 } },
+        { "marker", { kMarkerSelection, std::nullopt, std::nullopt }, { 0.7, 0.7 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(controller.beginDrag(c.target, c.from));
+        controller.updateDrag({ 0.45, 0.45 });
+        controller.updateDrag({ nan, 0.3 });
+        ChangeCounter counter(controller);
+        try {
+            controller.endDrag();
+            ADD_FAILURE() << "the drag's end committed a point that is no number";
+        } catch (const FormatException &failure) {
+            EXPECT_EQ(failure.message(),
+                QStringLiteral("Normalized coordinates must be finite values between 0 and 1."));
+        }
+        EXPECT_EQ(controller.document(), sampleDocument());
+        EXPECT_FALSE(controller.isDragging());
+        EXPECT_FALSE(controller.canUndo());
+        EXPECT_TRUE(controller.changes().isEmpty());
+        EXPECT_EQ(counter.count(), 1) << "listeners see the document go back";
+    }
+    // The session goes on as before.
+    drag({ kTextSelection, std::nullopt, std::nullopt }, { 0.3, 0.6 }, { 0.35, 0.9 });
+    EXPECT_EQ(controller.undoCount(), 1);
+    EXPECT_EQ(controller.document().revision, 1);
+}
+
+TEST_F(EditControllerDragTest, ToolChangeDuringADragWithNoValidResultGoesBackToBeforeIt)
+{
+    ASSERT_TRUE(controller.beginDrag({ kTextSelection, std::nullopt, std::nullopt }, { 0.3, 0.6 }));
+    controller.updateDrag({ std::numeric_limits<double>::quiet_NaN(), 0.6 });
+    controller.setTool(ViewerEditorTool::pan);
+    EXPECT_FALSE(controller.isDragging());
+    EXPECT_EQ(controller.document(), sampleDocument());
+}
+
+TEST_F(EditControllerDragTest, ACommitDuringADragEndsItAndKeepsTheDocumentFromBeforeIt)
+{
+    ASSERT_TRUE(controller.beginDrag({ kTextSelection, std::nullopt, std::nullopt }, { 0.3, 0.6 }));
+    controller.updateDrag({ 0.5, 0.5 });
+    ASSERT_TRUE(controller.removeSelected());
+    EXPECT_FALSE(controller.isDragging());
+    EXPECT_TRUE(controller.document().textNotes.empty());
+    EXPECT_EQ(controller.document().revision, 1);
+
+    controller.undo();
+    EXPECT_EQ(controller.document().textNotes, sampleDocument().textNotes)
+        << "the history holds the document from before the drag, not the live one";
+}
+
+TEST_F(EditControllerDragTest, ANewDragGivesUpTheMovementOfARunningOne)
+{
+    ASSERT_TRUE(
+        controller.beginDrag({ kMarkerSelection, std::nullopt, std::nullopt }, { 0.7, 0.7 }));
+    controller.updateDrag({ 0.5, 0.5 });
+    ASSERT_TRUE(controller.beginDrag({ kTextSelection, std::nullopt, std::nullopt }, { 0.3, 0.6 }));
+    EXPECT_EQ(controller.dragOrigin(), sampleDocument());
+    EXPECT_EQ(controller.document().markers, sampleDocument().markers);
 }

@@ -107,6 +107,39 @@ TEST(EditControllerHistoryTest, CommitUndoRedoGrowTheRevisionAndLogNewestFirst)
     EXPECT_FALSE(controller.document().updatedAt.isUtc) << "local time";
 }
 
+TEST(EditControllerHistoryTest, UndoAndRedoAreRefusedWhileADragRuns)
+{
+    ViewerEditController controller(sampleDocument(), kPhotoSha256, 4000, 3000);
+    controller.setTool(ViewerEditorTool::select);
+    controller.select(SketchSelection{ SketchElementKind::text, 0 });
+    ASSERT_TRUE(controller.updateSelectedText(QStringLiteral("Prva")));
+    ASSERT_TRUE(controller.updateSelectedText(QStringLiteral("Druga")));
+    controller.undo(); // one step each way to take
+
+    const SketchSelection marker{ SketchElementKind::marker, 0 };
+    ASSERT_TRUE(controller.beginDrag({ marker, std::nullopt, std::nullopt }, { 0.7, 0.7 }));
+    controller.updateDrag({ 0.6, 0.6 });
+    const MeasurementDocument dragged = controller.document();
+    const QList<ViewerEditChange> changesBefore = controller.changes();
+    for (const auto &[name, step] : { std::pair{ "undo", &ViewerEditController::undo },
+             std::pair{ "redo", &ViewerEditController::redo } }) {
+        SCOPED_TRACE(name);
+        (controller.*step)();
+        EXPECT_TRUE(controller.isDragging());
+        EXPECT_EQ(controller.document(), dragged);
+        EXPECT_EQ(controller.undoCount(), 1);
+        EXPECT_EQ(controller.redoCount(), 1);
+        EXPECT_EQ(controller.changes().size(), changesBefore.size());
+    }
+
+    // Once the drag is committed, undo takes back the drag alone.
+    controller.endDrag();
+    ASSERT_EQ(controller.undoCount(), 2);
+    controller.undo();
+    EXPECT_EQ(controller.document().markers, sampleDocument().markers);
+    EXPECT_EQ(controller.document().textNotes[0].text, QStringLiteral("Prva"));
+}
+
 TEST(EditControllerHistoryTest, AScenarioUndoneToTheStartAndRedoneToTheEnd)
 {
     ViewerEditController controller(sampleDocument(), kPhotoSha256, 4000, 3000);
