@@ -3,6 +3,7 @@
 #include "look/box_shadow.h"
 #include "look/colors.h"
 #include "look/cubic_curve.h"
+#include "look/guarded_call.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"
 #include "look/tarnel_decoration.h"
@@ -219,7 +220,9 @@ void ViewerDownwardMenu::deliver()
     const std::optional<QVariant> result = m_result;
     deleteLater();
     if (onResult) {
-        onResult(result);
+        // Runs inside the menu's key, mouse, hide and animation handlers; the menu has nobody
+        // to tell of a failure, so it is logged.
+        guardedCall(logFailure, [&] { onResult(result); });
     }
 }
 

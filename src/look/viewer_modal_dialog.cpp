@@ -1,6 +1,7 @@
 #include "look/viewer_modal_dialog.h"
 
 #include "look/colors.h"
+#include "look/guarded_call.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
@@ -170,7 +171,7 @@ QWidget *ViewerModalDialog::buildHeader()
         m_close->setEnabled(m_options.closeEnabled);
         connect(m_close, &QToolButton::clicked, this, [this] {
             if (m_options.onClose) {
-                m_options.onClose();
+                guardedCall(logFailure, m_options.onClose);
             } else {
                 reject();
             }

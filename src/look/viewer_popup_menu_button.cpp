@@ -1,6 +1,7 @@
 #include "look/viewer_popup_menu_button.h"
 
 #include "look/colors.h"
+#include "look/guarded_call.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
@@ -142,7 +143,8 @@ void ViewerPopupMenuButton::showMenu()
         scroll->setEndValue(target);
         scroll->setEasingCurve(
             LumeralMotionSystem::resolve(LumeralMotionRole::move, false).curve.toEasingCurve());
-        connect(scroll, &QPropertyAnimation::finished, this, afterScroll);
+        connect(scroll, &QPropertyAnimation::finished, this,
+            [afterScroll] { guardedCall(logFailure, afterScroll); });
         scroll->start(QAbstractAnimation::DeleteWhenStopped);
         return;
     }
@@ -180,7 +182,7 @@ void ViewerPopupMenuButton::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
     case Qt::Key_Down:
-        showMenu();
+        guardedCall(logFailure, [this] { showMenu(); }); // the items come from outside
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -190,7 +192,7 @@ void ViewerPopupMenuButton::keyPressEvent(QKeyEvent *event)
 void ViewerPopupMenuButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (rect().contains(event->position().toPoint())) {
-        showMenu();
+        guardedCall(logFailure, [this] { showMenu(); });
     }
 }
 
