@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_document_painter.h"
+#include "look/guarded_call.h"
 #include "review/review_painter.h"
 
 #include <QBuffer>
@@ -71,16 +72,19 @@ KorvaneViewerCanvas::KorvaneViewerCanvas(QWidget *parent)
     m_zoomAnimation->setStartValue(0.0);
     m_zoomAnimation->setEndValue(1.0);
     connect(m_zoomAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        setTransform(interpolate(m_zoomFrom, m_zoomTo, easeOutCubic(value.toDouble())));
+        guardedCall(errorReporter(), [&] {
+            setTransform(interpolate(m_zoomFrom, m_zoomTo, easeOutCubic(value.toDouble())));
+        });
     });
 }
 
 KorvaneViewerCanvas::~KorvaneViewerCanvas()
 {
     disconnect(m_editConnection);
-    // A hover the workspace was told of ends with the view.
+    // A hover the workspace was told of ends with the view. A failure is only logged: the
+    // page may be going away with the view.
     if (m_reportedPhotoLinkHover && m_inputs.onPhotoLinkHover) {
-        m_inputs.onPhotoLinkHover(std::nullopt);
+        guardedCall(logFailure, [this] { m_inputs.onPhotoLinkHover(std::nullopt); });
     }
 }
 
@@ -126,9 +130,11 @@ void KorvaneViewerCanvas::subscribeToEditSession()
     disconnect(m_editConnection);
     if (m_inputs.editController) {
         m_editConnection = m_inputs.editController->subscribe(this, [this] {
-            invalidateLayerCache();
-            refreshPhotoLinkHover();
-            update();
+            guardedCall(errorReporter(), [this] {
+                invalidateLayerCache();
+                refreshPhotoLinkHover();
+                update();
+            });
         });
     }
 }
@@ -146,13 +152,15 @@ void KorvaneViewerCanvas::decodePhoto()
     // The previous picture stays on screen while the new one decodes.
     deliverTo(this, runInBackground([bytes] { return decodeImage(bytes); }),
         [this, ticket](QImage image) {
-            if (ticket != m_decodeTicket) {
-                return;
-            }
-            m_photoFailed = image.isNull();
-            m_photo = std::move(image);
-            invalidateLayerCache();
-            update();
+            guardedCall(errorReporter(), [&] {
+                if (ticket != m_decodeTicket) {
+                    return;
+                }
+                m_photoFailed = image.isNull();
+                m_photo = std::move(image);
+                invalidateLayerCache();
+                update();
+            });
         });
 }
 
@@ -164,10 +172,12 @@ void KorvaneViewerCanvas::scheduleFitIfNeeded()
     m_fitScheduled = true;
     // After the current frame, as a first layout or a resize would have it.
     QTimer::singleShot(0, this, [this] {
-        m_fitScheduled = false;
-        if (m_fittedCaptureId != m_inputs.captureId) {
-            fit(false);
-        }
+        guardedCall(errorReporter(), [this] {
+            m_fitScheduled = false;
+            if (m_fittedCaptureId != m_inputs.captureId) {
+                fit(false);
+            }
+        });
     });
 }
 
@@ -471,29 +481,31 @@ void KorvaneViewerCanvas::ensureLayerCache()
 
 void KorvaneViewerCanvas::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackground);
-    if (!hasPositiveSides(m_canvasSize) || !hasPositiveSides(m_viewportSize)
-        || m_visibleRect.isEmpty()) {
-        return;
-    }
-    ensureLayerCache();
-    painter.drawImage(m_transform.mapToViewport(m_layerRect.topLeft()), m_layerCache);
+    guardedCall(errorReporter(), [&] {
+        QPainter painter(this);
+        painter.fillRect(rect(), kBackground);
+        if (!hasPositiveSides(m_canvasSize) || !hasPositiveSides(m_viewportSize)
+            || m_visibleRect.isEmpty()) {
+            return;
+        }
+        ensureLayerCache();
+        painter.drawImage(m_transform.mapToViewport(m_layerRect.topLeft()), m_layerCache);
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(m_transform.translation);
-    painter.scale(m_transform.scale, m_transform.scale);
-    painter.setClipRect(QRectF(QPointF(0, 0), m_canvasSize));
-    painter.setTransform(sourceToCanvas(), true);
-    paintReviewLayer(painter);
-    painter.restore();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(m_transform.translation);
+        painter.scale(m_transform.scale, m_transform.scale);
+        painter.setClipRect(QRectF(QPointF(0, 0), m_canvasSize));
+        painter.setTransform(sourceToCanvas(), true);
+        paintReviewLayer(painter);
+        painter.restore();
 
-    paintPhotoLinkGlow(painter);
-    paintPreparedPhotoLinkGlow(painter);
-    if (m_inputs.showMiniMap) {
-        paintMiniMap(painter);
-    }
+        paintPhotoLinkGlow(painter);
+        paintPreparedPhotoLinkGlow(painter);
+        if (m_inputs.showMiniMap) {
+            paintMiniMap(painter);
+        }
+    });
 }
 
 QRectF KorvaneViewerCanvas::miniMapRect() const
@@ -583,49 +595,57 @@ QByteArray KorvaneViewerCanvas::captureVisibleViewportPng()
 
 void KorvaneViewerCanvas::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
-    const QSizeF size(width(), height());
-    if (size != m_viewportSize) {
-        m_viewportSize = size;
-        m_fittedCaptureId.reset();
-        invalidateLayerCache();
-        scheduleFitIfNeeded();
-    }
+    guardedCall(errorReporter(), [&] {
+        QWidget::resizeEvent(event);
+        const QSizeF size(width(), height());
+        if (size != m_viewportSize) {
+            m_viewportSize = size;
+            m_fittedCaptureId.reset();
+            invalidateLayerCache();
+            scheduleFitIfNeeded();
+        }
+    });
 }
 
 void KorvaneViewerCanvas::wheelEvent(QWheelEvent *event)
 {
-    stopZoomAnimation();
-    m_zoomFocalPoint = event->position();
-    if (!event->pixelDelta().isNull() && event->source() != Qt::MouseEventNotSynthesized) {
-        // A trackpad scroll pans.
-        if (canPan()) {
-            setTransform(
-                { m_transform.scale, m_transform.translation + QPointF(event->pixelDelta()) });
+    guardedCall(errorReporter(), [&] {
+        stopZoomAnimation();
+        m_zoomFocalPoint = event->position();
+        if (!event->pixelDelta().isNull() && event->source() != Qt::MouseEventNotSynthesized) {
+            // A trackpad scroll pans.
+            if (canPan()) {
+                setTransform(
+                    { m_transform.scale, m_transform.translation + QPointF(event->pixelDelta()) });
+            }
+            event->accept();
+            return;
         }
+        const double delta = -event->angleDelta().y();
+        const double target = std::clamp(m_transform.scale * std::exp(-delta / kWheelScaleFactor),
+            m_fitScale, kMaxRelativeZoom * m_fitScale);
+        setTransform(scaledAbout(m_transform, target, event->position()));
         event->accept();
-        return;
-    }
-    const double delta = -event->angleDelta().y();
-    const double target = std::clamp(m_transform.scale * std::exp(-delta / kWheelScaleFactor),
-        m_fitScale, kMaxRelativeZoom * m_fitScale);
-    setTransform(scaledAbout(m_transform, target, event->position()));
-    event->accept();
+    });
 }
 
+// The specific handlers guard themselves; this guards the pinch and whatever else Qt
+// dispatches from here. After a failure the event counts as handled.
 bool KorvaneViewerCanvas::event(QEvent *event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto *gesture = static_cast<QNativeGestureEvent *>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            stopZoomAnimation();
-            const double target = std::clamp(m_transform.scale * (1 + gesture->value()), m_fitScale,
-                kMaxRelativeZoom * m_fitScale);
-            setTransform(scaledAbout(m_transform, target, gesture->position()));
-            return true;
+    return guardedCall(errorReporter(), true, [&] {
+        if (event->type() == QEvent::NativeGesture) {
+            auto *gesture = static_cast<QNativeGestureEvent *>(event);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                stopZoomAnimation();
+                const double target = std::clamp(m_transform.scale * (1 + gesture->value()),
+                    m_fitScale, kMaxRelativeZoom * m_fitScale);
+                setTransform(scaledAbout(m_transform, target, gesture->position()));
+                return true;
+            }
         }
-    }
-    return QWidget::event(event);
+        return QWidget::event(event);
+    });
 }
 
 } // namespace korvane

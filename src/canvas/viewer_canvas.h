@@ -90,6 +90,10 @@ struct KorvaneViewerCanvasInputs
         onMoveRequest;
     std::function<void()> onChoosePhotoMeasurement;
     std::function<void()> onReviewPlacementCancelled;
+    // A failure the view caught in its own event handling (an edit the session rejected, a
+    // callback that threw), as its message for the page's status line. Without it the
+    // failure is logged. No exception leaves the view's event handlers, slots or timers.
+    std::function<void(const QString &message)> onError;
     QColor accentColor = QColor(0x5D, 0x5F, 0xEF); // the theme's primary colour
 };
 
@@ -200,6 +204,13 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Failures caught at the view's Qt boundaries go to the inputs' onError.
+    std::function<void(const QString &)> errorReporter();
+    // Runs the body of a pointer handler; after a failure the edit gesture stops there, so
+    // later events of the same press never drive a session in an unknown state.
+    void guardPointerInput(const std::function<void()> &work);
+    void abandonEditGesture();
+
     void decodePhoto();
     void scheduleFitIfNeeded();
     void animateTo(const CanvasTransform &target);

@@ -8,6 +8,7 @@
 #include "canvas/canvas_edit_session.h"
 #include "canvas/canvas_hit_test.h"
 #include "canvas/viewer_canvas.h"
+#include "look/guarded_call.h"
 #include "look/viewer_downward_menu.h"
 
 #include <QKeyEvent>
@@ -66,114 +67,130 @@ bool KorvaneViewerCanvas::canPan() const
 
 void KorvaneViewerCanvas::mousePressEvent(QMouseEvent *event)
 {
-    if (event->buttons() != event->button()) {
-        // Another button joined a running press: the same pointer, moving.
-        if (m_pointerPressed) {
-            handlePointerMove(event);
+    guardPointerInput([&] {
+        if (event->buttons() != event->button()) {
+            // Another button joined a running press: the same pointer, moving.
+            if (m_pointerPressed) {
+                handlePointerMove(event);
+            }
+            return;
         }
-        return;
-    }
-    const QPointF pos = event->position();
-    if (event->button() == Qt::LeftButton && isPanningMiniMapAt(pos)) {
-        // The mini map lies over the view and takes its own presses.
-        m_miniMapDragging = true;
-        navigateMiniMap(pos);
-        return;
-    }
-    handlePointerDown(event);
-    if (event->buttons() == Qt::LeftButton) {
-        m_panLast = pos;
-        if (canPan()) {
-            stopZoomAnimation();
+        const QPointF pos = event->position();
+        if (event->button() == Qt::LeftButton && isPanningMiniMapAt(pos)) {
+            // The mini map lies over the view and takes its own presses.
+            m_miniMapDragging = true;
+            navigateMiniMap(pos);
+            return;
         }
-    }
+        handlePointerDown(event);
+        if (event->buttons() == Qt::LeftButton) {
+            m_panLast = pos;
+            if (canPan()) {
+                stopZoomAnimation();
+            }
+        }
+    });
 }
 
 void KorvaneViewerCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
-    if (m_miniMapDragging) {
-        navigateMiniMap(pos);
-        return;
-    }
-    if (!m_pointerPressed || event->buttons() == Qt::NoButton) {
-        handleHover(pos, event->globalPosition().toPoint());
-        return;
-    }
-    handlePointerMove(event);
-    if (m_panLast) {
-        // Whether the view pans is decided move by move: a request grabbed by this press,
-        // or an edit tool, keeps it still.
-        if (canPan()) {
-            setTransform({ m_transform.scale, m_transform.translation + (pos - *m_panLast) });
+    guardPointerInput([&] {
+        const QPointF pos = event->position();
+        if (m_miniMapDragging) {
+            navigateMiniMap(pos);
+            return;
         }
-        m_panLast = pos;
-    }
+        if (!m_pointerPressed || event->buttons() == Qt::NoButton) {
+            handleHover(pos, event->globalPosition().toPoint());
+            return;
+        }
+        handlePointerMove(event);
+        if (m_panLast) {
+            // Whether the view pans is decided move by move: a request grabbed by this press,
+            // or an edit tool, keeps it still.
+            if (canPan()) {
+                setTransform({ m_transform.scale, m_transform.translation + (pos - *m_panLast) });
+            }
+            m_panLast = pos;
+        }
+    });
 }
 
 void KorvaneViewerCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_miniMapDragging) {
-        m_miniMapDragging = event->buttons() != Qt::NoButton;
-        return;
-    }
-    if (event->buttons() != Qt::NoButton) {
-        // One of several buttons went up; the pointer is still down.
-        if (m_pointerPressed) {
-            handlePointerMove(event);
+    guardPointerInput([&] {
+        if (m_miniMapDragging) {
+            m_miniMapDragging = event->buttons() != Qt::NoButton;
+            return;
         }
-        return;
-    }
-    m_panLast.reset();
-    if (m_pointerPressed) {
-        handlePointerUp(event);
-    }
+        if (event->buttons() != Qt::NoButton) {
+            // One of several buttons went up; the pointer is still down.
+            if (m_pointerPressed) {
+                handlePointerMove(event);
+            }
+            return;
+        }
+        m_panLast.reset();
+        if (m_pointerPressed) {
+            handlePointerUp(event);
+        }
+    });
 }
 
 void KorvaneViewerCanvas::enterEvent(QEnterEvent *event)
 {
-    QWidget::enterEvent(event);
-    m_zoomFocalPoint = event->position();
-    m_hoverPosition = event->position();
-    m_hoverGlobalPosition = event->globalPosition().toPoint();
-    refreshPhotoLinkHover();
+    guardedCall(errorReporter(), [&] {
+        QWidget::enterEvent(event);
+        m_zoomFocalPoint = event->position();
+        m_hoverPosition = event->position();
+        m_hoverGlobalPosition = event->globalPosition().toPoint();
+        refreshPhotoLinkHover();
+    });
 }
 
 void KorvaneViewerCanvas::leaveEvent(QEvent *event)
 {
-    QWidget::leaveEvent(event);
-    m_hoverPosition.reset();
-    m_hoverGlobalPosition.reset();
-    setPhotoLinkHover(std::nullopt);
+    guardedCall(errorReporter(), [&] {
+        QWidget::leaveEvent(event);
+        m_hoverPosition.reset();
+        m_hoverGlobalPosition.reset();
+        setPhotoLinkHover(std::nullopt);
+    });
 }
 
 void KorvaneViewerCanvas::keyPressEvent(QKeyEvent *event)
 {
-    // Escape belongs to the workspace unless it ends a review placement here.
-    if (event->key() == Qt::Key_Escape && cancelReviewPlacement()) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    guardedCall(errorReporter(), [&] {
+        // Escape belongs to the workspace unless it ends a review placement here.
+        if (event->key() == Qt::Key_Escape && cancelReviewPlacement()) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    });
 }
 
 void KorvaneViewerCanvas::focusOutEvent(QFocusEvent *event)
 {
-    QWidget::focusOutEvent(event);
-    // A press never gets its release once another window or a popup takes the mouse.
-    if (m_pointerPressed
-        && (event->reason() == Qt::ActiveWindowFocusReason
-            || event->reason() == Qt::PopupFocusReason)) {
-        handlePointerCancel();
-    }
+    guardPointerInput([&] {
+        QWidget::focusOutEvent(event);
+        // A press never gets its release once another window or a popup takes the mouse.
+        if (m_pointerPressed
+            && (event->reason() == Qt::ActiveWindowFocusReason
+                || event->reason() == Qt::PopupFocusReason)) {
+            handlePointerCancel();
+        }
+    });
 }
 
 void KorvaneViewerCanvas::hideEvent(QHideEvent *event)
 {
-    QWidget::hideEvent(event);
-    if (m_pointerPressed) {
-        handlePointerCancel();
-    }
+    guardPointerInput([&] {
+        QWidget::hideEvent(event);
+        if (m_pointerPressed) {
+            handlePointerCancel();
+        }
+    });
 }
 
 bool KorvaneViewerCanvas::isPanningMiniMapAt(const QPointF &viewPos) const
@@ -190,6 +207,49 @@ void KorvaneViewerCanvas::navigateMiniMap(const QPointF &viewPos)
     const QPointF p = viewPos - frame.topLeft();
     centerOnCanvasPoint(QPointF(p.x() / frame.width() * m_canvasSize.width(),
         p.y() / frame.height() * m_canvasSize.height()));
+}
+
+// --- Failures ----------------------------------------------------------------------------
+
+// The reporter runs right after a failure, which may have come from a callback that took
+// the view away.
+std::function<void(const QString &)> KorvaneViewerCanvas::errorReporter()
+{
+    QPointer<KorvaneViewerCanvas> self(this);
+    return [self](const QString &message) {
+        if (self && self->m_inputs.onError) {
+            notify(self->m_inputs.onError, message);
+        } else {
+            logFailure(message);
+        }
+    };
+}
+
+void KorvaneViewerCanvas::guardPointerInput(const std::function<void()> &work)
+{
+    if (!guardedCall(errorReporter(), work)) {
+        abandonEditGesture();
+    }
+}
+
+// The failure has been reported; a failure of this clean-up would only repeat it, so it is
+// logged.
+void KorvaneViewerCanvas::abandonEditGesture()
+{
+    m_editPointer.reset();
+    m_editPointerMoved = false;
+    CanvasEditSession *session = m_inputs.editController;
+    if (!session) {
+        return;
+    }
+    guardedCall(logFailure, [session] {
+        if (session->isDragging()) {
+            session->cancelDrag();
+        }
+        if (session->draftLineStart() || session->draftLineEnd()) {
+            session->cancelDraft();
+        }
+    });
 }
 
 // --- Pointer handlers --------------------------------------------------------------------
@@ -576,7 +636,8 @@ void KorvaneViewerCanvas::showReviewMenu(const QPointF &viewPos, const QPoint &g
                 || !sameBytesObject(self->m_inputs.imageBytes, imageBytes)) {
                 return;
             }
-            self->chooseReviewMenuEntry(value->toString(), at, comment, request);
+            guardedCall(self->errorReporter(),
+                [&] { self->chooseReviewMenuEntry(value->toString(), at, comment, request); });
         });
 }
 

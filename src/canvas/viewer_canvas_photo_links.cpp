@@ -3,6 +3,7 @@
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_colors.h"
 #include "canvas/viewer_canvas.h"
+#include "look/guarded_call.h"
 
 #include <QFont>
 #include <QPainter>
@@ -151,7 +152,7 @@ void KorvaneViewerCanvas::schedulePhotoLinkHoverRefresh()
     m_photoLinkRefreshScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_photoLinkRefreshScheduled = false;
-        refreshPhotoLinkHover();
+        guardedCall(errorReporter(), [this] { refreshPhotoLinkHover(); });
     });
 }
 

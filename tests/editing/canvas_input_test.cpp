@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace korvane;
 
 namespace {
@@ -63,6 +65,23 @@ MeasurementDocument editedDocument()
     return document;
 }
 
+// A horizontal or vertical line marked orthogonal, without anchors.
+MeasurementDocument orthogonalLineDocument(NormalizedPoint start, NormalizedPoint end)
+{
+    MeasurementDocument document = MeasurementDocument::createEmpty(kCapture, Instant::now());
+    MeasurementLine line =
+        lineBetween(QStringLiteral("orthogonal"), start, end, document.activeLayerId);
+    line.isOrthogonalKorvane = true;
+    document.lines = { line };
+    return document;
+}
+
+void expectNear(const NormalizedPoint &actual, const NormalizedPoint &expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-9);
+    EXPECT_NEAR(actual.y, expected.y, 1e-9);
+}
+
 QByteArray encodedPhoto()
 {
     QImage image(QSize(400, 200), QImage::Format_RGB32);
@@ -99,12 +118,14 @@ void release(QWidget &w, QPointF pos)
 // The canvas showing the controller's capture, as the workspace wires it.
 struct EditedCanvas
 {
-    ViewerEditController controller{ editedDocument(), kSha, 800, 400 };
+    ViewerEditController controller;
     KorvaneViewerCanvas canvas;
     QList<NormalizedPoint> placedTexts;
     QList<NormalizedPoint> placedMarkers;
+    QStringList errors;
 
-    EditedCanvas()
+    explicit EditedCanvas(MeasurementDocument document = editedDocument())
+        : controller(std::move(document), kSha, 800, 400)
     {
         KorvaneViewerCanvasInputs inputs;
         inputs.imageBytes = encodedPhoto();
@@ -116,6 +137,7 @@ struct EditedCanvas
         inputs.showMiniMap = false;
         inputs.onPlaceText = [this](const NormalizedPoint &p) { placedTexts.append(p); };
         inputs.onPlaceMarker = [this](const NormalizedPoint &p) { placedMarkers.append(p); };
+        inputs.onError = [this](const QString &message) { errors.append(message); };
         canvas.resize(kViewport);
         canvas.setInputs(std::move(inputs));
         canvas.show();
@@ -240,4 +262,88 @@ TEST(CanvasInputEditingTest, AreaTextAndMarkerToolsActOnClicksWithoutMovement)
     press(edited.canvas, viewOf(400, 200));
     release(edited.canvas, viewOf(400, 200));
     EXPECT_EQ(edited.placedMarkers, (QList<NormalizedPoint>{ at(400, 200) }));
+}
+
+TEST(CanvasInputEditingTest, AnOrthogonalLineEndDraggedDiagonallyStaysOnItsAxis)
+{
+    struct Case
+    {
+        const char *name;
+        QPointF start; // source units
+        QPointF end;
+        bool grabStart;
+        QList<QPointF> path; // the pointer's moves after the press; it lets go at the last
+        QPointF rest; // where the dragged end comes to rest
+    };
+    const Case cases[] = {
+        { "end of a horizontal line", { 100, 200 }, { 500, 200 }, false,
+            { { 560, 260 }, { 650, 320 } }, { 650, 200 } },
+        { "start of a horizontal line", { 100, 200 }, { 500, 200 }, true,
+            { { 80, 120 }, { 40, 60 } }, { 40, 200 } },
+        { "end of a vertical line", { 300, 50 }, { 300, 250 }, false,
+            { { 350, 300 }, { 420, 350 } }, { 300, 350 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedCanvas edited(
+            orthogonalLineDocument(at(c.start.x(), c.start.y()), at(c.end.x(), c.end.y())));
+        ViewerEditController &controller = edited.controller;
+        controller.setTool(ViewerEditorTool::select);
+        const QPointF grabbed = c.grabStart ? c.start : c.end;
+
+        EXPECT_NO_THROW(press(edited.canvas, viewOf(grabbed.x(), grabbed.y())));
+        ASSERT_EQ(controller.dragTarget(),
+            (ViewerEditDragTarget{ { SketchElementKind::line, 0 }, c.grabStart, {} }));
+        for (const QPointF &p : c.path) {
+            EXPECT_NO_THROW(drag(edited.canvas, viewOf(p.x(), p.y())));
+        }
+        EXPECT_NO_THROW(release(edited.canvas, viewOf(c.path.back().x(), c.path.back().y())));
+
+        EXPECT_TRUE(edited.errors.isEmpty())
+            << edited.errors.join(QStringLiteral(" ")).toStdString();
+        EXPECT_NO_THROW(controller.document().validate());
+        EXPECT_EQ(controller.undoCount(), 1);
+        const MeasurementLine &line = controller.document().lines[0];
+        expectNear(c.grabStart ? line.start : line.end, at(c.rest.x(), c.rest.y()));
+        const QPointF kept = c.grabStart ? c.end : c.start;
+        expectNear(c.grabStart ? line.end : line.start, at(kept.x(), kept.y()));
+    }
+}
+
+// A pointer position that is no number: no rule places it inside the photo, so neither a
+// dragged end nor a drawn line has a valid result there.
+TEST(CanvasInputEditingTest, ACommitWithNoValidResultIsReportedAndKeepsTheLastValidDocument)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        ViewerEditorTool tool;
+        QPointF pressAt; // source units
+    };
+    const Case cases[] = {
+        { "dragging the orthogonal line's end", ViewerEditorTool::select, { 500, 200 } },
+        { "drawing a line", ViewerEditorTool::line, { 200, 300 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedCanvas edited(orthogonalLineDocument(at(100, 200), at(500, 200)));
+        ViewerEditController &controller = edited.controller;
+        controller.setTool(c.tool);
+        const MeasurementDocument before = controller.document();
+
+        EXPECT_NO_THROW(press(edited.canvas, viewOf(c.pressAt.x(), c.pressAt.y())));
+        EXPECT_NO_THROW(drag(edited.canvas, viewOf(c.pressAt.x() + 50, c.pressAt.y() + 40)));
+        EXPECT_NO_THROW(drag(edited.canvas, QPointF(nan, 300)));
+        EXPECT_NO_THROW(release(edited.canvas, QPointF(nan, 300)));
+
+        EXPECT_EQ(edited.errors,
+            QStringList{
+                QStringLiteral("Normalized coordinates must be finite values between 0 and 1.") });
+        EXPECT_EQ(controller.document(), before);
+        EXPECT_NO_THROW(controller.document().validate());
+        EXPECT_FALSE(controller.isDragging());
+        EXPECT_FALSE(controller.draftLineStart());
+        EXPECT_EQ(controller.undoCount(), 0);
+    }
 }
