@@ -5,6 +5,7 @@ korvane_part_sources(
     viewer_package_exception.h
     exif_block.h exif_block.cpp
     photo_metadata.h photo_metadata.cpp
+    source_image_size.h source_image_size.cpp
     viewer_source_store.h viewer_source_store.cpp
     background_work_p.h
     package_manifest_p.h package_manifest.cpp
