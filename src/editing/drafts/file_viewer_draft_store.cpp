@@ -1,0 +1,287 @@
+#include "editing/drafts/file_viewer_draft_store.h"
+
+#include "base/files.h"
+#include "base/instant.h"
+#include "base/sha256.h"
+#include "editing/drafts/draft_files_p.h"
+#include "editing/drafts/draft_payload_p.h"
+#include "editing/drafts/viewer_draft_messages.h"
+#include "platform/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+
+namespace korvane {
+
+using namespace drafts;
+
+namespace {
+
+QString newWriterId()
+{
+    return QStringLiteral("window-%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(Instant::now().microsecondsSinceEpoch)
+        .arg(QRandomGenerator::system()->bounded(kRandomBound));
+}
+
+bool isDraftBlobDigest(const QString &text)
+{
+    return isSha256Hex(text); // exactly 64 lower-case hexadecimal digits
+}
+
+[[noreturn]] void failVerification()
+{
+    throw FormatException(draftMessages::sourceFailedVerification());
+}
+
+QByteArray readVerifiedSource(const QString &sourcePath, const QString &sha256, qint64 byteLength)
+{
+    // The size first, so that a wrong file is not read whole.
+    if (QFileInfo(sourcePath).size() != byteLength) {
+        failVerification();
+    }
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        failVerification();
+    }
+    const QByteArray bytes = source.readAll();
+    if (bytes.size() != byteLength || sha256Hex(bytes) != sha256) {
+        failVerification();
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::unique_ptr<FileViewerDraftStore> FileViewerDraftStore::forCurrentChannel(const AppPaths &paths)
+{
+    const std::optional<QString> userData = paths.userDataDir();
+    if (!userData) {
+        throw FileException(FileFailure::createFailed, draftMessages::localStorageUnavailable());
+    }
+    const QString root = paths.pathPolicy().join(*userData, QStringLiteral("edit-drafts"));
+    return std::unique_ptr<FileViewerDraftStore>(new FileViewerDraftStore(root, newWriterId()));
+}
+
+FileViewerDraftStore::FileViewerDraftStore(QString root, QString writerId)
+    : m_root(QDir::fromNativeSeparators(root))
+    , m_writerId(std::move(writerId))
+{
+}
+
+FileViewerDraftStore::~FileViewerDraftStore() = default;
+
+QString FileViewerDraftStore::scopeFolder(const ViewerDraftScope &scope) const
+{
+    return m_root + u'/' + scope.key();
+}
+
+bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
+{
+    const QString key = scope.key();
+    if (m_leasesByKey.contains(key)) {
+        return true;
+    }
+    const QString folder = scopeFolder(scope);
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    FileLock lease;
+    if (lease.tryLock(std::filesystem::path(leasePath(folder).toStdU16String()))
+        != FileLock::Outcome::locked) {
+        return false; // typically another window's lease; the file was closed again
+    }
+    m_leasesByKey.emplace(key, std::move(lease));
+    return true;
+}
+
+void FileViewerDraftStore::release(const ViewerDraftScope &scope)
+{
+    m_leasesByKey.erase(scope.key());
+}
+
+void FileViewerDraftStore::close()
+{
+    m_leasesByKey.clear();
+}
+
+void FileViewerDraftStore::requireLease(const ViewerDraftScope &scope)
+{
+    if (!claim(scope)) {
+        throw FileException(FileFailure::writeFailed, draftMessages::usedByAnotherWindow());
+    }
+}
+
+void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, const Json &payload)
+{
+    requireLease(scope);
+    const QString folder = scopeFolder(scope);
+    if (!QDir().mkpath(folder)) {
+        throw FileException(FileFailure::createFailed,
+            QStringLiteral("Could not create %1.").arg(QDir::toNativeSeparators(folder)));
+    }
+    const QString name =
+        nextGenerationName(folder, Instant::now().microsecondsSinceEpoch, m_generationCounter++);
+    commitGeneration(folder, name, payload);
+    pruneGenerations(folder);
+}
+
+void FileViewerDraftStore::save(const ViewerEditDraft &draft)
+{
+    requireLease(draft.scope);
+    checkDraftForSave(draft);
+    const QString folder = scopeFolder(draft.scope);
+    const Json payload = draftPayload(draft,
+        [&](const QString &source, const QString &sha256, qint64 byteLength,
+            const QString &ending) {
+            return storeBlob(folder, source, sha256, byteLength, ending);
+        });
+    writeGeneration(draft.scope, payload);
+}
+
+void FileViewerDraftStore::remove(const ViewerDraftScope &scope)
+{
+    writeGeneration(scope, removalPayload(scope));
+}
+
+QString FileViewerDraftStore::storeBlob(const QString &scopeFolder, const QString &sourcePath,
+    const QString &sha256, qint64 byteLength, const QString &ending)
+{
+    if (!isDraftBlobDigest(sha256)) {
+        throw FormatException(draftMessages::invalidSha256());
+    }
+    const QString folder = blobFolder(scopeFolder);
+    if (!QDir().mkpath(folder)) {
+        throw FileException(FileFailure::createFailed,
+            QStringLiteral("Could not create %1.").arg(QDir::toNativeSeparators(folder)));
+    }
+    const QString name = sha256 + ending;
+    const QString path = folder + u'/' + name;
+    const QFileInfo stored(path);
+    const bool sizeMatches = stored.exists() && stored.size() == byteLength;
+    if (sizeMatches && m_verifiedBlobPaths.contains(path)) {
+        return name; // written or checked by this store: not hashed again
+    }
+    if (!sizeMatches || sha256HexOfFile(path) != sha256) {
+        writeBlobFile(path, readVerifiedSource(sourcePath, sha256, byteLength));
+    }
+    m_verifiedBlobPaths.insert(path);
+    return name;
+}
+
+QString FileViewerDraftStore::readBlob(const QString &scopeFolder, const Json &entry)
+{
+    const auto text = [&](const char *key) {
+        const auto found = entry.find(key);
+        if (found == entry.end() || !found->is_string()) {
+            throw FormatException(QStringLiteral("A draft blob entry is malformed."));
+        }
+        return qStringFromJson(*found);
+    };
+    const QString name = text("blob");
+    QString digest = name;
+    const QString packageEnding = QString::fromUtf16(kPackageBlobEnding);
+    if (digest.endsWith(packageEnding)) {
+        digest.chop(packageEnding.size());
+    }
+    if (!isDraftBlobDigest(digest)) {
+        throw FormatException(draftMessages::invalidSha256());
+    }
+    if (digest != text("sha256")) {
+        throw FormatException(draftMessages::invalidSource());
+    }
+    const auto byteLength = entry.find("byteLength");
+    if (byteLength == entry.end() || !byteLength->is_number_integer()) {
+        throw FormatException(QStringLiteral("A draft blob entry is malformed."));
+    }
+    const QString path = blobFolder(scopeFolder) + u'/' + name;
+    if (QFileInfo(path).size() != byteLength->get<qint64>() || sha256HexOfFile(path) != digest) {
+        failVerification();
+    }
+    m_verifiedBlobPaths.insert(path);
+    return path;
+}
+
+std::optional<ViewerEditDraft> FileViewerDraftStore::draftOfGeneration(
+    const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval)
+{
+    isRemoval = false;
+    const std::optional<Json> payload = readVerifiedPayload(generationPath);
+    if (!payload) {
+        return std::nullopt;
+    }
+    const auto version = payload->find("schemaVersion");
+    if (version == payload->end() || !version->is_number_integer()
+        || version->get<qint64>() != kSchemaVersion || scopeOfPayload(*payload) != scope) {
+        return std::nullopt;
+    }
+    const auto removed = payload->find("removed");
+    if (removed != payload->end() && *removed == true) {
+        isRemoval = true;
+        return std::nullopt;
+    }
+    const QString folder = scopeFolder(scope);
+    try {
+        return draftFromPayload(
+            *payload, scope, [&](const Json &entry) { return readBlob(folder, entry); });
+    } catch (const std::exception &) {
+        return std::nullopt; // damaged: the next older generation is tried
+    }
+}
+
+std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope &scope)
+{
+    for (const QString &generation : generationsNewestFirst(scopeFolder(scope))) {
+        bool isRemoval = false;
+        if (auto draft = draftOfGeneration(generation, scope, isRemoval)) {
+            return draft;
+        }
+        if (isRemoval) {
+            return std::nullopt; // a removal hides every older generation
+        }
+    }
+    return std::nullopt;
+}
+
+QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &ownerId)
+{
+    QList<ViewerEditDraft> drafts;
+    const QDir root(m_root);
+    if (!root.exists()) {
+        return drafts;
+    }
+    for (const QString &folderName : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &generation : generationsNewestFirst(m_root + u'/' + folderName)) {
+            const std::optional<Json> payload = readVerifiedPayload(generation);
+            if (!payload || !payload->contains("scope") || !payload->at("scope").is_object()) {
+                continue;
+            }
+            const Json &scopeObject = payload->at("scope");
+            const auto owner = scopeObject.find("ownerId");
+            if (owner == scopeObject.end() || !owner->is_string()
+                || qStringFromJson(*owner) != ownerId) {
+                break; // another owner's folder
+            }
+            const std::optional<ViewerDraftScope> scope = scopeOfPayload(*payload);
+            if (!scope) {
+                continue; // read like an unreadable generation
+            }
+            // A folder renamed by hand no longer matches its scope and is left alone.
+            if (folderName == scope->key()) {
+                if (auto draft = load(*scope)) {
+                    drafts.append(*draft);
+                }
+            }
+            break;
+        }
+    }
+    return drafts;
+}
+
+} // namespace korvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "editing/drafts/viewer_draft_store.h"
+#include "platform/file_lock.h"
+
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace korvane {
+
+class AppPaths;
+
+// The draft journal on disk, one per window, under "Ostrel/KorvaneViewerDev/edit-drafts" in
+// the user's local application-data folder. Each scope has its own folder, named by the
+// scope's key, holding a lease file, the two newest generations (each a whole draft or a
+// removal record, with a checksum) and the photos and packages as blobs named by their
+// SHA-256. A generation appears only by an atomic rename of a file flushed to disk, so a
+// crash or a power cut leaves the previous state readable; readers verify every checksum and
+// fall back to the older generation. The store owns the leases it took until release() or
+// close(); the operating system drops them when the process ends.
+class FileViewerDraftStore : public ViewerDraftStore
+{
+public:
+    // This window's store. Throws FileException "Lokalna shramba ni na voljo." when there is
+    // no local application-data folder: drafts are never kept anywhere else.
+    static std::unique_ptr<FileViewerDraftStore> forCurrentChannel(const AppPaths &paths);
+
+    ~FileViewerDraftStore() override;
+
+    const QString &rootFolder() const { return m_root; }
+
+    QString writerId() const override { return m_writerId; }
+    // The newest generation that reads, verifies and matches the scope decides; a removal
+    // record means none.
+    std::optional<ViewerEditDraft> load(const ViewerDraftScope &scope) override;
+    // Throws FileException "Osnutek uporablja drugo okno Vovirovu." when another window holds
+    // the lease; FormatException "Osnutek ne pripada projektu.", "Neveljaven SHA-256
+    // osnutka." or "Vir osnutka ni prestal SHA-256 preverjanja." for a draft that does not
+    // hold together (no generation is written then); FileException when writing fails.
+    void save(const ViewerEditDraft &draft) override;
+    // Writes a removal record; blobs and the folder stay. Throws like save().
+    void remove(const ViewerDraftScope &scope) override;
+    QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override;
+    bool claim(const ViewerDraftScope &scope) override;
+    void release(const ViewerDraftScope &scope) override;
+    void close() override;
+
+private:
+    FileViewerDraftStore(QString root, QString writerId);
+
+    QString scopeFolder(const ViewerDraftScope &scope) const;
+    void requireLease(const ViewerDraftScope &scope);
+    void writeGeneration(const ViewerDraftScope &scope, const Json &payload);
+    QString storeBlob(const QString &scopeFolder, const QString &sourcePath, const QString &sha256,
+        qint64 byteLength, const QString &ending);
+    QString readBlob(const QString &scopeFolder, const Json &entry);
+    std::optional<ViewerEditDraft> draftOfGeneration(
+        const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval);
+
+    QString m_root;
+    QString m_writerId;
+    quint64 m_generationCounter = 0;
+    // Blobs this store wrote or checked: saving again skips hashing them while their size
+    // still matches.
+    QSet<QString> m_verifiedBlobPaths;
+    std::map<QString, FileLock> m_leasesByKey;
+};
+
+} // namespace korvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editing/drafts/viewer_edit_draft.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace korvane {
+
+// Where a window keeps its tabs' drafts. Every operation is synchronous and runs on the UI
+// thread. A window writes a scope only while it holds the scope's lease (claim), so two
+// windows never write the same draft; reading takes no lease.
+class ViewerDraftStore
+{
+public:
+    virtual ~ViewerDraftStore() = default;
+
+    // The id this window writes its own scopes under.
+    virtual QString writerId() const = 0;
+    // The scope's current draft, or none when there is none or it was removed.
+    virtual std::optional<ViewerEditDraft> load(const ViewerDraftScope &scope) = 0;
+    virtual void save(const ViewerEditDraft &draft) = 0;
+    virtual void remove(const ViewerDraftScope &scope) = 0;
+    // The drafts of every writer of this owner, this window's and other windows' alike, in no
+    // particular order. Takes no leases: claim a scope before adopting its draft.
+    virtual QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) = 0;
+    // Takes the scope's lease for this window; true when it is held.
+    virtual bool claim(const ViewerDraftScope &scope) = 0;
+    virtual void release(const ViewerDraftScope &scope) = 0;
+    // Gives every lease back; called when the page goes, after its last writes.
+    virtual void close() = 0;
+};
+
+} // namespace korvane
