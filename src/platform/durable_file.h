@@ -22,4 +22,9 @@ std::error_code writeFileDurably(
 // that the new name outlives a power cut. Returns the system's error, or an empty code.
 std::error_code renameDurably(const std::filesystem::path &from, const std::filesystem::path &to);
 
+// Creates the folder and any missing parents, flushing each new entry in its parent folder, so
+// that files renamed into a new folder are not lost with the folder itself. Returns the
+// system's error, or an empty code; an existing folder is no error.
+std::error_code createFoldersDurably(const std::filesystem::path &folder);
+
 } // namespace korvane

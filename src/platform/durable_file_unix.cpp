@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace korvane {
 
 namespace {
@@ -81,6 +83,27 @@ std::error_code renameDurably(const std::filesystem::path &from, const std::file
         return lastError();
     }
     return flushFolder(to.parent_path());
+}
+
+std::error_code createFoldersDurably(const std::filesystem::path &folder)
+{
+    std::vector<std::filesystem::path> missing;
+    std::error_code error;
+    for (std::filesystem::path level = folder;
+         !level.empty() && level != level.parent_path() && !std::filesystem::exists(level, error);
+         level = level.parent_path()) {
+        missing.push_back(level);
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return error;
+    }
+    for (const std::filesystem::path &created : missing) {
+        if (const std::error_code flushError = flushFolder(created.parent_path())) {
+            return flushError;
+        }
+    }
+    return {};
 }
 
 } // namespace korvane

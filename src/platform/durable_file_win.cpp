@@ -59,4 +59,12 @@ std::error_code renameDurably(const std::filesystem::path &from, const std::file
     return {};
 }
 
+// NTFS journals the creation of a folder; there is no flush of a folder to make.
+std::error_code createFoldersDurably(const std::filesystem::path &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error;
+}
+
 } // namespace korvane

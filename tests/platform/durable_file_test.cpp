@@ -42,6 +42,18 @@ TEST(DurableFileTest, WritesReplacesAndRenamesOverAnExistingFile)
     EXPECT_EQ(contentOf(root / "target"), QByteArray::fromStdString(first));
 }
 
+TEST(DurableFileTest, CreatesMissingFoldersAndAcceptsExistingOnes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root(folder.path().toStdString());
+    EXPECT_FALSE(createFoldersDurably(root / "a" / "b" / "c"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "b" / "c"));
+    EXPECT_FALSE(createFoldersDurably(root / "a" / "b"));
+    ASSERT_FALSE(writeFileDurably(root / "file", "x", 1));
+    EXPECT_TRUE(createFoldersDurably(root / "file" / "below")) << "a file is in the way";
+}
+
 TEST(DurableFileTest, ReportsTheSystemErrorOfEachStep)
 {
     QTemporaryDir folder;

@@ -21,11 +21,6 @@ constexpr char16_t kPendingGenerationEnding[] = u".pending";
 constexpr qsizetype kStampDigits = 20;
 constexpr qsizetype kCounterDigits = 8;
 
-std::filesystem::path filesystemPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
 QString randomPart()
 {
     return QString::number(QRandomGenerator::system()->bounded(kRandomBound));
@@ -63,6 +58,20 @@ void writeThenRename(const QString &temporary, const QString &target, const QByt
 }
 
 } // namespace
+
+std::filesystem::path filesystemPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+void createFolder(const QString &folder)
+{
+    if (const std::error_code error = createFoldersDurably(filesystemPath(folder))) {
+        throw FileException(FileFailure::createFailed,
+            QStringLiteral("Could not create %1: %2")
+                .arg(QDir::toNativeSeparators(folder), QString::fromStdString(error.message())));
+    }
+}
 
 QString leasePath(const QString &scopeFolder)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
 
 namespace korvane::drafts {
@@ -27,6 +28,11 @@ inline constexpr int kKeptGenerations = 2;
 inline constexpr quint32 kRandomBound = 2147483647u; // 2^31 - 1
 
 QString leasePath(const QString &scopeFolder);
+std::filesystem::path filesystemPath(const QString &path);
+
+// Creates the folder with its parents, each new one flushed into its parent folder. Throws
+// FileException(createFailed).
+void createFolder(const QString &folder);
 QString blobFolder(const QString &scopeFolder);
 
 // Committed generations (names ending in ".json"), newest first by full path.

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <filesystem>
-
 namespace korvane {
 
 using namespace drafts;
@@ -89,12 +87,13 @@ bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
         return true;
     }
     const QString folder = scopeFolder(scope);
-    if (!QDir().mkpath(folder)) {
+    FileLock lease;
+    try {
+        createFolder(folder);
+    } catch (const FileException &) {
         return false;
     }
-    FileLock lease;
-    if (lease.tryLock(std::filesystem::path(leasePath(folder).toStdU16String()))
-        != FileLock::Outcome::locked) {
+    if (lease.tryLock(filesystemPath(leasePath(folder))) != FileLock::Outcome::locked) {
         return false; // typically another window's lease; the file was closed again
     }
     m_leasesByKey.emplace(key, std::move(lease));
@@ -122,10 +121,7 @@ void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, const 
 {
     requireLease(scope);
     const QString folder = scopeFolder(scope);
-    if (!QDir().mkpath(folder)) {
-        throw FileException(FileFailure::createFailed,
-            QStringLiteral("Could not create %1.").arg(QDir::toNativeSeparators(folder)));
-    }
+    createFolder(folder);
     const QString name =
         nextGenerationName(folder, Instant::now().microsecondsSinceEpoch, m_generationCounter++);
     commitGeneration(folder, name, payload);
@@ -157,10 +153,7 @@ QString FileViewerDraftStore::storeBlob(const QString &scopeFolder, const QStrin
         throw FormatException(draftMessages::invalidSha256());
     }
     const QString folder = blobFolder(scopeFolder);
-    if (!QDir().mkpath(folder)) {
-        throw FileException(FileFailure::createFailed,
-            QStringLiteral("Could not create %1.").arg(QDir::toNativeSeparators(folder)));
-    }
+    createFolder(folder);
     const QString name = sha256 + ending;
     const QString path = folder + u'/' + name;
     const QFileInfo stored(path);

@@ -62,6 +62,10 @@ void checkDurableWrites(const std::filesystem::path &folder)
     check(!std::filesystem::exists(folder / L"a.pending"), "the temporary name is gone");
     check(static_cast<bool>(korvane::renameDurably(folder / L"absent", folder / L"target")),
         "renaming a missing file reports an error");
+    check(!korvane::createFoldersDurably(folder / L"a" / L"b")
+            && std::filesystem::is_directory(folder / L"a" / L"b"),
+        "missing folders are created");
+    check(!korvane::createFoldersDurably(folder / L"a"), "an existing folder is no error");
 }
 
 } // namespace
