@@ -1,0 +1,7 @@
+# Open tabs and the one road by which files enter them: the first capture of a project and
+# what the page makes of a path.
+list(APPEND shell_sources
+    tabs/initial_project_capture.h tabs/initial_project_capture.cpp
+    tabs/viewer_open_paths.h tabs/viewer_open_paths.cpp
+    tabs/standalone_photo.h tabs/standalone_photo.cpp)
+list(APPEND shell_libs korvane_model korvane_name_order)
