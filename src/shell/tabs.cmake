@@ -3,5 +3,6 @@
 list(APPEND shell_sources
     tabs/initial_project_capture.h tabs/initial_project_capture.cpp
     tabs/viewer_open_paths.h tabs/viewer_open_paths.cpp
-    tabs/standalone_photo.h tabs/standalone_photo.cpp)
+    tabs/standalone_photo.h tabs/standalone_photo.cpp
+    tabs/close_tab_question.h tabs/close_tab_question.cpp)
 list(APPEND shell_libs korvane_model korvane_name_order)

@@ -1,5 +1,6 @@
 # Open tabs and opening files into them.
 korvane_add_test(NAME shell_tabs_tests
     SOURCES tabs/initial_project_capture_test.cpp tabs/viewer_open_paths_test.cpp
-            tabs/standalone_photo_test.cpp
-    LIBS korvane_shell)
+            tabs/standalone_photo_test.cpp tabs/close_tab_question_test.cpp
+    LIBS korvane_shell korvane_test_gallery
+    GUI)
