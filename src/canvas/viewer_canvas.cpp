@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_document_painter.h"
-#include "look/guarded_call.h"
+#include "base/guarded_call.h"
 #include "review/review_painter.h"
 
 #include <QBuffer>

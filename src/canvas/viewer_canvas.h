@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/failure.h"
+#include "base/guarded_call.h"
 #include "canvas/canvas_view_geometry.h"
 #include "canvas/edit_drag_target.h"
 #include "canvas/prepared_photo_links.h"
@@ -91,9 +92,9 @@ struct KorvaneViewerCanvasInputs
     std::function<void()> onChoosePhotoMeasurement;
     std::function<void()> onReviewPlacementCancelled;
     // A failure the view caught in its own event handling (an edit the session rejected, a
-    // callback that threw), as its message for the page's status line. Without it the
-    // failure is logged. No exception leaves the view's event handlers, slots or timers.
-    std::function<void(const QString &message)> onError;
+    // callback that threw), for the page's status line to word. Without it the failure is
+    // logged. No exception leaves the view's event handlers, slots or timers.
+    std::function<void(std::exception_ptr failure)> onError;
     QColor accentColor = QColor(0x5D, 0x5F, 0xEF); // the theme's primary colour
 };
 
@@ -205,7 +206,7 @@ protected:
 
 private:
     // Failures caught at the view's Qt boundaries go to the inputs' onError.
-    std::function<void(const QString &)> errorReporter();
+    FailureReporter errorReporter();
     // Runs the body of a pointer handler; after a failure the edit gesture stops there, so
     // later events of the same press never drive a session in an unknown state.
     void guardPointerInput(const std::function<void()> &work);

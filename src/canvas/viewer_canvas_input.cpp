@@ -8,7 +8,7 @@
 #include "canvas/canvas_edit_session.h"
 #include "canvas/canvas_hit_test.h"
 #include "canvas/viewer_canvas.h"
-#include "look/guarded_call.h"
+#include "base/guarded_call.h"
 #include "look/viewer_downward_menu.h"
 
 #include <QKeyEvent>
@@ -213,14 +213,14 @@ void KorvaneViewerCanvas::navigateMiniMap(const QPointF &viewPos)
 
 // The reporter runs right after a failure, which may have come from a callback that took
 // the view away.
-std::function<void(const QString &)> KorvaneViewerCanvas::errorReporter()
+FailureReporter KorvaneViewerCanvas::errorReporter()
 {
     QPointer<KorvaneViewerCanvas> self(this);
-    return [self](const QString &message) {
+    return [self](std::exception_ptr failure) {
         if (self && self->m_inputs.onError) {
-            notify(self->m_inputs.onError, message);
+            notify(self->m_inputs.onError, failure);
         } else {
-            logFailure(message);
+            logFailure(failure);
         }
     };
 }

@@ -3,7 +3,7 @@
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_colors.h"
 #include "canvas/viewer_canvas.h"
-#include "look/guarded_call.h"
+#include "base/guarded_call.h"
 
 #include <QFont>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "look/box_shadow.h"
 #include "look/colors.h"
 #include "look/cubic_curve.h"
-#include "look/guarded_call.h"
+#include "base/guarded_call.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"
 #include "look/tarnel_decoration.h"

@@ -186,7 +186,9 @@ struct FailingCanvas
         inputs.onPlaceMarker = [refuse](const NormalizedPoint &) { refuse(); };
         inputs.onReviewPlacementCancelled = refuse;
         inputs.onChoosePhotoMeasurement = refuse;
-        inputs.onError = [this](const QString &message) { errors.append(message); };
+        inputs.onError = [this](std::exception_ptr failure) {
+            errors.append(failureMessage(failure));
+        };
         canvas.resize(kViewport);
         canvas.setInputs(std::move(inputs));
         canvas.show();

@@ -137,7 +137,9 @@ struct EditedCanvas
         inputs.showMiniMap = false;
         inputs.onPlaceText = [this](const NormalizedPoint &p) { placedTexts.append(p); };
         inputs.onPlaceMarker = [this](const NormalizedPoint &p) { placedMarkers.append(p); };
-        inputs.onError = [this](const QString &message) { errors.append(message); };
+        inputs.onError = [this](std::exception_ptr failure) {
+            errors.append(failureMessage(failure));
+        };
         canvas.resize(kViewport);
         canvas.setInputs(std::move(inputs));
         canvas.show();

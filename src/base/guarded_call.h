@@ -11,15 +11,19 @@
 
 namespace korvane {
 
-// Where a widget sends the message of a failure it caught at a Qt boundary.
-using FailureReporter = std::function<void(const QString &message)>;
+// Where a widget sends a failure it caught at a Qt boundary. The failure itself travels, so
+// that whoever shows it words it by its type (the shell's failure texts).
+using FailureReporter = std::function<void(std::exception_ptr failure)>;
 
-// The message of the exception being handled; call it only inside a catch block. A Failure
-// gives its own message, a standard exception its what(), anything else a fixed text.
-inline QString currentFailureMessage()
+// The message of a failure, for logs and tests: a Failure gives its own message, a standard
+// exception its what(), anything else a fixed text.
+inline QString failureMessage(const std::exception_ptr &failure)
 {
     try {
-        throw;
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return QStringLiteral("Unexpected failure.");
     } catch (const Failure &failure) {
         return failure.message();
     } catch (const std::exception &exception) {
@@ -30,26 +34,30 @@ inline QString currentFailureMessage()
 }
 
 // A reporter for widgets with nobody to tell: the failure is logged.
-inline void logFailure(const QString &message)
+inline void logFailure(std::exception_ptr failure)
 {
-    qWarning().noquote() << message;
+    qWarning().noquote() << failureMessage(failure);
 }
 
-// Hands `message` to `report`. Without a reporter, or when the reporter throws too, the
-// message is logged instead: nothing leaves this function.
-inline void reportFailure(const FailureReporter &report, const QString &message) noexcept
+// Hands `failure` to `report`. Without a reporter, or when the reporter throws too, the
+// failure is logged instead: nothing leaves this function.
+inline void reportFailure(const FailureReporter &report, std::exception_ptr failure) noexcept
 {
     try {
         if (report) {
             // A copy: the reporter may replace the stored function while it runs.
             const FailureReporter copy = report;
-            copy(message);
+            copy(failure);
             return;
         }
     } catch (...) {
-        qWarning().noquote() << "Reporting a failure failed:" << currentFailureMessage();
+        qWarning().noquote() << "Reporting a failure failed:"
+                             << failureMessage(std::current_exception());
     }
-    logFailure(message);
+    try {
+        logFailure(failure);
+    } catch (...) {
+    }
 }
 
 // Runs `work` at a Qt boundary (an event handler, a slot, a timer or a connected lambda),
@@ -62,7 +70,7 @@ bool guardedCall(const FailureReporter &report, Work &&work) noexcept
         std::forward<Work>(work)();
         return true;
     } catch (...) {
-        reportFailure(report, currentFailureMessage());
+        reportFailure(report, std::current_exception());
         return false;
     }
 }
@@ -74,7 +82,7 @@ Result guardedCall(const FailureReporter &report, Result fallback, Work &&work) 
     try {
         return std::forward<Work>(work)();
     } catch (...) {
-        reportFailure(report, currentFailureMessage());
+        reportFailure(report, std::current_exception());
         return fallback;
     }
 }
