@@ -1,6 +1,6 @@
 #include "canvas/qpainter_sketch_canvas.h"
 
-#include "canvas/coverage_raster.h"
+#include "raster/coverage_raster.h"
 
 #include <QPaintEngine>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // Built with AVX2 enabled. Everything here has internal linkage or is the kernel itself, and
 // the table comes in as plain data, so no inline function compiled for AVX2 can stand in for
 // another file's copy.
-#include "canvas/coverage_composite_avx2.h"
+#include "raster/coverage_composite_avx2.h"
 
-#include "canvas/coverage_composite.h"
+#include "raster/coverage_composite.h"
 
 #include <immintrin.h>
 

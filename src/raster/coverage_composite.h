@@ -94,8 +94,15 @@ struct AcrossRow
 void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<const AcrossRow> rows,
     float step, const CoatBlendTable &table);
 
-// Whether the eight-pixel kernel is used where the processor has it (the default). Both
-// kernels give the same pixels; tests turn the wide one off to compare.
-void setWideCompositeKernelsEnabled(bool enabled);
+// The compositor's kernels, narrowest first: a pixel at a time, four with SSE2, eight with
+// AVX2. All give the scalar kernel's pixels.
+enum class CompositeKernel { Scalar, Sse2, Avx2 };
+
+// The widest kernel of this build that the processor runs.
+CompositeKernel widestCompositeKernel();
+
+// Makes the compositor use `kernel`, or the widest one if that is narrower, on every thread;
+// the widest is the default. Tests set each kernel in turn to compare it with the scalar one.
+void setCompositeKernel(CompositeKernel kernel);
 
 } // namespace korvane

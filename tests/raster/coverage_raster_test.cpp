@@ -1,4 +1,6 @@
-#include "canvas/coverage_raster.h"
+#include "raster/coverage_raster.h"
+
+#include "raster/coverage_composite.h"
 
 #include <QColor>
 #include <QImage>
@@ -42,9 +44,7 @@ TEST(CoverageRasterTest, ShapesOfUnusableNumbersDrawNothing)
             const QPointF corners[] = { { 1, 1 }, { 30, nan }, { 5, 30 } };
             r.fillConvexPolygon(corners, red);
         },
-        [&](CoverageRaster &r) {
-            r.drawRoundedRect(QRectF(2, 2, inf, 10), 3, red, red, 2);
-        },
+        [&](CoverageRaster &r) { r.drawRoundedRect(QRectF(2, 2, inf, 10), 3, red, red, 2); },
         [&](CoverageRaster &r) { r.drawRoundedRect(QRectF(2, 2, 20, 10), nan, red, red, 2); },
     };
     for (size_t i = 0; i < std::size(shapes); ++i) {
@@ -94,6 +94,50 @@ TEST(CoverageRasterTest, FarReachingLineIsDrawnWhereItCrossesTheClip)
         }
     }
     EXPECT_LE(worst, 48);
+}
+
+// Shapes reaching over the right and bottom edges of images of every small width, so rows end
+// in part of a group of eight and the last one ends at the end of the image's pixels. Every
+// kernel draws them as the scalar kernel does, without touching pixels beyond the image.
+TEST(CoverageRasterTest, ShapesOverTheImageEdgeDrawAlikeThroughEveryKernel)
+{
+    const QColor blue(30, 90, 240, 220);
+    const QColor red(255, 0, 0, 140);
+    const auto drawShapes = [&](QImage &image) {
+        const double w = image.width();
+        const double h = image.height();
+        CoverageRaster raster(image, image.rect());
+        const CoverageRaster::SegmentCoat coats[] = { { &red, 4 }, { &blue, 1.5 } };
+        raster.strokeSegment(QPointF(-5, h / 2), QPointF(w + 5, h + 3), coats, false);
+        raster.strokeSegment(QPointF(w - 3, -4), QPointF(w + 2, h + 4), coats, true);
+        raster.fillCircle(QPointF(w - 0.5, h - 0.5), 2.5, red);
+        raster.strokeCircle(QPointF(w - 1, h - 1), 3, 1.5, blue);
+        const QPointF corners[] = { { w - 6, -2 }, { w + 4, h / 2 }, { w - 2, h + 4 } };
+        raster.fillConvexPolygon(corners, blue);
+        raster.drawRoundedRect(QRectF(w - 10, -3, 14, h + 6), 3, red, blue, 2);
+    };
+    for (int width = 1; width <= 20; ++width) {
+        for (const int height : { 1, 5 }) {
+            SCOPED_TRACE(testing::Message() << width << " by " << height);
+            QImage expected(width, height, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(QColor(128, 128, 128));
+            QImage scalar = expected;
+            setCompositeKernel(CompositeKernel::Scalar);
+            drawShapes(scalar);
+            EXPECT_FALSE(scalar == expected); // the shapes reach into every image
+            for (const CompositeKernel kernel : { CompositeKernel::Sse2, CompositeKernel::Avx2 }) {
+                if (kernel > widestCompositeKernel()) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "kernel " << int(kernel));
+                setCompositeKernel(kernel);
+                QImage drawn = expected;
+                drawShapes(drawn);
+                EXPECT_TRUE(drawn == scalar);
+            }
+            setCompositeKernel(widestCompositeKernel());
+        }
+    }
 }
 
 } // namespace

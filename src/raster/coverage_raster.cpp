@@ -1,6 +1,6 @@
-#include "canvas/coverage_raster.h"
+#include "raster/coverage_raster.h"
 
-#include "canvas/coverage_composite.h"
+#include "raster/coverage_composite.h"
 
 #include <QColor>
 #include <QImage>

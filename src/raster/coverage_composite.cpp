@@ -1,6 +1,6 @@
-#include "canvas/coverage_composite.h"
+#include "raster/coverage_composite.h"
 
-#include "canvas/coverage_composite_avx2.h"
+#include "raster/coverage_composite_avx2.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,16 +14,26 @@ namespace korvane {
 
 namespace {
 
-std::atomic<bool> wideKernelsEnabled{ true };
+std::atomic<CompositeKernel> chosenKernel{ CompositeKernel::Avx2 };
 
-bool hasAvx2()
+CompositeKernel widestOfProcessor()
 {
 #if defined(KORVANE_AVX2_KERNELS)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && wideKernelsEnabled.load(std::memory_order_relaxed);
-#else
-    return false;
+    if (__builtin_cpu_supports("avx2")) {
+        return CompositeKernel::Avx2;
+    }
 #endif
+#if defined(__SSE2__)
+    return CompositeKernel::Sse2;
+#else
+    return CompositeKernel::Scalar;
+#endif
+}
+
+// The kernel in force: the one chosen, if the processor runs it.
+CompositeKernel kernelInForce()
+{
+    return std::min(chosenKernel.load(std::memory_order_relaxed), widestCompositeKernel());
 }
 
 // Grid steps to a pixel: a distance rounded to the grid is at most 1/256 pixel off, so a
@@ -193,15 +203,16 @@ void compositeRow(quint32 *pixels, const float *distances, int count, const Cons
     }
     // The run's pixels hold its distance too, so they may take the table like any other.
     const quint32 constant = run.first <= run.last ? table.at(run.distance) : 0;
+    [[maybe_unused]] const CompositeKernel kernel = kernelInForce();
     int i = 0;
 #if defined(KORVANE_AVX2_KERNELS)
-    if (hasAvx2()) {
+    if (kernel == CompositeKernel::Avx2) {
         i = compositeRowAvx2(pixels, distances, count, run.first, run.last, constant, table.grid());
     }
 #endif
 #if defined(__SSE2__)
     const CoatBlendGrid grid = table.grid();
-    for (; i + 4 <= count; i += 4) {
+    for (; kernel >= CompositeKernel::Sse2 && i + 4 <= count; i += 4) {
         if (i >= run.first && i + 3 <= run.last) {
             if (constant != 0) {
                 blendFour(pixels + i, _mm_set1_epi32(int(constant)));
@@ -225,8 +236,9 @@ void compositeRow(quint32 *pixels, const float *distances, int count, const Cons
 void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<const AcrossRow> rows,
     float step, const CoatBlendTable &table)
 {
+    [[maybe_unused]] const CompositeKernel kernel = kernelInForce();
 #if defined(KORVANE_AVX2_KERNELS)
-    if (hasAvx2()) {
+    if (kernel == CompositeKernel::Avx2) {
         compositeAcrossRowsAvx2(
             image, pixelsPerLine, rows.data(), int(rows.size()), step, table.grid());
         return;
@@ -238,7 +250,7 @@ void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<cons
 #if defined(__SSE2__)
         const CoatBlendGrid grid = table.grid();
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        for (; i + 4 <= row.count; i += 4) {
+        for (; kernel >= CompositeKernel::Sse2 && i + 4 <= row.count; i += 4) {
             // |across + (i + lane) * step|, as the wide kernel takes it.
             const __m128 index =
                 _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)));
@@ -258,9 +270,15 @@ void compositeAcrossRows(quint32 *image, qsizetype pixelsPerLine, std::span<cons
     }
 }
 
-void setWideCompositeKernelsEnabled(bool enabled)
+CompositeKernel widestCompositeKernel()
 {
-    wideKernelsEnabled.store(enabled, std::memory_order_relaxed);
+    static const CompositeKernel widest = widestOfProcessor();
+    return widest;
+}
+
+void setCompositeKernel(CompositeKernel kernel)
+{
+    chosenKernel.store(kernel, std::memory_order_relaxed);
 }
 
 } // namespace korvane
