@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QPromise>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -112,16 +113,31 @@ QString ViewerSettingsStore::file() const
     return m_policy.join(m_folder, fileName());
 }
 
+// A future holds one continuation only: the queue keeps its own chain, and the caller gets a
+// future of its own to continue from.
+template <typename Work>
+QFuture<std::invoke_result_t<Work>> ViewerSettingsStore::enqueue(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    // Started now, so that waiting on the result waits for the work.
+    promise->start();
+    QFuture<Result> result = promise->future();
+    m_queue = m_queue.then(QtFuture::Launch::Async, [promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return result;
+}
+
 QFuture<ViewerSettings> ViewerSettingsStore::load()
 {
     const QString path = file();
     const bool readable = isPrivateRootUsable();
-    QFuture<ViewerSettings> loaded = m_queue.then(QtFuture::Launch::Async, [path, readable] {
+    return enqueue([path, readable] {
         // Another user's folder may hold anything: the defaults then.
         return readable ? readFile(path) : ViewerSettings();
     });
-    m_queue = loaded.then([](const ViewerSettings &) {});
-    return loaded;
 }
 
 QFuture<std::exception_ptr> ViewerSettingsStore::save(const ViewerSettings &settings)

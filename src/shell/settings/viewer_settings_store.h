@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace korvane {
 
@@ -47,7 +48,8 @@ public:
     // another user owns it.
     static std::unique_ptr<ViewerSettingsStore> forPaths(const AppPaths &paths);
 
-    // The path of the settings file.
+    // The folder of the settings file and the file's path.
+    const QString &folder() const { return m_folder; }
     QString file() const;
 
     // The settings in the file, or the defaults; never fails.
@@ -64,6 +66,9 @@ private:
     // Throws FileException when the folder cannot be made or is not the user's own.
     void prepareFolder() const;
     bool isPrivateRootUsable() const;
+    // Runs `work` off the calling thread once everything queued before it has ended.
+    template <typename Work>
+    QFuture<std::invoke_result_t<Work>> enqueue(Work work);
 
     PathPolicy m_policy;
     QString m_folder;

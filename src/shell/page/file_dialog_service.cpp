@@ -1,0 +1,41 @@
+#include "shell/page/file_dialog_service.h"
+
+#include <QFileDialog>
+
+namespace korvane {
+
+void SystemFileDialogService::chooseFileToOpen(
+    const FileOpenRequest &request, QWidget *parent, Chosen chosen)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, request.confirmButtonText);
+    dialog->setNameFilters(nameFilters(request.typeGroups));
+    // `chosen` runs exactly once: on acceptance with the file, on any other end with none.
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty()) {
+            chosen(files.first());
+        } else {
+            chosen(std::nullopt);
+        }
+    });
+    dialog->open();
+}
+
+QStringList SystemFileDialogService::nameFilters(const QList<FileTypeGroup> &groups)
+{
+    QStringList filters;
+    for (const FileTypeGroup &group : groups) {
+        QStringList patterns;
+        for (const QString &extension : group.extensions) {
+            patterns.append(QStringLiteral("*.") + extension);
+        }
+        filters.append(group.label + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    return filters;
+}
+
+} // namespace korvane

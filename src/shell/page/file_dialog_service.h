@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace korvane {
+
+// One group of file types an open dialog offers: a label and its extensions without dots.
+struct FileTypeGroup
+{
+    QString label;
+    QStringList extensions;
+
+    bool operator==(const FileTypeGroup &) const = default;
+};
+
+struct FileOpenRequest
+{
+    QString confirmButtonText;
+    QList<FileTypeGroup> typeGroups;
+
+    bool operator==(const FileOpenRequest &) const = default;
+};
+
+// The system's file dialogs, behind a seam so that tests script the user's choice.
+class FileDialogService
+{
+public:
+    using Chosen = std::function<void(const std::optional<QString> &path)>;
+
+    virtual ~FileDialogService() = default;
+
+    // Asks for one file to open, over `parent`; `chosen` gets its path, or none when the user
+    // cancelled. It may be called after the dialog's parent has gone.
+    virtual void chooseFileToOpen(
+        const FileOpenRequest &request, QWidget *parent, Chosen chosen) = 0;
+};
+
+// The platform's own dialogs, through QFileDialog.
+class SystemFileDialogService : public FileDialogService
+{
+public:
+    void chooseFileToOpen(const FileOpenRequest &request, QWidget *parent, Chosen chosen) override;
+
+    // The dialog's name filters: "Projekt Korvane (*.korvane)", one per group.
+    static QStringList nameFilters(const QList<FileTypeGroup> &groups);
+};
+
+} // namespace korvane

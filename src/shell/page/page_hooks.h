@@ -1,0 +1,175 @@
+#pragma once
+
+#include "bridge/windows_tarnel_bridge_launch.h"
+#include "cloud/viewer_cloud_account.h"
+#include "editing/drafts/viewer_draft_scope.h"
+#include "model/viewer_project_package.h"
+
+#include <QFuture>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace korvane {
+
+struct PageTab;
+
+// What the page asks of the controllers that later subsystems give it: the open-project
+// workspace, the cloud synchronisation, the home library, team sharing, installation
+// reporting, review, the sibling-program link and the window channels. Each controller is
+// owned by the page and reached only through its interface here; the interfaces do nothing
+// by default, so the page works with none of them (see PageServices).
+
+// The open-project workspace: capture selection, edit rules and effective captures.
+class PageWorkspaceHooks
+{
+public:
+    virtual ~PageWorkspaceHooks();
+    // The capture as the user sees it now, its pending edits applied.
+    virtual ViewerCapture effectiveCapture(const ViewerCapture &capture) { return capture; }
+    // Whether the shown capture may be edited now.
+    virtual bool canEdit() const { return false; }
+};
+
+// The page's cloud synchronisation: refreshes, realtime hints, publishing and drafts.
+class PageCloudSyncHooks
+{
+public:
+    virtual ~PageCloudSyncHooks();
+
+    // Carries out a sibling-program request.
+    virtual void handleSiblingLaunch(const WindowsTarnelBridgeLaunch &launch) { Q_UNUSED(launch); }
+    // Hands installation reporting the account and whether the app is active.
+    virtual void updateInstallationReporting() { }
+    // Saves and drafts the tabs, clears what belonged to the old account, restarts refreshes.
+    virtual void handleCloudAccountChanged(const std::optional<ViewerCloudAccount> &account)
+    {
+        Q_UNUSED(account);
+    }
+    virtual void bindCloudChanges() { }
+    // (Re)arms the cloud refresh from the settings' interval and the foreground state.
+    virtual void startCloudRefreshTimer() { }
+    virtual void refreshCloudProjects(bool background) { Q_UNUSED(background); }
+    virtual void refreshTeamProjects() { }
+    virtual void openPendingTeamInvitation() { }
+    // The foreground changed: re-times the cloud refresh and installation reporting.
+    virtual void foregroundChanged(bool foreground) { Q_UNUSED(foreground); }
+
+    // Schedules the automatic publish of every cloud tab with unpublished edits.
+    virtual void scheduleAutomaticCloudPublish() { }
+    // Cancels every tab's pending automatic publish.
+    virtual void cancelPublishTimers() { }
+    // Writes the tab's unsent edits into the draft journal, or removes its draft when nothing
+    // is pending. False only when the write failed; the tab's status then says so.
+    virtual bool persistSessionDraft(PageTab &tab)
+    {
+        Q_UNUSED(tab);
+        return true;
+    }
+    // The draft a tab writes; none for a team-shared tab, a tab without package or owner, and
+    // every tab while the page runs without a draft store (the page asks only with one).
+    virtual std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const
+    {
+        Q_UNUSED(tab);
+        return std::nullopt;
+    }
+    // False for a capture hidden from the team-shared tab shown now.
+    virtual bool isSharedCaptureVisible(const ViewerCapture &capture) const
+    {
+        Q_UNUSED(capture);
+        return true;
+    }
+    // Opens the data and sync dialog.
+    virtual void showDataSync() { }
+
+    // The teardown: empties the cloud inbox; then cancels the realtime subscription, its
+    // debounce, the cloud refresh, every publish timer and the owner-draft resume timer.
+    virtual void clearCloudInbox() { }
+    virtual void cancelTimersAndSubscriptions() { }
+};
+
+// The home library.
+class PageHomeHooks
+{
+public:
+    virtual ~PageHomeHooks();
+    virtual void loadHomeSections() { }
+    // Records and loads the first-seen dates of the home cards.
+    virtual QFuture<void> refreshCardDates();
+};
+
+// Team sharing.
+class PageTeamHooks
+{
+public:
+    virtual ~PageTeamHooks();
+    // Starts the release of a team-shared tab's project (each runs at most once).
+    virtual void releaseSharedProject(PageTab &tab) { Q_UNUSED(tab); }
+};
+
+// Installation reporting, only with a cloud service.
+class PageInstallationHooks
+{
+public:
+    virtual ~PageInstallationHooks();
+    virtual void start() { }
+    virtual void dispose() { }
+};
+
+// Review: the page's review controller, the review inbox and the local review store.
+class PageReviewHooks
+{
+public:
+    virtual ~PageReviewHooks();
+    // Makes the review controller, tells it the foreground state and listens to it.
+    virtual void start(bool foreground) { Q_UNUSED(foreground); }
+    // Makes the review inbox when the team gateway serves notifications; true when made.
+    virtual bool createInbox(bool foreground)
+    {
+        Q_UNUSED(foreground);
+        return false;
+    }
+    // Starts the inbox's polling (after the first frame).
+    virtual void startInbox() { }
+    virtual bool hasInbox() const { return false; }
+    virtual void setForeground(bool foreground) { Q_UNUSED(foreground); }
+    // Opens the notification settings (only with an inbox).
+    virtual void showNotificationSettings() { }
+    // Stops listening to and disposes the inbox, the review controller and the local review
+    // store, in that order.
+    virtual void dispose() { }
+};
+
+// The sibling-program link.
+class PageSiblingHooks
+{
+public:
+    using LaunchHandler = std::function<void(const WindowsTarnelBridgeLaunch &)>;
+
+    virtual ~PageSiblingHooks();
+    // Makes the request store and the bridge service with the page's callbacks.
+    virtual void createBridge() { }
+    // Hands every sibling launch the host delivers from now on to `handler`.
+    virtual void subscribe(LaunchHandler handler) { Q_UNUSED(handler); }
+    // Tells the host that requests can now be delivered.
+    virtual void ready() { }
+    // Cancels the background exit timer and the subscription to sibling launches.
+    virtual void cancel() { }
+};
+
+// The window channels between the app and its host program.
+class PageWindowChannelHooks
+{
+public:
+    virtual ~PageWindowChannelHooks();
+    virtual void registerPresentationShortcut() { }
+    // Removes the shortcut handler and switches the host's presentation mode off when on.
+    virtual void removePresentationShortcut() { }
+    // Listens to files dropped on the window, and stops.
+    virtual void subscribeDrops() { }
+    virtual void cancelDrops() { }
+    virtual void openDroppedPaths(const QStringList &paths) { Q_UNUSED(paths); }
+};
+
+} // namespace korvane

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "shell/page/viewer_recent_file.h"
+#include "shell/settings/viewer_settings.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace korvane {
+
+class ViewerDraftStore;
+class ViewerSettingsStore;
+
+// The local library's stores as the page sees them. The library implements them; the page
+// makes one of each at its start and keeps them for its whole life. Each does nothing by
+// default, so the page runs without the library.
+
+// The recent files; the folder of its file also holds the home sections, the team
+// notifications and the card dates.
+class PageRecentFilesStore
+{
+public:
+    explicit PageRecentFilesStore(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    virtual ~PageRecentFilesStore();
+
+    const QString &folder() const { return m_folder; }
+    // At most 20, favourites first, then the newest; empty on any problem.
+    virtual QFuture<QList<ViewerRecentFile>> load();
+
+private:
+    QString m_folder;
+};
+
+// First-seen dates of the home cards, in "card-dates-v1.json" beside the recent files.
+class PageCardDatesStore
+{
+public:
+    virtual ~PageCardDatesStore();
+};
+
+// The cover images of cloud projects.
+class PageProjectCoverStore
+{
+public:
+    virtual ~PageProjectCoverStore();
+};
+
+// Which home sections are expanded and how each is sorted, per account.
+class PageHomeSectionStore
+{
+public:
+    virtual ~PageHomeSectionStore();
+};
+
+// The seen state of shared-project news.
+class PageTeamNotificationStore
+{
+public:
+    virtual ~PageTeamNotificationStore();
+};
+
+// The settings in force, the stores the page makes at its start and what it loaded from them.
+// The draft store may be missing: without a local application-data folder the page runs
+// without drafts.
+class PageStores
+{
+public:
+    PageStores();
+    ~PageStores();
+
+    const ViewerSettings &settings() const { return m_settings; }
+    void setSettings(const ViewerSettings &settings) { m_settings = settings; }
+
+    ViewerSettingsStore *settingsStore() const { return m_settingsStore.get(); }
+    ViewerDraftStore *draftStore() const { return m_draftStore.get(); }
+    PageRecentFilesStore *recentFilesStore() const { return m_recentFilesStore.get(); }
+    PageCardDatesStore *cardDatesStore() const { return m_cardDatesStore.get(); }
+    PageProjectCoverStore *projectCoverStore() const { return m_projectCoverStore.get(); }
+    PageHomeSectionStore *homeSectionStore() const { return m_homeSectionStore.get(); }
+    PageTeamNotificationStore *teamNotificationStore() const
+    {
+        return m_teamNotificationStore.get();
+    }
+
+    void setSettingsStore(std::unique_ptr<ViewerSettingsStore> store);
+    void setDraftStore(std::unique_ptr<ViewerDraftStore> store);
+    void setRecentFilesStore(std::unique_ptr<PageRecentFilesStore> store);
+    void setCardDatesStore(std::unique_ptr<PageCardDatesStore> store);
+    void setProjectCoverStore(std::unique_ptr<PageProjectCoverStore> store);
+    void setHomeSectionStore(std::unique_ptr<PageHomeSectionStore> store);
+    void setTeamNotificationStore(std::unique_ptr<PageTeamNotificationStore> store);
+
+    // The recent files as last loaded, for the home screen.
+    const QList<ViewerRecentFile> &recentFiles() const { return m_recentFiles; }
+    void setRecentFiles(const QList<ViewerRecentFile> &files) { m_recentFiles = files; }
+
+private:
+    ViewerSettings m_settings;
+    std::unique_ptr<ViewerSettingsStore> m_settingsStore;
+    std::unique_ptr<ViewerDraftStore> m_draftStore;
+    std::unique_ptr<PageRecentFilesStore> m_recentFilesStore;
+    std::unique_ptr<PageCardDatesStore> m_cardDatesStore;
+    std::unique_ptr<PageProjectCoverStore> m_projectCoverStore;
+    std::unique_ptr<PageHomeSectionStore> m_homeSectionStore;
+    std::unique_ptr<PageTeamNotificationStore> m_teamNotificationStore;
+    QList<ViewerRecentFile> m_recentFiles;
+};
+
+} // namespace korvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/instant.h"
+#include "shell/page/page_view_state.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace korvane {
+
+// One open tab: a package file, a standalone photo, a cloud project's download or a
+// team-shared project. The page's tab list owns its records; a record's address is its
+// identity (the publish timers and the drafted tabs are keyed by it).
+struct PageTab
+{
+    // The lower-cased path; "|draft:" and the writer id follow for a tab opened for a draft.
+    QString id;
+    QString path; // absolute: the package file or the standalone photo
+    QString title;
+    PageViewState view;
+    QString status;
+    bool statusIsError = false;
+
+    // Kept by the cloud synchronisation.
+    std::optional<QString> persistedDraft; // the last draft written, or a marker
+    bool draftClaimed = false;
+    QList<PagePackage> retiredPackages; // no longer shown, released with the tab
+    bool draftSaveFailed = false;
+    std::optional<Instant> cloudConfirmedAt;
+
+    bool isTeamShared() const { return view.sharedProject != nullptr; }
+};
+
+} // namespace korvane
