@@ -47,9 +47,12 @@ void writeFileAtomically(const QString &path, const QByteArray &content, bool ke
     // QSaveFile writes beside the target, flushes and renames in one step; on any
     // failure it removes its temporary file and leaves the target untouched. Each step is
     // checked on its own so that the system's error is read right after the call that failed.
+    // Unbuffered: a buffered write that fails while the buffer is flushed (a full disk, a
+    // file-size limit) is not seen by commit(), which would then rename a cut-off file over
+    // the target.
     QSaveFile file(path);
     clearLastOsError();
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throwWriteFailed(path, file);
     }
     clearLastOsError();
