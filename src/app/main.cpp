@@ -1,3 +1,4 @@
+#include "shell/page/korvane_viewer_page.h"
 #include "shell/viewer_startup.h"
 
 #include <QApplication>
@@ -8,7 +9,8 @@ int main(int argc, char **argv)
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program's own path
 
-    korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system());
+    korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
+        korvane::KorvaneViewerPage::factory());
     startup.start();
     return QApplication::exec();
 }
