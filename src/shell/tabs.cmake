@@ -5,4 +5,4 @@ list(APPEND shell_sources
     tabs/viewer_open_paths.h tabs/viewer_open_paths.cpp
     tabs/standalone_photo.h tabs/standalone_photo.cpp
     tabs/close_tab_question.h tabs/close_tab_question.cpp)
-list(APPEND shell_libs korvane_model korvane_name_order)
+list(APPEND shell_libs korvane_model korvane_name_order korvane_teams)

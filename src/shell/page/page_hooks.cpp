@@ -19,4 +19,37 @@ QFuture<void> PageHomeHooks::refreshCardDates()
     return QtFuture::makeReadyFuture();
 }
 
+QFuture<void> PageWorkspaceHooks::selectCapture(const ViewerCapture &capture)
+{
+    Q_UNUSED(capture);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<std::optional<QByteArray>> PageWorkspaceHooks::annotatedThumbnailPng(
+    const ViewerCapture &capture, const QByteArray &photoBytes, bool showMeasurementUnits)
+{
+    Q_UNUSED(capture);
+    Q_UNUSED(photoBytes);
+    Q_UNUSED(showMeasurementUnits);
+    return QtFuture::makeReadyFuture(std::optional<QByteArray>());
+}
+
+QFuture<void> PageCloudSyncHooks::refreshLinkedStructure(bool allowBusy)
+{
+    Q_UNUSED(allowBusy);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> PageCloudSyncHooks::restoreSessionDraft(std::shared_ptr<PageTab> tab)
+{
+    Q_UNUSED(tab);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> PageCloudSyncHooks::openSharedProject(const ViewerTeamSharedProject &project)
+{
+    Q_UNUSED(project);
+    return QtFuture::makeReadyFuture();
+}
+
 } // namespace korvane

@@ -3,9 +3,13 @@
 #include "bridge/windows_tarnel_bridge_launch.h"
 #include "cloud/viewer_cloud_account.h"
 #include "editing/drafts/viewer_draft_scope.h"
+#include "model/normalized_point.h"
 #include "model/viewer_project_package.h"
+#include "teams/viewer_team_shared_project.h"
 
+#include <QByteArray>
 #include <QFuture>
+#include <QPointF>
 #include <QStringList>
 
 #include <functional>
@@ -14,6 +18,15 @@
 namespace korvane {
 
 struct PageTab;
+
+// Where in the project tree a dropped photo would go: a folder, or a space of one.
+struct PagePhotoDropTarget
+{
+    QString folderId;
+    std::optional<QString> spaceId;
+
+    bool operator==(const PagePhotoDropTarget &) const = default;
+};
 
 // What the page asks of the controllers that later subsystems give it: the open-project
 // workspace, the cloud synchronisation, the home library, team sharing, installation
@@ -30,6 +43,50 @@ public:
     virtual ViewerCapture effectiveCapture(const ViewerCapture &capture) { return capture; }
     // Whether the shown capture may be edited now.
     virtual bool canEdit() const { return false; }
+
+    // Loads and shows one capture of the shown tab (its photo, metadata and editor); applied only
+    // while no newer selection was asked for, failures go to the status. Ends when applied or
+    // dropped; the project grid stays as it is.
+    virtual QFuture<void> selectCapture(const ViewerCapture &capture);
+    // Drops every capture selection still pending (their results are not applied).
+    virtual void invalidateCaptureSelection() { }
+    // The open package is the inbox of unorganized photos, shown on its own grid.
+    virtual bool isUnorganizedPackage() const { return false; }
+    virtual void showUnorganizedGrid() { }
+    // Clears the grid's selected captures, the photo-link hover and the layer rail's hover;
+    // each when the page leaves the tab or shows another.
+    virtual void clearGridSelection() { }
+    virtual void clearPhotoLinkHover() { }
+    virtual void clearRailHover() { }
+    // The capture with its overlays as a PNG, long side 320, for the recent files; none when it
+    // cannot be drawn.
+    virtual QFuture<std::optional<QByteArray>> annotatedThumbnailPng(
+        const ViewerCapture &capture, const QByteArray &photoBytes, bool showMeasurementUnits);
+
+    // Dropped files: the point of the open floor plan under a global position, whether the open
+    // cloud project may be changed, and the project tree's target under a global position.
+    virtual std::optional<NormalizedPoint> floorPlanPointAt(const QPointF &globalPosition) const
+    {
+        Q_UNUSED(globalPosition);
+        return std::nullopt;
+    }
+    virtual bool canMutateCloudProject() const { return false; }
+    virtual void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(point);
+    }
+    virtual std::optional<PagePhotoDropTarget> photoDropTargetAt(
+        const QPointF &globalPosition) const
+    {
+        Q_UNUSED(globalPosition);
+        return std::nullopt;
+    }
+    virtual void importDroppedPhoto(const QString &path, const PagePhotoDropTarget &target)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(target);
+    }
 };
 
 // The page's cloud synchronisation: refreshes, realtime hints, publishing and drafts.
@@ -60,6 +117,21 @@ public:
     virtual void scheduleAutomaticCloudPublish() { }
     // Cancels every tab's pending automatic publish.
     virtual void cancelPublishTimers() { }
+    // Cancels and forgets one tab's pending automatic publish (the tab is closing).
+    virtual void cancelPublishTimer(const PageTab &tab) { Q_UNUSED(tab); }
+
+    // Loads the sibling-linked structure of the open cloud project and may replace the shown
+    // package by the same project's updated one; nothing for local files. `allowBusy` lets it
+    // run while the page is busy opening.
+    virtual QFuture<void> refreshLinkedStructure(bool allowBusy);
+    // Claims and recovers the tab's local draft onto its package, for the signed-in owner.
+    virtual QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab);
+    // Downloads and verifies a team-shared project (or reuses its tab's download) and opens it
+    // read-only; shows the tab that has it when it is still open.
+    virtual QFuture<void> openSharedProject(const ViewerTeamSharedProject &project);
+    // Rises when the signed-in account changes or the shared project being opened stops being
+    // shared; an opening compares it before and after its wait.
+    virtual quint64 teamAccessGeneration() const { return 0; }
     // Writes the tab's unsent edits into the draft journal, or removes its draft when nothing
     // is pending. False only when the write failed; the tab's status then says so.
     virtual bool persistSessionDraft(PageTab &tab)
@@ -97,6 +169,10 @@ public:
     virtual void loadHomeSections() { }
     // Records and loads the first-seen dates of the home cards.
     virtual QFuture<void> refreshCardDates();
+    // Leaves the selected capture (showing the grid) when it lies in an archived folder.
+    virtual void leaveArchivedFolderSelection() { }
+    // Starts reloading the open cloud project's folder archive state.
+    virtual void refreshFolderArchives() { }
 };
 
 // Team sharing.

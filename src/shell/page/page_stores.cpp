@@ -18,6 +18,12 @@ QFuture<QList<ViewerRecentFile>> PageRecentFilesStore::load()
     return QtFuture::makeReadyFuture(QList<ViewerRecentFile>());
 }
 
+QFuture<QList<ViewerRecentFile>> PageRecentFilesStore::record(const ViewerRecentFileEntry &entry)
+{
+    Q_UNUSED(entry);
+    return QtFuture::makeReadyFuture(QList<ViewerRecentFile>());
+}
+
 PageStores::PageStores() = default;
 PageStores::~PageStores() = default;
 

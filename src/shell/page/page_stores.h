@@ -32,6 +32,10 @@ public:
     const QString &folder() const { return m_folder; }
     // At most 20, favourites first, then the newest; empty on any problem.
     virtual QFuture<QList<ViewerRecentFile>> load();
+    // Puts the file at the top as opened now (keeping what `entry` leaves out from its earlier
+    // entry), writes the list and gives it back. Without the library nothing is kept: the
+    // list given back is empty.
+    virtual QFuture<QList<ViewerRecentFile>> record(const ViewerRecentFileEntry &entry);
 
 private:
     QString m_folder;

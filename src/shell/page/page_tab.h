@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/instant.h"
+#include "editing/drafts/viewer_edit_draft.h"
 #include "shell/page/page_view_state.h"
 
 #include <QList>
@@ -24,9 +25,12 @@ struct PageTab
     bool statusIsError = false;
 
     // Kept by the cloud synchronisation.
+    std::optional<ViewerDraftUpload> pendingUpload; // built, not yet confirmed by the cloud
     std::optional<QString> persistedDraft; // the last draft written, or a marker
     bool draftClaimed = false;
     QList<PagePackage> retiredPackages; // no longer shown, released with the tab
+    // The draft writer of a tab opened for another writer's pending draft; else the store's.
+    std::optional<QString> draftWriterId;
     bool draftSaveFailed = false;
     std::optional<Instant> cloudConfirmedAt;
 

@@ -46,8 +46,9 @@ struct PageViewState
     QSet<int> selectedLineIndexes; // lines of the document whose details are shown
     std::optional<QString> cloudProjectId;
     std::optional<QString> cloudOwnerId;
-    // The account that owns the tab's local drafts, set when its first editor is made.
-    std::optional<QString> draftWriterId;
+    // The account that owns the tab's local drafts (the cloud owner when none), set when its
+    // first editor is made.
+    std::optional<QString> draftOwnerId;
     std::optional<QString> selectedSpaceId;
     // Present exactly for a team-shared tab, which is read-only.
     std::shared_ptr<ViewerTeamOpenedProject> sharedProject;

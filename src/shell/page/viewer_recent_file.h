@@ -2,6 +2,7 @@
 
 #include "base/instant.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,20 @@ struct ViewerRecentFile
     std::optional<QString> thumbnailPath; // the card's PNG
 
     bool operator==(const ViewerRecentFile &) const = default;
+};
+
+// What opening a file records in the recent files.
+struct ViewerRecentFileEntry
+{
+    QString path; // absolute
+    QString displayName;
+    ViewerRecentFileKind kind = ViewerRecentFileKind::korvane;
+    ViewerRecentFileOrigin origin = ViewerRecentFileOrigin::local;
+    std::optional<QString> cloudProjectId;
+    std::optional<QString> cloudOwnerId;
+    std::optional<QByteArray> thumbnailPng; // kept as the card's picture
+
+    bool operator==(const ViewerRecentFileEntry &) const = default;
 };
 
 } // namespace korvane
