@@ -13,6 +13,7 @@
 #include "shell/page/page_stores.h"
 #include "shell/page/viewer_message_bar.h"
 #include "shell/settings/viewer_settings_store.h"
+#include "shell/tabs/page_open_tabs.h"
 
 #include <QEvent>
 #include <QPromise>
@@ -85,6 +86,7 @@ KorvaneViewerPage::KorvaneViewerPage(
     }
     m_liveness->setFrameRequester([this] { requestFrame(); });
     buildScreen();
+    m_openTabs = new PageOpenTabs(*this);
     initState();
 }
 

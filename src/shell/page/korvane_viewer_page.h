@@ -17,6 +17,7 @@ namespace korvane {
 
 class DisplayPackageCache;
 class PageEmptyView;
+class PageOpenTabs;
 class PageLiveness;
 class PageStatus;
 class PageStores;
@@ -52,6 +53,8 @@ public:
     PageStatus &status() const { return *m_status; }
     PageLiveness &liveness() const { return *m_liveness; }
     PageTabs &tabs() { return m_tabs; }
+    // The tab operations and the opening of files into tabs.
+    PageOpenTabs &openTabs() const { return *m_openTabs; }
     PageStores &stores() const { return *m_stores; }
     PageLifecycle &lifecycle() { return m_lifecycle; }
     ViewerMessageBar *messageBar() const { return m_messageBar; }
@@ -138,6 +141,7 @@ private:
     PathOpener m_pathOpener;
     ViewerMessageBar *m_messageBar = nullptr;
     PageEmptyView *m_emptyView = nullptr;
+    PageOpenTabs *m_openTabs = nullptr; // a child of the page
     bool m_frameActionsQueued = false;
 };
 
