@@ -80,7 +80,9 @@ KorvaneViewerPage::KorvaneViewerPage(
     m_installation = makeHooks(m_services.installation, *this);
     m_review = makeHooks(m_services.review, *this);
     m_sibling = makeHooks(m_services.sibling, *this);
-    m_windowChannels = makeHooks(m_services.windowChannels, *this);
+    // Without a host window channel, files dragged onto the page are its drops.
+    m_windowChannels = m_services.windowChannels ? makeHooks(m_services.windowChannels, *this)
+                                                 : std::make_unique<PageDropChannel>(*this);
     if (!m_services.fileDialog) {
         m_services.fileDialog = std::make_shared<SystemFileDialogService>();
     }

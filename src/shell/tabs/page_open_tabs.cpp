@@ -78,13 +78,4 @@ void PageDropChannel::openDroppedPaths(const QStringList &paths)
     m_page.openTabs().drops().openDroppedPaths(paths);
 }
 
-PageServices viewerPageServices()
-{
-    PageServices services;
-    services.windowChannels = [](KorvaneViewerPage &page) {
-        return std::make_unique<PageDropChannel>(page);
-    };
-    return services;
-}
-
 } // namespace korvane

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/page/page_hooks.h"
-#include "shell/page/page_services.h"
 
 #include <QObject>
 
@@ -39,8 +38,8 @@ private:
     PageTabsView *m_view = nullptr;
 };
 
-// The window channel of a program without host window: files dragged onto the page from the
-// desktop are its drops, and the files given at start are opened as dropped ones.
+// The page's window channel while no host program's channel is given: files dragged onto the
+// page from the desktop are its drops, and the files given at start are opened as dropped ones.
 class PageDropChannel : public PageWindowChannelHooks
 {
 public:
@@ -53,9 +52,5 @@ public:
 private:
     KorvaneViewerPage &m_page;
 };
-
-// The page's services in the program: everything as by default, with dropped files and the
-// files given at start opened through the page's drop channel.
-PageServices viewerPageServices();
 
 } // namespace korvane

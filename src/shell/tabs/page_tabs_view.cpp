@@ -85,6 +85,13 @@ void PageTabsView::rebuild()
     }
 }
 
+// The strip sits on the page's surface, not on the backdrop behind the page.
+void PageTabsView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).colorScheme.surface);
+}
+
 PageTabPreview::PageTabPreview(QWidget *parent)
     : QWidget(parent)
 {

@@ -23,6 +23,9 @@ public:
     // Shows the page's tabs as they are now.
     void rebuild();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     KorvaneViewerPage &m_page;
     ViewerWorkspaceTabs *m_strip = nullptr;

@@ -244,7 +244,7 @@ struct TabsPageFixture
 
     PageServices services()
     {
-        PageServices services = viewerPageServices();
+        PageServices services;
         services.settingsStore = [this] {
             return std::make_unique<ViewerSettingsStore>(dir.filePath(u"settings"_s));
         };
