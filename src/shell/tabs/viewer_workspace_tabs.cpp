@@ -28,6 +28,12 @@ ViewerWorkspaceTabs::ViewerWorkspaceTabs(QWidget *parent)
             Q_EMIT activateRequested(index);
         }
     });
+    // The keyboard moves the selection without a click.
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_updating && index >= 0) {
+            Q_EMIT activateRequested(index);
+        }
+    });
     connect(this, &QTabBar::tabCloseRequested, this, [this](int index) {
         if (!m_updating) {
             Q_EMIT closeRequested(index);

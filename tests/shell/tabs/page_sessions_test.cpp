@@ -398,7 +398,7 @@ TEST_F(PageSessionsTest, TheStripShowsTheTabsAndAsksThePage)
     EXPECT_EQ(strip->tabText(0), u"A"_s);
     EXPECT_EQ(strip->tabText(1), u"B •"_s);
     EXPECT_EQ(strip->currentIndex(), 1);
-    Q_EMIT strip->activateRequested(0);
+    strip->setCurrentIndex(0); // as the arrow keys do
     EXPECT_EQ(tabs().activeIndex(), 0);
     EXPECT_EQ(strip->currentIndex(), 0);
     page->status().setBusy(true);
