@@ -33,6 +33,9 @@ function(korvane_add_test)
         return() # the sanitizer build covers the non-UI tests only
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
+    # The test programs' own code needs no speed (the libraries they check keep theirs), and
+    # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
+    target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)
     if(ARG_NO_QT)
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_zip_fixtures GTest::gtest GTest::gtest_main)
     elseif(ARG_GUI)

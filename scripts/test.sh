@@ -18,6 +18,7 @@ bash scripts/fuzz-thumbnail.sh build 60
 # The same over the app's package reader (zip container and manifest) and its EXIF reader.
 bash scripts/fuzz-readers.sh build 60
 
-bash scripts/build.sh build-asan -DKORVANE_SANITIZE=ON
+# -O1: the sanitizers' checks want little optimisation, and it shortens this build a good deal.
+bash scripts/build.sh build-asan -DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
