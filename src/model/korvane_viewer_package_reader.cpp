@@ -20,24 +20,9 @@ namespace korvane {
 namespace {
 
 using Kind = ViewerPackageFailure;
-
-QString latin1(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-[[noreturn]] void fail(Kind kind, const char *message)
-{
-    throw ViewerPackageException(kind, latin1(message));
-}
-
-QString failureText(const std::exception &failure)
-{
-    if (const auto *known = dynamic_cast<const korvane::Failure *>(&failure)) {
-        return known->message();
-    }
-    return QString::fromUtf8(failure.what());
-}
+using package::fail;
+using package::failureText;
+using package::latin1;
 
 // Extracts one entry into a new file at `target`.
 package::ExtractedEntry extractToFile(

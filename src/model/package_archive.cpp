@@ -13,16 +13,12 @@
 
 namespace korvane::package {
 
-namespace {
-
-using Kind = ViewerPackageFailure;
-
 QString latin1(const char *text)
 {
     return QString::fromLatin1(text);
 }
 
-[[noreturn]] void fail(Kind kind, const char *message)
+void fail(ViewerPackageFailure kind, const char *message)
 {
     throw ViewerPackageException(kind, latin1(message));
 }
@@ -34,6 +30,10 @@ QString failureText(const std::exception &failure)
     }
     return QString::fromUtf8(failure.what());
 }
+
+namespace {
+
+using Kind = ViewerPackageFailure;
 
 // Counts and hashes what the zip reader writes for one entry, and refuses every byte past
 // the limit, so an entry that expands beyond its declared size stops at once.

@@ -6,10 +6,13 @@
 // checks.
 
 #include "model/package_manifest_p.h"
+#include "model/viewer_package_exception.h"
 #include "model/zip_container.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <exception>
 
 QT_BEGIN_NAMESPACE
 class QIODevice;
@@ -44,5 +47,11 @@ QByteArray extractManifest(ZipContainer &zip);
 // Decodes the manifest, applies its rules with the archive's entry sizes, and checks that the
 // archive holds exactly the manifest and the photos it lists.
 ParsedManifest checkManifest(const ZipContainer &zip, const QByteArray &manifestBytes);
+
+// Shared by the reader's steps: a Latin-1 literal as text, a package failure thrown with a
+// fixed English message, and the message of any caught failure.
+QString latin1(const char *text);
+[[noreturn]] void fail(ViewerPackageFailure kind, const char *message);
+QString failureText(const std::exception &failure);
 
 } // namespace korvane::package
