@@ -9,7 +9,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-struct CaptureSpec
+struct CaptureRow
 {
     QString id;
     QString photoName;
@@ -20,16 +20,16 @@ struct CaptureSpec
     QString originalFileName = u"IMG.jpg"_s;
 };
 
-ViewerCapture captureOf(const CaptureSpec &spec)
+ViewerCapture captureOf(const CaptureRow &row)
 {
     ViewerCapture capture;
-    capture.capture.id = spec.id;
-    capture.capture.photoName = spec.photoName;
-    capture.capture.originalFileName = spec.originalFileName;
-    capture.capture.sortOrder = spec.sortOrder;
-    capture.capture.kind = spec.kind;
-    capture.capture.folderId = spec.folderId;
-    for (const QString &target : spec.linkTargets) {
+    capture.capture.id = row.id;
+    capture.capture.photoName = row.photoName;
+    capture.capture.originalFileName = row.originalFileName;
+    capture.capture.sortOrder = row.sortOrder;
+    capture.capture.kind = row.kind;
+    capture.capture.folderId = row.folderId;
+    for (const QString &target : row.linkTargets) {
         SketchMarker marker;
         marker.id = u"marker-"_s + target;
         marker.symbol = SketchMarkerSymbol::photoLink;
@@ -55,7 +55,7 @@ KorvaneFolder folderOf(const QString &id, const QString &name, std::optional<QSt
 struct SelectionCase
 {
     const char *name;
-    QList<CaptureSpec> captures;
+    QList<CaptureRow> captures;
     QList<KorvaneFolder> folders;
     std::optional<QString> expectedId;
 };
@@ -164,8 +164,8 @@ TEST_P(SelectInitialProjectCaptureTest, ChoosesByTheFirstRuleThatYields)
     const SelectionCase &c = GetParam();
     SCOPED_TRACE(c.name);
     QList<ViewerCapture> captures;
-    for (const CaptureSpec &spec : c.captures) {
-        captures.append(captureOf(spec));
+    for (const CaptureRow &row : c.captures) {
+        captures.append(captureOf(row));
     }
     const std::optional<ViewerCapture> chosen = selectInitialProjectCapture(captures, c.folders);
     EXPECT_EQ(chosen ? std::optional(chosen->capture.id) : std::nullopt, c.expectedId);
