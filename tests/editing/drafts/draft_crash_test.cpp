@@ -3,6 +3,9 @@
 
 #include <QFile>
 
+#include <csignal>
+#include <cstring>
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -18,28 +21,53 @@ constexpr int kWatchMilliseconds = 60000; // a safety bound only
 
 enum class KillMoment { blobWrite, generationWrite, afterSave };
 
-// Waits until a file whose name contains `marker` is created in `folder`.
-bool waitForCreation(const QString &folder, const char *marker)
+bool isStopped(pid_t process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // The state follows the parenthesised command name.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
+// Freezes the child as soon as it creates a file whose name contains `marker` in `folder`, and
+// keeps it frozen only if that file is still there, so still being written: a real kill then
+// lands inside the write however fast the disk is. Otherwise the child goes on and the next
+// such file is tried.
+bool freezeInsideWrite(pid_t child, const QString &folder, const char *marker)
 {
     const int watcher = inotify_init1(IN_CLOEXEC);
     if (watcher < 0) {
         return false;
     }
-    bool seen = false;
+    bool frozen = false;
     if (inotify_add_watch(watcher, QFile::encodeName(folder).constData(), IN_CREATE) >= 0) {
         alignas(inotify_event) char buffer[8192];
         pollfd ready{ watcher, POLLIN, 0 };
-        while (!seen && ::poll(&ready, 1, kWatchMilliseconds) > 0) {
+        while (!frozen && ::poll(&ready, 1, kWatchMilliseconds) > 0) {
             const ssize_t length = ::read(watcher, buffer, sizeof buffer);
-            for (ssize_t offset = 0; offset < length;) {
+            for (ssize_t offset = 0; !frozen && offset < length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
-                seen = seen || (event->len > 0 && std::strstr(event->name, marker) != nullptr);
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || std::strstr(event->name, marker) == nullptr) {
+                    continue;
+                }
+                ::kill(child, SIGSTOP);
+                while (!isStopped(child)) {
+                    ::usleep(100);
+                }
+                frozen = QFile::exists(folder + u'/' + QFile::decodeName(event->name));
+                if (!frozen) {
+                    ::kill(child, SIGCONT);
+                }
             }
         }
     }
     ::close(watcher);
-    return seen;
+    return frozen;
 }
 
 int savedIndex(const QString &line)
@@ -75,10 +103,12 @@ TEST_F(DraftStoreTest, KilledWriterLeavesTheLastCompleteDraft)
         DraftChildProcess child({ QStringLiteral("save-loop"), localAppData(), photoFolder(),
             QString::number(kCrashPhotoBytes), QString::number(first) });
         // Later runs start with photos not stored yet, so every run writes blobs.
+        const pid_t process = static_cast<pid_t>(child.processId());
         if (moment == KillMoment::blobWrite) {
-            ASSERT_TRUE(waitForCreation(folder + QStringLiteral("/blobs"), ".pending-"));
+            ASSERT_TRUE(freezeInsideWrite(
+                process, folder + QStringLiteral("/blobs"), ".pending-"));
         } else if (moment == KillMoment::generationWrite) {
-            ASSERT_TRUE(waitForCreation(folder, ".pending"));
+            ASSERT_TRUE(freezeInsideWrite(process, folder, ".pending"));
         } else {
             const std::optional<QString> line = child.nextLine();
             ASSERT_TRUE(line) << child.errorOutput().toStdString();
