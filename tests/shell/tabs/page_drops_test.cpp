@@ -1,37 +1,22 @@
 #include "shell/tabs/tabs_page_fixture.h"
 
-#include "look/viewer_theme_scope.h"
 #include "support/package_fixture.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QThreadPool>
-
-#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
 using namespace testing;
 
-class PageDropsTest : public ::testing::Test
+class PageDropsTest : public TabsPageTest
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-
-    // Packages free their folders on worker threads: let them finish before the folder goes.
-    void TearDown() override
-    {
-        page.reset();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
     void SetUp() override
     {
-        page = fixture.make();
-        page->liveness().runFrameActions();
+        TabsPageTest::SetUp();
         photo = writePhoto(u"Kuhinja.jpg"_s);
         package = PackageFixture::sample(2).writeTo(fixture.dir.filePath(u"Hiša.korvane"_s));
     }
@@ -48,8 +33,6 @@ protected:
     PageDrops &drops() { return page->openTabs().drops(); }
     PageTabs &tabs() { return page->tabs(); }
 
-    TabsPageFixture fixture;
-    std::unique_ptr<KorvaneViewerPage> page;
     QString photo;
     QString package;
 };

@@ -1,6 +1,5 @@
 #include "shell/tabs/tabs_page_fixture.h"
 
-#include "look/viewer_theme_scope.h"
 #include "shell/tabs/page_tabs_view.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "teams/viewer_team_opened_project.h"
@@ -9,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -18,24 +16,9 @@ namespace {
 
 using namespace testing;
 
-class PageSessionsTest : public ::testing::Test
+class PageSessionsTest : public TabsPageTest
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-
-    // Packages free their folders on worker threads: let them finish before the folder goes.
-    void TearDown() override
-    {
-        page.reset();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-    void SetUp() override
-    {
-        page = fixture.make();
-        page->liveness().runFrameActions();
-    }
-
     PageSessions &sessions() { return page->openTabs().sessions(); }
     PageTabs &tabs() { return page->tabs(); }
 
@@ -65,9 +48,6 @@ protected:
         page->status().setStatus(u"Odprto: "_s + name, false);
         return sessions().addCurrentAsSession();
     }
-
-    TabsPageFixture fixture;
-    std::unique_ptr<KorvaneViewerPage> page;
 };
 
 TEST_F(PageSessionsTest, ANewTabIsMadeFromTheViewShown)

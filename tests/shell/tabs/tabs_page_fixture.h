@@ -3,6 +3,7 @@
 #include "editing/drafts/memory_viewer_draft_store.h"
 #include "editing/edit_controller.h"
 #include "look/viewer_modal_dialog.h"
+#include "look/viewer_theme_scope.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
@@ -13,13 +14,17 @@
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 // Failure messages show texts as texts.
 QT_BEGIN_NAMESPACE
@@ -282,6 +287,29 @@ struct TabsPageFixture
         page->resize(1100, 700);
         return page;
     }
+};
+
+// A test on a fresh fixture page, themed and past its first frame.
+class TabsPageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
+
+    void SetUp() override
+    {
+        page = fixture.make();
+        page->liveness().runFrameActions();
+    }
+
+    // Packages free their folders on worker threads: let them finish before the folder goes.
+    void TearDown() override
+    {
+        page.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    TabsPageFixture fixture;
+    std::unique_ptr<KorvaneViewerPage> page;
 };
 
 inline ViewerModalDialog *openQuestion(QWidget &page)
