@@ -1,10 +1,22 @@
 #include "base/files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace korvane {
 
@@ -63,6 +75,149 @@ void writeFileAtomically(const QString &path, const QByteArray &content, bool ke
     if (!file.commit()) {
         throwWriteFailed(path, file);
     }
+}
+
+namespace {
+
+[[noreturn]] void throwStepFailed(const QString &message, std::optional<OsError> osError)
+{
+    throw FileException(FileFailure::writeFailed, message, osError);
+}
+
+std::filesystem::path fileSystemPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QString defaultTemporaryPath(const QString &path)
+{
+    static std::atomic<quint64> counter{ 0 };
+    return path + u'.' + QString::number(QCoreApplication::applicationPid()) + u'-'
+        + QString::number(++counter) + QStringLiteral(".tmp");
+}
+
+// Writes a new file and flushes it to the disk, so that the rename that follows can never put
+// a file in place whose bytes are still only in memory.
+void writeFlushed(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    clearLastOsError();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        throwStepFailed(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()),
+            lastOsError());
+    }
+    clearLastOsError();
+    if (file.write(content) != content.size()) {
+        throwStepFailed(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()),
+            lastOsError());
+    }
+#ifdef Q_OS_WIN
+    const bool flushed = ::_commit(file.handle()) == 0;
+#else
+    const bool flushed = ::fsync(file.handle()) == 0;
+#endif
+    if (!flushed) {
+        const std::optional<OsError> osError = lastOsError();
+        throwStepFailed(QStringLiteral("Could not flush %1 to the disk.").arg(path), osError);
+    }
+}
+
+// Renames over an existing target in one step (QFile::rename refuses an existing target).
+void renameReplacing(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
+    if (error) {
+#ifdef Q_OS_WIN
+        const OsError osError = OsError::windows(error.value());
+#else
+        const OsError osError = OsError::posix(error.value());
+#endif
+        throwStepFailed(QStringLiteral("Could not rename %1 to %2.").arg(from, to), osError);
+    }
+}
+
+void removeIfPresent(const QString &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(fileSystemPath(path), ignored);
+}
+
+void copyBackup(const QString &path)
+{
+    if (!QFile::exists(path)) {
+        return;
+    }
+    const QString backup = path + QStringLiteral(".bak");
+    QFile::remove(backup);
+    clearLastOsError(); // a missing old backup is no failure of the copy
+    if (!QFile::copy(path, backup)) {
+        const std::optional<OsError> osError = lastOsError();
+        throwStepFailed(QStringLiteral("Could not keep a backup of %1.").arg(path), osError);
+    }
+}
+
+// The earlier file steps aside as the backup while the new one takes its name; should that
+// rename fail, the earlier file returns, so a reader always finds one whole file.
+void replaceSettingAside(const QString &temporary, const QString &path)
+{
+    const QString backup = path + QStringLiteral(".bak");
+    if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
+        throwStepFailed(QStringLiteral("Could not remove the old backup of %1.").arg(path),
+            lastOsError());
+    }
+    if (QFileInfo::exists(path)) {
+        renameReplacing(path, backup);
+    }
+    try {
+        renameReplacing(temporary, path);
+    } catch (...) {
+        if (!QFileInfo::exists(path) && QFileInfo::exists(backup)) {
+            std::error_code ignored;
+            std::filesystem::rename(fileSystemPath(backup), fileSystemPath(path), ignored);
+        }
+        throw;
+    }
+    removeIfPresent(backup);
+}
+
+// QFile::rename never replaces a target, which is the check and the move in one step.
+void renameIfAbsent(const QString &temporary, const QString &path)
+{
+    clearLastOsError();
+    if (!QFile::rename(temporary, path) && !QFileInfo::exists(path)) {
+        throwStepFailed(QStringLiteral("Could not rename %1 to %2.").arg(temporary, path),
+            lastOsError());
+    }
+}
+
+} // namespace
+
+void writeFileAtomically(
+    const QString &path, const QByteArray &content, const AtomicWriteOptions &options)
+{
+    if (options.onlyIfAbsent && QFileInfo::exists(path)) {
+        return;
+    }
+    const QString temporary =
+        options.temporaryPath.isEmpty() ? defaultTemporaryPath(path) : options.temporaryPath;
+    try {
+        writeFlushed(temporary, content);
+        if (options.onlyIfAbsent) {
+            renameIfAbsent(temporary, path);
+        } else if (options.backup == AtomicBackup::setAside) {
+            replaceSettingAside(temporary, path);
+        } else {
+            if (options.backup == AtomicBackup::copy) {
+                copyBackup(path);
+            }
+            renameReplacing(temporary, path);
+        }
+    } catch (...) {
+        removeIfPresent(temporary);
+        throw;
+    }
+    removeIfPresent(temporary);
 }
 
 QString createPrivateTempDir(const QString &prefix, const QString &parent)

@@ -43,6 +43,32 @@ QString joinPath(const QString &first, const QString &second, const Rest &...res
 // target as it was when any step fails.
 void writeFileAtomically(const QString &path, const QByteArray &content, bool keepBackup = false);
 
+// How a replacing write treats the file it replaces.
+enum class AtomicBackup {
+    none,
+    // The earlier content is copied to "<target>.bak" before the replacement and stays there.
+    copy,
+    // The earlier file is renamed to "<target>.bak" just before the new one takes its name, put
+    // back when that rename fails, and deleted once the new file stands.
+    setAside,
+};
+
+struct AtomicWriteOptions
+{
+    // The temporary file, beside the target; empty: "<target>.<process id>-<n>.tmp".
+    QString temporaryPath;
+    AtomicBackup backup = AtomicBackup::none;
+    // Keeps a target that exists: the new bytes are then dropped, which is no failure.
+    bool onlyIfAbsent = false;
+};
+
+// The same replacement with a temporary name and a backup rule the caller chooses: the bytes
+// are written to the temporary file and flushed to disk, then renamed over the target. Throws
+// FileException(writeFailed); the temporary file never outlives the call, and the target keeps
+// its earlier content (or, set aside, its backup does) when any step fails.
+void writeFileAtomically(
+    const QString &path, const QByteArray &content, const AtomicWriteOptions &options);
+
 // Creates a new folder only the owner can open, under `parent` (the system temporary
 // folder when empty), named from `prefix` and random characters. Throws
 // FileException(createFailed).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -59,6 +60,83 @@ TEST(AtomicWriteTest, WriteCutShortByTheFileSizeLimitKeepsTheOldFile)
 
     writeFileAtomically(path, larger);
     EXPECT_EQ(readAll(path), larger);
+}
+
+QStringList folderEntries(const QTemporaryDir &folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+struct BackupCase
+{
+    const char *name;
+    AtomicBackup backup;
+    QStringList entriesAfter; // besides the target
+};
+
+// Each backup rule replaces the content through the named temporary file, which is gone after.
+TEST(AtomicWriteTest, ReplacesThroughTheNamedTemporaryFileUnderEveryBackupRule)
+{
+    const BackupCase cases[] = {
+        { "none", AtomicBackup::none, {} },
+        { "copy", AtomicBackup::copy, { QStringLiteral("list.json.bak") } },
+        { "set aside", AtomicBackup::setAside, {} },
+    };
+    for (const BackupCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("list.json"));
+        writeFileAtomically(path, "old");
+        writeFileAtomically(path, "new",
+            AtomicWriteOptions{ .temporaryPath = path + QStringLiteral(".tmp"),
+                .backup = c.backup });
+        EXPECT_EQ(readAll(path), "new");
+        QStringList expected = c.entriesAfter;
+        expected.append(QStringLiteral("list.json"));
+        expected.sort();
+        EXPECT_EQ(folderEntries(folder), expected);
+        if (c.backup == AtomicBackup::copy) {
+            EXPECT_EQ(readAll(path + QStringLiteral(".bak")), "old");
+        }
+    }
+}
+
+TEST(AtomicWriteTest, WriteIfAbsentKeepsAnExistingFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("image.jpg"));
+    const AtomicWriteOptions ifAbsent{ .onlyIfAbsent = true };
+    writeFileAtomically(path, "first", ifAbsent);
+    writeFileAtomically(path, "second", ifAbsent);
+    EXPECT_EQ(readAll(path), "first");
+    EXPECT_EQ(folderEntries(folder), QStringList{ QStringLiteral("image.jpg") });
+}
+
+// A write that fails once its temporary file exists leaves the earlier content readable and
+// no temporary file behind: the file cannot be written whole, or the old file cannot step aside
+// (a folder squats on the backup's name).
+TEST(AtomicWriteTest, FailureAfterTheTemporaryFileKeepsTheOldContentAndNoTemporary)
+{
+    for (const bool blockedBackup : { false, true }) {
+        SCOPED_TRACE(blockedBackup ? "backup blocked" : "write cut short");
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("list.json"));
+        writeFileAtomically(path, "old");
+        const AtomicWriteOptions options{ .temporaryPath = path + QStringLiteral(".7-1.tmp"),
+            .backup = AtomicBackup::setAside };
+        if (blockedBackup) {
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("list.json.bak/inside")));
+            EXPECT_THROW(writeFileAtomically(path, "new", options), FileException);
+        } else {
+            FileSizeLimit limit(1024);
+            EXPECT_THROW(writeFileAtomically(path, QByteArray(8000, 'x'), options), FileException);
+        }
+        EXPECT_EQ(readAll(path), "old");
+        EXPECT_FALSE(QFile::exists(options.temporaryPath));
+    }
 }
 
 } // namespace
