@@ -8,5 +8,5 @@ target_link_libraries(korvane_icon_catalog_fixture PUBLIC korvane_markers Qt6::C
 target_include_directories(korvane_icon_catalog_fixture PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 korvane_add_test(NAME icon_catalog_tests
-    SOURCES tarnel_icon_catalog_controller_test.cpp
-    LIBS korvane_icon_catalog korvane_icon_catalog_fixture)
+    SOURCES tarnel_icon_catalog_controller_test.cpp tarnel_http_icon_catalog_transport_test.cpp
+    LIBS korvane_icon_catalog korvane_icon_catalog_fixture korvane_tls_test_server)
