@@ -1,20 +1,64 @@
 #include "cloud/viewer_cloud_service.h"
 
+#include "cloud/supabase_viewer_cloud_transport.h"
+
 namespace korvane {
 
-ViewerCloudService::ViewerCloudService(QObject *parent)
-    : QObject(parent)
+ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransport> transport,
+    std::function<QString()> cacheRoot, QObject *parent)
+    : ViewerCloudGateway(parent)
+    , m_transport(std::move(transport))
+    , m_cacheRoot(std::move(cacheRoot))
 {
+    connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
+        &ViewerCloudGateway::signInChanged);
 }
 
-void ViewerCloudService::dispose()
+ViewerCloudService::~ViewerCloudService()
 {
-    if (m_disposed) {
-        return;
+    try {
+        dispose();
+    } catch (...) {
     }
-    // Marked first: a release that fails half-way is not tried again.
-    m_disposed = true;
-    releaseResources();
+}
+
+std::optional<ViewerCloudAccount> ViewerCloudService::account() const
+{
+    return m_transport->account();
+}
+
+ViewerSessionStorageMode ViewerCloudService::sessionStorageMode() const
+{
+    return m_transport->sessionStorageMode();
+}
+
+QFuture<void> ViewerCloudService::signIn(const QString &email, const QString &password)
+{
+    invalidateLibraryLoads();
+    return m_transport->signIn(email, password);
+}
+
+QFuture<bool> ViewerCloudService::signUp(const QString &email, const QString &password)
+{
+    return m_transport->signUp(email, password);
+}
+
+QFuture<void> ViewerCloudService::signOut()
+{
+    invalidateLibraryLoads();
+    return m_transport->signOut();
+}
+
+QFuture<bool> ViewerCloudService::isViewerAdmin()
+{
+    return m_transport->isViewerAdmin();
+}
+
+void ViewerCloudService::releaseResources()
+{
+    // The team service, opened shared projects and library scopes come with their parts; the
+    // transport goes last.
+    m_transport->dispose();
 }
 
 } // namespace korvane

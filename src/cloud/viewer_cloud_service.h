@@ -1,41 +1,50 @@
 #pragma once
 
-#include "cloud/viewer_cloud_account.h"
+#include "cloud/viewer_cloud_gateway.h"
+#include "cloud/viewer_session_storage.h"
 
-#include <QObject>
+#include <QFuture>
 
-#include <optional>
+#include <functional>
+#include <memory>
 
 namespace korvane {
 
-// The one facade for everything in the cloud. The entry point creates it once and owns it for
-// the whole process; screens hold it by pointer. After `dispose` it must not be used.
-class ViewerCloudService : public QObject
+class SupabaseViewerCloudTransport;
+
+// The one facade of the cloud: the rest of the app reaches the backend only through it and
+// its transport, which it owns. It reports the transport's account changes and names the root
+// folder of the local cloud cache.
+class ViewerCloudService : public ViewerCloudGateway
 {
     Q_OBJECT
 
 public:
-    explicit ViewerCloudService(QObject *parent = nullptr);
+    // `cacheRoot` gives the cloud cache root anew on every call.
+    ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransport> transport,
+        std::function<QString()> cacheRoot, QObject *parent = nullptr);
+    ~ViewerCloudService() override;
 
-    // The account signed in now, or none.
-    virtual std::optional<ViewerCloudAccount> account() const = 0;
+    std::optional<ViewerCloudAccount> account() const override;
+    SupabaseViewerCloudTransport &transport() { return *m_transport; }
+    ViewerSessionStorageMode sessionStorageMode() const;
+    // The cloud cache root; not created here, writers create what they need.
+    QString defaultCacheDirectory() const { return m_cacheRoot(); }
 
-    // Releases what the service holds (team service, opened shared projects, pending work, the
-    // transport) and returns when that is done. Only the first call does the work, so every
-    // holder may call it on its way out; a failure of that call reaches the caller.
-    void dispose();
-    bool isDisposed() const { return m_disposed; }
-
-Q_SIGNALS:
-    // The new account, or none after signing out.
-    void signInChanged(const std::optional<korvane::ViewerCloudAccount> &account);
+    QFuture<void> signIn(const QString &email, const QString &password);
+    QFuture<bool> signUp(const QString &email, const QString &password);
+    QFuture<void> signOut();
+    QFuture<bool> isViewerAdmin();
 
 protected:
-    // The release itself; called at most once.
-    virtual void releaseResources() = 0;
+    void releaseResources() override;
 
 private:
-    bool m_disposed = false;
+    // Cancels the library loads in flight; the library bookkeeping is not built yet.
+    void invalidateLibraryLoads() { }
+
+    std::unique_ptr<SupabaseViewerCloudTransport> m_transport;
+    std::function<QString()> m_cacheRoot;
 };
 
 } // namespace korvane

@@ -5,7 +5,7 @@
 namespace korvane {
 
 ViewerWinterHost::ViewerWinterHost(
-    Clock clock, ViewerCloudService *cloud, QWidget *child, QWidget *parent)
+    Clock clock, ViewerCloudGateway *cloud, QWidget *child, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
     , m_cloud(cloud)

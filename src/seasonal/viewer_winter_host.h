@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-class ViewerCloudService;
+class ViewerCloudGateway;
 
 // The seasonal decorations around the whole app. For now it shows its child unchanged: the
 // season's check (by the local clock, and the cloud account's preview) comes with the
@@ -19,15 +19,15 @@ public:
 
     // Takes ownership of `child`; `cloud` (may be null) stays the caller's.
     ViewerWinterHost(
-        Clock clock, ViewerCloudService *cloud, QWidget *child, QWidget *parent = nullptr);
+        Clock clock, ViewerCloudGateway *cloud, QWidget *child, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
-    ViewerCloudService *cloudService() const { return m_cloud; }
+    ViewerCloudGateway *cloudService() const { return m_cloud; }
     QDateTime now() const { return m_clock(); }
 
 private:
     Clock m_clock;
-    ViewerCloudService *m_cloud;
+    ViewerCloudGateway *m_cloud;
     QWidget *m_child;
 };
 

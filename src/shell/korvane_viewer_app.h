@@ -26,7 +26,7 @@ struct KorvaneViewerAppInputs
     bool launchIntroEnabled = true; // false for a background sibling request
     std::optional<QString> invitationId;
     QStringList initialPaths;
-    ViewerCloudService *cloudService = nullptr; // none without a configured cloud
+    ViewerCloudGateway *cloudService = nullptr; // none without a configured cloud
     ViewerUpdateController *updateController = nullptr;
     ViewerUpdateActions updateActions; // download, installer, exit for update, open paths
     std::function<void(const QStringList &)> openPathsChanged;

@@ -1,6 +1,6 @@
 #include "shell/viewer_cloud_lifetime.h"
 
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_gateway.h"
 #include "shell/viewer_app_lifecycle.h"
 
 #include <QDebug>
@@ -11,7 +11,7 @@
 namespace korvane {
 
 ViewerCloudLifetime::ViewerCloudLifetime(
-    ViewerCloudService *service, QWidget *child, QWidget *parent)
+    ViewerCloudGateway *service, QWidget *child, QWidget *parent)
     : QWidget(parent)
     , m_service(service)
     , m_child(child)
@@ -35,12 +35,12 @@ ViewerCloudLifetime::~ViewerCloudLifetime()
     release(m_service);
 }
 
-ViewerCloudService *ViewerCloudLifetime::cloudService() const
+ViewerCloudGateway *ViewerCloudLifetime::cloudService() const
 {
     return m_service;
 }
 
-void ViewerCloudLifetime::setCloudService(ViewerCloudService *service)
+void ViewerCloudLifetime::setCloudService(ViewerCloudGateway *service)
 {
     if (service == m_service) {
         return;
@@ -49,7 +49,7 @@ void ViewerCloudLifetime::setCloudService(ViewerCloudService *service)
     m_service = service;
 }
 
-void ViewerCloudLifetime::release(ViewerCloudService *service)
+void ViewerCloudLifetime::release(ViewerCloudGateway *service)
 {
     if (!service) {
         return;

@@ -5,7 +5,7 @@
 
 namespace korvane {
 
-class ViewerCloudService;
+class ViewerCloudGateway;
 
 // Holds the process's cloud service around the main page and releases it (disposes it) when
 // the app is detached (see ViewerAppLifecycle), when it is given another service (the old one)
@@ -15,20 +15,20 @@ class ViewerCloudLifetime : public QWidget
 {
 public:
     // Takes ownership of `child`; `service` may be null (no cloud in this build).
-    ViewerCloudLifetime(ViewerCloudService *service, QWidget *child, QWidget *parent = nullptr);
+    ViewerCloudLifetime(ViewerCloudGateway *service, QWidget *child, QWidget *parent = nullptr);
     ~ViewerCloudLifetime() override;
 
-    ViewerCloudService *cloudService() const;
+    ViewerCloudGateway *cloudService() const;
     // Takes `service` in place of the current one, which is released first.
-    void setCloudService(ViewerCloudService *service);
+    void setCloudService(ViewerCloudGateway *service);
     QWidget *child() const { return m_child; }
 
     // Disposes `service` (when there is one). Every failure of the disposal is swallowed: the
     // app is on its way out and nothing could be done about it.
-    static void release(ViewerCloudService *service);
+    static void release(ViewerCloudGateway *service);
 
 private:
-    QPointer<ViewerCloudService> m_service;
+    QPointer<ViewerCloudGateway> m_service;
     QWidget *m_child;
 };
 

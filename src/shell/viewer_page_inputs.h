@@ -12,7 +12,7 @@ class QWidget;
 
 namespace korvane {
 
-class ViewerCloudService;
+class ViewerCloudGateway;
 class ViewerUpdateController;
 
 // What the app root hands the main page.
@@ -20,7 +20,7 @@ struct ViewerPageInputs
 {
     QStringList initialPaths; // files to open at start
     std::optional<QString> invitationId; // a team invitation from an app link
-    ViewerCloudService *cloudService = nullptr; // none without a configured cloud
+    ViewerCloudGateway *cloudService = nullptr; // none without a configured cloud
     ViewerUpdateController *updateController = nullptr;
     // Receives the open paths after every change of the page's tabs.
     std::function<void(const QStringList &)> openPathsChanged;

@@ -17,7 +17,7 @@
 
 namespace korvane {
 
-class ViewerCloudService;
+class ViewerCloudGateway;
 class ViewerUpdateController;
 
 // What start-up takes from the system, so that tests can hand in their own folders and clock.
@@ -29,7 +29,7 @@ struct ViewerStartupEnvironment
     // Paths an update queued for reopening; never fails (an empty list when there are none).
     std::function<QStringList()> consumeRelaunchPaths;
     // The cloud service of this build, or none; a failure also leaves the app without one.
-    std::function<std::unique_ptr<ViewerCloudService>()> initializeCloud;
+    std::function<std::unique_ptr<ViewerCloudGateway>()> initializeCloud;
     // Ends the process with the given exit code (the event loop's exit in the program).
     std::function<void(int)> exitProcess;
 
@@ -63,7 +63,7 @@ public:
         return m_siblingLaunch;
     }
     const ViewerLaunchRequest &launchRequest() const { return m_request; }
-    ViewerCloudService *cloudService() const { return m_cloudService.get(); }
+    ViewerCloudGateway *cloudService() const { return m_cloudService.get(); }
     ViewerUpdateController *updateController() const { return m_updateController.get(); }
     const QStringList &openPaths() const { return m_openPaths; }
 
@@ -88,7 +88,7 @@ private:
     ViewerPageFactory m_pageFactory;
     std::optional<WindowsTarnelBridgeLaunch> m_siblingLaunch;
     ViewerLaunchRequest m_request;
-    std::unique_ptr<ViewerCloudService> m_cloudService;
+    std::unique_ptr<ViewerCloudGateway> m_cloudService;
     std::unique_ptr<ViewerUpdateController> m_updateController;
     QStringList m_openPaths;
     QPointer<KorvaneViewerApp> m_window;

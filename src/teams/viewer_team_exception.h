@@ -4,30 +4,81 @@
 
 namespace korvane {
 
-// Why opening a team-shared project failed. The shell raises the first two while it opens a
-// shared download: the signed-in account changed meanwhile, or the download is of another
-// project than the one shared.
+// Why a team-sharing call, or any call on the cloud transport's guarded path, failed. The
+// shell raises accountChanged and invalidData while it opens a shared download.
 enum class ViewerTeamFailure {
+    signInRequired,
+    permissionDenied,
     accountChanged,
+    unavailable,
     invalidData,
+    invalidInput,
+    conflict,
+    rateLimited,
+    uncertain,
+    senderNotConfigured,
+    senderAuthFailed,
+    sendFailed,
 };
 
-// The one failure of team sharing; the message is the Slovenian text of its cause.
+// The Slovenian text of each kind; the exception's message is exactly this text.
+inline QString viewerTeamFailureMessage(ViewerTeamFailure failure)
+{
+    switch (failure) {
+    case ViewerTeamFailure::signInRequired:
+        return QStringLiteral("Za dostop do ekipe se ponovno prijavi.");
+    case ViewerTeamFailure::permissionDenied:
+        return QStringLiteral("Za to dejanje nimaš dovoljenja. Osveži podatke o ekipi.");
+    case ViewerTeamFailure::accountChanged:
+        return QStringLiteral("Prijavljeni račun se je spremenil. Zapri to okno in znova odpri "
+                              "ekipo.");
+    case ViewerTeamFailure::unavailable:
+        return QStringLiteral("Ekipe trenutno ni mogoče osvežiti. Preveri povezavo in poskusi "
+                              "znova.");
+    case ViewerTeamFailure::invalidData:
+        return QStringLiteral("Podatkov ekipe ni mogoče varno prebrati. Osveži seznam ali "
+                              "preveri posodobitve.");
+    case ViewerTeamFailure::invalidInput:
+        return QStringLiteral("Preveri ime ekipe, e-poštni naslov in izbrane projekte.");
+    case ViewerTeamFailure::conflict:
+        return QStringLiteral("Podatki so se spremenili ali povabilo ni več veljavno. Osveži "
+                              "seznam.");
+    case ViewerTeamFailure::rateLimited:
+        return QStringLiteral("Preveč poskusov v kratkem času. Počakaj minuto in poskusi znova.");
+    case ViewerTeamFailure::uncertain:
+        return QStringLiteral("Izida pošiljanja ni mogoče potrditi. Preveri prejem pri "
+                              "uporabniku; povabila ne pošiljaj znova.");
+    case ViewerTeamFailure::senderNotConfigured:
+        return QStringLiteral("Pošiljatelj e-pošte še ni povezan. Nastavitev mora urediti "
+                              "skrbnik sistema.");
+    case ViewerTeamFailure::senderAuthFailed:
+        return QStringLiteral("Prijava pošiljatelja e-pošte ni uspela. Nastavitev mora preveriti "
+                              "skrbnik sistema.");
+    case ViewerTeamFailure::sendFailed:
+        return QStringLiteral("E-pošta ni bila poslana. Preveri stanje povabila in poskusi znova "
+                              "čez minuto.");
+    }
+    return {};
+}
+
+// The one failure of team sharing; its message is the text of its kind and nothing else.
 class ViewerTeamException : public KindedFailure<ViewerTeamFailure>
 {
 public:
-    using KindedFailure::KindedFailure;
+    explicit ViewerTeamException(ViewerTeamFailure failure)
+        : KindedFailure(failure, viewerTeamFailureMessage(failure))
+    {
+    }
+
     ViewerTeamFailure failure() const noexcept { return kind(); }
 
     static ViewerTeamException accountChanged()
     {
-        return ViewerTeamException(ViewerTeamFailure::accountChanged,
-            QStringLiteral("Prijavljeni račun se je med odpiranjem projekta spremenil."));
+        return ViewerTeamException(ViewerTeamFailure::accountChanged);
     }
     static ViewerTeamException invalidData()
     {
-        return ViewerTeamException(ViewerTeamFailure::invalidData,
-            QStringLiteral("Prejeti podatki deljenega projekta niso veljavni."));
+        return ViewerTeamException(ViewerTeamFailure::invalidData);
     }
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_gateway.h"
 
 #include <stdexcept>
 
 namespace korvane::testing {
 
 // A cloud service that counts its releases and can fail them.
-class FakeCloudService : public ViewerCloudService
+class FakeCloudService : public ViewerCloudGateway
 {
 public:
     explicit FakeCloudService(bool failRelease = false)

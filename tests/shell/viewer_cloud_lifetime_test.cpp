@@ -1,6 +1,7 @@
 #include "fake_cloud_service.h"
 
 #include "cloud/viewer_cloud_configuration.h"
+#include "cloud/viewer_cloud_service.h"
 #include "shell/viewer_app_lifecycle.h"
 #include "shell/viewer_cloud_lifetime.h"
 

@@ -44,7 +44,7 @@ protected:
         environment.workingDir = m_folder.path();
         environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
         environment.consumeRelaunchPaths = [] { return QStringList(); };
-        environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudService>(); };
+        environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudGateway>(); };
         environment.exitProcess = [this](int code) { m_exitCodes.append(code); };
         return environment;
     }
@@ -113,7 +113,7 @@ TEST_F(ViewerStartupTest, BackgroundSiblingLaunchOpensNothingAndLeavesOutTheDeco
 TEST_F(ViewerStartupTest, StartsWithoutAPerUserFolderOrACloud)
 {
     ViewerStartupEnvironment withoutFolder = environment(false);
-    withoutFolder.initializeCloud = []() -> std::unique_ptr<ViewerCloudService> {
+    withoutFolder.initializeCloud = []() -> std::unique_ptr<ViewerCloudGateway> {
         throw std::runtime_error("session storage could not be set up");
     };
     ViewerStartup startup({ m_sample }, std::move(withoutFolder));
@@ -148,7 +148,7 @@ TEST_F(ViewerStartupTest, ExitReleasesTheCloudOnceThenEndsWithZero)
     withCloud.initializeCloud = [&cloud] {
         auto service = std::make_unique<FakeCloudService>(true);
         cloud = service.get();
-        return std::unique_ptr<ViewerCloudService>(std::move(service));
+        return std::unique_ptr<ViewerCloudGateway>(std::move(service));
     };
     ViewerPageInputs seen;
     {

@@ -1,6 +1,6 @@
 #include "shell/page/korvane_viewer_page.h"
 
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_gateway.h"
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "editing/edit_controller.h"
 #include "platform/app_paths.h"
@@ -164,7 +164,7 @@ void KorvaneViewerPage::initState()
     loadViewerSettings();
     m_windowChannels->registerPresentationShortcut();
 
-    ViewerCloudService *cloud = m_inputs.cloudService;
+    ViewerCloudGateway *cloud = m_inputs.cloudService;
     m_account = cloud ? cloud->account() : std::nullopt;
     if (cloud) {
         m_installation->start();
@@ -235,11 +235,11 @@ void KorvaneViewerPage::createHomeStores()
 
 void KorvaneViewerPage::listenToCloudAccount()
 {
-    ViewerCloudService *cloud = m_inputs.cloudService;
+    ViewerCloudGateway *cloud = m_inputs.cloudService;
     if (!cloud) {
         return;
     }
-    m_accountConnection = connect(cloud, &ViewerCloudService::signInChanged, this,
+    m_accountConnection = connect(cloud, &ViewerCloudGateway::signInChanged, this,
         [this](const std::optional<ViewerCloudAccount> &account) {
             if (m_liveness->isActive()) {
                 runStep("account change", [&] { m_cloudSync->handleCloudAccountChanged(account); });

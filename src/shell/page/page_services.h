@@ -21,7 +21,7 @@ class PageProjectCoverStore;
 class PageRecentFilesStore;
 class PageTeamNotificationStore;
 class TarnelIconCatalogController;
-class ViewerCloudService;
+class ViewerCloudGateway;
 class ViewerDraftStore;
 class ViewerSettingsStore;
 class ViewerUpdateController;
@@ -30,7 +30,7 @@ class ViewerUpdateController;
 struct ViewerSettingsDialogRequest
 {
     ViewerSettings settings; // in force now
-    ViewerCloudService *cloudService = nullptr;
+    ViewerCloudGateway *cloudService = nullptr;
     std::function<void()> showDataSync;
     std::function<void()> showNotificationSettings; // empty without a review inbox
 };

@@ -3,6 +3,7 @@
 // Prints one line per check and "N passed, N failed" at the end; exits non-zero on a failure.
 #include "platform/durable_file.h"
 #include "platform/file_lock.h"
+#include "platform/secret_protection.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,7 @@ void checkLocks(const std::filesystem::path &folder)
     check(first.tryLock(lease) == FileLock::Outcome::locked, "the first handle takes the lock");
     check(second.tryLock(lease) == FileLock::Outcome::heldElsewhere,
         "a second handle on the same file is refused at once as held elsewhere");
+    check(second.error().value() == 33, "the refusal is the lock violation, error 33");
     check(!second.isLocked(), "the refused handle holds nothing");
     first.unlock();
     check(second.tryLock(lease) == FileLock::Outcome::locked,
@@ -68,6 +70,25 @@ void checkDurableWrites(const std::filesystem::path &folder)
     check(!korvane::createFoldersDurably(folder / L"a"), "an existing folder is no error");
 }
 
+void checkSecretProtection()
+{
+    const std::string value = "{\"access_token\":\"t\u00e9st\"}";
+    std::string blob;
+    check(korvane::secretProtection() == korvane::SecretProtection::userEncryption,
+        "the Windows form says it encrypts for the user");
+    check(!korvane::protectSecret(value, blob), "DPAPI protects a value");
+    check(!blob.empty() && blob.find("access_token") == std::string::npos,
+        "the blob does not show the value");
+    std::string opened;
+    check(!korvane::unprotectSecret(blob, opened) && opened == value,
+        "DPAPI opens the blob back into the same bytes");
+    const std::string cutShort = blob.substr(0, blob.size() / 2);
+    check(static_cast<bool>(korvane::unprotectSecret(cutShort, opened)) && opened.empty(),
+        "a blob cut short is refused");
+    check(static_cast<bool>(korvane::unprotectSecret(std::string(), opened)),
+        "an empty blob is refused");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -80,6 +101,7 @@ int wmain(int argc, wchar_t **argv)
     std::filesystem::create_directories(folder);
     checkLocks(folder);
     checkDurableWrites(folder);
+    checkSecretProtection();
     std::printf("%d passed, %d failed\n", s_passed, s_failed);
     return s_failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_gateway.h"
 #include "editing/drafts/viewer_draft_store.h"
 #include "shell/page/file_dialog_service.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -275,7 +275,7 @@ public:
 };
 
 // A cloud service whose account tests set and change.
-class AccountCloudService : public ViewerCloudService
+class AccountCloudService : public ViewerCloudGateway
 {
 public:
     std::optional<ViewerCloudAccount> signedIn;

@@ -1,6 +1,6 @@
 #include "shell/tabs/tabs_page_fixture.h"
 
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_gateway.h"
 #include "look/viewer_launch_intro.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/korvane_viewer_app.h"
@@ -36,7 +36,7 @@ TEST(PageTabsStartup, TheSampleGivenAtStartOpensInATab)
     environment.workingDir = folder.path();
     environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
     environment.consumeRelaunchPaths = [] { return QStringList(); };
-    environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudService>(); };
+    environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudGateway>(); };
     environment.exitProcess = [](int) {};
 
     PageServices services;

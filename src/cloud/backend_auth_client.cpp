@@ -1,0 +1,321 @@
+#include "cloud/backend_auth_client.h"
+
+#include "base/failure.h"
+#include "cloud/backend_answers.h"
+#include "cloud/backend_client_failures.h"
+#include "cloud/cloud_future.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+
+namespace korvane {
+
+namespace {
+
+constexpr auto kSignInTimeout = std::chrono::seconds(30);
+// 32 random bytes: 43 characters of base64url, inside the 43 to 128 that PKCE asks for.
+constexpr int kVerifierBytes = 32;
+
+QByteArray base64Url(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QString newCodeVerifier()
+{
+    QByteArray bytes(kVerifierBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return QString::fromLatin1(base64Url(bytes));
+}
+
+QString codeChallengeOf(const QString &verifier)
+{
+    return QString::fromLatin1(
+        base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
+}
+
+BackendHttpRequest jsonRequest(const QString &path, const Json &body)
+{
+    BackendHttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.path = path;
+    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.body = writeJsonBytes(body);
+    request.timeout = kSignInTimeout;
+    return request;
+}
+
+QByteArray bearer(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+} // namespace
+
+BackendAuthClient::BackendAuthClient(BackendHttp &http, BackendAuthStorage *verifierStorage,
+    std::function<qint64()> nowSeconds, QObject *parent)
+    : QObject(parent)
+    , m_http(http)
+    , m_verifierStorage(verifierStorage)
+    , m_nowSeconds(std::move(nowSeconds))
+{
+    qRegisterMetaType<BackendAuthEvent>();
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &BackendAuthClient::refreshFromTimer);
+}
+
+BackendAuthClient::~BackendAuthClient() = default;
+
+qint64 BackendAuthClient::now() const
+{
+    return m_nowSeconds ? m_nowSeconds() : QDateTime::currentSecsSinceEpoch();
+}
+
+void BackendAuthClient::adopt(BackendAuthEventKind kind, std::optional<BackendSession> session)
+{
+    if (m_disposed) {
+        return;
+    }
+    m_session = std::move(session);
+    m_lastEvent = BackendAuthEvent { kind, m_session };
+    scheduleRefresh();
+    Q_EMIT authEvent(m_lastEvent);
+}
+
+void BackendAuthClient::scheduleRefresh()
+{
+    m_refreshTimer.stop();
+    if (!m_session || m_disposed) {
+        return;
+    }
+    const qint64 dueIn = std::max<qint64>(0, m_session->expiresAt - kRefreshMarginSeconds - now());
+    m_refreshTimer.start(std::chrono::milliseconds(dueIn * 1000));
+}
+
+void BackendAuthClient::refreshFromTimer()
+{
+    whenFinished(this, refreshSession(), [this](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const BackendAuthFailure &) {
+            // Refused: refreshSession has ended the session.
+        } catch (...) {
+            // No answer: keep the session and try again shortly.
+            if (m_session && !m_disposed) {
+                m_refreshTimer.start(std::chrono::seconds(kRefreshRetrySeconds));
+            }
+        }
+    });
+}
+
+QFuture<BackendSession> BackendAuthClient::requestToken(const QString &grantType, const Json &body)
+{
+    BackendHttpRequest request = jsonRequest(QStringLiteral("/auth/v1/token"), body);
+    request.query.addQueryItem(QStringLiteral("grant_type"), grantType);
+    SharedPromise<BackendSession> promise;
+    whenFinished(this, m_http.send(request), [this, promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(backendAuthFailureOf(reply));
+                return;
+            }
+            promise.resolve(BackendSession::fromJson(backendJsonOf(reply), now()));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QFuture<void> BackendAuthClient::setInitialSession(const QString &storedText)
+{
+    const BackendSession stored = BackendSession::fromJson(parseJson(storedText.toUtf8()), now());
+    if (stored.expiresAt - kRefreshMarginSeconds > now()) {
+        adopt(BackendAuthEventKind::initialSession, stored);
+        return QtFuture::makeReadyFuture();
+    }
+    // Until the refresh answers there is no session; then the initial event tells which.
+    m_session = stored;
+    SharedPromise<void> promise;
+    whenFinished(this, refreshSession(), [this, promise](QFuture<void> done) mutable {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            adopt(BackendAuthEventKind::initialSession, std::nullopt);
+            promise.fail(std::current_exception());
+            return;
+        }
+        promise.resolve();
+    });
+    return promise.future();
+}
+
+QFuture<void> BackendAuthClient::signInWithPassword(const QString &email, const QString &password)
+{
+    Json body = Json::object();
+    body["email"] = jsonString(email);
+    body["password"] = jsonString(password);
+    SharedPromise<void> promise;
+    whenFinished(this, requestToken(QStringLiteral("password"), body),
+        [this, promise](QFuture<BackendSession> done) mutable {
+            try {
+                adopt(BackendAuthEventKind::signedIn, done.result());
+                promise.resolve();
+            } catch (...) {
+                promise.fail(std::current_exception());
+            }
+        });
+    return promise.future();
+}
+
+QFuture<bool> BackendAuthClient::signUp(const QString &email, const QString &password)
+{
+    const QString verifier = newCodeVerifier();
+    if (m_verifierStorage) {
+        try {
+            m_verifierStorage->setItem(backendCodeVerifierKey(), verifier);
+        } catch (...) {
+            return failedFuture<bool>(std::current_exception());
+        }
+    }
+    Json body = Json::object();
+    body["email"] = jsonString(email);
+    body["password"] = jsonString(password);
+    body["code_challenge"] = jsonString(codeChallengeOf(verifier));
+    body["code_challenge_method"] = "s256";
+    SharedPromise<bool> promise;
+    whenFinished(this, m_http.send(jsonRequest(QStringLiteral("/auth/v1/signup"), body)),
+        [this, promise](QFuture<BackendHttpReply> done) mutable {
+            try {
+                const BackendHttpReply reply = done.result();
+                if (!isSuccessStatus(reply.status)) {
+                    promise.fail(backendAuthFailureOf(reply));
+                    return;
+                }
+                const Json answer = backendJsonOf(reply);
+                if (!answer.is_object() || !answer.contains("access_token")) {
+                    promise.resolve(false); // the account waits for its confirmation
+                    return;
+                }
+                adopt(BackendAuthEventKind::signedIn, BackendSession::fromJson(answer, now()));
+                promise.resolve(true);
+            } catch (...) {
+                promise.fail(std::current_exception());
+            }
+        });
+    return promise.future();
+}
+
+QFuture<void> BackendAuthClient::signOut()
+{
+    const std::optional<QString> token =
+        m_session ? std::optional(m_session->accessToken) : std::nullopt;
+    if (m_verifierStorage) {
+        try {
+            m_verifierStorage->removeItem(backendCodeVerifierKey());
+        } catch (...) {
+            // A verifier left behind is replaced by the next sign-up and useless without it.
+        }
+    }
+    adopt(BackendAuthEventKind::signedOut, std::nullopt);
+    if (!token) {
+        return QtFuture::makeReadyFuture();
+    }
+    BackendHttpRequest request = jsonRequest(QStringLiteral("/auth/v1/logout"), Json::object());
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearer(*token) });
+    SharedPromise<void> promise;
+    whenFinished(this, m_http.send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            // A session the service has already ended (or never knew) is ended all the same.
+            const bool ended = isSuccessStatus(reply.status) || reply.status == 401
+                || reply.status == 403 || reply.status == 404;
+            if (!ended) {
+                promise.fail(backendAuthFailureOf(reply));
+                return;
+            }
+            promise.resolve();
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QFuture<void> BackendAuthClient::refreshSession()
+{
+    if (!m_session) {
+        return failedFuture<void>(BackendAuthFailure::missingSession());
+    }
+    Json body = Json::object();
+    body["refresh_token"] = jsonString(m_session->refreshToken);
+    const QString refreshToken = m_session->refreshToken;
+    // A stored session being restored has not been announced yet: its outcome is the initial
+    // event, and a refusal leaves the stored text alone instead of signing out.
+    const bool restoring =
+        m_lastEvent.kind == BackendAuthEventKind::initialSession && !m_lastEvent.session;
+    SharedPromise<void> promise;
+    whenFinished(this, requestToken(QStringLiteral("refresh_token"), body),
+        [this, promise, refreshToken, restoring](QFuture<BackendSession> done) mutable {
+            try {
+                BackendSession session = done.result();
+                if (m_session && m_session->refreshToken == refreshToken) {
+                    adopt(restoring ? BackendAuthEventKind::initialSession
+                                    : BackendAuthEventKind::tokenRefreshed,
+                        std::move(session));
+                }
+                promise.resolve();
+            } catch (const BackendAuthFailure &) {
+                // The service refused the refresh token: the session is over.
+                if (!restoring && m_session && m_session->refreshToken == refreshToken) {
+                    adopt(BackendAuthEventKind::signedOut, std::nullopt);
+                }
+                promise.fail(std::current_exception());
+            } catch (...) {
+                promise.fail(std::current_exception());
+            }
+        });
+    return promise.future();
+}
+
+QFuture<BackendUser> BackendAuthClient::getUser(
+    const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request;
+    request.path = QStringLiteral("/auth/v1/user");
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearer(accessToken) });
+    request.timeout = timeout;
+    SharedPromise<BackendUser> promise;
+    whenFinished(this, m_http.send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(backendAuthFailureOf(reply));
+                return;
+            }
+            promise.resolve(backendUserFromJson(backendJsonOf(reply)));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QMetaObject::Connection BackendAuthClient::subscribe(
+    QObject *context, std::function<void(const BackendAuthEvent &)> listener)
+{
+    listener(m_lastEvent);
+    return connect(this, &BackendAuthClient::authEvent, context,
+        [listener = std::move(listener)](const BackendAuthEvent &event) { listener(event); });
+}
+
+void BackendAuthClient::dispose()
+{
+    m_disposed = true;
+    m_refreshTimer.stop();
+    disconnect(this, &BackendAuthClient::authEvent, nullptr, nullptr);
+}
+
+} // namespace korvane

@@ -1,0 +1,145 @@
+#include "cloud/backend_client.h"
+
+#include "cloud/backend_answers.h"
+#include "cloud/backend_client_failures.h"
+#include "cloud/cloud_future.h"
+
+#include <QUrl>
+
+namespace korvane {
+
+namespace {
+
+QByteArray bearer(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+BackendHttpRequest authorizedPost(
+    const QString &path, const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.path = path;
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearer(accessToken) });
+    request.timeout = timeout;
+    return request;
+}
+
+QString encodedSegment(const QString &segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
+} // namespace
+
+QString encodedObjectPath(const QString &path)
+{
+    QStringList segments = path.split(u'/');
+    for (QString &segment : segments) {
+        segment = encodedSegment(segment);
+    }
+    return segments.join(u'/');
+}
+
+BackendClient::BackendClient(std::unique_ptr<BackendHttp> http,
+    BackendAuthStorage *verifierStorage, std::function<qint64()> nowSeconds, QObject *parent)
+    : QObject(parent)
+    , m_http(std::move(http))
+    , m_auth(std::make_unique<BackendAuthClient>(*m_http, verifierStorage, std::move(nowSeconds)))
+{
+}
+
+BackendClient::~BackendClient()
+{
+    dispose();
+    m_auth.reset(); // before the exchange it sends through
+}
+
+QFuture<Json> BackendClient::rpc(const QString &name, const Json &parameters,
+    const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request =
+        authorizedPost(QStringLiteral("/rest/v1/rpc/") + encodedSegment(name), accessToken, timeout);
+    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.body = writeJsonBytes(parameters.is_null() ? Json::object() : parameters);
+    SharedPromise<Json> promise;
+    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(backendRestFailureOf(reply));
+                return;
+            }
+            promise.resolve(backendJsonOf(reply));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QFuture<void> BackendClient::uploadObject(
+    const ObjectUpload &upload, const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request = authorizedPost(QStringLiteral("/storage/v1/object/")
+            + encodedSegment(upload.bucket) + u'/' + encodedObjectPath(upload.path),
+        accessToken, timeout);
+    request.headers.append({ QByteArrayLiteral("Content-Type"), upload.contentType.toUtf8() });
+    request.headers.append({ QByteArrayLiteral("Cache-Control"), upload.cacheControl.toUtf8() });
+    request.headers.append({ QByteArrayLiteral("x-upsert"),
+        upload.upsert ? QByteArrayLiteral("true") : QByteArrayLiteral("false") });
+    request.body = upload.content;
+    SharedPromise<void> promise;
+    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(BackendObjectFailure(reply.status,
+                    QStringLiteral("Storage request failed (") + QString::number(reply.status)
+                        + QStringLiteral(")."),
+                    reply.body));
+                return;
+            }
+            promise.resolve();
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QFuture<Json> BackendClient::invokeFunction(const QString &name, const Json &body,
+    const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request = authorizedPost(
+        QStringLiteral("/functions/v1/") + encodedSegment(name), accessToken, timeout);
+    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.body = writeJsonBytes(body);
+    SharedPromise<Json> promise;
+    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(BackendFunctionFailure(reply.status, reply.body));
+                return;
+            }
+            promise.resolve(backendJsonOf(reply));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+void BackendClient::dispose()
+{
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    m_auth->dispose();
+    m_http->close();
+}
+
+} // namespace korvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "base/json.h"
+#include "cloud/backend_auth_client.h"
+#include "cloud/backend_http.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <memory>
+
+namespace korvane {
+
+// Our client of the cloud backend: the sign-in client and the calls made with a user's bearer
+// token (remote procedures, object storage, edge functions). It owns the exchange it sends
+// through; `dispose` stops the sign-in client and aborts what is in flight.
+class BackendClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    BackendClient(std::unique_ptr<BackendHttp> http, BackendAuthStorage *verifierStorage,
+        std::function<qint64()> nowSeconds = {}, QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    BackendAuthClient &auth() { return *m_auth; }
+    BackendHttp &http() { return *m_http; }
+
+    // Runs public.<name> with the parameters as the token's user; gives its JSON answer (null
+    // for an empty one). Refusals fail with BackendRestFailure.
+    QFuture<Json> rpc(const QString &name, const Json &parameters, const QString &accessToken,
+        std::chrono::milliseconds timeout);
+
+    struct ObjectUpload
+    {
+        QString bucket;
+        QString path; // inside the bucket, "/"-separated
+        QByteArray content;
+        QString contentType;
+        QString cacheControl;
+        bool upsert = false;
+    };
+    // Stores an object; without `upsert` an existing one is refused (BackendObjectFailure 409).
+    QFuture<void> uploadObject(const ObjectUpload &upload, const QString &accessToken,
+        std::chrono::milliseconds timeout);
+
+    // Calls an edge function with a JSON body; gives its JSON answer. An error status fails
+    // with BackendFunctionFailure carrying the body.
+    QFuture<Json> invokeFunction(const QString &name, const Json &body,
+        const QString &accessToken, std::chrono::milliseconds timeout);
+
+    void dispose();
+
+private:
+    std::unique_ptr<BackendHttp> m_http;
+    std::unique_ptr<BackendAuthClient> m_auth;
+    bool m_disposed = false;
+};
+
+// A storage path with each "/"-separated segment percent-encoded, for a request path.
+QString encodedObjectPath(const QString &path);
+
+} // namespace korvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <chrono>
+
+namespace korvane {
+
+// One request to the backend, addressed by its path under the backend's address.
+struct BackendHttpRequest
+{
+    QByteArray method = QByteArrayLiteral("GET");
+    QString path; // "/auth/v1/token"
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // The whole exchange must end within this time, else the call fails with TimeoutFailure.
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                return value;
+            }
+        }
+        return {};
+    }
+};
+
+// What the backend answered, whatever the status.
+struct BackendHttpReply
+{
+    int status = 0;
+    QByteArray body;
+};
+
+// The exchange with the backend: every request carries the publishable key. A request that
+// gets no answer fails with TimeoutFailure or NetworkFailure (connection, TLS, or
+// httpProtocol for a malformed answer or a redirect, which is never followed); any answer,
+// an error status included, is a reply. Tests put an in-process fake in its place.
+class BackendHttp
+{
+public:
+    virtual ~BackendHttp() = default;
+
+    virtual QFuture<BackendHttpReply> send(const BackendHttpRequest &request) = 0;
+    // Aborts every request in flight (they fail with NetworkFailure) and refuses new ones.
+    virtual void close() = 0;
+};
+
+} // namespace korvane

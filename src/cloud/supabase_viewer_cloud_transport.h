@@ -1,0 +1,131 @@
+#pragma once
+
+#include "base/json.h"
+#include "cloud/backend_client.h"
+#include "cloud/cloud_call_failures.h"
+#include "cloud/viewer_cloud_account.h"
+#include "cloud/viewer_session_storage.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class SecureGotrueAsyncStorage;
+
+// The one object that talks to the cloud backend for the app: it owns the backend client and
+// the session storage, keeps the stored session, the session generation and the signed-in
+// account in step with the sign-in client's events, and carries every authenticated call.
+//
+// The session generation moves at every sign-in event that may change the session, at
+// sign-out and at disposal; each authenticated call notes it at its start and refuses to
+// deliver its result when it moved, so results of an earlier session never arrive.
+class SupabaseViewerCloudTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto kUserCheckTimeout = std::chrono::seconds(8);
+    static constexpr auto kGuardedCallTimeout = std::chrono::seconds(20);
+    static constexpr auto kAdminCallTimeout = std::chrono::seconds(15);
+    static constexpr auto kInvitationEmailTimeout = std::chrono::seconds(45);
+    static constexpr auto kUploadTimeout = std::chrono::seconds(120);
+
+    // Builds the transport around a created client, restores the stored session (a session
+    // that cannot be restored is ignored) and follows the sign-in events.
+    static std::unique_ptr<SupabaseViewerCloudTransport> initialize(
+        std::unique_ptr<BackendClient> client, QString sessionKey,
+        std::unique_ptr<ViewerSessionStorage> storage,
+        std::unique_ptr<SecureGotrueAsyncStorage> verifierStorage = {});
+    ~SupabaseViewerCloudTransport() override;
+
+    std::optional<ViewerCloudAccount> account() const;
+    quint64 sessionGeneration() const { return m_generation; }
+    bool isClosed() const { return m_closed; }
+    bool isSignOutInProgress() const { return m_signOutInProgress; }
+    ViewerSessionStorageMode sessionStorageMode() const { return m_storage->mode(); }
+    BackendClient &client() { return *m_client; }
+
+    QFuture<void> signIn(const QString &email, const QString &password);
+    QFuture<bool> signUp(const QString &email, const QString &password);
+    QFuture<void> signOut();
+
+    // Throws StateFailure when the transport is closed or a sign-out runs.
+    void requireAuthWindowOpen() const;
+    // The signed-in user; throws StateFailure when closed or signed out (not for a sign-out
+    // in progress).
+    BackendUser requireUser() const;
+
+    using TokenCall = std::function<QFuture<Json>(const QString &accessToken)>;
+    // Runs `call` with the session's token after the sign-in service confirmed the user;
+    // failures become ViewerTeamException (see mapGuardedCallFailure).
+    QFuture<Json> teamAuthenticatedCall(TokenCall call, GuardedCallOptions options = {});
+    QFuture<Json> teamRpc(const QString &name, const Json &parameters);
+    QFuture<Json> teamSendInvitationEmail(const QString &invitationId);
+
+    using AdminDecoder = std::function<Json(const Json &reply)>;
+    // The administration path; failures become ViewerAdminConsoleException.
+    QFuture<Json> adminRpc(const QString &name, AdminDecoder decoder, const Json &parameters = Json::object());
+    QFuture<bool> isViewerAdmin();
+
+    // Throws FormatException unless the path lies in the owner's own folder: it starts with
+    // the owner id and "/", holds neither "\\" nor "//", and no segment is "." or "..".
+    static void requireOwnedStoragePath(const QString &storagePath, const QString &ownerId);
+    // Uploads a local file once: false when the object is already there (409).
+    QFuture<bool> createImmutableObject(
+        const QString &contentType, const QString &filePath, const QString &storagePath);
+
+    // The client for direct reads from object storage, made on first use and dropped
+    // whenever the session changes.
+    BackendHttp &storageHttpClient();
+    void setStorageHttpClientFactory(std::function<std::unique_ptr<BackendHttp>()> factory);
+    bool hasStorageHttpClient() const { return m_storageHttpClient != nullptr; }
+
+    // Flags about optional backend procedures, each owned by the part that reads it.
+    bool lifecycleUnavailable = false;
+    bool catalogAvailable = true;
+    bool historyAvailable = true;
+    bool previewsSupported = true;
+    bool cardImagesSupported = true;
+
+    // Closes everything; later calls do nothing. The account is absent from then on.
+    void dispose();
+
+Q_SIGNALS:
+    // The new account, or none when signed out; only when the account's id or e-mail changed.
+    void accountChanged(const std::optional<korvane::ViewerCloudAccount> &account);
+    // The account stream ended (disposal).
+    void accountStreamClosed();
+
+private:
+    SupabaseViewerCloudTransport(std::unique_ptr<BackendClient> client, QString sessionKey,
+        std::unique_ptr<ViewerSessionStorage> storage,
+        std::unique_ptr<SecureGotrueAsyncStorage> verifierStorage);
+
+    void restoreStoredSession();
+    void handleAuthEvent(const BackendAuthEvent &event);
+    void persist(const BackendAuthEvent &event);
+    void emitAccount();
+    void dropStorageHttpClient();
+    std::optional<QString> currentAccessToken() const;
+
+    std::unique_ptr<ViewerSessionStorage> m_storage;
+    std::unique_ptr<SecureGotrueAsyncStorage> m_verifierStorage;
+    std::unique_ptr<BackendClient> m_client;
+    QString m_sessionKey;
+    QMetaObject::Connection m_subscription;
+    bool m_closed = false;
+    bool m_signOutInProgress = false;
+    bool m_accountStreamClosed = false;
+    quint64 m_generation = 0;
+    std::optional<QString> m_lastSeenAccessToken;
+    std::optional<QString> m_lastEmittedAccountKey;
+    std::unique_ptr<BackendHttp> m_storageHttpClient;
+    std::function<std::unique_ptr<BackendHttp>()> m_storageHttpClientFactory;
+};
+
+} // namespace korvane
