@@ -15,6 +15,12 @@ std::exception_ptr backendAuthFailureOf(const BackendHttpReply &reply);
 // The REST layer's error ({"code", "message", "details", "hint"}) as a BackendRestFailure.
 std::exception_ptr backendRestFailureOf(const BackendHttpReply &reply);
 
+// The "Authorization" value that carries a user's bearer token.
+inline QByteArray bearerHeader(const QString &accessToken)
+{
+    return QByteArrayLiteral("Bearer ") + accessToken.toUtf8();
+}
+
 inline bool isSuccessStatus(int status)
 {
     return status >= 200 && status < 300;

@@ -46,11 +46,6 @@ BackendHttpRequest jsonRequest(const QString &path, const Json &body)
     return request;
 }
 
-QByteArray bearer(const QString &token)
-{
-    return QByteArrayLiteral("Bearer ") + token.toUtf8();
-}
-
 } // namespace
 
 BackendAuthClient::BackendAuthClient(BackendHttp &http, BackendAuthStorage *verifierStorage,
@@ -224,7 +219,7 @@ QFuture<void> BackendAuthClient::signOut()
         return QtFuture::makeReadyFuture();
     }
     BackendHttpRequest request = jsonRequest(QStringLiteral("/auth/v1/logout"), Json::object());
-    request.headers.append({ QByteArrayLiteral("Authorization"), bearer(*token) });
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearerHeader(*token) });
     SharedPromise<void> promise;
     whenFinished(this, m_http.send(request), [promise](QFuture<BackendHttpReply> done) mutable {
         try {
@@ -285,7 +280,7 @@ QFuture<BackendUser> BackendAuthClient::getUser(
 {
     BackendHttpRequest request;
     request.path = QStringLiteral("/auth/v1/user");
-    request.headers.append({ QByteArrayLiteral("Authorization"), bearer(accessToken) });
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearerHeader(accessToken) });
     request.timeout = timeout;
     SharedPromise<BackendUser> promise;
     whenFinished(this, m_http.send(request), [promise](QFuture<BackendHttpReply> done) mutable {

@@ -10,18 +10,13 @@ namespace korvane {
 
 namespace {
 
-QByteArray bearer(const QString &token)
-{
-    return QByteArrayLiteral("Bearer ") + token.toUtf8();
-}
-
 BackendHttpRequest authorizedPost(
     const QString &path, const QString &accessToken, std::chrono::milliseconds timeout)
 {
     BackendHttpRequest request;
     request.method = QByteArrayLiteral("POST");
     request.path = path;
-    request.headers.append({ QByteArrayLiteral("Authorization"), bearer(accessToken) });
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearerHeader(accessToken) });
     request.timeout = timeout;
     return request;
 }
