@@ -138,41 +138,47 @@ Commands transform(const Commands &commands, const PointMap &map)
 
 } // namespace doorscene
 
-TarnelFloorPlanDoorScene buildTarnelFloorPlanDoorScene(
-    const TarnelFloorPlanDoorSpec &spec, double rotationDegrees, double openFraction)
+namespace {
+
+// The design span, centre and drawing of each door type.
+struct DoorDrawing
+{
+    double span;
+    double centerX;
+    void (*build)(doorscene::SceneBuilder &, const TarnelFloorPlanDoorSpec &, double f);
+};
+
+DoorDrawing drawingOf(TarnelFloorPlanDoorType type)
 {
     using namespace doorscene;
-    // NaN fails both comparisons of clamp; a door that cannot say how open it is stands open.
-    const double f = std::isnan(openFraction) ? 1.0 : std::clamp(openFraction, 0.0, 1.0);
-    switch (spec.type) {
-    case TarnelFloorPlanDoorType::frontIntegrated: {
-        SceneBuilder builder(244, 115, rotationDegrees);
-        buildFrontIntegrated(builder, spec, f);
-        return builder.take();
-    }
-    case TarnelFloorPlanDoorType::furniture: {
-        SceneBuilder builder(244, 115, rotationDegrees);
-        buildFurniture(builder, spec, f);
-        return builder.take();
-    }
-    case TarnelFloorPlanDoorType::doubleLeaf: {
-        SceneBuilder builder(280, 115, rotationDegrees);
-        buildDoubleLeaf(builder, spec, f);
-        return builder.take();
-    }
-    case TarnelFloorPlanDoorType::sliding: {
-        SceneBuilder builder(320, 160, rotationDegrees);
-        buildSliding(builder, spec, f);
-        return builder.take();
-    }
+    switch (type) {
+    case TarnelFloorPlanDoorType::frontIntegrated:
+        return { 244, 115, buildFrontIntegrated };
+    case TarnelFloorPlanDoorType::furniture:
+        return { 244, 115, buildFurniture };
+    case TarnelFloorPlanDoorType::doubleLeaf:
+        return { 280, 115, buildDoubleLeaf };
+    case TarnelFloorPlanDoorType::sliding:
+        return { 320, 160, buildSliding };
     case TarnelFloorPlanDoorType::wrapFrame:
     case TarnelFloorPlanDoorType::inlineFrame:
     case TarnelFloorPlanDoorType::glass:
     case TarnelFloorPlanDoorType::glassSwing:
         break;
     }
-    SceneBuilder builder(244, 115, rotationDegrees);
-    buildHinged(builder, spec, f);
+    return { 244, 115, buildHinged };
+}
+
+} // namespace
+
+TarnelFloorPlanDoorScene buildTarnelFloorPlanDoorScene(
+    const TarnelFloorPlanDoorSpec &spec, double rotationDegrees, double openFraction)
+{
+    // NaN fails both comparisons of clamp; a door that cannot say how open it is stands open.
+    const double f = std::isnan(openFraction) ? 1.0 : std::clamp(openFraction, 0.0, 1.0);
+    const DoorDrawing drawing = drawingOf(spec.type);
+    doorscene::SceneBuilder builder(drawing.span, drawing.centerX, rotationDegrees);
+    drawing.build(builder, spec, f);
     return builder.take();
 }
 
