@@ -1,0 +1,208 @@
+#include "gateway/gateway_server.h"
+
+#include "gateway/auth_routes.h"
+#include "gateway/crypto.h"
+#include "gateway/failure_replies.h"
+#include "gateway/realtime_hub.h"
+#include "gateway/rest_routes.h"
+#include "gateway/storage_routes.h"
+
+#include <QHttpServerRequest>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace korvane::server {
+namespace {
+
+struct Prefix
+{
+    const char *path;
+    const char *family;
+};
+
+const Prefix prefixes[] = {
+    {"/auth/v1/", "auth"},       {"/rest/v1/rpc/", "rpc"},        {"/rest/v1/", "table"},
+    {"/storage/v1/", "storage"}, {"/functions/v1/", "function"}, {"/test/v1/", "test"},
+};
+
+GatewayRequest copyOf(const QHttpServerRequest &request)
+{
+    GatewayRequest copy;
+    static const char *const methods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
+    const int bits = int(request.method());
+    for (int bit = 0; bit < 9; ++bit) {
+        if (bits == (1 << bit)) {
+            copy.method = methods[bit];
+        }
+    }
+    copy.path = request.url().path(QUrl::FullyEncoded);
+    copy.query = request.query();
+    for (const auto &[name, value] : request.headers()) {
+        copy.headers[name.toLower()] = value;
+    }
+    copy.body = request.body();
+    return copy;
+}
+
+std::vector<std::string> parameterNames(const GatewayRequest &request, const RouteKey &key)
+{
+    std::vector<std::string> names;
+    if (key.family == "rpc") {
+        if (const auto body = parseObjectBody(request.body)) {
+            for (const auto &[name, value] : body->items()) {
+                names.push_back(name);
+            }
+        }
+    } else if (key.family == "table") {
+        for (const auto &[name, value] : request.query.queryItems()) {
+            names.push_back(name.toStdString());
+        }
+    }
+    return names;
+}
+
+// A request that may arrive without the key: a signed link carries its own secret.
+bool needsKey(const GatewayRequest &request, const RouteKey &key)
+{
+    return !(key.family == "storage" && request.method == "GET" && key.name.rfind("object/sign/", 0) == 0);
+}
+
+} // namespace
+
+RouteKey routeKeyOf(const QString &path)
+{
+    for (const Prefix &prefix : prefixes) {
+        const QString start = QString::fromLatin1(prefix.path);
+        if (path.startsWith(start)) {
+            return RouteKey{prefix.family, path.mid(start.size()).toStdString()};
+        }
+    }
+    return {};
+}
+
+GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *parent)
+    : QAbstractHttpServer(parent), m_settings(std::move(settings)), m_pool(pool)
+{
+    if (m_settings.testHooks) {
+        m_hooks = std::make_unique<TestHooks>();
+        addTestFunctions(m_functions);
+    }
+    m_realtime = new RealtimeHub(pool, m_settings.publishableKey, this);
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections()) {
+            m_realtime->accept(nextPendingWebSocketConnection());
+        }
+    });
+}
+
+GatewayServer::~GatewayServer() = default;
+
+void GatewayServer::missingHandler(const QHttpServerRequest &, QTcpSocket *) { }
+
+bool GatewayServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
+{
+    auto request = std::make_shared<const GatewayRequest>(copyOf(qtRequest));
+    ReplyChannel *channel = ReplyChannel::of(socket);
+    const ReplyTicket ticket{channel, channel->open()};
+    const RouteKey key = routeKeyOf(request->path);
+    if (key.family == "test") {
+        if (!answerTestHook(*request, ticket)) {
+            ticket.answer(HttpReply::json(404, Json{{"message", "Not found"}}));
+        }
+        return true;
+    }
+    if (key.family.empty()) {
+        ticket.answer(HttpReply::json(404, Json{{"message", "Not found"}}));
+        return true;
+    }
+    if (needsKey(*request, key) && !secretsEqual(request->header("apikey"), m_settings.publishableKey)) {
+        ticket.answer(HttpReply::json(401, Json{{"message", "Invalid API key"},
+                                                {"hint", "Double check the apikey header."}}));
+        return true;
+    }
+    const qsizetype limit = key.family == "storage" ? maxObjectBytes : maxJsonBytes;
+    if (request->body.size() > limit) {
+        ticket.answer(HttpReply::json(413, Json{{"message", "Payload too large"}}));
+        return true;
+    }
+    if (m_hooks) {
+        m_hooks->requestStarted(key);
+    }
+    route(request, key, ticket, false);
+    return true;
+}
+
+void GatewayServer::route(std::shared_ptr<const GatewayRequest> request, RouteKey key, ReplyTicket ticket, bool hooksDone)
+{
+    if (m_hooks && !hooksDone) {
+        if (auto rule = m_hooks->take(request->method.toStdString(), key)) {
+            auto resume = [this, request, key, ticket] { route(request, key, ticket, true); };
+            if (rule->action == "reply") {
+                HttpReply reply = rule->body.is_null() ? HttpReply::empty(rule->status) : HttpReply::json(rule->status, rule->body);
+                finish(*request, key, ticket, std::move(reply));
+            } else if (rule->action == "drop") {
+                finish(*request, key, ticket, HttpReply::dropped());
+            } else if (rule->action == "hide") {
+                finish(*request, key, ticket,
+                       restFailure(404, "PGRST202", "Could not find the function public." + key.name + " in the schema cache"));
+            } else if (rule->action == "delay") {
+                QTimer::singleShot(rule->delayMs, this, resume);
+            } else {
+                m_hooks->stall(rule->id, ticket, resume);
+            }
+            return;
+        }
+    }
+    dispatch(std::move(request), key, std::move(ticket));
+}
+
+void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket)
+{
+    const QString rest = QString::fromStdString(key.name);
+    Routed routed;
+    if (key.family == "auth") {
+        routed = routeAuth(*request, rest);
+    } else if (key.family == "rpc" || key.family == "table") {
+        routed = routeRest(*request, key.family == "rpc" ? QStringLiteral("rpc/") + rest : rest);
+    } else if (key.family == "storage") {
+        routed = routeStorage(*request, rest, m_settings.stateFolder);
+    } else {
+        routed = m_functions.route(*request, rest);
+    }
+    if (routed.reply) {
+        finish(*request, key, ticket, std::move(*routed.reply));
+        return;
+    }
+    m_pool.run(std::move(routed.job), this, [this, request, key, ticket](HttpReply reply) {
+        finish(*request, key, ticket, std::move(reply));
+    });
+}
+
+void GatewayServer::finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket, HttpReply reply)
+{
+    if (m_hooks) {
+        m_hooks->requestEnded(key, TestHooks::LogEntry{request.method.toStdString(), key.family, key.name,
+                                                       parameterNames(request, key), reply.actingUser,
+                                                       reply.dropConnection ? 0 : reply.status});
+    }
+    ticket.answer(std::move(reply));
+}
+
+bool GatewayServer::answerTestHook(const GatewayRequest &request, const ReplyTicket &ticket)
+{
+    if (!m_hooks || m_settings.hookSecret.isEmpty()
+        || !secretsEqual(request.header("x-korvane-test-secret"), m_settings.hookSecret)) {
+        return false;
+    }
+    bool deferred = false;
+    auto runSql = [this, ticket](TestHooks::SqlJob job) {
+        m_pool.run(std::move(job), this, [ticket](HttpReply reply) { ticket.answer(std::move(reply)); });
+    };
+    HttpReply reply = m_hooks->handle(request, QString::fromStdString(routeKeyOf(request.path).name), runSql, deferred);
+    if (!deferred) {
+        ticket.answer(std::move(reply));
+    }
+    return true;
+}
+
+} // namespace korvane::server

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+
+namespace korvane::server {
+
+// A failure the database reported, with its SQLSTATE; the gateway maps it to a status.
+struct PgError
+{
+    std::string sqlstate;
+    std::string message;
+    std::string detail;
+    std::string hint;
+};
+
+class PgFailure : public std::runtime_error
+{
+public:
+    explicit PgFailure(PgError error) : std::runtime_error(error.message), m_error(std::move(error)) { }
+    const PgError &error() const { return m_error; }
+
+private:
+    PgError m_error;
+};
+
+using PgValue = std::optional<std::string>;
+using PgParams = std::vector<PgValue>;
+
+struct PgRows
+{
+    std::vector<std::string> columns;
+    std::vector<std::vector<PgValue>> rows;
+
+    bool empty() const { return rows.empty(); }
+    // The first column of the first row; absent for no row or SQL NULL.
+    PgValue scalar() const { return rows.empty() || rows.front().empty() ? PgValue{} : rows.front().front(); }
+};
+
+// One blocking libpq connection. Values always travel as bound text parameters, never spliced
+// into the statement.
+class PgConnection
+{
+public:
+    explicit PgConnection(const std::string &connectionInfo);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    PgRows exec(const std::string &sql, const PgParams &params = {});
+    // Runs a script of several statements (migrations); no parameters.
+    void execScript(const std::string &sql);
+    // Identifier quoting by libpq.
+    std::string quoteIdentifier(const std::string &name);
+    bool isBroken() const;
+    pg_conn *handle() const { return m_conn; }
+
+private:
+    pg_conn *m_conn = nullptr;
+};
+
+// BEGIN … COMMIT around work; rolls back when the work throws.
+template<typename Work>
+auto inTransaction(PgConnection &connection, Work &&work)
+{
+    connection.exec("BEGIN");
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            connection.exec("COMMIT");
+        } else {
+            auto result = work();
+            connection.exec("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        try {
+            connection.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace korvane::server

@@ -1,0 +1,86 @@
+#include "gateway/pg_pool.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace korvane::server {
+
+PgPool::PgPool(std::string connectionInfo, int size) : m_connectionInfo(std::move(connectionInfo))
+{
+    m_threads.setMaxThreadCount(size);
+    m_threads.setExpiryTimeout(-1);
+}
+
+PgPool::~PgPool()
+{
+    m_threads.waitForDone();
+}
+
+std::unique_ptr<PgConnection> PgPool::connect() const
+{
+    return std::make_unique<PgConnection>(m_connectionInfo);
+}
+
+std::unique_ptr<PgConnection> PgPool::borrow()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        while (!m_idle.empty()) {
+            auto connection = std::move(m_idle.back());
+            m_idle.pop_back();
+            if (!connection->isBroken()) {
+                return connection;
+            }
+        }
+    }
+    return connect();
+}
+
+void PgPool::giveBack(std::unique_ptr<PgConnection> connection)
+{
+    if (connection->isBroken()) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_idle.push_back(std::move(connection));
+}
+
+void PgPool::run(Job job, QObject *context, Done done)
+{
+    QPointer<QObject> guard(context);
+    m_threads.start([this, job = std::move(job), guard, done = std::move(done)]() mutable {
+        HttpReply reply;
+        try {
+            auto connection = borrow();
+            try {
+                reply = job(*connection);
+            } catch (const PgFailure &) {
+                giveBack(std::move(connection));
+                throw;
+            }
+            giveBack(std::move(connection));
+        } catch (...) {
+            reply = internalError();
+        }
+        if (guard) {
+            QMetaObject::invokeMethod(
+                    guard.data(),
+                    [guard, done = std::move(done), reply = std::move(reply)]() mutable {
+                        if (guard) {
+                            done(std::move(reply));
+                        }
+                    },
+                    Qt::QueuedConnection);
+        }
+    });
+}
+
+HttpReply internalError()
+{
+    return HttpReply::json(500, Json{{"code", "XX000"},
+                                     {"message", "Internal server error"},
+                                     {"details", nullptr},
+                                     {"hint", nullptr}});
+}
+
+} // namespace korvane::server

@@ -1,0 +1,183 @@
+#include "gateway/realtime_hub.h"
+
+#include "gateway/crypto.h"
+#include "gateway/identity.h"
+#include "gateway/pg_pool.h"
+
+#include <QNetworkRequest>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <libpq-fe.h>
+
+namespace korvane::server {
+namespace {
+
+constexpr qsizetype maxMessageBytes = 64 * 1024;
+
+// 200: may join; 401: the token is not a live session; 403: the rule refuses.
+PgPool::Job joinCheck(const std::string &channel, const QByteArray &token)
+{
+    return [channel, token](PgConnection &connection) {
+        return inTransaction(connection, [&] {
+            const auto identity = identityForToken(connection, token);
+            if (!identity) {
+                return HttpReply::empty(401);
+            }
+            actAs(connection, identity);
+            const bool allowed = connection.exec("SELECT public.korvane_realtime_can_join($1)", {channel}).scalar() == "t";
+            return HttpReply::empty(allowed ? 200 : 403);
+        });
+    };
+}
+
+} // namespace
+
+RealtimeHub::RealtimeHub(PgPool &pool, QByteArray publishableKey, QObject *parent)
+    : QObject(parent), m_pool(pool), m_publishableKey(std::move(publishableKey))
+{
+}
+
+RealtimeHub::~RealtimeHub()
+{
+    for (auto &[socket, client] : m_clients) {
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+}
+
+void RealtimeHub::start()
+{
+    m_listener = m_pool.connect();
+    m_listener->exec("LISTEN korvane_realtime");
+    m_notifier = new QSocketNotifier(PQsocket(m_listener->handle()), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &RealtimeHub::readNotifications);
+}
+
+void RealtimeHub::readNotifications()
+{
+    PGconn *conn = m_listener->handle();
+    if (!PQconsumeInput(conn)) {
+        return;
+    }
+    while (PGnotify *notification = PQnotifies(conn)) {
+        const Json payload = Json::parse(notification->extra, nullptr, false);
+        PQfreemem(notification);
+        if (!payload.is_object() || !payload.contains("channel") || !payload["channel"].is_string()) {
+            continue;
+        }
+        const std::string channel = payload["channel"];
+        const Json message{{"type", "broadcast"}, {"channel", channel}, {"event", payload.value("event", Json("changed"))}};
+        for (auto &[socket, client] : m_clients) {
+            if (client.channels.count(channel)) {
+                send(socket, message);
+            }
+        }
+    }
+}
+
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
+{
+    QWebSocket *socket = owned.release();
+    socket->setParent(this);
+    const QUrl url = socket->requestUrl();
+    QByteArray key = socket->request().rawHeader("apikey");
+    if (key.isEmpty()) {
+        key = QUrlQuery(url).queryItemValue(QStringLiteral("apikey")).toUtf8();
+    }
+    if (url.path() != u"/realtime/v1/websocket" || !secretsEqual(key, m_publishableKey)) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("forbidden"));
+        socket->deleteLater();
+        return;
+    }
+    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
+    Client &client = m_clients[socket];
+    client.idle = new QTimer(socket);
+    client.idle->setSingleShot(true);
+    client.idle->start(idleMilliseconds);
+    connect(client.idle, &QTimer::timeout, socket, [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway); });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onMessage(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        m_clients.erase(socket);
+        socket->deleteLater();
+    });
+}
+
+void RealtimeHub::send(QWebSocket *socket, const Json &message)
+{
+    socket->sendTextMessage(QString::fromStdString(message.dump()));
+}
+
+void RealtimeHub::status(QWebSocket *socket, const std::string &channel, const char *state)
+{
+    send(socket, Json{{"type", "status"}, {"channel", channel}, {"status", state}});
+}
+
+void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
+{
+    const auto found = m_clients.find(socket);
+    if (found == m_clients.end()) {
+        return;
+    }
+    found->second.idle->start(idleMilliseconds);
+    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
+        send(socket, Json{{"type", "reply"}, {"ref", nullptr}, {"status", "error"}});
+        return;
+    }
+    const std::string type = message["type"];
+    const Json ref = message.value("ref", Json());
+    const std::string channel = message.value("channel", Json("")).is_string() ? message.value("channel", "") : "";
+    const Json tokenValue = message.value("accessToken", Json());
+    const QByteArray token = tokenValue.is_string() ? QByteArray::fromStdString(tokenValue.get<std::string>()) : QByteArray();
+    if (type == "heartbeat") {
+        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "ok"}});
+    } else if (type == "join" && !channel.empty()) {
+        found->second.token = token;
+        join(socket, ref, channel, token);
+    } else if (type == "leave" && !channel.empty()) {
+        found->second.channels.erase(channel);
+        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "ok"}});
+        status(socket, channel, "closed");
+    } else if (type == "token") {
+        found->second.token = token;
+        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "ok"}});
+        recheck(socket, token);
+    } else {
+        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "error"}});
+    }
+}
+
+void RealtimeHub::join(QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token)
+{
+    m_pool.run(joinCheck(channel, token), socket, [this, socket, ref, channel](HttpReply verdict) {
+        const auto found = m_clients.find(socket);
+        if (found == m_clients.end()) {
+            return;
+        }
+        const bool allowed = verdict.status == 200;
+        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", allowed ? "ok" : "error"}});
+        if (allowed) {
+            found->second.channels.insert(channel);
+        }
+        status(socket, channel, allowed ? "subscribed" : "channel_error");
+    });
+}
+
+// A new token keeps only the channels it may still follow.
+void RealtimeHub::recheck(QWebSocket *socket, const QByteArray &token)
+{
+    for (const std::string &channel : m_clients[socket].channels) {
+        m_pool.run(joinCheck(channel, token), socket, [this, socket, channel](HttpReply verdict) {
+            const auto found = m_clients.find(socket);
+            if (found == m_clients.end() || verdict.status == 200 || !found->second.channels.erase(channel)) {
+                return;
+            }
+            status(socket, channel, "channel_error");
+        });
+    }
+}
+
+} // namespace korvane::server

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "gateway/http_message.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <set>
+
+class QSocketNotifier;
+class QTimer;
+class QWebSocket;
+
+namespace korvane::server {
+
+class PgConnection;
+class PgPool;
+
+// /realtime/v1/websocket. Client messages: {"type":"join","ref","channel","accessToken"},
+// {"type":"leave","ref","channel"}, {"type":"heartbeat","ref"}, {"type":"token","ref",
+// "accessToken"}. Server messages: {"type":"reply","ref","status":"ok"|"error"},
+// {"type":"status","channel","status":"subscribed"|"closed"|"channel_error"},
+// {"type":"broadcast","channel","event"}. Joins are allowed by SQL (korvane_realtime_can_join);
+// broadcasts come only from pg_notify('korvane_realtime', {"channel","event"}).
+class RealtimeHub : public QObject
+{
+public:
+    RealtimeHub(PgPool &pool, QByteArray publishableKey, QObject *parent = nullptr);
+    ~RealtimeHub() override;
+
+    // Starts LISTEN on a connection of its own.
+    void start();
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+    static constexpr int idleMilliseconds = 60'000;
+
+private:
+    struct Client
+    {
+        QByteArray token;
+        std::set<std::string> channels;
+        QTimer *idle = nullptr;
+    };
+
+    void onMessage(QWebSocket *socket, const QString &text);
+    void join(QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token);
+    void recheck(QWebSocket *socket, const QByteArray &token);
+    void readNotifications();
+    void send(QWebSocket *socket, const Json &message);
+    void status(QWebSocket *socket, const std::string &channel, const char *state);
+
+    PgPool &m_pool;
+    QByteArray m_publishableKey;
+    std::unique_ptr<PgConnection> m_listener;
+    QSocketNotifier *m_notifier = nullptr;
+    std::map<QWebSocket *, Client> m_clients;
+};
+
+} // namespace korvane::server

@@ -1,0 +1,289 @@
+#include "gateway/storage_routes.h"
+
+#include "gateway/crypto.h"
+#include "gateway/failure_replies.h"
+#include "gateway/identity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace korvane::server {
+namespace {
+
+constexpr int maxNameBytes = 1024;
+constexpr int maxSignedSeconds = 7 * 24 * 3600;
+
+struct ObjectAddress
+{
+    std::string bucket;
+    std::string name;
+};
+
+std::optional<ObjectAddress> addressOf(const QStringList &segments)
+{
+    if (segments.size() < 2) {
+        return std::nullopt;
+    }
+    const auto bucket = safeObjectName(segments.mid(0, 1));
+    const auto name = safeObjectName(segments.mid(1));
+    if (!bucket || !name) {
+        return std::nullopt;
+    }
+    return ObjectAddress{*bucket, *name};
+}
+
+HttpReply invalidPath()
+{
+    return storageFailure(400, "InvalidKey", "Invalid key");
+}
+
+HttpReply notFound()
+{
+    return storageFailure(404, "not_found", "Object not found");
+}
+
+// Resolves the bearer and asks SQL whether it may act on the object; replies on refusal.
+std::optional<HttpReply> refuseUnlessAllowed(PgConnection &connection, const QByteArray &token,
+                                             const ObjectAddress &address, const char *check,
+                                             std::optional<Identity> &identity)
+{
+    if (token.isEmpty()) {
+        return storageFailure(401, "Unauthorized", "Missing authorization header");
+    }
+    identity = identityForToken(connection, token);
+    if (!identity) {
+        return storageFailure(401, "InvalidJWT", "invalid JWT");
+    }
+    actAs(connection, identity);
+    const bool allowed = connection.exec(std::string("SELECT storage.") + check + "($1, $2)",
+                                         {address.bucket, address.name})
+                                 .scalar()
+            == "t";
+    connection.exec("RESET ROLE");
+    if (!allowed) {
+        return storageFailure(403, "Unauthorized", "new row violates row-level security policy");
+    }
+    if (connection.exec("SELECT 1 FROM storage.buckets WHERE id = $1", {address.bucket}).empty()) {
+        return storageFailure(404, "Bucket not found", "Bucket not found");
+    }
+    return std::nullopt;
+}
+
+HttpReply serveFile(PgConnection &connection, const ObjectAddress &address, const QString &stateFolder)
+{
+    const PgRows rows = connection.exec(
+            "SELECT file, coalesce(content_type, 'application/octet-stream'), coalesce(cache_control, 'no-cache') "
+            "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+            {address.bucket, address.name});
+    if (rows.empty()) {
+        return notFound();
+    }
+    QFile file(QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return internalError();
+    }
+    HttpReply reply;
+    reply.body = file.readAll();
+    reply.contentType = QByteArray::fromStdString(*rows.rows[0][1]);
+    reply.headers.emplace_back("Cache-Control", QByteArray::fromStdString(*rows.rows[0][2]));
+    return reply;
+}
+
+// Writes the bytes to a new file (temporary, flush, rename) before the row that names it commits.
+std::string writeObjectFile(const QString &stateFolder, const QByteArray &bytes)
+{
+    const std::string relative = "objects/" + sha256Hex(randomToken()) + ".obj";
+    QDir().mkpath(QDir(stateFolder).filePath(QStringLiteral("objects")));
+    QSaveFile file(QDir(stateFolder).filePath(QString::fromStdString(relative)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw std::runtime_error("object file write failed");
+    }
+    return relative;
+}
+
+Routed upload(const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+{
+    const bool upsert = request.method == "PUT" || request.header("x-upsert").toLower() == "true";
+    const QByteArray token = request.bearerToken();
+    QByteArray contentType = request.header("content-type");
+    const QByteArray cacheControl = request.header("cache-control");
+    const QByteArray bytes = request.body;
+    return Routed::later([=](PgConnection &connection) -> HttpReply {
+        std::string writtenFile;
+        std::optional<std::string> replacedFile;
+        try {
+            HttpReply reply = inTransaction(connection, [&]() -> HttpReply {
+                std::optional<Identity> identity;
+                if (auto refusal = refuseUnlessAllowed(connection, token, address,
+                                                       "korvane_storage_can_write", identity)) {
+                    return *refusal;
+                }
+                if (!upsert && !connection.exec("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                                                {address.bucket, address.name})
+                                        .empty()) {
+                    return storageFailure(409, "Duplicate", "The resource already exists");
+                }
+                if (upsert) {
+                    replacedFile = connection.exec("SELECT file FROM storage.objects WHERE bucket_id = $1 AND "
+                                                   "name = $2 FOR UPDATE",
+                                                   {address.bucket, address.name})
+                                           .scalar();
+                }
+                writtenFile = writeObjectFile(stateFolder, bytes);
+                const PgParams params{address.bucket, address.name, identity->userId,
+                                      std::to_string(bytes.size()), sha256Hex(bytes),
+                                      contentType.isEmpty() ? PgValue() : contentType.toStdString(),
+                                      cacheControl.isEmpty() ? PgValue() : cacheControl.toStdString(), writtenFile};
+                const std::string insert =
+                        "INSERT INTO storage.objects (bucket_id, name, owner, byte_length, sha256, content_type, "
+                        "cache_control, file) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (bucket_id, name) ";
+                const PgRows stored = connection.exec(
+                        insert
+                                + (upsert ? "DO UPDATE SET owner = EXCLUDED.owner, byte_length = EXCLUDED.byte_length, "
+                                            "sha256 = EXCLUDED.sha256, content_type = EXCLUDED.content_type, "
+                                            "cache_control = EXCLUDED.cache_control, file = EXCLUDED.file, "
+                                            "updated_at = now() RETURNING name"
+                                          : "DO NOTHING RETURNING name"),
+                        params);
+                if (stored.empty()) { // a parallel create-once won
+                    return storageFailure(409, "Duplicate", "The resource already exists");
+                }
+                return HttpReply::json(200, Json{{"Key", address.bucket + "/" + address.name}});
+            });
+            if (reply.status != 200 && !writtenFile.empty()) {
+                QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(writtenFile)));
+            }
+            if (reply.status == 200 && replacedFile) {
+                QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(*replacedFile)));
+            }
+            return reply;
+        } catch (...) {
+            if (!writtenFile.empty()) {
+                QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(writtenFile)));
+            }
+            return internalError();
+        }
+    });
+}
+
+Routed download(const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+{
+    const QByteArray token = request.bearerToken();
+    return Routed::later([=](PgConnection &connection) -> HttpReply {
+        return inTransaction(connection, [&]() -> HttpReply {
+            std::optional<Identity> identity;
+            if (auto refusal = refuseUnlessAllowed(connection, token, address, "korvane_storage_can_read", identity)) {
+                return *refusal;
+            }
+            return serveFile(connection, address, stateFolder);
+        });
+    });
+}
+
+Routed createSignedLink(const GatewayRequest &request, const ObjectAddress &address)
+{
+    const auto body = parseObjectBody(request.body);
+    const auto expires = body ? body->find("expiresIn") : Json::const_iterator();
+    if (!body || expires == body->end() || !expires->is_number_integer() || expires->get<long long>() < 1
+        || expires->get<long long>() > maxSignedSeconds) {
+        return Routed::now(storageFailure(400, "InvalidRequest", "expiresIn must be a whole number of seconds"));
+    }
+    const long long seconds = expires->get<long long>();
+    const QByteArray token = request.bearerToken();
+    return Routed::later([=](PgConnection &connection) -> HttpReply {
+        return inTransaction(connection, [&]() -> HttpReply {
+            std::optional<Identity> identity;
+            if (auto refusal = refuseUnlessAllowed(connection, token, address, "korvane_storage_can_read", identity)) {
+                return *refusal;
+            }
+            if (connection.exec("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                                {address.bucket, address.name})
+                        .empty()) {
+                return notFound();
+            }
+            const QByteArray secret = randomToken();
+            connection.exec("INSERT INTO storage.signed_links (hash, bucket_id, name, expires_at) "
+                            "VALUES ($1, $2, $3, now() + make_interval(secs => $4::integer))",
+                            {sha256Hex(secret), address.bucket, address.name, std::to_string(seconds)});
+            const QString path = QString::fromStdString(address.bucket + "/" + address.name);
+            return HttpReply::json(200, Json{{"signedURL", "/object/sign/" + QUrl::toPercentEncoding(path, "/").toStdString()
+                                                                   + "?token=" + secret.toStdString()}});
+        });
+    });
+}
+
+Routed serveSignedLink(const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+{
+    const QByteArray secret = request.query.queryItemValue(QStringLiteral("token")).toUtf8();
+    if (secret.isEmpty() || secret.size() > 128) {
+        return Routed::now(storageFailure(400, "InvalidSignature", "Missing or invalid token"));
+    }
+    return Routed::later([=](PgConnection &connection) -> HttpReply {
+        const bool valid = !connection.exec("SELECT 1 FROM storage.signed_links WHERE hash = $1 AND bucket_id = $2 "
+                                            "AND name = $3 AND expires_at > now()",
+                                            {sha256Hex(secret), address.bucket, address.name})
+                                    .empty();
+        if (!valid) {
+            return storageFailure(400, "InvalidSignature", "The signature is invalid or has expired");
+        }
+        return serveFile(connection, address, stateFolder);
+    });
+}
+
+} // namespace
+
+std::optional<std::string> safeObjectName(const QStringList &encodedSegments)
+{
+    std::string name;
+    for (const QString &encoded : encodedSegments) {
+        const QByteArray segment = QByteArray::fromPercentEncoding(encoded.toLatin1());
+        const QString text = QString::fromUtf8(segment);
+        if (segment.isEmpty() || segment == "." || segment == ".." || segment.contains('/')
+            || segment.contains('\\') || text.toUtf8() != segment) {
+            return std::nullopt;
+        }
+        for (const char c : segment) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                return std::nullopt;
+            }
+        }
+        name += (name.empty() ? "" : "/") + segment.toStdString();
+    }
+    if (name.empty() || name.size() > maxNameBytes) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+Routed routeStorage(const GatewayRequest &request, const QString &rest, const QString &stateFolder)
+{
+    QStringList segments = rest.split(u'/');
+    if (segments.size() < 3 || segments.front() != u"object") {
+        return Routed::now(storageFailure(404, "not_found", "Not found"));
+    }
+    segments.removeFirst();
+    const bool signedRoute = segments.front() == u"sign";
+    if (signedRoute || segments.front() == u"authenticated") {
+        segments.removeFirst();
+    }
+    const auto address = addressOf(segments);
+    if (!address) {
+        return Routed::now(invalidPath());
+    }
+    if (signedRoute) {
+        return request.method == "POST" ? createSignedLink(request, *address)
+                : request.method == "GET" ? serveSignedLink(request, *address, stateFolder)
+                                          : Routed::now(storageFailure(405, "InvalidRequest", "Method not allowed"));
+    }
+    if (request.method == "GET") {
+        return download(request, *address, stateFolder);
+    }
+    if (request.method == "POST" || request.method == "PUT") {
+        return upload(request, *address, stateFolder);
+    }
+    return Routed::now(storageFailure(405, "InvalidRequest", "Method not allowed"));
+}
+
+} // namespace korvane::server

@@ -1,0 +1,306 @@
+#include "support/cloud_test_server.h"
+
+#include "support/child_process.h"
+#include "support/test_certificates.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace korvane::testing {
+namespace {
+
+constexpr int startTimeoutMs = 30'000;
+constexpr int requestTimeoutMs = 30'000;
+
+QString postgresBinary(const char *name)
+{
+    const QByteArray folder = qgetenv("KORVANE_PG_BINDIR");
+    return (folder.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin") : QString::fromLocal8Bit(folder))
+            + u'/' + QLatin1String(name);
+}
+
+// The cluster's user: PostgreSQL refuses to run as root.
+std::string clusterUser()
+{
+    return geteuid() == 0 ? "postgres" : "";
+}
+
+void handOver(const QString &path)
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (geteuid() == 0 && lookUpUser("postgres", uid, gid) && chown(QFile::encodeName(path).constData(), uid, gid) != 0) {
+        throw std::runtime_error("cannot hand the cluster folder to postgres");
+    }
+}
+
+QString privateTempFolder(const char *prefix)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + '/' + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) { // mkdtemp makes it owner-only (0700)
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return QFile::decodeName(pattern);
+}
+
+std::string connectionInfo(const QString &socket, const QString &database)
+{
+    return "host='" + socket.toStdString() + "' dbname='" + database.toStdString() + "' user=postgres";
+}
+
+SqlRows runQuery(const std::string &info, const std::string &sql, const std::vector<std::optional<std::string>> &params)
+{
+    PGconn *conn = PQconnectdb(info.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect: " + message);
+    }
+    std::vector<const char *> values;
+    for (const auto &param : params) {
+        values.push_back(param ? param->c_str() : nullptr);
+    }
+    PGresult *result = PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const std::string message = PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(conn);
+        throw std::runtime_error("query failed: " + message);
+    }
+    SqlRows rows;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        std::vector<std::optional<std::string>> values(PQnfields(result));
+        for (int column = 0; column < PQnfields(result); ++column) {
+            if (!PQgetisnull(result, row, column)) {
+                values[column] = PQgetvalue(result, row, column);
+            }
+        }
+        rows.push_back(std::move(values));
+    }
+    PQclear(result);
+    PQfinish(conn);
+    return rows;
+}
+
+void writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QByteArray randomText(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    QByteArray text;
+    for (int index = 0; index < length; ++index) {
+        text += alphabet[QRandomGenerator::system()->bounded(64)];
+    }
+    return text;
+}
+
+} // namespace
+
+QString cloudServerProgram()
+{
+    return QStringLiteral(KORVANE_CLOUD_SERVER_PROGRAM);
+}
+
+TestPostgresCluster &TestPostgresCluster::shared()
+{
+    static TestPostgresCluster cluster;
+    return cluster;
+}
+
+TestPostgresCluster::TestPostgresCluster()
+{
+    m_root = privateTempFolder("korvane-pg-");
+    handOver(m_root);
+    const std::string user = clusterUser();
+    const std::string data = (m_root + QStringLiteral("/data")).toStdString();
+    const std::string log = (m_root + QStringLiteral("/postgres.log")).toStdString();
+    const pid_t init = startChild({postgresBinary("initdb").toStdString(),
+                                   {"-D", data, "--auth=trust", "--no-sync", "-E", "UTF8", "--locale=C", "-U", "postgres"},
+                                   {}, user, log});
+    if (waitChild(init) != 0) {
+        throw std::runtime_error("initdb failed; see " + log);
+    }
+    QDir().mkpath(socketFolder());
+    handOver(socketFolder());
+    QFile::setPermissions(socketFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_postgres = startChild({postgresBinary("postgres").toStdString(),
+                             {"-D", data, "-k", socketFolder().toStdString(), "-c", "listen_addresses=", "-c", "fsync=off",
+                              "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c", "max_connections=300"},
+                             {}, user, log});
+    const std::string info = connectionInfo(socketFolder(), QStringLiteral("postgres"));
+    for (int waited = 0; PQping(info.c_str()) != PQPING_OK; waited += 50) {
+        if (waited > startTimeoutMs) {
+            throw std::runtime_error("postgres did not start; see " + log);
+        }
+        QThread::msleep(50);
+    }
+    runQuery(info, "CREATE DATABASE korvane_template", {});
+    const pid_t migrate = startChild({cloudServerProgram().toStdString(),
+                                      {"--migrate-only", "--database", "korvane_template", "--pg-socket",
+                                       socketFolder().toStdString(), "--pg-user", "postgres", "--sql",
+                                       KORVANE_CLOUD_SERVER_SQL_DIR, "--sql", KORVANE_CLOUD_SERVER_TESTING_SQL_DIR},
+                                      {}, {}, (m_root + QStringLiteral("/migrate.log")).toStdString()});
+    if (waitChild(migrate) != 0) {
+        throw std::runtime_error("migrations failed; see " + m_root.toStdString() + "/migrate.log");
+    }
+}
+
+TestPostgresCluster::~TestPostgresCluster()
+{
+    stopChild(m_postgres, SIGINT); // fast shutdown
+    QDir(m_root).removeRecursively();
+}
+
+QString TestPostgresCluster::createDatabase()
+{
+    const QString name = QStringLiteral("korvane_test_%1_%2").arg(getpid()).arg(++m_databases);
+    runQuery(connectionInfo(socketFolder(), QStringLiteral("postgres")),
+             "CREATE DATABASE " + name.toStdString() + " TEMPLATE korvane_template", {});
+    return name;
+}
+
+SqlRows TestPostgresCluster::query(const QString &database, const std::string &sql,
+                                   const std::vector<std::optional<std::string>> &params)
+{
+    return runQuery(connectionInfo(socketFolder(), database), sql, params);
+}
+
+CloudTestServer::CloudTestServer()
+{
+    TestPostgresCluster &cluster = TestPostgresCluster::shared();
+    m_database = cluster.createDatabase();
+    m_folder = privateTempFolder("korvane-cloud-");
+    const TestCertificates certificates = makeTestCertificates();
+    m_authority = QSslCertificate(certificates.caPem, QSsl::Pem);
+    writePrivateFile(m_folder + QStringLiteral("/server.pem"), certificates.serverChainPem);
+    writePrivateFile(m_folder + QStringLiteral("/server.key"), certificates.serverKeyPem);
+    m_publishableKey = publishableKeyPrefix().toLatin1() + randomText(31);
+    m_hookSecret = randomText(32);
+    const QString ready = m_folder + QStringLiteral("/ready");
+    m_server = startChild({cloudServerProgram().toStdString(),
+                           {"--database", m_database.toStdString(), "--pg-socket", cluster.socketFolder().toStdString(),
+                            "--pg-user", "postgres", "--cert", (m_folder + QStringLiteral("/server.pem")).toStdString(),
+                            "--key", (m_folder + QStringLiteral("/server.key")).toStdString(), "--state",
+                            (m_folder + QStringLiteral("/state")).toStdString(), "--ready-file", ready.toStdString(),
+                            "--sql", KORVANE_CLOUD_SERVER_SQL_DIR, "--sql", KORVANE_CLOUD_SERVER_TESTING_SQL_DIR,
+                            "--test-hooks"},
+                           {"KORVANE_PUBLISHABLE_KEY=" + m_publishableKey.toStdString(),
+                            "KORVANE_TEST_HOOK_SECRET=" + m_hookSecret.toStdString()},
+                           {}, (m_folder + QStringLiteral("/server.log")).toStdString()});
+    for (int waited = 0; !QFile::exists(ready); waited += 20) {
+        if (waited > startTimeoutMs || ::kill(m_server, 0) != 0) {
+            throw std::runtime_error("the cloud server did not start; see " + m_folder.toStdString() + "/server.log");
+        }
+        QThread::msleep(20);
+    }
+    QFile file(ready);
+    file.open(QIODevice::ReadOnly);
+    m_port = quint16(file.readAll().trimmed().toUInt());
+}
+
+CloudTestServer::~CloudTestServer()
+{
+    stopChild(m_server, SIGTERM);
+    QDir(m_folder).removeRecursively();
+}
+
+QUrl CloudTestServer::url() const
+{
+    return QUrl(QStringLiteral("https://localhost:%1").arg(m_port));
+}
+
+QSslConfiguration CloudTestServer::sslConfiguration() const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates({m_authority});
+    return configuration;
+}
+
+TestHttpReply CloudTestServer::send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
+                                    const QByteArray &bearer, const std::map<QByteArray, QByteArray> &headers) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(url().toString() + pathAndQuery));
+    request.setSslConfiguration(sslConfiguration());
+    request.setTransferTimeout(requestTimeoutMs);
+    request.setRawHeader("apikey", m_publishableKey);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    if (!bearer.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + bearer);
+    }
+    for (const auto &[name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    TestHttpReply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    for (const auto &[name, value] : reply->rawHeaderPairs()) {
+        result.headers[name.toLower()] = value;
+    }
+    if (result.status == 0) {
+        result.networkError = reply->errorString();
+    }
+    delete reply;
+    return result;
+}
+
+TestJson CloudTestServer::hook(const QByteArray &method, const QString &path, const TestJson &body) const
+{
+    const TestHttpReply reply = send(method, QStringLiteral("/test/v1/") + path, QByteArray::fromStdString(body.dump()), {},
+                                     {{"x-korvane-test-secret", m_hookSecret}});
+    EXPECT_TRUE(reply.status >= 200 && reply.status < 300) << "hook " << path.toStdString() << ": " << reply.status
+                                                            << " " << reply.body.toStdString();
+    return reply.body.isEmpty() ? TestJson() : reply.json();
+}
+
+QString CloudTestServer::createUser(const QString &email, const QString &password, UserOptions options) const
+{
+    const TestJson created = hook("POST", QStringLiteral("users"),
+                                  TestJson{{"email", email.toStdString()}, {"password", password.toStdString()},
+                                           {"confirmed", options.confirmed}, {"banned", options.banned},
+                                           {"admin", options.admin}});
+    return QString::fromStdString(created.value("id", ""));
+}
+
+TestJson CloudTestServer::signIn(const QString &email, const QString &password) const
+{
+    const TestHttpReply reply = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                                     QByteArray::fromStdString(TestJson{{"email", email.toStdString()},
+                                                                        {"password", password.toStdString()}}
+                                                                       .dump()));
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    return reply.json();
+}
+
+SqlRows CloudTestServer::sql(const std::string &statement, const std::vector<std::optional<std::string>> &params) const
+{
+    return TestPostgresCluster::shared().query(m_database, statement, params);
+}
+
+} // namespace korvane::testing

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace korvane::testing {
+
+using TestJson = nlohmann::ordered_json;
+using SqlRows = std::vector<std::vector<std::optional<std::string>>>;
+
+// One private PostgreSQL 15 cluster per test program: initdb into an owner-only temporary
+// folder, the server listening on a socket in it and nowhere else, a template database with
+// every migration (and the testing ones). As root, the folder goes to Debian's postgres user.
+class TestPostgresCluster
+{
+public:
+    static TestPostgresCluster &shared();
+    ~TestPostgresCluster();
+
+    QString socketFolder() const { return m_root + QStringLiteral("/socket"); }
+    QString superuser() const { return QStringLiteral("postgres"); }
+    // A fresh database copied from the migrated template.
+    QString createDatabase();
+    SqlRows query(const QString &database, const std::string &sql, const std::vector<std::optional<std::string>> &params = {});
+
+private:
+    TestPostgresCluster();
+    QString m_root;
+    pid_t m_postgres = -1;
+    int m_databases = 0;
+};
+
+struct TestHttpReply
+{
+    int status = 0;
+    QByteArray body;
+    std::map<QByteArray, QByteArray> headers; // names lower-cased
+    QString networkError;                     // empty when an HTTP reply came
+
+    TestJson json() const { return TestJson::parse(body.toStdString(), nullptr, false); }
+};
+
+// Per test: a new database and a korvane_cloud_server with test hooks, serving TLS on
+// https://localhost:<port> with a certificate of a throw-away CA that only
+// sslConfiguration() trusts. Stops the server when destroyed.
+class CloudTestServer
+{
+public:
+    CloudTestServer();
+    ~CloudTestServer();
+    CloudTestServer(const CloudTestServer &) = delete;
+    CloudTestServer &operator=(const CloudTestServer &) = delete;
+
+    QUrl url() const;                          // https://localhost:<port>
+    quint16 port() const { return m_port; }
+    static QString hostSuffix() { return QStringLiteral("localhost"); }
+    static QString publishableKeyPrefix() { return QStringLiteral("kv_publishable_"); }
+    QByteArray publishableKey() const { return m_publishableKey; }
+    QSslCertificate certificateAuthority() const { return m_authority; }
+    QSslConfiguration sslConfiguration() const; // default configuration trusting only the test CA
+    QString database() const { return m_database; }
+
+    // A blocking HTTPS request with the publishable key (and the bearer token when given).
+    TestHttpReply send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
+                       const QByteArray &bearer = {}, const std::map<QByteArray, QByteArray> &headers = {}) const;
+    // /test/v1/<path> with the hook secret; fails the test on a status above 299.
+    TestJson hook(const QByteArray &method, const QString &path, const TestJson &body = TestJson::object()) const;
+
+    // Test hooks' users: returns the new user's id.
+    struct UserOptions
+    {
+        bool confirmed = true;
+        bool banned = false;
+        bool admin = false;
+    };
+    QString createUser(const QString &email, const QString &password, UserOptions options) const;
+    QString createUser(const QString &email, const QString &password) const { return createUser(email, password, UserOptions{}); }
+    // Signs in over the API; the session JSON (access_token, refresh_token, user, …).
+    TestJson signIn(const QString &email, const QString &password) const;
+    // The superuser's view of this test's database, for seeding and checking rows.
+    SqlRows sql(const std::string &statement, const std::vector<std::optional<std::string>> &params = {}) const;
+
+private:
+    QString m_folder;
+    QString m_database;
+    QByteArray m_publishableKey;
+    QByteArray m_hookSecret;
+    QSslCertificate m_authority;
+    quint16 m_port = 0;
+    pid_t m_server = -1;
+};
+
+// Where the gateway program and its migrations are.
+QString cloudServerProgram();
+
+} // namespace korvane::testing
