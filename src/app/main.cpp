@@ -1,4 +1,7 @@
+#include "library/viewer_library_stores.h"
+#include "platform/app_paths.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
 
 #include <QApplication>
@@ -9,8 +12,10 @@ int main(int argc, char **argv)
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program's own path
 
+    korvane::PageServices services;
+    korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
-        korvane::KorvaneViewerPage::factory());
+        korvane::KorvaneViewerPage::factory(services));
     startup.start();
     return QApplication::exec();
 }
