@@ -1,6 +1,6 @@
 # The main page: its state split into small controllers (status, liveness, tabs and the shown
 # tab's view, stores, lifecycle), the hook interfaces of later subsystems' controllers, the
-# message bar and the empty page.
+# handle on the project tree, the message bar and the empty page.
 list(APPEND shell_sources
     page/page_status.h page/page_status.cpp
     page/page_liveness.h page/page_liveness.cpp
@@ -8,6 +8,7 @@ list(APPEND shell_sources
     page/viewer_recent_file.h page/page_stores.h page/page_stores.cpp
     page/page_lifecycle.h page/page_lifecycle.cpp
     page/page_hooks.h page/page_hooks.cpp page/page_services.h
+    page/korvane_project_tree_controller.h page/korvane_project_tree_controller.cpp
     page/file_dialog_service.h page/file_dialog_service.cpp
     page/display_package_cache.h page/display_package_cache.cpp
     page/viewer_message_bar.h page/viewer_message_bar.cpp

@@ -1,0 +1,94 @@
+#include "workspace/korvane_workspace_controller.h"
+
+#include "workspace/capture_navigation_controller.h"
+#include "workspace/capture_selection_controller.h"
+#include "workspace/capture_source_reader.h"
+#include "workspace/korvane_workspace_page.h"
+#include "workspace/workspace_seams.h"
+
+namespace korvane {
+
+namespace {
+
+template <typename Seam, typename Default = Seam>
+void fillIn(std::unique_ptr<Seam> &seam)
+{
+    if (!seam) {
+        seam = std::make_unique<Default>();
+    }
+}
+
+} // namespace
+
+KorvaneWorkspaceController::KorvaneWorkspaceController(
+    std::unique_ptr<WorkspacePage> page, KorvaneWorkspaceSeams seams)
+    : m_page(std::move(page))
+    , m_seams(std::move(seams))
+{
+    fillIn<CaptureSourceReader, StoreCaptureSourceReader>(m_seams.sourceReader);
+    fillIn(m_seams.archive);
+    fillIn(m_seams.review);
+    fillIn(m_seams.homeSections);
+    fillIn(m_seams.measuredAnchors);
+    m_selection = std::make_unique<CaptureSelectionController>(
+        *m_page, m_state, *m_seams.sourceReader, *m_seams.archive, *m_seams.review);
+    m_navigation = std::make_unique<CaptureNavigationController>(*m_page, m_state, *m_selection,
+        m_projectTree, *m_seams.archive, *m_seams.homeSections, *m_seams.measuredAnchors);
+}
+
+KorvaneWorkspaceController::~KorvaneWorkspaceController() = default;
+
+PageHookFactory<PageWorkspaceHooks> KorvaneWorkspaceController::factory()
+{
+    return [](KorvaneViewerPage &page) -> std::unique_ptr<PageWorkspaceHooks> {
+        return std::make_unique<KorvaneWorkspaceController>(
+            std::make_unique<KorvaneWorkspacePage>(page));
+    };
+}
+
+ViewerCapture KorvaneWorkspaceController::effectiveCapture(const ViewerCapture &capture)
+{
+    return m_selection->effectiveCapture(capture);
+}
+
+bool KorvaneWorkspaceController::canEdit() const
+{
+    return m_selection->canEdit();
+}
+
+QFuture<void> KorvaneWorkspaceController::selectCapture(const ViewerCapture &capture)
+{
+    return m_selection->selectCapture(capture);
+}
+
+void KorvaneWorkspaceController::invalidateCaptureSelection()
+{
+    m_state.selection.invalidate();
+}
+
+bool KorvaneWorkspaceController::isUnorganizedPackage() const
+{
+    return m_navigation->isUnorganizedPackage();
+}
+
+void KorvaneWorkspaceController::showUnorganizedGrid()
+{
+    m_navigation->showUnorganizedGrid();
+}
+
+void KorvaneWorkspaceController::clearPhotoLinkHover()
+{
+    m_state.clearPhotoLinkHover();
+}
+
+void KorvaneWorkspaceController::clearRailHover()
+{
+    m_state.clearTreeHover();
+}
+
+bool KorvaneWorkspaceController::canMutateCloudProject() const
+{
+    return m_selection->canMutateCloudProject();
+}
+
+} // namespace korvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/korvane_capture.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace korvane {
+
+// What the workspace asks of subsystems that come later. Each does nothing until its owner
+// gives the workspace a real one (KorvaneWorkspaceSeams).
+
+// The open cloud project's archive: archived photos and folders hidden with their archived
+// branch. Nothing is archived by default.
+class WorkspaceArchiveProjection
+{
+public:
+    virtual ~WorkspaceArchiveProjection();
+    // Brings the projection up to date with the shown package; recomputes only on change.
+    virtual void refresh() { }
+    virtual QSet<QString> archivedCaptureIds() const { return {}; }
+    virtual QSet<QString> hiddenFolderIds() const { return {}; }
+};
+
+// Review of the shown capture; activation finds its binding in the page's view.
+class WorkspaceReviewActivation
+{
+public:
+    virtual ~WorkspaceReviewActivation();
+    virtual void activateReview(bool background) { Q_UNUSED(background); }
+};
+
+// The home screen's section preferences, here only the sort of the unorganized photos, by its
+// stored name ("newestFirst", ...).
+class WorkspaceHomeSections
+{
+public:
+    virtual ~WorkspaceHomeSections();
+    virtual QString unorganizedSort() const { return QStringLiteral("newestFirst"); }
+    // Drops a section load in flight, puts the new sort in force and saves the preferences for
+    // the account (none when signed out).
+    virtual void changeUnorganizedSort(const QString &sort, const std::optional<QString> &accountId)
+    {
+        Q_UNUSED(sort);
+        Q_UNUSED(accountId);
+    }
+};
+
+// Which of the sibling program's anchors of a capture are measured, given the captures that
+// markers may link to. None by default.
+class WorkspaceMeasuredAnchors
+{
+public:
+    virtual ~WorkspaceMeasuredAnchors();
+    virtual QSet<QString> measuredAnchorIds(
+        const QList<KorvaneCapture> &available, const KorvaneCapture &capture) const
+    {
+        Q_UNUSED(available);
+        Q_UNUSED(capture);
+        return {};
+    }
+};
+
+} // namespace korvane
