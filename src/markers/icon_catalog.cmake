@@ -1,6 +1,10 @@
 # The live icon catalog and the host that keeps it current around the app's screens. Both are
 # screen elements (the catalog's pictures paint through the canvas, the host publishes the
 # catalog to the widgets below it), so the sanitizer and fuzzing builds leave them out.
+# Room names to room icons and the check of the sibling program's room SVG texts are plain
+# rules, kept with the markers' other rules.
+target_sources(korvane_markers PRIVATE viewer_room_icon_names.h viewer_room_icon_names.cpp)
+
 if(KORVANE_SANITIZE OR KORVANE_FUZZ)
     return()
 endif()
@@ -18,10 +22,14 @@ korvane_add_library(NAME icon_catalog AUTOMOC
             tarnel_icon_catalog_cache.h tarnel_icon_catalog_cache.cpp
             tarnel_icon_catalog_controller.h tarnel_icon_catalog_controller.cpp
             tarnel_icon_catalog_scope.h tarnel_icon_catalog_scope.cpp
-    LIBS korvane_markers korvane_platform korvane_base Qt6::Widgets Qt6::Network Qt6::Concurrent)
+            tarnel_icon_vector_picture.h tarnel_icon_vector_picture.cpp
+            tarnel_icon_catalog_pictures.h tarnel_icon_catalog_pictures.cpp
+    LIBS korvane_markers korvane_canvas korvane_platform korvane_base
+         Qt6::Widgets Qt6::Svg Qt6::Network Qt6::Concurrent)
 target_compile_definitions(korvane_icon_catalog
     PRIVATE KORVANE_ICON_CATALOG_HOST="${KORVANE_ICON_CATALOG_HOST}")
 
+# The host around the app's screens, the icon elements and the room icons.
 korvane_add_library(NAME icon_catalog_host
     SOURCES viewer_icon_catalog_host.h viewer_icon_catalog_host.cpp
-    LIBS korvane_base Qt6::Widgets)
+    LIBS korvane_icon_catalog korvane_base Qt6::Widgets)

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/failure.h"
 #include "markers/tarnel_icon_canonical_json.h"
+#include "markers/tarnel_icon_catalog_pictures.h"
 #include "markers/tarnel_icon_catalog_transport.h"
 
 #include <QPromise>
@@ -61,6 +62,7 @@ TarnelIconCatalogController::TarnelIconCatalogController(
     : QObject(parent)
     , m_transport(std::move(transport))
     , m_cache(std::move(cache))
+    , m_pictures(new TarnelIconCatalogPictures(this))
 {
 }
 
@@ -184,6 +186,7 @@ void TarnelIconCatalogController::dispose()
         return;
     }
     m_disposed = true;
+    m_pictures->dispose();
     if (m_transport) {
         m_transport->close();
     }

@@ -40,7 +40,9 @@ KorvaneViewerApp::KorvaneViewerApp(KorvaneViewerAppInputs inputs, QWidget *paren
     const bool backgroundLaunch = m_inputs.siblingLaunch && m_inputs.siblingLaunch->isBackground;
     m_backdrop = new ViewerTarnelBackdrop;
     m_backdrop->setChild(buildHome());
-    m_iconCatalogHost = new ViewerIconCatalogHost(m_backdrop);
+    m_inputs.iconCatalog.resumed =
+        ViewerAppLifecycle::instance()->state() == ViewerAppLifecycleState::resumed;
+    m_iconCatalogHost = new ViewerIconCatalogHost(m_backdrop, m_inputs.iconCatalog);
     m_launchIntro =
         new ViewerLaunchIntro(m_iconCatalogHost, m_inputs.launchIntroEnabled && !backgroundLaunch);
     QWidget *outermost = m_launchIntro;
@@ -100,6 +102,7 @@ void KorvaneViewerApp::followLifecycle()
 {
     connect(ViewerAppLifecycle::instance(), &ViewerAppLifecycle::stateChanged, this,
         [this](ViewerAppLifecycleState state) {
+            m_iconCatalogHost->appLifecycleChanged(state == ViewerAppLifecycleState::resumed);
             if (auto *observer = dynamic_cast<ViewerLifecycleObserver *>(m_page.data())) {
                 observer->appLifecycleChanged(state);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markers/viewer_icon_catalog_host.h"
 #include "shell/viewer_page_inputs.h"
 #include "shell/viewer_update_prompt_host.h"
 #include "shell/viewer_view_id.h"
@@ -34,6 +35,7 @@ struct KorvaneViewerAppInputs
     std::function<void()> exit; // releases the cloud service, then ends the process
     std::function<QDateTime()> clock; // the local clock; the system's when empty
     ViewerPageFactory pageFactory; // an empty placeholder page when empty
+    ViewerIconCatalogHostInputs iconCatalog; // the built-in icons only when it makes no catalog
 };
 
 // The app's main window and the root of its screens. It makes the app light-themed and

@@ -41,6 +41,9 @@ ViewerStartupEnvironment ViewerStartupEnvironment::system()
     environment.consumeRelaunchPaths = [] { return QStringList(); };
     environment.initializeCloud = [] { return ViewerCloudConfiguration::initializeIfConfigured(); };
     environment.exitProcess = [](int code) { QCoreApplication::exit(code); };
+    environment.iconCatalog = [] {
+        return ViewerIconCatalogHostInputs::live(viewerApplicationSupportDir());
+    };
     return environment;
 }
 
@@ -119,6 +122,9 @@ KorvaneViewerApp *ViewerStartup::start()
         m_environment.exitProcess(0);
     };
     inputs.pageFactory = m_pageFactory;
+    if (m_environment.iconCatalog) {
+        inputs.iconCatalog = m_environment.iconCatalog();
+    }
 
     m_window = new KorvaneViewerApp(std::move(inputs));
     m_window->resize(kInitialWidth, kInitialHeight);

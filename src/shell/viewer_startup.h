@@ -32,6 +32,8 @@ struct ViewerStartupEnvironment
     std::function<std::unique_ptr<ViewerCloudGateway>()> initializeCloud;
     // Ends the process with the given exit code (the event loop's exit in the program).
     std::function<void(int)> exitProcess;
+    // How the app keeps its icon catalog; offline (the built-in icons) when empty.
+    std::function<ViewerIconCatalogHostInputs()> iconCatalog;
 
     // The process environment, working folder and clock; no update queue yet, and the build's
     // cloud configuration.

@@ -1,4 +1,8 @@
-# The live icon catalog's tests: controller and cache.
+korvane_add_test(NAME room_icon_name_tests
+    SOURCES viewer_room_icon_names_test.cpp
+    LIBS korvane_markers)
+
+# The live icon catalog's tests: controller, cache, transport, pictures and host.
 if(KORVANE_SANITIZE)
     return()
 endif()
@@ -9,4 +13,7 @@ target_include_directories(korvane_icon_catalog_fixture PUBLIC ${PROJECT_SOURCE_
 
 korvane_add_test(NAME icon_catalog_tests
     SOURCES tarnel_icon_catalog_controller_test.cpp tarnel_http_icon_catalog_transport_test.cpp
-    LIBS korvane_icon_catalog korvane_icon_catalog_fixture korvane_tls_test_server)
+            tarnel_icon_catalog_pictures_test.cpp viewer_icon_catalog_host_test.cpp
+    LIBS korvane_icon_catalog_host korvane_icon_catalog korvane_icon_catalog_fixture
+         korvane_tls_test_server
+    GUI)
