@@ -3,6 +3,7 @@
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
+#include "workspace/korvane_workspace_controller.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 
     korvane::PageServices services;
     korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
+    services.workspace = korvane::KorvaneWorkspaceController::factory();
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();
