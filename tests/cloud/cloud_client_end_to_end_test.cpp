@@ -1,0 +1,222 @@
+// The app's cloud client against the real gateway: sign-in, the stored session across a
+// restart, refresh, guarded and administration calls, sign-out and create-once uploads.
+#include "admin/viewer_admin_console_exception.h"
+#include "base/service_failures.h"
+#include "cloud/supabase_viewer_cloud_transport.h"
+#include "cloud/viewer_cloud_configuration.h"
+#include "cloud/viewer_cloud_service.h"
+#include "cloud_await.h"
+#include "support/cloud_test_server.h"
+#include "teams/viewer_team_exception.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using testing::await;
+using testing::CloudTestServer;
+using testing::TestJson;
+
+const QString kEmail = QStringLiteral("ana@example.com");
+const QString kPassword = QStringLiteral("geslo-123");
+const QString kNamespace = QString::fromUtf16(ViewerCloudConfiguration::kNamespace);
+const QString kSessionKey = kNamespace + QStringLiteral(".session");
+
+// One user's machine: a home folder for the session files and the build's settings pointing
+// at this test's server.
+struct ClientMachine
+{
+    CloudTestServer server;
+    QTemporaryDir home;
+    QString userId = server.createUser(kEmail, kPassword);
+
+    CloudBuildSettings settings() const
+    {
+        return CloudBuildSettings { server.url().toString(), CloudTestServer::hostSuffix(),
+            QString::fromLatin1(server.publishableKey()), CloudTestServer::publishableKeyPrefix(),
+            QStringLiteral("kv_secret_"), QString() };
+    }
+
+    ViewerCloudEnvironment environment() const
+    {
+        ViewerCloudEnvironment environment;
+        environment.paths = AppPaths(PathPolicy::portable(), home.path());
+        environment.tls = server.sslConfiguration();
+        environment.cacheRoot = home.filePath(QStringLiteral("cache"));
+        return environment;
+    }
+
+    std::unique_ptr<ViewerCloudService> start() const
+    {
+        auto service = ViewerCloudConfiguration::initializeIfConfigured(settings(), environment());
+        if (!service) {
+            throw std::runtime_error("the test server's settings were not accepted");
+        }
+        return service;
+    }
+
+    // The stored session as the next start would read it (no window may hold the lease).
+    std::optional<QString> storedSession() const
+    {
+        const auto storage = ViewerSessionStorage::open(
+            ViewerCloudConfiguration::secureSessionFolder(environment().paths), kNamespace);
+        return storage->read(kSessionKey);
+    }
+
+    int storageRequests() const
+    {
+        int count = 0;
+        for (const TestJson &entry : server.hook("GET", QStringLiteral("log"))) {
+            count += entry["family"] == "storage" ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOut)
+{
+    ClientMachine machine;
+    {
+        auto service = machine.start();
+        EXPECT_EQ(service->sessionStorageMode(), ViewerSessionStorageMode::remembered);
+        EXPECT_FALSE(service->account());
+        await(service->signIn(kEmail, kPassword));
+        ASSERT_TRUE(service->account());
+        EXPECT_EQ(service->account()->id, machine.userId);
+        EXPECT_EQ(service->account()->email, kEmail);
+    }
+    ASSERT_TRUE(machine.storedSession());
+
+    // The next start takes the stored session without asking the network and without moving
+    // the generation.
+    auto service = machine.start();
+    SupabaseViewerCloudTransport &transport = service->transport();
+    ASSERT_TRUE(service->account());
+    EXPECT_EQ(service->account()->id, machine.userId);
+    EXPECT_EQ(transport.sessionGeneration(), 0u);
+
+    QSignalSpy accountChanges(&transport, &SupabaseViewerCloudTransport::accountChanged);
+    const BackendSession before = *transport.client().auth().currentSession();
+    await(transport.client().auth().refreshSession());
+    testing::settle();
+    const BackendSession after = *transport.client().auth().currentSession();
+    EXPECT_NE(after.accessToken, before.accessToken);
+    EXPECT_EQ(transport.sessionGeneration(), 1u);
+    EXPECT_EQ(accountChanges.count(), 0) << "the same account is not announced again";
+
+    // A guarded call runs as the signed-in user; so does the administration path.
+    const Json echo = await(transport.teamRpc(QStringLiteral("korvane_test_echo"),
+        Json { { "p_text", "x'); drop table t;--" }, { "p_count", 3 }, { "p_flags", Json::object() },
+            { "p_tags", Json::array({ "a" }) } }));
+    EXPECT_EQ(echo["user"], machine.userId.toStdString());
+    EXPECT_EQ(echo["text"], "x'); drop table t;--");
+    EXPECT_FALSE(await(service->isViewerAdmin()));
+
+    await(service->signOut());
+    EXPECT_FALSE(service->account());
+    service.reset();
+    EXPECT_FALSE(machine.storedSession());
+    const testing::TestHttpReply deadRefresh = machine.server.send("POST",
+        QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+        QByteArray::fromStdString(TestJson { { "refresh_token", after.refreshToken.toStdString() } }.dump()));
+    EXPECT_EQ(deadRefresh.status, 400);
+    EXPECT_EQ(deadRefresh.json()["error_code"], "session_not_found");
+}
+
+TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)
+{
+    ClientMachine machine;
+    auto service = machine.start();
+    SupabaseViewerCloudTransport &transport = service->transport();
+    await(service->signIn(kEmail, kPassword));
+
+    const struct {
+        const char *sqlstate;
+        ViewerTeamFailure team;
+        ViewerAdminConsoleFailure admin;
+    } rows[] = {
+        { "42501", ViewerTeamFailure::permissionDenied, ViewerAdminConsoleFailure::permissionDenied },
+        { "22023", ViewerTeamFailure::invalidInput, ViewerAdminConsoleFailure::invalidInput },
+        { "22004", ViewerTeamFailure::unavailable, ViewerAdminConsoleFailure::invalidInput },
+        { "40001", ViewerTeamFailure::conflict, ViewerAdminConsoleFailure::unavailable },
+        { "P0001", ViewerTeamFailure::rateLimited, ViewerAdminConsoleFailure::unavailable },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sqlstate);
+        const Json parameters { { "p_sqlstate", row.sqlstate } };
+        try {
+            await(transport.teamRpc(QStringLiteral("korvane_test_raise"), parameters));
+            ADD_FAILURE() << "the guarded call succeeded";
+        } catch (const ViewerTeamException &failure) {
+            EXPECT_EQ(failure.failure(), row.team);
+        }
+        try {
+            await(transport.adminRpc(QStringLiteral("korvane_test_raise"),
+                [](const Json &reply) { return reply; }, parameters));
+            ADD_FAILURE() << "the administration call succeeded";
+        } catch (const ViewerAdminConsoleException &failure) {
+            EXPECT_EQ(failure.failure(), row.admin);
+        }
+    }
+
+    // A session the server ended behind the client's back needs a new sign-in.
+    machine.server.hook("POST", QStringLiteral("revoke"), TestJson { { "email", kEmail.toStdString() } });
+    try {
+        await(transport.teamRpc(QStringLiteral("korvane_viewer_admin_status"), Json::object()));
+        ADD_FAILURE() << "a revoked session was accepted";
+    } catch (const ViewerTeamException &failure) {
+        EXPECT_EQ(failure.failure(), ViewerTeamFailure::signInRequired);
+    }
+}
+
+TEST(CloudClientEndToEnd, ImmutableObjectsAreCreatedOnceInTheOwnersFolder)
+{
+    ClientMachine machine;
+    auto service = machine.start();
+    SupabaseViewerCloudTransport &transport = service->transport();
+    await(service->signIn(kEmail, kPassword));
+    const QString file = machine.home.filePath(QStringLiteral("backup.korvane"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("prva vsebina");
+    }
+
+    for (const QString &path : { QStringLiteral("someone-else/backup.korvane"),
+             machine.userId + QStringLiteral("/../x/backup.korvane"),
+             machine.userId + QStringLiteral("//backup.korvane") }) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path));
+            ADD_FAILURE() << "a foreign path was accepted";
+        } catch (const FormatException &failure) {
+            EXPECT_EQ(failure.message(), QStringLiteral("Cloud pot ne pripada prijavljenemu računu."));
+        }
+    }
+    EXPECT_EQ(machine.storageRequests(), 0);
+
+    const QString path = machine.userId + QStringLiteral("/backups/š 1.korvane");
+    EXPECT_TRUE(await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path)));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("druga vsebina");
+    }
+    EXPECT_FALSE(await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path)));
+
+    const auto rows = machine.server.sql(
+        "SELECT byte_length, cache_control, owner::text FROM storage.objects WHERE name = $1",
+        { path.toStdString() });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], std::to_string(QByteArray("prva vsebina").size()));
+    EXPECT_EQ(rows[0][1], "31536000, immutable");
+    EXPECT_EQ(rows[0][2], machine.userId.toStdString());
+}
+
+} // namespace
+} // namespace korvane
