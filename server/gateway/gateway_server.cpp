@@ -101,6 +101,12 @@ void GatewayServer::missingHandler(const QHttpServerRequest &, QTcpSocket *) { }
 
 bool GatewayServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
 {
+    // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
+    // server only when this claims it without answering; the hub checks path and key once the
+    // socket is open.
+    if (qtRequest.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        return true;
+    }
     auto request = std::make_shared<const GatewayRequest>(copyOf(qtRequest));
     ReplyChannel *channel = ReplyChannel::of(socket);
     const ReplyTicket ticket{channel, channel->open()};

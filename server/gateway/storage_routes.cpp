@@ -249,7 +249,10 @@ std::optional<std::string> safeObjectName(const QStringList &encodedSegments)
                 return std::nullopt;
             }
         }
-        name += (name.empty() ? "" : "/") + segment.toStdString();
+        if (!name.empty()) {
+            name += '/';
+        }
+        name += segment.toStdString();
     }
     if (name.empty() || name.size() > maxNameBytes) {
         return std::nullopt;

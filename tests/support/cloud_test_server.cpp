@@ -241,7 +241,14 @@ QSslConfiguration CloudTestServer::sslConfiguration() const
 TestHttpReply CloudTestServer::send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
                                     const QByteArray &bearer, const std::map<QByteArray, QByteArray> &headers) const
 {
-    QNetworkAccessManager manager;
+    QNetworkAccessManager network;
+    return finish(start(network, method, pathAndQuery, body, bearer, headers));
+}
+
+QNetworkReply *CloudTestServer::start(QNetworkAccessManager &network, const QByteArray &method,
+                                      const QString &pathAndQuery, const QByteArray &body, const QByteArray &bearer,
+                                      const std::map<QByteArray, QByteArray> &headers) const
+{
     QNetworkRequest request(QUrl(url().toString() + pathAndQuery));
     request.setSslConfiguration(sslConfiguration());
     request.setTransferTimeout(requestTimeoutMs);
@@ -253,10 +260,16 @@ TestHttpReply CloudTestServer::send(const QByteArray &method, const QString &pat
     for (const auto &[name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    return network.sendCustomRequest(request, method, body);
+}
+
+TestHttpReply CloudTestServer::finish(QNetworkReply *reply)
+{
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     TestHttpReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();

@@ -16,6 +16,9 @@
 #include <sys/types.h>
 #include <vector>
 
+class QNetworkAccessManager;
+class QNetworkReply;
+
 namespace korvane::testing {
 
 using TestJson = nlohmann::ordered_json;
@@ -76,6 +79,12 @@ public:
     // A blocking HTTPS request with the publishable key (and the bearer token when given).
     TestHttpReply send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
                        const QByteArray &bearer = {}, const std::map<QByteArray, QByteArray> &headers = {}) const;
+    // The same request without waiting, for tests that keep several in flight: the reply is
+    // `network`'s; `finish` waits for it and reads it.
+    QNetworkReply *start(QNetworkAccessManager &network, const QByteArray &method, const QString &pathAndQuery,
+                         const QByteArray &body = {}, const QByteArray &bearer = {},
+                         const std::map<QByteArray, QByteArray> &headers = {}) const;
+    static TestHttpReply finish(QNetworkReply *reply);
     // /test/v1/<path> with the hook secret; fails the test on a status above 299.
     TestJson hook(const QByteArray &method, const QString &path, const TestJson &body = TestJson::object()) const;
 
