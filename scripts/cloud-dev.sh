@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Runs a development cloud backend on this machine until Ctrl+C: a private PostgreSQL 15
+# cluster listening only on a socket in an owner-only folder, a throw-away certificate
+# authority with a localhost certificate, a demo user, and korvane_cloud_server in front.
+# Prints the build settings a viewer build needs to talk to it.
+#
+#   scripts/cloud-dev.sh [build folder]        (default: build; needs target korvane_cloud_server)
+#
+# Everything lives in $KORVANE_CLOUD_DEV_DIR (default ~/.local/share/korvane-cloud-dev) and is
+# reused by the next run; delete the folder to start over. Secrets (the demo password, the
+# CA's key) stay in owner-only files there and are never put on a command line.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$repo/build}"
+server="$build/server/korvane_cloud_server"
+dev="${KORVANE_CLOUD_DEV_DIR:-$HOME/.local/share/korvane-cloud-dev}"
+port="${KORVANE_CLOUD_DEV_PORT:-54443}"
+pgbin="${KORVANE_PG_BINDIR:-/usr/lib/postgresql/15/bin}"
+database=korvane
+demo_email=demo@korvane.test
+
+if [ ! -x "$server" ]; then
+  echo "cloud-dev: $server not found; build it first: ninja -C $build korvane_cloud_server" >&2
+  exit 1
+fi
+
+umask 077
+mkdir -p "$dev/socket" "$dev/state"
+chmod 700 "$dev" "$dev/socket"
+
+# PostgreSQL refuses to run as root: as root the cluster belongs to Debian's postgres user.
+as_cluster_user() {
+  if [ "$(id -u)" = 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+if [ "$(id -u)" = 0 ]; then
+  chown postgres "$dev" "$dev/socket"
+  [ -d "$dev/pgdata" ] && chown -R postgres "$dev/pgdata"
+fi
+cluster_role="$(if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi)"
+
+if [ ! -d "$dev/pgdata" ]; then
+  # Trust is safe here only because the socket's folder is owner-only and there is no TCP.
+  as_cluster_user "$pgbin/initdb" -D "$dev/pgdata" --auth=trust -E UTF8 --locale=C -U "$cluster_role" >/dev/null
+fi
+as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -l "$dev/postgres.log" -w \
+  -o "-c listen_addresses='' -c unix_socket_directories='$dev/socket'" start >/dev/null
+
+server_pid=""
+stop() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -m fast stop >/dev/null || true
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+psql_dev() {
+  "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dev/socket" -U "$cluster_role" "$@"
+}
+if [ -z "$(psql_dev -d postgres -tA -c "SELECT 1 FROM pg_database WHERE datname = '$database'")" ]; then
+  psql_dev -d postgres -c "CREATE DATABASE $database"
+fi
+
+# A throw-away authority and a localhost certificate, renewed when either is within a day
+# of expiring.
+if ! openssl x509 -checkend 86400 -noout -in "$dev/ca.pem" >/dev/null 2>&1 \
+  || ! openssl x509 -checkend 86400 -noout -in "$dev/server.pem" >/dev/null 2>&1; then
+  openssl ecparam -name prime256v1 -genkey -noout -out "$dev/ca.key"
+  openssl req -x509 -new -key "$dev/ca.key" -days 365 -subj "/CN=Korvane cloud development CA" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -out "$dev/ca.pem"
+  openssl ecparam -name prime256v1 -genkey -noout -out "$dev/server.key"
+  openssl req -new -key "$dev/server.key" -subj "/CN=localhost" -out "$dev/server.csr"
+  printf '%s\n' "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1" \
+    "basicConstraints=critical,CA:FALSE" "extendedKeyUsage=serverAuth" >"$dev/server.ext"
+  openssl x509 -req -in "$dev/server.csr" -CA "$dev/ca.pem" -CAkey "$dev/ca.key" -CAcreateserial \
+    -days 90 -extfile "$dev/server.ext" -out "$dev/server-only.pem" 2>/dev/null
+  cat "$dev/server-only.pem" "$dev/ca.pem" >"$dev/server.pem"
+  rm -f "$dev/server.csr" "$dev/server.ext" "$dev/server-only.pem"
+fi
+chmod 644 "$dev/ca.pem" # the viewer build reads it; it is no secret
+
+random_text() {
+  openssl rand -base64 48 | tr -dc 'A-Za-z0-9_-' | head -c "$1"
+}
+[ -s "$dev/publishable-key" ] || echo "kv_publishable_$(random_text 31)" >"$dev/publishable-key"
+[ -s "$dev/demo-password" ] || random_text 20 >"$dev/demo-password"
+
+# Migrations first, so the demo user can be made with the schema's own function.
+"$server" --migrate-only --database "$database" --pg-socket "$dev/socket" --pg-user "$cluster_role"
+KORVANE_CLOUD_DEV_PASSWORD_FILE="$dev/demo-password" psql_dev -d "$database" -v email="$demo_email" >/dev/null <<'SQL'
+\set password `cat "$KORVANE_CLOUD_DEV_PASSWORD_FILE"`
+SELECT auth.create_user(:'email', :'password', true)
+WHERE NOT EXISTS (SELECT 1 FROM auth.users WHERE email = lower(:'email'));
+SQL
+
+rm -f "$dev/ready"
+KORVANE_PUBLISHABLE_KEY="$(cat "$dev/publishable-key")" "$server" --database "$database" \
+  --pg-socket "$dev/socket" --pg-user "$cluster_role" --port "$port" \
+  --cert "$dev/server.pem" --key "$dev/server.key" --state "$dev/state" --ready-file "$dev/ready" \
+  2>>"$dev/server.log" &
+server_pid=$!
+for _ in $(seq 1 150); do
+  [ -s "$dev/ready" ] && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "cloud-dev: the server stopped; see $dev/server.log" >&2; exit 1; }
+  sleep 0.2
+done
+[ -s "$dev/ready" ] || { echo "cloud-dev: the server did not start; see $dev/server.log" >&2; exit 1; }
+
+cat <<EOF_SETTINGS
+Korvane cloud development backend on https://localhost:$port (Ctrl+C stops it).
+Configure a viewer build with:
+  -DKORVANE_CLOUD_URL=https://localhost:$port
+  -DKORVANE_CLOUD_HOST_SUFFIX=localhost
+  -DKORVANE_CLOUD_KEY=$(cat "$dev/publishable-key")
+  -DKORVANE_CLOUD_CA_FILE=$dev/ca.pem      (development builds only)
+Demo user: $demo_email, password in $dev/demo-password
+Logs: $dev/server.log, $dev/postgres.log
+EOF_SETTINGS
+wait "$server_pid"
