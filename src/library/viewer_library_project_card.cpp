@@ -1,6 +1,7 @@
 #include "library/viewer_library_project_card.h"
 
 #include "base/guarded_call.h"
+#include "library/rounded_tint.h"
 #include "look/lumeral_motion.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -36,17 +36,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const qreal strength = m_tint->currentValue().toReal();
-        if (strength <= 0) {
-            return;
-        }
-        QColor color = kAmber;
-        color.setAlphaF(float(kHighlightOpacity * strength));
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-        painter.fillPath(path, color);
+        fillRoundedTint(painter, QRectF(rect()), kCardRadius, kAmber,
+            kHighlightOpacity * m_tint->currentValue().toReal());
     }
 
 private:

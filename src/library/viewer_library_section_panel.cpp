@@ -1,6 +1,7 @@
 #include "library/viewer_library_section_panel.h"
 
 #include "base/guarded_call.h"
+#include "library/rounded_tint.h"
 #include "look/lumeral_motion.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
@@ -10,7 +11,6 @@
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -36,15 +36,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QColor tint = m_panel->shownTint();
-        if (tint.alpha() == 0) {
-            return;
-        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kPanelRadius, kPanelRadius);
-        painter.fillPath(path, tint);
+        fillRoundedTint(painter, QRectF(rect()), kPanelRadius, m_panel->shownTint(), 1);
     }
 
 private:

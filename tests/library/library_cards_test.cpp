@@ -8,6 +8,7 @@
 #include "look/viewer_tarnel_backdrop.h"
 #include "look/viewer_theme_scope.h"
 #include "support/gallery.h"
+#include "widget_events.h"
 
 #include <gtest/gtest.h>
 
@@ -25,28 +26,10 @@
 
 using namespace korvane;
 using namespace Qt::StringLiterals;
+using korvane::testing::click;
+using korvane::testing::pressKey;
 
 namespace {
-
-// Clicks and keys sent straight to a widget, as a user's would arrive.
-void click(QWidget *widget, QPoint at = QPoint(-1, -1))
-{
-    if (at == QPoint(-1, -1)) {
-        at = widget->rect().center();
-    }
-    const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    QApplication::processEvents();
-}
-
-void pressKey(QWidget *widget, int key)
-{
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
 
 class LibraryCardsTest : public ::testing::Test
 {

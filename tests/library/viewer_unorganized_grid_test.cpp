@@ -24,26 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Clicks and keys sent straight to a widget, as a user's would arrive.
-void click(QWidget *widget, QPoint at = QPoint(-1, -1))
-{
-    if (at == QPoint(-1, -1)) {
-        at = widget->rect().center();
-    }
-    const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    QApplication::processEvents();
-}
-
-void pressKey(QWidget *widget, int key)
-{
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
 // Six photos with files of their own, dated a day apart.
 QList<ViewerCapture> photosIn(const QTemporaryDir &folder, int count = 6)
 {
