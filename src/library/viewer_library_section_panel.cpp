@@ -24,9 +24,8 @@ constexpr qreal kPanelRadius = 20;
 class TintLayer : public QWidget
 {
 public:
-    TintLayer(QWidget *content, const QVariantAnimation *tint, const ViewerLibrarySectionPanel *panel)
-        : m_tint(tint)
-        , m_panel(panel)
+    TintLayer(QWidget *content, const ViewerLibrarySectionPanel *panel)
+        : m_panel(panel)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(20, 16, 20, 16);
@@ -41,7 +40,6 @@ protected:
     }
 
 private:
-    const QVariantAnimation *m_tint;
     const ViewerLibrarySectionPanel *m_panel;
 };
 
@@ -59,7 +57,7 @@ ViewerLibrarySectionPanel::ViewerLibrarySectionPanel(
     m_tint->setEasingCurve(QEasingCurve::OutCubic);
     auto *surface = new ViewerTarnelPanel;
     surface->setPadding(QMargins());
-    m_tintLayer = new TintLayer(content, m_tint, this);
+    m_tintLayer = new TintLayer(content, this);
     surface->setChild(m_tintLayer);
     connect(m_tint, &QVariantAnimation::valueChanged, m_tintLayer, qOverload<>(&QWidget::update));
     auto *layout = new QVBoxLayout(this);
