@@ -10,7 +10,10 @@
 #include "look/viewer_theme_scope.h"
 
 #include <QBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -22,6 +25,20 @@ namespace korvane {
 namespace {
 
 constexpr int kTileGap = 12;
+constexpr char16_t kMoveGlyph = 0xe675; // Material "drive_file_move"
+constexpr char16_t kRefreshGlyph = 0xe5d5;
+
+// A button's icon drawn from the icon font, in the colour the button's text takes.
+QIcon glyphIcon(char16_t glyph, const QColor &color)
+{
+    QPixmap pixmap(QSize(36, 36));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintMaterialIcon(painter, QRectF(0, 0, 18, 18), glyph, 18, color);
+    painter.end();
+    return QIcon(pixmap);
+}
 
 // Lays the tiles out in columns of at most the tile width, each tile 1.18 times as wide as high.
 class TileFlow : public QWidget
@@ -207,6 +224,7 @@ void ViewerUnorganizedGrid::buildScreen()
         refresh();
     });
     m_move = new QPushButton(QStringLiteral("Premakni v projekt"));
+    m_move->setIcon(glyphIcon(kMoveGlyph, theme.colorScheme.onPrimary));
     m_move->setObjectName(QStringLiteral("viewer-unorganized-move"));
     setViewerButtonKind(m_move, ViewerButtonKind::filled);
     connect(m_move, &QPushButton::clicked, this, [this] {
@@ -238,6 +256,7 @@ void ViewerUnorganizedGrid::buildScreen()
     m_noticeLayout->addWidget(noticeText, 1);
     m_recheck = new QPushButton(QStringLiteral("Preveri izid"));
     m_recheck->setObjectName(QStringLiteral("viewer-unorganized-recheck-move"));
+    m_recheck->setIcon(glyphIcon(kRefreshGlyph, theme.colorScheme.primary));
     setViewerButtonKind(m_recheck, ViewerButtonKind::text);
     connect(m_recheck, &QPushButton::clicked, this, [this] {
         if (!m_inputs.busy && m_inputs.onRecheckMove) {
