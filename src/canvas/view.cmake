@@ -2,6 +2,7 @@
 target_sources(korvane_canvas PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/canvas_view_geometry.h ${CMAKE_CURRENT_LIST_DIR}/canvas_view_geometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/canvas_edit_session.h
+    ${CMAKE_CURRENT_LIST_DIR}/floor_plan_overlay_layer.h ${CMAKE_CURRENT_LIST_DIR}/floor_plan_overlay_layer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prepared_photo_links.h ${CMAKE_CURRENT_LIST_DIR}/prepared_photo_links.cpp
     ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas.h ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/viewer_canvas_photo_links.cpp
