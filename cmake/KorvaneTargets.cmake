@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaneLinker.cmake)
+
 # Helpers shared by every folder's CMakeLists.
 
 # Call at the top of a folder whose library or tests need widgets or a screen.

@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld-14
   postgresql-15 libpq-dev qt6-httpserver-dev openssl
 )
 
