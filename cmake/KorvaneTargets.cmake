@@ -35,6 +35,7 @@ function(korvane_add_test)
         return() # the sanitizer build covers the non-UI tests only
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
     # The test programs' own code needs no speed (the libraries they check keep theirs), and
     # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
     target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)
@@ -55,4 +56,24 @@ function(korvane_add_test)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# The sanitizer build exists to run the tests, so there `all` holds only the test programs
+# (and, through them, what they link or start): benchmarks and generators are left out.
+# A program a test starts must be a dependency of that test (add_dependencies).
+function(korvane_build_only_test_programs)
+    get_property(tests GLOBAL PROPERTY KORVANE_TEST_PROGRAMS)
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_directory_property(subfolders DIRECTORY ${folder} SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+        get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type STREQUAL "EXECUTABLE" AND NOT target IN_LIST tests)
+                set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+            endif()
+        endforeach()
+    endwhile()
 endfunction()
