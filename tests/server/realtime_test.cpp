@@ -93,22 +93,25 @@ struct RealtimeServer : SignedInServer
         server.sql("SELECT pg_notify('korvane_realtime', $1)", {TestJson{{"channel", channel}, {"event", event}}.dump()});
     }
 
-    // A second socket on the own channel: once it has a hint, the hub has handed that hint
-    // to every socket, so a client's next message shows whether it got one.
-    std::unique_ptr<RealtimeClient> witness() const
+    // Joins the own channel (ref 1).
+    void joinOwnChannel(RealtimeClient &client) const
     {
-        auto client = std::make_unique<RealtimeClient>(server, server.publishableKey());
-        client->send(TestJson{{"type", "join"}, {"ref", 1}, {"channel", ownChannel}, {"accessToken", token.toStdString()}});
-        client->next();
-        client->next();
-        return client;
+        client.send(TestJson{{"type", "join"}, {"ref", 1}, {"channel", ownChannel}, {"accessToken", token.toStdString()}});
+        EXPECT_EQ(client.next(), reply(1, "ok"));
+        EXPECT_EQ(client.next(), status(ownChannel, "subscribed"));
     }
 
-    // Notifies the own channel and waits until the hub has sent it out.
-    void notifyOwnChannel(RealtimeClient &witness) const
+    // Shows that `client` gets no hint of the own channel: once a second socket on it has one,
+    // the hub has handed that hint to every socket, so the client's heartbeat answer must be
+    // its next message.
+    void expectNoHint(RealtimeClient &client, int ref) const
     {
+        RealtimeClient witness(server, server.publishableKey());
+        joinOwnChannel(witness);
         notify(ownChannel, "changed");
         EXPECT_EQ(witness.next(), broadcast(ownChannel, "changed"));
+        client.send(TestJson{{"type", "heartbeat"}, {"ref", ref}});
+        EXPECT_EQ(client.next(), reply(ref, "ok"));
     }
 };
 
@@ -150,10 +153,7 @@ TEST(CloudRealtime, BroadcastsComeFromNotificationsUntilTheClientLeaves)
 {
     RealtimeServer realtime;
     RealtimeClient client(realtime.server, realtime.server.publishableKey());
-    client.send(TestJson{{"type", "join"}, {"ref", 1}, {"channel", realtime.ownChannel},
-                         {"accessToken", realtime.token.toStdString()}});
-    ASSERT_EQ(client.next(), reply(1, "ok"));
-    ASSERT_EQ(client.next(), status(realtime.ownChannel, "subscribed"));
+    realtime.joinOwnChannel(client);
 
     realtime.notify(realtime.ownChannel, "changed");
     EXPECT_EQ(client.next(), broadcast(realtime.ownChannel, "changed"));
@@ -171,19 +171,14 @@ TEST(CloudRealtime, BroadcastsComeFromNotificationsUntilTheClientLeaves)
     EXPECT_EQ(client.next(), status(realtime.ownChannel, "closed"));
 
     // After leaving, a hint goes past.
-    realtime.notifyOwnChannel(*realtime.witness());
-    client.send(TestJson{{"type", "heartbeat"}, {"ref", 5}});
-    EXPECT_EQ(client.next(), reply(5, "ok"));
+    realtime.expectNoHint(client, 5);
 }
 
 TEST(CloudRealtime, ANewTokenKeepsOnlyTheChannelsItMayFollow)
 {
     RealtimeServer realtime;
     RealtimeClient client(realtime.server, realtime.server.publishableKey());
-    client.send(TestJson{{"type", "join"}, {"ref", 1}, {"channel", realtime.ownChannel},
-                         {"accessToken", realtime.token.toStdString()}});
-    ASSERT_EQ(client.next(), reply(1, "ok"));
-    ASSERT_EQ(client.next(), status(realtime.ownChannel, "subscribed"));
+    realtime.joinOwnChannel(client);
 
     // The same user's refreshed token keeps the channel.
     const TestHttpReply refreshed = realtime.server.send(
@@ -199,9 +194,7 @@ TEST(CloudRealtime, ANewTokenKeepsOnlyTheChannelsItMayFollow)
     client.send(TestJson{{"type", "token"}, {"ref", 3}, {"accessToken", realtime.otherToken.toStdString()}});
     EXPECT_EQ(client.next(), reply(3, "ok"));
     EXPECT_EQ(client.next(), status(realtime.ownChannel, "channel_error"));
-    realtime.notifyOwnChannel(*realtime.witness());
-    client.send(TestJson{{"type", "heartbeat"}, {"ref", 4}});
-    EXPECT_EQ(client.next(), reply(4, "ok"));
+    realtime.expectNoHint(client, 4);
 }
 
 TEST(CloudRealtime, SocketsNeedThePublishableKey)
