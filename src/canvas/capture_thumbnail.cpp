@@ -1,5 +1,6 @@
 #include "canvas/capture_thumbnail.h"
 
+#include "canvas/floor_plan_overlay_layer.h"
 #include "canvas/sketch_document_painter.h"
 #include "canvas/tarnel_icon_picture_cache.h"
 #include "canvas/viewer_source_image.h"
@@ -43,6 +44,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipRect(rect());
+        if (m_thumbnail->m_overlays) {
+            paintPlanOverlayElements(painter, m_thumbnail->m_overlays->elements(imageRect), { this });
+        }
         SketchPainterOptions options;
         options.linesOnly = true;
         options.iconPictures = m_thumbnail->m_iconPictures;
@@ -82,6 +86,12 @@ void KorvaneCaptureThumbnail::setIconPictures(TarnelIconPictureCache *cache)
     if (cache) {
         connect(cache, &TarnelIconPictureCache::changed, m_sketch, qOverload<>(&QWidget::update));
     }
+}
+
+void KorvaneCaptureThumbnail::setFloorPlanOverlays(std::shared_ptr<const FloorPlanOverlayLayer> overlays)
+{
+    m_overlays = std::move(overlays);
+    m_sketch->update();
 }
 
 QRectF KorvaneCaptureThumbnail::imageRect() const

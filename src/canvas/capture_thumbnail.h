@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvane {
 
+class FloorPlanOverlayLayer;
 class TarnelIconPictureCache;
 class ViewerSourceImage;
 
@@ -34,6 +36,8 @@ public:
     void setMeasuredAnchorIds(QSet<QString> ids) { m_measuredAnchorIds = std::move(ids); }
     void setErrorPainter(ErrorPainter painter);
     void setIconPictures(TarnelIconPictureCache *cache);
+    // A floor plan's rooms, notes and markers, drawn in the image rectangle below the lines.
+    void setFloorPlanOverlays(std::shared_ptr<const FloorPlanOverlayLayer> overlays);
 
     const ViewerSourceImage &photo() const { return *m_photo; }
     int decodeWidth() const { return m_decodeWidth; }
@@ -47,6 +51,7 @@ private:
     int m_decodeWidth;
     QSet<QString> m_measuredAnchorIds;
     TarnelIconPictureCache *m_iconPictures = nullptr;
+    std::shared_ptr<const FloorPlanOverlayLayer> m_overlays;
     ViewerSourceImage *m_photo = nullptr;
     QWidget *m_sketch = nullptr;
 };

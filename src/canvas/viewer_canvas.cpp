@@ -1,5 +1,7 @@
 #include "canvas/viewer_canvas.h"
 
+#include "canvas/floor_plan_overlay_layer.h"
+
 #include "base/async.h"
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_document_painter.h"
@@ -380,6 +382,9 @@ void KorvaneViewerCanvas::paintDocumentLayer(QPainter &painter) const
         painter.drawText(
             displayRect, Qt::AlignCenter, QStringLiteral("Fotografije ni mogoče prikazati."));
     }
+    if (m_inputs.floorPlanOverlays) {
+        paintPlanOverlayElements(painter, m_inputs.floorPlanOverlays->elements(displayRect), { this });
+    }
     SketchPainterOptions options;
     options.selection = m_inputs.selection;
     if (const CanvasEditSession *session = m_inputs.editController) {
@@ -550,6 +555,20 @@ void KorvaneViewerCanvas::paintMiniMap(QPainter &painter) const
         painter.scale(k, k);
         painter.setTransform(sourceToCanvas(), true);
         painter.drawImage(QRectF(QPointF(0, 0), m_sourceSize), m_photo);
+        painter.restore();
+    }
+    if (m_inputs.floorPlanOverlays) {
+        // The overlays are laid out for the mini map's own (unturned) size, then turned with
+        // the photo.
+        painter.save();
+        painter.translate(frame.topLeft());
+        const double turnedScale = frame.width() / m_canvasSize.width();
+        painter.scale(turnedScale, turnedScale);
+        painter.setTransform(sourceToCanvas(), true);
+        painter.scale(1 / turnedScale, 1 / turnedScale);
+        const QSizeF planSize = m_sourceSize * turnedScale;
+        paintPlanOverlayElements(painter,
+            m_inputs.floorPlanOverlays->elements(QRectF(QPointF(0, 0), planSize)), { this });
         painter.restore();
     }
     if (!m_visibleRect.isEmpty()) {

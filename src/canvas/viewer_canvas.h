@@ -27,6 +27,7 @@ class QPainter;
 namespace korvane {
 
 class CanvasEditSession;
+class FloorPlanOverlayLayer;
 class TarnelIconPictureCache;
 
 // A photo link under the pointer, as the workspace is told of it.
@@ -76,6 +77,10 @@ struct KorvaneViewerCanvasInputs
     // the photos linked to each marker by its id.
     QList<FloorPlanLinkMarker> floorPlanMarkers;
     QHash<QString, QSet<QString>> anchorPhotoCaptureIds;
+    // A floor plan's room badges, text notes and door, measure and stairs markers, laid over
+    // the plan image below the document (turning with it) and over the mini map. A tap on a
+    // note opens it. None for photos.
+    std::shared_ptr<const FloorPlanOverlayLayer> floorPlanOverlays;
     // Clicks of the text and marker tools on the photo.
     std::function<void(const NormalizedPoint &)> onPlaceText;
     std::function<void(const NormalizedPoint &)> onPlaceMarker;
@@ -266,6 +271,8 @@ private:
     QTransform sourceToCanvas() const;
     void paintScene(QPainter &painter, const QRectF &canvasClip, bool withReview) const;
     void paintDocumentLayer(QPainter &painter) const;
+    // The tappable overlay element (a text note) under a viewport point; true when one took it.
+    bool tapPlanOverlayAt(const QPointF &viewPos);
     void paintReviewLayer(QPainter &painter) const;
     void paintMiniMap(QPainter &painter) const;
     void ensureLayerCache();

@@ -8,6 +8,8 @@
 #include "canvas/canvas_edit_session.h"
 #include "canvas/canvas_hit_test.h"
 #include "canvas/viewer_canvas.h"
+
+#include "canvas/floor_plan_overlay_layer.h"
 #include "base/guarded_call.h"
 #include "look/viewer_downward_menu.h"
 
@@ -513,6 +515,21 @@ void KorvaneViewerCanvas::handleHover(const QPointF &viewPos, const QPoint &glob
 
 // --- Clicks and hit tests ----------------------------------------------------------------
 
+bool KorvaneViewerCanvas::tapPlanOverlayAt(const QPointF &viewPos)
+{
+    if (!m_inputs.floorPlanOverlays || !hasPositiveSides(m_sourceSize)) {
+        return false;
+    }
+    const QPointF sourcePos = sourceToCanvas().inverted().map(m_transform.mapToCanvas(viewPos));
+    const std::optional<PlanOverlayElement> element = m_inputs.floorPlanOverlays->tappableAt(
+        QRectF(QPointF(0, 0), m_sourceSize), sourcePos);
+    if (!element) {
+        return false;
+    }
+    element->onTap(this);
+    return true;
+}
+
 void KorvaneViewerCanvas::handleClick(const QPointF &viewPos, bool additive)
 {
     const std::optional<SketchMarker> link = photoLinkAt(viewPos);
@@ -531,6 +548,9 @@ void KorvaneViewerCanvas::handleClick(const QPointF &viewPos, bool additive)
                                                : std::nullopt;
     if (target && m_inputs.onOpenPhotoLink) {
         notify(m_inputs.onOpenPhotoLink, *target);
+        return;
+    }
+    if (tapPlanOverlayAt(viewPos)) {
         return;
     }
     selectLineAt(viewPos, additive);
