@@ -48,8 +48,9 @@ std::optional<TarnelCatalogArtwork> variantArtwork(
     return resolution.artwork;
 }
 
-// The settings a door without "doorSpec" is drawn with: its own "type", if any.
-TarnelFloorPlanDoorSpec sceneSpecOf(const ViewerTarnelDoor &door)
+} // namespace
+
+TarnelFloorPlanDoorSpec tarnelDoorSceneSpecOf(const ViewerTarnelDoor &door)
 {
     if (const std::optional<Json> doorSpec = door.doorSpec()) {
         return TarnelFloorPlanDoorSpec::fromJson(*doorSpec);
@@ -60,8 +61,6 @@ TarnelFloorPlanDoorSpec sceneSpecOf(const ViewerTarnelDoor &door)
     }
     return TarnelFloorPlanDoorSpec::fromJson(map);
 }
-
-} // namespace
 
 ViewerTarnelDoorGlyphPainter ViewerTarnelDoorGlyphPainter::choose(
     const ViewerTarnelDoor &door, const TarnelDoorVariantResolver &resolveVariant)
@@ -89,7 +88,7 @@ ViewerTarnelDoorGlyphPainter ViewerTarnelDoorGlyphPainter::choose(
         return chosen;
     }
     chosen.m_source = Source::scene;
-    chosen.m_spec = sceneSpecOf(door);
+    chosen.m_spec = tarnelDoorSceneSpecOf(door);
     chosen.m_scene = std::make_shared<const TarnelFloorPlanDoorScenePainter>(
         buildTarnelFloorPlanDoorScene(chosen.m_spec, chosen.m_rotation));
     return chosen;

@@ -20,6 +20,10 @@ struct ViewerTarnelDoor;
 // Looks a door variant's catalog id up in the installed icon catalog.
 using TarnelDoorVariantResolver = std::function<TarnelIconResolution(const QString &id)>;
 
+// The door symbol settings a sibling door's scene is built from: its "doorSpec", or without one
+// a spec holding only its "type".
+TarnelFloorPlanDoorSpec tarnelDoorSceneSpecOf(const ViewerTarnelDoor &door);
+
 // What one sibling door shows as its glyph, chosen once and then painted as often as needed:
 // the catalog's artwork for the door's variant, turned by the door's rotation; else the
 // door's own glyph SVG as the sibling program drew it (already turned); else the scene built

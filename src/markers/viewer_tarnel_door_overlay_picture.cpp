@@ -8,6 +8,7 @@
 #include "markers/tarnel_icon_semantic_ids.h"
 #include "markers/tarnel_marker_artwork.h"
 #include "markers/tarnel_marker_badge_paint.h"
+#include "markers/viewer_tarnel_door_glyph_painter.h"
 #include "markers/viewer_tarnel_marker_geometry.h"
 
 #include <QPainter>
@@ -93,19 +94,6 @@ Artwork artworkOf(const std::optional<TarnelIconCatalogSnapshot> &catalog,
     return artwork;
 }
 
-// The settings a door without "doorSpec" is drawn with: its own "type", if any.
-TarnelFloorPlanDoorSpec sceneSpecOf(const ViewerTarnelDoor &door)
-{
-    if (const std::optional<Json> doorSpec = door.doorSpec()) {
-        return TarnelFloorPlanDoorSpec::fromJson(*doorSpec);
-    }
-    Json map = Json::object();
-    if (const auto type = door.json.find("type"); type != door.json.end()) {
-        map["type"] = *type;
-    }
-    return TarnelFloorPlanDoorSpec::fromJson(map);
-}
-
 void paintDoorGlyph(QPainter &painter, const ViewerTarnelDoor &door, const TarnelMarkerFields &fields,
     const Artwork &artwork, double scale)
 {
@@ -115,7 +103,7 @@ void paintDoorGlyph(QPainter &painter, const ViewerTarnelDoor &door, const Tarne
     }
     painter.translate(-g / 2, -g / 2);
     if (artwork.info == nullptr) {
-        TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(sceneSpecOf(door), fields.rotation))
+        TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(tarnelDoorSceneSpecOf(door), fields.rotation))
             .paint(painter, QSizeF(g, g));
         return;
     }
