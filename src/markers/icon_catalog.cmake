@@ -33,3 +33,11 @@ target_compile_definitions(korvane_icon_catalog
 korvane_add_library(NAME icon_catalog_host
     SOURCES viewer_icon_catalog_host.h viewer_icon_catalog_host.cpp
     LIBS korvane_icon_catalog korvane_base Qt6::Widgets)
+
+# The icon elements every screen draws its icons with: the catalog's artwork, else the font glyph.
+korvane_add_library(NAME icon_widgets AUTOMOC
+    SOURCES tarnel_catalog_artwork_widget.h tarnel_catalog_artwork_widget.cpp
+            tarnel_icon.h tarnel_icon.cpp
+            tarnel_catalog_icon.h tarnel_catalog_icon.cpp
+            tarnel_expansion_icon.h tarnel_expansion_icon.cpp
+    LIBS korvane_icon_catalog korvane_look korvane_canvas korvane_base Qt6::Widgets)

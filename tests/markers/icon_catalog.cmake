@@ -17,3 +17,9 @@ korvane_add_test(NAME icon_catalog_tests
     LIBS korvane_icon_catalog_host korvane_icon_catalog korvane_icon_catalog_fixture
          korvane_tls_test_server
     GUI)
+
+# The icon elements and their gallery.
+korvane_add_test(NAME icon_widget_tests
+    SOURCES installed_icon_catalog.h tarnel_icon_widgets_test.cpp
+    LIBS korvane_icon_widgets korvane_icon_catalog korvane_icon_catalog_fixture korvane_test_gallery
+    GUI AUTOMOC)
