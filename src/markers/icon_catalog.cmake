@@ -41,3 +41,14 @@ korvane_add_library(NAME icon_widgets AUTOMOC
             tarnel_catalog_icon.h tarnel_catalog_icon.cpp
             tarnel_expansion_icon.h tarnel_expansion_icon.cpp
     LIBS korvane_icon_catalog korvane_look korvane_canvas korvane_base Qt6::Widgets)
+
+# Room icons: the sibling program's installed ones, the room icon element with the app's own
+# assets, and the room marker badge.
+qt_add_resources(room_icons_resource_sources room_icons.qrc)
+korvane_add_library(NAME room_icons AUTOMOC
+    SOURCES viewer_room_icon_catalog.h viewer_room_icon_catalog.cpp
+            viewer_room_icon.h viewer_room_icon.cpp
+            tarnel_room_marker_badge.h tarnel_room_marker_badge.cpp
+            ${room_icons_resource_sources}
+    LIBS korvane_icon_widgets korvane_icon_catalog korvane_markers korvane_look korvane_platform
+         korvane_base Qt6::Widgets Qt6::Concurrent)

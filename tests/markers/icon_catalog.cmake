@@ -23,3 +23,8 @@ korvane_add_test(NAME icon_widget_tests
     SOURCES installed_icon_catalog.h tarnel_icon_widgets_test.cpp
     LIBS korvane_icon_widgets korvane_icon_catalog korvane_icon_catalog_fixture korvane_test_gallery
     GUI AUTOMOC)
+korvane_add_test(NAME room_icon_tests
+    SOURCES installed_icon_catalog.h viewer_room_icons_test.cpp
+    LIBS korvane_room_icons korvane_icon_widgets korvane_icon_catalog korvane_icon_catalog_fixture
+         korvane_test_gallery
+    GUI)
