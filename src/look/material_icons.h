@@ -16,6 +16,10 @@ inline constexpr char16_t moreVert = 0xe5d4;
 inline constexpr char16_t keyboardArrowDown = 0xe313;
 inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t info = 0xe88e;
+inline constexpr char16_t chevronLeft = 0xe5cb;
+inline constexpr char16_t chevronRight = 0xe5cc;
+inline constexpr char16_t brokenImage = 0xe3ad;
+inline constexpr char16_t photoLibrary = 0xe413;
 } // namespace materialIcons
 
 QFont materialIconFont(qreal pixelSize);
