@@ -5,7 +5,7 @@
 
 #include "canvas/capture_thumbnail.h"
 #include "canvas/viewer_source_image.h"
-#include "look/accessibility_settings.h"
+#include "controls_test_support.h"
 #include "look/material_icons.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "look/viewer_theme_scope.h"
@@ -31,18 +31,6 @@ const QString kFolder = QStringLiteral("shell-controls");
 QString brightnessName(Brightness brightness)
 {
     return brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
-
-void enter(QWidget *to)
-{
-    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), to->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(to, &event);
-}
-
-void focusIn(QWidget *to)
-{
-    QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(to, &event);
 }
 
 void settle()
@@ -83,16 +71,11 @@ protected:
     }
 };
 
-class ControlsGallery : public ::testing::TestWithParam<Brightness>
+class ControlsGallery : public ControlsTest<::testing::TestWithParam<Brightness>>
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void SetUp() override
-    {
-        // Looks are drawn at their end state, without waiting for transitions.
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ true, false });
-    }
-    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+    // Looks are drawn at their end state, without waiting for transitions.
+    void SetUp() override { reduceMotion(true); }
 };
 
 TEST_P(ControlsGallery, TopbarButtonStates)

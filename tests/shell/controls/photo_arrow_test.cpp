@@ -1,36 +1,17 @@
 #include "shell/controls/photo_arrow.h"
 #include "shell/controls/viewer_photo_navigation.h"
 
-#include "look/accessibility_settings.h"
+#include "controls_test_support.h"
 #include "look/theme_data.h"
-#include "look/viewer_theme_scope.h"
-
-#include <QApplication>
-#include <QEnterEvent>
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-class PhotoArrowTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+using namespace korvane::testing;
 
-    static void reduceMotion(bool reduced)
-    {
-        AccessibilitySettings::instance()->setFlags(
-            reduced ? std::optional(AccessibilityFlags{ true, false }) : std::nullopt);
-    }
-
-    static void enter(QWidget *to)
-    {
-        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), to->mapToGlobal(QPointF(5, 5)));
-        QApplication::sendEvent(to, &event);
-    }
-};
+using PhotoArrowTest = ControlsTest<>;
 
 TEST_F(PhotoArrowTest, ADisabledArrowIsFaintAndIgnoresThePointer)
 {

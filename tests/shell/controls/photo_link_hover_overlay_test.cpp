@@ -1,7 +1,6 @@
 #include "shell/controls/photo_link_hover_overlay.h"
 
-#include "look/accessibility_settings.h"
-#include "look/viewer_theme_scope.h"
+#include "controls_test_support.h"
 #include "shell/controls/photo_link_connector.h"
 #include "shell/controls/photo_link_connector_painter.h"
 #include "shell/controls/photo_link_hover_card_layout.h"
@@ -14,18 +13,11 @@
 namespace korvane {
 namespace {
 
-class PhotoLinkHoverOverlayTest : public ::testing::Test
+using namespace korvane::testing;
+
+class PhotoLinkHoverOverlayTest : public ControlsTest<>
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
-
-    static void reduceMotion(bool reduced)
-    {
-        AccessibilitySettings::instance()->setFlags(
-            reduced ? std::optional(AccessibilityFlags{ true, false }) : std::nullopt);
-    }
-
     static PhotoLinkHoverOverlayInputs inputs(std::optional<QPointF> source, qreal clearance)
     {
         PhotoLinkHoverOverlayInputs in;

@@ -1,5 +1,6 @@
 #include "shell/controls/viewer_topbar_action_button.h"
 
+#include "controls_test_support.h"
 #include "look/colors.h"
 #include "look/material_icons.h"
 #include "look/tarnel_decoration.h"
@@ -19,10 +20,11 @@ namespace {
 
 using Elevation = ViewerTarnelElevation;
 
-class TopbarButtonTest : public ::testing::Test
+using namespace korvane::testing;
+
+class TopbarButtonTest : public ControlsTest<>
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
 
     ViewerTopbarActionButtonConfig config(bool enabled, bool selected = false)
     {
@@ -46,18 +48,6 @@ protected:
     static void sendMouse(QWidget *to, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
     {
         QMouseEvent event(type, at, to->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(to, &event);
-    }
-
-    static void enter(QWidget *to)
-    {
-        QEnterEvent event(QPointF(24, 24), QPointF(24, 24), to->mapToGlobal(QPointF(24, 24)));
-        QApplication::sendEvent(to, &event);
-    }
-
-    static void focusIn(QWidget *to)
-    {
-        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(to, &event);
     }
 
