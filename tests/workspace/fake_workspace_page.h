@@ -4,6 +4,7 @@
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tab.h"
+#include "support/event_waits.h"
 #include "workspace/capture_source_reader.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/workspace_page.h"
@@ -11,7 +12,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPromise>
 
@@ -19,29 +19,11 @@
 #include <set>
 #include <vector>
 
-// Failure messages show texts as texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // A workspace over a page of plain members, a source store whose reads the test finishes in
 // the order it chooses, and seams the test can fill.
 namespace korvane::testing {
 
 using namespace Qt::StringLiterals;
-
-template <typename Predicate>
-bool runUntil(Predicate done, int milliseconds = 5000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 // Lets queued continuations run.
 inline void settle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/event_waits.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -10,12 +12,6 @@
 #include <array>
 #include <optional>
 #include <ostream>
-
-// Lets test failures print texts readably.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace korvane::testing {
 

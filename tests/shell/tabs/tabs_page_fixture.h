@@ -13,10 +13,10 @@
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
+#include "support/event_waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -26,36 +26,12 @@
 
 #include <gtest/gtest.h>
 
-// Failure messages show texts as texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // A real page with the tabs' collaborators replaced by fakes that log what they are asked, in
 // one shared log, so that tests read the order of steps.
 namespace korvane::testing {
 
 using namespace Qt::StringLiterals;
 using TabsLog = std::shared_ptr<QStringList>;
-
-template <typename Predicate>
-bool runUntil(Predicate done, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
-template <typename T>
-bool waitFor(const QFuture<T> &future)
-{
-    return runUntil([&] { return future.isFinished(); });
-}
 
 class FakeWorkspace : public PageWorkspaceHooks
 {
