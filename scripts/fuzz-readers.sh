@@ -28,13 +28,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$native_build/tests/fuzz/reader_fuzz_seeds" "$work/seeds"
 
-# An allocation as large as the limits (one driven by a size a file declares) fails the run.
+# An allocation as large as the malloc limit (one driven by a size a file declares) fails the
+# run. The process as a whole may grow further: on a fast machine a minute of fuzzing holds
+# well over 256 MiB of sanitizer quarantine and fuzzer state with no input at fault.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64
 pids=()
 for i in "${!targets[@]}"; do
     target=${targets[$i]}
     mkdir -p "$work/corpus-$target"
     "$fuzz_build/tests/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-        -malloc_limit_mb=256 -rss_limit_mb=256 -print_final_stats=1 \
+        -malloc_limit_mb=256 -rss_limit_mb=512 -print_final_stats=1 \
         -artifact_prefix="$fuzz_build/$target-" \
         "$work/corpus-$target" "$work/seeds/${seed_folders[$i]}" >"$work/$target.log" 2>&1 &
     pids+=($!)
