@@ -145,7 +145,7 @@ struct DoorDrawing
 {
     double span;
     double centerX;
-    void (*build)(doorscene::SceneBuilder &, const TarnelFloorPlanDoorSpec &, double f);
+    void (*build)(doorscene::SceneBuilder &, const TarnelFloorPlanDoorSettings &, double f);
 };
 
 DoorDrawing drawingOf(TarnelFloorPlanDoorType type)
@@ -172,13 +172,13 @@ DoorDrawing drawingOf(TarnelFloorPlanDoorType type)
 } // namespace
 
 TarnelFloorPlanDoorScene buildTarnelFloorPlanDoorScene(
-    const TarnelFloorPlanDoorSpec &spec, double rotationDegrees, double openFraction)
+    const TarnelFloorPlanDoorSettings &doorSettings, double rotationDegrees, double openFraction)
 {
     // NaN fails both comparisons of clamp; a door that cannot say how open it is stands open.
     const double f = std::isnan(openFraction) ? 1.0 : std::clamp(openFraction, 0.0, 1.0);
-    const DoorDrawing drawing = drawingOf(spec.type);
+    const DoorDrawing drawing = drawingOf(doorSettings.type);
     doorscene::SceneBuilder builder(drawing.span, drawing.centerX, rotationDegrees);
-    drawing.build(builder, spec, f);
+    drawing.build(builder, doorSettings, f);
     return builder.take();
 }
 

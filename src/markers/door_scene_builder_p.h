@@ -5,7 +5,7 @@
 // side A is the upper face); the builder maps design units onto the 100 by 100 output box.
 
 #include "markers/tarnel_floor_plan_door_scene.h"
-#include "markers/tarnel_floor_plan_door_spec.h"
+#include "markers/tarnel_floor_plan_door_settings.h"
 
 #include <functional>
 #include <utility>
@@ -124,10 +124,10 @@ Commands panel(double cx, double cy, double r, double a, double t);
 Commands transform(const Commands &commands, const PointMap &map);
 
 // The door types' drawings.
-void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f);
-void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f);
-void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f);
-void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f);
-void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f);
+void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
 
 } // namespace korvane::doorscene

@@ -19,10 +19,10 @@ PointMap handedAboutCentre(bool right, bool outward)
 
 } // namespace
 
-void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f)
+void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double A = -(std::numbers::pi / 2) * f;
-    const PointMap handed = handedAboutCentre(isRightHanded(spec.opening), isOutward(spec.opening));
+    const PointMap handed = handedAboutCentre(isRightHanded(doorSettings.opening), isOutward(doorSettings.opening));
 
     const Style block = outlined(kFrameFace, kOutline, 3);
     builder.rect(22, 119.5, 43, 22, block);
@@ -38,12 +38,12 @@ void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, 
         stroked(kKnobOutline, 3));
 }
 
-void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f)
+void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double A = -(std::numbers::pi / 2) * f;
-    const bool classic = spec.frontOpening == TarnelFloorPlanFrontDoorOpening::classic;
+    const bool classic = doorSettings.frontOpening == TarnelFloorPlanFrontDoorOpening::classic;
     const PointMap handed =
-        handedAboutCentre(isRightHanded(spec.opening), classic && isOutward(spec.opening));
+        handedAboutCentre(isRightHanded(doorSettings.opening), classic && isOutward(doorSettings.opening));
     const PointMap side = [](double x, double y) { return std::pair{ 230 - x, y }; };
 
     for (double x0 : { 22.0, 165.0 }) {
@@ -63,7 +63,7 @@ void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &
         builder.path(transform(swing(70, kWallCenterY, 90, (std::numbers::pi / 2) * f), handed),
             stroked(kOutline, 3, 0.7, { 6, 5 }));
     }
-    if (spec.frontOpening == TarnelFloorPlanFrontDoorOpening::swingStop) {
+    if (doorSettings.frontOpening == TarnelFloorPlanFrontDoorOpening::swingStop) {
         builder.path(transform(poly({ 66, 36.5, 74, 36.5, 74, 44.5, 66, 44.5 }, true), handed),
             filled(kOutline));
     }

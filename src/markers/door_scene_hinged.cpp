@@ -7,23 +7,23 @@
 
 namespace korvane::doorscene {
 
-void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f)
+void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double T = builder.wallThickness();
     const double yT = builder.wallTop();
     const double yB = builder.wallBottom();
-    const double face = builder.face(spec.alignment);
+    const double face = builder.face(doorSettings.alignment);
     const double A = -(std::numbers::pi / 2) * f;
 
-    const bool glassy = spec.type == TarnelFloorPlanDoorType::glass
-        || spec.type == TarnelFloorPlanDoorType::glassSwing;
-    const bool isInline = spec.type == TarnelFloorPlanDoorType::inlineFrame;
+    const bool glassy = doorSettings.type == TarnelFloorPlanDoorType::glass
+        || doorSettings.type == TarnelFloorPlanDoorType::glassSwing;
+    const bool isInline = doorSettings.type == TarnelFloorPlanDoorType::inlineFrame;
     const bool wrap = !glassy && !isInline;
     const double g = isInline ? 67.5 : 70; // hinge x
     const double h = isInline ? 95 : 90; // leaf length
     double e = face; // hinge line
     if (isInline) {
-        switch (spec.alignment) {
+        switch (doorSettings.alignment) {
         case TarnelFloorPlanWallAlignment::sideA:
             e = yT + T / 8;
             break;
@@ -35,19 +35,19 @@ void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, dou
             break;
         }
     }
-    const bool both = spec.type == TarnelFloorPlanDoorType::glassSwing
-        || spec.opening == TarnelFloorPlanDoorOpening::bothWays;
-    const bool right = isRightHanded(spec.opening);
-    const bool outward = !both && isOutward(spec.opening);
+    const bool both = doorSettings.type == TarnelFloorPlanDoorType::glassSwing
+        || doorSettings.opening == TarnelFloorPlanDoorOpening::bothWays;
+    const bool right = isRightHanded(doorSettings.opening);
+    const bool outward = !both && isOutward(doorSettings.opening);
     const PointMap handed = [&](double x, double y) {
         return std::pair{ right ? 230 - x : x, outward ? 2 * e - y : y };
     };
     const bool leftLight = glassy
-        && (spec.sidelight == TarnelFloorPlanDoorSidelight::left
-            || spec.sidelight == TarnelFloorPlanDoorSidelight::both);
+        && (doorSettings.sidelight == TarnelFloorPlanDoorSidelight::left
+            || doorSettings.sidelight == TarnelFloorPlanDoorSidelight::both);
     const bool rightLight = glassy
-        && (spec.sidelight == TarnelFloorPlanDoorSidelight::right
-            || spec.sidelight == TarnelFloorPlanDoorSidelight::both);
+        && (doorSettings.sidelight == TarnelFloorPlanDoorSidelight::right
+            || doorSettings.sidelight == TarnelFloorPlanDoorSidelight::both);
     const double v = wrap ? 165 : 230 - g; // start of the stub wall and face line
 
     const double L = leftLight ? 50 : (wrap ? 65 : g);
@@ -65,7 +65,7 @@ void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, dou
                               yT + 5, 177, yT + 5 },
                          true),
             jamb);
-        if (spec.hasHinges && spec.hinges == TarnelFloorPlanDoorHinges::traditional) {
+        if (doorSettings.hasHinges && doorSettings.hinges == TarnelFloorPlanDoorHinges::traditional) {
             builder.rect((right ? 160 : 70) - 3, e - 4, 6, 8, filled(kOutline));
         }
     }
@@ -93,7 +93,7 @@ void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, dou
     }
 
     Style faceLine = stroked(kOutline, 2.8);
-    if (spec.alignment == TarnelFloorPlanWallAlignment::center) {
+    if (doorSettings.alignment == TarnelFloorPlanWallAlignment::center) {
         faceLine.dash = { 3, 2.5 };
     }
     builder.path(poly({ v, face, 208, face }), faceLine);

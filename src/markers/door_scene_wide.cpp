@@ -20,16 +20,16 @@ Style dashedIfCentred(Style style, TarnelFloorPlanWallAlignment alignment)
 
 } // namespace
 
-void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f)
+void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double T = builder.wallThickness();
     const double yT = builder.wallTop();
     const double yB = builder.wallBottom();
-    const double face = builder.face(spec.alignment);
-    const bool slidesRight = spec.opening == TarnelFloorPlanDoorOpening::slidingRight;
-    const bool centred = spec.alignment == TarnelFloorPlanWallAlignment::center;
-    const double o = centred ? 0 : (spec.alignment == TarnelFloorPlanWallAlignment::sideA ? -5 : 5);
-    const QString panelColor = spec.slidingGlass ? kGlassOutline : kOutline;
+    const double face = builder.face(doorSettings.alignment);
+    const bool slidesRight = doorSettings.opening == TarnelFloorPlanDoorOpening::slidingRight;
+    const bool centred = doorSettings.alignment == TarnelFloorPlanWallAlignment::center;
+    const double o = centred ? 0 : (doorSettings.alignment == TarnelFloorPlanWallAlignment::sideA ? -5 : 5);
+    const QString panelColor = doorSettings.slidingGlass ? kGlassOutline : kOutline;
     const double e = face + o - 4; // panel top
     const double u = face + o + 6; // slot bottom
 
@@ -47,7 +47,7 @@ void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, do
         builder.rect(205, yT, 97, T, filled(kWall));
     }
 
-    const Style faceLine = dashedIfCentred(stroked(kOutline, 2.8), spec.alignment);
+    const Style faceLine = dashedIfCentred(stroked(kOutline, 2.8), doorSettings.alignment);
     builder.path(
         slidesRight ? poly({ 18, face, 115, face }) : poly({ 205, face, 302, face }), faceLine);
 
@@ -55,9 +55,9 @@ void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, do
         builder.rect(115, e, 90, 8, stroked(panelColor, 3, 0.65, { 6, 5 }));
     }
     builder.rect(slidesRight ? 115 + 90 * f : 115 - 90 * f, e, 90, 8,
-        outlined(spec.slidingGlass ? kGlassFill : kSolidSlidingPanel, panelColor, 3));
+        outlined(doorSettings.slidingGlass ? kGlassFill : kSolidSlidingPanel, panelColor, 3));
 
-    const double m = spec.alignment == TarnelFloorPlanWallAlignment::sideB ? 178 : 82;
+    const double m = doorSettings.alignment == TarnelFloorPlanWallAlignment::sideB ? 178 : 82;
     const double t = slidesRight ? 232 : 88; // arrow tip
     const Style arrow = stroked(kOutline, 4.2);
     builder.path(poly({ 160, m, t, m }), arrow);
@@ -65,16 +65,16 @@ void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, do
     builder.path(poly({ back, m - 9, t, m, back, m + 9 }), arrow);
 }
 
-void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec, double f)
+void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double T = builder.wallThickness();
     const double yT = builder.wallTop();
-    const double face = builder.face(spec.alignment);
+    const double face = builder.face(doorSettings.alignment);
     const double A = -(std::numbers::pi / 2) * f;
-    const bool glazed = spec.doubleLeafMaterial != TarnelFloorPlanDoubleLeafMaterial::paintedMdf;
-    const bool alu = spec.doubleLeafMaterial == TarnelFloorPlanDoubleLeafMaterial::glassAlu;
-    const bool glass = spec.doubleLeafMaterial == TarnelFloorPlanDoubleLeafMaterial::glass;
-    const bool outward = isOutward(spec.opening);
+    const bool glazed = doorSettings.doubleLeafMaterial != TarnelFloorPlanDoubleLeafMaterial::paintedMdf;
+    const bool alu = doorSettings.doubleLeafMaterial == TarnelFloorPlanDoubleLeafMaterial::glassAlu;
+    const bool glass = doorSettings.doubleLeafMaterial == TarnelFloorPlanDoubleLeafMaterial::glass;
+    const bool outward = isOutward(doorSettings.opening);
 
     builder.rect(-5, yT, 25, T, filled(kWall));
     builder.rect(210, yT, 25, T, filled(kWall));
@@ -102,7 +102,7 @@ void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSpec &spec,
     }
 
     builder.path(
-        poly({ 210, face, 235, face }), dashedIfCentred(stroked(kOutline, 2.8), spec.alignment));
+        poly({ 210, face, 235, face }), dashedIfCentred(stroked(kOutline, 2.8), doorSettings.alignment));
 }
 
 } // namespace korvane::doorscene

@@ -5,24 +5,24 @@
 namespace korvane {
 
 TarnelFloorPlanDoorGlyph::TarnelFloorPlanDoorGlyph(
-    const TarnelFloorPlanDoorSpec &spec, double rotation, QWidget *parent)
+    const TarnelFloorPlanDoorSettings &doorSettings, double rotation, QWidget *parent)
     : QWidget(parent)
-    , m_spec(spec)
+    , m_settings(doorSettings)
     , m_rotation(rotation)
-    , m_painter(buildTarnelFloorPlanDoorScene(spec, rotation))
+    , m_painter(buildTarnelFloorPlanDoorScene(doorSettings, rotation))
 {
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void TarnelFloorPlanDoorGlyph::setDoor(const TarnelFloorPlanDoorSpec &spec, double rotation)
+void TarnelFloorPlanDoorGlyph::setDoor(const TarnelFloorPlanDoorSettings &doorSettings, double rotation)
 {
-    if (spec == m_spec && rotation == m_rotation) {
+    if (doorSettings == m_settings && rotation == m_rotation) {
         return;
     }
-    m_spec = spec;
+    m_settings = doorSettings;
     m_rotation = rotation;
-    m_painter = TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(spec, rotation));
+    m_painter = TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(doorSettings, rotation));
     m_cache = QPixmap();
     update();
 }

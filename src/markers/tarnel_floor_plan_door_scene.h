@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-struct TarnelFloorPlanDoorSpec;
+struct TarnelFloorPlanDoorSettings;
 
 // One drawing command of a door path: 'M' move to (x, y), 'L' line to (x, y), 'C' cubic
 // curve (two control points and the end point), 'Z' close (no numbers).
@@ -42,10 +42,10 @@ struct TarnelFloorPlanDoorScene
     bool operator==(const TarnelFloorPlanDoorScene &) const = default;
 };
 
-// The door symbol of `spec`, turned clockwise by `rotationDegrees` about the box's centre
-// (the caller's rotation; the spec's own is not used). `openFraction` (clamped to 0..1)
+// The door symbol of `doorSettings`, turned clockwise by `rotationDegrees` about the box's centre
+// (the caller's rotation; the settings' own rotation is not used). `openFraction` (clamped to 0..1)
 // opens leaves and sliding panels; 1 stands leaves at right angles to the wall.
 TarnelFloorPlanDoorScene buildTarnelFloorPlanDoorScene(
-    const TarnelFloorPlanDoorSpec &spec, double rotationDegrees, double openFraction = 1);
+    const TarnelFloorPlanDoorSettings &doorSettings, double rotationDegrees, double openFraction = 1);
 
 } // namespace korvane

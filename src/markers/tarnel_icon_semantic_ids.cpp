@@ -78,9 +78,9 @@ QString tarnelRoomNameAlias(const QString &name)
     return QStringLiteral("room.name.") + slug.mid(begin, end - begin);
 }
 
-QString tarnelDoorVariantAlias(const Json &doorSpec)
+QString tarnelDoorVariantAlias(const Json &doorSettings)
 {
-    Json door = doorSpec.is_object() ? doorSpec : Json::object();
+    Json door = doorSettings.is_object() ? doorSettings : Json::object();
     defaultText(door, "type", "wrap_frame");
     defaultText(door, "opening", "left_inward");
     defaultText(door, "alignment", "center");

@@ -22,6 +22,6 @@ QString tarnelRoomNameAlias(const QString &name);
 // "door.variant." + the digest of the canonical JSON of the door symbol with its settings
 // defaulted and its rotation removed, so that turned doors share one artwork. Passes on
 // the failures of the canonical form.
-QString tarnelDoorVariantAlias(const Json &doorSpec);
+QString tarnelDoorVariantAlias(const Json &doorSettings);
 
 } // namespace korvane

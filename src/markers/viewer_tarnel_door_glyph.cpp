@@ -34,9 +34,9 @@ void ViewerTarnelDoorGlyph::choose()
     m_glyph = ViewerTarnelDoorGlyphPainter::choose(m_door, resolver);
     if (m_glyph.source() == ViewerTarnelDoorGlyphPainter::Source::scene) {
         if (!m_scene) {
-            m_scene = new TarnelFloorPlanDoorGlyph(m_glyph.spec(), m_glyph.rotation(), this);
+            m_scene = new TarnelFloorPlanDoorGlyph(m_glyph.doorSettings(), m_glyph.rotation(), this);
         }
-        m_scene->setDoor(m_glyph.spec(), m_glyph.rotation());
+        m_scene->setDoor(m_glyph.doorSettings(), m_glyph.rotation());
         placeScene();
         m_scene->show();
     } else if (m_scene) {

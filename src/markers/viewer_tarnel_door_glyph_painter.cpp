@@ -35,11 +35,11 @@ double doorRotation(const ViewerTarnelDoor &door)
 }
 
 std::optional<TarnelCatalogArtwork> variantArtwork(
-    const Json &doorSpec, const TarnelDoorVariantResolver &resolveVariant, bool &withdrawn)
+    const Json &doorSettings, const TarnelDoorVariantResolver &resolveVariant, bool &withdrawn)
 {
     QString id;
     try {
-        id = tarnelDoorVariantAlias(doorSpec);
+        id = tarnelDoorVariantAlias(doorSettings);
     } catch (const Failure &) {
         return std::nullopt; // settings without a canonical form have no catalog variant
     }
@@ -50,16 +50,16 @@ std::optional<TarnelCatalogArtwork> variantArtwork(
 
 } // namespace
 
-TarnelFloorPlanDoorSpec tarnelDoorSceneSpecOf(const ViewerTarnelDoor &door)
+TarnelFloorPlanDoorSettings tarnelDoorSceneSettingsOf(const ViewerTarnelDoor &door)
 {
-    if (const std::optional<Json> doorSpec = door.doorSpec()) {
-        return TarnelFloorPlanDoorSpec::fromJson(*doorSpec);
+    if (const std::optional<Json> doorSettings = door.doorSettings()) {
+        return TarnelFloorPlanDoorSettings::fromJson(*doorSettings);
     }
     Json map = Json::object();
     if (const auto type = door.json.find("type"); type != door.json.end()) {
         map["type"] = *type;
     }
-    return TarnelFloorPlanDoorSpec::fromJson(map);
+    return TarnelFloorPlanDoorSettings::fromJson(map);
 }
 
 ViewerTarnelDoorGlyphPainter ViewerTarnelDoorGlyphPainter::choose(
@@ -67,10 +67,10 @@ ViewerTarnelDoorGlyphPainter ViewerTarnelDoorGlyphPainter::choose(
 {
     ViewerTarnelDoorGlyphPainter chosen;
     chosen.m_rotation = doorRotation(door);
-    const std::optional<Json> doorSpec = door.doorSpec();
-    if (doorSpec && resolveVariant) {
+    const std::optional<Json> doorSettings = door.doorSettings();
+    if (doorSettings && resolveVariant) {
         bool withdrawn = false;
-        const auto artwork = variantArtwork(*doorSpec, resolveVariant, withdrawn);
+        const auto artwork = variantArtwork(*doorSettings, resolveVariant, withdrawn);
         if (withdrawn) {
             chosen.m_source = Source::nothing;
             return chosen;
@@ -88,9 +88,9 @@ ViewerTarnelDoorGlyphPainter ViewerTarnelDoorGlyphPainter::choose(
         return chosen;
     }
     chosen.m_source = Source::scene;
-    chosen.m_spec = tarnelDoorSceneSpecOf(door);
+    chosen.m_settings = tarnelDoorSceneSettingsOf(door);
     chosen.m_scene = std::make_shared<const TarnelFloorPlanDoorScenePainter>(
-        buildTarnelFloorPlanDoorScene(chosen.m_spec, chosen.m_rotation));
+        buildTarnelFloorPlanDoorScene(chosen.m_settings, chosen.m_rotation));
     return chosen;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "markers/tarnel_floor_plan_door_scene_painter.h"
-#include "markers/tarnel_floor_plan_door_spec.h"
+#include "markers/tarnel_floor_plan_door_settings.h"
 
 #include <QString>
 
@@ -21,8 +21,8 @@ struct ViewerTarnelDoor;
 using TarnelDoorVariantResolver = std::function<TarnelIconResolution(const QString &id)>;
 
 // The door symbol settings a sibling door's scene is built from: its "doorSpec", or without one
-// a spec holding only its "type".
-TarnelFloorPlanDoorSpec tarnelDoorSceneSpecOf(const ViewerTarnelDoor &door);
+// settings holding only its "type".
+TarnelFloorPlanDoorSettings tarnelDoorSceneSettingsOf(const ViewerTarnelDoor &door);
 
 // What one sibling door shows as its glyph, chosen once and then painted as often as needed:
 // the catalog's artwork for the door's variant, turned by the door's rotation; else the
@@ -46,7 +46,7 @@ public:
     // The artwork turned by `rotation` for catalog artwork; 0 otherwise.
     double svgRotation() const { return m_source == Source::catalogArtwork ? m_rotation : 0; }
     // The settings and rotation the scene is built from (for the scene source).
-    const TarnelFloorPlanDoorSpec &spec() const { return m_spec; }
+    const TarnelFloorPlanDoorSettings &doorSettings() const { return m_settings; }
     double rotation() const { return m_rotation; }
 
     // Paints the glyph into `rect`: an SVG fitted and centred, a scene in a centred square of
@@ -58,7 +58,7 @@ private:
 
     Source m_source = Source::scene;
     std::shared_ptr<QSvgRenderer> m_svg;
-    TarnelFloorPlanDoorSpec m_spec;
+    TarnelFloorPlanDoorSettings m_settings;
     double m_rotation = 0;
     std::shared_ptr<const TarnelFloorPlanDoorScenePainter> m_scene;
 };

@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "markers/tarnel_floor_plan_door_caption_leader.h"
 #include "markers/tarnel_floor_plan_door_scene_painter.h"
-#include "markers/tarnel_floor_plan_door_spec.h"
+#include "markers/tarnel_floor_plan_door_settings.h"
 #include "markers/tarnel_icon_catalog_controller.h"
 #include "markers/tarnel_icon_semantic_ids.h"
 #include "markers/tarnel_marker_artwork.h"
@@ -40,9 +40,9 @@ TarnelIconResolution resolveMarker(
     }
     switch (marker.kind()) {
     case ViewerTarnelAnchorKind::door:
-        if (const std::optional<Json> spec = marker.doorSpec()) {
+        if (const std::optional<Json> doorSettings = marker.doorSettings()) {
             try {
-                return catalog->resolve(tarnelDoorVariantAlias(*spec));
+                return catalog->resolve(tarnelDoorVariantAlias(*doorSettings));
             } catch (const Failure &) {
                 return TarnelIconResolution::missing(); // settings without a catalog variant
             }
@@ -103,7 +103,7 @@ void paintDoorGlyph(QPainter &painter, const ViewerTarnelDoor &door, const Tarne
     }
     painter.translate(-g / 2, -g / 2);
     if (artwork.info == nullptr) {
-        TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(tarnelDoorSceneSpecOf(door), fields.rotation))
+        TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(tarnelDoorSceneSettingsOf(door), fields.rotation))
             .paint(painter, QSizeF(g, g));
         return;
     }

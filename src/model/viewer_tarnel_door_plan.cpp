@@ -222,7 +222,7 @@ ViewerTarnelAnchorKind ViewerTarnelDoor::kind() const
     return anchorKindFromName(&json.at("kind")).value_or(ViewerTarnelAnchorKind::door);
 }
 
-std::optional<Json> ViewerTarnelDoor::doorSpec() const
+std::optional<Json> ViewerTarnelDoor::doorSettings() const
 {
     const Json *doorSymbol = member(json, "doorSpec");
     return doorSymbol != nullptr ? std::optional<Json>(*doorSymbol) : std::nullopt;
@@ -248,7 +248,7 @@ ViewerTarnelDoor ViewerTarnelDoor::fromJson(const Json &value)
         fail("Unknown prepared anchor kind.");
     }
     const bool isDoor = *kind == ViewerTarnelAnchorKind::door;
-    const Json *doorSpec = isDoor ? readDoorSpec(value) : nullptr;
+    const Json *doorSettings = isDoor ? readDoorSpec(value) : nullptr;
     const Json *glyph = isDoor ? readGlyph(value) : nullptr;
     const Json *survey = readSurvey(value);
     const double x = readGeometry(value, "x", std::nullopt, 0, 1);
@@ -272,8 +272,8 @@ ViewerTarnelDoor ViewerTarnelDoor::fromJson(const Json &value)
     if (type != nullptr) {
         stored["type"] = *type;
     }
-    if (doorSpec != nullptr) {
-        stored["doorSpec"] = *doorSpec;
+    if (doorSettings != nullptr) {
+        stored["doorSpec"] = *doorSettings;
     }
     if (glyph != nullptr) {
         stored["glyphSvg"] = *glyph;

@@ -25,7 +25,7 @@ struct ViewerTarnelDoor
 
     QString id() const;
     ViewerTarnelAnchorKind kind() const;
-    std::optional<Json> doorSpec() const;
+    std::optional<Json> doorSettings() const;
     // The survey's "photoCaptureIds"; empty without survey or list.
     QStringList photoCaptureIds() const;
     Json toJson() const { return json; }

@@ -19,7 +19,7 @@ namespace {
 struct GalleryDoor
 {
     QString caption;
-    Json spec;
+    Json doorSettings;
     double rotation = 0;
 };
 
@@ -38,7 +38,7 @@ public:
                 const GalleryDoor &door = rows[row][column];
                 auto *cell = new QVBoxLayout;
                 cell->addWidget(new TarnelFloorPlanDoorGlyph(
-                                    TarnelFloorPlanDoorSpec::fromJson(door.spec), door.rotation),
+                                    TarnelFloorPlanDoorSettings::fromJson(door.doorSettings), door.rotation),
                     0, Qt::AlignHCenter);
                 auto *label = new QLabel(door.caption);
                 label->setAlignment(Qt::AlignHCenter);
@@ -102,7 +102,7 @@ protected:
             painter.save();
             painter.translate(glyph.topLeft());
             TarnelFloorPlanDoorScenePainter(
-                buildTarnelFloorPlanDoorScene(TarnelFloorPlanDoorSpec{}, anchor.index * 45.0))
+                buildTarnelFloorPlanDoorScene(TarnelFloorPlanDoorSettings{}, anchor.index * 45.0))
                 .paint(painter, glyph.size());
             painter.restore();
             const QRectF badge = m_placements.value(anchor.index).rect;

@@ -1,6 +1,6 @@
 #include "markers/door_scene_builder_p.h"
 #include "markers/tarnel_floor_plan_door_scene.h"
-#include "markers/tarnel_floor_plan_door_spec.h"
+#include "markers/tarnel_floor_plan_door_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@ namespace {
 
 constexpr double kTolerance = 1e-9;
 
-TarnelFloorPlanDoorSpec specOf(const char *text)
+TarnelFloorPlanDoorSettings settingsOf(const char *text)
 {
-    return TarnelFloorPlanDoorSpec::fromJson(parseJson(std::string_view(text)));
+    return TarnelFloorPlanDoorSettings::fromJson(parseJson(std::string_view(text)));
 }
 
 // Design units to output units for an unturned door: k = 100 / span about the centre x and
@@ -94,11 +94,11 @@ const QString kGlassOutline = QStringLiteral("#4e94b0");
 
 } // namespace
 
-TEST(TarnelFloorPlanDoorScene, EmptySpecDrawsAWrapFrameDoor)
+TEST(TarnelFloorPlanDoorScene, EmptySettingsDrawAWrapFrameDoor)
 {
     const Frame frame;
     const double k = frame.k();
-    const auto scene = buildTarnelFloorPlanDoorScene(TarnelFloorPlanDoorSpec{}, 0);
+    const auto scene = buildTarnelFloorPlanDoorScene(TarnelFloorPlanDoorSettings{}, 0);
     ASSERT_EQ(scene.paths.size(), 6u);
 
     expectRect(scene.paths[0], frame, 22, frame.top(), 43, frame.wall());
@@ -139,9 +139,9 @@ TEST(TarnelFloorPlanDoorScene, EmptySpecDrawsAWrapFrameDoor)
 TEST(TarnelFloorPlanDoorScene, RightOutwardMirrorsOnlyTheLeaf)
 {
     const Frame frame;
-    const auto plain = buildTarnelFloorPlanDoorScene(TarnelFloorPlanDoorSpec{}, 0);
+    const auto plain = buildTarnelFloorPlanDoorScene(TarnelFloorPlanDoorSettings{}, 0);
     const auto mirrored =
-        buildTarnelFloorPlanDoorScene(specOf(R"({"opening":"right_outward"})"), 0);
+        buildTarnelFloorPlanDoorScene(settingsOf(R"({"opening":"right_outward"})"), 0);
     ASSERT_EQ(mirrored.paths.size(), plain.paths.size());
     for (int i : { 0, 1, 2, 3, 5 }) {
         EXPECT_EQ(mirrored.paths[i], plain.paths[i]) << i;
@@ -159,7 +159,7 @@ TEST(TarnelFloorPlanDoorScene, GlassSwingDoorSwingsBothWays)
     for (const char *opening : { "left_inward", "left_outward" }) {
         SCOPED_TRACE(opening);
         const auto scene = buildTarnelFloorPlanDoorScene(
-            specOf((std::string(R"({"type":"glass_swing","opening":")") + opening + "\"}").c_str()),
+            settingsOf((std::string(R"({"type":"glass_swing","opening":")") + opening + "\"}").c_str()),
             0);
         // Walls, arc, second leaf, leaf fill, leaf outline, pivot, face line: no latch.
         ASSERT_EQ(scene.paths.size(), 8u);
@@ -191,7 +191,7 @@ TEST(TarnelFloorPlanDoorScene, GlassDoorWithSidelightsOnBothSides)
 {
     const Frame frame;
     const auto scene = buildTarnelFloorPlanDoorScene(
-        specOf(R"({"type":"glass","sidelight":"both","alignment":"side_a"})"), 0);
+        settingsOf(R"({"type":"glass","sidelight":"both","alignment":"side_a"})"), 0);
     // Walls, arc, leaf fill, leaf outline, pivot, latch, face line, two lights.
     ASSERT_EQ(scene.paths.size(), 10u);
     expectRect(scene.paths[0], frame, 22, frame.top(), 28, frame.wall());
@@ -209,7 +209,7 @@ TEST(TarnelFloorPlanDoorScene, SlidingDoorAtSideAAndAtTheCentre)
     const double k = frame.k();
 
     const auto sideA =
-        buildTarnelFloorPlanDoorScene(specOf(R"({"type":"sliding","alignment":"side_a"})"), 0);
+        buildTarnelFloorPlanDoorScene(settingsOf(R"({"type":"sliding","alignment":"side_a"})"), 0);
     // Two walls, face line, closed position, panel, arrow line, arrow head.
     ASSERT_EQ(sideA.paths.size(), 7u);
     expectRect(sideA.paths[0], frame, 18, frame.top(), 97, frame.wall());
@@ -223,7 +223,7 @@ TEST(TarnelFloorPlanDoorScene, SlidingDoorAtSideAAndAtTheCentre)
     expectPoint(pointsOf(sideA.paths[5])[1], frame.x(88), frame.y(82));
 
     const auto centre = buildTarnelFloorPlanDoorScene(
-        specOf(R"({"type":"sliding","opening":"sliding_right","sliding_glass":true})"), 0);
+        settingsOf(R"({"type":"sliding","opening":"sliding_right","sliding_glass":true})"), 0);
     ASSERT_EQ(centre.paths.size(), 7u);
     const auto &pocket = centre.paths[0];
     EXPECT_EQ(verbsOf(pocket), "MLLLLLLLZ");
@@ -250,9 +250,9 @@ TEST(TarnelFloorPlanDoorScene, RotationTurnsEveryPointAboutTheBoxCentre)
              R"({"type":"front_integrated","front_opening":"swing_stop"})",
              R"({"type":"furniture","rotation":180})" }) {
         SCOPED_TRACE(input);
-        const auto spec = specOf(input);
-        const auto upright = buildTarnelFloorPlanDoorScene(spec, 0);
-        const auto turned = buildTarnelFloorPlanDoorScene(spec, 90);
+        const auto doorSettings = settingsOf(input);
+        const auto upright = buildTarnelFloorPlanDoorScene(doorSettings, 0);
+        const auto turned = buildTarnelFloorPlanDoorScene(doorSettings, 90);
         ASSERT_EQ(turned.paths.size(), upright.paths.size());
         for (size_t i = 0; i < upright.paths.size(); ++i) {
             const auto from = pointsOf(upright.paths[i]);

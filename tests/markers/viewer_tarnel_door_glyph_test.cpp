@@ -138,7 +138,7 @@ TEST(ViewerTarnelDoorGlyph, FallsBackToTheBuiltScene)
         const auto glyph = ViewerTarnelDoorGlyphPainter::choose(
             doorOf(json), testCase.withCatalog ? catalog.resolver() : TarnelDoorVariantResolver{});
         EXPECT_EQ(glyph.source(), Source::scene);
-        EXPECT_EQ(glyph.spec().type, testCase.type);
+        EXPECT_EQ(glyph.doorSettings().type, testCase.type);
         EXPECT_EQ(glyph.rotation(), 180);
         // Only a door with settings has a variant to ask the catalog for.
         EXPECT_EQ(catalog.asked.size(), json.contains("doorSpec") && testCase.withCatalog ? 1 : 0);
@@ -146,7 +146,7 @@ TEST(ViewerTarnelDoorGlyph, FallsBackToTheBuiltScene)
         ViewerTarnelDoorGlyph widget(doorOf(json));
         const auto *scene = widget.findChild<TarnelFloorPlanDoorGlyph *>();
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(scene->spec().type, testCase.type);
+        EXPECT_EQ(scene->doorSettings().type, testCase.type);
         EXPECT_EQ(scene->rotation(), 180);
     }
 }

@@ -167,7 +167,7 @@ TEST(ViewerTarnelDoor, StoresTheKnownKeysOnlyWithDefaults)
         R"("survey":{"schemaVersion":1,"photoCaptureIds":["c1","c2"],"extra":"x"}})");
     EXPECT_EQ(read.id(), QStringLiteral("d1"));
     EXPECT_EQ(read.kind(), ViewerTarnelAnchorKind::door);
-    EXPECT_EQ(read.doorSpec(), entry["doorSpec"]);
+    EXPECT_EQ(read.doorSettings(), entry["doorSpec"]);
     EXPECT_EQ(read.photoCaptureIds(), QStringList({ QStringLiteral("c1"), QStringLiteral("c2") }));
 
     entry["kind"] = "measure";
@@ -176,7 +176,7 @@ TEST(ViewerTarnelDoor, StoresTheKnownKeysOnlyWithDefaults)
     for (const char *dropped : { "doorSpec", "type", "glyphSvg" }) {
         EXPECT_FALSE(measure.json.contains(dropped)) << dropped;
     }
-    EXPECT_FALSE(measure.doorSpec().has_value());
+    EXPECT_FALSE(measure.doorSettings().has_value());
 
     Json scripted = door();
     scripted["glyphSvg"] = "<svg><script/></svg>";

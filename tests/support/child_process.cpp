@@ -25,17 +25,17 @@ bool lookUpUser(const std::string &name, uid_t &uid, gid_t &gid)
     return true;
 }
 
-pid_t startChild(const ChildSpec &spec)
+pid_t startChild(const ChildCommand &doorSettings)
 {
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
-    std::vector<std::string> argumentText{spec.program};
-    argumentText.insert(argumentText.end(), spec.arguments.begin(), spec.arguments.end());
+    std::vector<std::string> argumentText{doorSettings.program};
+    argumentText.insert(argumentText.end(), doorSettings.arguments.begin(), doorSettings.arguments.end());
     std::vector<char *> argv;
     for (std::string &argument : argumentText) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> environmentText(spec.environment);
+    std::vector<std::string> environmentText(doorSettings.environment);
     for (char **entry = environ; *entry; ++entry) {
         environmentText.emplace_back(*entry);
     }
@@ -46,11 +46,11 @@ pid_t startChild(const ChildSpec &spec)
     envp.push_back(nullptr);
     uid_t uid = 0;
     gid_t gid = 0;
-    const bool switchUser = !spec.runAsUser.empty() && geteuid() == 0;
-    if (switchUser && !lookUpUser(spec.runAsUser, uid, gid)) {
-        throw std::runtime_error("unknown user " + spec.runAsUser);
+    const bool switchUser = !doorSettings.runAsUser.empty() && geteuid() == 0;
+    if (switchUser && !lookUpUser(doorSettings.runAsUser, uid, gid)) {
+        throw std::runtime_error("unknown user " + doorSettings.runAsUser);
     }
-    const std::string logFile = spec.logFile.empty() ? "/dev/null" : spec.logFile;
+    const std::string logFile = doorSettings.logFile.empty() ? "/dev/null" : doorSettings.logFile;
     const pid_t parent = getpid();
 
     const pid_t pid = fork();

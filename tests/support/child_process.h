@@ -9,7 +9,7 @@ namespace korvane::testing {
 // A child the test program starts: it runs as the given user when the test runs as root, and
 // the kernel kills it when the test program dies (the signal is set after the change of user,
 // which would clear it), so a crashed test leaves nothing running.
-struct ChildSpec
+struct ChildCommand
 {
     std::string program;
     std::vector<std::string> arguments;
@@ -18,7 +18,7 @@ struct ChildSpec
     std::string logFile;                  // stdout and stderr; empty: /dev/null
 };
 
-pid_t startChild(const ChildSpec &spec);
+pid_t startChild(const ChildCommand &doorSettings);
 // Waits for the child's end; its exit status, or -1 for a signal.
 int waitChild(pid_t pid);
 // SIGTERM (or the given signal), then waits.

@@ -1,4 +1,4 @@
-#include "markers/tarnel_floor_plan_door_spec.h"
+#include "markers/tarnel_floor_plan_door_settings.h"
 
 #include <cmath>
 
@@ -132,57 +132,57 @@ KORVANE_DEFINE_DOOR_ENUM(TarnelFloorPlanDoorHinges, kHinges)
 KORVANE_DEFINE_DOOR_ENUM(TarnelFloorPlanDoubleLeafMaterial, kDoubleLeafMaterials)
 #undef KORVANE_DEFINE_DOOR_ENUM
 
-TarnelFloorPlanDoorSpec TarnelFloorPlanDoorSpec::fromJson(const Json &map)
+TarnelFloorPlanDoorSettings TarnelFloorPlanDoorSettings::fromJson(const Json &map)
 {
-    TarnelFloorPlanDoorSpec spec;
+    TarnelFloorPlanDoorSettings doorSettings;
     if (!map.is_object()) {
-        return spec;
+        return doorSettings;
     }
     // JSON object keys are always text, so every entry may stay in the extras; values are
     // values, and const copies are as frozen as a record gets.
     Json extras = map;
     if (const auto value = takeEnum<TarnelFloorPlanDoorType>(map, "type", extras)) {
-        spec.type = *value;
-        spec.hasType = true;
+        doorSettings.type = *value;
+        doorSettings.hasType = true;
     }
     if (const auto value = takeEnum<TarnelFloorPlanDoorOpening>(map, "opening", extras)) {
-        spec.opening = *value;
-        spec.hasOpening = true;
+        doorSettings.opening = *value;
+        doorSettings.hasOpening = true;
     }
     if (const auto value = takeEnum<TarnelFloorPlanWallAlignment>(map, "alignment", extras)) {
-        spec.alignment = *value;
+        doorSettings.alignment = *value;
     }
     if (const auto value = takeRotation(map, extras)) {
-        spec.rotation = *value;
+        doorSettings.rotation = *value;
     }
     if (const auto value = takeEnum<TarnelFloorPlanDoorSidelight>(map, "sidelight", extras)) {
-        spec.sidelight = *value;
+        doorSettings.sidelight = *value;
     }
     if (const auto value = takeBool(map, "sliding_glass", extras)) {
-        spec.slidingGlass = *value;
+        doorSettings.slidingGlass = *value;
     }
     if (const auto value = takeBool(map, "has_transom", extras)) {
-        spec.hasTransom = *value;
+        doorSettings.hasTransom = *value;
     }
     if (const auto value =
             takeEnum<TarnelFloorPlanFrontDoorOpening>(map, "front_opening", extras)) {
-        spec.frontOpening = *value;
-        spec.hasFrontOpening = true;
+        doorSettings.frontOpening = *value;
+        doorSettings.hasFrontOpening = true;
     }
     if (const auto value = takeEnum<TarnelFloorPlanDoorHinges>(map, "hinges", extras)) {
-        spec.hinges = *value;
-        spec.hasHinges = true;
+        doorSettings.hinges = *value;
+        doorSettings.hasHinges = true;
     }
     if (const auto value =
             takeEnum<TarnelFloorPlanDoubleLeafMaterial>(map, "double_leaf_material", extras)) {
-        spec.doubleLeafMaterial = *value;
-        spec.hasDoubleLeafMaterial = true;
+        doorSettings.doubleLeafMaterial = *value;
+        doorSettings.hasDoubleLeafMaterial = true;
     }
-    spec.extras = std::move(extras);
-    return spec;
+    doorSettings.extras = std::move(extras);
+    return doorSettings;
 }
 
-Json TarnelFloorPlanDoorSpec::toJson() const
+Json TarnelFloorPlanDoorSettings::toJson() const
 {
     Json out = extras;
     writeEnum(out, "type", hasType, type);
@@ -206,7 +206,7 @@ Json TarnelFloorPlanDoorSpec::toJson() const
     return out;
 }
 
-double TarnelFloorPlanDoorSpec::normalizedRotation() const
+double TarnelFloorPlanDoorSettings::normalizedRotation() const
 {
     if (!std::isfinite(rotation)) {
         return 0;
@@ -216,7 +216,7 @@ double TarnelFloorPlanDoorSpec::normalizedRotation() const
     return flooredRemainder(flooredRemainder(rotation, 360) + 360, 360);
 }
 
-QString TarnelFloorPlanDoorSpec::openingLabel() const
+QString TarnelFloorPlanDoorSettings::openingLabel() const
 {
     const bool swingsBothWays = type == TarnelFloorPlanDoorType::glassSwing
         || (type == TarnelFloorPlanDoorType::frontIntegrated

@@ -1,4 +1,4 @@
-#include "markers/tarnel_floor_plan_door_spec.h"
+#include "markers/tarnel_floor_plan_door_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ Json parsed(const char *text)
 
 } // namespace
 
-TEST(TarnelFloorPlanDoorSpec, ReadsAndWritesBackWhatItCannotUse)
+TEST(TarnelFloorPlanDoorSettings, ReadsAndWritesBackWhatItCannotUse)
 {
     const struct
     {
@@ -67,33 +67,33 @@ TEST(TarnelFloorPlanDoorSpec, ReadsAndWritesBackWhatItCannotUse)
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.input);
-        const auto spec = TarnelFloorPlanDoorSpec::fromJson(parsed(testCase.input));
-        EXPECT_EQ(spec.type, testCase.type);
-        EXPECT_EQ(spec.hasType, testCase.hasType);
-        EXPECT_EQ(spec.rotation, testCase.rotation);
-        EXPECT_EQ(spec.normalizedRotation(), testCase.normalizedRotation);
-        EXPECT_EQ(spec.slidingGlass, testCase.slidingGlass);
-        EXPECT_EQ(spec.sidelight, testCase.sidelight);
-        EXPECT_EQ(writeJson(spec.toJson()), testCase.written);
+        const auto doorSettings = TarnelFloorPlanDoorSettings::fromJson(parsed(testCase.input));
+        EXPECT_EQ(doorSettings.type, testCase.type);
+        EXPECT_EQ(doorSettings.hasType, testCase.hasType);
+        EXPECT_EQ(doorSettings.rotation, testCase.rotation);
+        EXPECT_EQ(doorSettings.normalizedRotation(), testCase.normalizedRotation);
+        EXPECT_EQ(doorSettings.slidingGlass, testCase.slidingGlass);
+        EXPECT_EQ(doorSettings.sidelight, testCase.sidelight);
+        EXPECT_EQ(writeJson(doorSettings.toJson()), testCase.written);
     }
 }
 
-TEST(TarnelFloorPlanDoorSpec, EmptyMapGivesEveryDefault)
+TEST(TarnelFloorPlanDoorSettings, EmptyMapGivesEveryDefault)
 {
-    const auto spec = TarnelFloorPlanDoorSpec::fromJson(Json::object());
-    EXPECT_EQ(spec, TarnelFloorPlanDoorSpec{});
-    EXPECT_EQ(spec.opening, TarnelFloorPlanDoorOpening::leftInward);
-    EXPECT_EQ(spec.alignment, TarnelFloorPlanWallAlignment::center);
-    EXPECT_EQ(spec.frontOpening, TarnelFloorPlanFrontDoorOpening::classic);
-    EXPECT_EQ(spec.hinges, TarnelFloorPlanDoorHinges::concealed);
-    EXPECT_EQ(spec.doubleLeafMaterial, TarnelFloorPlanDoubleLeafMaterial::paintedMdf);
-    EXPECT_FALSE(spec.hasOpening || spec.hasFrontOpening || spec.hasHinges
-        || spec.hasDoubleLeafMaterial || spec.hasTransom);
+    const auto doorSettings = TarnelFloorPlanDoorSettings::fromJson(Json::object());
+    EXPECT_EQ(doorSettings, TarnelFloorPlanDoorSettings{});
+    EXPECT_EQ(doorSettings.opening, TarnelFloorPlanDoorOpening::leftInward);
+    EXPECT_EQ(doorSettings.alignment, TarnelFloorPlanWallAlignment::center);
+    EXPECT_EQ(doorSettings.frontOpening, TarnelFloorPlanFrontDoorOpening::classic);
+    EXPECT_EQ(doorSettings.hinges, TarnelFloorPlanDoorHinges::concealed);
+    EXPECT_EQ(doorSettings.doubleLeafMaterial, TarnelFloorPlanDoubleLeafMaterial::paintedMdf);
+    EXPECT_FALSE(doorSettings.hasOpening || doorSettings.hasFrontOpening || doorSettings.hasHinges
+        || doorSettings.hasDoubleLeafMaterial || doorSettings.hasTransom);
     // A value that is no object reads as an empty one.
-    EXPECT_EQ(TarnelFloorPlanDoorSpec::fromJson(Json::array()), spec);
+    EXPECT_EQ(TarnelFloorPlanDoorSettings::fromJson(Json::array()), doorSettings);
 }
 
-TEST(TarnelFloorPlanDoorSpec, LabelsAndNames)
+TEST(TarnelFloorPlanDoorSettings, LabelsAndNames)
 {
     EXPECT_EQ(debugName(TarnelFloorPlanDoorType::wrapFrame),
         QStringLiteral("TarnelFloorPlanDoorType.wrapFrame"));
@@ -114,7 +114,7 @@ TEST(TarnelFloorPlanDoorSpec, LabelsAndNames)
     EXPECT_EQ(tarnelDoorEnumValue<TarnelFloorPlanDoorOpening>(Json(3)), std::nullopt);
 }
 
-TEST(TarnelFloorPlanDoorSpec, OpeningLabelNamesTheHingeOfDoorsSwingingBothWays)
+TEST(TarnelFloorPlanDoorSettings, OpeningLabelNamesTheHingeOfDoorsSwingingBothWays)
 {
     const struct
     {
@@ -132,7 +132,7 @@ TEST(TarnelFloorPlanDoorSpec, OpeningLabelNamesTheHingeOfDoorsSwingingBothWays)
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.input);
-        EXPECT_EQ(TarnelFloorPlanDoorSpec::fromJson(parsed(testCase.input)).openingLabel(),
+        EXPECT_EQ(TarnelFloorPlanDoorSettings::fromJson(parsed(testCase.input)).openingLabel(),
             QString::fromUtf16(testCase.label));
     }
 }

@@ -110,7 +110,7 @@ std::optional<Enum> tarnelDoorEnumValue(const Json &raw)
 // The parsed door symbol. Reading never fails: a missing or unknown setting draws as its
 // default, and whatever was not understood stays in `extras`, so writing it back loses
 // nothing the sibling program wrote.
-struct TarnelFloorPlanDoorSpec
+struct TarnelFloorPlanDoorSettings
 {
     TarnelFloorPlanDoorType type = TarnelFloorPlanDoorType::wrapFrame;
     TarnelFloorPlanDoorOpening opening = TarnelFloorPlanDoorOpening::leftInward;
@@ -135,10 +135,10 @@ struct TarnelFloorPlanDoorSpec
     // keys whose value was not recognised.
     Json extras = Json::object();
 
-    bool operator==(const TarnelFloorPlanDoorSpec &) const = default;
+    bool operator==(const TarnelFloorPlanDoorSettings &) const = default;
 
     // Any value is accepted; a value that is no object reads as an empty one.
-    static TarnelFloorPlanDoorSpec fromJson(const Json &map);
+    static TarnelFloorPlanDoorSettings fromJson(const Json &map);
     // Unknown keys first in their order, then the settings in their fixed order; the
     // rotation reduced, false flags and a "none" sidelight left out.
     Json toJson() const;
