@@ -63,7 +63,7 @@ void WrapRowLayout::setGeometry(const QRect &rect)
 
 int WrapRowLayout::arrange(const QRect &rect, bool apply) const
 {
-    // Rows are filled first, then each row is placed against the right edge.
+    // Rows are filled first, then each row is placed against the right edge or centred.
     QList<QList<QLayoutItem *>> rows;
     QList<int> rowWidths;
     int rowWidth = 0;
@@ -87,7 +87,8 @@ int WrapRowLayout::arrange(const QRect &rect, bool apply) const
         for (QLayoutItem *item : rows[r]) {
             rowHeight = qMax(rowHeight, item->sizeHint().height());
         }
-        int x = rect.right() + 1 - qMin(rowWidths[r], rect.width());
+        const int spare = rect.width() - qMin(rowWidths[r], rect.width());
+        int x = rect.left() + (m_centred ? spare / 2 : spare);
         for (QLayoutItem *item : rows[r]) {
             const QSize hint = item->sizeHint();
             if (apply) {

@@ -5,7 +5,8 @@
 
 namespace korvane {
 
-// Lays its items out in rows aligned to the end, wrapping to a new row when the width runs out.
+// Lays its items out in rows aligned to the end (or centred), wrapping to a new row when the
+// width runs out.
 class WrapRowLayout : public QLayout
 {
 public:
@@ -21,6 +22,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
+    void setCentred(bool centred) { m_centred = centred; }
 
 private:
     int arrange(const QRect &rect, bool apply) const;
@@ -28,6 +30,7 @@ private:
     QList<QLayoutItem *> m_items;
     int m_horizontalGap;
     int m_verticalGap;
+    bool m_centred = false;
 };
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QWidget>
 
 namespace korvane::testing {
@@ -26,6 +27,17 @@ QImage saveGalleryImage(const QImage &image, const QString &name, const QString 
 QImage saveGallery(QWidget &widget, const QString &name, const QString &folder)
 {
     return saveGalleryImage(renderWidget(widget), name, folder);
+}
+
+QImage renderWithPopup(QWidget &window, QWidget *popup)
+{
+    QImage image = renderWidget(window);
+    if (popup) {
+        QPainter painter(&image);
+        painter.drawImage(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+            popup->grab().toImage());
+    }
+    return image;
 }
 
 } // namespace korvane::testing

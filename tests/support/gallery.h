@@ -14,5 +14,7 @@ QImage saveGalleryImage(const QImage &image, const QString &name,
     const QString &folder = QStringLiteral("look"));
 QImage saveGallery(QWidget &widget, const QString &name,
     const QString &folder = QStringLiteral("look"));
+// The window with a popup of its own (a menu, a dialog) drawn over it where it stands.
+QImage renderWithPopup(QWidget &window, QWidget *popup);
 
 } // namespace korvane::testing

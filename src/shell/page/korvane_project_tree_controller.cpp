@@ -28,4 +28,16 @@ QFuture<void> KorvaneProjectTreeController::revealCapture(const QString &capture
     return m_tree->revealCapture(captureId);
 }
 
+std::optional<KorvaneProjectPhotoDropTarget> KorvaneProjectTreeController::photoDropTargetAt(
+    const QPointF &windowPos) const
+{
+    return isAttached() ? m_tree->photoDropTargetAt(windowPos) : std::nullopt;
+}
+
+std::optional<QRectF> KorvaneProjectTreeController::captureThumbnailBounds(
+    const QString &captureId) const
+{
+    return isAttached() ? m_tree->captureThumbnailBounds(captureId) : std::nullopt;
+}
+
 } // namespace korvane

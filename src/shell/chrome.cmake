@@ -1,0 +1,6 @@
+# Workspace chrome around the photo view: the project and standalone-photo headers with their
+# breadcrumbs, and the layer rail with its swatches.
+list(APPEND shell_sources
+    chrome/project_header.h chrome/project_header.cpp
+    chrome/viewer_layer_rail.h chrome/viewer_layer_rail.cpp)
+list(APPEND shell_libs korvane_canvas)

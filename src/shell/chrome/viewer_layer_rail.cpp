@@ -1,0 +1,297 @@
+#include "shell/chrome/viewer_layer_rail.h"
+
+#include "canvas/sketch_colors.h"
+#include "look/material_icons.h"
+#include "look/theme_data.h"
+#include "look/viewer_downward_menu.h"
+#include "look/viewer_tarnel_surface.h"
+#include "look/viewer_theme_scope.h"
+#include "shell/tree/project_tree_glyphs.h"
+
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kReviewLayerId = u"korvane-review-missing"_s;
+const QColor kReviewIndigo(0xFF5D5FEF);
+
+QToolButton *railButton(char16_t glyph, const QString &tooltip, const QString &key)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(key);
+    button->setAutoRaise(true);
+    button->setFont(materialIconFont(20));
+    button->setText(QString(QChar(glyph)));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setFixedSize(40, 40);
+    return button;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedWidth(28);
+    return line;
+}
+
+template <typename Elements>
+int countOn(const Elements &elements, const QString &layerId)
+{
+    return int(std::count_if(elements.begin(), elements.end(),
+        [&](const auto &element) { return element.layerId == layerId; }));
+}
+
+struct DisplayEntry
+{
+    QString key;
+    QString text;
+    char16_t icon;
+    std::function<void()> action;
+};
+
+} // namespace
+
+QColor viewerLayerSwatchColor(const SketchLayer &layer)
+{
+    QColor color = layer.id == kReviewLayerId ? kReviewIndigo : sketchLayerColorValue(layer);
+    color.setAlphaF(layer.opacity);
+    return color;
+}
+
+int viewerLayerElementCount(const MeasurementDocument &document, const QString &layerId)
+{
+    return countOn(document.lines, layerId) + countOn(document.areas, layerId)
+        + countOn(document.textNotes, layerId) + countOn(document.markers, layerId);
+}
+
+ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *surface = new ViewerTarnelSurface;
+    surface->setObjectName(u"viewer-layer-rail"_s);
+    TarnelSurfaceLook look;
+    look.elevation = ViewerTarnelElevation::basePlate;
+    look.radius = 18;
+    surface->setLook(look);
+    surface->setPadding(QMargins(4, 8, 4, 8));
+    outer->addWidget(surface);
+
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    auto *info = railButton(treeGlyphs::infoOutline, u"Informacije o fotografiji"_s,
+        u"right-panel-tab-info"_s);
+    info->setEnabled(bool(m_inputs.onShowPhotoInfo));
+    if (m_inputs.onShowPhotoInfo) {
+        connect(info, &QToolButton::clicked, info, m_inputs.onShowPhotoInfo);
+    }
+    layout->addWidget(info, 0, Qt::AlignHCenter);
+    if (m_inputs.onToggleReview) {
+        auto *review = railButton(treeGlyphs::comment, u"Manjkajoče mere in komentarji"_s,
+            u"viewer-review-toggle"_s);
+        review->setCheckable(true);
+        review->setChecked(m_inputs.reviewOpen);
+        connect(review, &QToolButton::clicked, review,
+            [review, open = m_inputs.reviewOpen, toggle = m_inputs.onToggleReview] {
+                review->setChecked(open);
+                toggle();
+            });
+        layout->addWidget(review, 0, Qt::AlignHCenter);
+    }
+    auto *display = railButton(treeGlyphs::layers, u"Prikaz slojev"_s, u"layer-display-menu"_s);
+    connect(display, &QToolButton::clicked, this, [this] { openDisplayMenu(); });
+    m_menuButton = display;
+    layout->addWidget(display, 0, Qt::AlignHCenter);
+    if (m_inputs.canEdit && m_inputs.onAddLayer) {
+        auto *add = railButton(treeGlyphs::add, u"Dodaj sloj"_s, u"editor-add-layer"_s);
+        connect(add, &QToolButton::clicked, add, m_inputs.onAddLayer);
+        layout->addWidget(add, 0, Qt::AlignHCenter);
+    }
+    if (m_inputs.onShowMeasurementDetails) {
+        auto *details = railButton(treeGlyphs::ruler, u"Podrobnosti izbrane meritve"_s,
+            u"measurement-info-button"_s);
+        connect(details, &QToolButton::clicked, details, m_inputs.onShowMeasurementDetails);
+        layout->addWidget(details, 0, Qt::AlignHCenter);
+    }
+    layout->addWidget(divider(), 0, Qt::AlignHCenter);
+
+    auto *list = new QWidget;
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(4);
+    const MeasurementDocument &document = m_inputs.document;
+    for (const SketchLayer &layer : document.layers) {
+        if (!m_swatches.isEmpty()) {
+            listLayout->addWidget(divider(), 0, Qt::AlignHCenter);
+        }
+        const bool visible = m_inputs.visibleLayerIds.contains(layer.id);
+        PlainLayerSwatch::Actions actions;
+        if (m_inputs.onSetLayerVisible) {
+            actions.toggleVisibility = [set = m_inputs.onSetLayerVisible, id = layer.id, visible] {
+                set(id, !visible);
+            };
+        }
+        if (m_inputs.onToggleLayerIsolation) {
+            actions.toggleIsolation = [toggle = m_inputs.onToggleLayerIsolation, id = layer.id] {
+                toggle(id);
+            };
+        }
+        if (m_inputs.onLayerMenu) {
+            actions.options = [menu = m_inputs.onLayerMenu, layer](QPointF pos) { menu(layer, pos); };
+        }
+        if (m_inputs.canEdit && m_inputs.onEditLayer) {
+            actions.edit = [edit = m_inputs.onEditLayer, layer] { edit(layer); };
+        }
+        auto *swatch = new PlainLayerSwatch(layer, viewerLayerSwatchColor(layer),
+            viewerLayerElementCount(document, layer.id), visible,
+            m_inputs.isolatedLayerId == layer.id, actions);
+        m_swatches.append(swatch);
+        listLayout->addWidget(swatch, 0, Qt::AlignHCenter);
+    }
+    listLayout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(list);
+    list->setAutoFillBackground(false); // the rail's surface shows through
+    layout->addWidget(scroll, 1);
+    surface->setChild(column);
+    setFixedWidth(60);
+}
+
+void ViewerLayerRail::openDisplayMenu()
+{
+    const QList<DisplayEntry> entries{
+        { u"show-all-layers"_s, u"Prikaži vse sloje"_s, treeGlyphs::layers,
+            m_inputs.onShowAllLayers },
+        { u"restore-layer-visibility"_s, u"Obnovi prikaz"_s, treeGlyphs::unarchive,
+            m_inputs.onRestoreLayerVisibility },
+        { u"hide-selected-lines"_s, u"Skrij izbrane črte"_s, treeGlyphs::layersClear,
+            m_inputs.onHideSelectedLines },
+        { u"show-all-lines"_s, u"Prikaži vse črte"_s, treeGlyphs::ruler, m_inputs.onShowAllLines },
+    };
+    QList<ViewerMenuEntry> items;
+    for (const DisplayEntry &entry : entries) {
+        ViewerMenuEntry item;
+        item.value = entry.key;
+        item.text = entry.text;
+        item.icon = entry.icon;
+        item.enabled = bool(entry.action);
+        items.append(item);
+    }
+    ViewerDownwardMenuOptions options;
+    options.anchorRect = QRectF(m_menuButton->mapTo(window(), QPointF(0, 0)),
+        QSizeF(m_menuButton->size()));
+    showViewerDownwardMenu(this, items, options, [entries](std::optional<QVariant> value) {
+        if (!value) {
+            return;
+        }
+        for (const DisplayEntry &entry : entries) {
+            if (entry.key == value->toString() && entry.action) {
+                entry.action();
+            }
+        }
+    });
+}
+
+PlainLayerSwatch::PlainLayerSwatch(const SketchLayer &layer, QColor color, int elementCount,
+    bool visible, bool isolated, Actions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_count(elementCount)
+    , m_visible(visible)
+    , m_isolated(isolated)
+    , m_actions(std::move(actions))
+{
+    setObjectName(u"layer-double-click-"_s + layer.id);
+    setToolTip(layer.name);
+    setAccessibleName(layer.name);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void PlainLayerSwatch::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &colors = themeOf(this).colorScheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF dot = QRectF(rect()).adjusted(6, 6, -6, -6);
+    painter.setOpacity(m_visible ? 1.0 : 0.35);
+    painter.setPen(QPen(m_isolated ? colors.primary : colors.outlineVariant, m_isolated ? 3 : 1));
+    painter.setBrush(m_color);
+    painter.drawEllipse(dot);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(qGray(m_color.rgb()) > 150 && m_color.alphaF() > 0.5 ? Qt::black : Qt::white);
+    painter.drawText(dot, Qt::AlignCenter, QString::number(m_count));
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        painter.setPen(QPen(colors.primary, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+}
+
+void PlainLayerSwatch::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_actions.toggleVisibility) {
+        if (event->modifiers() & Qt::AltModifier) {
+            if (m_actions.toggleIsolation) {
+                m_actions.toggleIsolation();
+            }
+            return;
+        }
+        m_actions.toggleVisibility();
+    }
+}
+
+void PlainLayerSwatch::mouseDoubleClickEvent(QMouseEvent *)
+{
+    if (m_actions.edit) {
+        m_actions.edit();
+    }
+}
+
+void PlainLayerSwatch::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_actions.options) {
+        m_actions.options(event->globalPos());
+    }
+}
+
+void PlainLayerSwatch::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && m_actions.toggleVisibility) {
+        m_actions.toggleVisibility();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace korvane

@@ -1,0 +1,364 @@
+#include "shell/tree/korvane_project_tree.h"
+
+#include "look/viewer_theme_scope.h"
+#include "shell/page/korvane_project_tree_controller.h"
+#include "shell/tree/capture_information.h"
+#include "shell/tree/project_tree_capture_tile.h"
+#include "shell/tree/project_tree_floor_switcher.h"
+#include "shell/tree/project_tree_menus.h"
+#include "shell/tree/project_tree_section.h"
+#include "tree_fixture.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+using namespace Qt::StringLiterals;
+
+void waitFor(const QFuture<void> &future)
+{
+    while (!future.isFinished()) {
+        QApplication::processEvents();
+    }
+}
+
+class ProjectTreeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
+
+    std::unique_ptr<KorvaneProjectTree> shownTree(KorvaneProjectTreeInputs inputs, int height = 900)
+    {
+        auto tree = std::make_unique<KorvaneProjectTree>(std::move(inputs));
+        tree->resize(150, height);
+        tree->show();
+        QApplication::processEvents();
+        return tree;
+    }
+
+    TreeCalls calls;
+};
+
+TEST_F(ProjectTreeTest, floorSwitcherOrItsFirstFloorButton)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    inputs.package.project.floorLevels.clear();
+    auto tree = shownTree(inputs);
+    EXPECT_EQ(tree->findChild<ProjectTreeFloorSwitcher *>(), nullptr);
+    auto *first = tree->findChild<QToolButton *>(u"viewer-first-floor-plan"_s);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->toolTip(), u"Dodaj etažo in tloris"_s);
+    first->click();
+    EXPECT_EQ(calls.log, QStringList{ u"import plan"_s });
+
+    inputs.canManageFloorLevels = false;
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->findChild<QWidget *>(u"viewer-first-floor-plan"_s), nullptr);
+}
+
+TEST_F(ProjectTreeTest, unassignedButtonCountsArchivedCaptures)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    for (ViewerCapture &capture : inputs.package.captures) {
+        if (capture.capture.id == u"loose"_s) {
+            capture.capture.floorLevelId = u"ground"_s;
+        }
+        if (capture.capture.id == u"old"_s) {
+            capture.capture.floorLevelId = u"no-such-floor"_s; // archived, without a floor
+        }
+    }
+    auto tree = shownTree(inputs);
+    auto *unassigned = tree->findChild<ProjectTreeFloorButton *>(u"viewer-floor-__unassigned__"_s);
+    ASSERT_NE(unassigned, nullptr);
+    EXPECT_EQ(unassigned->text(), u"Brez"_s);
+    EXPECT_EQ(unassigned->toolTip(), u"Brez etaže"_s);
+    auto *ground = tree->findChild<ProjectTreeFloorButton *>(u"viewer-floor-ground"_s);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->text(), u"P"_s);
+    EXPECT_FALSE(ground->isMarked()); // all floors at start
+}
+
+TEST_F(ProjectTreeTest, choosingFloorsSelectsTheirOverviewCapture)
+{
+    auto tree = shownTree(houseTreeInputs(calls));
+    tree->selectFloor(u"ground"_s);
+    EXPECT_EQ(calls.log, QStringList{ u"select plan"_s });
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ u"ground"_s, false }));
+    EXPECT_EQ(tree->tileFor(u"kitchen-1"_s), nullptr); // upper floor hidden
+    calls.log.clear();
+    tree->selectFloor(unassignedFloorId());
+    EXPECT_TRUE(calls.log.isEmpty());
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ std::nullopt, false }));
+    ASSERT_NE(tree->tileFor(u"loose"_s), nullptr);
+}
+
+TEST_F(ProjectTreeTest, filterResetsOnlyForAnotherPackageOrRevision)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    auto tree = shownTree(inputs);
+    tree->selectFloor(u"upper"_s);
+    inputs.linkedCaptureId = u"kitchen-1"_s; // same package, same selection
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ u"upper"_s, false }));
+
+    inputs.package.sha256 = u"second revision"_s;
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->floorFilter(), ProjectTreeFloorFilter{});
+
+    tree->selectFloor(u"upper"_s);
+    inputs.selectedCaptureId = u"garage-1"_s; // selected elsewhere, on the ground floor
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ u"ground"_s, false }));
+
+    inputs.package.project.id = u"another project"_s;
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ u"ground"_s, false }));
+}
+
+TEST_F(ProjectTreeTest, revealSwitchesTheFloorAndTheLastRevealWins)
+{
+    auto tree = shownTree(houseTreeInputs(calls), 220);
+    tree->selectFloor(u"ground"_s);
+    calls.log.clear();
+    const QFuture<void> first = tree->revealCapture(u"kitchen-2"_s);
+    const QFuture<void> second = tree->revealCapture(u"loose"_s);
+    waitFor(first);
+    waitFor(second);
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ std::nullopt, false }));
+    EXPECT_TRUE(tree->sectionFor(u"folder-managed"_s)->isOpen());
+    EXPECT_FALSE(tree->sectionFor(u"folder-kitchen"_s) && tree->sectionFor(u"folder-kitchen"_s)->isOpen());
+    EXPECT_TRUE(tree->captureThumbnailBounds(u"loose"_s).has_value());
+    EXPECT_TRUE(calls.log.isEmpty());
+}
+
+TEST_F(ProjectTreeTest, photoDropTargets)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    auto tree = shownTree(inputs);
+    QWidget *title = tree->sectionFor(u"folder-kitchen"_s)->titleRow();
+    title->setFixedHeight(20);
+    QApplication::processEvents();
+    const QPointF titleCentre = title->mapTo(tree->window(), QPointF(title->rect().center()));
+    const qreal left = tree->scrollArea()->mapTo(tree->window(), QPointF(0, 0)).x();
+    const KorvaneProjectPhotoDropTarget kitchen{ u"kitchen-space"_s };
+    EXPECT_EQ(tree->photoDropTargetAt({ left + 1, titleCentre.y() - 23 }), kitchen);
+    EXPECT_EQ(tree->photoDropTargetAt({ left + 140, titleCentre.y() + 23 }), kitchen);
+    EXPECT_NE(tree->photoDropTargetAt({ left + 1, titleCentre.y() + 25 }), kitchen);
+
+    QWidget *projectTile = tree->findChild<QWidget *>(u"project-photo-drop-target"_s);
+    ASSERT_NE(projectTile, nullptr);
+    const QPointF onProject = projectTile->mapTo(tree->window(), QPointF(5, 5));
+    EXPECT_EQ(tree->photoDropTargetAt(onProject), KorvaneProjectPhotoDropTarget{});
+
+    // The garage's rows stay built while its section is closed, but give nothing.
+    QWidget *garageTile = tree->tileFor(u"garage-1"_s);
+    ASSERT_NE(garageTile, nullptr);
+    EXPECT_FALSE(garageTile->isVisibleTo(tree.get()));
+    QWidget *garageTitle = tree->sectionFor(u"space-garage"_s)->titleRow();
+    const QPointF onGarage = garageTitle->mapTo(tree->window(), QPointF(5, 5));
+    EXPECT_EQ(tree->photoDropTargetAt(onGarage), KorvaneProjectPhotoDropTarget{ u"garage"_s });
+    const QPointF belowGarage = onGarage + QPointF(0, garageTitle->height() + 10);
+    EXPECT_NE(tree->photoDropTargetAt(belowGarage), KorvaneProjectPhotoDropTarget{ u"garage"_s });
+
+    inputs.canDropPhotos = false;
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->photoDropTargetAt(onProject), std::nullopt);
+}
+
+TEST_F(ProjectTreeTest, thumbnailBounds)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    KorvaneProjectTree unshown(inputs);
+    EXPECT_EQ(unshown.captureThumbnailBounds(u"plan"_s), std::nullopt);
+
+    auto tree = shownTree(inputs, 260);
+    const QWidget *thumb = tree->tileFor(u"plan"_s)->thumbnail();
+    const std::optional<QRectF> whole = tree->captureThumbnailBounds(u"plan"_s);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->size(), QSizeF(thumb->size()));
+
+    QScrollBar *bar = tree->scrollArea()->verticalScrollBar();
+    const int thumbTop = thumb->mapTo(tree->scrollArea()->widget(), QPoint(0, 0)).y();
+    bar->setValue(thumbTop + thumb->height() / 2);
+    QApplication::processEvents();
+    const std::optional<QRectF> half = tree->captureThumbnailBounds(u"plan"_s);
+    ASSERT_TRUE(half.has_value());
+    EXPECT_NEAR(half->height(), thumb->height() / 2.0, 1.0);
+    bar->setValue(thumbTop + thumb->height() + 5);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->captureThumbnailBounds(u"plan"_s), std::nullopt);
+    bar->setValue(0);
+
+    EXPECT_EQ(tree->captureThumbnailBounds(u"garage-1"_s), std::nullopt); // closed section
+    tree->setSectionOpen(u"space-garage"_s, true);
+    QApplication::processEvents();
+    tree->scrollArea()->ensureWidgetVisible(tree->tileFor(u"garage-1"_s));
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->captureThumbnailBounds(u"garage-1"_s).has_value());
+    tree->selectFloor(u"upper"_s);
+    EXPECT_EQ(tree->captureThumbnailBounds(u"garage-1"_s), std::nullopt); // other floor
+}
+
+TEST_F(ProjectTreeTest, selectionAndHoverKeepTheThumbnails)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    inputs.selectedCaptureId = u"garage-1"_s; // the floor stays when the selection moves on it
+    auto tree = shownTree(inputs);
+    ProjectTreeCaptureTile *tile = tree->tileFor(u"linked"_s);
+    const int builds = tree->buildCount();
+    inputs.selectedCaptureId = u"linked"_s;
+    tree->setInputs(inputs);
+    tree->setCaptureHover(*inputs.package.captureById(u"plan"_s), QPointF(3, 3));
+    EXPECT_EQ(tree->buildCount(), builds);
+    EXPECT_EQ(tree->tileFor(u"linked"_s), tile);
+    EXPECT_EQ(tile->thumbnailLoads(), 1);
+    EXPECT_TRUE(tile->state().selected);
+    EXPECT_TRUE(tree->tileFor(u"plan"_s)->state().highlighted);
+    EXPECT_TRUE(tile->state().linked);
+
+    inputs.compact = true;
+    tree->setInputs(inputs);
+    EXPECT_EQ(tree->tileFor(u"linked"_s), tile);
+    EXPECT_EQ(tile->thumbnail()->size(), QSize(72, 72));
+    EXPECT_EQ(tile->thumbnailLoads(), 1);
+}
+
+TEST_F(ProjectTreeTest, dragIntoTheSameFolderIsRefused)
+{
+    auto tree = shownTree(houseTreeInputs(calls));
+    ProjectTreeSection *kitchen = tree->sectionFor(u"folder-kitchen"_s);
+    ASSERT_NE(kitchen, nullptr);
+    EXPECT_TRUE(kitchen->acceptDrops());
+    KorvaneProjectTreeInputs readOnly = houseTreeInputs(calls, false);
+    tree->setInputs(readOnly);
+    EXPECT_FALSE(tree->sectionFor(u"folder-kitchen"_s)->acceptDrops());
+}
+
+TEST_F(ProjectTreeTest, archiveSectionCountsTheChosenFloor)
+{
+    auto tree = shownTree(houseTreeInputs(calls));
+    const auto archiveTitle = [&] {
+        return tree->sectionFor(u"archive"_s)->findChild<ProjectTreeSectionLabel *>()->toolTip();
+    };
+    EXPECT_EQ(archiveTitle(), u"Arhiv (1)"_s);
+    tree->selectFloor(u"ground"_s);
+    EXPECT_EQ(archiveTitle(), u"Arhiv (0)"_s);
+    EXPECT_EQ(tree->sectionFor(u"archive"_s)->objectName(), u"cloud-archived-captures"_s);
+}
+
+QStringList keysOf(const auto &entries)
+{
+    QStringList keys;
+    for (const auto &entry : entries) {
+        keys.append(entry.key.isEmpty() ? entry.text : entry.key);
+    }
+    return keys;
+}
+
+TEST_F(ProjectTreeTest, captureMenuEntries)
+{
+    const KorvaneProjectTreeInputs edit = houseTreeInputs(calls);
+    KorvaneProjectTreeInputs readOnly = houseTreeInputs(calls, false);
+    readOnly.onMoveToMeasurement = [](const ViewerCapture &) {};
+    const ViewerCapture photo = *edit.package.captureById(u"linked"_s);
+    EXPECT_EQ(keysOf(captureMenuEntries(edit, photo, false)),
+        (QStringList{ u"capture-information-linked"_s, u"cloud-photo-download-linked"_s,
+            u"cloud-photo-archive-linked"_s }));
+    EXPECT_EQ(keysOf(captureMenuEntries(edit, photo, true)),
+        (QStringList{ u"capture-information-linked"_s, u"cloud-photo-download-linked"_s,
+            u"cloud-photo-restore-linked"_s }));
+    EXPECT_EQ(keysOf(captureMenuEntries(readOnly, photo, false)),
+        (QStringList{ u"capture-information-linked"_s, u"capture-move-measurement-linked"_s,
+            u"cloud-photo-download-linked"_s }));
+    EXPECT_EQ(keysOf(captureMenuEntries(readOnly, photo, true)),
+        (QStringList{ u"capture-information-linked"_s, u"cloud-photo-download-linked"_s }));
+
+    runCaptureMenuAction(edit, CloudCaptureContextAction::toggleArchive, photo, true);
+    runCaptureMenuAction(readOnly, CloudCaptureContextAction::toggleArchive, photo, false);
+    EXPECT_EQ(calls.log, QStringList{ u"restore linked"_s });
+}
+
+TEST_F(ProjectTreeTest, folderMenuEntries)
+{
+    const KorvaneProjectTreeInputs edit = houseTreeInputs(calls);
+    const KorvaneProjectTreeInputs readOnly = houseTreeInputs(calls, false);
+    const ViewerProjectPackage &package = edit.package;
+    KorvaneFolder fromTarnel = package.folders.at(1);
+    fromTarnel.storedOrigin = KorvaneFolderOrigin::tarnel;
+    struct Row
+    {
+        const char *name;
+        const KorvaneProjectTreeInputs &inputs;
+        KorvaneFolder folder;
+        QStringList keys;
+    };
+    const QList<Row> rows{
+        { "root", edit, package.folders.at(0),
+            { u"folder-create-root"_s, u"folder-export-root"_s } },
+        { "plain", edit, package.folders.at(1),
+            { u"folder-create-kitchen"_s, u"folder-rename-kitchen"_s, u"folder-export-kitchen"_s,
+                u"Arhiviraj"_s, u"folder-delete-kitchen"_s } },
+        { "from the sibling program", edit, fromTarnel,
+            { u"folder-create-kitchen"_s, u"folder-rename-kitchen"_s, u"folder-export-kitchen"_s,
+                u"Arhiviraj"_s } },
+        { "managed", edit, package.folders.at(2),
+            { u"folder-create-managed"_s, u"folder-export-managed"_s,
+                u"Ime in strukturo uredi v Tarnelu"_s, u"Arhiviraj"_s } },
+        { "read-only", readOnly, package.folders.at(2),
+            { u"folder-export-managed"_s, u"Ime in strukturo uredi v Tarnelu"_s } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(keysOf(folderMenuEntries(row.inputs, row.folder)), row.keys);
+    }
+    EXPECT_EQ(folderMenuEntries(edit, package.folders.at(0)).first().text, u"Nova mapa"_s);
+    EXPECT_EQ(folderMenuEntries(edit, package.folders.at(1)).first().text, u"Nova podmapa"_s);
+    runFolderMenuAction(edit, FolderContextAction::create, package.folders.at(0));
+    runFolderMenuAction(edit, FolderContextAction::create, package.folders.at(1));
+    runFolderMenuAction(readOnly, FolderContextAction::remove, package.folders.at(1));
+    EXPECT_EQ(calls.log, (QStringList{ u"create top"_s, u"create kitchen"_s }));
+}
+
+TEST_F(ProjectTreeTest, informationLeavesOutWhatIsNotThere)
+{
+    ViewerProjectPackage package = houseTreePackage();
+    const auto labelsOf = [&](const ViewerCapture &capture, bool archived) {
+        QStringList labels;
+        for (const CaptureInformationField &field :
+            captureInformationFields(package, capture, archived)) {
+            labels.append(field.label);
+        }
+        return labels;
+    };
+    ViewerCapture inRoot = *package.captureById(u"linked"_s);
+    inRoot.capture.roomName = u"   "_s;
+    inRoot.capture.floorLevelId = u"gone"_s;
+    EXPECT_EQ(labelsOf(inRoot, false),
+        (QStringList{ u"Opis"_s, u"Projekt"_s, u"Datoteka"_s, u"Velikost"_s, u"Sloji"_s,
+            u"Elementi"_s, u"Ustvarjeno"_s }));
+    ViewerCapture inKitchen = *package.captureById(u"kitchen-1"_s);
+    inKitchen.capture.roomName = u"Kuhinja"_s;
+    EXPECT_EQ(labelsOf(inKitchen, true),
+        (QStringList{ u"Opis"_s, u"Projekt"_s, u"Mapa"_s, u"Prostor"_s, u"Etaža"_s,
+            u"Datoteka"_s, u"Velikost"_s, u"Sloji"_s, u"Elementi"_s, u"Ustvarjeno"_s,
+            u"Stanje"_s }));
+    const QList<CaptureInformationField> fields = captureInformationFields(package, inRoot, false);
+    EXPECT_EQ(fields.at(0).value, u"Povezana fotografija · klikni oznako na tlorisu"_s);
+    EXPECT_EQ(fields.at(3).value, u"4032 × 3024 px"_s);
+    EXPECT_EQ(fields.at(5).value, u"0 črt · 0 površin · 0 opomb · 0 oznak"_s);
+    EXPECT_EQ(captureInformationFields(package, *package.captureById(u"plan"_s), false)
+                  .at(0)
+                  .value,
+        u"Tloris"_s);
+    EXPECT_TRUE(captureCreatedText(minutesAfterStart(0)).contains(u':'));
+}
+
+} // namespace
+} // namespace korvane
