@@ -3,7 +3,14 @@
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
 #include "workspace/capture_source_reader.h"
+#include "workspace/composition/workspace_canvas_composition.h"
+#include "workspace/composition/workspace_floor_plans.h"
+#include "workspace/composition/workspace_photo_actions.h"
+#include "workspace/composition/workspace_review_controller.h"
+#include "shell/page/korvane_viewer_page.h"
 #include "workspace/korvane_workspace_page.h"
+#include "workspace/layout/workspace_layout_controller.h"
+#include "workspace/layout/workspace_screen.h"
 #include "workspace/workspace_seams.h"
 
 namespace korvane {
@@ -30,19 +37,53 @@ KorvaneWorkspaceController::KorvaneWorkspaceController(
     fillIn(m_seams.review);
     fillIn(m_seams.homeSections);
     fillIn(m_seams.measuredAnchors);
+    fillIn(m_seams.reviewController);
+    fillIn(m_seams.floorPlans);
+    fillIn(m_seams.photoActions);
     m_selection = std::make_unique<CaptureSelectionController>(
         *m_page, m_state, *m_seams.sourceReader, *m_seams.archive, *m_seams.review);
     m_navigation = std::make_unique<CaptureNavigationController>(*m_page, m_state, *m_selection,
         m_projectTree, *m_seams.archive, *m_seams.homeSections, *m_seams.measuredAnchors);
+    m_composition = std::make_unique<WorkspaceCanvasComposition>(*m_page, m_state, *m_selection,
+        *m_navigation, *m_seams.reviewController, *m_seams.floorPlans, *m_seams.photoActions);
 }
 
-KorvaneWorkspaceController::~KorvaneWorkspaceController() = default;
-
-PageHookFactory<PageWorkspaceHooks> KorvaneWorkspaceController::factory()
+// The layout goes first: its screen reads the selection and navigation while it lives.
+KorvaneWorkspaceController::~KorvaneWorkspaceController()
 {
-    return [](KorvaneViewerPage &page) -> std::unique_ptr<PageWorkspaceHooks> {
+    m_layout.reset();
+}
+
+QSet<QString> KorvaneWorkspaceController::archivedCaptureIds() const
+{
+    return m_seams.archive->archivedCaptureIds();
+}
+
+QWidget *KorvaneWorkspaceController::createView(KorvaneViewerPage &page)
+{
+    if (!m_layout) {
+        m_layout = std::make_unique<WorkspaceLayoutController>(page, *this);
+    }
+    return m_layout->createScreen(&page);
+}
+
+void KorvaneWorkspaceController::refreshView()
+{
+    if (m_layout) {
+        m_layout->rebuild();
+    }
+}
+
+PageHookFactory<PageWorkspaceHooks> KorvaneWorkspaceController::factory(
+    KorvaneWorkspaceSeamsMaker fill)
+{
+    return [fill](KorvaneViewerPage &page) -> std::unique_ptr<PageWorkspaceHooks> {
+        KorvaneWorkspaceSeams seams;
+        if (fill) {
+            fill(seams);
+        }
         return std::make_unique<KorvaneWorkspaceController>(
-            std::make_unique<KorvaneWorkspacePage>(page));
+            std::make_unique<KorvaneWorkspacePage>(page), std::move(seams));
     };
 }
 

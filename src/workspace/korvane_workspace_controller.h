@@ -3,8 +3,12 @@
 #include "shell/page/korvane_project_tree_controller.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
+#include "workspace/composition/workspace_floor_plans.h"
+#include "workspace/composition/workspace_photo_actions.h"
+#include "workspace/composition/workspace_review_controller.h"
 #include "workspace/workspace_state.h"
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -13,14 +17,16 @@ class CaptureNavigationController;
 class CaptureSelectionController;
 class CaptureSourceReader;
 class WorkspaceArchiveProjection;
+class WorkspaceCanvasComposition;
 class WorkspaceHomeSections;
+class WorkspaceLayoutController;
 class WorkspaceMeasuredAnchors;
 class WorkspacePage;
 class WorkspaceReviewActivation;
 
 // What the workspace is given by later subsystems; each empty member does nothing (nothing
-// archived, no review, no home sections, no measured anchors) and the photos are read
-// through the process-wide source store.
+// archived, no review, no home sections, no measured anchors, no floor plans, no photo
+// operations) and the photos are read through the process-wide source store.
 struct KorvaneWorkspaceSeams
 {
     std::unique_ptr<CaptureSourceReader> sourceReader;
@@ -28,7 +34,13 @@ struct KorvaneWorkspaceSeams
     std::unique_ptr<WorkspaceReviewActivation> review;
     std::unique_ptr<WorkspaceHomeSections> homeSections;
     std::unique_ptr<WorkspaceMeasuredAnchors> measuredAnchors;
+    std::unique_ptr<WorkspaceReviewController> reviewController;
+    std::unique_ptr<WorkspaceFloorPlans> floorPlans;
+    std::unique_ptr<WorkspacePhotoActions> photoActions;
 };
+
+// Fills in the seams a program gives the workspace (the app's floor plans, ...).
+using KorvaneWorkspaceSeamsMaker = std::function<void(KorvaneWorkspaceSeams &seams)>;
 
 // The open-project workspace of the main page, owned by the page through its workspace
 // hooks: the capture selection with the edit rules (CaptureSelectionController) and the
@@ -41,13 +53,19 @@ public:
         std::unique_ptr<WorkspacePage> page, KorvaneWorkspaceSeams seams = {});
     ~KorvaneWorkspaceController() override;
 
-    // The page's workspace, for PageServices.
-    static PageHookFactory<PageWorkspaceHooks> factory();
+    // The page's workspace, for PageServices, with the seams `fill` gives it.
+    static PageHookFactory<PageWorkspaceHooks> factory(KorvaneWorkspaceSeamsMaker fill = {});
 
     CaptureSelectionController &selection() const { return *m_selection; }
     CaptureNavigationController &navigation() const { return *m_navigation; }
     KorvaneProjectTreeController &projectTree() { return m_projectTree; }
     const WorkspaceState &state() const { return m_state; }
+    QSet<QString> archivedCaptureIds() const;
+    WorkspaceLayoutController *layout() const { return m_layout.get(); }
+    WorkspaceState &state() { return m_state; }
+    WorkspacePage &page() const { return *m_page; }
+    // What the centre of the workspace shows (WorkspacePhotoArea builds from it).
+    WorkspaceCanvasComposition &composition() const { return *m_composition; }
 
     ViewerCapture effectiveCapture(const ViewerCapture &capture) override;
     bool canEdit() const override;
@@ -58,6 +76,8 @@ public:
     void clearPhotoLinkHover() override;
     void clearRailHover() override;
     bool canMutateCloudProject() const override;
+    QWidget *createView(KorvaneViewerPage &page) override;
+    void refreshView() override;
 
 private:
     std::unique_ptr<WorkspacePage> m_page;
@@ -66,6 +86,8 @@ private:
     KorvaneProjectTreeController m_projectTree;
     std::unique_ptr<CaptureSelectionController> m_selection;
     std::unique_ptr<CaptureNavigationController> m_navigation;
+    std::unique_ptr<WorkspaceLayoutController> m_layout;
+    std::unique_ptr<WorkspaceCanvasComposition> m_composition;
 };
 
 } // namespace korvane

@@ -23,6 +23,7 @@ struct WorkspaceState
     std::optional<QPointF> treeHoverPosition;
     std::optional<PhotoLinkHoverData> photoLinkHover;
     std::optional<QString> photoLinkHoverCaptureId; // the capture the link was hovered on
+    std::optional<ViewerCapture> treeDragCapture; // the capture the project tree drags now
 
     void clearTreeHover()
     {

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "review/review_geometry.h"
+#include "review/review_rows.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace korvane {
+
+struct ViewerCapture;
+
+// A frozen view of the review's binding and load counter: a write carried by it applies only
+// while nothing changed the binding (another photo shown, another account signed in).
+struct WorkspaceReviewTicket
+{
+    quint64 binding = 0;
+    quint64 load = 0;
+
+    bool operator==(const WorkspaceReviewTicket &) const = default;
+};
+
+// The page's review controller as the photo area sees it: what the canvas shows of the review
+// of the shown capture, the review's modes, and its writes and dialogs. The default is no
+// review at all: nothing shown, nothing writable, comments in 16 px and dark grey.
+class WorkspaceReviewController
+{
+public:
+    static constexpr double defaultCommentFontSize = 16;
+    static constexpr qint64 defaultCommentColor = 0xFF302F34;
+
+    virtual ~WorkspaceReviewController();
+
+    // The signed-in reviewer of the loaded review; none without one.
+    virtual std::optional<QString> actorId() const { return std::nullopt; }
+    virtual bool placingComment() const { return false; }
+    virtual double commentFontSize() const { return defaultCommentFontSize; }
+    virtual qint64 commentColor() const { return defaultCommentColor; }
+    virtual bool missingVisible() const { return false; }
+    virtual bool canWrite() const { return false; }
+    virtual bool canEditPresentation() const { return false; }
+
+    // What the canvas draws of the review of `capture`: the requests and comments shown, and
+    // the document lines hidden (`pageHidden`, the lines the user hid, plus the lines an open
+    // request is drawn in place of).
+    virtual QList<MissingMeasurementRequest> visibleRequests(const ViewerCapture &capture) const;
+    virtual QList<ReviewComment> visibleComments(const ViewerCapture &capture) const;
+    virtual QSet<QString> hiddenLineIds(
+        const ViewerCapture &capture, const QSet<QString> &pageHidden) const
+    {
+        Q_UNUSED(capture);
+        return pageHidden;
+    }
+
+    // A ticket of the current binding, none while writing is not allowed.
+    virtual std::optional<WorkspaceReviewTicket> freeze() { return std::nullopt; }
+    virtual bool isCurrent(const WorkspaceReviewTicket &ticket) const
+    {
+        Q_UNUSED(ticket);
+        return false;
+    }
+
+    virtual void setPlacingComment(bool placing) { Q_UNUSED(placing); }
+    virtual void setMissingVisible(bool visible) { Q_UNUSED(visible); }
+    virtual void setDrawing(bool drawing) { Q_UNUSED(drawing); }
+    virtual void setCommentStyle(double fontSize, qint64 color)
+    {
+        Q_UNUSED(fontSize);
+        Q_UNUSED(color);
+    }
+
+    virtual void updateComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment,
+        const ReviewCommentPresentation &presentation)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(comment);
+        Q_UNUSED(presentation);
+    }
+    virtual void withdrawComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(comment);
+    }
+    virtual void withdrawLine(
+        const WorkspaceReviewTicket &ticket, const MissingMeasurementRequest &request)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(request);
+    }
+    virtual void updateMissingGeometry(const WorkspaceReviewTicket &ticket,
+        const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(request);
+        Q_UNUSED(geometry);
+    }
+
+    // The dialogs: the new missing-measurement request for a drawn line, and the text of an
+    // image comment (a new one without `comment`).
+    virtual void showLineDialog(const WorkspaceReviewTicket &ticket, const ReviewLineGeometry &line)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(line);
+    }
+    virtual void showImageCommentDialog(const ReviewCommentPresentation &presentation,
+        const std::optional<ReviewComment> &comment)
+    {
+        Q_UNUSED(presentation);
+        Q_UNUSED(comment);
+    }
+};
+
+} // namespace korvane
