@@ -1,5 +1,7 @@
 #include "shell/viewer_update_controller.h"
 
+#include "cloud/cloud_future.h"
+
 namespace korvane {
 
 ViewerUpdateController::ViewerUpdateController(QString channel,
@@ -11,6 +13,55 @@ ViewerUpdateController::ViewerUpdateController(QString channel,
     , m_manifestAddress(std::move(manifestAddress))
     , m_check(std::move(check))
 {
+}
+
+QFuture<std::optional<ViewerUpdate>> ViewerUpdateController::checkForUpdate()
+{
+    if (m_inFlight) {
+        return *m_inFlight;
+    }
+    const quint64 number = ++m_checkNumber;
+    SharedPromise<std::optional<ViewerUpdate>> promise;
+    m_inFlight = promise.future();
+    // The previous check time stays shown while the new check runs.
+    m_result = { ViewerUpdateCheckStatus::checking, m_result.checkTime, std::nullopt };
+    Q_EMIT changed();
+
+    const auto complete = [this, promise, number](const ViewerUpdateCheckResult &result) {
+        if (promise.isFinished()) {
+            return;
+        }
+        m_result = result;
+        if (result.status == ViewerUpdateCheckStatus::updateAvailable && result.update) {
+            ++m_updateOffers;
+        }
+        if (number == m_checkNumber) {
+            m_inFlight.reset();
+        }
+        Q_EMIT changed();
+        promise.resolve(result.update);
+    };
+    const auto unavailableNow = [] {
+        return ViewerUpdateCheckResult { ViewerUpdateCheckStatus::unavailable,
+            Instant::now().toUtc(), std::nullopt };
+    };
+    QFuture<ViewerUpdateCheckResult> check;
+    try {
+        check = m_check ? m_check() : QtFuture::makeReadyFuture(unavailableNow());
+    } catch (...) {
+        check = QtFuture::makeReadyFuture(unavailableNow());
+    }
+    check
+        .then(this,
+            [complete, unavailableNow](QFuture<ViewerUpdateCheckResult> done) {
+                try {
+                    complete(done.result());
+                } catch (...) {
+                    complete(unavailableNow());
+                }
+            })
+        .onCanceled(this, [complete, unavailableNow] { complete(unavailableNow()); });
+    return promise.future();
 }
 
 } // namespace korvane

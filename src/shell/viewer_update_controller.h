@@ -5,14 +5,16 @@
 #include <QFuture>
 #include <QObject>
 
+#include <optional>
+
 #include <functional>
 
 namespace korvane {
 
 // The state of the app's update checks that the update prompt and the About dialog share. It
 // holds the app's identity, the release manifest's address and the check operation, and starts
-// idle: nothing in flight, no update offered yet. Running checks (one at a time, counting the
-// updates found in `updateOffers`) comes with the update service that fetches the manifest.
+// idle. It runs one check at a time: callers that ask during a check share its outcome, and
+// each check that finds an update adds one to `updateOffers`.
 class ViewerUpdateController : public QObject
 {
     Q_OBJECT
@@ -29,9 +31,12 @@ public:
     const QUrl &manifestAddress() const { return m_manifestAddress; }
     const CheckOperation &checkOperation() const { return m_check; }
     const ViewerUpdateCheckResult &result() const { return m_result; }
-    bool isCheckInFlight() const { return false; }
+    bool isCheckInFlight() const { return m_inFlight.has_value(); }
     // Grows by one each time a check finds an update, so that each finding is offered once.
     int updateOffers() const { return m_updateOffers; }
+
+    // Runs a check, or joins the one in flight; gives the update found, or none. Never fails.
+    QFuture<std::optional<ViewerUpdate>> checkForUpdate();
 
 Q_SIGNALS:
     void changed();
@@ -43,6 +48,8 @@ private:
     CheckOperation m_check;
     ViewerUpdateCheckResult m_result;
     int m_updateOffers = 0;
+    std::optional<QFuture<std::optional<ViewerUpdate>>> m_inFlight;
+    quint64 m_checkNumber = 0;
 };
 
 } // namespace korvane

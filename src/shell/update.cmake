@@ -1,0 +1,25 @@
+# The updater: the release manifest's rules, the check, the installer download and its checks,
+# the hand-over to the helper process (its files, token, script and arguments) and the relaunch
+# paths; the update folder is this user's alone (its portable and Windows forms).
+list(APPEND shell_sources
+    update/viewer_update_failure.h
+    update/viewer_update_manifest.h update/viewer_update_manifest.cpp
+    update/update_http_get.h update/update_http_get.cpp
+    update/viewer_update_folder.h
+    update/viewer_update_handover.h update/viewer_update_handover.cpp
+    update/viewer_update_helper_script.cpp
+    update/viewer_update_relaunch_file.h update/viewer_update_relaunch.cpp
+    update/viewer_update_service.h update/viewer_update_service.cpp
+    update/viewer_update_download.cpp update/viewer_update_launch.cpp)
+if(WIN32)
+    list(APPEND shell_sources update/viewer_update_folder_win.cpp)
+else()
+    list(APPEND shell_sources update/viewer_update_folder_portable.cpp)
+endif()
+list(APPEND shell_libs korvane_cloud korvane_platform korvane_build_constants Qt6::Network)
+# The helper program that installs an update outside Windows (Windows runs the helper script); it
+# lies beside the app's executable, where the app looks for it.
+add_executable(korvane_update_helper update/helper/korvane_update_helper.cpp)
+target_link_libraries(korvane_update_helper PRIVATE Qt6::Core)
+set_target_properties(korvane_update_helper PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
