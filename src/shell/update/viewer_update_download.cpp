@@ -138,7 +138,7 @@ QFuture<QString> ViewerUpdateService::downloadAndVerify(
                     }
                     return target;
                 })
-            .onFailed(this, [partial](const QFuture<QString> &) -> QString {
+            .onFailed(this, [partial]() -> QString {
                 partial->discard();
                 throw;
             });
