@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QLabel>
 #include <QPainter>
@@ -24,15 +25,49 @@ namespace {
 
 constexpr int kPlainCrumbMaxWidth = 260;
 
-QLabel *iconLabel(char16_t glyph, qreal size, const QColor &color)
+// A glyph in a colour of the theme it stands in, looked up when it paints.
+class HeaderGlyph : public QWidget
 {
-    auto *label = new QLabel(QString(QChar(glyph)));
-    label->setFont(materialIconFont(size));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
+public:
+    enum class Ink { main, secondary };
+    HeaderGlyph(char16_t glyph, Ink ink)
+        : m_glyph(glyph)
+        , m_ink(ink)
+    {
+        setFixedSize(20, 20);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &colors = themeOf(this).colorScheme;
+        QPainter painter(this);
+        paintMaterialIcon(painter, QRectF(rect()), m_glyph, 18,
+            m_ink == Ink::main ? colors.onSurface : colors.onSurfaceVariant);
+    }
+
+private:
+    char16_t m_glyph;
+    Ink m_ink;
+};
+
+// A crumb takes the focus and works with Enter as well as Space.
+class CrumbButton : public QToolButton
+{
+public:
+    CrumbButton() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
 
 // A font glyph as a button icon, drawn sharp for the screen's pixel ratio.
 QIcon glyphIcon(char16_t glyph, int size, const QColor &color)
@@ -67,6 +102,7 @@ QScrollArea *scrollingStrip(QWidget *path)
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(false);
+    strip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     strip->viewport()->setAutoFillBackground(false);
     path->adjustSize();
     strip->setWidget(path);
@@ -93,7 +129,7 @@ ViewerBreadcrumbEntry::ViewerBreadcrumbEntry(const ViewerBreadcrumbItem &item, b
     }
     if (last && !item.action) {
         if (item.icon) {
-            layout->addWidget(iconLabel(*item.icon, 18, theme.colorScheme.onSurface));
+            layout->addWidget(new HeaderGlyph(*item.icon, HeaderGlyph::Ink::main));
         }
         auto *text = new QLabel;
         text->setObjectName(item.key);
@@ -105,7 +141,7 @@ ViewerBreadcrumbEntry::ViewerBreadcrumbEntry(const ViewerBreadcrumbItem &item, b
         m_content = text;
         return;
     }
-    auto *button = new QToolButton;
+    auto *button = new CrumbButton;
     button->setObjectName(item.key);
     button->setAutoRaise(true);
     button->setMinimumHeight(32);
@@ -139,10 +175,9 @@ ViewerBreadcrumbPath::ViewerBreadcrumbPath(const QList<ViewerBreadcrumbItem> &it
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    const QColor secondary = themeOf(parent).colorScheme.onSurfaceVariant;
     for (int index = 0; index < items.size(); ++index) {
         if (index > 0) {
-            row->addWidget(iconLabel(treeGlyphs::chevronRight, 18, secondary));
+            row->addWidget(new HeaderGlyph(treeGlyphs::chevronRight, HeaderGlyph::Ink::secondary));
         }
         row->addWidget(new ViewerBreadcrumbEntry(items.at(index), index == items.size() - 1, this));
     }

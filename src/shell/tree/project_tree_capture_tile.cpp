@@ -300,8 +300,8 @@ void ProjectTreeCaptureTile::paintEvent(QPaintEvent *)
 
 void ProjectTreeCaptureTile::paintCornerBadge(QPainter &painter) const
 {
-    const bool plan = m_capture.capture.kind == KorvaneCaptureKind::floorPlan;
-    if (!plan && !m_state.linked) {
+    const CornerBadge badge = cornerBadge();
+    if (badge == CornerBadge::none) {
         return;
     }
     const QRect thumb = thumbnailRect();
@@ -310,7 +310,21 @@ void ProjectTreeCaptureTile::paintCornerBadge(QPainter &painter) const
     painter.setBrush(kAccent);
     painter.drawEllipse(corner.adjusted(1, 1, -1, -1));
     paintMaterialIcon(
-        painter, corner, plan ? treeGlyphs::map : treeGlyphs::addPhoto, 12, Qt::white);
+        painter, corner, badge == CornerBadge::floorPlan ? treeGlyphs::map : treeGlyphs::addPhoto,
+        12, Qt::white);
+}
+
+ProjectTreeCaptureTile::CornerBadge ProjectTreeCaptureTile::cornerBadge() const
+{
+    if (m_capture.capture.kind == KorvaneCaptureKind::floorPlan) {
+        return CornerBadge::floorPlan;
+    }
+    return m_state.linked ? CornerBadge::linked : CornerBadge::none;
+}
+
+QWidget *ProjectTreeCaptureTile::measurementBadge() const
+{
+    return m_measurementBadge;
 }
 
 void ProjectTreeCaptureTile::placeOverlays()

@@ -59,6 +59,10 @@ public:
     const State &state() const { return m_state; }
     void setActions(Actions actions) { m_actions = std::move(actions); }
     void setMeasuredAnchorIds(const QSet<QString> &ids);
+    // The badge at the thumbnail's bottom right: a floor plan's map, else a linked photo's mark.
+    enum class CornerBadge { none, floorPlan, linked };
+    CornerBadge cornerBadge() const;
+    QWidget *measurementBadge() const;
     QWidget *thumbnail() const;
     int thumbnailLoads() const { return m_thumbnailLoads; }
 

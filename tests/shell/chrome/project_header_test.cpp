@@ -4,6 +4,7 @@
 #include "look/viewer_theme_scope.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -94,6 +95,12 @@ TEST_F(ProjectHeaderTest, inTheGridTheProjectCrumbIsLastBoldAndClickable)
     project->click();
     toggle->click();
     EXPECT_EQ(log, (QStringList{ u"project"_s, u"grid"_s }));
+    // Crumbs take the focus and work with Enter too.
+    EXPECT_EQ(project->focusPolicy(), Qt::StrongFocus);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(project, &enter);
+    EXPECT_EQ(log.last(), u"project"_s);
+    EXPECT_EQ(log.size(), 3);
 }
 
 TEST_F(ProjectHeaderTest, standalonePhotoShowsItsFileNameAndSize)

@@ -10,6 +10,8 @@
 #include "tree_fixture.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -175,14 +177,18 @@ TEST_F(ProjectTreeTest, photoDropTargets)
 TEST_F(ProjectTreeTest, thumbnailBounds)
 {
     KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    KorvaneProjectTreeController controller;
+    EXPECT_EQ(controller.captureThumbnailBounds(u"plan"_s), std::nullopt); // never attached
     KorvaneProjectTree unshown(inputs);
     EXPECT_EQ(unshown.captureThumbnailBounds(u"plan"_s), std::nullopt);
 
+    inputs.controller = &controller;
     auto tree = shownTree(inputs, 260);
     const QWidget *thumb = tree->tileFor(u"plan"_s)->thumbnail();
     const std::optional<QRectF> whole = tree->captureThumbnailBounds(u"plan"_s);
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->size(), QSizeF(thumb->size()));
+    EXPECT_EQ(controller.captureThumbnailBounds(u"plan"_s), whole);
 
     QScrollBar *bar = tree->scrollArea()->verticalScrollBar();
     const int thumbTop = thumb->mapTo(tree->scrollArea()->widget(), QPoint(0, 0)).y();
@@ -236,6 +242,34 @@ TEST_F(ProjectTreeTest, dragIntoTheSameFolderIsRefused)
     ProjectTreeSection *kitchen = tree->sectionFor(u"folder-kitchen"_s);
     ASSERT_NE(kitchen, nullptr);
     EXPECT_TRUE(kitchen->acceptDrops());
+    const auto dragged = [](const QString &captureId) {
+        auto *data = new QMimeData;
+        data->setData(projectTreeCaptureMimeType(), captureId.toUtf8());
+        return std::unique_ptr<QMimeData>(data);
+    };
+    const QPoint inside = kitchen->rect().center();
+    const auto enter = dragged(u"kitchen-1"_s);
+    QDragEnterEvent enterSame(inside, Qt::MoveAction, enter.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(kitchen, &enterSame);
+    EXPECT_EQ(tree->dragOverFolderId(), u"kitchen"_s); // marked while over it
+    EXPECT_TRUE(tree->sectionFor(u"folder-kitchen"_s)->isMarked());
+    EXPECT_EQ(enterSame.dropAction(), Qt::IgnoreAction);
+    QDropEvent dropSame(QPointF(inside), Qt::MoveAction, enter.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(kitchen, &dropSame);
+    EXPECT_EQ(tree->dragOverFolderId(), std::nullopt);
+    EXPECT_TRUE(calls.log.isEmpty());
+
+    const auto other = dragged(u"garage-1"_s);
+    QDragEnterEvent enterOther(inside, Qt::MoveAction, other.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(kitchen, &enterOther);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(kitchen, &leave);
+    EXPECT_EQ(tree->dragOverFolderId(), std::nullopt);
+    QApplication::sendEvent(kitchen, &enterOther);
+    QDropEvent drop(QPointF(inside), Qt::MoveAction, other.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(kitchen, &drop);
+    EXPECT_EQ(calls.log, QStringList{ u"move garage-1 to kitchen"_s });
+
     KorvaneProjectTreeInputs readOnly = houseTreeInputs(calls, false);
     tree->setInputs(readOnly);
     EXPECT_FALSE(tree->sectionFor(u"folder-kitchen"_s)->acceptDrops());
@@ -251,6 +285,49 @@ TEST_F(ProjectTreeTest, archiveSectionCountsTheChosenFloor)
     tree->selectFloor(u"ground"_s);
     EXPECT_EQ(archiveTitle(), u"Arhiv (0)"_s);
     EXPECT_EQ(tree->sectionFor(u"archive"_s)->objectName(), u"cloud-archived-captures"_s);
+}
+
+TEST_F(ProjectTreeTest, badgesOnTheTiles)
+{
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    for (ViewerCapture &capture : inputs.package.captures) {
+        if (capture.capture.id == u"garage-1"_s) {
+            capture.capture.photoName = u"M3 vrata"_s;
+        }
+    }
+    auto tree = shownTree(inputs);
+    using Badge = ProjectTreeCaptureTile::CornerBadge;
+    EXPECT_EQ(tree->tileFor(u"plan"_s)->cornerBadge(), Badge::floorPlan);
+    EXPECT_EQ(tree->tileFor(u"linked"_s)->cornerBadge(), Badge::linked);
+    ProjectTreeCaptureTile *garage = tree->tileFor(u"garage-1"_s);
+    EXPECT_EQ(garage->cornerBadge(), Badge::none);
+    EXPECT_EQ(garage->measurementBadge()->objectName(), u"capture-measurement-label-garage-1"_s);
+    EXPECT_FALSE(garage->measurementBadge()->isHidden());
+    EXPECT_EQ(garage->measurementBadge()->toolTip(), u"Meritev M3"_s);
+    EXPECT_TRUE(tree->tileFor(u"linked"_s)->measurementBadge()->isHidden());
+}
+
+TEST_F(ProjectTreeTest, tilesAndFloorButtonsWorkFromTheKeyboard)
+{
+    auto tree = shownTree(houseTreeInputs(calls));
+    const auto press = [](QWidget *target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+    ProjectTreeCaptureTile *tile = tree->tileFor(u"linked"_s);
+    EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);
+    press(tile, Qt::Key_Return);
+    press(tile, Qt::Key_Space);
+    EXPECT_EQ(calls.log, (QStringList{ u"select linked"_s, u"select linked"_s }));
+    calls.log.clear();
+    press(tree->findChild<ProjectTreeFloorButton *>(u"viewer-floor-upper"_s), Qt::Key_Return);
+    EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ u"upper"_s, false }));
+    EXPECT_EQ(calls.log, QStringList{ u"select kitchen-1"_s });
+    QWidget *title = tree->sectionFor(u"folder-managed"_s)->titleRow();
+    press(title, Qt::Key_Space);
+    EXPECT_TRUE(tree->sectionFor(u"folder-managed"_s)->isOpen());
 }
 
 QStringList keysOf(const auto &entries)

@@ -97,7 +97,7 @@ TEST_P(ProjectTreeGallery, TreesAndTiles)
     KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
     writePhotos(inputs.package, dir);
     auto *tree = new KorvaneProjectTree(inputs);
-    auto host = frame(tree, 1100);
+    auto host = frame(tree, 1320);
     for (const QString &node : { u"space-garage"_s, u"folder-kitchen"_s, u"folder-managed"_s,
              u"archive"_s }) {
         tree->setSectionOpen(node, true);
