@@ -1,5 +1,6 @@
 #include "workspace/korvane_workspace_controller.h"
 
+#include "shell/page/korvane_viewer_page.h"
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
 #include "workspace/capture_source_reader.h"
@@ -8,6 +9,8 @@
 #include "workspace/composition/workspace_photo_actions.h"
 #include "workspace/composition/workspace_review_controller.h"
 #include "workspace/korvane_workspace_page.h"
+#include "workspace/layout/workspace_layout_controller.h"
+#include "workspace/layout/workspace_screen.h"
 #include "workspace/workspace_seams.h"
 
 namespace korvane {
@@ -45,7 +48,31 @@ KorvaneWorkspaceController::KorvaneWorkspaceController(
         *m_navigation, *m_seams.reviewController, *m_seams.floorPlans, *m_seams.photoActions);
 }
 
-KorvaneWorkspaceController::~KorvaneWorkspaceController() = default;
+// The layout goes first: its screen reads the selection and navigation while it lives.
+KorvaneWorkspaceController::~KorvaneWorkspaceController()
+{
+    m_layout.reset();
+}
+
+QSet<QString> KorvaneWorkspaceController::archivedCaptureIds() const
+{
+    return m_seams.archive->archivedCaptureIds();
+}
+
+QWidget *KorvaneWorkspaceController::createView(KorvaneViewerPage &page)
+{
+    if (!m_layout) {
+        m_layout = std::make_unique<WorkspaceLayoutController>(page, *this);
+    }
+    return m_layout->createScreen(&page);
+}
+
+void KorvaneWorkspaceController::refreshView()
+{
+    if (m_layout) {
+        m_layout->rebuild();
+    }
+}
 
 PageHookFactory<PageWorkspaceHooks> KorvaneWorkspaceController::factory(
     KorvaneWorkspaceSeamsMaker fill)

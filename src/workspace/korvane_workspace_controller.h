@@ -19,6 +19,7 @@ class CaptureSourceReader;
 class WorkspaceArchiveProjection;
 class WorkspaceCanvasComposition;
 class WorkspaceHomeSections;
+class WorkspaceLayoutController;
 class WorkspaceMeasuredAnchors;
 class WorkspacePage;
 class WorkspaceReviewActivation;
@@ -59,6 +60,8 @@ public:
     CaptureNavigationController &navigation() const { return *m_navigation; }
     KorvaneProjectTreeController &projectTree() { return m_projectTree; }
     const WorkspaceState &state() const { return m_state; }
+    QSet<QString> archivedCaptureIds() const;
+    WorkspaceLayoutController *layout() const { return m_layout.get(); }
     WorkspaceState &state() { return m_state; }
     WorkspacePage &page() const { return *m_page; }
     // What the centre of the workspace shows (WorkspacePhotoArea builds from it).
@@ -73,6 +76,8 @@ public:
     void clearPhotoLinkHover() override;
     void clearRailHover() override;
     bool canMutateCloudProject() const override;
+    QWidget *createView(KorvaneViewerPage &page) override;
+    void refreshView() override;
 
 private:
     std::unique_ptr<WorkspacePage> m_page;
@@ -81,6 +86,7 @@ private:
     KorvaneProjectTreeController m_projectTree;
     std::unique_ptr<CaptureSelectionController> m_selection;
     std::unique_ptr<CaptureNavigationController> m_navigation;
+    std::unique_ptr<WorkspaceLayoutController> m_layout;
     std::unique_ptr<WorkspaceCanvasComposition> m_composition;
 };
 

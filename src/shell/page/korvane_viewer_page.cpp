@@ -89,6 +89,7 @@ KorvaneViewerPage::KorvaneViewerPage(
     m_liveness->setFrameRequester([this] { requestFrame(); });
     buildScreen();
     m_openTabs = new PageOpenTabs(*this);
+    showWorkspaceView();
     initState();
 }
 
@@ -124,6 +125,17 @@ void KorvaneViewerPage::buildScreen()
         m_emptyView->openButton()->setEnabled(!m_status->isBusy());
         announceStatusError();
     });
+}
+
+void KorvaneViewerPage::showWorkspaceView()
+{
+    m_workspaceView = m_workspace->createView(*this);
+    if (!m_workspaceView) {
+        return;
+    }
+    layout()->addWidget(m_workspaceView);
+    m_workspaceView->stackUnder(m_messageBar);
+    m_openTabs->rebuild();
 }
 
 // The start, in this order: the lifecycle and the review controller, the draft store, the

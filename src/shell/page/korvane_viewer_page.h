@@ -59,6 +59,9 @@ public:
     PageLifecycle &lifecycle() { return m_lifecycle; }
     ViewerMessageBar *messageBar() const { return m_messageBar; }
     PageEmptyView *emptyView() const { return m_emptyView; }
+    // The workspace's screen, when the workspace makes one; it then stands for the tab preview
+    // and the empty card.
+    QWidget *workspaceView() const { return m_workspaceView; }
 
     PageWorkspaceHooks &workspace() const { return *m_workspace; }
     PageCloudSyncHooks &cloudSync() const { return *m_cloudSync; }
@@ -108,6 +111,7 @@ protected:
 
 private:
     void buildScreen();
+    void showWorkspaceView();
     void initState();
     void createDraftStore();
     void createHomeStores();
@@ -141,6 +145,7 @@ private:
     PathOpener m_pathOpener;
     ViewerMessageBar *m_messageBar = nullptr;
     PageEmptyView *m_emptyView = nullptr;
+    QWidget *m_workspaceView = nullptr;
     PageOpenTabs *m_openTabs = nullptr; // a child of the page
     bool m_frameActionsQueued = false;
 };

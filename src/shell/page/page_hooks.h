@@ -15,8 +15,11 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace korvane {
 
+class KorvaneViewerPage;
 struct PageTab;
 
 // Where in the project tree a dropped photo would go: a folder, or a space of one.
@@ -71,6 +74,17 @@ public:
         return std::nullopt;
     }
     virtual bool canMutateCloudProject() const { return false; }
+
+    // The screen of the open work (top bar, tabs, centre, presentation), made once when the page
+    // builds its screen; the page owns it. None keeps the page's own tab preview and empty card.
+    virtual QWidget *createView(KorvaneViewerPage &page)
+    {
+        Q_UNUSED(page);
+        return nullptr;
+    }
+    // The page's tabs or view changed: the screen shows them as they are now.
+    virtual void refreshView() { }
+
     virtual void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point)
     {
         Q_UNUSED(path);

@@ -46,6 +46,14 @@ PageOpenTabs::~PageOpenTabs() = default;
 
 void PageOpenTabs::rebuild()
 {
+    if (m_page.workspaceView()) {
+        m_view->hide();
+        if (PageEmptyView *empty = m_page.emptyView()) {
+            empty->hide();
+        }
+        m_page.workspace().refreshView();
+        return;
+    }
     const PageTabs &tabs = m_page.tabs();
     const bool showsTab = tabs.activeTab() && !tabs.isShowingHome();
     m_view->setVisible(!tabs.tabs().isEmpty());

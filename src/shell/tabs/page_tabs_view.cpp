@@ -62,7 +62,9 @@ void PageTabsView::rebuild()
             ? std::any_of(tabs.view().editors.cbegin(), tabs.view().editors.cend(),
                 [](const auto &editor) { return editor->isDirty(); })
             : isDirty(tab);
-        shown.append({ tab.id, tab.title, dirty });
+        const bool project = i == tabs.activeIndex() ? tabs.view().package != nullptr
+                                                     : tab.view.package != nullptr;
+        shown.append({ tab.id, tab.title, dirty, project });
     }
     m_strip->setTabs(shown, tabs.activeIndex());
     m_strip->setEnabled(!m_page.status().isBusy());

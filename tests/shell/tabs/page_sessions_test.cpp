@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -375,12 +376,13 @@ TEST_F(PageSessionsTest, TheStripShowsTheTabsAndAsksThePage)
     page->openTabs().rebuild();
     ViewerWorkspaceTabs *strip = page->openTabs().view()->strip();
     ASSERT_EQ(strip->count(), 2);
-    EXPECT_EQ(strip->tabText(0), u"A"_s);
-    EXPECT_EQ(strip->tabText(1), u"B •"_s);
-    EXPECT_EQ(strip->currentIndex(), 1);
-    strip->setCurrentIndex(0); // as the arrow keys do
+    EXPECT_EQ(strip->entryAt(0)->accessibleLabel(), u"A"_s);
+    EXPECT_EQ(strip->entryAt(1)->accessibleLabel(), u"B, neshranjene spremembe"_s);
+    EXPECT_EQ(strip->activeIndex(), 1);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier); // as the keyboard does
+    QApplication::sendEvent(strip->entryAt(0), &space);
     EXPECT_EQ(tabs().activeIndex(), 0);
-    EXPECT_EQ(strip->currentIndex(), 0);
+    EXPECT_EQ(strip->activeIndex(), 0);
     page->status().setBusy(true);
     EXPECT_FALSE(strip->isEnabled());
 }

@@ -1,0 +1,263 @@
+#include "workspace/layout/workspace_layout_controller.h"
+
+#include "canvas/viewer_canvas.h"
+#include "editing/edit_controller.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_status.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "shell/tabs/page_sessions.h"
+#include "workspace/capture_navigation_controller.h"
+#include "workspace/capture_selection_controller.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_screen.h"
+#include "workspace/workspace_seams.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+bool anyDirty(const PageEditors &editors)
+{
+    return std::any_of(editors.cbegin(), editors.cend(),
+        [](const auto &editor) { return editor && editor->isDirty(); });
+}
+
+} // namespace
+
+WorkspaceLayoutController::WorkspaceLayoutController(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, WorkspaceLayoutParts parts)
+    : m_page(page)
+    , m_workspace(workspace)
+    , m_parts(std::move(parts))
+{
+    // The status changes with every operation (busy, progress, failures): each shows.
+    connect(&page.status(), &PageStatus::changed, this, [this] { rebuild(); });
+}
+
+WorkspaceLayoutController::~WorkspaceLayoutController()
+{
+    delete m_screen;
+}
+
+WorkspaceScreen *WorkspaceLayoutController::createScreen(QWidget *parent)
+{
+    if (!m_screen) {
+        m_screen = new WorkspaceScreen(*this, m_parts, [this] { return facts(); }, parent);
+        rebuild();
+    }
+    return m_screen;
+}
+
+WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
+{
+    WorkspaceLayoutFacts facts;
+    PageTabs &tabs = m_page.tabs();
+    const PageViewState &view = tabs.view();
+    for (qsizetype i = 0; i < tabs.tabs().size(); ++i) {
+        const PageTab &tab = *tabs.tabs().at(i);
+        // The shown tab's editors and package live in the view until the page leaves it.
+        const bool active = i == tabs.activeIndex();
+        const PageViewState &state = active ? view : tab.view;
+        facts.tabs.append({ .id = tab.id,
+            .title = tab.title,
+            .dirty = anyDirty(state.editors),
+            .project = state.package != nullptr });
+    }
+    facts.activeIndex = tabs.activeIndex();
+    facts.showingHome = tabs.isShowingHome();
+    facts.package = view.package ? m_page.displayPackage(view.package) : nullptr;
+    facts.selectedCapture = view.selectedCapture;
+    facts.photoBytes = view.photoBytes;
+    facts.imagePath = view.imagePath;
+    facts.busy = m_page.status().isBusy();
+    facts.presentationMode = m_presentationMode;
+    facts.editMode = view.editMode;
+    facts.canEdit = m_workspace.canEdit();
+    facts.canMutateCloudProject = m_workspace.canMutateCloudProject();
+    facts.projectGridShown = view.package && m_workspace.navigation().showingProjectGrid();
+    facts.unorganizedPackage = m_workspace.isUnorganizedPackage();
+    facts.inboxProject = view.package && view.package->project.isInbox;
+    facts.hasCloudService = m_page.inputs().cloudService != nullptr;
+    if (const std::optional<ViewerCloudAccount> &account = m_page.account()) {
+        facts.accountId = account->id;
+        facts.accountEmail = account->email;
+    }
+    facts.hasCloudProject = view.cloudProjectId.has_value();
+    if (view.sharedProject && view.package) {
+        facts.sharedProjectName = view.package->project.name;
+    }
+    facts.reviewInbox = m_page.review().hasInbox();
+    CaptureSelectionController &selection = m_workspace.selection();
+    facts.dirtyEdits = selection.hasDirtyEdits();
+    facts.activeEditor = selection.activeEditor() != nullptr;
+    facts.isEditing = selection.isEditing();
+    facts.gridGeneration = m_workspace.state().grid.current();
+    facts.canvasKey = tabs.canvasKey();
+    facts.archivedCaptureIds = m_workspace.archivedCaptureIds();
+    facts.selectedSpaceId = view.selectedSpaceId;
+    return facts;
+}
+
+void WorkspaceLayoutController::rebuild()
+{
+    if (m_screen) {
+        m_screen->apply(facts());
+    }
+}
+
+void WorkspaceLayoutController::togglePresentationMode()
+{
+    setPresentationMode(!m_presentationMode);
+}
+
+// On only with a capture on screen; off always. The window follows into and out of full screen.
+void WorkspaceLayoutController::setPresentationMode(bool enabled)
+{
+    if (enabled && !facts().captureShown()) {
+        return;
+    }
+    if (enabled == m_presentationMode) {
+        return;
+    }
+    m_presentationMode = enabled;
+    m_page.status().setStatus(enabled
+            ? QStringLiteral("Predstavitev je vključena. Za izhod pritisni F11 ali Escape.")
+            : QStringLiteral("Predstavitev je zaključena."),
+        false);
+    if (QWidget *window = m_screen ? m_screen->window() : nullptr) {
+        if (enabled) {
+            m_restoreMaximized = window->isMaximized();
+            window->showFullScreen();
+        } else if (window->isFullScreen()) {
+            if (m_restoreMaximized) {
+                window->showMaximized();
+            } else {
+                window->showNormal();
+            }
+        }
+    }
+    rebuild();
+}
+
+void WorkspaceLayoutController::toggleEditorMode()
+{
+    m_workspace.selection().toggleEditorMode();
+    rebuild();
+}
+
+void WorkspaceLayoutController::showDataSync()
+{
+    m_page.cloudSync().showDataSync();
+}
+
+void WorkspaceLayoutController::showViewerSettings()
+{
+    m_page.showViewerSettings();
+}
+
+void WorkspaceLayoutController::showAboutDiagnostics()
+{
+    m_page.showAboutDiagnostics();
+}
+
+void WorkspaceLayoutController::chooseFile()
+{
+    m_page.chooseFile();
+}
+
+KorvaneViewerCanvas *WorkspaceLayoutController::canvas() const
+{
+    QWidget *photo = m_screen ? m_screen->photo() : nullptr;
+    if (!photo) {
+        return nullptr;
+    }
+    if (auto *canvas = dynamic_cast<KorvaneViewerCanvas *>(photo)) {
+        return canvas;
+    }
+    return photo->findChild<KorvaneViewerCanvas *>();
+}
+
+void WorkspaceLayoutController::zoomBy(double factor)
+{
+    if (KorvaneViewerCanvas *view = canvas()) {
+        view->zoomBy(factor);
+    }
+}
+
+void WorkspaceLayoutController::fit()
+{
+    if (KorvaneViewerCanvas *view = canvas()) {
+        view->fit(true);
+    }
+}
+
+void WorkspaceLayoutController::rotateClockwise()
+{
+    if (KorvaneViewerCanvas *view = canvas()) {
+        view->rotateClockwise();
+    }
+}
+
+bool WorkspaceLayoutController::cancelReviewPlacement()
+{
+    KorvaneViewerCanvas *view = canvas();
+    return view && view->cancelReviewPlacement();
+}
+
+void WorkspaceLayoutController::undo()
+{
+    if (ViewerEditController *editor = m_workspace.selection().activeEditor()) {
+        editor->undo();
+    }
+}
+
+void WorkspaceLayoutController::redo()
+{
+    if (ViewerEditController *editor = m_workspace.selection().activeEditor()) {
+        editor->redo();
+    }
+}
+
+void WorkspaceLayoutController::removeSelected()
+{
+    if (ViewerEditController *editor = m_workspace.selection().activeEditor()) {
+        editor->removeSelected();
+    }
+}
+
+void WorkspaceLayoutController::cancelDraftAndDeselect()
+{
+    if (ViewerEditController *editor = m_workspace.selection().activeEditor()) {
+        editor->cancelDraft();
+        editor->select(std::nullopt);
+    }
+}
+
+void WorkspaceLayoutController::activateSession(int index)
+{
+    m_page.openTabs().sessions().activateSession(index);
+}
+
+void WorkspaceLayoutController::closeSession(int index)
+{
+    m_page.openTabs().sessions().closeSession(index);
+}
+
+void WorkspaceLayoutController::toggleProjectGrid()
+{
+    m_workspace.navigation().toggleProjectGrid();
+}
+
+void WorkspaceLayoutController::openGridCapture(const ViewerCapture &capture)
+{
+    m_workspace.navigation().openGridCapture(capture);
+}
+
+void WorkspaceLayoutController::selectCaptureFromTree(const ViewerCapture &capture)
+{
+    m_workspace.navigation().selectCaptureFromTree(capture);
+}
+
+} // namespace korvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "workspace/layout/workspace_layout_page.h"
+#include "workspace/layout/workspace_parts.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace korvane {
+
+class KorvaneViewerCanvas;
+class KorvaneViewerPage;
+class KorvaneWorkspaceController;
+class WorkspaceScreen;
+
+// The main window's layout over the real page: reads the page's facts, carries out the
+// controls' operations on the page and the workspace, keeps the presentation switch, and
+// rebuilds the screen whenever the tabs, the view or the status change.
+class WorkspaceLayoutController : public QObject, public WorkspaceLayoutActions
+{
+public:
+    WorkspaceLayoutController(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
+        WorkspaceLayoutParts parts = {});
+    ~WorkspaceLayoutController() override;
+
+    // Makes the screen, once; the caller owns it.
+    WorkspaceScreen *createScreen(QWidget *parent);
+    WorkspaceScreen *screen() const { return m_screen; }
+
+    WorkspaceLayoutFacts facts() const;
+    void rebuild();
+    bool isPresenting() const { return m_presentationMode; }
+
+    void togglePresentationMode() override;
+    void setPresentationMode(bool enabled) override;
+    void toggleEditorMode() override;
+    void showDataSync() override;
+    void showViewerSettings() override;
+    void showAboutDiagnostics() override;
+    void chooseFile() override;
+    void zoomBy(double factor) override;
+    void fit() override;
+    void rotateClockwise() override;
+    bool cancelReviewPlacement() override;
+    void undo() override;
+    void redo() override;
+    void removeSelected() override;
+    void cancelDraftAndDeselect() override;
+    void activateSession(int index) override;
+    void closeSession(int index) override;
+    void toggleProjectGrid() override;
+    void openGridCapture(const ViewerCapture &capture) override;
+    void selectCaptureFromTree(const ViewerCapture &capture) override;
+
+private:
+    KorvaneViewerCanvas *canvas() const;
+
+    KorvaneViewerPage &m_page;
+    KorvaneWorkspaceController &m_workspace;
+    WorkspaceLayoutParts m_parts;
+    QPointer<WorkspaceScreen> m_screen;
+    bool m_presentationMode = false;
+    bool m_restoreMaximized = false;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "workspace/layout/workspace_layout_page.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace korvane {
+
+// A screen element the main window places but does not make: the photo view, the project tree,
+// the layer rail, the headers, the cloud inbox and the home screen. Every rebuild of the page
+// hands it the facts; it answers with its widget, the same one while it can change in place
+// (a part that must make a new widget deletes its old one). The window takes the widget as its
+// child where it places it.
+class WorkspacePart
+{
+public:
+    virtual ~WorkspacePart();
+    virtual QWidget *update(const WorkspaceLayoutFacts &facts) = 0;
+};
+
+using WorkspacePartFactory =
+    std::function<std::unique_ptr<WorkspacePart>(WorkspaceLayoutActions &actions)>;
+
+// The parts the window is made with; an empty member stands for a plain stand-in.
+struct WorkspaceLayoutParts
+{
+    WorkspacePartFactory photoArea; // holds the photo view the zoom, fit and turn buttons act on
+    WorkspacePartFactory projectTree;
+    WorkspacePartFactory layerRail;
+    WorkspacePartFactory projectHeader;
+    WorkspacePartFactory standaloneHeader;
+    WorkspacePartFactory cloudInbox;
+    WorkspacePartFactory home;
+};
+
+// The stand-ins used for parts not given.
+std::unique_ptr<WorkspacePart> makePhotoStandIn(WorkspaceLayoutActions &actions);
+std::unique_ptr<WorkspacePart> makeProjectTreeStandIn(WorkspaceLayoutActions &actions);
+std::unique_ptr<WorkspacePart> makeLayerRailStandIn(WorkspaceLayoutActions &actions);
+std::unique_ptr<WorkspacePart> makeProjectHeaderStandIn(WorkspaceLayoutActions &actions);
+std::unique_ptr<WorkspacePart> makeStandaloneHeaderStandIn(WorkspaceLayoutActions &actions);
+std::unique_ptr<WorkspacePart> makeCloudInboxStandIn(WorkspaceLayoutActions &actions);
+std::unique_ptr<WorkspacePart> makeHomeStandIn(WorkspaceLayoutActions &actions);
+
+// The parts given, the stand-ins for the rest.
+WorkspaceLayoutParts withStandIns(WorkspaceLayoutParts parts);
+
+} // namespace korvane
