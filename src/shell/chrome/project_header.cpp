@@ -1,6 +1,7 @@
 #include "shell/chrome/project_header.h"
 
 #include "look/material_icons.h"
+#include "shell/chrome/glyph_tool_button.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
@@ -267,16 +268,12 @@ ProjectHeader::ProjectHeader(const ProjectHeaderInputs &inputs, QWidget *parent)
     row->setSpacing(8);
     row->addWidget(scrollingStrip(new ViewerBreadcrumbPath(projectBreadcrumbItems(inputs), this)), 1);
 
-    auto *grid = new QToolButton;
-    grid->setObjectName(u"viewer-project-grid-toggle"_s);
+    QToolButton *grid
+        = makeGlyphToolButton(inputs.gridShown ? treeGlyphs::photo : treeGlyphs::gridView,
+            inputs.gridShown ? u"Pogled fotografije"_s : u"Pogled mreže"_s,
+            u"viewer-project-grid-toggle"_s, QSize(36, 36), 20);
     grid->setCheckable(true);
     grid->setChecked(inputs.gridShown);
-    grid->setAutoRaise(true);
-    grid->setFont(materialIconFont(20));
-    grid->setText(QString(QChar(inputs.gridShown ? treeGlyphs::photo : treeGlyphs::gridView)));
-    grid->setToolTip(inputs.gridShown ? u"Pogled fotografije"_s : u"Pogled mreže"_s);
-    grid->setAccessibleName(grid->toolTip());
-    grid->setFixedSize(36, 36);
     grid->setEnabled(!inputs.navigationLocked && bool(inputs.onToggleGrid));
     if (inputs.onToggleGrid) {
         // The page shows the new state in the next header; the button does not flip itself.

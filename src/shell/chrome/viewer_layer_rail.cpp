@@ -2,6 +2,7 @@
 
 #include "canvas/sketch_colors.h"
 #include "look/material_icons.h"
+#include "shell/chrome/glyph_tool_button.h"
 #include "look/theme_data.h"
 #include "look/viewer_downward_menu.h"
 #include "look/viewer_tarnel_surface.h"
@@ -27,15 +28,7 @@ const QColor kReviewIndigo(0xFF5D5FEF);
 
 QToolButton *railButton(char16_t glyph, const QString &tooltip, const QString &key)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setFont(materialIconFont(20));
-    button->setText(QString(QChar(glyph)));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setFixedSize(40, 40);
-    return button;
+    return makeGlyphToolButton(glyph, tooltip, key, QSize(40, 40), 20);
 }
 
 QFrame *divider()

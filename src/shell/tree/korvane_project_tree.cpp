@@ -1,6 +1,7 @@
 #include "shell/tree/korvane_project_tree.h"
 
 #include "look/material_icons.h"
+#include "shell/chrome/glyph_tool_button.h"
 #include "look/theme_data.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_surface.h"
@@ -35,17 +36,12 @@ constexpr int kFolderIndentPerDepth = 4;
 constexpr int kFolderBandExtra = 24;
 constexpr int kFolderBandMinimum = 48;
 
+// An action of the compact toolbar: a 40×36 icon button, always enabled.
 QToolButton *railAction(char16_t glyph, const QString &tooltip, const QString &key,
     std::function<void()> action, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setText(QString(QChar(glyph)));
-    button->setFont(materialIconFont(19));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setFixedSize(40, 36);
+    QToolButton *button = makeGlyphToolButton(glyph, tooltip, key, QSize(40, 36), 19);
+    button->setParent(parent);
     if (action) {
         QObject::connect(button, &QToolButton::clicked, button, std::move(action));
     }
@@ -365,8 +361,15 @@ void KorvaneProjectTree::rebuild()
     m_promotedTitles.clear();
     m_spaceTitles.clear();
     m_folderSections.clear();
-    delete m_toolbar;
-    delete m_content;
+    // The old rows go after the event that asked for the rebuild: a floor button, a space
+    // title or a menu may be among them, still handling its click.
+    for (QWidget *old : { m_toolbar.data(), m_scroll->takeWidget() }) {
+        if (old) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+    }
 
     QList<KorvaneCapture> records;
     for (const ViewerCapture &entry : m_inputs.package.captures) {
