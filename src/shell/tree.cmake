@@ -9,6 +9,7 @@ list(APPEND shell_sources
     tree/capture_information.h tree/capture_information.cpp
     tree/project_tree_capture_tile.h tree/project_tree_capture_tile.cpp
     tree/project_tree_section.h tree/project_tree_section.cpp
+    tree/project_tree_row_widgets.h tree/project_tree_row_widgets.cpp
     tree/project_tree_floor_switcher.h tree/project_tree_floor_switcher.cpp
     tree/korvane_project_tree.h tree/korvane_project_tree.cpp)
 list(APPEND shell_libs korvane_model korvane_canvas korvane_floor_level_labels korvane_markers

@@ -120,6 +120,14 @@ QString projectTreeCaptureMimeType()
     return u"application/x-korvane-tree-capture"_s;
 }
 
+std::optional<QString> projectTreeDraggedCaptureId(const QMimeData *data)
+{
+    if (!data || !data->hasFormat(projectTreeCaptureMimeType())) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(data->data(projectTreeCaptureMimeType()));
+}
+
 ProjectTreeCaptureTile::ProjectTreeCaptureTile(const ViewerCapture &capture, QWidget *parent)
     : QWidget(parent)
     , m_capture(capture)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMimeData;
 class QPainter;
 
 #include <functional>
@@ -17,6 +18,8 @@ class KorvaneCaptureThumbnail;
 
 // The MIME type of a capture dragged inside the project tree; the data is the capture id.
 QString projectTreeCaptureMimeType();
+// The id of the capture dragged inside the tree that `data` carries, if it carries one.
+std::optional<QString> projectTreeDraggedCaptureId(const QMimeData *data);
 
 // One capture's tile in the project tree: its thumbnail with the measurement badge and the
 // floor-plan or linked corner badge, the display name, and the selected or highlighted frame.

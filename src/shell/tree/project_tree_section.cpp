@@ -23,14 +23,6 @@ namespace {
 constexpr int kTitleRowHeight = 42;
 constexpr int kIconSize = 16;
 
-std::optional<QString> draggedCaptureId(const QMimeData *data)
-{
-    if (!data || !data->hasFormat(projectTreeCaptureMimeType())) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(data->data(projectTreeCaptureMimeType()));
-}
-
 } // namespace
 
 ProjectTreeSectionLabel *ProjectTreeSectionLabel::room(const QString &text, int depth,
@@ -203,7 +195,7 @@ bool ProjectTreeSection::eventFilter(QObject *watched, QEvent *event)
 
 void ProjectTreeSection::dragEnterEvent(QDragEnterEvent *event)
 {
-    const std::optional<QString> id = draggedCaptureId(event->mimeData());
+    const std::optional<QString> id = projectTreeDraggedCaptureId(event->mimeData());
     if (!id || !m_drop.accepts) {
         event->ignore();
         return;
@@ -222,7 +214,7 @@ void ProjectTreeSection::dragEnterEvent(QDragEnterEvent *event)
 
 void ProjectTreeSection::dragMoveEvent(QDragMoveEvent *event)
 {
-    const std::optional<QString> id = draggedCaptureId(event->mimeData());
+    const std::optional<QString> id = projectTreeDraggedCaptureId(event->mimeData());
     if (id && m_drop.accepts && m_drop.accepts(*id)) {
         event->acceptProposedAction();
     } else {
@@ -239,7 +231,7 @@ void ProjectTreeSection::dragLeaveEvent(QDragLeaveEvent *)
 
 void ProjectTreeSection::dropEvent(QDropEvent *event)
 {
-    const std::optional<QString> id = draggedCaptureId(event->mimeData());
+    const std::optional<QString> id = projectTreeDraggedCaptureId(event->mimeData());
     if (!id || !m_drop.accepts || !m_drop.accepts(*id)) {
         event->ignore();
         if (m_drop.left) {
