@@ -17,6 +17,8 @@ target_sources(korvane_workspace PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/workspace_empty_state_panel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_floor_plan_drop_hint.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_floor_plan_drop_hint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/workspace_tonal_button.h
+    ${CMAKE_CURRENT_LIST_DIR}/workspace_tonal_button.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_area.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_area.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_link_hover_layer.h

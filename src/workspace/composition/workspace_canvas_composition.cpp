@@ -82,7 +82,7 @@ WorkspaceCanvasComposition::Derived WorkspaceCanvasComposition::derive()
         m_floorPlans.contexts(derived.visible->capture, derived.available, view.visibleLayerIds);
     const auto &lines = derived.visible->capture.document.lines;
     if (derived.selection && derived.selection->kind == SketchElementKind::line
-        && derived.selection->index >= 0 && derived.selection->index < lines.size()) {
+        && derived.selection->index >= 0 && std::size_t(derived.selection->index) < lines.size()) {
         derived.selectedMeasurementLabel = lines.at(derived.selection->index)
                                                .formattedValueWithUnits(
                                                    m_page.settings().showMeasurementUnits);
@@ -109,9 +109,7 @@ WorkspacePhotoAreaModel WorkspaceCanvasComposition::buildCanvas()
     const bool floorPlan = derived.visible->capture.kind == KorvaneCaptureKind::floorPlan;
     if (floorPlan && derived.canMutateCloudProject) {
         model.showDropHint = !derived.editor;
-        if (m_state.treeDragCapture) {
-            model.draggedCaptureName = m_state.treeDragCapture->capture.displayPhotoName();
-        }
+        model.treeDrag = m_state.treeDragCapture;
         model.drop = floorPlanDrop(derived);
     }
     if (!m_state.backStack.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "look/material_icons.h"
 #include "look/viewer_style.h"
 #include "markers/tarnel_icon.h"
+#include "workspace/composition/workspace_tonal_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@ const QColor s_title(0xF2, 0xF2, 0xF5);
 const QColor s_hint(0xB4, 0xB4, 0xBE);
 const QColor s_icon(0x8E, 0x8E, 0x9A);
 constexpr int s_columnWidth = 420;
+constexpr char16_t s_uploadGlyph = 0xe2c6; // "file_upload"
 
 QLabel *makeText(int pixelSize, bool bold, const QColor &colour, QWidget *parent)
 {
@@ -32,7 +34,6 @@ QLabel *makeText(int pixelSize, bool bold, const QColor &colour, QWidget *parent
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    label->setMaximumWidth(s_columnWidth);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -46,7 +47,7 @@ WorkspaceEmptyStatePanel::WorkspaceEmptyStatePanel(QWidget *parent)
     , m_title(makeText(22, true, s_title, this))
     , m_hint(makeText(14, false, s_hint, this))
     , m_addPhoto(new QPushButton(u"Dodaj fotografijo"_s, this))
-    , m_importFloorPlan(new QPushButton(u"Uvozi tloris"_s, this))
+    , m_importFloorPlan(new WorkspaceTonalButton(s_uploadGlyph, u"Uvozi tloris"_s, this))
 {
     setObjectName(u"photo-area-empty-state"_s);
     m_title->setObjectName(u"photo-area-empty-title"_s);
@@ -54,7 +55,6 @@ WorkspaceEmptyStatePanel::WorkspaceEmptyStatePanel(QWidget *parent)
     m_addPhoto->setObjectName(u"cloud-add-photo-button"_s);
     m_importFloorPlan->setObjectName(u"viewer-empty-import-floor-plan"_s);
     setViewerButtonKind(m_addPhoto, ViewerButtonKind::filled);
-    setViewerButtonKind(m_importFloorPlan, ViewerButtonKind::outlined);
     connect(m_addPhoto, &QPushButton::clicked, this, [this] {
         if (m_state.onAddPhoto) {
             m_state.onAddPhoto();
@@ -66,26 +66,39 @@ WorkspaceEmptyStatePanel::WorkspaceEmptyStatePanel(QWidget *parent)
         }
     });
 
-    auto *icon = new TarnelIcon(
-        { .glyph = MaterialIcon{ materialIcons::photoLibrary }, .size = 56, .color = s_icon }, this);
+    // A column of fixed width, so that the wrapped texts get their full height.
+    auto *column = m_column = new QWidget(this);
+    column->setFixedWidth(s_columnWidth);
+    TarnelIconOptions iconOptions;
+    iconOptions.glyph = MaterialIcon{ materialIcons::photoLibrary };
+    iconOptions.size = 56;
+    iconOptions.color = s_icon;
+    auto *icon = new TarnelIcon(iconOptions, column);
+    m_title->setParent(column);
+    m_hint->setParent(column);
+    m_addPhoto->setParent(column);
+    m_importFloorPlan->setParent(column);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
     buttons->addWidget(m_addPhoto);
     buttons->addWidget(m_importFloorPlan);
     buttons->addStretch();
+    auto *rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(12);
+    rows->addWidget(icon, 0, Qt::AlignHCenter);
+    rows->addSpacing(4);
+    rows->addWidget(m_title);
+    rows->addWidget(m_hint);
+    rows->addSpacing(8);
+    rows->addLayout(buttons);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(12);
-    column->addStretch();
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(4);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
-    column->addWidget(m_hint, 0, Qt::AlignHCenter);
-    column->addSpacing(8);
-    column->addLayout(buttons);
-    column->addStretch();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(32, 32, 32, 32);
+    outer->addStretch();
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
     setState({});
 }
 
@@ -98,6 +111,8 @@ void WorkspaceEmptyStatePanel::setState(WorkspaceEmptyState state)
     m_importFloorPlan->setVisible(m_state.showButtons);
     m_addPhoto->setEnabled(m_state.buttonsEnabled);
     m_importFloorPlan->setEnabled(m_state.buttonsEnabled);
+    // A box layout does not give an aligned widget the height its width needs.
+    m_column->setFixedHeight(m_column->layout()->heightForWidth(s_columnWidth));
 }
 
 void WorkspaceEmptyStatePanel::paintEvent(QPaintEvent *)

@@ -33,6 +33,7 @@ private:
     QLabel *m_hint;
     QPushButton *m_addPhoto;
     QPushButton *m_importFloorPlan;
+    QWidget *m_column = nullptr;
 };
 
 } // namespace korvane

@@ -2,8 +2,6 @@
 
 #include "look/viewer_tarnel_surface.h"
 
-#include <QPushButton>
-
 class QLabel;
 
 namespace korvane {
@@ -20,22 +18,6 @@ public:
 
 private:
     QLabel *m_label;
-};
-
-// A tonal button: a leading icon and a label on the secondary container colour, muted while
-// disabled. "Nazaj na tloris" uses it.
-class WorkspaceTonalButton : public QPushButton
-{
-public:
-    WorkspaceTonalButton(char16_t glyph, const QString &text, QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    char16_t m_glyph;
 };
 
 } // namespace korvane

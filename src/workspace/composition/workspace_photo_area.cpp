@@ -12,6 +12,7 @@
 #include "workspace/composition/workspace_canvas_composition.h"
 #include "workspace/composition/workspace_empty_state_panel.h"
 #include "workspace/composition/workspace_floor_plan_drop_hint.h"
+#include "workspace/composition/workspace_tonal_button.h"
 #include "workspace/composition/workspace_tree_drag.h"
 #include "workspace/korvane_workspace_controller.h"
 
@@ -104,7 +105,9 @@ WorkspacePhotoArea::WorkspacePhotoArea(KorvaneWorkspaceController &workspace, QW
         }
     });
     m_composition->setCanvas(m_canvas);
-    apply({ .empty = WorkspaceEmptyState{} });
+    WorkspacePhotoAreaModel nothing;
+    nothing.empty = WorkspaceEmptyState{};
+    apply(std::move(nothing));
 }
 
 WorkspacePhotoArea::~WorkspacePhotoArea()
@@ -207,9 +210,9 @@ void WorkspacePhotoArea::updateDropHint()
     if (!shown) {
         return;
     }
-    std::optional<QString> dragged = m_model.draggedCaptureName;
-    if (m_dragName) {
-        dragged = m_dragName;
+    std::optional<QString> dragged = m_dragName;
+    if (!dragged && m_model.treeDrag) {
+        dragged = m_model.treeDrag->capture.displayPhotoName();
     }
     m_dropHint->setText(floorPlanDropHintText(dragged));
     placeLayers();
@@ -260,6 +263,12 @@ void WorkspacePhotoArea::resizeEvent(QResizeEvent *event)
     placeLayers();
 }
 
+void WorkspacePhotoArea::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeLayers(); // the layers' own sizes are known once they are polished
+}
+
 void WorkspacePhotoArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -268,18 +277,22 @@ void WorkspacePhotoArea::paintEvent(QPaintEvent *)
 
 std::optional<ViewerCapture> WorkspacePhotoArea::treeDrag(const QDropEvent *event) const
 {
-    // Only drags started in this window: a drag from another process has no source, one
-    // from another window has its source there.
-    const auto *source = qobject_cast<const QWidget *>(event->source());
-    if (!m_model.drop || m_model.empty || !source || source->window() != window()) {
-        return std::nullopt;
-    }
     const QMimeData *data = event->mimeData();
-    if (!data || !data->hasFormat(workspaceTreeCaptureMimeType())) {
+    if (!m_model.drop || m_model.empty || !data
+        || !data->hasFormat(workspaceTreeCaptureMimeType())) {
         return std::nullopt;
     }
     const QString id = QString::fromUtf8(data->data(workspaceTreeCaptureMimeType()));
-    return m_model.drop->packageCapture ? m_model.drop->packageCapture(id) : std::nullopt;
+    // Only drags of this window's tree: the page knows the capture its tree drags, and a drag
+    // started by a widget of this window has it as its source. A drag from another process
+    // has no source, one from another window its source there.
+    const auto *source = qobject_cast<const QWidget *>(event->source());
+    const bool ownTree = (m_model.treeDrag && m_model.treeDrag->capture.id == id)
+        || (source && source->window() == window());
+    if (!ownTree || !m_model.drop->packageCapture) {
+        return std::nullopt;
+    }
+    return m_model.drop->packageCapture(id);
 }
 
 bool WorkspacePhotoArea::isAcceptable(const ViewerCapture &capture) const

@@ -55,8 +55,8 @@ struct WorkspacePhotoAreaModel
     bool preparing = false;
     bool editorActive = false;
     bool showDropHint = false;
-    // The capture the project tree is dragging now, named in the hint.
-    std::optional<QString> draggedCaptureName;
+    // The capture this window's project tree is dragging now, named in the hint.
+    std::optional<ViewerCapture> treeDrag;
     std::optional<WorkspaceFloorPlanDrop> drop;
     std::optional<WorkspaceBackButton> back;
 };
