@@ -363,7 +363,7 @@ QWidget *KorvaneProjectTree::buildProjectTile(const KorvaneFolder *root)
     m_projectTile = tile;
     if (root) {
         const KorvaneFolder folder = *root;
-        tile->menuRequested = [this, folder](QPointF pos) { showFolderMenu(folder, pos); };
+        tile->menuRequested = [this, folder](QPointF pos) { showFolderMenu(folder, pos, true); };
         if (m_inputs.canEditStructure) {
             tile->setAcceptDrops(true);
             tile->accepts = [this, id = folder.id](const QString &capture) {
@@ -434,7 +434,7 @@ QWidget *KorvaneProjectTree::buildFolderTile(Build &build, const KorvaneFolder &
             section->bodyLayout()->addWidget(buildSpaceTile(build, space));
         }
     }
-    section->setMenuRequested([this, folder](QPointF pos) { showFolderMenu(folder, pos); });
+    section->setMenuRequested([this, folder](QPointF pos) { showFolderMenu(folder, pos, false); });
     setFolderDropActions(*section, folder);
     return section;
 }
@@ -859,7 +859,8 @@ void KorvaneProjectTree::showCaptureMenu(const ViewerCapture &capture, bool arch
     });
 }
 
-void KorvaneProjectTree::showFolderMenu(const KorvaneFolder &folder, QPointF pos)
+void KorvaneProjectTree::showFolderMenu(
+    const KorvaneFolder &folder, QPointF pos, bool fromProjectTile)
 {
     setCaptureHover(std::nullopt, std::nullopt);
     const QList<FolderMenuEntry> entries = folderMenuEntries(m_inputs, folder);
@@ -870,8 +871,14 @@ void KorvaneProjectTree::showFolderMenu(const KorvaneFolder &folder, QPointF pos
         enabled.append(entry.enabled);
     }
     QPointer<KorvaneProjectTree> self(this);
-    showTreeMenu(this, items, enabled, pos, [self, entries, folder, pos](std::optional<int> index) {
-        if (!self || !index) {
+    // The tile or section the menu belongs to must still be in the tree (rebuilt or not).
+    const auto anchored = [self, folder, fromProjectTile] {
+        return fromProjectTile ? bool(self->m_projectTile)
+                               : bool(self->m_folderSections.value(folder.id));
+    };
+    showTreeMenu(this, items, enabled, pos, [self, anchored, entries, folder, pos](
+                                                std::optional<int> index) {
+        if (!self || !index || !anchored()) {
             return;
         }
         const FolderContextAction action = entries.at(*index).action;

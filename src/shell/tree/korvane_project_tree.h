@@ -89,7 +89,7 @@ private:
     void setDragOverFolder(const std::optional<QString> &folderId);
 
     void showCaptureMenu(const ViewerCapture &capture, bool archived, QPointF windowPos);
-    void showFolderMenu(const KorvaneFolder &folder, QPointF windowPos);
+    void showFolderMenu(const KorvaneFolder &folder, QPointF windowPos, bool fromProjectTile);
     void showCaptureInformation(const ViewerCapture &capture, bool archived);
     std::optional<QRectF> globalBounds(const QWidget *widget) const;
     std::optional<QRectF> folderDropBounds(const QWidget *titleRow) const;
