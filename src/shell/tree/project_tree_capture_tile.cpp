@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -246,9 +247,6 @@ void ProjectTreeCaptureTile::paintEvent(QPaintEvent *)
     const Brightness brightness = theme.brightness;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_state.draggable && !isEnabled()) {
-        painter.setOpacity(kDraggedOpacity);
-    }
     const QRectF frame = QRectF(rect()).adjusted(2, 1, -2, -1);
     QColor fill;
     if (m_state.style) {
@@ -449,12 +447,15 @@ void ProjectTreeCaptureTile::startDrag()
     drag->setMimeData(data);
     drag->setPixmap(plate);
     drag->setHotSpot(QPoint(16, plate.height() / 2));
-    setEnabled(false); // shown faded while it travels
+    // The tile stays in place, faded with its thumbnail, while the capture travels.
+    auto *faded = new QGraphicsOpacityEffect(this);
+    faded->setOpacity(kDraggedOpacity);
+    setGraphicsEffect(faded);
     const std::function<void()> ended = m_actions.dragEnded;
     QPointer<ProjectTreeCaptureTile> alive(this);
     drag->exec(Qt::MoveAction);
     if (alive) {
-        setEnabled(true);
+        setGraphicsEffect(nullptr);
     }
     if (ended) {
         ended();
