@@ -11,6 +11,8 @@ list(APPEND shell_sources
     tree/project_tree_section.h tree/project_tree_section.cpp
     tree/project_tree_row_widgets.h tree/project_tree_row_widgets.cpp
     tree/project_tree_floor_switcher.h tree/project_tree_floor_switcher.cpp
-    tree/korvane_project_tree.h tree/korvane_project_tree.cpp)
+    tree/korvane_project_tree.h tree/korvane_project_tree.cpp
+    tree/korvane_project_tree_reveal.cpp tree/korvane_project_tree_geometry.cpp
+    tree/korvane_project_tree_menus.cpp)
 list(APPEND shell_libs korvane_model korvane_canvas korvane_floor_level_labels korvane_markers
     korvane_room_icons korvane_icon_widgets)

@@ -3,7 +3,6 @@
 #include "look/material_icons.h"
 #include "shell/chrome/glyph_tool_button.h"
 #include "look/theme_data.h"
-#include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
 #include "look/wrap_row_layout.h"
@@ -20,10 +19,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,8 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kFolderIndentPerDepth = 4;
-constexpr int kFolderBandExtra = 24;
-constexpr int kFolderBandMinimum = 48;
 
 // An action of the compact toolbar: a 40×36 icon button, always enabled.
 QToolButton *railAction(char16_t glyph, const QString &tooltip, const QString &key,
@@ -53,13 +48,6 @@ QToolButton *railAction(char16_t glyph, const QString &tooltip, const QString &k
 bool capturesDiffer(const ViewerProjectPackage &a, const ViewerProjectPackage &b)
 {
     return a.project.id != b.project.id || a.sha256 != b.sha256;
-}
-
-// Runs `step` after the next frame unless the tree has gone.
-void afterNextFrame(QWidget *tree, std::function<void(bool treeAlive)> step)
-{
-    QPointer<QWidget> alive(tree);
-    QTimer::singleShot(0, [alive, step = std::move(step)] { step(bool(alive)); });
 }
 
 } // namespace
@@ -706,200 +694,6 @@ void KorvaneProjectTree::setCaptureHover(
     if (m_inputs.onCaptureHover) {
         m_inputs.onCaptureHover(capture, windowPos);
     }
-}
-
-QFuture<void> KorvaneProjectTree::revealCapture(const QString &captureId)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
-    const int generation = ++m_generation;
-    const ViewerCapture *found = m_inputs.package.captureById(captureId);
-    if (!found) {
-        promise->finish();
-        return future;
-    }
-    const ViewerCapture capture = *found;
-    QPointer<KorvaneProjectTree> self(this);
-    const auto current = [self, generation] { return self && self->m_generation == generation; };
-    const auto scrollStep = [self, current, promise, captureId](bool) {
-        if (current()) {
-            ProjectTreeCaptureTile *tile = self->m_tiles.value(captureId);
-            if (tile && tile->isVisibleTo(self)) {
-                self->m_content->layout()->activate();
-                const int middle = tile->mapTo(self->m_content, tile->rect().center()).y();
-                QScrollBar *bar = self->m_scroll->verticalScrollBar();
-                bar->setValue(middle - self->m_scroll->viewport()->height() / 2);
-            }
-        }
-        afterNextFrame(self, [promise](bool) { promise->finish(); });
-    };
-    const auto expandStep = [self, current, promise, capture, scrollStep](bool) {
-        if (!current()) {
-            promise->finish();
-            return;
-        }
-        for (const QString &nodeId :
-            self->m_order->captureContainerIds(capture.capture, self->m_inputs.archivedCaptureIds)) {
-            if (ProjectTreeSection *section = self->m_sections.value(nodeId);
-                section && !section->isOpen()) {
-                self->setSectionOpen(nodeId, true);
-            }
-        }
-        afterNextFrame(self, scrollStep);
-    };
-    if (!m_order->captureIsVisible(capture.capture, m_filter)) {
-        m_filter = { m_order->definedFloorId(capture.capture), false };
-        rebuild();
-        afterNextFrame(this, expandStep);
-    } else {
-        expandStep(true);
-    }
-    return future;
-}
-
-std::optional<QRectF> KorvaneProjectTree::globalBounds(const QWidget *widget) const
-{
-    if (!widget || !widget->window() || !widget->isVisibleTo(widget->window())
-        || widget->window() != window()) {
-        return std::nullopt;
-    }
-    return QRectF(widget->mapTo(window(), QPointF(0, 0)), QSizeF(widget->size()));
-}
-
-std::optional<QRectF> KorvaneProjectTree::folderDropBounds(const QWidget *titleRow) const
-{
-    const std::optional<QRectF> title = globalBounds(titleRow);
-    if (!title) {
-        return std::nullopt;
-    }
-    const std::optional<QRectF> column = globalBounds(m_scroll);
-    const QRectF across = column.value_or(*title);
-    const qreal height = qMax<qreal>(title->height() + kFolderBandExtra, kFolderBandMinimum);
-    return QRectF(across.left(), title->center().y() - height / 2, across.width(), height);
-}
-
-std::optional<KorvaneProjectPhotoDropTarget> KorvaneProjectTree::photoDropTargetAt(
-    const QPointF &windowPos) const
-{
-    if (!m_inputs.canEditStructure || !m_inputs.canDropPhotos) {
-        return std::nullopt;
-    }
-    const auto inside = [&windowPos](const QRectF &box) {
-        return box.left() <= windowPos.x() && windowPos.x() < box.right()
-            && box.top() <= windowPos.y() && windowPos.y() < box.bottom();
-    };
-    for (const KorvaneSpace &space : m_inputs.package.spaces) {
-        const std::optional<QRectF> band = folderDropBounds(m_promotedTitles.value(space.id));
-        if (band && inside(*band)) {
-            return KorvaneProjectPhotoDropTarget{ space.id };
-        }
-    }
-    for (const KorvaneSpace &space : m_inputs.package.spaces) {
-        const std::optional<QRectF> area = globalBounds(m_spaceAreas.value(space.id));
-        if (area && inside(*area)) {
-            return KorvaneProjectPhotoDropTarget{ space.id };
-        }
-    }
-    if (const std::optional<QRectF> tile = globalBounds(m_projectTile); tile && inside(*tile)) {
-        return KorvaneProjectPhotoDropTarget{};
-    }
-    return std::nullopt;
-}
-
-std::optional<QRectF> KorvaneProjectTree::captureThumbnailBounds(const QString &captureId) const
-{
-    const ViewerCapture *capture = m_inputs.package.captureById(captureId);
-    if (!capture || !m_order || !m_order->captureIsVisible(capture->capture, m_filter)) {
-        return std::nullopt;
-    }
-    for (const QString &nodeId :
-        m_order->captureContainerIds(capture->capture, m_inputs.archivedCaptureIds)) {
-        if (m_openSections.contains(nodeId) && !m_openSections.value(nodeId)) {
-            return std::nullopt;
-        }
-        if (m_sections.contains(nodeId) && !m_openSections.value(nodeId, false)) {
-            return std::nullopt;
-        }
-    }
-    const ProjectTreeCaptureTile *tile = m_tiles.value(captureId);
-    const std::optional<QRectF> thumb = globalBounds(tile ? tile->thumbnail() : nullptr);
-    const std::optional<QRectF> column = globalBounds(m_scroll->viewport());
-    if (!thumb || !column) {
-        return std::nullopt;
-    }
-    const QRectF visible = thumb->intersected(*column);
-    if (visible.isEmpty()) {
-        return std::nullopt;
-    }
-    return visible;
-}
-
-void KorvaneProjectTree::showCaptureMenu(const ViewerCapture &capture, bool archived, QPointF pos)
-{
-    setCaptureHover(std::nullopt, std::nullopt);
-    const QList<CaptureMenuEntry> entries = captureMenuEntries(m_inputs, capture, archived);
-    QList<std::pair<QString, std::optional<char16_t>>> items;
-    for (const CaptureMenuEntry &entry : entries) {
-        items.append({ entry.text, entry.icon });
-    }
-    QPointer<KorvaneProjectTree> self(this);
-    showTreeMenu(this, items, {}, pos, [self, entries, capture, archived](std::optional<int> index) {
-        if (!self || !index) {
-            return;
-        }
-        const CloudCaptureContextAction action = entries.at(*index).action;
-        if (action == CloudCaptureContextAction::information) {
-            if (self->m_tiles.value(capture.capture.id)) {
-                self->showCaptureInformation(capture, archived);
-            }
-            return;
-        }
-        runCaptureMenuAction(self->m_inputs, action, capture, archived);
-    });
-}
-
-void KorvaneProjectTree::showFolderMenu(
-    const KorvaneFolder &folder, QPointF pos, bool fromProjectTile)
-{
-    setCaptureHover(std::nullopt, std::nullopt);
-    const QList<FolderMenuEntry> entries = folderMenuEntries(m_inputs, folder);
-    QList<std::pair<QString, std::optional<char16_t>>> items;
-    QList<bool> enabled;
-    for (const FolderMenuEntry &entry : entries) {
-        items.append({ entry.text, entry.icon });
-        enabled.append(entry.enabled);
-    }
-    QPointer<KorvaneProjectTree> self(this);
-    // The tile or section the menu belongs to must still be in the tree (rebuilt or not).
-    const auto anchored = [self, folder, fromProjectTile] {
-        return fromProjectTile ? bool(self->m_projectTile)
-                               : bool(self->m_folderSections.value(folder.id));
-    };
-    showTreeMenu(this, items, enabled, pos, [self, anchored, entries, folder, pos](
-                                                std::optional<int> index) {
-        if (!self || !index || !anchored()) {
-            return;
-        }
-        const FolderContextAction action = entries.at(*index).action;
-        if (action != FolderContextAction::exportAll) {
-            runFolderMenuAction(self->m_inputs, action, folder);
-            return;
-        }
-        showExportFormatMenu(self, pos, [self, folder](std::optional<QString> format) {
-            if (self && format && self->m_inputs.onExportFolder) {
-                self->m_inputs.onExportFolder(folder, *format);
-            }
-        });
-    });
-}
-
-void KorvaneProjectTree::showCaptureInformation(const ViewerCapture &capture, bool archived)
-{
-    ViewerModalDialog *dialog
-        = makeCaptureInformationDialog(m_inputs.package, capture, archived, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
 }
 
 } // namespace korvane
