@@ -1,3 +1,4 @@
+#include "floorplans/viewer_workspace_floor_plans.h"
 #include "library/viewer_library_stores.h"
 #include "platform/app_paths.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -15,7 +16,10 @@ int main(int argc, char **argv)
 
     korvane::PageServices services;
     korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
-    services.workspace = korvane::KorvaneWorkspaceController::factory();
+    services.workspace =
+        korvane::KorvaneWorkspaceController::factory([](korvane::KorvaneWorkspaceSeams &seams) {
+            seams.floorPlans = std::make_unique<korvane::ViewerWorkspaceFloorPlans>();
+        });
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();
