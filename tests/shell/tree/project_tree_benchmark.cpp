@@ -39,6 +39,7 @@ KorvaneProjectTreeInputs largeProject()
             u"Fotografija %1"_s.arg(index),
             { .folderId = u"folder-%1"_s.arg(space), .spaceId = u"space-%1"_s.arg(space),
                 .sortOrder = index }));
+        inputs.package.captures.last().sourcePath = u"/missing/%1.jpg"_s.arg(index);
     }
     return inputs;
 }

@@ -51,6 +51,9 @@ inline ViewerProjectPackage houseTreePackage()
         treeCapture(u"old"_s, u"Stara"_s,
             { .folderId = u"kitchen"_s, .spaceId = u"kitchen-space"_s, .floorLevelId = u"upper"_s }),
     };
+    for (ViewerCapture &capture : package.captures) {
+        capture.sourcePath = u"/missing/"_s + capture.capture.id + u".jpg"_s; // a broken image
+    }
     return package;
 }
 
