@@ -1,6 +1,7 @@
 #include "floorplans/viewer_workspace_floor_plans.h"
 #include "library/viewer_library_stores.h"
 #include "platform/app_paths.h"
+#include "shell/dialogs/viewer_dialogs.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
         korvane::KorvaneWorkspaceController::factory([](korvane::KorvaneWorkspaceSeams &seams) {
             seams.floorPlans = std::make_unique<korvane::ViewerWorkspaceFloorPlans>();
         });
+    korvane::useViewerDialogs(services);
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();

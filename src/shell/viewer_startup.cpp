@@ -5,6 +5,7 @@
 #include "cloud/viewer_cloud_service.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/viewer_build_identity_store.h"
+#include "shell/update/viewer_update_service.h"
 #include "shell/viewer_update_controller.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ QUrl manifestAddress()
         + build::channel().toLower() + QStringLiteral("/latest.json"));
 }
 
-// Until the update service lands, a check reports the state it started in.
+// Without an updater a check reports the state it started in.
 QFuture<ViewerUpdateCheckResult> idleCheck()
 {
     return QtFuture::makeReadyFuture(ViewerUpdateCheckResult {});
@@ -38,7 +39,9 @@ ViewerStartupEnvironment ViewerStartupEnvironment::system()
     environment.paths = AppPaths::system();
     environment.workingDir = QDir::currentPath();
     environment.now = [] { return Instant::now(); };
-    environment.consumeRelaunchPaths = [] { return QStringList(); };
+    environment.updateService = [] {
+        return std::make_unique<ViewerUpdateService>(ViewerUpdateServiceOptions::system());
+    };
     environment.initializeCloud = [] { return ViewerCloudConfiguration::initializeIfConfigured(); };
     environment.exitProcess = [](int code) { QCoreApplication::exit(code); };
     environment.iconCatalog = [] {
@@ -54,15 +57,26 @@ ViewerStartup::ViewerStartup(const QStringList &arguments, ViewerStartupEnvironm
 {
     m_siblingLaunch = WindowsTarnelBridgeLaunch::fromArguments(arguments);
     writeBuildIdentity();
-    const QStringList relaunchPaths =
-        m_environment.consumeRelaunchPaths ? m_environment.consumeRelaunchPaths() : QStringList();
+    if (m_environment.updateService) {
+        m_updateService = m_environment.updateService();
+    }
+    QStringList relaunchPaths;
+    if (m_environment.consumeRelaunchPaths) {
+        relaunchPaths = m_environment.consumeRelaunchPaths();
+    } else if (m_updateService) {
+        relaunchPaths = m_updateService->consumeRelaunchPaths();
+    }
     createCloudService();
     m_request = ViewerLaunchRequest::fromArguments(
         arguments, relaunchPaths, m_environment.paths.pathPolicy(), m_environment.workingDir);
     m_openPaths = m_request.paths;
+    ViewerUpdateController::CheckOperation check = idleCheck;
+    if (ViewerUpdateService *service = m_updateService.get()) {
+        check = [service] { return service->checkDetailed(); };
+    }
     m_updateController = std::make_unique<ViewerUpdateController>(build::channel(),
-        ViewerInstalledVersion { build::version(), build::buildNumber }, manifestAddress(),
-        idleCheck);
+        ViewerInstalledVersion { build::version(), build::buildNumber },
+        m_updateService ? m_updateService->manifestAddress() : manifestAddress(), check);
 }
 
 ViewerStartup::~ViewerStartup()
@@ -113,6 +127,16 @@ KorvaneViewerApp *ViewerStartup::start()
     inputs.initialPaths = m_request.paths;
     inputs.cloudService = m_cloudService.get();
     inputs.updateController = m_updateController.get();
+    if (ViewerUpdateService *service = m_updateService.get()) {
+        inputs.updateActions.downloadAndVerify =
+            [service](const ViewerUpdate &update, ViewerUpdateActions::ProgressCallback onProgress) {
+                return service->downloadAndVerify(update, std::move(onProgress));
+            };
+        inputs.updateActions.launchInstaller = [service](const QString &installer,
+                                                   const ViewerUpdate &update, const QStringList &paths) {
+            return service->launchVerifiedInstaller(installer, update, paths);
+        };
+    }
     inputs.updateActions.exitForUpdate = [this] { m_environment.exitProcess(0); };
     inputs.updateActions.currentOpenPaths = [this] { return m_openPaths; };
     inputs.openPathsChanged = [this](const QStringList &paths) { m_openPaths = paths; };

@@ -19,6 +19,7 @@ namespace korvane {
 
 class ViewerCloudGateway;
 class ViewerUpdateController;
+class ViewerUpdateService;
 
 // What start-up takes from the system, so that tests can hand in their own folders and clock.
 struct ViewerStartupEnvironment
@@ -27,7 +28,10 @@ struct ViewerStartupEnvironment
     QString workingDir;
     std::function<Instant()> now;
     // Paths an update queued for reopening; never fails (an empty list when there are none).
+    // When empty, the update service reads them.
     std::function<QStringList()> consumeRelaunchPaths;
+    // The updater of this build; without one the update controller stays idle.
+    std::function<std::unique_ptr<ViewerUpdateService>()> updateService;
     // The cloud service of this build, or none; a failure also leaves the app without one.
     std::function<std::unique_ptr<ViewerCloudGateway>()> initializeCloud;
     // Ends the process with the given exit code (the event loop's exit in the program).
@@ -35,8 +39,8 @@ struct ViewerStartupEnvironment
     // How the app keeps its icon catalog; offline (the built-in icons) when empty.
     std::function<ViewerIconCatalogHostInputs()> iconCatalog;
 
-    // The process environment, working folder and clock; no update queue yet, and the build's
-    // cloud configuration.
+    // The process environment, working folder and clock, the build's updater and its cloud
+    // configuration.
     static ViewerStartupEnvironment system();
 };
 
@@ -67,6 +71,7 @@ public:
     const ViewerLaunchRequest &launchRequest() const { return m_request; }
     ViewerCloudGateway *cloudService() const { return m_cloudService.get(); }
     ViewerUpdateController *updateController() const { return m_updateController.get(); }
+    ViewerUpdateService *updateService() const { return m_updateService.get(); }
     const QStringList &openPaths() const { return m_openPaths; }
 
     // Builds the app root in a 1280 by 720 window and shows it. The window is the caller's
@@ -91,6 +96,7 @@ private:
     std::optional<WindowsTarnelBridgeLaunch> m_siblingLaunch;
     ViewerLaunchRequest m_request;
     std::unique_ptr<ViewerCloudGateway> m_cloudService;
+    std::unique_ptr<ViewerUpdateService> m_updateService; // outlives the controller using it
     std::unique_ptr<ViewerUpdateController> m_updateController;
     QStringList m_openPaths;
     QPointer<KorvaneViewerApp> m_window;

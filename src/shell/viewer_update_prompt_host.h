@@ -30,8 +30,12 @@ struct ViewerUpdateActions
     std::function<QStringList()> currentOpenPaths;
 };
 
-// Sits at the top of the home screen and offers updates that the controller finds. For now it
-// shows its child unchanged; the prompt itself comes with the update service.
+class ViewerUpdateDialog;
+
+// Sits at the top of the home screen, shows its child unchanged and offers the updates that the
+// controller finds. After its first frame it asks for one check; each time the controller counts
+// a new finding and no offer is open, it shows the update dialog for it. An update found while
+// a dialog is open is offered when that dialog closes.
 class ViewerUpdatePromptHost : public QWidget
 {
 public:
@@ -40,13 +44,29 @@ public:
         QWidget *child, QWidget *parent = nullptr);
 
     ViewerUpdateController *controller() const;
+    // Moves the listener to another controller and looks at its findings.
+    void setController(ViewerUpdateController *controller);
     const ViewerUpdateActions &actions() const { return m_actions; }
     QWidget *child() const { return m_child; }
+    // The offer shown now, or none.
+    ViewerUpdateDialog *dialog() const;
+    int shownOffers() const { return m_shownOffers; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void controllerChanged();
+    void showDialog(const ViewerUpdate &update);
+
     QPointer<ViewerUpdateController> m_controller;
     ViewerUpdateActions m_actions;
     QWidget *m_child;
+    QPointer<ViewerUpdateDialog> m_dialog;
+    QMetaObject::Connection m_listener;
+    int m_shownOffers = 0;
+    bool m_dialogOpen = false;
+    bool m_checkStarted = false;
 };
 
 } // namespace korvane
