@@ -47,14 +47,6 @@ int countOn(const Elements &elements, const QString &layerId)
         [&](const auto &element) { return element.layerId == layerId; }));
 }
 
-struct DisplayEntry
-{
-    QString key;
-    QString text;
-    char16_t icon;
-    std::function<void()> action;
-};
-
 } // namespace
 
 QColor viewerLayerSwatchColor(const SketchLayer &layer)
@@ -173,19 +165,24 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
     setFixedWidth(60);
 }
 
+QList<ViewerLayerDisplayEntry> viewerLayerDisplayEntries(const ViewerLayerRailInputs &inputs)
+{
+    return {
+        { u"show-all-layers"_s, u"Prikaži vse sloje"_s, treeGlyphs::layers,
+            inputs.onShowAllLayers },
+        { u"restore-layer-visibility"_s, u"Obnovi prikaz"_s, treeGlyphs::unarchive,
+            inputs.onRestoreLayerVisibility },
+        { u"hide-selected-lines"_s, u"Skrij izbrane črte"_s, treeGlyphs::layersClear,
+            inputs.onHideSelectedLines },
+        { u"show-all-lines"_s, u"Prikaži vse črte"_s, treeGlyphs::ruler, inputs.onShowAllLines },
+    };
+}
+
 void ViewerLayerRail::openDisplayMenu()
 {
-    const QList<DisplayEntry> entries{
-        { u"show-all-layers"_s, u"Prikaži vse sloje"_s, treeGlyphs::layers,
-            m_inputs.onShowAllLayers },
-        { u"restore-layer-visibility"_s, u"Obnovi prikaz"_s, treeGlyphs::unarchive,
-            m_inputs.onRestoreLayerVisibility },
-        { u"hide-selected-lines"_s, u"Skrij izbrane črte"_s, treeGlyphs::layersClear,
-            m_inputs.onHideSelectedLines },
-        { u"show-all-lines"_s, u"Prikaži vse črte"_s, treeGlyphs::ruler, m_inputs.onShowAllLines },
-    };
+    const QList<ViewerLayerDisplayEntry> entries = viewerLayerDisplayEntries(m_inputs);
     QList<ViewerMenuEntry> items;
-    for (const DisplayEntry &entry : entries) {
+    for (const ViewerLayerDisplayEntry &entry : entries) {
         ViewerMenuEntry item;
         item.value = entry.key;
         item.text = entry.text;
@@ -200,7 +197,7 @@ void ViewerLayerRail::openDisplayMenu()
         if (!value) {
             return;
         }
-        for (const DisplayEntry &entry : entries) {
+        for (const ViewerLayerDisplayEntry &entry : entries) {
             if (entry.key == value->toString() && entry.action) {
                 entry.action();
             }

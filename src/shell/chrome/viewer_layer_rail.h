@@ -40,6 +40,16 @@ struct ViewerLayerRailInputs
     std::function<void()> onToggleReview;
 };
 
+// One entry of the rail's "Prikaz slojev" menu: disabled when its action is absent.
+struct ViewerLayerDisplayEntry
+{
+    QString key;
+    QString text;
+    char16_t icon;
+    std::function<void()> action;
+};
+QList<ViewerLayerDisplayEntry> viewerLayerDisplayEntries(const ViewerLayerRailInputs &inputs);
+
 // The narrow bar at the right of the workspace: the photo information, review and layer
 // display buttons, adding a layer, the selected measurement's details, and one swatch per
 // layer of the shown document. Keeps no state: the page builds it anew and every action

@@ -79,6 +79,26 @@ TEST_F(LayerRailTest, buttonsFollowTheGivenActions)
     EXPECT_NE(rail.findChild<QToolButton *>(u"editor-add-layer"_s), nullptr);
 }
 
+TEST_F(LayerRailTest, displayMenuDisablesEntriesWithoutTheirAction)
+{
+    ViewerLayerRailInputs inputs;
+    inputs.document = oneLayerDocument();
+    inputs.onShowAllLayers = [] {};
+    inputs.onRestoreLayerVisibility = [] {};
+    QStringList enabled;
+    QStringList keys;
+    for (const ViewerLayerDisplayEntry &entry : viewerLayerDisplayEntries(inputs)) {
+        keys.append(entry.key);
+        if (entry.action) {
+            enabled.append(entry.key);
+        }
+    }
+    EXPECT_EQ(keys, (QStringList{ u"show-all-layers"_s, u"restore-layer-visibility"_s,
+                        u"hide-selected-lines"_s, u"show-all-lines"_s }));
+    // No selected lines and no hidden lines: neither line entry can be chosen.
+    EXPECT_EQ(enabled, (QStringList{ u"show-all-layers"_s, u"restore-layer-visibility"_s }));
+}
+
 TEST_F(LayerRailTest, reviewLayerKeepsItsIndigo)
 {
     SketchLayer review;
