@@ -6,7 +6,6 @@ target_sources(korvane_workspace PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/workspace_floor_plans.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_actions.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_seam_defaults.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/workspace_tree_drag.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_area_model.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_area_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_empty_state_rules.h

@@ -8,16 +8,15 @@
 #include "markers/tarnel_icon_catalog_pictures.h"
 #include "markers/tarnel_icon_catalog_scope.h"
 #include "shell/controls/viewer_photo_navigation.h"
+#include "shell/tree/project_tree_capture_tile.h"
 #include "shell/viewer_loading_bar.h"
 #include "workspace/composition/workspace_canvas_composition.h"
 #include "workspace/composition/workspace_empty_state_panel.h"
 #include "workspace/composition/workspace_floor_plan_drop_hint.h"
 #include "workspace/composition/workspace_tonal_button.h"
-#include "workspace/composition/workspace_tree_drag.h"
 #include "workspace/korvane_workspace_controller.h"
 
 #include <QDragEnterEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -277,12 +276,11 @@ void WorkspacePhotoArea::paintEvent(QPaintEvent *)
 
 std::optional<ViewerCapture> WorkspacePhotoArea::treeDrag(const QDropEvent *event) const
 {
-    const QMimeData *data = event->mimeData();
-    if (!m_model.drop || m_model.empty || !data
-        || !data->hasFormat(workspaceTreeCaptureMimeType())) {
+    const std::optional<QString> dragged = projectTreeDraggedCaptureId(event->mimeData());
+    if (!m_model.drop || m_model.empty || !dragged) {
         return std::nullopt;
     }
-    const QString id = QString::fromUtf8(data->data(workspaceTreeCaptureMimeType()));
+    const QString &id = *dragged;
     // Only drags of this window's tree: the page knows the capture its tree drags, and a drag
     // started by a widget of this window has it as its source. A drag from another process
     // has no source, one from another window its source there.

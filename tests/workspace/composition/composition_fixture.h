@@ -56,6 +56,15 @@ public:
     {
         log.append(u"line dialog"_s);
     }
+    void setCommentStyle(double fontSize, qint64 color) override
+    {
+        log.append(u"style "_s + QString::number(fontSize) + u" "_s + QString::number(color, 16));
+    }
+    void showImageCommentDialog(const ReviewCommentPresentation &,
+        const std::optional<ReviewComment> &comment) override
+    {
+        log.append(comment ? u"edit dialog"_s : u"new comment dialog"_s);
+    }
 };
 
 class FixedFloorPlans : public WorkspaceFloorPlans

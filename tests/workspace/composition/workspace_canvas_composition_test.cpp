@@ -167,6 +167,41 @@ TEST(CanvasComposition, ARequestLineDrawnAfterTheBindingChangedOpensNoDialog)
     EXPECT_FALSE(f.composition().frozenReview());
 }
 
+ReviewComment commentOn(
+    const QString &captureId, const std::optional<ReviewCommentPresentation> &presentation)
+{
+    const QString actor = u"11111111-2222-3333-4444-555555555555"_s;
+    const QString sha = QString(64, u'a');
+    ReviewCommentFields fields;
+    fields.id = u"00000000-0000-0000-0000-0000000000c1"_s;
+    fields.scope = ReviewScope(actor, u"p"_s, sha);
+    fields.captureId = captureId;
+    fields.sourceSha256 = sha;
+    fields.layerId = u"l"_s;
+    fields.body = u"Manjka višina okna"_s;
+    fields.presentation = presentation;
+    fields.authorId = actor;
+    fields.authorName = u"Ana"_s;
+    return ReviewComment(fields);
+}
+
+TEST(CanvasComposition, OnlyACommentWithItsOwnPresentationOpensTheImageDialog)
+{
+    CompositionFixture f;
+    const ViewerCapture photo = captureOf(u"photo"_s);
+    f.open({ photo });
+    f.show(photo);
+    const KorvaneViewerCanvasInputs inputs = f.build().canvas;
+    ASSERT_TRUE(inputs.onEditComment);
+
+    inputs.onEditComment(commentOn(u"photo"_s, std::nullopt));
+    EXPECT_TRUE(f.review->log.isEmpty());
+
+    inputs.onEditComment(commentOn(u"photo"_s,
+        ReviewCommentPresentation(ReviewPoint(0.3, 0.3), ReviewPoint(0.5, 0.5), 22, 0xFFFFD166)));
+    EXPECT_EQ(f.review->log, QStringList({ u"style 22 ffffd166"_s, u"edit dialog"_s }));
+}
+
 TEST(CanvasComposition, ReviewEntriesNeedTheRightToWrite)
 {
     CompositionFixture f;

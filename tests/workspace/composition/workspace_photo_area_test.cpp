@@ -5,13 +5,13 @@
 #include "look/viewer_theme_scope.h"
 #include "shell/controls/photo_arrow.h"
 #include "shell/controls/viewer_photo_navigation.h"
+#include "shell/tree/project_tree_capture_tile.h"
 #include "shell/viewer_loading_bar.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
 #include "workspace/composition/workspace_empty_state_panel.h"
 #include "workspace/composition/workspace_empty_state_rules.h"
 #include "workspace/composition/workspace_floor_plan_drop_hint.h"
-#include "workspace/composition/workspace_tree_drag.h"
 
 #include "workspace/composition/composition_fixture.h"
 
@@ -59,7 +59,7 @@ QByteArray scenicPng(int width, int height)
 std::unique_ptr<QMimeData> treeDragOf(const QString &captureId)
 {
     auto data = std::make_unique<QMimeData>();
-    data->setData(workspaceTreeCaptureMimeType(), captureId.toUtf8());
+    data->setData(projectTreeCaptureMimeType(), captureId.toUtf8());
     return data;
 }
 
