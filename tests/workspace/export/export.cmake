@@ -1,5 +1,13 @@
-# Exports: file names as tables and properties over many inputs.
+# Exports: file names as tables and properties over many inputs, the renderer's sizes, crops
+# and PDF sheets (read back with poppler's tools).
 korvane_add_test(NAME workspace_export_tests
-    SOURCES export/export_file_names_test.cpp
+    SOURCES export/export_file_names_test.cpp export/export_fixture.h export/export_fixture.cpp
+            export/export_service_test.cpp export/project_export_test.cpp
     LIBS korvane_workspace_export
     GUI)
+target_include_directories(workspace_export_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# Draws assets/brand/korvane-viewer-logo.png from the brand lockup; run by hand.
+if(NOT KORVANE_SANITIZE)
+    add_executable(export_logo_generator export/export_logo_generator.cpp)
+    target_link_libraries(export_logo_generator PRIVATE korvane_look Qt6::Widgets)
+endif()

@@ -1,0 +1,42 @@
+#include "workspace/export/export_file_dialogs.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace korvane {
+
+ExportFileDialogs::~ExportFileDialogs() = default;
+
+void SystemExportFileDialogs::chooseSavePath(
+    const ExportSaveRequest &request, QWidget *parent, Chosen chosen)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(request.typeLabel + QStringLiteral(" (*.") + request.extension + u')');
+    dialog->setDefaultSuffix(request.extension);
+    dialog->setLabelText(QFileDialog::Accept, request.confirmText);
+    dialog->selectFile(request.suggestedName);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
+        const QStringList files = dialog->selectedFiles();
+        chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.first()) : std::nullopt);
+    });
+    dialog->open();
+}
+
+void SystemExportFileDialogs::chooseFolder(const QString &confirmText, QWidget *parent, Chosen chosen)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, confirmText);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
+        const QStringList files = dialog->selectedFiles();
+        chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.first()) : std::nullopt);
+    });
+    dialog->open();
+}
+
+} // namespace korvane
