@@ -1,12 +1,12 @@
 #include "workspace/composition/workspace_photo_area.h"
 
 #include "canvas/viewer_canvas.h"
-#include "look/accessibility_settings.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/controls/photo_arrow.h"
 #include "shell/controls/viewer_photo_navigation.h"
 #include "shell/tree/project_tree_capture_tile.h"
 #include "shell/viewer_loading_bar.h"
+#include "shell/controls/controls_test_support.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
 #include "workspace/composition/workspace_empty_state_panel.h"
@@ -31,12 +31,6 @@ using namespace korvane::testing;
 namespace {
 
 const QString kFolder = u"workspace-photo-area"_s;
-
-void reduceMotion(bool reduced)
-{
-    AccessibilitySettings::instance()->setFlags(
-        reduced ? std::optional(AccessibilityFlags{ true, false }) : std::nullopt);
-}
 
 // A photo with something to see: a gradient with a window-like block.
 QByteArray scenicPng(int width, int height)
@@ -76,12 +70,11 @@ bool drop(QWidget *area, const QMimeData &data, QPoint at)
     return event.isAccepted();
 }
 
-class PhotoAreaTest : public ::testing::Test
+// Under reduced motion, so the drop border shows its end at once.
+class PhotoAreaTest : public ControlsTest<>
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     void SetUp() override { reduceMotion(true); }
-    void TearDown() override { reduceMotion(false); }
 
     // A floor plan of an owned cloud project with a photo, the plan shown.
     void showFloorPlan(CompositionFixture &f)
@@ -221,6 +214,19 @@ class PhotoAreaGallery : public PhotoAreaTest, public ::testing::WithParamInterf
 {
 protected:
     QString suffix() const { return GetParam() == Brightness::dark ? u"-dark"_s : u"-light"_s; }
+    // Shows the area built from its page with the photo decoded and fitted.
+    bool showFitted(WorkspacePhotoArea &area)
+    {
+        setThemeBrightness(&area, GetParam());
+        area.resize(900, 560);
+        area.rebuild();
+        area.show();
+        if (!runUntil([&] { return area.canvas()->isPhotoDecoded(); })) {
+            return false;
+        }
+        area.canvas()->fit(false);
+        return true;
+    }
     void save(WorkspacePhotoArea &area, const QString &name)
     {
         for (int i = 0; i < 10; ++i) {
@@ -244,12 +250,7 @@ TEST_P(PhotoAreaGallery, PhotoWithArrowsWhilePreparing)
     f.page->viewState.photoBytes = scenicPng(600, 400);
     f.page->statusObject.setPreparingPhoto(true);
     WorkspacePhotoArea area(*f.workspace);
-    setThemeBrightness(&area, GetParam());
-    area.resize(900, 560);
-    area.rebuild();
-    area.show();
-    ASSERT_TRUE(runUntil([&] { return area.canvas()->isPhotoDecoded(); }));
-    area.canvas()->fit(false);
+    ASSERT_TRUE(showFitted(area));
     EXPECT_TRUE(area.preparingBar()->isVisible());
     EXPECT_EQ(area.preparingBar()->geometry(), QRect(64, 0, 900 - 128, 2));
     EXPECT_TRUE(area.navigation()->previousArrow()->isEnabled());
@@ -289,12 +290,7 @@ TEST_P(PhotoAreaGallery, FloorPlanWithHintsBorderAndBack)
     showFloorPlan(f);
     f.workspace->state().backStack = { u"photo"_s };
     WorkspacePhotoArea area(*f.workspace);
-    setThemeBrightness(&area, GetParam());
-    area.resize(900, 560);
-    area.rebuild();
-    area.show();
-    ASSERT_TRUE(runUntil([&] { return area.canvas()->isPhotoDecoded(); }));
-    area.canvas()->fit(false);
+    ASSERT_TRUE(showFitted(area));
     EXPECT_TRUE(area.backButton()->isVisible());
     EXPECT_EQ(area.backButton()->objectName(), u"floor-plan-navigation-back"_s);
     save(area, u"floor-plan-invitation"_s);
