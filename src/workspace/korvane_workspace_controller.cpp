@@ -59,6 +59,11 @@ QSet<QString> KorvaneWorkspaceController::archivedCaptureIds() const
     return m_seams.archive->archivedCaptureIds();
 }
 
+WorkspaceArchiveProjection &KorvaneWorkspaceController::archive() const
+{
+    return *m_seams.archive;
+}
+
 QWidget *KorvaneWorkspaceController::createView(KorvaneViewerPage &page)
 {
     if (!m_layout) {

@@ -61,6 +61,7 @@ public:
     KorvaneProjectTreeController &projectTree() { return m_projectTree; }
     const WorkspaceState &state() const { return m_state; }
     QSet<QString> archivedCaptureIds() const;
+    WorkspaceArchiveProjection &archive() const;
     WorkspaceLayoutController *layout() const { return m_layout.get(); }
     WorkspaceState &state() { return m_state; }
     WorkspacePage &page() const { return *m_page; }

@@ -89,8 +89,9 @@ KorvaneViewerPage::KorvaneViewerPage(
     m_liveness->setFrameRequester([this] { requestFrame(); });
     buildScreen();
     m_openTabs = new PageOpenTabs(*this);
-    showWorkspaceView();
     initState();
+    // After the start: the screen shows the account and settings read there.
+    showWorkspaceView();
 }
 
 KorvaneViewerPage::~KorvaneViewerPage()

@@ -133,6 +133,10 @@ public:
     virtual void cancelPublishTimers() { }
     // Cancels and forgets one tab's pending automatic publish (the tab is closing).
     virtual void cancelPublishTimer(const PageTab &tab) { Q_UNUSED(tab); }
+    // Adds a photo to the open cloud project through the photo chooser (editor toolbar).
+    virtual void addPhotoToCloudProject() { }
+    // Publishes the active tab's edits now.
+    virtual void publishEditedPackageToCloud() { }
 
     // Loads the sibling-linked structure of the open cloud project and may replace the shown
     // package by the same project's updated one; nothing for local files. `allowBusy` lets it

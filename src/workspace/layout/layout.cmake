@@ -23,6 +23,10 @@ target_sources(korvane_workspace PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/workspace_centre.cpp
     ${CMAKE_CURRENT_LIST_DIR}/presentation_view.h
     ${CMAKE_CURRENT_LIST_DIR}/presentation_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project_tree_inputs.h
+    ${CMAKE_CURRENT_LIST_DIR}/project_tree_inputs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/workspace_real_parts.h
+    ${CMAKE_CURRENT_LIST_DIR}/workspace_real_parts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_screen.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_controller.h

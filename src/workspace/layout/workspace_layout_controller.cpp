@@ -1,6 +1,7 @@
 #include "workspace/layout/workspace_layout_controller.h"
 
 #include "canvas/viewer_canvas.h"
+#include "cloud/viewer_cloud_gateway.h"
 #include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
@@ -9,6 +10,8 @@
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/floor_overview_selection.h"
+#include "workspace/layout/workspace_real_parts.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/workspace_seams.h"
 
@@ -32,8 +35,25 @@ WorkspaceLayoutController::WorkspaceLayoutController(
     , m_workspace(workspace)
     , m_parts(std::move(parts))
 {
+    const WorkspaceLayoutParts real = workspaceParts(page, workspace);
+    const auto fill = [](WorkspacePartFactory &factory, const WorkspacePartFactory &given) {
+        if (!factory) {
+            factory = given;
+        }
+    };
+    fill(m_parts.photoArea, real.photoArea);
+    fill(m_parts.hoverOverlay, real.hoverOverlay);
+    fill(m_parts.projectTree, real.projectTree);
+    fill(m_parts.projectHeader, real.projectHeader);
+    fill(m_parts.standaloneHeader, real.standaloneHeader);
+    fill(m_parts.layerRail, real.layerRail);
     // The status changes with every operation (busy, progress, failures): each shows.
     connect(&page.status(), &PageStatus::changed, this, [this] { rebuild(); });
+    // The page takes in a new account first; the screen follows on the next turn.
+    if (ViewerCloudGateway *cloud = page.inputs().cloudService) {
+        connect(cloud, &ViewerCloudGateway::signInChanged, this, [this] { rebuild(); },
+            Qt::QueuedConnection);
+    }
 }
 
 WorkspaceLayoutController::~WorkspaceLayoutController()
@@ -97,6 +117,10 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     facts.canvasKey = tabs.canvasKey();
     facts.archivedCaptureIds = m_workspace.archivedCaptureIds();
     facts.selectedSpaceId = view.selectedSpaceId;
+    facts.cloudProjectId = view.cloudProjectId;
+    if (const std::optional<PhotoLinkHoverData> hover = m_workspace.navigation().activePhotoLinkHover()) {
+        facts.linkedCaptureId = hover->targetCaptureId;
+    }
     return facts;
 }
 
@@ -258,6 +282,38 @@ void WorkspaceLayoutController::openGridCapture(const ViewerCapture &capture)
 void WorkspaceLayoutController::selectCaptureFromTree(const ViewerCapture &capture)
 {
     m_workspace.navigation().selectCaptureFromTree(capture);
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+void WorkspaceLayoutController::selectProjectOverview()
+{
+    m_workspace.navigation().selectProjectOverview();
+}
+
+void WorkspaceLayoutController::selectFloorOverview(const QString &floorLevelId)
+{
+    korvane::selectFloorOverview(
+        m_workspace.page(), m_workspace.archive(), m_workspace.navigation(), floorLevelId);
+}
+
+void WorkspaceLayoutController::selectSpaceFromTree(const KorvaneSpace &space)
+{
+    m_workspace.navigation().selectSpaceFromTree(space);
+}
+
+void WorkspaceLayoutController::handleRailHover(
+    const std::optional<ViewerCapture> &capture, const std::optional<QPointF> &position)
+{
+    m_workspace.navigation().handleRailHover(capture, position);
+}
+
+void WorkspaceLayoutController::setDraggedTreeCapture(const std::optional<ViewerCapture> &capture)
+{
+    m_workspace.state().treeDragCapture = capture;
+    rebuild();
 }
 
 } // namespace korvane

@@ -23,6 +23,7 @@ public:
         WorkspaceLayoutParts parts = {});
     ~WorkspaceLayoutController() override;
 
+    // The program's parts (WorkspaceLayoutParts members left empty) unless `parts` gives them.
     // Makes the screen, once; the caller owns it.
     WorkspaceScreen *createScreen(QWidget *parent);
     WorkspaceScreen *screen() const { return m_screen; }
@@ -51,6 +52,12 @@ public:
     void toggleProjectGrid() override;
     void openGridCapture(const ViewerCapture &capture) override;
     void selectCaptureFromTree(const ViewerCapture &capture) override;
+    void selectProjectOverview() override;
+    void selectFloorOverview(const QString &floorLevelId) override;
+    void selectSpaceFromTree(const KorvaneSpace &space) override;
+    void handleRailHover(const std::optional<ViewerCapture> &capture,
+        const std::optional<QPointF> &position) override;
+    void setDraggedTreeCapture(const std::optional<ViewerCapture> &capture) override;
 
 private:
     KorvaneViewerCanvas *canvas() const;

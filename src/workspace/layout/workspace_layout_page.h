@@ -3,6 +3,7 @@
 #include "model/viewer_project_package.h"
 
 #include <QByteArray>
+#include <QPointF>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -60,6 +61,8 @@ struct WorkspaceLayoutFacts
     QSet<QString> archivedCaptureIds;
     bool cloudProjectRecord = false; // the open cloud project's record is known
     std::optional<QString> selectedSpaceId;
+    std::optional<QString> cloudProjectId;
+    std::optional<QString> linkedCaptureId; // target of the photo link under the pointer
 
     bool hasPackage() const { return package != nullptr; }
     QString projectName() const { return package ? package->project.name : QString(); }
@@ -117,8 +120,29 @@ public:
     virtual void openGridCapture(const ViewerCapture &capture) { Q_UNUSED(capture); }
     virtual void selectCaptureFromTree(const ViewerCapture &capture) { Q_UNUSED(capture); }
     virtual void selectProjectOverview() { }
+    virtual void selectFloorOverview(const QString &floorLevelId) { Q_UNUSED(floorLevelId); }
     virtual void showFolderArchive() { }
     virtual void showPhotoArchive(const QList<ViewerCapture> &captures) { Q_UNUSED(captures); }
+
+    // The project tree's operations.
+    virtual void selectSpaceFromTree(const KorvaneSpace &space) { Q_UNUSED(space); }
+    virtual void handleRailHover(
+        const std::optional<ViewerCapture> &capture, const std::optional<QPointF> &position)
+    {
+        Q_UNUSED(capture);
+        Q_UNUSED(position);
+    }
+    virtual void saveCloudPhotoLocally(const ViewerCapture &capture) { Q_UNUSED(capture); }
+    virtual void setCloudPhotoArchived(const ViewerCapture &capture, bool archived)
+    {
+        Q_UNUSED(capture);
+        Q_UNUSED(archived);
+    }
+    // A capture dragged from the tree, or none when the drag ends.
+    virtual void setDraggedTreeCapture(const std::optional<ViewerCapture> &capture)
+    {
+        Q_UNUSED(capture);
+    }
 };
 
 } // namespace korvane

@@ -34,6 +34,9 @@ struct WorkspaceLayoutParts
     WorkspacePartFactory standaloneHeader;
     WorkspacePartFactory cloudInbox;
     WorkspacePartFactory home;
+    // Laid over the whole screen, above everything, taking no pointer: the photo-link hover
+    // preview. None by default.
+    WorkspacePartFactory hoverOverlay;
 };
 
 // The stand-ins used for parts not given.

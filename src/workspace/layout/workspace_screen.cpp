@@ -21,6 +21,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceLayoutActions &actions, WorkspaceLayou
     setObjectName(QStringLiteral("viewer-workspace"));
     parts = withStandIns(std::move(parts));
     m_photo = parts.photoArea(actions);
+    if (parts.hoverOverlay) {
+        m_overlay = parts.hoverOverlay(actions);
+    }
 
     m_stack = new QStackedLayout(this);
     m_workspace = new QWidget;
@@ -73,8 +76,25 @@ void WorkspaceScreen::apply(const WorkspaceLayoutFacts &facts)
     if (presenting) {
         m_presentation->apply(facts, m_photoWidget);
         m_stack->setCurrentWidget(m_presentation);
-        return;
+    } else {
+        applyWorkspace(facts);
     }
+    // Over both screens: the preview lands where it is worked out against the whole screen.
+    if (m_overlay) {
+        QWidget *overlay = m_overlay->update(facts);
+        if (overlay != m_overlayWidget) {
+            m_overlayWidget = overlay;
+            overlay->setParent(this);
+            overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+            overlay->show();
+        }
+        overlay->setGeometry(rect());
+        overlay->raise();
+    }
+}
+
+void WorkspaceScreen::applyWorkspace(const WorkspaceLayoutFacts &facts)
+{
     m_topBar->apply(facts);
     QList<ViewerWorkspaceTabs::Tab> tabs;
     for (const WorkspaceTabFacts &tab : facts.tabs) {
@@ -87,6 +107,14 @@ void WorkspaceScreen::apply(const WorkspaceLayoutFacts &facts)
     m_busyBar->setVisible(facts.busy);
     placeBusyBar();
     m_stack->setCurrentWidget(m_workspace);
+}
+
+void WorkspaceScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_overlayWidget) {
+        m_overlayWidget->setGeometry(rect());
+    }
 }
 
 bool WorkspaceScreen::eventFilter(QObject *watched, QEvent *event)

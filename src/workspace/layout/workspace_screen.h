@@ -43,16 +43,21 @@ public:
     PresentationView *presentation() const { return m_presentation; }
     ViewerLoadingBar *busyBar() const { return m_busyBar; }
     QWidget *photo() const { return m_photoWidget; }
+    QWidget *hoverOverlay() const { return m_overlayWidget; }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyWorkspace(const WorkspaceLayoutFacts &facts);
     void placeBusyBar();
 
     WorkspaceLayoutActions &m_actions;
     std::unique_ptr<WorkspacePart> m_photo;
     QWidget *m_photoWidget = nullptr;
+    std::unique_ptr<WorkspacePart> m_overlay;
+    QWidget *m_overlayWidget = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_workspace = nullptr;
     WorkspaceTopBar *m_topBar = nullptr;

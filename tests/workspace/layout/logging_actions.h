@@ -72,6 +72,12 @@ public:
         log.append(QStringLiteral("photo archive ") + QString::number(captures.size()));
     }
 
+    void setCloudPhotoArchived(const ViewerCapture &capture, bool archived) override
+    {
+        log.append((archived ? QStringLiteral("archive ") : QStringLiteral("restore "))
+            + capture.capture.id);
+    }
+
     QStringList take()
     {
         QStringList taken = log;

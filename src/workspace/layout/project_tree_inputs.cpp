@@ -1,0 +1,61 @@
+#include "workspace/layout/project_tree_inputs.h"
+
+namespace korvane {
+
+KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
+    WorkspaceLayoutActions &actions, KorvaneProjectTreeController *controller,
+    ViewerCaptureSort captureSort, bool compact)
+{
+    KorvaneProjectTreeInputs inputs;
+    if (facts.package) {
+        inputs.package = *facts.package;
+    }
+    if (facts.selectedCapture) {
+        inputs.selectedCaptureId = facts.selectedCapture->capture.id;
+    }
+    inputs.selectedSpaceId = facts.selectedSpaceId;
+    if (!inputs.selectedSpaceId && facts.selectedCapture) {
+        inputs.selectedSpaceId = facts.selectedCapture->capture.spaceId;
+    }
+    inputs.linkedCaptureId = facts.linkedCaptureId;
+    inputs.cloudProjectId = facts.cloudProjectId;
+    inputs.archivedCaptureIds = facts.archivedCaptureIds;
+    inputs.controller = controller;
+    const bool structure = facts.structureEditable();
+    inputs.canEditStructure = structure;
+    inputs.canDropPhotos = structure;
+    inputs.canManageFloorLevels = structure;
+    inputs.captureSort = captureSort;
+    inputs.compact = compact;
+
+    inputs.onCaptureSelected = [&actions](const ViewerCapture &capture) {
+        actions.selectCaptureFromTree(capture);
+    };
+    inputs.onSpaceSelected = [&actions](const KorvaneSpace &space) {
+        actions.selectSpaceFromTree(space);
+    };
+    inputs.onCaptureHover = [&actions](const std::optional<ViewerCapture> &capture,
+                                const std::optional<QPointF> &position) {
+        actions.handleRailHover(capture, position);
+    };
+    if (facts.cloudProjectId) {
+        inputs.onSaveCloudPhotoLocally = [&actions](const ViewerCapture &capture) {
+            actions.saveCloudPhotoLocally(capture);
+        };
+    }
+    if (structure) {
+        inputs.onArchiveCapture = [&actions](const ViewerCapture &capture) {
+            actions.setCloudPhotoArchived(capture, true);
+        };
+        inputs.onRestoreCapture = [&actions](const ViewerCapture &capture) {
+            actions.setCloudPhotoArchived(capture, false);
+        };
+    }
+    inputs.onCaptureDragStarted = [&actions](const ViewerCapture &capture) {
+        actions.setDraggedTreeCapture(capture);
+    };
+    inputs.onCaptureDragEnded = [&actions] { actions.setDraggedTreeCapture(std::nullopt); };
+    return inputs;
+}
+
+} // namespace korvane

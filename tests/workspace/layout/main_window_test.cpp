@@ -1,0 +1,142 @@
+#include "workspace/layout/main_window_fixture.h"
+
+#include "look/viewer_tarnel_surface.h"
+#include "shell/controls/viewer_topbar_action_button.h"
+#include "shell/tabs/viewer_workspace_tabs.h"
+#include "shell/viewer_animated_side_panel.h"
+#include "shell/viewer_loading_bar.h"
+#include "workspace/layout/elided_text.h"
+#include "workspace/layout/presentation_view.h"
+#include "workspace/layout/workspace_centre.h"
+#include "workspace/layout/workspace_top_bar.h"
+
+#include <QTest>
+
+namespace korvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::MainWindowFixture;
+using testing::runUntil;
+using testing::writeProject;
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        fixture.make();
+    }
+    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+
+    // A key as the keyboard gives it to the focused widget, shortcuts first.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !fixture.screen()->isAncestorOf(target)) {
+            target = fixture.screen();
+        }
+        QTest::keyClick(target, key, modifiers);
+        QApplication::processEvents();
+    }
+
+    MainWindowFixture fixture;
+};
+
+TEST_F(MainWindowTest, TwoProjectsTabsEditModeAndPresentation)
+{
+    WorkspaceScreen *screen = fixture.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    // Nothing open: the home screen, no tab strip, no title.
+    EXPECT_EQ(screen->centre()->shownRow(), CentreRow::home);
+    EXPECT_FALSE(screen->tabs()->isVisible());
+    EXPECT_FALSE(screen->topBar()->title()->isVisible());
+    ASSERT_NE(screen->topBar()->buttonFor(TopBarAction::account), nullptr);
+
+    const QString first = writeProject(fixture.dir, u"prvi.korvane"_s, u"Hiša Kranj"_s, 3, 1);
+    const QString second = writeProject(fixture.dir, u"drugi.korvane"_s, u"Vila Bled"_s, 2, 5);
+    ASSERT_TRUE(fixture.open(first));
+    ASSERT_TRUE(fixture.open(second));
+    EXPECT_EQ(fixture.page->status().text(), u"Preverjen vir je prikazan."_s);
+    ASSERT_EQ(screen->tabs()->count(), 2);
+    EXPECT_TRUE(screen->tabs()->isVisible());
+    EXPECT_EQ(screen->tabs()->activeIndex(), 1);
+    EXPECT_EQ(screen->topBar()->title()->text(), u"Vila Bled"_s);
+    EXPECT_EQ(screen->centre()->shownRow(), CentreRow::project);
+
+    // Keyboard: focus the first tab and choose it with Space.
+    screen->tabs()->entryAt(0)->setFocus();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(runUntil([&] { return fixture.page->tabs().activeIndex() == 0; }));
+    ASSERT_TRUE(runUntil([&] { return !fixture.page->status().isBusy(); }));
+    EXPECT_EQ(screen->tabs()->activeIndex(), 0);
+    EXPECT_EQ(screen->topBar()->title()->text(), u"Hiša Kranj"_s);
+
+    // Show a capture (from the grid when the project opened on it).
+    if (fixture.page->tabs().view().projectGridOpen) {
+        fixture.layout().toggleProjectGrid();
+        ASSERT_TRUE(runUntil([&] { return fixture.layout().facts().captureShown(); }));
+    }
+    ASSERT_TRUE(runUntil([&] { return fixture.layout().facts().captureShown(); }));
+    EXPECT_EQ(screen->centre()->shownArea(), ProjectArea::captureView);
+    QWidget *photo = screen->photo();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(photo->isVisible());
+
+    // Edit mode opens the editor panel beside the layer rail, and closing it closes the panel.
+    ViewerAnimatedSidePanel *rightPanel = screen->centre()->rightPanel();
+    EXPECT_EQ(rightPanel->panel(), nullptr);
+    ViewerTopbarActionButton *edit = screen->topBar()->buttonFor(TopBarAction::editMode);
+    ASSERT_NE(edit, nullptr);
+    edit->config().onPressed();
+    ASSERT_TRUE(fixture.page->tabs().view().editMode);
+    EXPECT_EQ(rightPanel->panel(), static_cast<QWidget *>(screen->centre()->editorSurface()));
+    EXPECT_EQ(rightPanel->shownAmount(), 1);
+    EXPECT_EQ(screen->topBar()->buttonFor(TopBarAction::editMode)->config().tooltip,
+        u"Zapri uredniška orodja"_s);
+    screen->topBar()->buttonFor(TopBarAction::editMode)->config().onPressed();
+    EXPECT_FALSE(fixture.page->tabs().view().editMode);
+    EXPECT_EQ(rightPanel->panel(), nullptr);
+    EXPECT_EQ(rightPanel->shownPanel(), nullptr);
+
+    // F11 into presentation and Escape out; the photo view moves along and survives.
+    screen->centre()->setFocus();
+    press(Qt::Key_F11);
+    EXPECT_TRUE(screen->showsPresentation());
+    EXPECT_EQ(fixture.page->status().text(),
+        u"Predstavitev je vključena. Za izhod pritisni F11 ali Escape."_s);
+    EXPECT_FALSE(fixture.page->status().isError());
+    EXPECT_EQ(screen->photo(), photo);
+    EXPECT_TRUE(screen->presentation()->isAncestorOf(photo));
+    EXPECT_TRUE(fixture.page->window()->isFullScreen());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(screen->showsPresentation());
+    EXPECT_EQ(fixture.page->status().text(), u"Predstavitev je zaključena."_s);
+    EXPECT_FALSE(fixture.page->window()->isFullScreen());
+    EXPECT_TRUE(screen->centre()->isAncestorOf(photo));
+
+    // Busy: the bar runs across the top of the body and the tab strip takes no taps.
+    fixture.page->status().setBusy(true);
+    EXPECT_TRUE(screen->busyBar()->isVisible());
+    EXPECT_EQ(screen->busyBar()->height(), 2);
+    EXPECT_FALSE(screen->tabs()->isEnabled());
+    fixture.page->status().setBusy(false);
+    EXPECT_FALSE(screen->busyBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, PresentationNeedsACaptureOnScreen)
+{
+    fixture.layout().setPresentationMode(true);
+    EXPECT_FALSE(fixture.layout().isPresenting());
+    EXPECT_FALSE(fixture.screen()->showsPresentation());
+    // Switching off is always allowed and changes nothing when already off.
+    const quint64 generation = fixture.page->status().generation();
+    fixture.layout().setPresentationMode(false);
+    EXPECT_EQ(fixture.page->status().generation(), generation);
+}
+
+} // namespace
+} // namespace korvane
