@@ -12,13 +12,22 @@ namespace korvane {
 QFuture<void> selectFloorOverview(WorkspacePage &page, WorkspaceArchiveProjection &archive,
     CaptureNavigationController &navigation, const QString &floorLevelId)
 {
+    if (!page.view().package || page.status().isBusy()) {
+        return QtFuture::makeReadyFuture();
+    }
+    archive.refresh();
+    return selectFloorOverview(page, archive.archivedCaptureIds(), navigation, floorLevelId);
+}
+
+QFuture<void> selectFloorOverview(WorkspacePage &page, const QSet<QString> &archivedCaptureIds,
+    CaptureNavigationController &navigation, const QString &floorLevelId)
+{
     const PagePackage package = page.view().package;
     if (!package || page.status().isBusy()) {
         return QtFuture::makeReadyFuture();
     }
-    archive.refresh();
-    const std::optional<ViewerCapture> overview = selectFloorLevelOverviewCapture(
-        package->captures, floorLevelId, archive.archivedCaptureIds());
+    const std::optional<ViewerCapture> overview
+        = selectFloorLevelOverviewCapture(package->captures, floorLevelId, archivedCaptureIds);
     if (!overview) {
         return QtFuture::makeReadyFuture();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QSet>
 #include <QString>
 
 namespace korvane {
@@ -14,6 +15,9 @@ class WorkspacePage;
 // out archived photos; it goes through the tree's selection. Does nothing without a package,
 // while the page is busy or when the floor has nothing to show.
 QFuture<void> selectFloorOverview(WorkspacePage &page, WorkspaceArchiveProjection &archive,
+    CaptureNavigationController &navigation, const QString &floorLevelId);
+// The same with the archived photo ids at hand.
+QFuture<void> selectFloorOverview(WorkspacePage &page, const QSet<QString> &archivedCaptureIds,
     CaptureNavigationController &navigation, const QString &floorLevelId);
 
 } // namespace korvane

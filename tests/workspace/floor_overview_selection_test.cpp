@@ -54,6 +54,14 @@ TEST(FloorOverviewSelection, ShowsTheFloorsOverviewThroughTheTree)
     f.page->statusObject.setBusy(false);
     choose(u"upper"_s);
     EXPECT_EQ(f.selectedId(), u"upper"_s);
+
+    // With the archived ids given directly: none archived, so the earlier plan stands for it.
+    const std::size_t reads = f.reader->reads.size();
+    QFuture<void> done = selectFloorOverview(*f.page, QSet<QString>{}, navigation, u"ground"_s);
+    ASSERT_GT(f.reader->reads.size(), reads);
+    f.reader->finish(reads, pngOfSize(40, 30));
+    ASSERT_TRUE(runUntil([&] { return done.isFinished(); }));
+    EXPECT_EQ(f.selectedId(), u"old-plan"_s);
 }
 
 } // namespace
