@@ -1,7 +1,7 @@
 # The updater: manifest rules, the check and downloads over HTTPS, the hand-over and relaunch
 # paths, end to end with the portable helper program and fake app and installer scripts.
 korvane_add_test(NAME shell_update_tests
-    SOURCES update/update_test_origin.h update/update_test_server.h
+    SOURCES update/update_test_origin.h update/update_test_server.h update/pending_answer.h
             update/viewer_update_manifest_test.cpp update/viewer_update_check_test.cpp
             update/viewer_update_download_test.cpp update/viewer_update_relaunch_test.cpp
             update/viewer_update_handover_test.cpp

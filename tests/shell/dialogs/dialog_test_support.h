@@ -2,9 +2,9 @@
 
 #include "cloud/viewer_cloud_gateway.h"
 #include "look/viewer_theme_scope.h"
+#include "shell/update/pending_answer.h"
 
 #include <QApplication>
-#include <QPromise>
 #include <QWidget>
 
 #include <memory>
@@ -32,30 +32,6 @@ protected:
 
 private:
     std::optional<ViewerCloudAccount> m_account;
-};
-
-// An asynchronous answer that the test gives when it likes.
-template <typename T>
-struct PendingAnswer
-{
-    std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
-
-    QFuture<T> start()
-    {
-        promise = std::make_shared<QPromise<T>>();
-        promise->start();
-        return promise->future();
-    }
-    void answer(const T &value)
-    {
-        promise->addResult(value);
-        promise->finish();
-    }
-    void fail()
-    {
-        promise->setException(std::make_exception_ptr(std::runtime_error("failed")));
-        promise->finish();
-    }
 };
 
 // A window for dialogs to cover, in the app's light theme.

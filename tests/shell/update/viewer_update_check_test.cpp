@@ -1,11 +1,11 @@
 #include "shell/update/viewer_update_service.h"
 
+#include "shell/update/pending_answer.h"
 #include "shell/update/update_test_server.h"
 #include "shell/update/viewer_update_failure.h"
 #include "shell/viewer_update_controller.h"
 #include "support/event_waits.h"
 
-#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -113,38 +113,18 @@ TEST_F(UpdateCheckTest, SilenceAndUntrustedCertificatesAreUnavailable)
     EXPECT_EQ(check(silent).status, ViewerUpdateCheckStatus::unavailable);
 }
 
-// A check whose outcome the test decides.
-struct PendingCheck
-{
-    int started = 0;
-    std::shared_ptr<QPromise<ViewerUpdateCheckResult>> promise;
-
-    QFuture<ViewerUpdateCheckResult> operator()()
-    {
-        ++started;
-        promise = std::make_shared<QPromise<ViewerUpdateCheckResult>>();
-        promise->start();
-        return promise->future();
-    }
-    void finish(const ViewerUpdateCheckResult &result)
-    {
-        promise->addResult(result);
-        promise->finish();
-    }
-};
-
 TEST(UpdateControllerCheckTest, CallersDuringACheckShareIt)
 {
-    PendingCheck pending;
+    PendingAnswer<ViewerUpdateCheckResult> pending;
     ViewerUpdateController controller(u"DEV"_s, { u"0.9.69"_s, 104 }, QUrl(),
-        [&pending] { return pending(); });
+        [&pending] { return pending.start(); });
     QList<ViewerUpdateCheckStatus> seen;
     QObject::connect(&controller, &ViewerUpdateController::changed,
         [&] { seen.append(controller.result().status); });
 
     const Instant earlier = Instant::fromMilliseconds(1'000'000);
     auto first = controller.checkForUpdate();
-    pending.finish({ ViewerUpdateCheckStatus::upToDate, earlier, std::nullopt });
+    pending.answer({ ViewerUpdateCheckStatus::upToDate, earlier, std::nullopt });
     ASSERT_TRUE(waitFor(first));
     EXPECT_EQ(first.result(), std::nullopt);
 
@@ -158,7 +138,7 @@ TEST(UpdateControllerCheckTest, CallersDuringACheckShareIt)
     ViewerUpdate update;
     update.latestBuild = 105;
     const Instant later = Instant::fromMilliseconds(2'000'000);
-    pending.finish({ ViewerUpdateCheckStatus::updateAvailable, later, update });
+    pending.answer({ ViewerUpdateCheckStatus::updateAvailable, later, update });
     ASSERT_TRUE(waitFor(second) && waitFor(third));
     EXPECT_EQ(second.result(), update);
     EXPECT_EQ(third.result(), update);
