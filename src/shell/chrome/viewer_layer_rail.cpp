@@ -141,7 +141,7 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
             };
         }
         if (m_inputs.onLayerMenu) {
-            actions.options = [menu = m_inputs.onLayerMenu, layer](QPointF pos) { menu(layer, pos); };
+            actions.options = [menu = m_inputs.onLayerMenu, layer](QPoint pos) { menu(layer, pos); };
         }
         if (m_inputs.canEdit && m_inputs.onEditLayer) {
             actions.edit = [edit = m_inputs.onEditLayer, layer] { edit(layer); };

@@ -3,6 +3,7 @@
 #include "model/measurement_document.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QSet>
 #include <QWidget>
 
@@ -30,7 +31,7 @@ struct ViewerLayerRailInputs
     std::function<void(const QString &layerId, bool visible)> onSetLayerVisible;
     std::function<void(const QString &layerId)> onToggleLayerIsolation;
     std::function<void(const SketchLayer &)> onEditLayer;
-    std::function<void(const SketchLayer &, QPointF screenPos)> onLayerMenu;
+    std::function<void(const SketchLayer &, QPoint globalPosition)> onLayerMenu;
     std::function<void()> onShowAllLayers;
     std::function<void()> onRestoreLayerVisibility;
     std::function<void()> onAddLayer;
@@ -82,7 +83,7 @@ public:
     {
         std::function<void()> toggleVisibility;
         std::function<void()> toggleIsolation;
-        std::function<void(QPointF screenPos)> options;
+        std::function<void(QPoint globalPosition)> options;
         std::function<void()> edit; // none unless the photo is being edited
     };
     PlainLayerSwatch(const SketchLayer &layer, QColor color, int elementCount, bool visible,
