@@ -4,6 +4,8 @@
 #include "seasonal/viewer_winter_host.h"
 #include "shell/fake_cloud_service.h"
 #include "shell/korvane_viewer_app.h"
+#include "shell/update/viewer_update_relaunch_file.h"
+#include "shell/update/viewer_update_service.h"
 #include "shell/viewer_build_identity_store.h"
 #include "shell/viewer_update_controller.h"
 #include "support/gallery.h"
@@ -60,6 +62,34 @@ protected:
     QString m_sample;
     QList<int> m_exitCodes;
 };
+
+TEST_F(ViewerStartupTest, TheUpdaterGivesTheRelaunchPathsAndTheChecks)
+{
+    const QString updates = m_folder.filePath(QStringLiteral("updates"));
+    QDir().mkpath(updates);
+    const QString relaunch = updates + QStringLiteral("/relaunch-1-2.json");
+    QFile file(relaunch);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(relaunchFileContent({ m_sample }));
+    file.close();
+
+    ViewerStartupEnvironment withUpdater = environment();
+    withUpdater.consumeRelaunchPaths = {};
+    withUpdater.updateService = [&] {
+        ViewerUpdateServiceOptions options = ViewerUpdateServiceOptions::system();
+        options.origin.updateHost = QStringLiteral("updates.korvane.test");
+        options.pathPolicy = PathPolicy::portable();
+        options.updateFolder = [updates] { return updates; };
+        options.environmentValue = [relaunch](const QString &) { return relaunch; };
+        return std::make_unique<ViewerUpdateService>(options);
+    };
+    ViewerStartup startup({}, withUpdater);
+    EXPECT_EQ(startup.openPaths(), QStringList { m_sample }) << "the relaunch file's paths reopen";
+    EXPECT_FALSE(QFile::exists(relaunch));
+    ASSERT_NE(startup.updateService(), nullptr);
+    EXPECT_EQ(startup.updateController()->manifestAddress(),
+        QUrl(QStringLiteral("https://updates.korvane.test/updates/viewer/dev/latest.json")));
+}
 
 TEST_F(ViewerStartupTest, OpensTheGivenFileInAWindowAndWritesTheIdentity)
 {
