@@ -65,6 +65,37 @@ TEST_F(ProjectTreeTest, floorSwitcherOrItsFirstFloorButton)
     EXPECT_EQ(tree->findChild<QWidget *>(u"viewer-first-floor-plan"_s), nullptr);
 }
 
+TEST_F(ProjectTreeTest, toolbarOffersWhatTheRightsAllow)
+{
+    const auto toolbarKeys = [](const KorvaneProjectTree &tree) {
+        QStringList keys;
+        const QWidget *toolbar = tree.findChild<QWidget *>(u"viewer-project-tree-toolbar"_s);
+        for (const QToolButton *button : toolbar->findChildren<QToolButton *>()) {
+            keys.append(button->objectName());
+        }
+        if (toolbar->findChild<QWidget *>(u"project-photo-drop-target"_s)) {
+            keys.prepend(u"project-photo-drop-target"_s);
+        }
+        return keys;
+    };
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+    auto tree = shownTree(inputs);
+    EXPECT_EQ(toolbarKeys(*tree),
+        (QStringList{ u"project-photo-drop-target"_s, u"viewer-show-floor-plan"_s,
+            u"viewer-manage-floor-levels"_s, u"viewer-import-floor-plan"_s,
+            u"viewer-create-folder"_s, u"cloud-photo-drop-hint"_s }));
+    tree->findChild<QToolButton *>(u"viewer-create-folder"_s)->click();
+    tree->findChild<QToolButton *>(u"viewer-show-floor-plan"_s)->click();
+    EXPECT_EQ(calls.log, (QStringList{ u"create top"_s, u"select plan"_s }));
+
+    KorvaneProjectTreeInputs readOnly = houseTreeInputs(calls, false);
+    tree->setInputs(readOnly);
+    EXPECT_EQ(toolbarKeys(*tree), QStringList{ u"viewer-show-floor-plan"_s });
+    readOnly.archivedCaptureIds.insert(u"plan"_s); // no floor plan left to show
+    tree->setInputs(readOnly);
+    EXPECT_TRUE(toolbarKeys(*tree).isEmpty()); // only a small gap
+}
+
 TEST_F(ProjectTreeTest, unassignedButtonCountsArchivedCaptures)
 {
     KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
