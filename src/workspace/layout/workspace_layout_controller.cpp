@@ -259,6 +259,11 @@ void WorkspaceLayoutController::cancelDraftAndDeselect()
     }
 }
 
+void WorkspaceLayoutController::publishEditedPackageToCloud()
+{
+    m_page.cloudSync().publishEditedPackageToCloud();
+}
+
 void WorkspaceLayoutController::activateSession(int index)
 {
     m_page.openTabs().sessions().activateSession(index);

@@ -47,6 +47,7 @@ public:
     void redo() override;
     void removeSelected() override;
     void cancelDraftAndDeselect() override;
+    void publishEditedPackageToCloud() override;
     void activateSession(int index) override;
     void closeSession(int index) override;
     void toggleProjectGrid() override;

@@ -3,6 +3,6 @@
 korvane_add_test(NAME workspace_layout_tests
     SOURCES layout/logging_actions.h layout/layout_facts.h layout/layout_rules_test.cpp
             layout/main_window_fixture.h layout/main_window_test.cpp
-            layout/screen_test.cpp
+            layout/screen_test.cpp layout/main_window_gallery_test.cpp
     LIBS korvane_workspace korvane_test_gallery korvane_package_fixtures Qt6::Test
     GUI)

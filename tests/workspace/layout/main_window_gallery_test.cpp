@@ -1,0 +1,177 @@
+#include "workspace/layout/main_window_fixture.h"
+
+#include "look/viewer_launch_intro.h"
+#include "shell/tabs/viewer_workspace_tabs.h"
+#include "support/gallery.h"
+#include "workspace/layout/workspace_centre.h"
+#include "workspace/layout/workspace_top_bar.h"
+
+#include <QFile>
+
+#include <QVBoxLayout>
+
+namespace korvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::MainWindowFixture;
+using testing::runUntil;
+using testing::saveGallery;
+using testing::waitFor;
+using testing::writeProject;
+
+const QString s_folder = u"workspace-layout"_s;
+
+struct GalleryCase
+{
+    Brightness brightness;
+    QSize size;
+};
+
+class MainWindowGallery : public ::testing::TestWithParam<GalleryCase>
+{
+protected:
+    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        fixture.make(GetParam().size);
+        setThemeBrightness(fixture.page.get(), GetParam().brightness);
+        fixture.page->resize(GetParam().size);
+        settle();
+    }
+    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+
+    QString name(const QString &state) const
+    {
+        const GalleryCase &shown = GetParam();
+        return u"main-window-"_s + state + u'-'
+            + (shown.brightness == Brightness::dark ? u"dark"_s : u"light"_s) + u'-'
+            + QString::number(shown.size.width());
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            fixture.page->liveness().runFrameActions();
+        }
+    }
+
+    void save(const QString &state)
+    {
+        settle();
+        saveGallery(*fixture.page, name(state), s_folder);
+    }
+
+    // No widget may lie over a sibling of the top bar's row or leave the window.
+    void expectNoOverlap()
+    {
+        WorkspaceScreen *screen = fixture.screen();
+        const QRect window = fixture.page->rect();
+        for (QWidget *part : { static_cast<QWidget *>(screen->topBar()),
+                 static_cast<QWidget *>(screen->centre()) }) {
+            const QRect box(part->mapTo(fixture.page.get(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(window.contains(box)) << part->objectName().toStdString();
+        }
+        const QRect bar(screen->topBar()->mapTo(fixture.page.get(), QPoint(0, 0)),
+            screen->topBar()->size());
+        const QRect centre(screen->centre()->mapTo(fixture.page.get(), QPoint(0, 0)),
+            screen->centre()->size());
+        EXPECT_FALSE(bar.intersects(centre));
+    }
+
+    MainWindowFixture fixture;
+};
+
+TEST_P(MainWindowGallery, HomeProjectGridCaptureStandaloneAndPresentation)
+{
+    save(u"home"_s);
+
+    ASSERT_TRUE(fixture.open(writeProject(fixture.dir, u"kranj.korvane"_s,
+        u"Hiša Kranj – pritličje in mansarda"_s, 6, 1)));
+    ASSERT_TRUE(fixture.open(writeProject(fixture.dir, u"bled.korvane"_s, u"Vila Bled"_s, 3, 7)));
+    WorkspaceLayoutController &layout = fixture.layout();
+    if (!fixture.page->tabs().view().projectGridOpen) {
+        layout.toggleProjectGrid();
+    }
+    ASSERT_TRUE(runUntil([&] { return fixture.page->tabs().view().projectGridOpen; }));
+    layout.rebuild();
+    save(u"grid"_s);
+    expectNoOverlap();
+
+    layout.toggleProjectGrid();
+    ASSERT_TRUE(runUntil([&] { return layout.facts().captureShown(); }));
+    layout.toggleEditorMode();
+    ASSERT_TRUE(fixture.page->tabs().view().editMode);
+    save(u"capture-editing"_s);
+    expectNoOverlap();
+    layout.toggleEditorMode();
+
+    // A standalone photo in a third tab.
+    const QString photo = fixture.dir.filePath(u"terasa.jpg"_s);
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = testing::photoJpeg(11, QSize(800, 600));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    ASSERT_TRUE(waitFor(fixture.page->openPath(photo)));
+    ASSERT_TRUE(runUntil([&] {
+        return !fixture.page->status().isBusy() && fixture.page->tabs().view().photoBytes;
+    }));
+    ASSERT_EQ(fixture.screen()->centre()->shownRow(), CentreRow::standalone);
+    save(u"standalone"_s);
+    expectNoOverlap();
+
+    layout.setPresentationMode(true);
+    ASSERT_TRUE(fixture.screen()->showsPresentation());
+    // The picture is of the window's own size, not of the offscreen screen's.
+    fixture.page->showNormal();
+    fixture.page->resize(GetParam().size);
+    save(u"presentation"_s);
+    fixture.page->resize(720, GetParam().size.height());
+    save(u"presentation-720"_s);
+    layout.setPresentationMode(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowGallery,
+    ::testing::Values(GalleryCase{ Brightness::light, QSize(1280, 800) },
+        GalleryCase{ Brightness::dark, QSize(1280, 800) },
+        GalleryCase{ Brightness::light, QSize(1024, 700) },
+        GalleryCase{ Brightness::dark, QSize(1024, 700) }),
+    [](const auto &info) {
+        return std::string(info.param.brightness == Brightness::dark ? "dark" : "light") + "_"
+            + std::to_string(info.param.size.width());
+    });
+
+TEST(WorkspaceTabsGallery, StripStates)
+{
+    applyViewerTheme(*qApp);
+    for (Brightness brightness : { Brightness::light, Brightness::dark }) {
+        QWidget frame;
+        setThemeBrightness(&frame, brightness);
+        frame.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&frame);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(16);
+        const QList<ViewerWorkspaceTab> tabs{ { u"a"_s, u"Hiša Kranj"_s, false, true },
+            { u"b"_s, u"Vila Bled – zelo dolgo ime projekta, ki ga je treba skrajšati"_s, true,
+                true },
+            { u"c"_s, u"terasa.jpg"_s, false, false }, { u"d"_s, u"Pisarna"_s, true, true } };
+        for (int state = 0; state < 3; ++state) {
+            auto *strip = new ViewerWorkspaceTabs;
+            strip->setTabs(tabs, state == 0 ? 1 : state == 1 ? -1 : 2);
+            strip->setEnabled(state != 2); // the last row: the page is busy
+            column->addWidget(strip);
+        }
+        frame.resize(760, 220);
+        frame.show();
+        QApplication::processEvents();
+        saveGallery(frame,
+            u"tab-strip-"_s + (brightness == Brightness::dark ? u"dark"_s : u"light"_s), s_folder);
+    }
+}
+
+} // namespace
+} // namespace korvane
