@@ -4,8 +4,8 @@
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/korvane_viewer_app.h"
-#include "shell/viewer_build_identity_store.h"
 #include "shell/update/viewer_update_service.h"
+#include "shell/viewer_build_identity_store.h"
 #include "shell/viewer_update_controller.h"
 
 #include <QCoreApplication>
@@ -21,14 +21,15 @@ namespace {
 // The release manifest of this build's channel: https on the update host, the channel lower-cased.
 QUrl manifestAddress()
 {
-    return QUrl(QStringLiteral("https://") + build::updateHost() + QStringLiteral("/updates/viewer/")
-        + build::channel().toLower() + QStringLiteral("/latest.json"));
+    return QUrl(QStringLiteral("https://") + build::updateHost()
+        + QStringLiteral("/updates/viewer/") + build::channel().toLower()
+        + QStringLiteral("/latest.json"));
 }
 
 // Without an updater a check reports the state it started in.
 QFuture<ViewerUpdateCheckResult> idleCheck()
 {
-    return QtFuture::makeReadyFuture(ViewerUpdateCheckResult {});
+    return QtFuture::makeReadyFuture(ViewerUpdateCheckResult{});
 }
 
 } // namespace
@@ -75,7 +76,7 @@ ViewerStartup::ViewerStartup(const QStringList &arguments, ViewerStartupEnvironm
         check = [service] { return service->checkDetailed(); };
     }
     m_updateController = std::make_unique<ViewerUpdateController>(build::channel(),
-        ViewerInstalledVersion { build::version(), build::buildNumber },
+        ViewerInstalledVersion{ build::version(), build::buildNumber },
         m_updateService ? m_updateService->manifestAddress() : manifestAddress(), check);
 }
 
@@ -129,11 +130,13 @@ KorvaneViewerApp *ViewerStartup::start()
     inputs.updateController = m_updateController.get();
     if (ViewerUpdateService *service = m_updateService.get()) {
         inputs.updateActions.downloadAndVerify =
-            [service](const ViewerUpdate &update, ViewerUpdateActions::ProgressCallback onProgress) {
+            [service](
+                const ViewerUpdate &update, ViewerUpdateActions::ProgressCallback onProgress) {
                 return service->downloadAndVerify(update, std::move(onProgress));
             };
         inputs.updateActions.launchInstaller = [service](const QString &installer,
-                                                   const ViewerUpdate &update, const QStringList &paths) {
+                                                   const ViewerUpdate &update,
+                                                   const QStringList &paths) {
             return service->launchVerifiedInstaller(installer, update, paths);
         };
     }

@@ -42,7 +42,7 @@ QFuture<std::optional<ViewerUpdate>> ViewerUpdateController::checkForUpdate()
         promise.resolve(result.update);
     };
     const auto unavailableNow = [] {
-        return ViewerUpdateCheckResult { ViewerUpdateCheckStatus::unavailable,
+        return ViewerUpdateCheckResult{ ViewerUpdateCheckStatus::unavailable,
             Instant::now().toUtc(), std::nullopt };
     };
     QFuture<ViewerUpdateCheckResult> check;

@@ -82,7 +82,8 @@ void DialogPanel::paintEvent(QPaintEvent *)
     }
     painter.setPen(QPen(scheme.outlineVariant, 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
+    painter.drawRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
 }
 
 TarnelIcon *replaceTarnelIcon(TarnelIcon *old, const TarnelIconOptions &options)

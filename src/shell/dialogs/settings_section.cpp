@@ -25,8 +25,8 @@ QString expandedDescription(bool expanded)
 
 } // namespace
 
-SettingsSectionHeader::SettingsSectionHeader(const QString &id, char16_t icon,
-    const QString &title, const std::optional<QString> &description, QWidget *parent)
+SettingsSectionHeader::SettingsSectionHeader(const QString &id, char16_t icon, const QString &title,
+    const std::optional<QString> &description, QWidget *parent)
     : QPushButton(parent)
 {
     setObjectName(u"viewer-settings-section-"_s + id);
@@ -37,7 +37,7 @@ SettingsSectionHeader::SettingsSectionHeader(const QString &id, char16_t icon,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(new TarnelIcon({ .glyph = MaterialIcon { icon }, .size = 22 }), 0, Qt::AlignTop);
+    row->addWidget(new TarnelIcon({ .glyph = MaterialIcon{ icon }, .size = 22 }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title);
@@ -56,7 +56,7 @@ SettingsSectionHeader::SettingsSectionHeader(const QString &id, char16_t icon,
         texts->addWidget(descriptionLabel);
     }
     row->addLayout(texts, 1);
-    m_chevron = new TarnelIcon({ .glyph = MaterialIcon { dialogGlyphs::expandMore }, .size = 22 });
+    m_chevron = new TarnelIcon({ .glyph = MaterialIcon{ dialogGlyphs::expandMore }, .size = 22 });
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     for (QWidget *child : findChildren<QWidget *>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);

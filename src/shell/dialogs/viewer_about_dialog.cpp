@@ -169,7 +169,8 @@ QString ViewerAboutDialog::shortCommit(const QString &commit)
     return commit.left(kShortCommitLength);
 }
 
-std::unique_ptr<ViewerAboutDialog::Parts> ViewerAboutDialog::buildParts(const ViewerAboutBuild &build)
+std::unique_ptr<ViewerAboutDialog::Parts> ViewerAboutDialog::buildParts(
+    const ViewerAboutBuild &build)
 {
     auto parts = std::make_unique<Parts>();
     parts->body = new QWidget;
@@ -185,7 +186,8 @@ std::unique_ptr<ViewerAboutDialog::Parts> ViewerAboutDialog::buildParts(const Vi
 
     auto *updateColumn = new QVBoxLayout;
     auto *status = new QHBoxLayout;
-    parts->statusIcon = new TarnelIcon({ .glyph = MaterialIcon { dialogGlyphs::schedule }, .size = 24 });
+    parts->statusIcon =
+        new TarnelIcon({ .glyph = MaterialIcon{ dialogGlyphs::schedule }, .size = 24 });
     status->addWidget(parts->statusIcon, 0, Qt::AlignTop);
     auto *statusTexts = new QVBoxLayout;
     parts->statusTitle = boldValue(QString());
@@ -219,7 +221,8 @@ std::unique_ptr<ViewerAboutDialog::Parts> ViewerAboutDialog::buildParts(const Vi
     return parts;
 }
 
-ViewerModalDialog::Options ViewerAboutDialog::optionsFor(const ViewerAboutBuild &build, const Parts &parts)
+ViewerModalDialog::Options ViewerAboutDialog::optionsFor(
+    const ViewerAboutBuild &build, const Parts &parts)
 {
     Options options;
     options.title = u"O aplikaciji in diagnostika"_s;
@@ -247,7 +250,8 @@ ViewerAboutDialog::ViewerAboutDialog(ViewerUpdateController *controller, ViewerA
 {
     setObjectName(u"viewer-about-dialog"_s);
     refitOnBodyChange(this, m_parts->body);
-    m_parts->copy->setIcon(glyphIcon(dialogGlyphs::contentCopy, themeOf(this).outlinedButton.foreground));
+    m_parts->copy->setIcon(
+        glyphIcon(dialogGlyphs::contentCopy, themeOf(this).outlinedButton.foreground));
     m_messageBar = new ViewerMessageBar(this);
     connect(m_parts->copy, &QPushButton::clicked, this, [this] { copyDiagnostics(); });
     connect(m_parts->check, &QPushButton::clicked, this, [this] { checkNow(); });
@@ -261,7 +265,7 @@ ViewerAboutDialog::~ViewerAboutDialog() = default;
 
 ViewerUpdateCheckResult ViewerAboutDialog::result() const
 {
-    return m_controller ? m_controller->result() : ViewerUpdateCheckResult {};
+    return m_controller ? m_controller->result() : ViewerUpdateCheckResult{};
 }
 
 void ViewerAboutDialog::render()
@@ -269,7 +273,7 @@ void ViewerAboutDialog::render()
     const ViewerUpdateCheckResult current = result();
     const QColor color = statusColor(current.status, themeOf(this));
     m_parts->statusIcon = replaceTarnelIcon(m_parts->statusIcon,
-        { .glyph = MaterialIcon { statusGlyph(current.status) }, .size = 24, .color = color });
+        { .glyph = MaterialIcon{ statusGlyph(current.status) }, .size = 24, .color = color });
     m_parts->statusTitle->setText(statusTitle(current));
     m_parts->statusDetail->setText(statusDetail(current, m_build.channel, m_build.version));
     m_parts->checkTime->setText(formatCheckTime(current.checkTime));
@@ -277,8 +281,9 @@ void ViewerAboutDialog::render()
     m_parts->check->setEnabled(!checking && m_controller);
     m_parts->check->setText(checking ? u"      Preverjam"_s : u"Preveri posodobitve"_s);
     m_parts->busy->setVisible(checking);
-    m_parts->check->setIcon(
-        checking ? QIcon() : glyphIcon(dialogGlyphs::refresh, themeOf(this).filledButton.foreground));
+    m_parts->check->setIcon(checking
+            ? QIcon()
+            : glyphIcon(dialogGlyphs::refresh, themeOf(this).filledButton.foreground));
 }
 
 void ViewerAboutDialog::checkNow()
@@ -297,16 +302,17 @@ void ViewerAboutDialog::checkNow()
 QString ViewerAboutDialog::diagnostics() const
 {
     const ViewerUpdateCheckResult current = result();
-    const QString checked = current.checkTime ? formatIso8601Utc(current.checkTime->toUtc())
-                                              : u"še ni preverjeno"_s;
+    const QString checked =
+        current.checkTime ? formatIso8601Utc(current.checkTime->toUtc()) : u"še ni preverjeno"_s;
     const QString system = m_environment.operatingSystem ? m_environment.operatingSystem()
                                                          : QSysInfo::prettyProductName();
-    const QStringList lines { u"Diagnostika Korvane Viewer"_s,
+    const QStringList lines{ u"Diagnostika Korvane Viewer"_s,
         u"Ime aplikacije: "_s + m_build.displayName, u"Različica: "_s + m_build.version,
         u"Kanal: "_s + m_build.channel, u"Izvorna revizija: "_s + m_build.sourceCommit,
         u"Identiteta izdaje: "_s + (m_build.releaseIdentity ? u"true"_s : u"false"_s),
         u"Stanje posodobitev: "_s + statusTitle(current), u"Zadnje preverjanje: "_s + checked,
-        u"Vir posodobitev: "_s + (m_controller ? m_controller->manifestAddress().toString() : QString()),
+        u"Vir posodobitev: "_s
+            + (m_controller ? m_controller->manifestAddress().toString() : QString()),
         u"Operacijski sistem: "_s + system };
     return lines.join(u'\n');
 }

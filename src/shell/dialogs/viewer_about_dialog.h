@@ -46,7 +46,8 @@ struct ViewerAboutEnvironment
 class ViewerAboutDialog : public ViewerModalDialog
 {
 public:
-    ViewerAboutDialog(ViewerUpdateController *controller, ViewerAboutBuild build = ViewerAboutBuild::current(),
+    ViewerAboutDialog(ViewerUpdateController *controller,
+        ViewerAboutBuild build = ViewerAboutBuild::current(),
         ViewerAboutEnvironment environment = {}, QWidget *parent = nullptr);
     ~ViewerAboutDialog() override;
 

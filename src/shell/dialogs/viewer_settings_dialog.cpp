@@ -84,7 +84,8 @@ std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
     parts->showDataSync = request.showDataSync;
     parts->showNotificationSettings = request.showNotificationSettings;
     const auto add = [&](const QString &id, char16_t icon, const QString &title,
-                         const std::optional<QString> &description, const QList<QWidget *> &controls) {
+                         const std::optional<QString> &description,
+                         const QList<QWidget *> &controls) {
         parts->sections.append(new SettingsSection(id, icon, title, description, controls));
     };
 
@@ -101,7 +102,8 @@ std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
         administration.append(extras.appInvitationEntry(request.cloudService));
     }
     administration.removeAll(nullptr);
-    add(u"administration"_s, dialogGlyphs::badge, u"Korvane Viewer"_s, std::nullopt, administration);
+    add(u"administration"_s, dialogGlyphs::badge, u"Korvane Viewer"_s, std::nullopt,
+        administration);
 
     if (request.showNotificationSettings) {
         parts->notifications = new QPushButton(u"Nastavitve obvestil"_s);
@@ -112,20 +114,24 @@ std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
             { parts->notifications, parts->notificationsSignIn });
     }
 
-    parts->autoPublish = switchControl(u"viewer-settings-auto-publish"_s, u"Samodejno shrani spremembe v Cloud"_s);
+    parts->autoPublish =
+        switchControl(u"viewer-settings-auto-publish"_s, u"Samodejno shrani spremembe v Cloud"_s);
     parts->refreshInterval = new QComboBox;
     parts->refreshInterval->setObjectName(u"viewer-settings-refresh-interval"_s);
     for (const int seconds : ViewerSettings::kCloudRefreshChoices) {
-        parts->refreshInterval->addItem(u"Vsakih "_s + QString::number(seconds) + u" sekund"_s, seconds);
+        parts->refreshInterval->addItem(
+            u"Vsakih "_s + QString::number(seconds) + u" sekund"_s, seconds);
     }
     parts->dataSync = new QPushButton(u"Podatki, stanje shranjevanja in koš"_s);
     parts->dataSync->setObjectName(u"viewer-settings-data-sync"_s);
     add(u"cloud"_s, dialogGlyphs::cloud, u"Korvane Cloud"_s,
         u"Osnutek se shranjuje na tem računalniku. Cloud potrdi prejem posebej; lokalni izvoz tega ne nadomesti."_s,
         { parts->autoPublish,
-            note(u"Po kratkem premoru prenese osnutek projekta, odprtega iz Cloud. Lokalni osnutek ostane shranjen tudi brez povezave."_s),
+            note(
+                u"Po kratkem premoru prenese osnutek projekta, odprtega iz Cloud. Lokalni osnutek ostane shranjen tudi brez povezave."_s),
             choice(u"Preverjanje brez sprotnih obvestil"_s, parts->refreshInterval),
-            note(u"Ob sprotni povezavi se spremembe zaznajo takoj, varnostno preverjanje pa poteka vsako minuto. V ozadju je preverjanje redkejše."_s),
+            note(
+                u"Ob sprotni povezavi se spremembe zaznajo takoj, varnostno preverjanje pa poteka vsako minuto. V ozadju je preverjanje redkejše."_s),
             parts->dataSync });
 
     parts->captureSort = new QComboBox;
@@ -133,15 +139,18 @@ std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
     for (const ViewerCaptureSort sort : kCaptureSorts) {
         parts->captureSort->addItem(viewerCaptureSortLabel(sort), int(sort));
     }
-    parts->compactTree = switchControl(u"viewer-settings-compact-tree"_s, u"Kompaktni levi panel"_s);
+    parts->compactTree =
+        switchControl(u"viewer-settings-compact-tree"_s, u"Kompaktni levi panel"_s);
     add(u"structure"_s, dialogGlyphs::accountTree, u"Projektna struktura"_s, std::nullopt,
         { choice(u"Privzeta razporeditev fotografij"_s, parts->captureSort), parts->compactTree,
             note(u"Prikaže več prostorov in fotografij brez drsenja."_s) });
 
-    parts->measurementUnits = switchControl(u"viewer-settings-measurement-units"_s, u"Prikaži merske enote"_s);
+    parts->measurementUnits =
+        switchControl(u"viewer-settings-measurement-units"_s, u"Prikaži merske enote"_s);
     add(u"measurements"_s, dialogGlyphs::straighten, u"Prikaz meritev"_s, std::nullopt,
         { parts->measurementUnits,
-            note(u"Ob izklopu so na fotografijah, predogledih in izvozih prikazane samo številke, npr. 367,5 namesto 367,5 cm."_s) });
+            note(
+                u"Ob izklopu so na fotografijah, predogledih in izvozih prikazane samo številke, npr. 367,5 namesto 367,5 cm."_s) });
 
     parts->exportFormat = new QComboBox;
     parts->exportFormat->setObjectName(u"viewer-settings-image-export-format"_s);
@@ -227,7 +236,8 @@ void ViewerSettingsDialog::connectControls()
             render();
         });
     };
-    onChoice(parts.refreshInterval, [this](int seconds) { change({ .cloudRefreshSeconds = seconds }); });
+    onChoice(
+        parts.refreshInterval, [this](int seconds) { change({ .cloudRefreshSeconds = seconds }); });
     onChoice(parts.captureSort,
         [this](int sort) { change({ .captureSort = ViewerCaptureSort(sort) }); });
     onChoice(parts.exportFormat,
@@ -258,7 +268,8 @@ void ViewerSettingsDialog::setCloudService(ViewerCloudGateway *cloud)
     disconnect(m_signInListener);
     m_cloud = cloud;
     if (cloud) {
-        m_signInListener = connect(cloud, &ViewerCloudGateway::signInChanged, this, [this] { render(); });
+        m_signInListener =
+            connect(cloud, &ViewerCloudGateway::signInChanged, this, [this] { render(); });
     }
     render();
 }
@@ -292,7 +303,7 @@ void ViewerSettingsDialog::change(const ViewerSettingsChanges &changes)
 void ViewerSettingsDialog::reset()
 {
     const bool autoPublish = isSignedIn() ? true : m_settings.autoPublishCloudEdits;
-    m_settings = ViewerSettings {};
+    m_settings = ViewerSettings{};
     m_settings.autoPublishCloudEdits = autoPublish;
     render();
 }

@@ -3,9 +3,9 @@
 #include "cloud/cloud_future.h"
 #include "look/theme_data.h"
 #include "look/viewer_brand.h"
+#include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
 #include "markers/tarnel_icon.h"
-#include "look/viewer_style.h"
 #include "shell/dialogs/dialog_glyphs.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/update/viewer_update_failure.h"
@@ -57,14 +57,16 @@ QString ViewerUpdateDialog::failureText()
     return u"Posodobitve ni bilo mogoče varno prenesti ali zagnati. Poskusi znova, ko bo povezava stabilna."_s;
 }
 
-QString ViewerUpdateDialog::progressText(const std::optional<ViewerUpdateDownloadProgress> &progress)
+QString ViewerUpdateDialog::progressText(
+    const std::optional<ViewerUpdateDownloadProgress> &progress)
 {
     const qreal fraction = progress ? progress->fraction() : 0.0;
     const int percent = qBound(0, int(std::lround(fraction * 100)), 100);
     return u"Prenašam posodobitev · "_s + QString::number(percent) + u" %"_s;
 }
 
-std::unique_ptr<ViewerUpdateDialog::Parts> ViewerUpdateDialog::buildParts(const ViewerUpdate &update)
+std::unique_ptr<ViewerUpdateDialog::Parts> ViewerUpdateDialog::buildParts(
+    const ViewerUpdate &update)
 {
     auto parts = std::make_unique<Parts>();
     parts->body = new QWidget;
@@ -80,11 +82,11 @@ std::unique_ptr<ViewerUpdateDialog::Parts> ViewerUpdateDialog::buildParts(const 
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(14, 12, 14, 12);
     noticeRow->setSpacing(10);
-    parts->shield = new TarnelIcon({ .glyph = MaterialIcon { dialogGlyphs::shield }, .size = 20 });
+    parts->shield = new TarnelIcon({ .glyph = MaterialIcon{ dialogGlyphs::shield }, .size = 20 });
     noticeRow->addWidget(parts->shield);
-    auto *noticeText = wrappedLabel(update.isMandatory()
-            ? u"Za nadaljevanje je potrebna ta posodobitev."_s
-            : u"Prenos bo pred namestitvijo varnostno preverjen."_s);
+    auto *noticeText =
+        wrappedLabel(update.isMandatory() ? u"Za nadaljevanje je potrebna ta posodobitev."_s
+                                          : u"Prenos bo pred namestitvijo varnostno preverjen."_s);
     QFont bold = noticeText->font();
     bold.setBold(true);
     noticeText->setFont(bold);
@@ -125,7 +127,8 @@ std::unique_ptr<ViewerUpdateDialog::Parts> ViewerUpdateDialog::buildParts(const 
     return parts;
 }
 
-ViewerModalDialog::Options ViewerUpdateDialog::optionsFor(const ViewerUpdate &update, const Parts &parts)
+ViewerModalDialog::Options ViewerUpdateDialog::optionsFor(
+    const ViewerUpdate &update, const Parts &parts)
 {
     Options options;
     options.title = u"Posodobitev aplikacije"_s;
@@ -143,13 +146,14 @@ ViewerModalDialog::Options ViewerUpdateDialog::optionsFor(const ViewerUpdate &up
     return options;
 }
 
-ViewerUpdateDialog::ViewerUpdateDialog(ViewerUpdate update, ViewerUpdateActions actions, QWidget *parent)
+ViewerUpdateDialog::ViewerUpdateDialog(
+    ViewerUpdate update, ViewerUpdateActions actions, QWidget *parent)
     : ViewerUpdateDialog(update, std::move(actions), buildParts(update), parent)
 {
 }
 
-ViewerUpdateDialog::ViewerUpdateDialog(ViewerUpdate update, ViewerUpdateActions actions,
-    std::unique_ptr<Parts> parts, QWidget *parent)
+ViewerUpdateDialog::ViewerUpdateDialog(
+    ViewerUpdate update, ViewerUpdateActions actions, std::unique_ptr<Parts> parts, QWidget *parent)
     : ViewerModalDialog(optionsFor(update, *parts), parent)
     , m_update(std::move(update))
     , m_actions(std::move(actions))
@@ -179,7 +183,8 @@ void ViewerUpdateDialog::render()
 {
     const ColorScheme &scheme = themeOf(this).colorScheme;
     m_parts->progressBox->setVisible(m_installing);
-    m_parts->progressBar->setValue(int(std::lround((m_progress ? m_progress->fraction() : 0.0) * 1000)));
+    m_parts->progressBar->setValue(
+        int(std::lround((m_progress ? m_progress->fraction() : 0.0) * 1000)));
     m_parts->progressLabel->setText(progressText(m_progress));
     m_parts->error->setVisible(m_errorText.has_value());
     if (m_errorText) {
@@ -195,10 +200,12 @@ void ViewerUpdateDialog::render()
     m_parts->now->setText(m_installing ? u"      Preverjam"_s : u"Posodobi zdaj"_s);
     if (m_parts->shield->options().color != scheme.primary) {
         m_parts->shield = replaceTarnelIcon(m_parts->shield,
-            { .glyph = MaterialIcon { dialogGlyphs::shield }, .size = 20, .color = scheme.primary });
+            { .glyph = MaterialIcon{ dialogGlyphs::shield }, .size = 20, .color = scheme.primary });
     }
     m_parts->busy->setVisible(m_installing);
-    m_parts->now->setIcon(m_installing ? QIcon() : glyphIcon(dialogGlyphs::download, themeOf(this).filledButton.foreground));
+    m_parts->now->setIcon(m_installing
+            ? QIcon()
+            : glyphIcon(dialogGlyphs::download, themeOf(this).filledButton.foreground));
     if (closeButton()) {
         closeButton()->setEnabled(!m_installing);
     }
@@ -211,17 +218,18 @@ void ViewerUpdateDialog::install()
     }
     m_installing = true;
     m_errorText.reset();
-    m_progress = ViewerUpdateDownloadProgress { 0, 1 };
+    m_progress = ViewerUpdateDownloadProgress{ 0, 1 };
     render();
     QPointer<ViewerUpdateDialog> self(this);
     QFuture<QString> download;
     try {
-        download = m_actions.downloadAndVerify(m_update, [self](const ViewerUpdateDownloadProgress &step) {
-            if (self) {
-                self->m_progress = step;
-                self->render();
-            }
-        });
+        download =
+            m_actions.downloadAndVerify(m_update, [self](const ViewerUpdateDownloadProgress &step) {
+                if (self) {
+                    self->m_progress = step;
+                    self->render();
+                }
+            });
     } catch (...) {
         failed();
         return;
@@ -237,7 +245,8 @@ void ViewerUpdateDialog::install()
 
 void ViewerUpdateDialog::handOver(const QString &installerPath)
 {
-    const QStringList reopen = m_actions.currentOpenPaths ? m_actions.currentOpenPaths() : QStringList();
+    const QStringList reopen =
+        m_actions.currentOpenPaths ? m_actions.currentOpenPaths() : QStringList();
     whenFinished(this, m_actions.launchInstaller(installerPath, m_update, reopen),
         [this](QFuture<bool> done) {
             try {

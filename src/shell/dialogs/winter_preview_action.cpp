@@ -1,9 +1,9 @@
 #include "shell/dialogs/winter_preview_action.h"
 
 #include "cloud/cloud_future.h"
+#include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
-#include "look/material_icons.h"
 #include "shell/dialogs/dialog_glyphs.h"
 #include "shell/dialogs/dialog_parts.h"
 
@@ -18,8 +18,8 @@ namespace korvane {
 
 using namespace Qt::StringLiterals;
 
-
-WinterPreviewAction::WinterPreviewAction(std::optional<ViewerWinterPreview> preview, QWidget *parent)
+WinterPreviewAction::WinterPreviewAction(
+    std::optional<ViewerWinterPreview> preview, QWidget *parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
 {
@@ -47,7 +47,8 @@ void WinterPreviewAction::render()
         return;
     }
     const bool active = m_preview->isActive && m_preview->isActive();
-    m_button->setText((active ? u"Končaj predogled Winter Edition"_s : u"Predogled Winter Edition (5 min)"_s));
+    m_button->setText(
+        (active ? u"Končaj predogled Winter Edition"_s : u"Predogled Winter Edition (5 min)"_s));
     m_button->setEnabled(!m_starting);
     const bool failureWasShown = !m_failure->isHidden();
     m_failure->setVisible(m_failed);
@@ -76,7 +77,8 @@ void WinterPreviewAction::press()
     m_failed = false;
     render();
     QPointer<WinterPreviewAction> self(this);
-    const QFuture<bool> started = m_preview->start ? m_preview->start() : QtFuture::makeReadyFuture(false);
+    const QFuture<bool> started =
+        m_preview->start ? m_preview->start() : QtFuture::makeReadyFuture(false);
     whenFinished(this, started, [self](QFuture<bool> done) {
         if (!self) {
             return;

@@ -25,7 +25,8 @@ struct ViewerWinterPreview
 class WinterPreviewAction : public QWidget
 {
 public:
-    explicit WinterPreviewAction(std::optional<ViewerWinterPreview> preview, QWidget *parent = nullptr);
+    explicit WinterPreviewAction(
+        std::optional<ViewerWinterPreview> preview, QWidget *parent = nullptr);
 
     bool isStarting() const { return m_starting; }
     bool hasFailed() const { return m_failed; }

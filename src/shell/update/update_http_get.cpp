@@ -80,7 +80,7 @@ private:
             return false;
         }
         m_headTaken = true;
-        UpdateHttpHead head { status.toInt(), std::nullopt };
+        UpdateHttpHead head{ status.toInt(), std::nullopt };
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) {
             head.contentLength = length.toLongLong();

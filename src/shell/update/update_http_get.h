@@ -18,8 +18,8 @@ struct UpdateHttpGet
     QUrl address;
     QByteArray accept; // the "accept" header
     std::optional<QSslConfiguration> tls; // none: the system's trusted authorities
-    std::chrono::milliseconds headTimeout { 6000 }; // connection, request and response head
-    std::chrono::milliseconds chunkTimeout { 6000 }; // to each chunk, the first one included
+    std::chrono::milliseconds headTimeout{ 6000 }; // connection, request and response head
+    std::chrono::milliseconds chunkTimeout{ 6000 }; // to each chunk, the first one included
     std::optional<std::chrono::milliseconds> overallTimeout; // for the whole transfer
 };
 

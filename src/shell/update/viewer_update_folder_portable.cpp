@@ -29,7 +29,9 @@ void prepareOwnedFolder(const QString &folder)
     if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST) {
         refuse(folder, QString::fromLocal8Bit(strerror(errno)));
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(path.constData(), &status) != 0) {
         refuse(folder, QString::fromLocal8Bit(strerror(errno)));
     }
@@ -48,8 +50,8 @@ void prepareOwnedFolder(const QString &folder)
 
 QString viewerUpdateFolderPath()
 {
-    return joinPath(QDir::tempPath(), u"Ostrel-"_s + QString::number(::geteuid()),
-        u"KorvaneViewerUpdates"_s);
+    return joinPath(
+        QDir::tempPath(), u"Ostrel-"_s + QString::number(::geteuid()), u"KorvaneViewerUpdates"_s);
 }
 
 void prepareViewerUpdateFolder(const QString &folder)

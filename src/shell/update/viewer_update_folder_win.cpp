@@ -18,8 +18,8 @@ void prepareViewerUpdateFolder(const QString &folder)
 {
     // The temporary folder lies in the user's own profile here, which other users cannot open.
     if (!QDir().mkpath(folder)) {
-        throw FileException(FileFailure::createFailed,
-            u"The update folder %1 could not be created."_s.arg(folder));
+        throw FileException(
+            FileFailure::createFailed, u"The update folder %1 could not be created."_s.arg(folder));
     }
 }
 

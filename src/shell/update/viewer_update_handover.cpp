@@ -37,9 +37,8 @@ QStringList ViewerUpdateHelperParameters::arguments() const
 ViewerUpdateHelperCommand windowsUpdateHelperCommand(
     const QString &scriptPath, const ViewerUpdateHelperParameters &parameters)
 {
-    QStringList arguments { u"-NoLogo"_s, u"-NoProfile"_s, u"-NonInteractive"_s,
-        u"-WindowStyle"_s, u"Hidden"_s, u"-ExecutionPolicy"_s, u"Bypass"_s, u"-File"_s,
-        scriptPath };
+    QStringList arguments{ u"-NoLogo"_s, u"-NoProfile"_s, u"-NonInteractive"_s, u"-WindowStyle"_s,
+        u"Hidden"_s, u"-ExecutionPolicy"_s, u"Bypass"_s, u"-File"_s, scriptPath };
     arguments += parameters.arguments();
     return { u"powershell.exe"_s, arguments };
 }

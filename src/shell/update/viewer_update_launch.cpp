@@ -42,8 +42,8 @@ ViewerUpdateHelperCommand writeHelper(const ViewerUpdateHandOverFiles &files,
     if (helper.isEmpty() || !QFile::copy(helper, files.helperScript)
         || !QFile::setPermissions(files.helperScript,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        throw FileException(FileFailure::writeFailed,
-            u"The update helper %1 could not be prepared."_s.arg(helper));
+        throw FileException(
+            FileFailure::writeFailed, u"The update helper %1 could not be prepared."_s.arg(helper));
     }
     return portableUpdateHelperCommand(files.helperScript, parameters);
 #endif
@@ -132,11 +132,12 @@ QFuture<bool> ViewerUpdateService::launchVerifiedInstaller(
 #endif
         files = ViewerUpdateHandOverFiles::named(
             folder, now.microsecondsSinceEpoch, processId, windowsScript);
-        const ViewerUpdateHelperParameters parameters { processId,
+        const ViewerUpdateHelperParameters parameters{ processId,
             QFileInfo(installerPath).absoluteFilePath(), QDir::toNativeSeparators(executable),
-            update.latestVersion + u'+' + QString::number(update.latestBuild),
-            files.relaunchFile, files.readyFile, drawHandOverToken(), files.cancelFile };
-        writeFileAtomically(files.relaunchFile, relaunchFileContent(sanitizeRelaunchPaths(reopenPaths)));
+            update.latestVersion + u'+' + QString::number(update.latestBuild), files.relaunchFile,
+            files.readyFile, drawHandOverToken(), files.cancelFile };
+        writeFileAtomically(
+            files.relaunchFile, relaunchFileContent(sanitizeRelaunchPaths(reopenPaths)));
         const ViewerUpdateHelperCommand command = writeHelper(files, parameters, m_options);
         if (!m_options.startProcess(command.program, command.arguments)) {
             removeFiles(files.all());
@@ -146,12 +147,13 @@ QFuture<bool> ViewerUpdateService::launchVerifiedInstaller(
         const QString cancelFile = files.cancelFile;
         const QString token = parameters.readyToken;
         return waitForHelperReadiness(files.readyFile, token)
-            .then(this, [cancelFile, token](bool ready) {
-                if (!ready) {
-                    writeCancelFile(cancelFile, token);
-                }
-                return ready;
-            })
+            .then(this,
+                [cancelFile, token](bool ready) {
+                    if (!ready) {
+                        writeCancelFile(cancelFile, token);
+                    }
+                    return ready;
+                })
             .onFailed(this, [cancelFile, token] {
                 writeCancelFile(cancelFile, token);
                 return false;

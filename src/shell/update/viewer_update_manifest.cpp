@@ -96,8 +96,8 @@ QStringList pathSegments(const QUrl &address)
 
 QUrl ViewerUpdateOrigin::manifestAddress() const
 {
-    return QUrl(u"https://"_s + updateHost + u"/updates/viewer/"_s + channel.toLower()
-        + u"/latest.json"_s);
+    return QUrl(
+        u"https://"_s + updateHost + u"/updates/viewer/"_s + channel.toLower() + u"/latest.json"_s);
 }
 
 bool ViewerUpdateOrigin::isOnUpdateHost(const QUrl &address) const
@@ -125,7 +125,7 @@ bool ViewerUpdateOrigin::isTrustedInstallerUrl(const QUrl &address) const
 ViewerUpdateCheckResult ViewerUpdateOrigin::parseManifest(
     const Json &manifest, const Instant &checkTime) const
 {
-    const ViewerUpdateCheckResult unavailable { ViewerUpdateCheckStatus::unavailable, checkTime,
+    const ViewerUpdateCheckResult unavailable{ ViewerUpdateCheckStatus::unavailable, checkTime,
         std::nullopt };
     if (!manifest.is_object()) {
         return unavailable;

@@ -48,7 +48,8 @@ std::optional<QStringList> readRelaunchPaths(const QByteArray &content)
     const auto paths = value.find("paths");
     if (version == value.end() || !version->is_number_integer()
         || version->get<qint64>() != kRelaunchSchemaVersion || paths == value.end()
-        || !paths->is_array() || paths->size() > std::size_t(ViewerUpdateService::kMaxRelaunchPaths)) {
+        || !paths->is_array()
+        || paths->size() > std::size_t(ViewerUpdateService::kMaxRelaunchPaths)) {
         return std::nullopt;
     }
     QStringList list;
@@ -115,7 +116,8 @@ bool ViewerUpdateService::isDirectChild(const QString &file, const QString &fold
     QString parent = absoluteFile.left(cut);
     QString absoluteFolder = policy.absolute(folder, m_options.workingDir);
     while (absoluteFolder.size() > 1
-        && (absoluteFolder.endsWith(u'/') || (policy.isWindows() && absoluteFolder.endsWith(u'\\')))) {
+        && (absoluteFolder.endsWith(u'/')
+            || (policy.isWindows() && absoluteFolder.endsWith(u'\\')))) {
         absoluteFolder.chop(1);
     }
     if (parent.isEmpty()) {

@@ -60,12 +60,11 @@ bool ViewerUpdateService::isTrustedInstallerUrl(const QUrl &address) const
 QFuture<ViewerUpdateCheckResult> ViewerUpdateService::checkDetailed()
 {
     const Instant checkTime = m_options.now ? m_options.now() : Instant::now().toUtc();
-    const ViewerUpdateCheckResult unavailable { ViewerUpdateCheckStatus::unavailable, checkTime,
+    const ViewerUpdateCheckResult unavailable{ ViewerUpdateCheckStatus::unavailable, checkTime,
         std::nullopt };
     return loadManifest(manifestAddress())
-        .then(this, [this, checkTime](const Json &manifest) {
-            return parseManifest(manifest, checkTime);
-        })
+        .then(this,
+            [this, checkTime](const Json &manifest) { return parseManifest(manifest, checkTime); })
         .onFailed(this, [unavailable] { return unavailable; });
 }
 

@@ -23,8 +23,8 @@ struct ViewerUpdateServiceOptions
 {
     ViewerUpdateOrigin origin;
     std::optional<QSslConfiguration> tls; // none: the system's trusted authorities
-    std::chrono::milliseconds networkTimeout { 6000 };
-    std::chrono::milliseconds downloadChunkTimeout { 600'000 };
+    std::chrono::milliseconds networkTimeout{ 6000 };
+    std::chrono::milliseconds downloadChunkTimeout{ 600'000 };
     std::function<Instant()> now; // UTC
 
     PathPolicy pathPolicy = PathPolicy::native();
@@ -39,8 +39,8 @@ struct ViewerUpdateServiceOptions
     std::function<bool(const QString &program, const QStringList &arguments)> startProcess;
     // The helper program the portable hand-over copies and starts.
     std::function<QString()> helperProgram;
-    std::chrono::milliseconds readinessWait { 8000 };
-    std::chrono::milliseconds readinessPoll { 50 };
+    std::chrono::milliseconds readinessWait{ 8000 };
+    std::chrono::milliseconds readinessPoll{ 50 };
     // The process environment's value of a variable (the relaunch session).
     std::function<QString(const QString &name)> environmentValue;
 
@@ -81,12 +81,13 @@ public:
 
     // Downloads the installer into the update folder and checks its size and SHA-256; gives
     // its path. An intact earlier download is reused.
-    QFuture<QString> downloadAndVerify(const ViewerUpdate &update, ProgressCallback onProgress = {});
+    QFuture<QString> downloadAndVerify(
+        const ViewerUpdate &update, ProgressCallback onProgress = {});
 
     // Hands the verified installer to the helper; true once the helper confirmed it took over
     // (the app must then exit). Fails only when the installer cannot be read.
-    QFuture<bool> launchVerifiedInstaller(
-        const QString &installerPath, const ViewerUpdate &update, const QStringList &reopenPaths = {});
+    QFuture<bool> launchVerifiedInstaller(const QString &installerPath, const ViewerUpdate &update,
+        const QStringList &reopenPaths = {});
     // The paths a restart after an update should reopen; empty when none. Never fails.
     QStringList consumeRelaunchPaths();
 

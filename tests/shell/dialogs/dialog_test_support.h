@@ -18,7 +18,8 @@ public:
     std::optional<ViewerCloudAccount> account() const override { return m_account; }
     void signIn()
     {
-        m_account = ViewerCloudAccount { QStringLiteral("user-1"), QStringLiteral("ana@example.si") };
+        m_account =
+            ViewerCloudAccount{ QStringLiteral("user-1"), QStringLiteral("ana@example.si") };
         Q_EMIT signInChanged(m_account);
     }
     void signOut()
@@ -28,7 +29,7 @@ public:
     }
 
 protected:
-    void releaseResources() override {}
+    void releaseResources() override { }
 
 private:
     std::optional<ViewerCloudAccount> m_account;

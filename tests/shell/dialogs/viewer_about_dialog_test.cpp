@@ -18,7 +18,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace korvane::testing;
 
-const ViewerAboutBuild kBuild { u"Korvane Viewer DEV"_s, u"0.9.69+104"_s, u"DEV"_s,
+const ViewerAboutBuild kBuild{ u"Korvane Viewer DEV"_s, u"0.9.69+104"_s, u"DEV"_s,
     u"0123456789abcdef0123456789abcdef01234567"_s, true };
 
 class AboutDialogTest : public ::testing::Test
@@ -26,11 +26,11 @@ class AboutDialogTest : public ::testing::Test
 protected:
     std::unique_ptr<QWidget> window = dialogWindow();
     PendingAnswer<ViewerUpdateCheckResult> check;
-    ViewerUpdateController controller { u"DEV"_s, { u"0.9.69"_s, 104 },
+    ViewerUpdateController controller{ u"DEV"_s, { u"0.9.69"_s, 104 },
         QUrl(u"https://updates.korvane.example/updates/viewer/dev/latest.json"_s),
         [this] { return check.start(); } };
     QString copied;
-    ViewerAboutEnvironment environment { [this](const QString &text) { copied = text; },
+    ViewerAboutEnvironment environment{ [this](const QString &text) { copied = text; },
         [] { return u"Debian GNU/Linux 12 (bookworm)"_s; } };
 
     QString status(ViewerAboutDialog &dialog)
@@ -56,15 +56,14 @@ TEST_F(AboutDialogTest, BeforeAndDuringACheck)
     }
     EXPECT_TRUE(texts.contains(u"Še ni preverjeno"_s)) << texts.join(u" | "_s).toStdString();
     const QStringList lines = copiedLines(dialog);
-    EXPECT_EQ(lines, (QStringList { u"Diagnostika Korvane Viewer"_s,
-                         u"Ime aplikacije: Korvane Viewer DEV"_s, u"Različica: 0.9.69+104"_s,
-                         u"Kanal: DEV"_s,
-                         u"Izvorna revizija: 0123456789abcdef0123456789abcdef01234567"_s,
-                         u"Identiteta izdaje: true"_s,
-                         u"Stanje posodobitev: Posodobitve še niso preverjene"_s,
-                         u"Zadnje preverjanje: še ni preverjeno"_s,
-                         u"Vir posodobitev: https://updates.korvane.example/updates/viewer/dev/latest.json"_s,
-                         u"Operacijski sistem: Debian GNU/Linux 12 (bookworm)"_s }));
+    EXPECT_EQ(lines,
+        (QStringList{ u"Diagnostika Korvane Viewer"_s, u"Ime aplikacije: Korvane Viewer DEV"_s,
+            u"Različica: 0.9.69+104"_s, u"Kanal: DEV"_s,
+            u"Izvorna revizija: 0123456789abcdef0123456789abcdef01234567"_s,
+            u"Identiteta izdaje: true"_s, u"Stanje posodobitev: Posodobitve še niso preverjene"_s,
+            u"Zadnje preverjanje: še ni preverjeno"_s,
+            u"Vir posodobitev: https://updates.korvane.example/updates/viewer/dev/latest.json"_s,
+            u"Operacijski sistem: Debian GNU/Linux 12 (bookworm)"_s }));
     EXPECT_FALSE(copied.endsWith(u'\n'));
     ASSERT_TRUE(dialog.messageBar()->message());
     EXPECT_EQ(dialog.messageBar()->message()->text, u"Diagnostika je kopirana."_s);
@@ -85,13 +84,15 @@ TEST_F(AboutDialogTest, BeforeAndDuringACheck)
     EXPECT_EQ(during[6], u"Stanje posodobitev: Preverjam posodobitve …"_s);
     EXPECT_EQ(during[7], u"Zadnje preverjanje: "_s + formatIso8601Utc(checked.toUtc()));
     EXPECT_TRUE(during[7].endsWith(u'Z'));
-    EXPECT_EQ(ViewerAboutDialog::formatCheckTime(controller.result().checkTime), u"05.03.2026 09:07"_s);
+    EXPECT_EQ(
+        ViewerAboutDialog::formatCheckTime(controller.result().checkTime), u"05.03.2026 09:07"_s);
 
     ViewerUpdate update;
     update.latestVersion = u"0.9.70"_s;
     update.latestBuild = 105;
     check.answer({ ViewerUpdateCheckStatus::updateAvailable, checked, update });
-    EXPECT_TRUE(runUntil([&] { return !dialog.isVisible(); })) << "a found update closes the dialog";
+    EXPECT_TRUE(runUntil([&] { return !dialog.isVisible(); }))
+        << "a found update closes the dialog";
 }
 
 TEST(AboutTextsTest, StatusesAndTimes)
@@ -107,7 +108,8 @@ TEST(AboutTextsTest, StatusesAndTimes)
             u"Preverjam najnovejšo različico kanala DEV."_s },
         { { Status::upToDate }, u"Viewer je posodobljen"_s,
             u"Nameščena različica 0.9.69+104 je najnovejša."_s },
-        { { Status::updateAvailable, std::nullopt, update }, u"Na voljo je posodobitev 0.9.70+105"_s,
+        { { Status::updateAvailable, std::nullopt, update },
+            u"Na voljo je posodobitev 0.9.70+105"_s,
             u"Odprlo se bo okno za varno namestitev posodobitve."_s },
         { { Status::unavailable }, u"Preverjanje posodobitev ni na voljo"_s,
             u"Viewer lahko še naprej uporabljaš brez povezave. Poskusi pozneje."_s },
@@ -129,9 +131,10 @@ TEST_F(AboutDialogTest, GalleryOfStatuses)
     const std::pair<const char *, std::optional<ViewerUpdateCheckResult>> shots[] = {
         { "idle", std::nullopt },
         { "checking", std::nullopt },
-        { "up-to-date", ViewerUpdateCheckResult { ViewerUpdateCheckStatus::upToDate, checked } },
-        { "update-available", ViewerUpdateCheckResult { ViewerUpdateCheckStatus::updateAvailable, checked, update } },
-        { "unavailable", ViewerUpdateCheckResult { ViewerUpdateCheckStatus::unavailable, checked } },
+        { "up-to-date", ViewerUpdateCheckResult{ ViewerUpdateCheckStatus::upToDate, checked } },
+        { "update-available",
+            ViewerUpdateCheckResult{ ViewerUpdateCheckStatus::updateAvailable, checked, update } },
+        { "unavailable", ViewerUpdateCheckResult{ ViewerUpdateCheckStatus::unavailable, checked } },
     };
     for (const auto &[name, result] : shots) {
         auto *dialog = new ViewerAboutDialog(&controller, kBuild, environment, window.get());

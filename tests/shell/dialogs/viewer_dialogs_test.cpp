@@ -27,8 +27,8 @@ TEST(ViewerDialogsTest, PageServicesOpenTheDialogsOverThePage)
 
     std::optional<std::optional<ViewerSettings>> answered;
     ViewerSettingsDialogRequest request;
-    services.showSettings(page, request,
-        [&](const std::optional<ViewerSettings> &chosen) { answered = chosen; });
+    services.showSettings(
+        page, request, [&](const std::optional<ViewerSettings> &chosen) { answered = chosen; });
     QPointer<ViewerSettingsDialog> settings = page->findChild<ViewerSettingsDialog *>();
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());

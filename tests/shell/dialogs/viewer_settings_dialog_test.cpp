@@ -1,7 +1,7 @@
 #include "shell/dialogs/viewer_settings_dialog.h"
 
-#include "shell/dialogs/dialog_test_support.h"
 #include "markers/tarnel_icon.h"
+#include "shell/dialogs/dialog_test_support.h"
 #include "shell/dialogs/settings_section.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
@@ -166,9 +166,11 @@ TEST_F(SettingsDialogTest, SignInChangesShowAtOnce)
 TEST_F(SettingsDialogTest, SectionsInOrderStartCollapsedAndToggle)
 {
     const std::pair<bool, QStringList> cases[] = {
-        { true, { u"administration"_s, u"notifications"_s, u"cloud"_s, u"structure"_s,
-                    u"measurements"_s, u"export"_s } },
-        { false, { u"administration"_s, u"cloud"_s, u"structure"_s, u"measurements"_s, u"export"_s } },
+        { true,
+            { u"administration"_s, u"notifications"_s, u"cloud"_s, u"structure"_s,
+                u"measurements"_s, u"export"_s } },
+        { false,
+            { u"administration"_s, u"cloud"_s, u"structure"_s, u"measurements"_s, u"export"_s } },
     };
     for (const auto &[inbox, ids] : cases) {
         ViewerSettingsDialog dialog(request(inbox), {}, window.get());
@@ -177,10 +179,13 @@ TEST_F(SettingsDialogTest, SectionsInOrderStartCollapsedAndToggle)
         for (SettingsSection *section : dialog.sections()) {
             shown.append(section->id());
             EXPECT_FALSE(section->isExpanded());
-            EXPECT_NE(dialog.findChild<QPushButton *>(u"viewer-settings-section-"_s + section->id()), nullptr);
+            EXPECT_NE(
+                dialog.findChild<QPushButton *>(u"viewer-settings-section-"_s + section->id()),
+                nullptr);
         }
         EXPECT_EQ(shown, ids);
-        EXPECT_EQ(dialog.findChild<QPushButton *>(u"viewer-settings-notifications"_s) != nullptr, inbox);
+        EXPECT_EQ(
+            dialog.findChild<QPushButton *>(u"viewer-settings-notifications"_s) != nullptr, inbox);
     }
 
     ViewerSettingsDialog dialog(request(), {}, window.get());
@@ -208,8 +213,12 @@ TEST(WinterPreviewActionTest, RetryTextComesAndGoes)
     bool active = false;
     PendingAnswer<bool> start;
     int stops = 0;
-    WinterPreviewAction action(ViewerWinterPreview { [&] { return active; }, [&] { return start.start(); },
-                                   [&] { ++stops; active = false; } },
+    WinterPreviewAction action(
+        ViewerWinterPreview{ [&] { return active; }, [&] { return start.start(); },
+            [&] {
+                ++stops;
+                active = false;
+            } },
         window.get());
     action.show();
     EXPECT_EQ(action.button()->text(), u"Predogled Winter Edition (5 min)"_s);
@@ -221,7 +230,8 @@ TEST(WinterPreviewActionTest, RetryTextComesAndGoes)
     ASSERT_TRUE(runUntil([&] { return !action.isStarting(); }));
     EXPECT_TRUE(action.hasFailed());
     EXPECT_TRUE(action.failureLabel()->isVisible());
-    EXPECT_EQ(action.failureLabel()->text(), u"Predogleda ni bilo mogoče vklopiti. Poskusi znova."_s);
+    EXPECT_EQ(
+        action.failureLabel()->text(), u"Predogleda ni bilo mogoče vklopiti. Poskusi znova."_s);
 
     action.press();
     EXPECT_FALSE(action.failureLabel()->isVisible()) << "a new start clears the failure";
@@ -243,9 +253,12 @@ TEST_F(SettingsDialogTest, Gallery)
         const QString suffix = signedIn ? u"-signed-in"_s : u"-signed-out"_s;
         ViewerSettingsDialogExtras extras;
         extras.winterPreview = [] {
-            return ViewerWinterPreview { [] { return false; }, [] { return QtFuture::makeReadyFuture(false); }, [] {} };
+            return ViewerWinterPreview{ [] { return false; },
+                [] { return QtFuture::makeReadyFuture(false); }, [] {} };
         };
-        extras.adminConsoleEntry = [](ViewerCloudGateway *, WinterPreviewAction *preview) { return preview; };
+        extras.adminConsoleEntry = [](ViewerCloudGateway *, WinterPreviewAction *preview) {
+            return preview;
+        };
         ViewerSettingsDialog dialog(request(), extras, tall.get());
         dialog.show();
         settle();
@@ -253,9 +266,8 @@ TEST_F(SettingsDialogTest, Gallery)
         for (SettingsSection *section : dialog.sections()) {
             section->setExpanded(true);
         }
-        ASSERT_TRUE(runUntil([&] {
-            return dialog.section(u"export"_s)->header()->chevron()->turns() == 0.5;
-        }));
+        ASSERT_TRUE(runUntil(
+            [&] { return dialog.section(u"export"_s)->header()->chevron()->turns() == 0.5; }));
         settle();
         saveGallery(dialog, u"settings-expanded"_s + suffix, u"settings-dialog"_s);
     }

@@ -48,17 +48,19 @@ struct FakeUpdateActions
     ViewerUpdateActions actions()
     {
         ViewerUpdateActions actions;
-        actions.downloadAndVerify = [this](const ViewerUpdate &, ViewerUpdateActions::ProgressCallback onProgress) {
+        actions.downloadAndVerify = [this](const ViewerUpdate &,
+                                        ViewerUpdateActions::ProgressCallback onProgress) {
             ++downloads;
             progress = onProgress;
             return download.start();
         };
-        actions.launchInstaller = [this](const QString &path, const ViewerUpdate &, const QStringList &paths) {
-            launchedWith = QStringList { path } + paths;
+        actions.launchInstaller = [this](const QString &path, const ViewerUpdate &,
+                                      const QStringList &paths) {
+            launchedWith = QStringList{ path } + paths;
             return launch.start();
         };
         actions.exitForUpdate = [this] { ++exits; };
-        actions.currentOpenPaths = [] { return QStringList { u"/p/a.korvane"_s }; };
+        actions.currentOpenPaths = [] { return QStringList{ u"/p/a.korvane"_s }; };
         return actions;
     }
 };
@@ -99,7 +101,7 @@ TEST(UpdateDialogTest, InstallingDownloadsHandsOverAndExits)
     settle();
     button(dialog, u"viewer-update-now"_s)->click();
     EXPECT_TRUE(dialog.isInstalling());
-    EXPECT_EQ(dialog.progress(), (ViewerUpdateDownloadProgress { 0, 1 }));
+    EXPECT_EQ(dialog.progress(), (ViewerUpdateDownloadProgress{ 0, 1 }));
     EXPECT_FALSE(button(dialog, u"viewer-update-later"_s)->isEnabled());
     EXPECT_FALSE(dialog.closeButton()->isEnabled());
     dialog.install(); // a second press
@@ -108,10 +110,11 @@ TEST(UpdateDialogTest, InstallingDownloadsHandsOverAndExits)
     EXPECT_TRUE(dialog.isVisible()) << "nothing closes the dialog while installing";
 
     fake.progress({ 420, 1000 });
-    EXPECT_EQ(ViewerUpdateDialog::progressText(dialog.progress()), u"Prenašam posodobitev · 42 %"_s);
+    EXPECT_EQ(
+        ViewerUpdateDialog::progressText(dialog.progress()), u"Prenašam posodobitev · 42 %"_s);
     fake.download.answer(u"/u/setup.exe"_s);
     ASSERT_TRUE(runUntil([&] { return !fake.launchedWith.isEmpty(); }));
-    EXPECT_EQ(fake.launchedWith, (QStringList { u"/u/setup.exe"_s, u"/p/a.korvane"_s }));
+    EXPECT_EQ(fake.launchedWith, (QStringList{ u"/u/setup.exe"_s, u"/p/a.korvane"_s }));
     fake.launch.answer(true);
     ASSERT_TRUE(runUntil([&] { return fake.exits == 1; }));
 }
@@ -149,10 +152,10 @@ TEST(UpdateDialogTest, ProgressText)
 {
     const std::pair<std::optional<ViewerUpdateDownloadProgress>, QString> cases[] = {
         { std::nullopt, u"Prenašam posodobitev · 0 %"_s },
-        { ViewerUpdateDownloadProgress { 0, 0 }, u"Prenašam posodobitev · 0 %"_s },
-        { ViewerUpdateDownloadProgress { 1000, 1000 }, u"Prenašam posodobitev · 100 %"_s },
-        { ViewerUpdateDownloadProgress { 5, 1000 }, u"Prenašam posodobitev · 1 %"_s },
-        { ViewerUpdateDownloadProgress { 2000, 1000 }, u"Prenašam posodobitev · 100 %"_s },
+        { ViewerUpdateDownloadProgress{ 0, 0 }, u"Prenašam posodobitev · 0 %"_s },
+        { ViewerUpdateDownloadProgress{ 1000, 1000 }, u"Prenašam posodobitev · 100 %"_s },
+        { ViewerUpdateDownloadProgress{ 5, 1000 }, u"Prenašam posodobitev · 1 %"_s },
+        { ViewerUpdateDownloadProgress{ 2000, 1000 }, u"Prenašam posodobitev · 100 %"_s },
     };
     for (const auto &[progress, text] : cases) {
         EXPECT_EQ(ViewerUpdateDialog::progressText(progress), text);
@@ -187,8 +190,7 @@ TEST(UpdatePromptHostTest, OffersEachFindingOnce)
     first->reject();
     ASSERT_TRUE(runUntil([&] {
         return host->shownOffers() == 2 && host->dialog() && host->dialog()->isVisible();
-    }))
-        << "the finding made meanwhile is offered next";
+    })) << "the finding made meanwhile is offered next";
     host->dialog()->reject();
     settle();
     EXPECT_EQ(host->shownOffers(), 2);
@@ -204,8 +206,8 @@ TEST(UpdateDialogGallery, States)
         int minimumBuild;
         int steps; // 0 offered, 1 downloading, 2 failed
     };
-    const Shot shots[] = { { "optional", 104, 0 }, { "forced", 105, 0 },
-        { "downloading", 104, 1 }, { "failed", 105, 2 } };
+    const Shot shots[] = { { "optional", 104, 0 }, { "forced", 105, 0 }, { "downloading", 104, 1 },
+        { "failed", 105, 2 } };
     for (const Shot &shot : shots) {
         FakeUpdateActions fake;
         ViewerUpdateDialog dialog(offeredUpdate(shot.minimumBuild), fake.actions(), window.get());

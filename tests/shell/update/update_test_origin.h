@@ -29,8 +29,8 @@ inline Json validManifest(const QString &updateHost)
     manifest["latestVersion"] = "0.9.70";
     manifest["latestBuild"] = 105;
     manifest["minimumBuild"] = 100;
-    manifest["installerUrl"] = jsonString(
-        QStringLiteral("https://") + updateHost + QStringLiteral("/downloads/") + testInstallerName());
+    manifest["installerUrl"] = jsonString(QStringLiteral("https://") + updateHost
+        + QStringLiteral("/downloads/") + testInstallerName());
     manifest["sha256"] = std::string(64, 'a');
     manifest["length"] = 1234;
     manifest["message"] = "Nova različica.";

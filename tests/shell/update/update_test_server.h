@@ -19,7 +19,8 @@ inline const ThrowAwayTls &updateTestTls()
 
 // Service options against a local TLS server as the update host, a fixed clock and a private
 // update folder.
-inline ViewerUpdateServiceOptions updateTestOptions(const TlsTestServer &server, const QString &folder)
+inline ViewerUpdateServiceOptions updateTestOptions(
+    const TlsTestServer &server, const QString &folder)
 {
     ViewerUpdateServiceOptions options = ViewerUpdateServiceOptions::system();
     options.origin = testUpdateOrigin(QStringLiteral("localhost:%1").arg(server.port()));

@@ -6,7 +6,6 @@
 #include "shell/viewer_update_controller.h"
 #include "support/event_waits.h"
 
-
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -25,7 +24,7 @@ QByteArray jsonBody(const Json &manifest, qsizetype size)
 class UpdateCheckTest : public ::testing::Test
 {
 protected:
-    TlsTestServer server { updateTestTls(), [this](const QByteArray &) { return answer; } };
+    TlsTestServer server{ updateTestTls(), [this](const QByteArray &) { return answer; } };
     QTemporaryDir folder;
     QByteArray answer;
 
@@ -49,8 +48,9 @@ TEST_F(UpdateCheckTest, AnswersDecideTheStatus)
     const std::pair<const char *, QByteArray> cases[] = {
         { "manifest of the largest size", manifestAnswer(ViewerUpdateService::kMaxManifestBytes) },
         { "one byte too large", manifestAnswer(ViewerUpdateService::kMaxManifestBytes + 1) },
-        { "redirect", TlsTestServer::response(301, "Moved Permanently", {},
-                          { "Location: " + server.url(u"/updates/viewer/dev/other.json"_s).toUtf8() }) },
+        { "redirect",
+            TlsTestServer::response(301, "Moved Permanently", {},
+                { "Location: " + server.url(u"/updates/viewer/dev/other.json"_s).toUtf8() }) },
         { "server error", TlsTestServer::response(500, "Internal Server Error", "{}") },
         { "not an object", TlsTestServer::response(200, "OK", "[1]") },
         { "not JSON", TlsTestServer::response(200, "OK", "{") },
@@ -94,8 +94,12 @@ TEST_F(UpdateCheckTest, LoadFailuresCarryTheirMessages)
     EXPECT_EQ(failureOf(manifest), u"Manifest je prevelik."_s);
     const QString refused = u"Nedovoljen naslov manifesta."_s;
     EXPECT_EQ(failureOf(QUrl(server.url(u"/other/latest.json"_s))), refused);
-    EXPECT_EQ(failureOf(QUrl(u"http://localhost:%1/updates/viewer/dev/latest.json"_s.arg(server.port()))), refused);
-    EXPECT_EQ(failureOf(QUrl(u"https://127.0.0.1:%1/updates/viewer/dev/latest.json"_s.arg(server.port()))), refused);
+    EXPECT_EQ(
+        failureOf(QUrl(u"http://localhost:%1/updates/viewer/dev/latest.json"_s.arg(server.port()))),
+        refused);
+    EXPECT_EQ(failureOf(QUrl(
+                  u"https://127.0.0.1:%1/updates/viewer/dev/latest.json"_s.arg(server.port()))),
+        refused);
 }
 
 TEST_F(UpdateCheckTest, SilenceAndUntrustedCertificatesAreUnavailable)
@@ -116,8 +120,8 @@ TEST_F(UpdateCheckTest, SilenceAndUntrustedCertificatesAreUnavailable)
 TEST(UpdateControllerCheckTest, CallersDuringACheckShareIt)
 {
     PendingAnswer<ViewerUpdateCheckResult> pending;
-    ViewerUpdateController controller(u"DEV"_s, { u"0.9.69"_s, 104 }, QUrl(),
-        [&pending] { return pending.start(); });
+    ViewerUpdateController controller(
+        u"DEV"_s, { u"0.9.69"_s, 104 }, QUrl(), [&pending] { return pending.start(); });
     QList<ViewerUpdateCheckStatus> seen;
     QObject::connect(&controller, &ViewerUpdateController::changed,
         [&] { seen.append(controller.result().status); });
@@ -145,9 +149,10 @@ TEST(UpdateControllerCheckTest, CallersDuringACheckShareIt)
     EXPECT_EQ(controller.updateOffers(), 1);
     EXPECT_FALSE(controller.isCheckInFlight());
     EXPECT_EQ(controller.result().checkTime, later);
-    EXPECT_EQ(seen, (QList<ViewerUpdateCheckStatus> { ViewerUpdateCheckStatus::checking,
-                        ViewerUpdateCheckStatus::upToDate, ViewerUpdateCheckStatus::checking,
-                        ViewerUpdateCheckStatus::updateAvailable }));
+    EXPECT_EQ(seen,
+        (QList<ViewerUpdateCheckStatus>{ ViewerUpdateCheckStatus::checking,
+            ViewerUpdateCheckStatus::upToDate, ViewerUpdateCheckStatus::checking,
+            ViewerUpdateCheckStatus::updateAvailable }));
 }
 
 TEST(UpdateControllerCheckTest, AFailingCheckIsUnavailable)

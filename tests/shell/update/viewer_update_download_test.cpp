@@ -37,10 +37,10 @@ QByteArray chunkedResponse(const QByteArray &body)
 class UpdateDownloadTest : public ::testing::Test
 {
 protected:
-    TlsTestServer server { updateTestTls(), [this](const QByteArray &) { return answer; } };
+    TlsTestServer server{ updateTestTls(), [this](const QByteArray &) { return answer; } };
     QTemporaryDir temporary;
     QString folder = temporary.filePath(u"updates"_s);
-    ViewerUpdateService service { updateTestOptions(server, folder) };
+    ViewerUpdateService service{ updateTestOptions(server, folder) };
     QByteArray answer = TlsTestServer::response(200, "OK", kInstaller);
     QList<ViewerUpdateDownloadProgress> progress;
 
@@ -82,7 +82,8 @@ TEST_F(UpdateDownloadTest, VerifiedInstallerLandsInTheUpdateFolder)
     EXPECT_EQ(file.readAll(), kInstaller);
     EXPECT_FALSE(QFile::exists(path + u".part"_s));
     ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.constLast(), (ViewerUpdateDownloadProgress { kInstaller.size(), kInstaller.size() }));
+    EXPECT_EQ(progress.constLast(),
+        (ViewerUpdateDownloadProgress{ kInstaller.size(), kInstaller.size() }));
     const QByteArray head = server.requests().constFirst().toLower();
     EXPECT_TRUE(head.contains("accept: application/octet-stream")) << head.constData();
 
@@ -90,7 +91,8 @@ TEST_F(UpdateDownloadTest, VerifiedInstallerLandsInTheUpdateFolder)
     progress.clear();
     const auto [again, none] = download(update());
     EXPECT_EQ(again, target());
-    EXPECT_EQ(progress, (QList<ViewerUpdateDownloadProgress> { { kInstaller.size(), kInstaller.size() } }));
+    EXPECT_EQ(progress,
+        (QList<ViewerUpdateDownloadProgress>{ { kInstaller.size(), kInstaller.size() } }));
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -109,8 +111,9 @@ TEST_F(UpdateDownloadTest, EveryFailureLeavesNoFileBehind)
         bool written; // whether bytes may have reached the partial file
     };
     const Case cases[] = {
-        { "redirect", TlsTestServer::response(302, "Found", {},
-                          { "Location: " + server.url(u"/downloads/other.exe"_s).toUtf8() }),
+        { "redirect",
+            TlsTestServer::response(302, "Found", {},
+                { "Location: " + server.url(u"/downloads/other.exe"_s).toUtf8() }),
             update(), u"Strežnik je vrnil 302."_s, false },
         { "stated length differs", TlsTestServer::response(200, "OK", kInstaller + "x"), update(),
             u"Velikost posodobitve se ne ujema z manifestom."_s, false },
@@ -145,7 +148,9 @@ TEST(UpdateFolderTest, OnlyThisUsersOwnFolderIsUsed)
     QTemporaryDir temporary;
     const QString folder = temporary.filePath(u"Ostrel-x/KorvaneViewerUpdates"_s);
     prepareViewerUpdateFolder(folder);
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 

@@ -33,11 +33,13 @@ void writeFile(const QString &path, const QByteArray &content, bool executable =
     file.write(content);
     file.close();
     if (executable) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        file.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 
-const ViewerUpdateHelperParameters kParameters { 4321, u"C:\\U\\KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s,
+const ViewerUpdateHelperParameters kParameters{ 4321,
+    u"C:\\U\\KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s,
     u"C:\\Program Files\\Korvane Viewer\\korvane_viewer.exe"_s, u"0.9.70+105"_s,
     u"C:\\U\\relaunch-17-4321.json"_s, u"C:\\U\\ready-17-4321.txt"_s, u"token"_s,
     u"C:\\U\\cancel-17-4321.txt"_s };
@@ -47,14 +49,14 @@ TEST(UpdateHandOverTest, WindowsCommandAndScriptAreFixed)
     const ViewerUpdateHelperCommand command =
         windowsUpdateHelperCommand(u"C:\\U\\apply-update-17-4321.ps1"_s, kParameters);
     EXPECT_EQ(command.program, u"powershell.exe"_s);
-    const QStringList golden { u"-NoLogo"_s, u"-NoProfile"_s, u"-NonInteractive"_s,
+    const QStringList golden{ u"-NoLogo"_s, u"-NoProfile"_s, u"-NonInteractive"_s,
         u"-WindowStyle"_s, u"Hidden"_s, u"-ExecutionPolicy"_s, u"Bypass"_s, u"-File"_s,
-        u"C:\\U\\apply-update-17-4321.ps1"_s, u"-ViewerProcessId"_s, u"4321"_s,
-        u"-InstallerPath"_s, u"C:\\U\\KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s,
-        u"-ViewerExePath"_s, u"C:\\Program Files\\Korvane Viewer\\korvane_viewer.exe"_s,
-        u"-ExpectedVersion"_s, u"0.9.70+105"_s, u"-SessionFile"_s, u"C:\\U\\relaunch-17-4321.json"_s,
-        u"-ReadyFile"_s, u"C:\\U\\ready-17-4321.txt"_s, u"-ReadyToken"_s, u"token"_s,
-        u"-CancelFile"_s, u"C:\\U\\cancel-17-4321.txt"_s };
+        u"C:\\U\\apply-update-17-4321.ps1"_s, u"-ViewerProcessId"_s, u"4321"_s, u"-InstallerPath"_s,
+        u"C:\\U\\KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s, u"-ViewerExePath"_s,
+        u"C:\\Program Files\\Korvane Viewer\\korvane_viewer.exe"_s, u"-ExpectedVersion"_s,
+        u"0.9.70+105"_s, u"-SessionFile"_s, u"C:\\U\\relaunch-17-4321.json"_s, u"-ReadyFile"_s,
+        u"C:\\U\\ready-17-4321.txt"_s, u"-ReadyToken"_s, u"token"_s, u"-CancelFile"_s,
+        u"C:\\U\\cancel-17-4321.txt"_s };
     EXPECT_EQ(command.arguments, golden);
     EXPECT_EQ(command.arguments.size(), 25);
     EXPECT_EQ(portableUpdateHelperCommand(u"/u/apply-update-17-4321"_s, kParameters).arguments,
@@ -68,11 +70,12 @@ TEST(UpdateHandOverTest, WindowsCommandAndScriptAreFixed)
 TEST(UpdateHandOverTest, FilesAndTokenAreNamedForOneHandOver)
 {
     const auto files = ViewerUpdateHandOverFiles::named(u"/u"_s, 1700000000000001, 42, false);
-    EXPECT_EQ(files.all(), (QStringList { u"/u/relaunch-1700000000000001-42.json"_s,
-                               u"/u/apply-update-1700000000000001-42"_s,
-                               u"/u/ready-1700000000000001-42.txt"_s,
-                               u"/u/cancel-1700000000000001-42.txt"_s }));
-    EXPECT_TRUE(ViewerUpdateHandOverFiles::named(u"/u"_s, 1, 2, true).helperScript.endsWith(u".ps1"_s));
+    EXPECT_EQ(files.all(),
+        (QStringList{ u"/u/relaunch-1700000000000001-42.json"_s,
+            u"/u/apply-update-1700000000000001-42"_s, u"/u/ready-1700000000000001-42.txt"_s,
+            u"/u/cancel-1700000000000001-42.txt"_s }));
+    EXPECT_TRUE(
+        ViewerUpdateHandOverFiles::named(u"/u"_s, 1, 2, true).helperScript.endsWith(u".ps1"_s));
 
     const QString token = drawHandOverToken();
     EXPECT_EQ(token.size(), 44);
@@ -93,12 +96,13 @@ protected:
     QString executable = QDir(installDir).filePath(u"korvane_viewer"_s);
     QString relaunchRecord = temporary.filePath(u"relaunched.txt"_s);
     QString installerRan = temporary.filePath(u"installer-ran.txt"_s);
-    QString installer = temporary.filePath(u"KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s);
+    QString installer =
+        temporary.filePath(u"KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s);
     ViewerUpdate update;
     QList<QStringList> started; // program, then arguments
     std::function<bool(const QString &, const QStringList &)> starter =
         [this](const QString &program, const QStringList &arguments) {
-            started.append(QStringList { program } + arguments);
+            started.append(QStringList{ program } + arguments);
             return true;
         };
     qint64 processId = 4321;
@@ -118,9 +122,10 @@ protected:
     void writeInstaller(int exitCode)
     {
         writeFile(installer,
-            "#!/bin/sh\necho \"$1\" > '" + installerRan.toUtf8() + "'\n[ \"$1\" = /S ] || exit 9\n"
-                "printf '0.9.70+105' > '" + executable.toUtf8() + ".version'\nexit "
-                + QByteArray::number(exitCode) + "\n",
+            "#!/bin/sh\necho \"$1\" > '" + installerRan.toUtf8()
+                + "'\n[ \"$1\" = /S ] || exit 9\n"
+                  "printf '0.9.70+105' > '"
+                + executable.toUtf8() + ".version'\nexit " + QByteArray::number(exitCode) + "\n",
             true);
         const QByteArray content = readAll(installer);
         update.channel = u"DEV"_s;
@@ -134,7 +139,7 @@ protected:
     ViewerUpdateServiceOptions options()
     {
         ViewerUpdateServiceOptions options = ViewerUpdateServiceOptions::system();
-        options.now = [] { return Instant { 1700000000000001, true }; };
+        options.now = [] { return Instant{ 1700000000000001, true }; };
         options.processId = [this] { return processId; };
         options.executablePath = [this] { return executable; };
         options.updateFolder = [this] { return folder; };
@@ -185,9 +190,9 @@ TEST_F(UpdateLaunchTest, WithoutConfirmationTheTokenGoesToTheCancelFile)
     EXPECT_EQ(command.constFirst(), prefix + u"apply-update-1700000000000001-4321"_s);
     EXPECT_EQ(readAll(prefix + u"cancel-1700000000000001-4321.txt"_s), token.toUtf8());
     // The helper may still start: the files it reads stay.
-    EXPECT_EQ(folderEntries(), (QStringList { u"apply-update-1700000000000001-4321"_s,
-                                   u"cancel-1700000000000001-4321.txt"_s,
-                                   u"relaunch-1700000000000001-4321.json"_s }));
+    EXPECT_EQ(folderEntries(),
+        (QStringList{ u"apply-update-1700000000000001-4321"_s,
+            u"cancel-1700000000000001-4321.txt"_s, u"relaunch-1700000000000001-4321.json"_s }));
     EXPECT_EQ(readAll(prefix + u"relaunch-1700000000000001-4321.json"_s),
         R"({"schemaVersion":1,"paths":["/p/a.korvane"]})");
     EXPECT_EQ(command.at(command.indexOf(u"-ExpectedVersion"_s) + 1), u"0.9.70+105"_s);
@@ -202,7 +207,7 @@ TEST_F(UpdateLaunchTest, AHelperThatDoesNotStartLeavesNoFiles)
 
     processId = 0;
     starter = [this](const QString &program, const QStringList &arguments) {
-        started.append(QStringList { program } + arguments);
+        started.append(QStringList{ program } + arguments);
         return true;
     };
     EXPECT_FALSE(launch(service));
@@ -260,7 +265,8 @@ TEST_F(UpdateLaunchTest, HelperInstallsAndRelaunches)
         auto helper = std::make_shared<QProcess>();
         starter = [&](const QString &program, const QStringList &arguments) {
             // A shortened wait for the app to close keeps the test quick.
-            helper->start(program, arguments + QStringList { u"-CloseTimeoutMilliseconds"_s, u"500"_s });
+            helper->start(
+                program, arguments + QStringList{ u"-CloseTimeoutMilliseconds"_s, u"500"_s });
             return helper->waitForStarted();
         };
         ViewerUpdateServiceOptions helperOptions = options();
@@ -272,7 +278,8 @@ TEST_F(UpdateLaunchTest, HelperInstallsAndRelaunches)
             app.waitForFinished();
         }
         ASSERT_TRUE(runUntil([&] { return helper->state() == QProcess::NotRunning; }, 20000));
-        EXPECT_EQ(helper->exitCode(), entry.helperExit) << helper->readAllStandardError().constData();
+        EXPECT_EQ(helper->exitCode(), entry.helperExit)
+            << helper->readAllStandardError().constData();
         EXPECT_EQ(QFile::exists(installerRan), entry.appEnds);
         EXPECT_EQ(QFile::exists(installer), entry.installerKept);
         const QStringList left = folderEntries();
@@ -285,7 +292,7 @@ TEST_F(UpdateLaunchTest, HelperInstallsAndRelaunches)
             ViewerUpdateServiceOptions restarted = options();
             restarted.environmentValue = [session](const QString &) { return session; };
             EXPECT_EQ(ViewerUpdateService(restarted).consumeRelaunchPaths(),
-                (QStringList { u"/p/a.korvane"_s, u"/p/b.png"_s }));
+                (QStringList{ u"/p/a.korvane"_s, u"/p/b.png"_s }));
             EXPECT_FALSE(QFile::exists(session));
         } else {
             EXPECT_FALSE(QFile::exists(relaunchRecord));

@@ -28,24 +28,33 @@ TEST(UpdateManifestTest, EachRuleDecidesTheStatus)
     using Status = ViewerUpdateCheckStatus;
     const ManifestCase cases[] = {
         { "valid", [](Json &) {}, Status::updateAvailable },
-        { "build as text counts", [](Json &m) { m["latestBuild"] = "105"; }, Status::updateAvailable },
-        { "build as a real does not", [](Json &m) { m["latestBuild"] = 105.0; }, Status::unavailable },
-        { "build 104 is the installed one", [](Json &m) { m["latestBuild"] = 104; }, Status::upToDate },
-        { "channel lower case with blanks", [](Json &m) { m["channel"] = "  dev "; }, Status::updateAvailable },
+        { "build as text counts", [](Json &m) { m["latestBuild"] = "105"; },
+            Status::updateAvailable },
+        { "build as a real does not", [](Json &m) { m["latestBuild"] = 105.0; },
+            Status::unavailable },
+        { "build 104 is the installed one", [](Json &m) { m["latestBuild"] = 104; },
+            Status::upToDate },
+        { "channel lower case with blanks", [](Json &m) { m["channel"] = "  dev "; },
+            Status::updateAvailable },
         { "other channel", [](Json &m) { m["channel"] = "WORK"; }, Status::unavailable },
         { "minimum above latest", [](Json &m) { m["minimumBuild"] = 106; }, Status::unavailable },
         { "minimum below zero", [](Json &m) { m["minimumBuild"] = -1; }, Status::unavailable },
         { "schema 2", [](Json &m) { m["schemaVersion"] = 2; }, Status::unavailable },
         { "schema as text", [](Json &m) { m["schemaVersion"] = "1"; }, Status::updateAvailable },
         { "other app", [](Json &m) { m["appId"] = "com.ostrel.other"; }, Status::unavailable },
-        { "version of two numbers", [](Json &m) { m["latestVersion"] = "0.9"; }, Status::unavailable },
-        { "version with a line end", [](Json &m) { m["latestVersion"] = "0.9.70\nx"; }, Status::unavailable },
-        { "short digest", [](Json &m) { m["sha256"] = std::string(63, 'a'); }, Status::unavailable },
-        { "digest not hex", [](Json &m) { m["sha256"] = std::string(64, 'g'); }, Status::unavailable },
+        { "version of two numbers", [](Json &m) { m["latestVersion"] = "0.9"; },
+            Status::unavailable },
+        { "version with a line end", [](Json &m) { m["latestVersion"] = "0.9.70\nx"; },
+            Status::unavailable },
+        { "short digest", [](Json &m) { m["sha256"] = std::string(63, 'a'); },
+            Status::unavailable },
+        { "digest not hex", [](Json &m) { m["sha256"] = std::string(64, 'g'); },
+            Status::unavailable },
         { "no length", [](Json &m) { m.erase("length"); }, Status::unavailable },
         { "zero length", [](Json &m) { m["length"] = 0; }, Status::unavailable },
         { "no installer", [](Json &m) { m.erase("installerUrl"); }, Status::unavailable },
-        { "build past int", [](Json &m) { m["latestBuild"] = 4'294'967'296LL; }, Status::unavailable },
+        { "build past int", [](Json &m) { m["latestBuild"] = 4'294'967'296LL; },
+            Status::unavailable },
     };
     const ViewerUpdateOrigin origin = testUpdateOrigin(kHost);
     for (const ManifestCase &entry : cases) {
@@ -92,7 +101,8 @@ TEST(UpdateManifestTest, TrustsOnlyInstallersOnTheUpdateHost)
     const std::pair<QString, bool> cases[] = {
         { u"https://updates.korvane.test/downloads/"_s + file, true },
         { u"https://UPDATES.korvane.test/downloads/"_s + file, true },
-        { u"https://updates.korvane.test/downloads/KorvaneViewer-WORK-1.2.3.4-x64-Setup-unsigned.exe"_s, true },
+        { u"https://updates.korvane.test/downloads/KorvaneViewer-WORK-1.2.3.4-x64-Setup-unsigned.exe"_s,
+            true },
         { u"http://updates.korvane.test/downloads/"_s + file, false },
         { u"https://evil.test/downloads/"_s + file, false },
         { u"https://updates.korvane.test:8443/downloads/"_s + file, false },
@@ -103,9 +113,12 @@ TEST(UpdateManifestTest, TrustsOnlyInstallersOnTheUpdateHost)
         { u"https://updates.korvane.test/downloads/extra/"_s + file, false },
         { u"https://updates.korvane.test/downloads/"_s + file + u"/"_s, false },
         { u"https://updates.korvane.test/files/"_s + file, false },
-        { u"https://updates.korvane.test/downloads/KorvaneViewer-DEV-0.9.70.105-x64-Setup.exe"_s, false },
-        { u"https://updates.korvane.test/downloads/korvaneviewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s, false },
-        { u"https://updates.korvane.test/downloads/KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned%2Eexe"_s, true },
+        { u"https://updates.korvane.test/downloads/KorvaneViewer-DEV-0.9.70.105-x64-Setup.exe"_s,
+            false },
+        { u"https://updates.korvane.test/downloads/korvaneviewer-DEV-0.9.70.105-x64-Setup-unsigned.exe"_s,
+            false },
+        { u"https://updates.korvane.test/downloads/KorvaneViewer-DEV-0.9.70.105-x64-Setup-unsigned%2Eexe"_s,
+            true },
     };
     const ViewerUpdateOrigin origin = testUpdateOrigin(kHost);
     for (const auto &[address, trusted] : cases) {
@@ -114,7 +127,8 @@ TEST(UpdateManifestTest, TrustsOnlyInstallersOnTheUpdateHost)
         Json manifest = validManifest(kHost);
         manifest["installerUrl"] = jsonString(address);
         EXPECT_EQ(origin.parseManifest(manifest, kCheckTime).status,
-            trusted ? ViewerUpdateCheckStatus::updateAvailable : ViewerUpdateCheckStatus::unavailable)
+            trusted ? ViewerUpdateCheckStatus::updateAvailable
+                    : ViewerUpdateCheckStatus::unavailable)
             << address.toStdString();
     }
 }

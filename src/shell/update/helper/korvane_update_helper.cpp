@@ -71,8 +71,7 @@ Parameters readParameters(const QStringList &arguments)
     parameters.readyToken = take(u"ReadyToken"_s);
     parameters.cancelFile = take(u"CancelFile"_s);
     if (named.contains(u"-CloseTimeoutMilliseconds"_s)) {
-        parameters.closeTimeoutMilliseconds =
-            named.value(u"-CloseTimeoutMilliseconds"_s).toInt();
+        parameters.closeTimeoutMilliseconds = named.value(u"-CloseTimeoutMilliseconds"_s).toInt();
     }
     return parameters;
 }
@@ -115,7 +114,8 @@ private:
         QDeadlineTimer deadline(m_parameters.closeTimeoutMilliseconds);
         while (viewerRuns()) {
             if (isCancelled()) {
-                throw std::runtime_error("The update handoff was cancelled while waiting for Viewer.");
+                throw std::runtime_error(
+                    "The update handoff was cancelled while waiting for Viewer.");
             }
             if (deadline.hasExpired()) {
                 throw std::runtime_error("Korvane Viewer did not close before the update timeout.");
