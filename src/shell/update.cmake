@@ -16,7 +16,8 @@ if(WIN32)
 else()
     list(APPEND shell_sources update/viewer_update_folder_portable.cpp)
 endif()
-list(APPEND shell_libs korvane_cloud korvane_platform korvane_build_constants Qt6::Network)
+list(APPEND shell_libs korvane_cloud korvane_platform korvane_build_constants Qt6::Network
+    Qt6::Concurrent)
 # The helper program that installs an update outside Windows (Windows runs the helper script); it
 # lies beside the app's executable, where the app looks for it.
 add_executable(korvane_update_helper update/helper/korvane_update_helper.cpp)

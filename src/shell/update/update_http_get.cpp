@@ -150,7 +150,8 @@ private:
         m_waitTimer->stop();
         m_overallTimer->stop();
         if (m_reply && m_reply->isRunning()) {
-            m_reply->abort();
+            // Not from inside the reply's own signal: it reports its error only once.
+            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
         deleteLater();
     }

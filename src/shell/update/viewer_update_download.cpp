@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -121,15 +122,24 @@ QFuture<QString> ViewerUpdateService::downloadAndVerify(
             }
             report(partial->received, update.length);
         };
+        const QString failure = u"Prenesena posodobitev ni prestala varnostnega preverjanja."_s;
         return runUpdateHttpGet(get, onHead, onChunk)
             .then(this,
-                [partial, update, target] {
+                [partial, update, failure] {
                     const bool flushed = partial->file.flush();
                     partial->file.close();
-                    if (!flushed || partial->received != update.length
-                        || !matchesRelease(partial->path, update)) {
-                        throw downloadFailure(ViewerUpdateFailureKind::download,
-                            u"Prenesena posodobitev ni prestala varnostnega preverjanja."_s);
+                    if (!flushed || partial->received != update.length) {
+                        throw downloadFailure(ViewerUpdateFailureKind::download, failure);
+                    }
+                    // Hashing a large installer takes a while: off the UI thread.
+                    return QtConcurrent::run(
+                        [path = partial->path, update] { return matchesRelease(path, update); });
+                })
+            .unwrap()
+            .then(this,
+                [partial, target, failure](bool matches) {
+                    if (!matches) {
+                        throw downloadFailure(ViewerUpdateFailureKind::download, failure);
                     }
                     QFile::remove(target);
                     if (!QFile::rename(partial->path, target)) {

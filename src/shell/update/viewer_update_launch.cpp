@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -105,13 +106,20 @@ QFuture<bool> ViewerUpdateService::waitForHelperReadiness(
 QFuture<bool> ViewerUpdateService::launchVerifiedInstaller(
     const QString &installerPath, const ViewerUpdate &update, const QStringList &reopenPaths)
 {
-    try {
-        if (!matchesRelease(installerPath, update)) {
-            return QtFuture::makeReadyFuture(false);
-        }
-    } catch (...) {
-        return failedFuture<bool>(std::current_exception());
-    }
+    // The installer is hashed again off the UI thread; only a failure to read it is passed on.
+    return QtConcurrent::run(
+        [installerPath, update] { return matchesRelease(installerPath, update); })
+        .then(this,
+            [this, installerPath, update, reopenPaths](bool matches) {
+                return matches ? handOver(installerPath, update, reopenPaths)
+                               : QtFuture::makeReadyFuture(false);
+            })
+        .unwrap();
+}
+
+QFuture<bool> ViewerUpdateService::handOver(
+    const QString &installerPath, const ViewerUpdate &update, const QStringList &reopenPaths)
+{
     ViewerUpdateHandOverFiles files;
     try {
         const QString executable = QFileInfo(m_options.executablePath()).absoluteFilePath();

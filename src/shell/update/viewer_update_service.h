@@ -102,6 +102,10 @@ public:
     bool isDirectChild(const QString &file, const QString &folder) const;
 
 private:
+    // The hand-over of an installer that matched its release.
+    QFuture<bool> handOver(
+        const QString &installerPath, const ViewerUpdate &update, const QStringList &reopenPaths);
+
     ViewerUpdateServiceOptions m_options;
 };
 
