@@ -5,7 +5,6 @@
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
-#include "look/wrap_row_layout.h"
 #include "workspace/export/export_glyphs.h"
 
 #include <QCheckBox>
@@ -21,6 +20,10 @@
 namespace korvane {
 
 namespace {
+
+constexpr int kBodyWidth = 720;
+constexpr int kBodyHeight = 590;
+constexpr int kChipGap = 8;
 
 struct ModeChoice
 {
@@ -131,7 +134,7 @@ ProjectExportSelectionPanel::ProjectExportSelectionPanel(QList<ViewerCapture> ca
                                                               : ViewerProjectExportMode::annotatedPngs)
 {
     setObjectName(QStringLiteral("project-export-panel"));
-    setFixedSize(720, 590);
+    setFixedSize(kBodyWidth, kBodyHeight);
     for (const ViewerCapture &capture : m_captures) {
         m_selected.insert(capture.capture.id);
     }
@@ -174,18 +177,36 @@ ProjectExportSelectionPanel::ProjectExportSelectionPanel(QList<ViewerCapture> ca
 
 QWidget *ProjectExportSelectionPanel::buildChips()
 {
-    auto *row = new QWidget;
-    auto *wrap = new WrapRowLayout(8, 8, row);
-    wrap->setContentsMargins(0, 0, 0, 0);
+    // The body has a fixed width, so the chips wrap once here, each row from the start.
+    auto *rows = new QWidget;
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kChipGap);
+    QHBoxLayout *row = nullptr;
+    int used = 0;
     for (const ModeChoice &choice : kModes) {
         auto *chip = new ProjectExportModeChip(choice.icon, QString::fromUtf8(choice.label));
         chip->setObjectName(QString::fromLatin1(choice.key));
         const ViewerProjectExportMode mode = choice.mode;
         connect(chip, &QAbstractButton::clicked, this, [this, mode] { setMode(mode); });
-        wrap->addWidget(chip);
+        const int width = chip->sizeHint().width();
+        if (!row || used + kChipGap + width > kBodyWidth) {
+            if (row) {
+                row->addStretch(1);
+            }
+            row = new QHBoxLayout;
+            row->setSpacing(kChipGap);
+            column->addLayout(row);
+            used = 0;
+        } else {
+            used += kChipGap;
+        }
+        row->addWidget(chip);
+        used += width;
         m_chips.append({mode, chip});
     }
-    return row;
+    row->addStretch(1);
+    return rows;
 }
 
 QWidget *ProjectExportSelectionPanel::buildList()
@@ -194,7 +215,7 @@ QWidget *ProjectExportSelectionPanel::buildList()
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("project-export-list"));
     frame->setStyleSheet(QStringLiteral("#project-export-list { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(scheme.outlineVariant.name()));
+                             .arg(scheme.outlineVariant.name(QColor::HexArgb)));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     auto *scroll = new QScrollArea;
@@ -209,7 +230,7 @@ QWidget *ProjectExportSelectionPanel::buildList()
         if (index > 0) {
             auto *divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name(QColor::HexArgb)));
             rowsLayout->addWidget(divider);
         }
         auto *row = new QWidget;
@@ -310,7 +331,7 @@ ViewerModalDialog *createProjectExportDialog(const QList<ViewerCapture> &capture
     options.body = panel;
     options.actions = {cancel, confirm};
     options.maxWidth = 768;
-    options.scrollable = false;
+    options.scrollable = true; // short windows scroll the fixed body
     auto *dialog = new ViewerModalDialog(options, parent);
     dialog->setObjectName(QStringLiteral("project-export-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

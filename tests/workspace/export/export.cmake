@@ -3,7 +3,8 @@
 korvane_add_test(NAME workspace_export_tests
     SOURCES export/export_file_names_test.cpp export/export_fixture.h export/export_fixture.cpp
             export/export_service_test.cpp export/project_export_test.cpp
-    LIBS korvane_workspace_export
+            export/export_flows_test.cpp export/export_gallery_test.cpp
+    LIBS korvane_workspace_export korvane_test_gallery
     GUI)
 target_include_directories(workspace_export_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # Draws assets/brand/korvane-viewer-logo.png from the brand lockup; run by hand.

@@ -1,5 +1,6 @@
 #include "export/export_fixture.h"
 
+#include "base/sha256.h"
 #include "support/event_waits.h"
 
 #include <QBuffer>
@@ -50,6 +51,20 @@ KorvaneCapture exportCapture(const QString &id, qint64 width, qint64 height, int
         capture.document.lines.push_back(line);
     }
     return capture;
+}
+
+ViewerCapture writeExportSource(const QString &folder, const QString &id, std::optional<QString> folderId)
+{
+    const QByteArray bytes = exportPhotoBytes(60, 40);
+    const QString path = folder + QStringLiteral("/") + id + QStringLiteral(".jpg");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    KorvaneCapture capture = exportCapture(id, 60, 40);
+    capture.folderId = std::move(folderId);
+    return {.capture = capture, .sourcePath = path, .mediaType = QStringLiteral("image/jpeg"),
+        .byteLength = bytes.size(), .sha256 = sha256Hex(bytes)};
 }
 
 template <typename T>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/korvane_capture.h"
+#include "model/viewer_project_package.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -14,6 +14,10 @@ namespace korvane::testing {
 QByteArray exportPhotoBytes(int width, int height, const char *format = "jpg");
 // A capture of a photo of that recorded size with `lines` measured lines on the default layer.
 KorvaneCapture exportCapture(const QString &id, qint64 width, qint64 height, int lines = 2);
+
+// Writes a 60 × 40 photo into `folder` and gives the package capture that points at it.
+ViewerCapture writeExportSource(const QString &folder, const QString &id,
+    std::optional<QString> folderId = std::nullopt);
 
 // Runs the event loop until the future ends; its value, or rethrows its failure.
 QByteArray awaitBytes(QFuture<QByteArray> future);
