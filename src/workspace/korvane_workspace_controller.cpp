@@ -72,6 +72,11 @@ QWidget *KorvaneWorkspaceController::createView(KorvaneViewerPage &page)
     return m_layout->createScreen(&page);
 }
 
+bool KorvaneWorkspaceController::isPresenting() const
+{
+    return m_layout && m_layout->isPresenting();
+}
+
 void KorvaneWorkspaceController::refreshView()
 {
     if (m_layout) {

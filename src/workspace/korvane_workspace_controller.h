@@ -79,6 +79,7 @@ public:
     bool canMutateCloudProject() const override;
     QWidget *createView(KorvaneViewerPage &page) override;
     void refreshView() override;
+    bool isPresenting() const override;
 
 private:
     std::unique_ptr<WorkspacePage> m_page;

@@ -72,6 +72,11 @@ bool KorvaneWorkspacePage::isShowingHome() const
     return const_cast<KorvaneViewerPage &>(m_page).tabs().isShowingHome();
 }
 
+bool KorvaneWorkspacePage::isPresenting() const
+{
+    return m_page.workspace().isPresenting();
+}
+
 PageTab *KorvaneWorkspacePage::activeTab()
 {
     return m_page.tabs().activeTab();

@@ -22,6 +22,7 @@ public:
     std::optional<QString> accountId() const override;
     bool hasCloudService() const override;
     bool isShowingHome() const override;
+    bool isPresenting() const override;
     PageTab *activeTab() override;
     QList<PageTab *> openTabs() override;
     void saveActiveSession() override;

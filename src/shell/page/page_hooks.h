@@ -84,6 +84,8 @@ public:
     }
     // The page's tabs or view changed: the screen shows them as they are now.
     virtual void refreshView() { }
+    // Presentation mode is on (the screen shows the capture alone).
+    virtual bool isPresenting() const { return false; }
 
     virtual void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point)
     {

@@ -4,6 +4,7 @@
 #include "cloud/viewer_cloud_gateway.h"
 #include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
@@ -129,6 +130,20 @@ void WorkspaceLayoutController::rebuild()
     if (m_screen) {
         m_screen->apply(facts());
     }
+}
+
+void WorkspaceLayoutController::scheduleRebuild()
+{
+    if (m_rebuildQueued) {
+        return;
+    }
+    m_rebuildQueued = true;
+    m_page.liveness().afterFrame([this] {
+        m_rebuildQueued = false;
+        if (m_page.liveness().isMounted() && !m_page.liveness().isDisposing()) {
+            rebuild();
+        }
+    });
 }
 
 void WorkspaceLayoutController::togglePresentationMode()

@@ -32,6 +32,7 @@ public:
     void rebuild();
     bool isPresenting() const { return m_presentationMode; }
 
+    void scheduleRebuild() override;
     void togglePresentationMode() override;
     void setPresentationMode(bool enabled) override;
     void toggleEditorMode() override;

@@ -84,6 +84,9 @@ class WorkspaceLayoutActions
 public:
     virtual ~WorkspaceLayoutActions();
 
+    // Shows the page again after the coming frame (unless it is going away).
+    virtual void scheduleRebuild() { }
+
     virtual void togglePresentationMode() { }
     virtual void setPresentationMode(bool enabled) { Q_UNUSED(enabled); }
 

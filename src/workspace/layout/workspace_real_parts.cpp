@@ -15,6 +15,8 @@
 #include "workspace/layout/project_tree_inputs.h"
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace korvane {
 
@@ -126,8 +128,16 @@ public:
         const ViewerSettings &settings = m_page.stores().settings();
         KorvaneProjectTreeInputs inputs = projectTreeInputs(facts, m_actions,
             &m_workspace.projectTree(), settings.captureSort, settings.compactProjectTree);
+        m_hoverActive = facts.linkedCaptureId.has_value();
         if (!m_tree) {
             m_tree = new KorvaneProjectTree(std::move(inputs));
+            // While a photo link is hovered its preview follows the moving thumbnail.
+            QObject::connect(m_tree->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged,
+                m_tree, [this] {
+                    if (m_hoverActive) {
+                        m_actions.scheduleRebuild();
+                    }
+                });
         } else {
             m_tree->setInputs(std::move(inputs));
         }
@@ -139,6 +149,7 @@ private:
     KorvaneWorkspaceController &m_workspace;
     WorkspaceLayoutActions &m_actions;
     QPointer<KorvaneProjectTree> m_tree;
+    bool m_hoverActive = false;
 };
 
 struct HeaderKey
