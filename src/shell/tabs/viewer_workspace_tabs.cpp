@@ -116,6 +116,8 @@ ViewerWorkspaceTabs::ViewerWorkspaceTabs(QWidget *parent)
     m_rowLayout->setSpacing(kEntryGap);
     m_rowLayout->addStretch(1);
     setWidget(m_row);
+    // The strip lies on the page's backdrop (the scroll area fills its widget otherwise).
+    m_row->setAutoFillBackground(false);
 }
 
 void ViewerWorkspaceTabs::setTabs(const QList<Tab> &tabs, int activeIndex)

@@ -126,6 +126,7 @@ void CaptureGridStandIn::rebuildTiles()
     }
     m_columns = 0;
     setWidget(content); // deletes the former content
+    content->setAutoFillBackground(false); // on the page's backdrop
     placeTiles();
     verticalScrollBar()->setValue(0);
 }

@@ -6,3 +6,5 @@ korvane_add_test(NAME workspace_layout_tests
             layout/screen_test.cpp layout/main_window_gallery_test.cpp
     LIBS korvane_workspace korvane_test_gallery korvane_package_fixtures Qt6::Test
     GUI)
+target_compile_definitions(workspace_layout_tests
+    PRIVATE KORVANE_SAMPLE_PACKAGE="${PROJECT_SOURCE_DIR}/samples/sample.korvane")

@@ -1,6 +1,8 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include "look/viewer_launch_intro.h"
+#include "shell/korvane_viewer_app.h"
+#include "shell/viewer_startup.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "support/gallery.h"
 #include "workspace/layout/workspace_centre.h"
@@ -144,6 +146,63 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowGallery,
         return std::string(info.param.brightness == Brightness::dark ? "dark" : "light") + "_"
             + std::to_string(info.param.size.width());
     });
+
+// The program as started with the bundled sample on its command line shows the project.
+TEST(MainWindowStartup, TheSampleGivenAtStartShowsItsProject)
+{
+    applyViewerTheme(*qApp);
+    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+    QTemporaryDir folder;
+    const QString sample = folder.filePath(u"sample.korvane"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_SAMPLE_PACKAGE), sample));
+    ViewerStartupEnvironment environment;
+    environment.paths = AppPaths(PathPolicy::portable(), folder.filePath(u"LocalAppData"_s));
+    environment.workingDir = folder.path();
+    environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
+    environment.consumeRelaunchPaths = [] { return QStringList(); };
+    environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudGateway>(); };
+    environment.exitProcess = [](int) {};
+    PageServices services;
+    services.settingsStore = [&folder] {
+        return std::make_unique<ViewerSettingsStore>(folder.filePath(u"settings"_s));
+    };
+    services.recentFilesStore = [&folder] {
+        return std::make_unique<PageRecentFilesStore>(folder.filePath(u"recent"_s));
+    };
+    services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
+    services.workspace = KorvaneWorkspaceController::factory();
+    {
+        ViewerStartup startup({ u"sample.korvane"_s }, environment, KorvaneViewerPage::factory(services));
+        KorvaneViewerApp *window = startup.start();
+        ASSERT_NE(window, nullptr);
+        window->resize(1280, 800);
+        auto *page = dynamic_cast<KorvaneViewerPage *>(
+            window->findChild<QWidget *>(u"korvane-viewer-page"_s));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return !page->tabs().tabs().isEmpty() && !page->status().isBusy()
+                && (page->tabs().view().photoBytes || page->tabs().view().projectGridOpen);
+        }));
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (auto *intro = dynamic_cast<ViewerLaunchIntro *>(child)) {
+                intro->finish();
+            }
+        }
+        auto *screen = dynamic_cast<WorkspaceScreen *>(page->workspaceView());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->centre()->shownRow(), CentreRow::project);
+        EXPECT_EQ(screen->tabs()->count(), 1);
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            page->liveness().runFrameActions();
+        }
+        saveGallery(*window, u"program-sample"_s, s_folder);
+        delete window;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    AccessibilitySettings::instance()->setFlags(std::nullopt);
+}
 
 TEST(WorkspaceTabsGallery, StripStates)
 {
