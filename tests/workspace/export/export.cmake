@@ -12,3 +12,8 @@ if(NOT KORVANE_SANITIZE)
     add_executable(export_logo_generator export/export_logo_generator.cpp)
     target_link_libraries(export_logo_generator PRIVATE korvane_look Qt6::Widgets)
 endif()
+# The project export against decoding and encoding the same photos; run by hand.
+if(NOT KORVANE_SANITIZE)
+    add_executable(export_benchmark export/export_benchmark.cpp)
+    target_link_libraries(export_benchmark PRIVATE korvane_workspace_export)
+endif()
