@@ -1,4 +1,5 @@
 #include "floorplans/viewer_export_plan_markers.h"
+#include "floor_plan_fixture.h"
 #include "model/korvane_capture.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
@@ -10,48 +11,13 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::testing::floorPlan;
 
 namespace {
 
-Json markerJson(const char *id, const char *kind, double x, double y)
-{
-    return Json{{"id", id}, {"label", id}, {"kind", kind}, {"x", x}, {"y", y},
-        {"sizeFraction", 0.12}, {"rotation", 0}};
-}
-
-KorvaneCapture floorPlan()
-{
-    KorvaneCapture plan;
-    plan.id = QStringLiteral("plan");
-    plan.projectId = QStringLiteral("project-1");
-    plan.kind = KorvaneCaptureKind::floorPlan;
-    plan.imageWidth = 400;
-    plan.imageHeight = 300;
-    plan.document = MeasurementDocument::createEmpty(plan.id, Instant{});
-    ViewerTarnelDoorPlan doorPlan;
-    doorPlan.sourceCompanyId = QStringLiteral("c");
-    doorPlan.sourceProjectId = QStringLiteral("p");
-    doorPlan.floorId = QStringLiteral("f");
-    doorPlan.planSha256 = QString(64, QLatin1Char('a'));
-    doorPlan.planRevision = QStringLiteral("1");
-    doorPlan.doors << ViewerTarnelDoor::fromJson(markerJson("m1", "measure", 0.25, 0.3));
-    plan.tarnelDoorPlan = doorPlan;
-    TarnelRoomAnchor room;
-    room.id = QStringLiteral("r1");
-    room.label = QStringLiteral("P3");
-    room.roomName = QStringLiteral("Kuhinja");
-    room.roomIconKey = QStringLiteral("kitchen");
-    room.number = 3;
-    room.x = 0.6;
-    room.y = 0.6;
-    room.sizeFraction = 0.12;
-    plan.tarnelRoomAnchors = QList<TarnelRoomAnchor>{room};
-    return plan;
-}
-
 QByteArray paperPng()
 {
-    QImage image(400, 300, QImage::Format_RGB32);
+    QImage image(800, 600, QImage::Format_RGB32);
     image.fill(0xFFF0F0F0);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -83,7 +49,7 @@ int changedPixels(const QImage &a, const QImage &b)
 TEST(ViewerExportPlanMarkers, ExportsDrawThePlanMarkersThroughTheProjector)
 {
     const ViewerExportPlanMarkers markers = viewerExportPlanMarkers(floorPlan());
-    EXPECT_EQ(markers.doors.size(), 1);
+    EXPECT_EQ(markers.doors.size(), 2);
     ASSERT_TRUE(markers.roomAnchors.has_value());
     EXPECT_EQ(markers.roomAnchors->size(), 1);
     KorvaneCapture photo = floorPlan();
@@ -94,7 +60,7 @@ TEST(ViewerExportPlanMarkers, ExportsDrawThePlanMarkersThroughTheProjector)
     const QImage marked = render(KorvaneViewerExportService({.markerProjector = viewerExportPlanMarkers}), {});
     const QImage measured = render(
         KorvaneViewerExportService({.markerProjector = viewerExportPlanMarkers}), {QStringLiteral("m1")});
-    ASSERT_EQ(bare.size(), QSize(400, 300));
+    ASSERT_EQ(bare.size(), QSize(800, 600));
     EXPECT_GT(changedPixels(bare, marked), 500);
     EXPECT_GT(changedPixels(marked, measured), 10); // the measured marker carries its check
     korvane::testing::saveGalleryImage(measured, QStringLiteral("exported-plan"), QStringLiteral("floor-plan-overlays"));

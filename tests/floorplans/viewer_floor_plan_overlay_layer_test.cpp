@@ -4,6 +4,7 @@
 #include "canvas/viewer_source_image.h"
 #include "canvas/viewer_canvas.h"
 #include "model/korvane_capture.h"
+#include "floor_plan_fixture.h"
 #include "support/gallery.h"
 
 #include <QApplication>
@@ -18,58 +19,13 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::testing::floorPlan;
 using korvane::testing::saveGallery;
 
 namespace {
 
 const QString kFolder = QStringLiteral("floor-plan-overlays");
 constexpr QRgb kPaper = 0xFF808080;
-
-Json markerJson(const char *id, const char *kind, double x, double y)
-{
-    return Json{ { "id", id }, { "label", id }, { "kind", kind }, { "x", x }, { "y", y },
-        { "sizeFraction", 0.12 }, { "rotation", 0 } };
-}
-
-KorvaneCapture floorPlan()
-{
-    KorvaneCapture plan;
-    plan.id = QStringLiteral("plan");
-    plan.projectId = QStringLiteral("project-1");
-    plan.kind = KorvaneCaptureKind::floorPlan;
-    plan.imageWidth = 800;
-    plan.imageHeight = 600;
-    plan.document = MeasurementDocument::createEmpty(plan.id, Instant{});
-    ViewerTarnelDoorPlan doorPlan;
-    doorPlan.sourceCompanyId = QStringLiteral("c");
-    doorPlan.sourceProjectId = QStringLiteral("p");
-    doorPlan.floorId = QStringLiteral("f");
-    doorPlan.planSha256 = QString(64, QLatin1Char('a'));
-    doorPlan.planRevision = QStringLiteral("1");
-    doorPlan.doors << ViewerTarnelDoor::fromJson(markerJson("d1", "door", 0.25, 0.3))
-                   << ViewerTarnelDoor::fromJson(markerJson("m1", "measure", 0.75, 0.3));
-    plan.tarnelDoorPlan = doorPlan;
-    TarnelRoomAnchor room;
-    room.id = QStringLiteral("r1");
-    room.label = QStringLiteral("P3");
-    room.roomName = QStringLiteral("Kuhinja");
-    room.roomIconKey = QStringLiteral("kitchen");
-    room.number = 3;
-    room.x = 0.5;
-    room.y = 0.7;
-    room.sizeFraction = 0.12;
-    plan.tarnelRoomAnchors = QList<TarnelRoomAnchor>{ room };
-    TarnelTextNote note;
-    note.id = QStringLiteral("n1");
-    note.text = QStringLiteral("Preveri višino parapeta.");
-    note.x = 0.05;
-    note.y = 0.8;
-    note.visibleIn = { QStringLiteral("viewer") };
-    TarnelTextNotes notes;
-    notes.items = { note };
-    plan.tarnelTextNotes = notes;
-    return plan;
-}
 
 QByteArray paperPng(const QSize &size)
 {
