@@ -155,8 +155,8 @@ void ReportFlow::addTable(const QStringList &header, const QList<QStringList> &r
 
 void ReportFlow::paintPage(QPainter &painter, int index) const
 {
-    for (const Piece &piece : m_pages.at(std::size_t(index))) {
-        piece.paint(painter, piece.box);
+    for (const Block &block : m_pages.at(std::size_t(index))) {
+        block.paint(painter, block.box);
     }
 }
 

@@ -14,7 +14,7 @@ class QPaintDevice;
 namespace korvane {
 
 // Lays content out top to bottom over as many pages as it needs, keeping room for a footer,
-// and paints a page once the page count is known. A piece that does not fit moves to the next
+// and paints a page once the page count is known. A block that does not fit moves to the next
 // page; a table breaks between rows and repeats its header row there.
 class ReportFlow
 {
@@ -26,7 +26,7 @@ public:
     QPaintDevice *device() const { return m_device; }
     double width() const { return m_content.width(); }
 
-    // A piece of the full width and `height`.
+    // A block of the full width and `height`.
     void add(double height, Paint paint);
     // Empty space; none at the top of a page.
     void space(double height);
@@ -40,7 +40,7 @@ public:
     QRectF footerRect() const;
 
 private:
-    struct Piece
+    struct Block
     {
         QRectF box;
         Paint paint;
@@ -54,7 +54,7 @@ private:
     QRectF m_content;
     double m_footerHeight;
     double m_y;
-    std::vector<std::vector<Piece>> m_pages;
+    std::vector<std::vector<Block>> m_pages;
 };
 
 } // namespace korvane
