@@ -26,6 +26,8 @@ ViewerAnimatedSidePanel::ViewerAnimatedSidePanel(QWidget *parent)
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("viewer-side-panel-area"));
     m_area->setEnabled(false); // nothing to take the pointer or the focus yet
+    // The panel's own effects (a surface's shadow) stay its own: the fade sits on this holder.
+    m_holder = new QWidget(m_area);
     connect(AccessibilitySettings::instance(), &AccessibilitySettings::changed, this,
         [this] { motionChanged(); });
 }
@@ -54,13 +56,8 @@ void ViewerAnimatedSidePanel::setPanel(QWidget *panel)
             m_shownPanel->hide();
         }
         m_shownPanel = panel;
-        if (panel->parentWidget() != m_area) {
-            panel->setParent(m_area);
-        }
-        // The fade sits on the panel itself; a new panel takes it over.
-        if (!m_fade || panel->graphicsEffect() != m_fade) {
-            m_fade = new QGraphicsOpacityEffect(panel);
-            panel->setGraphicsEffect(m_fade);
+        if (panel->parentWidget() != m_holder) {
+            panel->setParent(m_holder);
         }
         panel->show();
     }
@@ -90,6 +87,11 @@ qreal ViewerAnimatedSidePanel::shownAmount() const
         return m_panel ? 1 : 0;
     }
     return curves::easeOutCubic.transform(m_value);
+}
+
+qreal ViewerAnimatedSidePanel::panelOpacity() const
+{
+    return m_fade ? m_fade->opacity() : 1.0;
 }
 
 bool ViewerAnimatedSidePanel::isMoving() const
@@ -153,13 +155,23 @@ void ViewerAnimatedSidePanel::placeChildren()
     }
     const qreal amount = shownAmount();
     m_area->setGeometry(railWidth, 0, std::max(0, width() - railWidth), height());
+    const qreal shift = kStartShift * m_panelWidth * (1 - amount);
+    m_holder->setGeometry(
+        int(std::lround(panelGap - shift)), 0, int(std::lround(m_panelWidth)), height());
     if (m_shownPanel) {
-        const qreal shift = kStartShift * m_panelWidth * (1 - amount);
-        m_shownPanel->setGeometry(
-            int(std::lround(panelGap - shift)), 0, int(std::lround(m_panelWidth)), height());
-        if (m_fade) {
-            m_fade->setOpacity(amount);
+        m_shownPanel->setGeometry(m_holder->rect());
+    }
+    // Faded only while it moves: an effect around the panel's own effects costs a pixmap per
+    // frame, and at rest there is nothing to fade.
+    if (amount > 0 && amount < 1) {
+        if (!m_fade) {
+            m_fade = new QGraphicsOpacityEffect(m_holder);
+            m_holder->setGraphicsEffect(m_fade);
         }
+        m_fade->setOpacity(amount);
+    } else if (m_fade) {
+        m_holder->setGraphicsEffect(nullptr); // deletes it
+        m_fade = nullptr;
     }
 }
 

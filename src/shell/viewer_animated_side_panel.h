@@ -38,6 +38,8 @@ public:
     qreal shownAmount() const;
     // The area beside the rail that holds the shown panel.
     QWidget *panelArea() const { return m_area; }
+    // The panel's opacity now: 1 at rest, the shown amount while it slides.
+    qreal panelOpacity() const;
     bool isMoving() const;
 
     QSize sizeHint() const override;
@@ -58,7 +60,8 @@ private:
     QPointer<QWidget> m_shownPanel;
     qreal m_panelWidth = defaultPanelWidth;
     QWidget *m_area = nullptr;
-    QGraphicsOpacityEffect *m_fade = nullptr;
+    QWidget *m_holder = nullptr;
+    QGraphicsOpacityEffect *m_fade = nullptr; // only while the panel moves
     QVariantAnimation *m_motion = nullptr; // created when first needed
     qreal m_value = 0;
 };

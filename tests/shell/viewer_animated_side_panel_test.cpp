@@ -54,8 +54,9 @@ TEST_F(SidePanelTest, StartsWhereItsFirstConfigurationStands)
     ASSERT_TRUE(runUntil([&] { return !side->isMoving(); }));
     EXPECT_EQ(side->shownAmount(), 1);
     EXPECT_EQ(side->width(), 60 + 272 + 10);
-    EXPECT_EQ(panel->geometry().left(), 10);
+    EXPECT_EQ(panel->mapTo(side, QPoint(0, 0)).x(), 60 + 10);
     EXPECT_EQ(panel->width(), 272);
+    EXPECT_EQ(side->panelOpacity(), 1);
 }
 
 TEST_F(SidePanelTest, AFirstConfigurationWithAPanelStartsOpen)
@@ -81,6 +82,8 @@ TEST_F(SidePanelTest, AClosingPanelKeepsItsContentTakesNoInputThenDropsIt)
     // Still drawn with its last content while it slides out and fades.
     EXPECT_EQ(side->shownPanel(), panel);
     EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(runUntil([&] { return side->panelOpacity() < 1 || !side->isMoving(); }));
+    EXPECT_LT(side->panelOpacity(), 1); // fading
     // No pointer and no focus meanwhile.
     EXPECT_FALSE(side->panelArea()->isEnabled());
     EXPECT_FALSE(field->hasFocus());

@@ -6,6 +6,7 @@
 #include "shell/viewer_loading_indicator.h"
 #include "workspace/layout/capture_grid_stand_in.h"
 #include "workspace/layout/part_slot.h"
+#include "workspace/layout/surface_plate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,13 +20,11 @@ namespace {
 constexpr char16_t kLockGlyph = 0xe897;
 
 // The rounded plate the tree and the photo sit on.
-ViewerTarnelSurface *plate(QWidget *child, const char *key)
+SurfacePlate *plate(QWidget *child, const char *key)
 {
-    auto *surface = new ViewerTarnelSurface;
+    auto *surface = new SurfacePlate;
     surface->setObjectName(QString::fromLatin1(key));
-    surface->setElevation(ViewerTarnelElevation::basePlate);
-    surface->setRadius(20);
-    surface->setChild(child);
+    surface->setContent(child);
     return surface;
 }
 
@@ -68,9 +67,9 @@ WorkspaceCentre::WorkspaceCentre(
     m_rightPanel = new ViewerAnimatedSidePanel;
     m_rightPanel->setObjectName(QStringLiteral("viewer-right-panel"));
     m_rightPanel->setPanelWidth(rightPanelWidth);
-    m_editorSurface = new ViewerTarnelSurface(m_rightPanel);
+    m_editorSurface = new SurfacePlate(m_rightPanel);
     m_editorSurface->setObjectName(QStringLiteral("viewer-editor-panel"));
-    m_editorSurface->setRadius(20);
+    m_editorSurface->surface()->setElevation(ViewerTarnelElevation::raised);
     m_editorSurface->hide();
 
     m_rows = new QStackedLayout(this);
@@ -147,7 +146,7 @@ QWidget *WorkspaceCentre::buildCaptureView()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap);
     m_treeSlot = new PartSlot;
-    ViewerTarnelSurface *tree = plate(m_treeSlot, "viewer-tree-surface");
+    SurfacePlate *tree = plate(m_treeSlot, "viewer-tree-surface");
     tree->setFixedWidth(treeWidth);
     row->addWidget(tree);
     m_capturePhotoSlot = new PartSlot;
@@ -253,7 +252,7 @@ void WorkspaceCentre::applyRightPanel(const WorkspaceLayoutFacts &facts, PartSlo
 
 void WorkspaceCentre::setEditorPanel(QWidget *panel)
 {
-    m_editorSurface->setChild(panel);
+    m_editorSurface->setContent(panel);
 }
 
 } // namespace korvane

@@ -16,7 +16,7 @@ namespace korvane {
 class CaptureGridStandIn;
 class PartSlot;
 class ViewerAnimatedSidePanel;
-class ViewerTarnelSurface;
+class SurfacePlate;
 
 // The centre of the workspace for the page's state: the cloud inbox, the open project (its
 // header, notices and archive buttons above the grids or the capture view with the tree, the
@@ -40,7 +40,7 @@ public:
     // The editor panels' surface in the right panel, shown while edit tools are allowed; the
     // editor panels are placed into it.
     void setEditorPanel(QWidget *panel);
-    ViewerTarnelSurface *editorSurface() const { return m_editorSurface; }
+    SurfacePlate *editorSurface() const { return m_editorSurface; }
 
     CentreRow shownRow() const { return m_row; }
     ProjectArea shownArea() const { return m_area; }
@@ -94,7 +94,7 @@ private:
     PartSlot *m_standaloneRightSlot = nullptr;
 
     ViewerAnimatedSidePanel *m_rightPanel = nullptr;
-    ViewerTarnelSurface *m_editorSurface = nullptr;
+    SurfacePlate *m_editorSurface = nullptr;
     QList<ViewerCapture> m_archived;
 
     CentreRow m_row = CentreRow::home;

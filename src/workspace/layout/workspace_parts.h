@@ -37,6 +37,9 @@ struct WorkspaceLayoutParts
     // Laid over the whole screen, above everything, taking no pointer: the photo-link hover
     // preview. None by default.
     WorkspacePartFactory hoverOverlay;
+    // The export menu, after the presentation button while a capture is shown; made by the
+    // exports above the workspace. None by default.
+    WorkspacePartFactory exportMenu;
 };
 
 // The stand-ins used for parts not given.

@@ -31,7 +31,7 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceLayoutActions &actions, WorkspaceLayou
     auto *column = new QVBoxLayout(m_workspace);
     column->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
     column->setSpacing(bodyGap);
-    m_topBar = new WorkspaceTopBar(actions);
+    m_topBar = new WorkspaceTopBar(actions, parts.exportMenu ? parts.exportMenu(actions) : nullptr);
     column->addWidget(m_topBar);
 
     m_body = new QWidget;

@@ -72,17 +72,21 @@ int gapBefore(TopBarAction action, std::optional<TopBarAction> previous)
 
 } // namespace
 
-WorkspaceTopBar::WorkspaceTopBar(WorkspaceLayoutActions &actions, QWidget *parent)
-    : ViewerTarnelSurface(parent)
+WorkspaceTopBar::WorkspaceTopBar(
+    WorkspaceLayoutActions &actions, std::unique_ptr<WorkspacePart> exportMenu, QWidget *parent)
+    : QWidget(parent)
     , m_actions(actions)
+    , m_exportMenu(std::move(exportMenu))
 {
     setObjectName(QStringLiteral("viewer-topbar"));
-    setElevation(ViewerTarnelElevation::raised);
-    setRadius(24);
-    setPadding(QMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding));
     setMinimumHeight(minimumBarHeight);
+    m_surface = new ViewerTarnelSurface(this);
+    m_surface->setObjectName(QStringLiteral("viewer-topbar-surface"));
+    m_surface->setElevation(ViewerTarnelElevation::raised);
+    m_surface->setRadius(24);
 
-    auto *content = new QWidget;
+    m_content = new QWidget(this);
+    auto *content = m_content;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -101,7 +105,18 @@ WorkspaceTopBar::WorkspaceTopBar(WorkspaceLayoutActions &actions, QWidget *paren
     m_buttonRow->setContentsMargins(0, 0, 0, 0);
     m_buttonRow->setSpacing(0);
     row->addLayout(m_buttonRow);
-    setChild(content);
+}
+
+QSize WorkspaceTopBar::sizeHint() const
+{
+    const QSize inner = m_content->sizeHint();
+    return { inner.width() + 2 * kBarPadding,
+        std::max(minimumBarHeight, inner.height() + 2 * kBarPadding) };
+}
+
+QSize WorkspaceTopBar::minimumSizeHint() const
+{
+    return { 2 * kBarPadding, minimumBarHeight };
 }
 
 void WorkspaceTopBar::apply(const WorkspaceLayoutFacts &facts)
@@ -111,6 +126,9 @@ void WorkspaceTopBar::apply(const WorkspaceLayoutFacts &facts)
     m_title->setText(m_titleShown ? facts.projectName() : QString());
 
     const QList<TopBarButton> buttons = topBarButtons(facts);
+    if (m_exportMenu) {
+        m_exportWidget = m_exportMenu->update(facts);
+    }
     if (buttons != m_shown) {
         while (QLayoutItem *item = m_buttonRow->takeAt(0)) {
             delete item; // the buttons themselves are kept per action
@@ -120,7 +138,7 @@ void WorkspaceTopBar::apply(const WorkspaceLayoutFacts &facts)
         for (const TopBarButton &shown : buttons) {
             ViewerTopbarActionButton *&widget = m_buttons[shown.action];
             if (!widget) {
-                widget = new ViewerTopbarActionButton(this);
+                widget = new ViewerTopbarActionButton(m_content);
             }
             const TopBarAction action = shown.action;
             widget->setConfig({ .surfaceKey = shown.key + QStringLiteral("-surface"),
@@ -137,6 +155,10 @@ void WorkspaceTopBar::apply(const WorkspaceLayoutFacts &facts)
             widget->show();
             shownActions.insert(action);
             previous = action;
+            if (action == TopBarAction::presentation && m_exportWidget) {
+                m_buttonRow->addSpacing(8);
+                m_buttonRow->addWidget(m_exportWidget);
+            }
         }
         for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
             if (!shownActions.contains(it.key())) {
@@ -144,6 +166,9 @@ void WorkspaceTopBar::apply(const WorkspaceLayoutFacts &facts)
             }
         }
         m_shown = buttons;
+    }
+    if (m_exportWidget) {
+        m_exportWidget->setVisible(exportMenu() != nullptr);
     }
     updateBrandWidth();
 }
@@ -158,9 +183,16 @@ ViewerTopbarActionButton *WorkspaceTopBar::buttonFor(TopBarAction action) const
     return nullptr;
 }
 
+QWidget *WorkspaceTopBar::exportMenu() const
+{
+    return m_exportWidget && buttonFor(TopBarAction::presentation) ? m_exportWidget : nullptr;
+}
+
 void WorkspaceTopBar::resizeEvent(QResizeEvent *event)
 {
-    ViewerTarnelSurface::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    m_surface->setGeometry(rect());
+    m_content->setGeometry(rect().adjusted(kBarPadding, kBarPadding, -kBarPadding, -kBarPadding));
     updateBrandWidth();
 }
 

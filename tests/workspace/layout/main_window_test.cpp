@@ -1,6 +1,6 @@
 #include "workspace/layout/main_window_fixture.h"
 
-#include "look/viewer_tarnel_surface.h"
+#include "workspace/layout/surface_plate.h"
 #include "shell/controls/viewer_topbar_action_button.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "shell/viewer_animated_side_panel.h"

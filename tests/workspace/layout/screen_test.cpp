@@ -3,7 +3,7 @@
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "support/event_waits.h"
-#include "look/viewer_tarnel_surface.h"
+#include "workspace/layout/surface_plate.h"
 #include "workspace/layout/capture_grid_stand_in.h"
 #include "workspace/layout/elided_text.h"
 #include "workspace/layout/layout_facts.h"
