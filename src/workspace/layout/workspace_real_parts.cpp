@@ -56,59 +56,30 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-class PhotoAreaPart : public WorkspacePart
+// A part made once and rebuilt from the page state on every rebuild (the photo area and the
+// photo-link preview read the workspace themselves).
+template <typename Widget>
+class RebuiltPart : public WorkspacePart
 {
 public:
-    PhotoAreaPart(KorvaneWorkspaceController &workspace, std::shared_ptr<QPointer<WorkspacePhotoArea>> shared)
-        : m_workspace(workspace)
-        , m_shared(std::move(shared))
+    explicit RebuiltPart(std::function<Widget *()> make)
+        : m_make(std::move(make))
     {
     }
-    ~PhotoAreaPart() override { delete m_area; }
+    ~RebuiltPart() override { delete m_widget; }
 
     QWidget *update(const WorkspaceLayoutFacts &) override
     {
-        if (!m_area) {
-            m_area = new WorkspacePhotoArea(m_workspace);
-            *m_shared = m_area;
+        if (!m_widget) {
+            m_widget = m_make();
         }
-        m_area->rebuild();
-        return m_area;
+        m_widget->rebuild();
+        return m_widget;
     }
 
 private:
-    KorvaneWorkspaceController &m_workspace;
-    std::shared_ptr<QPointer<WorkspacePhotoArea>> m_shared;
-    QPointer<WorkspacePhotoArea> m_area;
-};
-
-class HoverOverlayPart : public WorkspacePart
-{
-public:
-    HoverOverlayPart(KorvaneWorkspaceController &workspace, std::shared_ptr<QPointer<WorkspacePhotoArea>> shared)
-        : m_workspace(workspace)
-        , m_shared(std::move(shared))
-    {
-    }
-    ~HoverOverlayPart() override { delete m_layer; }
-
-    QWidget *update(const WorkspaceLayoutFacts &) override
-    {
-        if (!m_layer) {
-            m_layer = new WorkspacePhotoLinkHoverLayer(m_workspace, *m_shared);
-            KorvaneWorkspaceController *workspace = &m_workspace;
-            m_layer->setThumbnailBounds([workspace](const QString &captureId) {
-                return workspace->projectTree().captureThumbnailBounds(captureId);
-            });
-        }
-        m_layer->rebuild();
-        return m_layer;
-    }
-
-private:
-    KorvaneWorkspaceController &m_workspace;
-    std::shared_ptr<QPointer<WorkspacePhotoArea>> m_shared;
-    QPointer<WorkspacePhotoLinkHoverLayer> m_layer;
+    std::function<Widget *()> m_make;
+    QPointer<Widget> m_widget;
 };
 
 class ProjectTreePart : public WorkspacePart
@@ -190,10 +161,19 @@ WorkspaceLayoutParts workspaceParts(KorvaneViewerPage &page, KorvaneWorkspaceCon
     WorkspaceLayoutParts parts;
     auto photoArea = std::make_shared<QPointer<WorkspacePhotoArea>>();
     parts.photoArea = [&workspace, photoArea](WorkspaceLayoutActions &) {
-        return std::make_unique<PhotoAreaPart>(workspace, photoArea);
+        return std::make_unique<RebuiltPart<WorkspacePhotoArea>>([&workspace, photoArea] {
+            *photoArea = new WorkspacePhotoArea(workspace);
+            return photoArea->data();
+        });
     };
     parts.hoverOverlay = [&workspace, photoArea](WorkspaceLayoutActions &) {
-        return std::make_unique<HoverOverlayPart>(workspace, photoArea);
+        return std::make_unique<RebuiltPart<WorkspacePhotoLinkHoverLayer>>([&workspace, photoArea] {
+            auto *layer = new WorkspacePhotoLinkHoverLayer(workspace, *photoArea);
+            layer->setThumbnailBounds([&workspace](const QString &captureId) {
+                return workspace.projectTree().captureThumbnailBounds(captureId);
+            });
+            return layer;
+        });
     };
     parts.projectTree = [&page, &workspace](WorkspaceLayoutActions &actions) {
         return std::make_unique<ProjectTreePart>(page, workspace, actions);
