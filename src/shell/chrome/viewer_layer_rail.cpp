@@ -1,18 +1,14 @@
 #include "shell/chrome/viewer_layer_rail.h"
 
 #include "canvas/sketch_colors.h"
-#include "look/material_icons.h"
-#include "shell/chrome/glyph_tool_button.h"
-#include "look/theme_data.h"
 #include "look/viewer_downward_menu.h"
 #include "look/viewer_tarnel_surface.h"
-#include "look/viewer_theme_scope.h"
+#include "shell/chrome/glyph_tool_button.h"
+#include "shell/chrome/surface_backdrop.h"
+#include "shell/swatch/viewer_layer_swatch.h"
 #include "shell/tree/project_tree_glyphs.h"
 
-#include <QContextMenuEvent>
 #include <QFrame>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,8 +70,6 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
     look.elevation = ViewerTarnelElevation::basePlate;
     look.radius = 18;
     surface->setLook(look);
-    surface->setPadding(QMargins(4, 8, 4, 8));
-    outer->addWidget(surface);
 
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
@@ -129,26 +123,31 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
             listLayout->addWidget(divider(), 0, Qt::AlignHCenter);
         }
         const bool visible = m_inputs.visibleLayerIds.contains(layer.id);
-        PlainLayerSwatch::Actions actions;
+        ViewerLayerSwatchConfig config;
+        config.layerId = layer.id;
+        config.name = layer.name;
+        config.color = viewerLayerSwatchColor(layer);
+        config.elementCount = viewerLayerElementCount(document, layer.id);
+        config.isolated = m_inputs.isolatedLayerId == layer.id;
+        config.visible = visible;
         if (m_inputs.onSetLayerVisible) {
-            actions.toggleVisibility = [set = m_inputs.onSetLayerVisible, id = layer.id, visible] {
+            config.onToggle = [set = m_inputs.onSetLayerVisible, id = layer.id, visible] {
                 set(id, !visible);
             };
         }
         if (m_inputs.onToggleLayerIsolation) {
-            actions.toggleIsolation = [toggle = m_inputs.onToggleLayerIsolation, id = layer.id] {
+            config.onDoubleTap = [toggle = m_inputs.onToggleLayerIsolation, id = layer.id] {
                 toggle(id);
             };
         }
-        if (m_inputs.onLayerMenu) {
-            actions.options = [menu = m_inputs.onLayerMenu, layer](QPoint pos) { menu(layer, pos); };
-        }
         if (m_inputs.canEdit && m_inputs.onEditLayer) {
-            actions.edit = [edit = m_inputs.onEditLayer, layer] { edit(layer); };
+            config.onEditLayer = [edit = m_inputs.onEditLayer, layer] { edit(layer); };
         }
-        auto *swatch = new PlainLayerSwatch(layer, viewerLayerSwatchColor(layer),
-            viewerLayerElementCount(document, layer.id), visible,
-            m_inputs.isolatedLayerId == layer.id, actions);
+        if (m_inputs.onLayerMenu) {
+            config.onMenu = [menu = m_inputs.onLayerMenu, layer](QPoint pos) { menu(layer, pos); };
+        }
+        auto *swatch = new ViewerLayerSwatch(config);
+        swatch->setObjectName(u"layer-double-click-"_s + layer.id);
         m_swatches.append(swatch);
         listLayout->addWidget(swatch, 0, Qt::AlignHCenter);
     }
@@ -161,7 +160,8 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
     scroll->setWidget(list);
     list->setAutoFillBackground(false); // the rail's surface shows through
     layout->addWidget(scroll, 1);
-    surface->setChild(column);
+    // The swatches glow through effects of their own, so they stand over the surface.
+    outer->addWidget(overSurface(surface, column, QMargins(4, 8, 4, 8)));
     setFixedWidth(60);
 }
 
@@ -203,85 +203,6 @@ void ViewerLayerRail::openDisplayMenu()
             }
         }
     });
-}
-
-PlainLayerSwatch::PlainLayerSwatch(const SketchLayer &layer, QColor color, int elementCount,
-    bool visible, bool isolated, Actions actions, QWidget *parent)
-    : QWidget(parent)
-    , m_color(color)
-    , m_count(elementCount)
-    , m_visible(visible)
-    , m_isolated(isolated)
-    , m_actions(std::move(actions))
-{
-    setObjectName(u"layer-double-click-"_s + layer.id);
-    setToolTip(layer.name);
-    setAccessibleName(layer.name);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-}
-
-void PlainLayerSwatch::paintEvent(QPaintEvent *)
-{
-    const ColorScheme &colors = themeOf(this).colorScheme;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF dot = QRectF(rect()).adjusted(6, 6, -6, -6);
-    painter.setOpacity(m_visible ? 1.0 : 0.35);
-    painter.setPen(QPen(m_isolated ? colors.primary : colors.outlineVariant, m_isolated ? 3 : 1));
-    painter.setBrush(m_color);
-    painter.drawEllipse(dot);
-    QFont font = this->font();
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(qGray(m_color.rgb()) > 150 && m_color.alphaF() > 0.5 ? Qt::black : Qt::white);
-    painter.drawText(dot, Qt::AlignCenter, QString::number(m_count));
-    if (hasFocus()) {
-        painter.setOpacity(1);
-        painter.setPen(QPen(colors.primary, 1, Qt::DashLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-    }
-}
-
-void PlainLayerSwatch::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && m_actions.toggleVisibility) {
-        if (event->modifiers() & Qt::AltModifier) {
-            if (m_actions.toggleIsolation) {
-                m_actions.toggleIsolation();
-            }
-            return;
-        }
-        m_actions.toggleVisibility();
-    }
-}
-
-void PlainLayerSwatch::mouseDoubleClickEvent(QMouseEvent *)
-{
-    if (m_actions.edit) {
-        m_actions.edit();
-    }
-}
-
-void PlainLayerSwatch::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (m_actions.options) {
-        m_actions.options(event->globalPos());
-    }
-}
-
-void PlainLayerSwatch::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-        && m_actions.toggleVisibility) {
-        m_actions.toggleVisibility();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace korvane

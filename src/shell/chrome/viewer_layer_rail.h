@@ -12,7 +12,7 @@
 
 namespace korvane {
 
-class PlainLayerSwatch;
+class ViewerLayerSwatch;
 
 // The layer colour a swatch shows: the layer's colour with its opacity as alpha; the review
 // layer always in its fixed indigo.
@@ -61,53 +61,14 @@ class ViewerLayerRail : public QWidget
 
 public:
     explicit ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent = nullptr);
-    QList<PlainLayerSwatch *> swatches() const { return m_swatches; }
+    QList<ViewerLayerSwatch *> swatches() const { return m_swatches; }
     // Opens the layer display menu as its button does.
     void openDisplayMenu();
 
 private:
     ViewerLayerRailInputs m_inputs;
     QWidget *m_menuButton = nullptr;
-    QList<PlainLayerSwatch *> m_swatches;
-};
-
-// One layer on the rail: its colour dot with the element count, the layer name as tooltip.
-// A click shows or hides the layer, a double click edits it (while editing), a right click
-// opens its menu; Enter or Space toggle it from the keyboard.
-class PlainLayerSwatch : public QWidget
-{
-    Q_OBJECT
-
-public:
-    struct Actions
-    {
-        std::function<void()> toggleVisibility;
-        std::function<void()> toggleIsolation;
-        std::function<void(QPoint globalPosition)> options;
-        std::function<void()> edit; // none unless the photo is being edited
-    };
-    PlainLayerSwatch(const SketchLayer &layer, QColor color, int elementCount, bool visible,
-        bool isolated, Actions actions, QWidget *parent = nullptr);
-    int elementCount() const { return m_count; }
-    QColor color() const { return m_color; }
-    bool isLayerVisible() const { return m_visible; }
-    bool isIsolated() const { return m_isolated; }
-    const Actions &actions() const { return m_actions; }
-    QSize sizeHint() const override { return { 44, 44 }; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QColor m_color;
-    int m_count;
-    bool m_visible;
-    bool m_isolated;
-    Actions m_actions;
+    QList<ViewerLayerSwatch *> m_swatches;
 };
 
 } // namespace korvane

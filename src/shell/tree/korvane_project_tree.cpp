@@ -2,6 +2,7 @@
 
 #include "look/material_icons.h"
 #include "shell/chrome/glyph_tool_button.h"
+#include "shell/chrome/surface_backdrop.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
@@ -288,12 +289,10 @@ QWidget *KorvaneProjectTree::buildToolbar(Build &)
         return gap;
     }
     auto *surface = new ViewerTarnelSurface;
-    surface->setObjectName(u"viewer-project-tree-toolbar"_s);
     TarnelSurfaceLook look;
     look.elevation = ViewerTarnelElevation::inset;
     look.radius = 14;
     surface->setLook(look);
-    surface->setPadding(QMargins(4, 4, 4, 4));
     auto *row = new QWidget;
     auto *wrap = new WrapRowLayout(2, 2, row);
     wrap->setCentred(true);
@@ -339,8 +338,10 @@ QWidget *KorvaneProjectTree::buildToolbar(Build &)
         hint->setFocusPolicy(Qt::NoFocus);
         wrap->addWidget(hint);
     }
-    surface->setChild(row);
-    return surface;
+    // The project tile is a raised surface of its own, so the row stands over the toolbar's.
+    QWidget *toolbar = overSurface(surface, row, QMargins(4, 4, 4, 4));
+    toolbar->setObjectName(u"viewer-project-tree-toolbar"_s);
+    return toolbar;
 }
 
 QWidget *KorvaneProjectTree::buildProjectTile(const KorvaneFolder *root)

@@ -1,6 +1,7 @@
 #include "shell/chrome/viewer_layer_rail.h"
 
 #include "look/viewer_theme_scope.h"
+#include "shell/swatch/viewer_layer_swatch.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -49,12 +50,12 @@ TEST_F(LayerRailTest, oneSwatchCountsEveryElementOfItsLayer)
     };
     ViewerLayerRail rail(inputs);
     ASSERT_EQ(rail.swatches().size(), 1);
-    EXPECT_EQ(rail.swatches().first()->elementCount(), 5);
+    EXPECT_EQ(rail.swatches().first()->config().elementCount, 5);
     EXPECT_EQ(rail.swatches().first()->objectName(),
         u"layer-double-click-"_s + inputs.document.layers.front().id);
-    rail.swatches().first()->actions().toggleVisibility();
+    rail.swatches().first()->config().onToggle();
     EXPECT_EQ(calls, QStringList{ inputs.document.layers.front().id + u" off"_s });
-    EXPECT_FALSE(rail.swatches().first()->actions().edit); // not editing
+    EXPECT_FALSE(rail.swatches().first()->config().onEditLayer); // not editing
 }
 
 TEST_F(LayerRailTest, buttonsFollowTheGivenActions)
