@@ -1,12 +1,12 @@
 #include "shell/swatch/viewer_layer_swatch.h"
 
-#include "look/box_shadow.h"
 #include "look/lumeral_motion.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +69,16 @@ ViewerLayerSwatch::ViewerLayerSwatch(ViewerLayerSwatchConfig config, QWidget *pa
         update();
     });
     m_scale = look().scale;
+
+    // The glow reaches past the hit area, so it is drawn around the widget by an effect.
+    auto *glow = new QGraphicsDropShadowEffect(this);
+    QColor glowColor = themeOf(this).colorScheme.primary;
+    glowColor.setAlphaF(0.35);
+    glow->setColor(glowColor);
+    glow->setOffset(0, 0);
+    glow->setBlurRadius(9);
+    glow->setEnabled(look().emphasized);
+    setGraphicsEffect(glow);
 }
 
 ViewerLayerSwatchLook ViewerLayerSwatch::look() const
@@ -123,11 +133,6 @@ void ViewerLayerSwatch::paintEvent(QPaintEvent *)
     painter.scale(m_scale, m_scale);
     const QRectF square(-kSquareSize / 2.0, -kSquareSize / 2.0, kSquareSize, kSquareSize);
     const bool emphasized = look().emphasized;
-    if (emphasized) {
-        QColor glow = scheme.primary;
-        glow.setAlphaF(0.35);
-        paintBoxShadow(painter, square, 8, BoxShadow{ glow, {}, 9, 1 });
-    }
     QPainterPath path;
     path.addRoundedRect(square, 8, 8);
     painter.fillPath(path, m_config.color);

@@ -7,7 +7,7 @@ korvane_add_library(NAME workspace_editor
         editor/viewer_enum_label.h editor/viewer_enum_label.cpp
         editor/workspace_text_formats.h editor/workspace_text_formats.cpp
         editor/line_field_values.h editor/line_field_values.cpp
-        editor/editor_glyphs.h
+        editor/editor_glyphs.h editor/editor_labels.h editor/editor_labels.cpp
         editor/editor_toolbar_model.h editor/editor_toolbar_model.cpp
         editor/editor_tool_button.h editor/editor_tool_button.cpp
         editor/editor_toolbar.h editor/editor_toolbar.cpp

@@ -6,6 +6,7 @@
 #include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
 #include "workspace/editor/editor_glyphs.h"
+#include "workspace/editor/editor_labels.h"
 #include "workspace/editor/editor_tool_button.h"
 #include "workspace/editor/selection_inspector.h"
 #include "workspace/editor/workspace_text_formats.h"
@@ -25,20 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel *glyphLabel(char16_t glyph, const QColor &color, int size)
 {
     auto *label = new QLabel;
@@ -57,7 +44,7 @@ QFrame *divider()
 
 void buildUnavailable(QVBoxLayout *column, const ColorScheme &scheme)
 {
-    QLabel *note = textLabel(u"Urejanje je na voljo za fotografije v projektu .korvane."_s, 13,
+    QLabel *note = editorTextLabel(u"Urejanje je na voljo za fotografije v projektu .korvane."_s, 13,
         QFont::Normal, scheme.onSurfaceVariant);
     note->setAlignment(Qt::AlignCenter);
     note->setObjectName(u"editor-panel-unavailable"_s);
@@ -72,7 +59,7 @@ void buildInvitation(QVBoxLayout *column, const EditorPanelInputs &inputs,
     const bool unsaved = inputs.editor && inputs.editor->isDirty();
     column->addStretch(1);
     column->addWidget(glyphLabel(editorGlyphs::editNote, scheme.primary, 48), 0, Qt::AlignHCenter);
-    QLabel *note = textLabel(unsaved ? u"Projekt ima neshranjene spremembe."_s
+    QLabel *note = editorTextLabel(unsaved ? u"Projekt ima neshranjene spremembe."_s
                                      : u"Vključi urejanje za dodajanje in spreminjanje elementov."_s,
         13, QFont::Normal, scheme.onSurfaceVariant);
     note->setAlignment(Qt::AlignCenter);
@@ -96,7 +83,7 @@ QWidget *historyList(ViewerEditController &editor, const ColorScheme &scheme)
 {
     const QList<ViewerEditChange> changes = editor.changes();
     if (changes.isEmpty()) {
-        QLabel *empty = textLabel(u"Spremembe v tej seji bodo prikazane tukaj.\nCloud objave "
+        QLabel *empty = editorTextLabel(u"Spremembe v tej seji bodo prikazane tukaj.\nCloud objave "
                                   u"ostanejo tudi kot nespremenljive revizije."_s,
             12, QFont::Normal, scheme.onSurfaceVariant);
         empty->setAlignment(Qt::AlignCenter);
@@ -121,7 +108,7 @@ void buildEditing(QVBoxLayout *column, ViewerEditController &editor, const Color
 {
     auto *header = new QHBoxLayout;
     header->addWidget(glyphLabel(editorGlyphs::edit, scheme.primary, 20));
-    header->addWidget(textLabel(u"Urejanje"_s, 16, QFont::Bold, scheme.onSurface), 1);
+    header->addWidget(editorTextLabel(u"Urejanje"_s, 16, QFont::Bold, scheme.onSurface), 1);
     auto *badge = new EditorSaveStateBadge(editor.isDirty());
     badge->setObjectName(u"editor-save-state"_s);
     header->addWidget(badge);
@@ -137,7 +124,7 @@ void buildEditing(QVBoxLayout *column, ViewerEditController &editor, const Color
     column->addWidget(scroll, 5);
     column->addWidget(divider());
 
-    column->addWidget(textLabel(u"Zgodovina sprememb"_s, 13, QFont::Bold, scheme.onSurface));
+    column->addWidget(editorTextLabel(u"Zgodovina sprememb"_s, 13, QFont::Bold, scheme.onSurface));
     ViewerEditController *controller = &editor;
     auto *buttons = new QHBoxLayout;
     auto *undo = new EditorToolButton(

@@ -4,6 +4,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
 #include "workspace/editor/editor_glyphs.h"
+#include "workspace/editor/editor_labels.h"
 #include "workspace/editor/editor_tool_button.h"
 #include "workspace/editor/laser_reference.h"
 #include "workspace/editor/workspace_text_formats.h"
@@ -33,22 +34,6 @@ QString sourceText(const std::optional<MeasurementSource> &source)
         return u"AR"_s;
     }
     return {};
-}
-
-QLabel *styledLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    label->setWordWrap(true);
-    return label;
 }
 
 } // namespace
@@ -92,8 +77,8 @@ DetailRow::DetailRow(const QString &label, const QString &value, QWidget *parent
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 5);
     column->setSpacing(1);
-    column->addWidget(styledLabel(label, 12, QFont::Normal, scheme.onSurfaceVariant));
-    QLabel *shown = styledLabel(value, 12, QFont::DemiBold, scheme.onSurface);
+    column->addWidget(editorTextLabel(label, 12, QFont::Normal, scheme.onSurfaceVariant));
+    QLabel *shown = editorTextLabel(value, 12, QFont::DemiBold, scheme.onSurface);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setObjectName(u"detail-value"_s);
     column->addWidget(shown);
@@ -115,7 +100,7 @@ MeasurementDetailsPanel::MeasurementDetailsPanel(const MeasurementLine &line, bo
     auto *icon = new QLabel;
     icon->setPixmap(editorGlyphIcon(editorGlyphs::ruler, scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
-    header->addWidget(styledLabel(u"Podrobnosti meritve"_s, 15, QFont::Bold, scheme.onSurface), 1);
+    header->addWidget(editorTextLabel(u"Podrobnosti meritve"_s, 15, QFont::Bold, scheme.onSurface), 1);
     auto *close = new EditorToolButton(u"Počisti izbor"_s, editorGlyphs::close, false,
         [onClose] {
             if (onClose) {
@@ -130,7 +115,7 @@ MeasurementDetailsPanel::MeasurementDetailsPanel(const MeasurementLine &line, bo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QLabel *value =
-        styledLabel(line.formattedValueWithUnits(showUnits), 24, QFont::ExtraBold, scheme.primary);
+        editorTextLabel(line.formattedValueWithUnits(showUnits), 24, QFont::ExtraBold, scheme.primary);
     value->setObjectName(u"measurement-detail-value"_s);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(value);

@@ -6,6 +6,7 @@
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
 #include "workspace/editor/editor_glyphs.h"
+#include "workspace/editor/editor_labels.h"
 #include "workspace/editor/editor_tool_button.h"
 
 #include <QAbstractButton>
@@ -22,20 +23,6 @@ namespace korvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
 
 // The tile's header: icon, bold title and a summary of at most two lines.
 class SectionHeader : public QAbstractButton
@@ -104,8 +91,8 @@ public:
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto *words = new QVBoxLayout;
         words->setSpacing(1);
-        QLabel *title = textLabel(row.label, 13, QFont::DemiBold, scheme.onSurface);
-        QLabel *subtitle = textLabel(row.value, 12, QFont::Normal, scheme.onSurfaceVariant);
+        QLabel *title = editorTextLabel(row.label, 13, QFont::DemiBold, scheme.onSurface);
+        QLabel *subtitle = editorTextLabel(row.value, 12, QFont::Normal, scheme.onSurfaceVariant);
         subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 2);
         for (QLabel *label : { title, subtitle }) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -155,8 +142,8 @@ PhotoInfoRow::PhotoInfoRow(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 3, 0, 3);
     column->setSpacing(1);
-    column->addWidget(textLabel(label, 11, QFont::Medium, scheme.onSurfaceVariant));
-    QLabel *shown = textLabel(value, 13, QFont::Normal, scheme.onSurface);
+    column->addWidget(editorTextLabel(label, 11, QFont::Medium, scheme.onSurfaceVariant));
+    QLabel *shown = editorTextLabel(value, 13, QFont::Normal, scheme.onSurface);
     if (monospace) {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(12);
@@ -195,7 +182,7 @@ PhotoInfoSection::PhotoInfoSection(const PhotoInfoSectionData &data,
             shown = new PhotoInfoRow(row.label, row.value, row.monospace);
             break;
         case PhotoInfoRowData::Kind::note:
-            shown = textLabel(row.value, 12, QFont::Normal, scheme.onSurfaceVariant);
+            shown = editorTextLabel(row.value, 12, QFont::Normal, scheme.onSurfaceVariant);
             break;
         case PhotoInfoRowData::Kind::annotation:
             shown = new AnnotationRow(row, actions);
@@ -252,7 +239,7 @@ PhotoInfoPanel::PhotoInfoPanel(const QList<PhotoInfoSectionData> &sections,
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(6);
     if (sections.isEmpty()) {
-        QLabel *none = textLabel(u"Nobena fotografija ni izbrana"_s, 14, QFont::Normal,
+        QLabel *none = editorTextLabel(u"Nobena fotografija ni izbrana"_s, 14, QFont::Normal,
             themeOf(this).colorScheme.onSurfaceVariant);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);

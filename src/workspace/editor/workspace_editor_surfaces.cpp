@@ -12,6 +12,7 @@
 #include "workspace/editor/measurement_details_panel.h"
 #include "workspace/editor/photo_info_model.h"
 #include "workspace/editor/photo_info_view.h"
+#include "workspace/editor/right_panel.h"
 #include "workspace/workspace_page.h"
 
 #include <QPointer>
@@ -120,10 +121,10 @@ QWidget *WorkspaceEditorSurfaces::buildEditorPanel()
     return new EditorPanel(inputs);
 }
 
-LayerRailInputs WorkspaceEditorSurfaces::layerRailInputs(QWidget *context)
+ViewerLayerRailInputs WorkspaceEditorSurfaces::layerRailInputs(QWidget *context)
 {
     const PageViewState &view = m_page.view();
-    LayerRailInputs rail;
+    ViewerLayerRailInputs rail;
     if (!view.selectedCapture) {
         return rail;
     }

@@ -3,7 +3,7 @@
 #include "workspace/editor/layer_context_menu.h"
 #include "workspace/editor/layer_editor_flow.h"
 #include "workspace/editor/layer_view_operations.h"
-#include "workspace/editor/right_panel.h"
+#include "shell/chrome/viewer_layer_rail.h"
 
 #include <QPoint>
 
@@ -52,7 +52,7 @@ public:
     // The toolbar for the active edit controller; null while it is not shown.
     EditorToolbar *buildEditorToolbar();
     QWidget *buildEditorPanel();
-    LayerRailInputs layerRailInputs(QWidget *context);
+    ViewerLayerRailInputs layerRailInputs(QWidget *context);
     // The rail with, while editing, the editor panel beside it; null without a shown capture.
     QWidget *buildRightPanel(QWidget *rail);
 

@@ -36,9 +36,11 @@ protected:
     void shoot(QWidget *content, const QString &name, QSize size)
     {
         ViewerTarnelBackdrop backdrop;
-        auto *layout = new QVBoxLayout(&backdrop);
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(16, 16, 16, 16);
         layout->addWidget(content);
+        backdrop.setChild(holder);
         backdrop.resize(size);
         backdrop.show();
         runUntil([] { return false; }, 50);

@@ -92,7 +92,7 @@ TEST(WorkspaceEditorSurfaces, RailInputsOfferWhatApplies)
 {
     Surfaces f;
     QWidget context;
-    LayerRailInputs rail = f.surfaces.layerRailInputs(&context);
+    ViewerLayerRailInputs rail = f.surfaces.layerRailInputs(&context);
     EXPECT_EQ(rail.visibleLayerIds, (QSet<QString>{ u"a"_s, u"b"_s }));
     EXPECT_FALSE(rail.canEdit);
     EXPECT_FALSE(rail.onAddLayer);
