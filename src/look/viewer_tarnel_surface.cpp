@@ -5,52 +5,74 @@
 #include "look/tarnel_edges.h"
 
 #include <QEvent>
-#include <QGraphicsEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 namespace korvane {
 
-// Draws the surface's shadows around and under it, then the surface itself.
-class TarnelShadowEffect : public QGraphicsEffect
+// Draws a surface's shadows. It is a sibling stacked just under the surface and reaching
+// beyond it, rather than a graphics effect on the surface: Qt cannot paint a widget with an
+// effect inside another one on screen, and surfaces nest (buttons on bars, cards on panels).
+class TarnelShadowCaster : public QWidget
 {
 public:
-    explicit TarnelShadowEffect(ViewerTarnelSurface *surface)
-        : QGraphicsEffect(surface)
+    explicit TarnelShadowCaster(ViewerTarnelSurface *surface)
+        : QWidget(surface->parentWidget())
         , m_surface(surface)
     {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
     }
 
     void setReach(qreal reach)
     {
-        if (!qFuzzyCompare(reach, m_reach)) {
-            m_reach = reach;
-            updateBoundingRect();
+        const int whole = qCeil(reach);
+        if (whole != m_reach) {
+            m_reach = whole;
+            follow();
         }
     }
 
-    QRectF boundingRectFor(const QRectF &rect) const override
+    // Takes the surface's place under it, its size and its hidden state.
+    void follow()
     {
-        return rect.adjusted(-m_reach, -m_reach, m_reach, m_reach);
+        if (parentWidget() != m_surface->parentWidget()) {
+            setParent(m_surface->parentWidget());
+        }
+        if (!parentWidget()) {
+            return;
+        }
+        setGeometry(m_surface->geometry().adjusted(-m_reach, -m_reach, m_reach, m_reach));
+        stackUnder(m_surface);
+        setVisible(!m_surface->isHidden());
+        update();
     }
 
 protected:
-    void draw(QPainter *painter) override
+    void paintEvent(QPaintEvent *) override
     {
-        const TarnelDecoration &decoration = m_surface->shownDecoration();
-        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
-        for (const BoxShadow &shadow : decoration.shadows) {
-            paintBoxShadow(*painter, box, decoration.radius, shadow);
+        if (m_surface->isHidden()) {
+            return;
         }
-        drawSource(painter);
+        const TarnelDecoration &decoration = m_surface->shownDecoration();
+        if (decoration.shadows.isEmpty()) {
+            return;
+        }
+        QPainter painter(this);
+        const QRectF box(m_reach, m_reach, m_surface->width(), m_surface->height());
+        for (const BoxShadow &shadow : decoration.shadows) {
+            paintBoxShadow(painter, box, decoration.radius, shadow);
+        }
     }
 
 private:
     ViewerTarnelSurface *m_surface;
-    qreal m_reach = 0;
+    int m_reach = 0;
 };
 
 // The inner edge in front of the content; ignores the pointer and repaints only when its
@@ -127,27 +149,67 @@ void paintTarnelBox(QPainter &painter, const QRectF &box, const TarnelDecoration
 
 ViewerTarnelSurface::ViewerTarnelSurface(QWidget *parent)
     : QWidget(parent)
-    , m_shadow(new TarnelShadowEffect(this))
     , m_transition(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    setGraphicsEffect(m_shadow);
+    if (parent) {
+        m_shadow = new TarnelShadowCaster(this);
+    }
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
     m_transition->setEasingCurve(curves::easeOutCubic.toEasingCurve());
     connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_shown = m_from.lerp(m_target, value.toReal());
         update();
+        if (m_shadow) {
+            m_shadow->update();
+        }
     });
     m_target = targetDecoration();
     m_shown = m_target;
     refresh();
 }
 
-ViewerTarnelSurface::~ViewerTarnelSurface() = default;
+ViewerTarnelSurface::~ViewerTarnelSurface()
+{
+    delete m_shadow; // none when the parent already deleted it
+}
+
+void ViewerTarnelSurface::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    followWithShadow();
+}
+
+void ViewerTarnelSurface::followWithShadow()
+{
+    if (!m_shadow && parentWidget()) {
+        m_shadow = new TarnelShadowCaster(this);
+        refresh();
+    }
+    if (m_shadow) {
+        m_shadow->follow();
+    }
+}
+
+bool ViewerTarnelSurface::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+        followWithShadow();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
 
 void ViewerTarnelSurface::setChild(QWidget *child)
 {
@@ -252,7 +314,10 @@ void ViewerTarnelSurface::refresh()
             reach = qMax(reach, shadowReach(shadow));
         }
     }
-    m_shadow->setReach(reach);
+    if (m_shadow) {
+        m_shadow->setReach(reach);
+        m_shadow->update();
+    }
     updateEdgeOverlay();
     update();
 }

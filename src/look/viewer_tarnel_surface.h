@@ -3,6 +3,7 @@
 #include "look/tarnel_decoration.h"
 
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -10,12 +11,13 @@ class QVariantAnimation;
 namespace korvane {
 
 class TarnelEdgeOverlay;
-class TarnelShadowEffect;
+class TarnelShadowCaster;
 
 // The one surface every screen is built from: a rounded box on the backdrop, raised, inset,
-// relief or a flat base plate. Its shadows reach beyond its own rectangle (drawn by a graphics
-// effect); inset and relief surfaces carry an inner edge in front of their content. Every change
-// of the look animates over 140 ms, instantly under reduced motion. The dark variant is flat.
+// relief or a flat base plate. Its shadows reach beyond its own rectangle (drawn by a sibling
+// stacked under it); inset and relief surfaces carry an inner edge in front of their content. Every
+// change of the look animates over 140 ms, instantly under reduced motion. The dark variant is
+// flat.
 class ViewerTarnelSurface : public QWidget
 {
 public:
@@ -43,7 +45,10 @@ public:
     TarnelDecoration targetDecoration() const;
     const TarnelDecoration &shownDecoration() const { return m_shown; }
 
+    void setVisible(bool visible) override;
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -51,6 +56,7 @@ protected:
 private:
     void refresh();
     void updateEdgeOverlay();
+    void followWithShadow();
 
     TarnelSurfaceLook m_look;
     TarnelDecoration m_from;
@@ -58,7 +64,7 @@ private:
     TarnelDecoration m_target;
     QWidget *m_child = nullptr;
     TarnelEdgeOverlay *m_edge = nullptr;
-    TarnelShadowEffect *m_shadow = nullptr;
+    QPointer<TarnelShadowCaster> m_shadow; // a sibling under the surface; none without a parent
     QVariantAnimation *m_transition = nullptr;
 };
 

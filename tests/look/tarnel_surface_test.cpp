@@ -272,6 +272,52 @@ TEST_F(TarnelGalleryTest, RaisedSurfaceCastsItsShadowOutside)
     EXPECT_EQ(image.pixelColor(120, 100).rgb(), rgb(0xF7F0E6).rgb());
 }
 
+TEST_F(TarnelGalleryTest, ShadowFollowsTheSurfaceAndItsHiddenState)
+{
+    // Rendered with a surface at `box` (or hidden), compared with the bare backdrop.
+    auto render = [](const QRect &box, bool hidden) {
+        ViewerTarnelBackdrop backdrop;
+        auto *holder = new QWidget;
+        auto *surface = new ViewerTarnelSurface(holder);
+        surface->setGeometry(10, 10, 40, 40);
+        surface->setGeometry(box); // moved after it was placed
+        surface->setHidden(hidden);
+        backdrop.setChild(holder);
+        backdrop.resize(260, 220);
+        return testing::renderWidget(backdrop);
+    };
+    const QImage bare = render(QRect(), true);
+    const QImage moved = render(QRect(60, 60, 120, 80), false);
+    EXPECT_LT(moved.pixelColor(188, 150).lightness(), bare.pixelColor(188, 150).lightness());
+    EXPECT_GT(moved.pixelColor(54, 54).lightness(), bare.pixelColor(54, 54).lightness());
+    EXPECT_EQ(render(QRect(60, 60, 120, 80), true), bare);
+}
+
+TEST_F(TarnelGalleryTest, NestedSurfacesPaintOnScreenWithoutPainterConflicts)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+    {
+        ViewerTarnelBackdrop window;
+        auto *outer = new ViewerTarnelSurface;
+        auto *inner = new ViewerTarnelSurface;
+        inner->setChild(new QLabel(QStringLiteral("Notranja")));
+        outer->setChild(inner);
+        outer->setPadding(QMargins(24, 24, 24, 24));
+        window.setChild(outer);
+        window.resize(300, 200);
+        window.show();
+        QApplication::processEvents();
+        window.repaint(); // through the window's backing store, as on screen
+        QApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("QPainter")).isEmpty())
+        << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(TarnelGalleryTest, LookChangesAnimateUnlessMotionIsReduced)
 {
     for (bool reduced : { false, true }) {
