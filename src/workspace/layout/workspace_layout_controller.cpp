@@ -279,6 +279,13 @@ void WorkspaceLayoutController::publishEditedPackageToCloud()
     m_page.cloudSync().publishEditedPackageToCloud();
 }
 
+void WorkspaceLayoutController::saveEditedPackageLocally()
+{
+    if (m_localSave) {
+        m_localSave();
+    }
+}
+
 void WorkspaceLayoutController::activateSession(int index)
 {
     m_page.openTabs().sessions().activateSession(index);

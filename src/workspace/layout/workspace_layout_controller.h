@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace korvane {
 
 class KorvaneViewerCanvas;
@@ -49,6 +51,10 @@ public:
     void removeSelected() override;
     void cancelDraftAndDeselect() override;
     void publishEditedPackageToCloud() override;
+    void saveEditedPackageLocally() override;
+    // Saving the tab's edits as a new package belongs to the saving code above the workspace;
+    // Ctrl+S (outside cloud tabs) and Ctrl+Shift+S call what it sets here.
+    void setLocalSave(std::function<void()> save) { m_localSave = std::move(save); }
     void activateSession(int index) override;
     void closeSession(int index) override;
     void toggleProjectGrid() override;
@@ -71,6 +77,7 @@ private:
     bool m_presentationMode = false;
     bool m_restoreMaximized = false;
     bool m_rebuildQueued = false;
+    std::function<void()> m_localSave;
 };
 
 } // namespace korvane
