@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QtGlobal>
 
 #include <exception>
@@ -60,5 +61,14 @@ private:
     std::optional<T> m_value;
     std::exception_ptr m_failure;
 };
+
+// The future's value or failure as one outcome, so that a failure reaches the UI thread as a
+// value through deliverTo.
+template <typename T>
+QFuture<BackgroundOutcome<T>> outcomeOf(QFuture<T> future)
+{
+    return future.then([](const T &value) { return BackgroundOutcome<T>::success(value); })
+        .onFailed([] { return BackgroundOutcome<T>::failure(std::current_exception()); });
+}
 
 } // namespace korvane

@@ -2,29 +2,11 @@
 
 #include "base/async.h"
 #include "editing/edit_controller.h"
+#include "editing/perspective/background_outcome.h"
 #include "editing/perspective/viewer_perspective_geometry.h"
 #include "shell/error_message.h"
 
 namespace korvane {
-
-namespace {
-
-// A background result or its failure, as one value for the UI thread.
-template <typename T>
-struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr failure;
-};
-
-template <typename T>
-QFuture<Outcome<T>> asOutcome(QFuture<T> future)
-{
-    return future.then([](const T &value) { return Outcome<T>{value, nullptr}; })
-        .onFailed([] { return Outcome<T>{std::nullopt, std::current_exception()}; });
-}
-
-} // namespace
 
 PerspectiveEditPage::~PerspectiveEditPage() = default;
 PerspectiveEditorLauncher::~PerspectiveEditorLauncher() = default;
@@ -72,19 +54,19 @@ void PhotoPerspectiveStep::editPhotoPerspective()
         static_cast<int>(capture->capture.imageWidth), static_cast<int>(capture->capture.imageHeight),
         selectedLine ? std::optional<QString>(selectedLine->id) : std::nullopt,
         m_page.showsMeasurementUnits(), *photo};
-    QFuture<Outcome<std::optional<ViewerPerspectiveEditResult>>> chosen;
+    using Chosen = BackgroundOutcome<std::optional<ViewerPerspectiveEditResult>>;
+    QFuture<Chosen> chosen;
     try {
-        chosen = asOutcome(m_editor->open(request, m_page.dialogParent()));
+        chosen = outcomeOf(m_editor->open(request, m_page.dialogParent()));
     } catch (...) {
-        chosen = QtFuture::makeReadyFuture(Outcome<std::optional<ViewerPerspectiveEditResult>>{
-            std::nullopt, std::current_exception()});
+        chosen = QtFuture::makeReadyFuture(Chosen::failure(std::current_exception()));
     }
-    deliverTo(this, chosen, [this, run](Outcome<std::optional<ViewerPerspectiveEditResult>> outcome) {
-        if (outcome.failure) {
-            fail(outcome.failure);
+    deliverTo(this, chosen, [this, run](Chosen outcome) {
+        if (!outcome.isSuccess()) {
+            fail(outcome.failure());
             finish();
-        } else if (outcome.value && *outcome.value && isCurrent(*run)) {
-            apply(run, **outcome.value);
+        } else if (outcome.value() && isCurrent(*run)) {
+            apply(run, *outcome.value());
         } else {
             finish();
         }
@@ -118,23 +100,23 @@ void PhotoPerspectiveStep::align(const Run &run, const ViewerPerspectiveEditResu
 
 void PhotoPerspectiveStep::correct(const std::shared_ptr<Run> &run, const ViewerPerspectiveEditResult &result)
 {
-    QFuture<Outcome<ViewerPhotoEdit>> prepared;
+    QFuture<BackgroundOutcome<ViewerPhotoEdit>> prepared;
     auto corrected = std::make_shared<MeasurementDocument>();
     try {
         *corrected = ViewerPerspectiveGeometry(result.correction).correctDocument(result.document);
-        prepared = asOutcome(m_preparer(*run->package, run->capture, result.pngBytes, result.width,
+        prepared = outcomeOf(m_preparer(*run->package, run->capture, result.pngBytes, result.width,
             result.height, result.correction, *corrected));
     } catch (...) {
         fail(std::current_exception());
         finish();
         return;
     }
-    deliverTo(this, prepared, [this, run, corrected](Outcome<ViewerPhotoEdit> outcome) {
-        if (outcome.failure) {
-            fail(outcome.failure);
+    deliverTo(this, prepared, [this, run, corrected](BackgroundOutcome<ViewerPhotoEdit> outcome) {
+        if (!outcome.isSuccess()) {
+            fail(outcome.failure());
         } else if (isCurrent(*run)) {
             try {
-                run->editor->applyPhotoCorrection(*corrected, run->photoBytes, *outcome.value);
+                run->editor->applyPhotoCorrection(*corrected, run->photoBytes, outcome.value());
             } catch (...) {
                 fail(std::current_exception());
             }

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "editing/edit_controller.h"
+#include "editing/perspective/background_outcome.h"
 #include "shell/error_message.h"
 #include "workspace/export/export_file_dialogs.h"
 #include "workspace/export/viewer_export_file_names.h"
@@ -12,13 +13,6 @@ namespace korvane {
 namespace {
 
 const QString kExtension = QStringLiteral("korvane");
-
-// A written revision or why it could not be written, as one value for the UI thread.
-struct WriteOutcome
-{
-    std::optional<ViewerCloudRevisionArtifact> artifact;
-    std::exception_ptr failure;
-};
 
 } // namespace
 
@@ -100,24 +94,23 @@ void LocalRevisionSave::write(std::shared_ptr<Run> run)
     m_page.setBusy(true);
     m_page.setStatus(QStringLiteral("Preverjam spremembe in pripravljam novo V4/V7 revizijo…"), false);
 
-    QFuture<WriteOutcome> written;
+    using Written = BackgroundOutcome<ViewerCloudRevisionArtifact>;
+    QFuture<Written> written;
     try {
         ViewerRevisionOverrides overrides;
         overrides.captures = m_page.effectiveCaptures();
-        written = m_writer(*run->context.package, run->documents,
-            m_page.selectedCaptureId().value_or(QString()), overrides)
-                      .then([](const ViewerCloudRevisionArtifact &artifact) {
-                          return WriteOutcome{artifact, nullptr};
-                      })
-                      .onFailed([] { return WriteOutcome{std::nullopt, std::current_exception()}; });
+        written = outcomeOf(m_writer(*run->context.package, run->documents,
+            m_page.selectedCaptureId().value_or(QString()), overrides));
     } catch (...) {
-        written = QtFuture::makeReadyFuture(WriteOutcome{std::nullopt, std::current_exception()});
+        written = QtFuture::makeReadyFuture(Written::failure(std::current_exception()));
     }
-    deliverTo(this, written, [this, run](WriteOutcome outcome) {
-        run->artifact = outcome.artifact;
-        if (outcome.failure) {
-            fail(run, outcome.failure);
-        } else if (!isCurrent(run->context)) {
+    deliverTo(this, written, [this, run](Written outcome) {
+        if (!outcome.isSuccess()) {
+            fail(run, outcome.failure());
+            return;
+        }
+        run->artifact = outcome.value();
+        if (!isCurrent(run->context)) {
             end(run);
         } else {
             place(run);
