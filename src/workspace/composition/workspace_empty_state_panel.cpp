@@ -111,8 +111,10 @@ void WorkspaceEmptyStatePanel::setState(WorkspaceEmptyState state)
     m_importFloorPlan->setVisible(m_state.showButtons);
     m_addPhoto->setEnabled(m_state.buttonsEnabled);
     m_importFloorPlan->setEnabled(m_state.buttonsEnabled);
-    // A box layout does not give an aligned widget the height its width needs.
-    m_column->setFixedHeight(m_column->layout()->heightForWidth(s_columnWidth));
+    // A box layout does not give an aligned widget the height its width needs. Without wrapped
+    // text the layout has no height for a width (-1): its size hint's height is the one.
+    const int height = m_column->layout()->heightForWidth(s_columnWidth);
+    m_column->setFixedHeight(height >= 0 ? height : m_column->layout()->sizeHint().height());
 }
 
 void WorkspaceEmptyStatePanel::paintEvent(QPaintEvent *)
