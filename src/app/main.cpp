@@ -1,3 +1,4 @@
+#include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_workspace_floor_plans.h"
 #include "library/viewer_library_stores.h"
 #include "platform/app_paths.h"
@@ -5,6 +6,7 @@
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
+#include "workspace/export/workspace_exports.h"
 #include "workspace/korvane_workspace_controller.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@ int main(int argc, char **argv)
     services.workspace =
         korvane::KorvaneWorkspaceController::factory([](korvane::KorvaneWorkspaceSeams &seams) {
             seams.floorPlans = std::make_unique<korvane::ViewerWorkspaceFloorPlans>();
+            korvane::useWorkspaceExports(seams, { .markerProjector = korvane::viewerExportPlanMarkers });
         });
     korvane::useViewerDialogs(services);
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),

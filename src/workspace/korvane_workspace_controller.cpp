@@ -67,9 +67,22 @@ WorkspaceArchiveProjection &KorvaneWorkspaceController::archive() const
 QWidget *KorvaneWorkspaceController::createView(KorvaneViewerPage &page)
 {
     if (!m_layout) {
-        m_layout = std::make_unique<WorkspaceLayoutController>(page, *this);
+        WorkspaceLayoutParts parts;
+        if (m_seams.layoutParts) {
+            m_seams.layoutParts(parts, page, *this);
+        }
+        m_layout = std::make_unique<WorkspaceLayoutController>(page, *this, std::move(parts));
     }
     return m_layout->createScreen(&page);
+}
+
+QFuture<std::optional<QByteArray>> KorvaneWorkspaceController::annotatedThumbnailPng(
+    const ViewerCapture &capture, const QByteArray &photoBytes, bool showMeasurementUnits)
+{
+    if (!m_seams.annotatedThumbnails) {
+        return PageWorkspaceHooks::annotatedThumbnailPng(capture, photoBytes, showMeasurementUnits);
+    }
+    return m_seams.annotatedThumbnails(capture, photoBytes, showMeasurementUnits);
 }
 
 bool KorvaneWorkspaceController::isPresenting() const

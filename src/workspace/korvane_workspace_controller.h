@@ -6,6 +6,7 @@
 #include "workspace/composition/workspace_floor_plans.h"
 #include "workspace/composition/workspace_photo_actions.h"
 #include "workspace/composition/workspace_review_controller.h"
+#include "workspace/layout/workspace_parts.h"
 #include "workspace/workspace_state.h"
 
 #include <functional>
@@ -16,6 +17,7 @@ namespace korvane {
 class CaptureNavigationController;
 class CaptureSelectionController;
 class CaptureSourceReader;
+class KorvaneWorkspaceController;
 class WorkspaceArchiveProjection;
 class WorkspaceCanvasComposition;
 class WorkspaceHomeSections;
@@ -37,6 +39,15 @@ struct KorvaneWorkspaceSeams
     std::unique_ptr<WorkspaceReviewController> reviewController;
     std::unique_ptr<WorkspaceFloorPlans> floorPlans;
     std::unique_ptr<WorkspacePhotoActions> photoActions;
+    // Adds the main window's parts made above the workspace (the export menu) when the window
+    // is made.
+    std::function<void(WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
+        KorvaneWorkspaceController &workspace)>
+        layoutParts;
+    // The recent files' annotated thumbnail; none drawn without it.
+    std::function<QFuture<std::optional<QByteArray>>(
+        const ViewerCapture &capture, const QByteArray &photoBytes, bool showMeasurementUnits)>
+        annotatedThumbnails;
 };
 
 // Fills in the seams a program gives the workspace (the app's floor plans, ...).
@@ -77,6 +88,8 @@ public:
     void clearPhotoLinkHover() override;
     void clearRailHover() override;
     bool canMutateCloudProject() const override;
+    QFuture<std::optional<QByteArray>> annotatedThumbnailPng(const ViewerCapture &capture,
+        const QByteArray &photoBytes, bool showMeasurementUnits) override;
     QWidget *createView(KorvaneViewerPage &page) override;
     void refreshView() override;
     bool isPresenting() const override;

@@ -24,6 +24,9 @@ korvane_add_library(NAME workspace_export
         export/viewer_quick_export.h export/viewer_quick_export.cpp
         export/viewer_project_export_flow.h export/viewer_project_export_flow.cpp
         export/viewer_export_menu.h export/viewer_export_menu.cpp
+        export/workspace_export_menu.h export/workspace_export_menu.cpp
+        export/workspace_export_pages.h export/workspace_export_pages.cpp
+        export/workspace_exports.h export/workspace_exports.cpp
         ${workspace_export_resource_sources}
     LIBS korvane_workspace korvane_marker_overlays korvane_room_icons korvane_icon_catalog
          korvane_canvas korvane_look korvane_model korvane_base Qt6::Widgets Qt6::Concurrent)

@@ -17,3 +17,9 @@ if(NOT KORVANE_SANITIZE)
     add_executable(export_benchmark export/export_benchmark.cpp)
     target_link_libraries(export_benchmark PRIVATE korvane_workspace_export)
 endif()
+# The export menu in the main window over the real page.
+korvane_add_test(NAME workspace_export_window_tests
+    SOURCES export/workspace_export_window_test.cpp
+    LIBS korvane_workspace_export korvane_test_gallery korvane_package_fixtures Qt6::Test
+    GUI)
+target_include_directories(workspace_export_window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

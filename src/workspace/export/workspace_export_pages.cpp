@@ -1,0 +1,154 @@
+#include "workspace/export/workspace_export_pages.h"
+
+#include "canvas/viewer_canvas.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_liveness.h"
+#include "shell/page/page_status.h"
+#include "shell/page/page_view_state.h"
+#include "workspace/capture_selection_controller.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_layout_controller.h"
+#include "workspace/layout/workspace_screen.h"
+#include "workspace/workspace_page.h"
+
+namespace korvane {
+
+WorkspaceQuickExportPage::WorkspaceQuickExportPage(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    : m_page(page)
+    , m_workspace(workspace)
+{
+}
+
+bool WorkspaceQuickExportPage::isBusy() const
+{
+    return m_workspace.page().status().isBusy();
+}
+
+void WorkspaceQuickExportPage::setBusy(bool busy)
+{
+    m_workspace.page().status().setBusy(busy);
+}
+
+void WorkspaceQuickExportPage::setStatus(const QString &text, bool isError)
+{
+    m_workspace.page().status().setStatus(text, isError);
+}
+
+bool WorkspaceQuickExportPage::isActive() const
+{
+    return m_workspace.page().liveness().isActive();
+}
+
+QWidget *WorkspaceQuickExportPage::dialogParent() const
+{
+    return &m_page;
+}
+
+std::optional<QuickExportSubject> WorkspaceQuickExportPage::subject() const
+{
+    const PageViewState &view = m_workspace.page().view();
+    if (!view.selectedCapture || !view.photoBytes) {
+        return std::nullopt;
+    }
+    const std::optional<ViewerCapture> visible = m_workspace.selection().visibleCapture();
+    if (!visible) {
+        return std::nullopt;
+    }
+    QuickExportSubject subject;
+    subject.visibleCapture = visible->capture;
+    subject.photoBytes = *view.photoBytes;
+    subject.package = view.package;
+    subject.hiddenLineIds = view.hiddenLineIds.value(visible->capture.id);
+    subject.showMeasurementUnits = m_workspace.page().settings().showMeasurementUnits;
+    return subject;
+}
+
+QuickExportViewport WorkspaceQuickExportPage::viewport() const
+{
+    WorkspaceLayoutController *layout = m_workspace.layout();
+    WorkspaceScreen *screen = layout ? layout->screen() : nullptr;
+    QWidget *photo = screen ? screen->photo() : nullptr;
+    auto *canvas = dynamic_cast<KorvaneViewerCanvas *>(photo);
+    if (!canvas && photo) {
+        canvas = photo->findChild<KorvaneViewerCanvas *>();
+    }
+    if (!canvas) {
+        return {};
+    }
+    return { .visibleRect = canvas->visibleRect(),
+        .canvasSize = canvas->canvasSize(),
+        .quarterTurns = canvas->quarterTurns() };
+}
+
+WorkspaceProjectExportPage::WorkspaceProjectExportPage(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    : m_page(page)
+    , m_workspace(workspace)
+{
+}
+
+bool WorkspaceProjectExportPage::isBusy() const
+{
+    return m_workspace.page().status().isBusy();
+}
+
+void WorkspaceProjectExportPage::setBusy(bool busy)
+{
+    m_workspace.page().status().setBusy(busy);
+}
+
+void WorkspaceProjectExportPage::setStatus(const QString &text, bool isError)
+{
+    m_workspace.page().status().setStatus(text, isError);
+}
+
+bool WorkspaceProjectExportPage::isActive() const
+{
+    return m_workspace.page().liveness().isActive();
+}
+
+QWidget *WorkspaceProjectExportPage::dialogParent() const
+{
+    return &m_page;
+}
+
+std::shared_ptr<const ViewerProjectPackage> WorkspaceProjectExportPage::package() const
+{
+    return m_workspace.page().view().package;
+}
+
+QList<ViewerCapture> WorkspaceProjectExportPage::effectiveCaptures() const
+{
+    return m_workspace.selection().effectiveCaptures();
+}
+
+ViewerCapture WorkspaceProjectExportPage::effectiveCapture(const ViewerCapture &capture) const
+{
+    return m_workspace.selection().effectiveCapture(capture);
+}
+
+KorvaneCapture WorkspaceProjectExportPage::visibleCapture(const ViewerCapture &capture) const
+{
+    KorvaneCapture visible = capture.capture;
+    visible.document = m_workspace.selection().visibleDocumentFor(capture);
+    return visible;
+}
+
+QSet<QString> WorkspaceProjectExportPage::archivedCaptureIds()
+{
+    return m_workspace.archivedCaptureIds();
+}
+
+std::optional<QString> WorkspaceProjectExportPage::selectedCaptureId() const
+{
+    const std::optional<ViewerCapture> &selected = m_workspace.page().view().selectedCapture;
+    return selected ? std::optional<QString>(selected->capture.id) : std::nullopt;
+}
+
+ViewerSettings WorkspaceProjectExportPage::settings() const
+{
+    return m_workspace.page().settings();
+}
+
+} // namespace korvane

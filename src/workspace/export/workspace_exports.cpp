@@ -1,0 +1,32 @@
+#include "workspace/export/workspace_exports.h"
+
+#include "workspace/export/korvane_viewer_export_service.h"
+#include "workspace/export/workspace_export_menu.h"
+#include "workspace/export/workspace_export_pages.h"
+#include "workspace/korvane_workspace_controller.h"
+
+namespace korvane {
+
+void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment environment,
+    std::shared_ptr<ExportFileDialogs> fileDialogs)
+{
+    seams.layoutParts = [environment, fileDialogs](WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
+                            KorvaneWorkspaceController &workspace) {
+        parts.exportMenu = [environment, fileDialogs, &page, &workspace](WorkspaceLayoutActions &) {
+            return std::make_unique<WorkspaceExportMenu>(
+                std::make_unique<WorkspaceQuickExportPage>(page, workspace),
+                std::make_unique<WorkspaceProjectExportPage>(page, workspace),
+                WorkspaceExportTools{ .service = KorvaneViewerExportService(environment),
+                    .fileDialogs = fileDialogs });
+        };
+    };
+    seams.annotatedThumbnails = [environment](const ViewerCapture &capture,
+                                    const QByteArray &photoBytes, bool showMeasurementUnits) {
+        return KorvaneViewerExportService(environment)
+            .renderAnnotatedThumbnailPng(capture.capture, {}, showMeasurementUnits, photoBytes)
+            .then([](const QByteArray &png) { return std::optional<QByteArray>(png); })
+            .onFailed([] { return std::optional<QByteArray>(); });
+    };
+}
+
+} // namespace korvane
