@@ -67,7 +67,7 @@ SelectionInspector::SelectionInspector(ViewerEditController &editor, QWidget *pa
     setObjectName(u"editor-selection-inspector"_s);
     const ColorScheme &scheme = themeOf(this).colorScheme;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 12, 0); // room for the scroll bar beside the fields
     column->setSpacing(8);
     ViewerEditController *controller = &editor;
 
