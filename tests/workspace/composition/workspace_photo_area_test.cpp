@@ -3,6 +3,7 @@
 #include "canvas/viewer_canvas.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/controls/photo_arrow.h"
+#include "shell/controls/photo_link_hover_overlay.h"
 #include "shell/controls/viewer_photo_navigation.h"
 #include "shell/tree/project_tree_capture_tile.h"
 #include "shell/viewer_loading_bar.h"
@@ -12,6 +13,7 @@
 #include "workspace/composition/workspace_empty_state_panel.h"
 #include "workspace/composition/workspace_empty_state_rules.h"
 #include "workspace/composition/workspace_floor_plan_drop_hint.h"
+#include "workspace/composition/workspace_photo_link_hover_layer.h"
 
 #include "workspace/composition/composition_fixture.h"
 
@@ -206,6 +208,43 @@ TEST_F(PhotoAreaTest, ADropLinksThePhotoAtItsPointAndOffThePhotoLinksNothing)
     dragEnter(&area, *data);
     drop(&area, *data, QPoint(300, 200));
     EXPECT_EQ(f.actions->log, QStringList({ u"link photo at 0.5,0.5"_s }));
+}
+
+TEST_F(PhotoAreaTest, TheHoverPreviewIsKeptWhileItsKeyStaysAndRenewedForAnotherCapture)
+{
+    CompositionFixture f;
+    const ViewerCapture shown = captureOf(u"shown"_s);
+    f.open({ shown, photo, captureOf(u"third"_s) });
+    f.show(shown);
+    QWidget workspace;
+    workspace.resize(1000, 700);
+    auto *area = new WorkspacePhotoArea(*f.workspace, &workspace);
+    area->setGeometry(300, 0, 700, 700);
+    area->rebuild();
+    auto *layer = new WorkspacePhotoLinkHoverLayer(*f.workspace, area, &workspace);
+    layer->setGeometry(workspace.rect());
+    workspace.show();
+
+    layer->rebuild();
+    EXPECT_EQ(layer->preview(), nullptr); // nothing hovered
+
+    f.workspace->state().treeHoverCapture = photo;
+    f.workspace->state().treeHoverPosition = QPointF(workspace.mapToGlobal(QPoint(120, 200)));
+    layer->rebuild();
+    PhotoLinkHoverOverlay *first = layer->preview();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(layer->previewKey(), u"photo-link-overlay-photo"_s);
+    EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents)
+        || layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    layer->rebuild();
+    EXPECT_EQ(layer->preview(), first);
+
+    f.workspace->state().treeHoverCapture = captureOf(u"third"_s);
+    layer->rebuild();
+    EXPECT_EQ(layer->previewKey(), u"photo-link-overlay-third"_s);
+    f.workspace->state().clearTreeHover();
+    layer->rebuild();
+    EXPECT_EQ(layer->preview(), nullptr);
 }
 
 // The gallery: the photo area at fit with its arrows and the preparing bar, the four empty
