@@ -1,6 +1,7 @@
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_workspace_floor_plans.h"
 #include "library/viewer_library_stores.h"
+#include "markers/viewer_room_icon_catalog.h"
 #include "platform/app_paths.h"
 #include "shell/dialogs/viewer_dialogs.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -22,7 +23,9 @@ int main(int argc, char **argv)
     services.workspace =
         korvane::KorvaneWorkspaceController::factory([](korvane::KorvaneWorkspaceSeams &seams) {
             seams.floorPlans = std::make_unique<korvane::ViewerWorkspaceFloorPlans>();
-            korvane::useWorkspaceExports(seams, { .markerProjector = korvane::viewerExportPlanMarkers });
+            korvane::useWorkspaceExports(seams,
+                { .markerProjector = korvane::viewerExportPlanMarkers,
+                    .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });
         });
     korvane::useViewerDialogs(services);
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),

@@ -3,6 +3,7 @@
 #include "workspace/export/korvane_viewer_export_service.h"
 #include "workspace/export/workspace_export_menu.h"
 #include "workspace/export/workspace_export_pages.h"
+#include "shell/page/korvane_viewer_page.h"
 #include "workspace/korvane_workspace_controller.h"
 
 namespace korvane {
@@ -13,10 +14,14 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
     seams.layoutParts = [environment, fileDialogs](WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
                             KorvaneWorkspaceController &workspace) {
         parts.exportMenu = [environment, fileDialogs, &page, &workspace](WorkspaceLayoutActions &) {
+            ViewerExportEnvironment drawing = environment;
+            if (!drawing.catalog) {
+                drawing.catalog = page.lifecycle().iconCatalog(); // the page's icon catalog
+            }
             return std::make_unique<WorkspaceExportMenu>(
                 std::make_unique<WorkspaceQuickExportPage>(page, workspace),
                 std::make_unique<WorkspaceProjectExportPage>(page, workspace),
-                WorkspaceExportTools{ .service = KorvaneViewerExportService(environment),
+                WorkspaceExportTools{ .service = KorvaneViewerExportService(drawing),
                     .fileDialogs = fileDialogs });
         };
     };

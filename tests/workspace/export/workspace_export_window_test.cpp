@@ -32,10 +32,30 @@ public:
     QList<ExportSaveRequest> requests;
 };
 
+// The recent files in a folder, keeping every entry recorded.
+class RecordingRecentFiles : public PageRecentFilesStore
+{
+public:
+    RecordingRecentFiles(QString folder, QList<ViewerRecentFileEntry> &entries)
+        : PageRecentFilesStore(std::move(folder))
+        , m_entries(entries)
+    {
+    }
+    QFuture<QList<ViewerRecentFile>> record(const ViewerRecentFileEntry &entry) override
+    {
+        m_entries.append(entry);
+        return PageRecentFilesStore::record(entry);
+    }
+
+private:
+    QList<ViewerRecentFileEntry> &m_entries;
+};
+
 // The real page and window with the exports the program gives the workspace.
 struct ExportWindow : testing::MainWindowFixture
 {
     std::shared_ptr<AnsweringFileDialogs> dialogs = std::make_shared<AnsweringFileDialogs>();
+    QList<ViewerRecentFileEntry> recorded;
 
     void make()
     {
@@ -45,7 +65,7 @@ struct ExportWindow : testing::MainWindowFixture
         };
         services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
         services.recentFilesStore = [this] {
-            return std::make_unique<PageRecentFilesStore>(dir.filePath(u"recent"_s));
+            return std::make_unique<RecordingRecentFiles>(dir.filePath(u"recent"_s), recorded);
         };
         services.workspace = KorvaneWorkspaceController::factory(
             [files = dialogs](KorvaneWorkspaceSeams &seams) { useWorkspaceExports(seams, {}, files); });
@@ -111,6 +131,18 @@ TEST_F(WorkspaceExportWindowTest, ThePackageTabShowsTheMenuAfterThePresentationB
     window.layout().toggleProjectGrid();
     ASSERT_TRUE(runUntil([&] { return !window.layout().facts().captureShown(); }));
     EXPECT_EQ(window.exportMenu(), nullptr);
+}
+
+TEST_F(WorkspaceExportWindowTest, TheRecentFileGetsTheExportRenderersThumbnail)
+{
+    ASSERT_TRUE(window.open(writeProject(window.dir, u"hisa.korvane"_s, u"Hiša Kranj"_s, 2, 3)));
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(window.recorded.cbegin(), window.recorded.cend(),
+            [](const ViewerRecentFileEntry &entry) { return entry.thumbnailPng.has_value(); });
+    }));
+    const auto withThumbnail = std::find_if(window.recorded.cbegin(), window.recorded.cend(),
+        [](const ViewerRecentFileEntry &entry) { return entry.thumbnailPng.has_value(); });
+    EXPECT_EQ(QImage::fromData(*withThumbnail->thumbnailPng, "PNG").size(), QSize(320, 240));
 }
 
 TEST_F(WorkspaceExportWindowTest, QuickExportWritesTheShownPhotoThroughThePage)
