@@ -13,37 +13,38 @@
 
 namespace korvane {
 
-WorkspaceQuickExportPage::WorkspaceQuickExportPage(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
-    : m_page(page)
-    , m_workspace(workspace)
-{
-}
-
-bool WorkspaceQuickExportPage::isBusy() const
+template <class ExportPage>
+bool WorkspaceExportPageBasics<ExportPage>::isBusy() const
 {
     return m_workspace.page().status().isBusy();
 }
 
-void WorkspaceQuickExportPage::setBusy(bool busy)
+template <class ExportPage>
+void WorkspaceExportPageBasics<ExportPage>::setBusy(bool busy)
 {
     m_workspace.page().status().setBusy(busy);
 }
 
-void WorkspaceQuickExportPage::setStatus(const QString &text, bool isError)
+template <class ExportPage>
+void WorkspaceExportPageBasics<ExportPage>::setStatus(const QString &text, bool isError)
 {
     m_workspace.page().status().setStatus(text, isError);
 }
 
-bool WorkspaceQuickExportPage::isActive() const
+template <class ExportPage>
+bool WorkspaceExportPageBasics<ExportPage>::isActive() const
 {
     return m_workspace.page().liveness().isActive();
 }
 
-QWidget *WorkspaceQuickExportPage::dialogParent() const
+template <class ExportPage>
+QWidget *WorkspaceExportPageBasics<ExportPage>::dialogParent() const
 {
     return &m_page;
 }
+
+template class WorkspaceExportPageBasics<QuickExportPage>;
+template class WorkspaceExportPageBasics<ProjectExportPage>;
 
 std::optional<QuickExportSubject> WorkspaceQuickExportPage::subject() const
 {
@@ -79,38 +80,6 @@ QuickExportViewport WorkspaceQuickExportPage::viewport() const
     return { .visibleRect = canvas->visibleRect(),
         .canvasSize = canvas->canvasSize(),
         .quarterTurns = canvas->quarterTurns() };
-}
-
-WorkspaceProjectExportPage::WorkspaceProjectExportPage(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
-    : m_page(page)
-    , m_workspace(workspace)
-{
-}
-
-bool WorkspaceProjectExportPage::isBusy() const
-{
-    return m_workspace.page().status().isBusy();
-}
-
-void WorkspaceProjectExportPage::setBusy(bool busy)
-{
-    m_workspace.page().status().setBusy(busy);
-}
-
-void WorkspaceProjectExportPage::setStatus(const QString &text, bool isError)
-{
-    m_workspace.page().status().setStatus(text, isError);
-}
-
-bool WorkspaceProjectExportPage::isActive() const
-{
-    return m_workspace.page().liveness().isActive();
-}
-
-QWidget *WorkspaceProjectExportPage::dialogParent() const
-{
-    return &m_page;
 }
 
 std::shared_ptr<const ViewerProjectPackage> WorkspaceProjectExportPage::package() const

@@ -8,38 +8,47 @@ namespace korvane {
 class KorvaneViewerPage;
 class KorvaneWorkspaceController;
 
-// The main page as the quick export sees it: the page's busy flag and status, the shown
-// capture with its visible layers, its photo and the lines the user hid, and the photo view.
-class WorkspaceQuickExportPage : public QuickExportPage
+// What both export pages read and change of the main page: its busy flag, its status,
+// whether it is still there, and the page itself as the dialogs' parent.
+template <class ExportPage>
+class WorkspaceExportPageBasics : public ExportPage
 {
 public:
-    WorkspaceQuickExportPage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
+    WorkspaceExportPageBasics(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+        : m_page(page)
+        , m_workspace(workspace)
+    {
+    }
 
     bool isBusy() const override;
     void setBusy(bool busy) override;
     void setStatus(const QString &text, bool isError) override;
     bool isActive() const override;
     QWidget *dialogParent() const override;
-    std::optional<QuickExportSubject> subject() const override;
-    QuickExportViewport viewport() const override;
 
-private:
+protected:
     KorvaneViewerPage &m_page;
     KorvaneWorkspaceController &m_workspace;
 };
 
-// The main page as the project export sees it: the open package's captures as the user sees
-// them, the archive, the selection and the settings. No review is drawn yet.
-class WorkspaceProjectExportPage : public ProjectExportPage
+// The main page as the quick export sees it: the shown capture with its visible layers, its
+// photo and the lines the user hid, and the photo view.
+class WorkspaceQuickExportPage : public WorkspaceExportPageBasics<QuickExportPage>
 {
 public:
-    WorkspaceProjectExportPage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
+    using WorkspaceExportPageBasics::WorkspaceExportPageBasics;
 
-    bool isBusy() const override;
-    void setBusy(bool busy) override;
-    void setStatus(const QString &text, bool isError) override;
-    bool isActive() const override;
-    QWidget *dialogParent() const override;
+    std::optional<QuickExportSubject> subject() const override;
+    QuickExportViewport viewport() const override;
+};
+
+// The main page as the project export sees it: the open package's captures as the user sees
+// them, the archive, the selection and the settings. No review is drawn yet.
+class WorkspaceProjectExportPage : public WorkspaceExportPageBasics<ProjectExportPage>
+{
+public:
+    using WorkspaceExportPageBasics::WorkspaceExportPageBasics;
+
     std::shared_ptr<const ViewerProjectPackage> package() const override;
     QList<ViewerCapture> effectiveCaptures() const override;
     ViewerCapture effectiveCapture(const ViewerCapture &capture) const override;
@@ -50,8 +59,6 @@ public:
     ExportReviewSource &review() override { return m_review; }
 
 private:
-    KorvaneViewerPage &m_page;
-    KorvaneWorkspaceController &m_workspace;
     ExportReviewSource m_review;
 };
 
