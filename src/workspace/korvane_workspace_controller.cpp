@@ -82,7 +82,8 @@ QFuture<std::optional<QByteArray>> KorvaneWorkspaceController::annotatedThumbnai
     if (!m_seams.annotatedThumbnails) {
         return PageWorkspaceHooks::annotatedThumbnailPng(capture, photoBytes, showMeasurementUnits);
     }
-    return m_seams.annotatedThumbnails(capture, photoBytes, showMeasurementUnits);
+    return m_seams.annotatedThumbnails(capture,
+        m_navigation->measuredTarnelAnchorsFor(capture.capture), photoBytes, showMeasurementUnits);
 }
 
 bool KorvaneWorkspaceController::isPresenting() const

@@ -44,9 +44,11 @@ struct KorvaneWorkspaceSeams
     std::function<void(WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
         KorvaneWorkspaceController &workspace)>
         layoutParts;
-    // The recent files' annotated thumbnail; none drawn without it.
-    std::function<QFuture<std::optional<QByteArray>>(
-        const ViewerCapture &capture, const QByteArray &photoBytes, bool showMeasurementUnits)>
+    // The recent files' annotated thumbnail of a capture with its measured anchors; none drawn
+    // without it.
+    std::function<QFuture<std::optional<QByteArray>>(const ViewerCapture &capture,
+        const QSet<QString> &measuredAnchorIds, const QByteArray &photoBytes,
+        bool showMeasurementUnits)>
         annotatedThumbnails;
 };
 

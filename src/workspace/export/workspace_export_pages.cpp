@@ -5,6 +5,7 @@
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_view_state.h"
+#include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_layout_controller.h"
@@ -61,6 +62,7 @@ std::optional<QuickExportSubject> WorkspaceQuickExportPage::subject() const
     subject.photoBytes = *view.photoBytes;
     subject.package = view.package;
     subject.hiddenLineIds = view.hiddenLineIds.value(visible->capture.id);
+    subject.measuredAnchorIds = m_workspace.navigation().measuredTarnelAnchorsFor(visible->capture);
     subject.showMeasurementUnits = m_workspace.page().settings().showMeasurementUnits;
     return subject;
 }
@@ -113,6 +115,11 @@ std::optional<QString> WorkspaceProjectExportPage::selectedCaptureId() const
 {
     const std::optional<ViewerCapture> &selected = m_workspace.page().view().selectedCapture;
     return selected ? std::optional<QString>(selected->capture.id) : std::nullopt;
+}
+
+QSet<QString> WorkspaceProjectExportPage::measuredAnchorIds(const KorvaneCapture &capture) const
+{
+    return m_workspace.navigation().measuredTarnelAnchorsFor(capture);
 }
 
 ViewerSettings WorkspaceProjectExportPage::settings() const

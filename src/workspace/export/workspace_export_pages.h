@@ -32,7 +32,7 @@ protected:
 };
 
 // The main page as the quick export sees it: the shown capture with its visible layers, its
-// photo and the lines the user hid, and the photo view.
+// photo, the lines the user hid and its measured anchors, and the photo view.
 class WorkspaceQuickExportPage : public WorkspaceExportPageBasics<QuickExportPage>
 {
 public:
@@ -43,7 +43,8 @@ public:
 };
 
 // The main page as the project export sees it: the open package's captures as the user sees
-// them, the archive, the selection and the settings. No review is drawn yet.
+// them with their measured anchors, the archive, the selection and the settings. No review is
+// drawn yet.
 class WorkspaceProjectExportPage : public WorkspaceExportPageBasics<ProjectExportPage>
 {
 public:
@@ -56,6 +57,7 @@ public:
     QSet<QString> archivedCaptureIds() override;
     std::optional<QString> selectedCaptureId() const override;
     ViewerSettings settings() const override;
+    QSet<QString> measuredAnchorIds(const KorvaneCapture &capture) const override;
     ExportReviewSource &review() override { return m_review; }
 
 private:

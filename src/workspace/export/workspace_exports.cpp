@@ -26,9 +26,11 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
         };
     };
     seams.annotatedThumbnails = [environment](const ViewerCapture &capture,
+                                    const QSet<QString> &measuredAnchorIds,
                                     const QByteArray &photoBytes, bool showMeasurementUnits) {
         return KorvaneViewerExportService(environment)
-            .renderAnnotatedThumbnailPng(capture.capture, {}, showMeasurementUnits, photoBytes)
+            .renderAnnotatedThumbnailPng(
+                capture.capture, measuredAnchorIds, showMeasurementUnits, photoBytes)
             .then([](const QByteArray &png) { return std::optional<QByteArray>(png); })
             .onFailed([] { return std::optional<QByteArray>(); });
     };
