@@ -9,6 +9,7 @@
 #include "shell/viewer_startup.h"
 #include "workspace/export/workspace_exports.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/window/workspace_editing_window.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
             korvane::useWorkspaceExports(seams,
                 { .markerProjector = korvane::viewerExportPlanMarkers,
                     .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });
+            korvane::useWorkspaceEditing(seams);
         });
     korvane::useViewerDialogs(services);
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),

@@ -179,7 +179,11 @@ void WorkspacePhotoArea::setEditorToolbar(QWidget *toolbar)
     if (m_editorToolbar == toolbar) {
         return;
     }
-    delete m_editorToolbar;
+    // A toolbar press may rebuild the page and replace the toolbar inside its own click.
+    if (m_editorToolbar) {
+        m_editorToolbar->hide();
+        m_editorToolbar->deleteLater();
+    }
     m_editorToolbar = toolbar;
     if (toolbar) {
         toolbar->setParent(this);

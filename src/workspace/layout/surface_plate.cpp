@@ -17,7 +17,12 @@ void SurfacePlate::setContent(QWidget *content)
     if (content == m_content) {
         return;
     }
-    delete m_content;
+    // The old content may be replaced from inside one of its own handlers (a press that
+    // rebuilds the page), so it goes on the next turn.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
     m_content = content;
     if (content) {
         content->setParent(this);

@@ -8,3 +8,9 @@ korvane_add_test(NAME workspace_layout_tests
     GUI)
 target_compile_definitions(workspace_layout_tests
     PRIVATE KORVANE_SAMPLE_PACKAGE="${PROJECT_SOURCE_DIR}/samples/sample.korvane")
+# The editing surfaces and the local save placed in the whole window.
+korvane_add_test(NAME workspace_editing_window_tests
+    SOURCES layout/main_window_fixture.h layout/editing_window_test.cpp
+    LIBS korvane_workspace_editing_window korvane_workspace korvane_test_gallery
+         korvane_package_fixtures Qt6::Test
+    GUI)

@@ -87,7 +87,7 @@ struct MainWindowFixture
     SignedInCloud cloud;
     std::unique_ptr<KorvaneViewerPage> page;
 
-    void make(QSize size = QSize(1280, 800))
+    void make(QSize size = QSize(1280, 800), KorvaneWorkspaceSeamsMaker seams = {})
     {
         PageServices services;
         services.settingsStore = [this] {
@@ -97,7 +97,7 @@ struct MainWindowFixture
         services.recentFilesStore = [this] {
             return std::make_unique<PageRecentFilesStore>(dir.filePath(QStringLiteral("recent")));
         };
-        services.workspace = KorvaneWorkspaceController::factory();
+        services.workspace = KorvaneWorkspaceController::factory(std::move(seams));
         ViewerPageInputs inputs;
         inputs.cloudService = &cloud;
         page = std::make_unique<KorvaneViewerPage>(inputs, services);

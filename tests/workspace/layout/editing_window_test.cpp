@@ -1,0 +1,145 @@
+#include "workspace/layout/main_window_fixture.h"
+
+#include "editing/edit_controller.h"
+#include "shell/viewer_animated_side_panel.h"
+#include "support/gallery.h"
+#include "workspace/composition/workspace_photo_area.h"
+#include "workspace/editor/editor_panel.h"
+#include "workspace/editor/editor_toolbar.h"
+#include "workspace/editor/workspace_editor_surfaces.h"
+#include "workspace/layout/surface_plate.h"
+#include "workspace/layout/workspace_centre.h"
+#include "workspace/window/workspace_editing_window.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace korvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::MainWindowFixture;
+using testing::runUntil;
+using testing::writeProject;
+
+// Counts what reaches the tab's edit operations.
+class CountingEditActions : public WorkspaceEditActions
+{
+public:
+    void editPhotoPerspective() override { ++perspectiveSteps; }
+    void saveEditsLocally() override { ++localSaves; }
+
+    int perspectiveSteps = 0;
+    int localSaves = 0;
+};
+
+class EditingWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        fixture.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
+            useWorkspaceEditing(seams, [this](KorvaneWorkspaceController &) { return actions; });
+        });
+    }
+    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+
+    // Opens a local project on its first capture with edit mode on.
+    void openEditing()
+    {
+        const QString path = writeProject(fixture.dir, u"stanovanje.korvane"_s, u"Stanovanje Koper"_s, 2, 3);
+        ASSERT_TRUE(fixture.open(path));
+        if (fixture.page->tabs().view().projectGridOpen) {
+            fixture.layout().toggleProjectGrid();
+        }
+        ASSERT_TRUE(runUntil([&] { return fixture.layout().facts().captureShown(); }));
+        fixture.layout().toggleEditorMode();
+        ASSERT_TRUE(runUntil([&] { return toolbar() != nullptr; }));
+    }
+
+    WorkspacePhotoArea *photoArea() const
+    {
+        return dynamic_cast<WorkspacePhotoArea *>(fixture.screen()->photo());
+    }
+    EditorToolbar *toolbar() const
+    {
+        WorkspacePhotoArea *area = photoArea();
+        return area ? dynamic_cast<EditorToolbar *>(area->editorToolbar()) : nullptr;
+    }
+    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        fixture.page->activateWindow();
+        QApplication::processEvents();
+        // As the keyboard gives it to the focused widget, shortcuts first.
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !fixture.screen()->isAncestorOf(target)) {
+            target = fixture.screen();
+        }
+        QTest::keyClick(target, key, modifiers);
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<CountingEditActions> actions = std::make_shared<CountingEditActions>();
+    MainWindowFixture fixture;
+};
+
+TEST_F(EditingWindowTest, EditModeShowsTheToolbarOverThePhotoAndThePanelBesideTheRail)
+{
+    openEditing();
+    WorkspaceScreen *screen = fixture.screen();
+    EXPECT_TRUE(toolbar()->isVisible());
+    EXPECT_TRUE(photoArea()->isAncestorOf(toolbar()));
+    SurfacePlate *plate = screen->centre()->editorSurface();
+    EXPECT_EQ(screen->centre()->rightPanel()->panel(), static_cast<QWidget *>(plate));
+    EXPECT_NE(dynamic_cast<EditorPanel *>(plate->content()), nullptr);
+    testing::saveGallery(*fixture.page, u"main-window-editing"_s, u"workspace-layout"_s);
+
+    // A rebuild for nothing the surfaces show keeps them (hover and focus stay).
+    EditorToolbar *shown = toolbar();
+    QWidget *panel = plate->content();
+    fixture.layout().rebuild();
+    EXPECT_EQ(toolbar(), shown);
+    EXPECT_EQ(plate->content(), panel);
+
+    // Closing edit mode hides the toolbar.
+    fixture.layout().toggleEditorMode();
+    ASSERT_TRUE(runUntil([&] { return toolbar() == nullptr; }));
+}
+
+TEST_F(EditingWindowTest, AToolbarPressThatRebuildsThePageLeavesItsButtonToFinish)
+{
+    openEditing();
+    const QList<std::pair<QString, ViewerEditorTool>> tools = {
+        { u"editor-tool-line"_s, ViewerEditorTool::line },
+        { u"editor-tool-area"_s, ViewerEditorTool::area },
+        { u"editor-tool-select"_s, ViewerEditorTool::select },
+    };
+    for (const auto &[key, tool] : tools) {
+        SCOPED_TRACE(key.toStdString());
+        EditorToolbar *before = toolbar();
+        auto *button = qobject_cast<QAbstractButton *>(before->control(key));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return toolbar() && toolbar() != before; }));
+        EXPECT_EQ(fixture.page->tabs().view().editors.value(
+                      fixture.page->tabs().view().selectedCapture->capture.id)->tool(), tool);
+    }
+}
+
+TEST_F(EditingWindowTest, TheSaveShortcutsAndButtonsReachTheLocalSave)
+{
+    openEditing();
+    pressKeys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(actions->localSaves, 1);
+    pressKeys(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(actions->localSaves, 2);
+    auto *perspective = qobject_cast<QAbstractButton *>(toolbar()->control(u"editor-perspective"_s));
+    ASSERT_NE(perspective, nullptr);
+    QTest::mouseClick(perspective, Qt::LeftButton);
+    EXPECT_EQ(actions->perspectiveSteps, 1);
+}
+
+} // namespace
+} // namespace korvane
