@@ -15,6 +15,7 @@
 #include "workspace/composition/workspace_floor_plan_drop_hint.h"
 #include "workspace/composition/workspace_tonal_button.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/retired_widget.h"
 
 #include <QDragEnterEvent>
 #include <QPainter>
@@ -180,10 +181,7 @@ void WorkspacePhotoArea::setEditorToolbar(QWidget *toolbar)
         return;
     }
     // A toolbar press may rebuild the page and replace the toolbar inside its own click.
-    if (m_editorToolbar) {
-        m_editorToolbar->hide();
-        m_editorToolbar->deleteLater();
-    }
+    retireWidget(m_editorToolbar, this);
     m_editorToolbar = toolbar;
     if (toolbar) {
         toolbar->setParent(this);

@@ -9,6 +9,8 @@ target_sources(korvane_workspace PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/elided_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/part_slot.h
     ${CMAKE_CURRENT_LIST_DIR}/part_slot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/retired_widget.h
+    ${CMAKE_CURRENT_LIST_DIR}/retired_widget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/surface_plate.h
     ${CMAKE_CURRENT_LIST_DIR}/surface_plate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/top_bar_buttons.h

@@ -1,6 +1,7 @@
 #include "workspace/layout/surface_plate.h"
 
 #include "look/viewer_tarnel_surface.h"
+#include "workspace/layout/retired_widget.h"
 
 namespace korvane {
 
@@ -17,12 +18,7 @@ void SurfacePlate::setContent(QWidget *content)
     if (content == m_content) {
         return;
     }
-    // The old content may be replaced from inside one of its own handlers (a press that
-    // rebuilds the page), so it goes on the next turn.
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireWidget(m_content, this);
     m_content = content;
     if (content) {
         content->setParent(this);

@@ -10,6 +10,7 @@
 #include "workspace/korvane_workspace_page.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/layout/workspace_layout_controller.h"
+#include "workspace/layout/retired_widget.h"
 #include "workspace/layout/workspace_real_parts.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/perspective/perspective_editor_launcher.h"
@@ -111,10 +112,7 @@ public:
         ViewerLayerRailInputs inputs = m_window->surfaces.layerRailInputs(&m_window->viewer);
         LayerRailKey key = layerRailKey(inputs);
         if (!m_rail || !m_railKey || *m_railKey != key) {
-            if (m_rail) {
-                m_rail->hide();
-                m_rail->deleteLater();
-            }
+            retireWidget(m_rail, m_rail ? m_rail->parentWidget() : nullptr);
             m_rail = new ViewerLayerRail(std::move(inputs));
             m_railKey = std::move(key);
         }

@@ -7,11 +7,13 @@
 #include "workspace/editor/editor_panel.h"
 #include "workspace/editor/editor_toolbar.h"
 #include "workspace/editor/workspace_editor_surfaces.h"
+#include "workspace/layout/retired_widget.h"
 #include "workspace/layout/surface_plate.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/window/workspace_editing_window.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 
 namespace korvane {
@@ -70,6 +72,8 @@ protected:
     }
     void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
+        // The page's shortcuts need the window active; the offscreen platform may drop it
+        // between presses.
         fixture.page->activateWindow();
         QApplication::processEvents();
         // As the keyboard gives it to the focused widget, shortcuts first.
@@ -99,9 +103,11 @@ TEST_F(EditingWindowTest, EditModeShowsTheToolbarOverThePhotoAndThePanelBesideTh
     // A rebuild for nothing the surfaces show keeps them (hover and focus stay).
     EditorToolbar *shown = toolbar();
     QWidget *panel = plate->content();
+    QWidget *rail = screen->centre()->rightPanel()->rail();
     fixture.layout().rebuild();
     EXPECT_EQ(toolbar(), shown);
     EXPECT_EQ(plate->content(), panel);
+    EXPECT_EQ(screen->centre()->rightPanel()->rail(), rail);
 
     // Closing edit mode hides the toolbar.
     fixture.layout().toggleEditorMode();
@@ -139,6 +145,26 @@ TEST_F(EditingWindowTest, TheSaveShortcutsAndButtonsReachTheLocalSave)
     ASSERT_NE(perspective, nullptr);
     QTest::mouseClick(perspective, Qt::LeftButton);
     EXPECT_EQ(actions->perspectiveSteps, 1);
+}
+
+TEST(RetiredWidgetTest, GoesOnTheNextTurnAndHandsItsFocusToTheHolder)
+{
+    QWidget window;
+    auto *replaced = new QWidget(&window);
+    auto *field = new QLineEdit(replaced);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    QPointer<QWidget> alive(replaced);
+    retireWidget(replaced, &window);
+    EXPECT_TRUE(alive); // still there for the handler that replaced it
+    EXPECT_FALSE(replaced->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
 }
 
 } // namespace
