@@ -1,3 +1,4 @@
+#include "base/async.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_workspace_floor_plans.h"
 #include "library/viewer_library_stores.h"
@@ -33,5 +34,7 @@ int main(int argc, char **argv)
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    korvane::finishBackgroundWork(); // while the windows that wait for it still live
+    return exitCode;
 }

@@ -3,6 +3,8 @@
 // test environment).
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #if defined(KORVANE_TEST_GUI)
 #include <QApplication>
 using TestApplication = QApplication;
@@ -21,5 +23,15 @@ int main(int argc, char **argv)
     }
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Background work a test left running, and the steps it queued for this thread, end
+    // before the application goes (as in the program's main).
+    for (int round = 0; round < 16; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
+            break;
+        }
+    }
+    return result;
 }
