@@ -1,4 +1,4 @@
-#include "base/async.h"
+#include "base/background_work.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_workspace_floor_plans.h"
 #include "library/viewer_library_stores.h"

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -18,21 +16,6 @@ template <typename Function>
 auto runInBackground(Function &&work)
 {
     return QtConcurrent::run(std::forward<Function>(work));
-}
-
-// Lets background work and the UI-thread steps it queued run to their end while the objects
-// they report to still live; called when the event loop has ended. A queued step that is
-// dropped with the application instead destroys its unfinished promise, which cancels the
-// rest of its chain in the middle of the application's teardown.
-inline void finishBackgroundWork()
-{
-    for (int round = 0; round < 16; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
-            return;
-        }
-    }
 }
 
 // Counts requests so that a result that arrives after a newer request, or after the

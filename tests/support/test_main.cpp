@@ -1,9 +1,9 @@
 // Shared main for Qt tests: an application object for event loops and painting, and the
 // offscreen platform when none is set (test discovery starts the binary without the
 // test environment).
-#include <gtest/gtest.h>
+#include "base/background_work.h"
 
-#include <QThreadPool>
+#include <gtest/gtest.h>
 
 #if defined(KORVANE_TEST_GUI)
 #include <QApplication>
@@ -26,12 +26,6 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // Background work a test left running, and the steps it queued for this thread, end
     // before the application goes (as in the program's main).
-    for (int round = 0; round < 16; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
-            break;
-        }
-    }
+    korvane::finishBackgroundWork();
     return result;
 }
