@@ -10,4 +10,6 @@ korvane_add_library(NAME project_structure
         ${structure_dir}/viewer_project_structure_editor.h
         ${structure_dir}/viewer_project_structure_editor.cpp
         ${structure_dir}/structure_folder_edits.cpp
+        ${structure_dir}/structure_capture_edits.cpp
+        ${structure_dir}/structure_measurement_move.cpp
     LIBS korvane_model korvane_base)
