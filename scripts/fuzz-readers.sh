@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets over the app's package reader and EXIF reader (clang: libFuzzer,
-# ASan, UBSan; only the base and model libraries) and runs both side by side for a bounded
-# time, seeded with what reader_fuzz_seeds writes from the test fixtures.
+# Builds the fuzz targets over the app's package reader, EXIF reader and DXF reader (clang:
+# libFuzzer, ASan, UBSan; only the base and model libraries and the plain DXF reader) and runs
+# them side by side for a bounded time, seeded with what reader_fuzz_seeds writes from the test
+# fixtures.
 #   $1: the native build folder, where the seed writer is built (default: build)
 #   $2: seconds to fuzz each target (default: 60)
 set -euo pipefail
@@ -9,8 +10,8 @@ cd "$(dirname "$0")/.."
 native_build=${1:-build}
 seconds=${2:-60}
 fuzz_build=build-fuzz-readers
-targets=(package_reader_fuzzer photo_metadata_fuzzer)
-seed_folders=(package photo)
+targets=(package_reader_fuzzer photo_metadata_fuzzer dxf_reader_fuzzer)
+seed_folders=(package photo dxf)
 
 if [ ! -f "$native_build/CMakeCache.txt" ]; then
     cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release

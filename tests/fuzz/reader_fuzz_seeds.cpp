@@ -2,9 +2,11 @@
 // tests use:
 //   reader_fuzz_seeds <output folder>
 // <output folder>/package gets packages, zip archives and a bare manifest;
-// <output folder>/photo gets JPEGs with EXIF blocks and bare EXIF (TIFF) blocks.
+// <output folder>/photo gets JPEGs with EXIF blocks and bare EXIF (TIFF) blocks;
+// <output folder>/dxf gets the drawings of the DXF reader's tests.
 
 #include "base/json.h"
+#include "floorplans/import/dxf_sample_drawings.h"
 #include "model/measurement_line.h"
 #include "support/exif_writer.h"
 #include "support/package_fixture.h"
@@ -134,6 +136,16 @@ bool writePhotoSeeds(const QString &folder)
         && writeSeed(folder, "qt_orientation.tiff", turned);
 }
 
+bool writeDxfSeeds(const QString &folder)
+{
+    for (const auto &[name, text] : dxfSampleDrawings()) {
+        if (!writeSeed(folder, name.toUtf8().constData(), text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,9 +157,12 @@ int main(int argc, char **argv)
     const QDir output(QString::fromLocal8Bit(argv[1]));
     const QString packages = output.filePath(QStringLiteral("package"));
     const QString photos = output.filePath(QStringLiteral("photo"));
-    if (!QDir().mkpath(packages) || !QDir().mkpath(photos)) {
+    const QString drawings = output.filePath(QStringLiteral("dxf"));
+    if (!QDir().mkpath(packages) || !QDir().mkpath(photos) || !QDir().mkpath(drawings)) {
         std::fprintf(stderr, "cannot create the seed folders\n");
         return 1;
     }
-    return writePackageSeeds(packages) && writePhotoSeeds(photos) ? 0 : 1;
+    return writePackageSeeds(packages) && writePhotoSeeds(photos) && writeDxfSeeds(drawings)
+        ? 0
+        : 1;
 }

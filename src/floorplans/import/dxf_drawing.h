@@ -1,0 +1,162 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The reader of 2D drawings in the ASCII form of the DXF exchange format: text in, a few
+// drawing primitives out. Plain C++ without Qt, so that the fuzz target runs it alone; the
+// painting lives in dxf_rendering.h.
+//
+// Format notes: a DXF file is a sequence of groups, each two lines: an integer group code and
+// a value. Code 0 starts a section ("SECTION", named by the code 2 group after it), ends one
+// ("ENDSEC") or, inside the entities section, starts an entity ("LINE", "ARC", ...), whose
+// further groups carry its values (10/20: first point, 11/21: second point, 40: radius, 50/51:
+// angles in degrees, 70: flags). Only the entities section is read; layers, colours, blocks,
+// text and Z coordinates are not interpreted.
+
+namespace korvane {
+
+// Drawing coordinates: the file's own units, Y growing upward.
+struct DxfPoint
+{
+    double x = 0;
+    double y = 0;
+
+    bool operator==(const DxfPoint &) const = default;
+};
+
+// The smallest rectangle around a set of drawing points.
+struct DxfBounds
+{
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+
+    double width() const { return maxX - minX; }
+    double height() const { return maxY - minY; }
+    DxfBounds united(const DxfBounds &other) const;
+    bool operator==(const DxfBounds &) const = default;
+};
+
+// One group of the file. The value views the text handed to DxfDrawing::parse.
+struct DxfPair
+{
+    long long code = 0;
+    std::string_view value;
+};
+
+// One entity of the entities section: its type (the value of the code 0 group that starts it)
+// and its further groups in file order.
+struct DxfEntity
+{
+    std::string_view type;
+    std::vector<DxfPair> groups;
+
+    // The first group with `code` read as a decimal number; none when there is no such group
+    // or its value is not one.
+    std::optional<double> firstDouble(long long code) const;
+};
+
+struct DxfSegment
+{
+    DxfPoint start;
+    DxfPoint end;
+
+    DxfBounds bounds() const;
+    bool operator==(const DxfSegment &) const = default;
+};
+
+struct DxfCircle
+{
+    DxfPoint center;
+    double radius = 0;
+
+    DxfBounds bounds() const;
+    bool operator==(const DxfCircle &) const = default;
+};
+
+// A circular arc from `startAngle` counter-clockwise to `endAngle`, in degrees of the drawing.
+struct DxfArc
+{
+    DxfPoint center;
+    double radius = 0;
+    double startAngle = 0;
+    double endAngle = 0;
+
+    // The square around the whole circle, whatever part of it the arc covers.
+    DxfBounds bounds() const;
+    bool operator==(const DxfArc &) const = default;
+};
+
+using DxfPrimitive = std::variant<DxfSegment, DxfCircle, DxfArc>;
+
+DxfBounds dxfPrimitiveBounds(const DxfPrimitive &primitive);
+
+// The primitives of a drawing in file order.
+class DxfDrawing
+{
+public:
+    // Reads the text in one pass over its lines; memory grows with the primitives found, not
+    // with the groups. None when the text holds no drawable entity.
+    static std::optional<DxfDrawing> parse(std::string_view text);
+
+    const std::vector<DxfPrimitive> &primitives() const { return m_primitives; }
+    // The smallest rectangle around every primitive's bounds.
+    const DxfBounds &bounds() const { return m_bounds; }
+
+private:
+    friend class DxfPrimitiveCollector;
+
+    std::vector<DxfPrimitive> m_primitives;
+    DxfBounds m_bounds;
+};
+
+// Reads a decimal literal the way the format writes numbers (optional sign, digits, a point,
+// an exponent). Names of special values ("nan", "inf"), hexadecimal and values beyond the
+// range of a double are no numbers; values too small for a double read as zero.
+std::optional<double> parseDxfDecimal(std::string_view text);
+
+// Maps drawing points to image pixels (Y growing downward), with a margin on every side.
+struct DxfTransform
+{
+    static constexpr double margin = 72;
+
+    DxfBounds bounds;
+    double scale = 1;
+
+    // Image x = (x - smallest X) * scale + margin; image y = (largest Y - y) * scale + margin.
+    DxfPoint point(const DxfPoint &drawingPoint) const;
+};
+
+// The image a drawing is rendered into: its pixel size, the transform and the stroke width.
+struct DxfLayout
+{
+    // The longer side of the image, and the least of the shorter one (a long flat drawing
+    // still gets a readable height).
+    static constexpr int longSide = 2400;
+    static constexpr int leastShortSide = 900;
+
+    int width = 0;
+    int height = 0;
+    DxfTransform transform;
+    double strokeWidth = 0;
+
+    // None when the bounds are not finite, have no area, or give no finite positive scale.
+    static std::optional<DxfLayout> forBounds(const DxfBounds &bounds);
+};
+
+// How an arc reaches a painter whose angles run counter-clockwise on screen with Y down, in
+// degrees: the start within [0, 360) and a sweep within (-360, 360); or the whole circle.
+struct DxfArcSweep
+{
+    double startDegrees = 0;
+    double sweepDegrees = 0;
+    bool wholeCircle = false;
+
+    static DxfArcSweep of(const DxfArc &arc);
+};
+
+} // namespace korvane

@@ -1,0 +1,105 @@
+#include "floorplans/import/dxf_rendering.h"
+
+#include "floorplans/floor_plan_import_exception.h"
+#include "floorplans/import/dxf_text.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace korvane {
+namespace {
+
+using testing::dxfArc;
+using testing::dxfEntities;
+using testing::dxfLine;
+
+const QRgb ground = 0xFFF8F5EF;
+
+// Whether the image has ink at a point of a circle around the image's centre.
+bool inkedAtAngle(const QImage &image, double radius, double degrees)
+{
+    const double radians = degrees * std::numbers::pi / 180;
+    const QPoint imagePoint(int(std::lround(image.width() / 2.0 + radius * std::cos(radians))),
+        int(std::lround(image.height() / 2.0 - radius * std::sin(radians))));
+    return qGray(image.pixel(imagePoint)) < qGray(ground) - 60;
+}
+
+TEST(DxfRendering, EncodesTheDrawingAsPngOfItsLayoutSize)
+{
+    const PngImage png = renderDxfDrawing(parseDxfDrawing(dxfEntities({ dxfLine(0, 0, 100, 50) })));
+    EXPECT_EQ(png.width, 2400);
+    EXPECT_EQ(png.height, 1200);
+    const QImage decoded = QImage::fromData(png.bytes, "PNG");
+    ASSERT_EQ(decoded.size(), QSize(2400, 1200));
+    EXPECT_EQ(decoded.pixel(5, 5), ground);
+    // The line runs from (72, 1128) to (2184, 72): its middle is inked.
+    EXPECT_LT(qGray(decoded.pixel(1128, 600)), qGray(ground) - 60);
+}
+
+TEST(DxfRendering, FailuresCarryTheirKindAndText)
+{
+    const struct
+    {
+        QByteArray text;
+        FloorPlanImportFailure kind;
+        QString message;
+    } cases[] = {
+        { dxfEntities({ dxfLine(1, 1, 1, 1) }), FloorPlanImportFailure::unsupportedDxf,
+            QStringLiteral("DXF ne vsebuje podprtih 2D elementov.") },
+        { dxfEntities({ dxfLine(1, 0, 1, 10) }), FloorPlanImportFailure::unsupportedDxf,
+            QStringLiteral("DXF nima veljavnih meja tlorisa.") },
+        { dxfEntities({ dxfLine(-1.7e308, 0, 1.7e308, 1) }),
+            FloorPlanImportFailure::unsupportedDxf,
+            QStringLiteral("DXF nima veljavnih meja tlorisa.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        try {
+            renderDxfDrawing(parseDxfDrawing(c.text));
+            ADD_FAILURE() << "rendered";
+        } catch (const FloorPlanImportException &failure) {
+            EXPECT_EQ(failure.failure(), c.kind);
+            EXPECT_EQ(failure.message(), c.message);
+        }
+    }
+}
+
+TEST(DxfRendering, ArcsRunCounterClockwiseFromStartToEnd)
+{
+    // The circle's bounds make a square image with the centre in its middle; the circle's
+    // radius is 1128 pixels.
+    const double radius = 1128;
+    const struct
+    {
+        double start;
+        double end;
+        QList<double> inked;
+        QList<double> blank;
+    } cases[] = {
+        { 0, 90, { 10, 45, 80 }, { 100, 180, 225, 315 } },
+        { 270, 90, { 0, 300, 60, 280 }, { 100, 180, 260 } },
+        { 90, 0, { 100, 180, 270, 350 }, { 45 } },
+        { 30, 30, { 0, 90, 180, 270 }, {} },
+        { 0, -400, { 330 }, { 300, 10, 180 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.end);
+        const QImage image
+            = paintDxfDrawing(parseDxfDrawing(dxfEntities({ dxfArc(0, 0, 10, c.start, c.end) })));
+        ASSERT_EQ(image.size(), QSize(2400, 2400));
+        for (double degrees : c.inked) {
+            EXPECT_TRUE(inkedAtAngle(image, radius, degrees)) << degrees;
+        }
+        for (double degrees : c.blank) {
+            EXPECT_FALSE(inkedAtAngle(image, radius, degrees)) << degrees;
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane

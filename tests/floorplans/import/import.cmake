@@ -1,0 +1,6 @@
+# The floor-plan import: the DXF reader and renderer and the preparation of image, PDF and
+# DXF files.
+korvane_add_test(NAME floor_plan_import_tests PAINT
+    SOURCES
+        import/dxf_text.h import/dxf_drawing_test.cpp import/dxf_rendering_test.cpp
+    LIBS korvane_floor_plan_import)

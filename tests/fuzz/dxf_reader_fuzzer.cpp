@@ -1,0 +1,60 @@
+// libFuzzer target over the DXF reader: the input as drawing text, read into primitives, laid
+// out and mapped into the image, with every arc's angles brought into the painter's range.
+
+#include "floorplans/import/dxf_drawing.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+using namespace korvane;
+
+void check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void mapPrimitive(const DxfLayout &layout, const DxfPrimitive &primitive)
+{
+    const DxfTransform &transform = layout.transform;
+    if (const auto *segment = std::get_if<DxfSegment>(&primitive)) {
+        const DxfPoint start = transform.point(segment->start);
+        const DxfPoint end = transform.point(segment->end);
+        // Every point of the drawing lands inside the image, give or take rounding.
+        check(start.x >= -1 && start.x <= layout.width + 1 && end.y >= -1
+            && end.y <= layout.height + 1);
+    } else if (const auto *arc = std::get_if<DxfArc>(&primitive)) {
+        const DxfArcSweep sweep = DxfArcSweep::of(*arc);
+        check(sweep.startDegrees >= 0 && sweep.startDegrees < 360);
+        check(std::fabs(sweep.sweepDegrees) <= 360);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const std::optional<DxfDrawing> drawing = DxfDrawing::parse(text);
+    if (!drawing) {
+        return 0;
+    }
+    check(!drawing->primitives().empty());
+    const std::optional<DxfLayout> layout = DxfLayout::forBounds(drawing->bounds());
+    if (!layout) {
+        return 0;
+    }
+    check(layout->width >= DxfLayout::leastShortSide && layout->width <= DxfLayout::longSide);
+    check(layout->height >= DxfLayout::leastShortSide && layout->height <= DxfLayout::longSide);
+    check(layout->strokeWidth >= 1.4 && layout->strokeWidth <= 4);
+    for (const DxfPrimitive &primitive : drawing->primitives()) {
+        mapPrimitive(*layout, primitive);
+    }
+    return 0;
+}
