@@ -12,4 +12,5 @@ korvane_add_library(NAME project_structure
         ${structure_dir}/structure_folder_edits.cpp
         ${structure_dir}/structure_capture_edits.cpp
         ${structure_dir}/structure_measurement_move.cpp
+        ${structure_dir}/viewer_structure_merge.h ${structure_dir}/viewer_structure_merge.cpp
     LIBS korvane_model korvane_base)
