@@ -7,4 +7,7 @@ korvane_add_library(NAME floor_plan_import
     SOURCES
         import/png_image.h import/png_encoding.h import/png_encoding.cpp
         import/dxf_rendering.h import/dxf_rendering.cpp
+        import/prepared_floor_plan.h import/floor_plan_preparations_p.h
+        import/image_floor_plan.cpp import/pdf_floor_plan.cpp import/dxf_floor_plan.cpp
+        import/floor_plan_import_service.h import/floor_plan_import_service.cpp
     LIBS korvane_dxf_reader korvane_base Qt6::Gui Qt6::Pdf Qt6::Concurrent)
