@@ -1,0 +1,85 @@
+#include "cloud/korvane_structure_health.h"
+#include "model/json_type_error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace korvane {
+namespace {
+
+const QString kCompany = QStringLiteral("company-1");
+const QString kProject = QStringLiteral("project-1");
+const QString kSource = QStringLiteral("tarnel-1");
+
+Json synchronizedRecord()
+{
+    return Json::parse(R"({"schemaVersion":1,"projectId":"project-1","companyId":"company-1",
+        "sourceProjectId":"tarnel-1","state":"synchronized","appliedGeneration":5,
+        "receiver":{"enabled":true,"generation":5},
+        "control":{"pending":false,"epoch":3,"acknowledgedEpoch":3,"desiredEnabled":true},
+        "source":{"enabled":true,"generation":5,"deliveredGeneration":5,"controlEpoch":3,
+                  "companyId":"company-1","sourceProjectId":"tarnel-1"},
+        "sourceError":null,"extra":"kept"})");
+}
+
+QString failureOf(const Json &record)
+{
+    try {
+        KorvaneStructureHealth::decode(record, kCompany, kProject, kSource);
+    } catch (const JsonTypeError &) {
+        return QStringLiteral("type");
+    } catch (const FormatException &failure) {
+        return failure.message();
+    }
+    return {};
+}
+
+TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
+{
+    const QString proof = QStringLiteral("Potrditev povezave nima dokazila o prenosu.");
+    const QString foreign = QStringLiteral("Stanje povezave pripada drugemu projektu.");
+    const QString invalid = QStringLiteral("Stanje povezave ni veljavno.");
+    const struct {
+        const char *name;
+        std::function<void(Json &)> change;
+        QString expected;
+    } rows[] = {
+        { "synchronized", [](Json &) {}, {} },
+        { "applied behind", [](Json &r) { r["appliedGeneration"] = 4; }, proof },
+        { "synchronized without source", [](Json &r) { r.erase("source"); }, proof },
+        { "receiving without source", [](Json &r) { r.erase("source"); r["state"] = "receiving"; }, {} },
+        { "disconnected, receiver on", [](Json &r) { r["state"] = "disconnected"; }, proof },
+        { "disconnected, pending", [](Json &r) { r["state"] = "disconnected"; r["receiver"]["enabled"] = false; r["control"]["pending"] = true; }, proof },
+        { "disconnected", [](Json &r) {
+             r["state"] = "disconnected"; r["receiver"]["enabled"] = false;
+             r["control"]["desiredEnabled"] = false; r["source"]["enabled"] = false; }, {} },
+        { "other company", [](Json &r) { r["companyId"] = "x"; }, foreign },
+        { "other sibling project", [](Json &r) { r["sourceProjectId"] = "x"; }, foreign },
+        { "schema 2", [](Json &r) { r["schemaVersion"] = 2; }, foreign },
+        { "unknown state", [](Json &r) { r["state"] = "sleeping"; }, foreign },
+        { "source of other company", [](Json &r) { r["source"]["companyId"] = "x"; }, invalid },
+        { "negative epoch", [](Json &r) { r["control"]["epoch"] = -1; }, invalid },
+        { "last error not text", [](Json &r) { r["state"] = "degraded"; r["sourceError"] = 5; }, QStringLiteral("type") },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Json record = synchronizedRecord();
+        row.change(record);
+        EXPECT_EQ(failureOf(record), row.expected);
+    }
+    const KorvaneStructureHealth health = KorvaneStructureHealth::decode(synchronizedRecord(), kCompany, kProject, kSource);
+    EXPECT_TRUE(health.receiverEnabled);
+    EXPECT_EQ(health.sourceEnabled, true);
+    EXPECT_EQ(health.record["extra"], "kept");
+    EXPECT_EQ(health.message(), u"Zadnja sprememba je prejeta in uporabljena v Korvaneu.");
+    Json pending = synchronizedRecord();
+    pending["state"] = "pending";
+    Json degraded = synchronizedRecord();
+    degraded["state"] = "degraded";
+    EXPECT_EQ(KorvaneStructureHealth::decode(pending, kCompany, kProject, kSource).message(),
+        KorvaneStructureHealth::decode(degraded, kCompany, kProject, kSource).message());
+}
+
+} // namespace
+} // namespace korvane
