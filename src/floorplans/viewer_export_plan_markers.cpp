@@ -6,8 +6,8 @@ namespace korvane {
 
 ViewerExportPlanMarkers viewerExportPlanMarkers(const KorvaneCapture &capture)
 {
-    ViewerFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(capture);
-    return {std::move(projection.doors), std::move(projection.roomAnchors)};
+    const SharedFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(capture);
+    return { projection->doors, projection->roomAnchors };
 }
 
 } // namespace korvane

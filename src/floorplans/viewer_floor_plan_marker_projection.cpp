@@ -3,8 +3,12 @@
 #include "base/failure.h"
 #include "model/korvane_capture.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace korvane {
 
@@ -110,14 +114,91 @@ void Projector::add(const Json &candidate, MarkerSource source)
     }
 }
 
+// Projections of plans with edits, keyed by the identity of what a capture record shares with
+// its copies: the edits data (held weakly, so an entry goes with the last record holding it)
+// and the stored door and room lists (held here, so their addresses cannot be reused while
+// an entry compares against them).
+class FloorPlanProjectionCache
+{
+public:
+    static FloorPlanProjectionCache &instance()
+    {
+        static FloorPlanProjectionCache cache;
+        return cache;
+    }
+
+    SharedFloorPlanMarkerProjection projection(const KorvaneCapture &capture)
+    {
+        const std::weak_ptr<const void> handle = capture.document.floorPlanEdits.dataHandle();
+        QMutexLocker lock(&m_mutex);
+        for (const Entry &entry : m_entries) {
+            if (entry.matches(handle, capture)) {
+                return entry.projection;
+            }
+        }
+        dropReleased();
+        // Merged under the lock, so a record's copies never merge twice on two threads.
+        Entry entry{ handle, storedDoors(capture), capture.tarnelRoomAnchors,
+            std::make_shared<const ViewerFloorPlanMarkerProjection>(
+                projectFloorPlanMarkers(capture, capture.document)) };
+        m_entries.push_back(entry);
+        return entry.projection;
+    }
+
+    int count()
+    {
+        QMutexLocker lock(&m_mutex);
+        dropReleased();
+        return int(m_entries.size());
+    }
+
+private:
+    struct Entry
+    {
+        std::weak_ptr<const void> edits;
+        QList<ViewerTarnelDoor> doors;
+        std::optional<QList<TarnelRoomAnchor>> rooms;
+        SharedFloorPlanMarkerProjection projection;
+
+        bool matches(const std::weak_ptr<const void> &handle, const KorvaneCapture &capture) const
+        {
+            return !edits.owner_before(handle) && !handle.owner_before(edits)
+                && sameList(doors, storedDoors(capture))
+                && rooms.has_value() == capture.tarnelRoomAnchors.has_value()
+                && (!rooms || sameList(*rooms, *capture.tarnelRoomAnchors));
+        }
+    };
+
+    static QList<ViewerTarnelDoor> storedDoors(const KorvaneCapture &capture)
+    {
+        return capture.tarnelDoorPlan ? capture.tarnelDoorPlan->doors : QList<ViewerTarnelDoor>();
+    }
+
+    // Lists are compared by their shared data, not their content: copies of a record share it.
+    template <typename T>
+    static bool sameList(const QList<T> &a, const QList<T> &b)
+    {
+        return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+    }
+
+    void dropReleased()
+    {
+        std::erase_if(m_entries, [](const Entry &entry) { return entry.edits.expired(); });
+    }
+
+    QMutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
 } // namespace
 
-ViewerFloorPlanMarkerProjection projectViewerFloorPlanMarkers(const KorvaneCapture &capture)
+ViewerFloorPlanMarkerProjection projectFloorPlanMarkers(
+    const KorvaneCapture &capture, const MeasurementDocument &document)
 {
     if (capture.kind != KorvaneCaptureKind::floorPlan) {
         return {};
     }
-    const FloorPlanEdits &edits = capture.document.floorPlanEdits;
+    const FloorPlanEdits &edits = document.floorPlanEdits;
     if (edits.isEmpty()) {
         ViewerFloorPlanMarkerProjection stored;
         if (capture.tarnelDoorPlan) {
@@ -145,6 +226,25 @@ ViewerFloorPlanMarkerProjection projectViewerFloorPlanMarkers(const KorvaneCaptu
         projector.add(addition, MarkerSource::addition);
     }
     return projector.take(capture.tarnelRoomAnchors.has_value());
+}
+
+SharedFloorPlanMarkerProjection projectViewerFloorPlanMarkers(const KorvaneCapture &capture)
+{
+    static const SharedFloorPlanMarkerProjection empty =
+        std::make_shared<const ViewerFloorPlanMarkerProjection>();
+    if (capture.kind != KorvaneCaptureKind::floorPlan) {
+        return empty;
+    }
+    if (capture.document.floorPlanEdits.isEmpty()) {
+        return std::make_shared<const ViewerFloorPlanMarkerProjection>(
+            projectFloorPlanMarkers(capture, capture.document));
+    }
+    return FloorPlanProjectionCache::instance().projection(capture);
+}
+
+int cachedFloorPlanMarkerProjectionCount()
+{
+    return FloorPlanProjectionCache::instance().count();
 }
 
 } // namespace korvane

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace korvane {
@@ -32,9 +33,26 @@ struct ViewerFloorPlanMarkerProjection
     bool operator==(const ViewerFloorPlanMarkerProjection &) const = default;
 };
 
+struct MeasurementDocument;
+
+using SharedFloorPlanMarkerProjection = std::shared_ptr<const ViewerFloorPlanMarkerProjection>;
+
 // The projection of a floor-plan capture; the empty projection for any other capture. A plan
-// without edits keeps its stored markers as they are. Markers that the edits delete, or whose
-// merged form the record readers reject, are left out; nothing fails.
-ViewerFloorPlanMarkerProjection projectViewerFloorPlanMarkers(const KorvaneCapture &capture);
+// without edits keeps its stored markers as they are (the lists are shared, no JSON is
+// copied). Markers that the edits delete, or whose merged form the record readers reject, are
+// left out; nothing fails.
+//
+// Projections of plans with edits are merged once and shared: a capture record and every copy
+// of it (same edits data, same door and room lists) get the very same object for as long as
+// the edits data lives anywhere. The cache holds the edits only weakly, so an entry goes with
+// the last record that held them and can never be stale.
+SharedFloorPlanMarkerProjection projectViewerFloorPlanMarkers(const KorvaneCapture &capture);
+
+// The uncached merge of a floor-plan capture's stored markers with `document`'s edits.
+ViewerFloorPlanMarkerProjection projectFloorPlanMarkers(
+    const KorvaneCapture &capture, const MeasurementDocument &document);
+
+// How many projections the cache holds after dropping those of released records.
+int cachedFloorPlanMarkerProjectionCount();
 
 } // namespace korvane

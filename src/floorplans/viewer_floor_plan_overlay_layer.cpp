@@ -9,7 +9,7 @@ namespace korvane {
 
 ViewerFloorPlanOverlayLayer::ViewerFloorPlanOverlayLayer(
     const KorvaneCapture &capture, QSet<QString> measuredIds)
-    : m_projection(projectViewerFloorPlanMarkers(capture))
+    : m_projection(*projectViewerFloorPlanMarkers(capture))
     , m_notes(capture.tarnelTextNotes)
     , m_measuredIds(std::move(measuredIds))
 {

@@ -10,7 +10,7 @@ QHash<QString, QStringList> ViewerWorkspaceFloorPlans::photoCaptureIds(
     const QList<KorvaneCapture> &available, const KorvaneCapture &floorPlan) const
 {
     return viewerTarnelAnchorPhotoCaptureIds(
-        available, floorPlan, projectViewerFloorPlanMarkers(floorPlan).doors);
+        available, floorPlan, projectViewerFloorPlanMarkers(floorPlan)->doors);
 }
 
 WorkspaceCanvasMarkers ViewerWorkspaceFloorPlans::canvasMarkers(const KorvaneCapture &capture,
@@ -20,11 +20,11 @@ WorkspaceCanvasMarkers ViewerWorkspaceFloorPlans::canvasMarkers(const KorvaneCap
     if (capture.kind != KorvaneCaptureKind::floorPlan) {
         return markers;
     }
-    const ViewerFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(capture);
+    const SharedFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(capture);
     markers.markers = viewerFloorPlanLinkMarkers(
-        projection, QSizeF(double(capture.imageWidth), double(capture.imageHeight)));
+        *projection, QSizeF(double(capture.imageWidth), double(capture.imageHeight)));
     const QHash<QString, QStringList> linked =
-        viewerTarnelAnchorPhotoCaptureIds(available, capture, projection.doors);
+        viewerTarnelAnchorPhotoCaptureIds(available, capture, projection->doors);
     for (auto it = linked.cbegin(); it != linked.cend(); ++it) {
         markers.anchorPhotoCaptureIds.insert(it.key(), QSet<QString>(it->cbegin(), it->cend()));
     }

@@ -49,6 +49,9 @@ public:
 
     // True when both hold the very same data (a remap that changed nothing).
     bool sharesDataWith(const FloorPlanEdits &other) const { return m_data == other.m_data; }
+    // A handle on the shared data that does not keep it alive, for caches of values worked out
+    // from it: the entry may go once the handle has expired.
+    std::weak_ptr<const void> dataHandle() const { return m_data; }
 
     bool operator==(const FloorPlanEdits &other) const;
 

@@ -152,12 +152,12 @@ protected:
     {
         FloorPlanMarkerLinks result;
         result.projectedMarkers = [](const KorvaneCapture &plan) {
-            return projectViewerFloorPlanMarkers(plan).doors;
+            return projectViewerFloorPlanMarkers(plan)->doors;
         };
         result.anchorPhotoCaptureIds = [](const QList<KorvaneCapture> &captures,
                                            const KorvaneCapture &plan) {
             return viewerTarnelAnchorPhotoCaptureIds(
-                captures, plan, projectViewerFloorPlanMarkers(plan).doors);
+                captures, plan, projectViewerFloorPlanMarkers(plan)->doors);
         };
         return result;
     }

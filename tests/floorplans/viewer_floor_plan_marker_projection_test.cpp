@@ -67,14 +67,14 @@ TEST(FloorPlanMarkerProjectionTest, PhotosProjectNothing)
     photo.kind = KorvaneCaptureKind::photo;
     photo.tarnelRoomAnchors =
         QList<TarnelRoomAnchor>{ TarnelRoomAnchor::fromJson(roomJson("r1", 1)) };
-    EXPECT_EQ(projectViewerFloorPlanMarkers(photo), ViewerFloorPlanMarkerProjection());
+    EXPECT_EQ(*projectViewerFloorPlanMarkers(photo), ViewerFloorPlanMarkerProjection());
 }
 
 TEST(FloorPlanMarkerProjectionTest, PlanWithoutEditsKeepsItsStoredMarkers)
 {
     const KorvaneCapture plan =
         floorPlan({ doorJson("d1", "door", -90), doorJson("m1", "measure") });
-    const ViewerFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(plan);
+    const ViewerFloorPlanMarkerProjection projection = *projectViewerFloorPlanMarkers(plan);
     EXPECT_EQ(projection.doors, plan.tarnelDoorPlan->doors);
     EXPECT_EQ(projection.doors[0].json["rotation"], -90.0);
     EXPECT_FALSE(projection.roomAnchors.has_value());
@@ -91,7 +91,7 @@ TEST(FloorPlanMarkerProjectionTest, EditsDeletePatchAddAndNormalise)
         edits(Json::array({ addition, roomJson("r7", 7) }),
             Json{ { "d2", Json{ { "deleted", true } } }, { "d3", Json{ { "label", "Glavna" } } } },
             Json::array({ source, doorJson("d2") })));
-    const ViewerFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(plan);
+    const ViewerFloorPlanMarkerProjection projection = *projectViewerFloorPlanMarkers(plan);
     EXPECT_EQ(doorIds(projection),
         QStringList({ QStringLiteral("d1"), QStringLiteral("d3"), QStringLiteral("m9") }));
     EXPECT_EQ(projection.doors[0].json["sizeFraction"], 1.0);
@@ -114,10 +114,47 @@ TEST(FloorPlanMarkerProjectionTest, RejectedMergedMarkerIsLeftOutEverywhere)
         { "photoCaptureIds", Json::array({ std::string(121, 'p') }) } };
     const KorvaneCapture plan = floorPlan({ doorJson("d1") },
         edits(Json::array({ doorJson("m1", "measure"), rejected }), Json::object()));
-    const ViewerFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(plan);
+    const ViewerFloorPlanMarkerProjection projection = *projectViewerFloorPlanMarkers(plan);
     EXPECT_EQ(doorIds(projection), QStringList({ QStringLiteral("d1"), QStringLiteral("m1") }));
     EXPECT_FALSE(projection.markerJsonById.contains(QStringLiteral("m2")));
     EXPECT_EQ(projection.editedMarkerIds, QSet<QString>{ QStringLiteral("m1") });
+}
+
+TEST(FloorPlanMarkerProjectionTest, RecordAndItsCopiesShareOneProjectionWhileTheyLive)
+{
+    const int before = cachedFloorPlanMarkerProjectionCount();
+    {
+        const KorvaneCapture plan = floorPlan({ doorJson("d1") },
+            edits(Json::array({ doorJson("m1", "measure") }), Json::object()));
+        const KorvaneCapture renamed = plan.copyWith({ .photoName = QStringLiteral("Tloris") });
+        const SharedFloorPlanMarkerProjection first = projectViewerFloorPlanMarkers(plan);
+        EXPECT_EQ(projectViewerFloorPlanMarkers(plan), first);
+        EXPECT_EQ(projectViewerFloorPlanMarkers(renamed), first);
+        EXPECT_EQ(cachedFloorPlanMarkerProjectionCount(), before + 1);
+
+        // A changed record is a new record with a projection of its own.
+        KorvaneCapture moved = plan;
+        moved.tarnelDoorPlan->doors[0] = ViewerTarnelDoor::fromJson(doorJson("d1", "door", 45));
+        const SharedFloorPlanMarkerProjection other = projectViewerFloorPlanMarkers(moved);
+        EXPECT_NE(other, first);
+        EXPECT_EQ(other->doors[0].json["rotation"], 45.0);
+        const KorvaneCapture reedited = plan.copyWith({ .document = plan.document.copyWith(
+            { .floorPlanEdits = FloorPlanEdits::fromJson(edits(Json::array(), Json::object(
+                { { "d1", Json{ { "label", "Vhod" } } } }))) }) });
+        EXPECT_NE(projectViewerFloorPlanMarkers(reedited), first);
+        EXPECT_EQ(projectViewerFloorPlanMarkers(reedited)->doors[0].json["label"], "Vhod");
+    }
+    // Released records leave the cache; the projection handed out stays valid on its own.
+    EXPECT_EQ(cachedFloorPlanMarkerProjectionCount(), before);
+}
+
+TEST(FloorPlanMarkerProjectionTest, UncachedMergeTakesTheGivenDocument)
+{
+    const KorvaneCapture plan = floorPlan({ doorJson("d1") });
+    const MeasurementDocument edited = plan.document.copyWith({ .floorPlanEdits =
+            FloorPlanEdits::fromJson(edits(Json::array(), Json{ { "d1", Json{ { "deleted", true } } } })) });
+    EXPECT_TRUE(projectFloorPlanMarkers(plan, edited).doors.isEmpty());
+    EXPECT_EQ(projectViewerFloorPlanMarkers(plan)->doors.size(), 1);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(ViewerFloorPlanOverlayLayer, RoomsAndNotesLieBelowTheMarkers)
 TEST(ViewerFloorPlanOverlayLayer, LinkMarkersCarryTheDoorCaptions)
 {
     const QList<FloorPlanLinkMarker> markers =
-        viewerFloorPlanLinkMarkers(projectViewerFloorPlanMarkers(floorPlan()), QSizeF(800, 600));
+        viewerFloorPlanLinkMarkers(*projectViewerFloorPlanMarkers(floorPlan()), QSizeF(800, 600));
     ASSERT_EQ(markers.size(), 2);
     EXPECT_EQ(markers[0].center, QPointF(200, 180));
     EXPECT_TRUE(markers[0].captionRect.has_value());
