@@ -11,7 +11,11 @@
 #include "workspace/korvane_workspace_page.h"
 #include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/layout/workspace_screen.h"
+#include "workspace/workspace_floor_plan_destination_picker.h"
+#include "workspace/workspace_floor_plan_marker_dialog.h"
+#include "workspace/workspace_floor_plan_targets.h"
 #include "workspace/workspace_seams.h"
+#include "workspace/workspace_structure_edits.h"
 
 namespace korvane {
 
@@ -40,6 +44,10 @@ KorvaneWorkspaceController::KorvaneWorkspaceController(
     fillIn(m_seams.reviewController);
     fillIn(m_seams.floorPlans);
     fillIn(m_seams.photoActions);
+    fillIn(m_seams.structureEdits);
+    fillIn(m_seams.floorPlanTargets);
+    fillIn(m_seams.floorPlanMarkerDialog);
+    fillIn(m_seams.floorPlanDestinationPicker);
     m_selection = std::make_unique<CaptureSelectionController>(
         *m_page, m_state, *m_seams.sourceReader, *m_seams.archive, *m_seams.review);
     m_navigation = std::make_unique<CaptureNavigationController>(*m_page, m_state, *m_selection,

@@ -20,11 +20,15 @@ class CaptureSourceReader;
 class KorvaneWorkspaceController;
 class WorkspaceArchiveProjection;
 class WorkspaceCanvasComposition;
+class WorkspaceFloorPlanDestinationPicker;
+class WorkspaceFloorPlanMarkerDialog;
+class WorkspaceFloorPlanTargets;
 class WorkspaceHomeSections;
 class WorkspaceLayoutController;
 class WorkspaceMeasuredAnchors;
 class WorkspacePage;
 class WorkspaceReviewActivation;
+class WorkspaceStructureEdits;
 
 // What the workspace is given by later subsystems; each empty member does nothing (nothing
 // archived, no review, no home sections, no measured anchors, no floor plans, no photo
@@ -39,6 +43,13 @@ struct KorvaneWorkspaceSeams
     std::unique_ptr<WorkspaceReviewController> reviewController;
     std::unique_ptr<WorkspaceFloorPlans> floorPlans;
     std::unique_ptr<WorkspacePhotoActions> photoActions;
+    // What the placement of photos on floor plans needs: the structure edits (none start by
+    // default), the floor plans' targets and markers (none), the marker dialog and the
+    // destination picker (both give nothing).
+    std::unique_ptr<WorkspaceStructureEdits> structureEdits;
+    std::unique_ptr<WorkspaceFloorPlanTargets> floorPlanTargets;
+    std::unique_ptr<WorkspaceFloorPlanMarkerDialog> floorPlanMarkerDialog;
+    std::unique_ptr<WorkspaceFloorPlanDestinationPicker> floorPlanDestinationPicker;
     // Adds the main window's parts made above the workspace (the export menu) when the window
     // is made.
     std::function<void(WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
@@ -77,6 +88,8 @@ public:
     WorkspaceArchiveProjection &archive() const;
     WorkspaceLayoutController *layout() const { return m_layout.get(); }
     WorkspaceState &state() { return m_state; }
+    // What later subsystems gave the workspace, each filled in with its default.
+    const KorvaneWorkspaceSeams &seams() const { return m_seams; }
     WorkspacePage &page() const { return *m_page; }
     // What the centre of the workspace shows (WorkspacePhotoArea builds from it).
     WorkspaceCanvasComposition &composition() const { return *m_composition; }

@@ -2,6 +2,7 @@
 
 #include "canvas/prepared_photo_links.h"
 #include "model/korvane_capture.h"
+#include "model/normalized_point.h"
 #include "shell/settings/viewer_floor_plan_preferences.h"
 
 #include <QHash>
@@ -27,11 +28,19 @@ struct WorkspaceFloorPlanContext
     bool operator==(const WorkspaceFloorPlanContext &) const = default;
 };
 
-// A measurement target of an interactive floor plan.
+// A hit target of an interactive floor plan: a photo-link marker, or a door-plan entry of the
+// sibling program (`door`). It accepts photos when it is a photo-link marker or an entry that
+// the plan's own door plan lists.
 struct WorkspaceFloorPlanTarget
 {
     QString id;
+    NormalizedPoint position;
+    QString label;
+    bool door = false;
+    QStringList photoCaptureIds; // the linked photos
     bool acceptsPhotos = false;
+
+    bool operator==(const WorkspaceFloorPlanTarget &) const = default;
 };
 
 // What the page hands the floating floor plan over the photo view.

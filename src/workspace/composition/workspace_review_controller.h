@@ -42,6 +42,8 @@ public:
     virtual bool missingVisible() const { return false; }
     virtual bool canWrite() const { return false; }
     virtual bool canEditPresentation() const { return false; }
+    // A review write is in flight, or a draft of the current review is open.
+    virtual bool hasPendingInteraction() const { return false; }
 
     // What the canvas draws of the review of `capture`: the requests and comments shown, and
     // the document lines hidden (`pageHidden`, the lines the user hid, plus the lines an open
