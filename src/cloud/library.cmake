@@ -1,5 +1,6 @@
 # The owner's cloud library: records and their readers, the load issues, the assembly of a
-# library, and the two decoders of the backend's catalog and link health.
+# library, the load scope, the atomic cache writes and the library cache, and the two
+# decoders of the backend's catalog and of live-link health.
 list(APPEND cloud_sources
     library/cloud_row_reading_p.h library/cloud_row_reading.cpp
     library/viewer_cloud_preview_metadata.h library/viewer_cloud_preview_metadata.cpp
@@ -10,5 +11,8 @@ list(APPEND cloud_sources
     library/viewer_cloud_project.h library/viewer_cloud_project.cpp
     library/viewer_cloud_load_issue.h library/viewer_cloud_load_issue.cpp
     library/viewer_cloud_library.h library/viewer_cloud_library.cpp
+    library/viewer_cloud_load_scope.h library/viewer_cloud_load_scope.cpp
+    library/viewer_cloud_cache_writes.h library/viewer_cloud_cache_writes.cpp
+    library/viewer_cloud_library_cache.h library/viewer_cloud_library_cache.cpp
     korvane_sync_catalog.h korvane_sync_catalog.cpp
     korvane_structure_health.h korvane_structure_health.cpp)
