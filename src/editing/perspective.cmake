@@ -11,6 +11,7 @@ korvane_part_sources(
     perspective/ultra_wide_hint.h perspective/ultra_wide_hint.cpp
     perspective/edge_guide_fit.h perspective/edge_guide_fit.cpp
     perspective/photo_edge_guide.h perspective/photo_edge_guide.cpp
+    perspective/perspective_line_rules.h perspective/perspective_line_rules.cpp
     perspective/photo_edge_guide_detector.h perspective/photo_edge_guide_detector.cpp
     perspective/viewer_perspective_geometry.h perspective/viewer_perspective_geometry.cpp
     perspective/photo_perspective_service.h perspective/photo_perspective_service.cpp

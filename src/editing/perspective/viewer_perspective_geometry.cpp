@@ -1,6 +1,7 @@
 #include "editing/perspective/viewer_perspective_geometry.h"
 
 #include "base/failure.h"
+#include "editing/perspective/perspective_line_rules.h"
 #include "model/measurement_document.h"
 #include "model/photo_perspective_correction.h"
 
@@ -57,18 +58,6 @@ double movement(
 double pixelDistance(const NormalizedPoint &p, const NormalizedPoint &q, int width, int height)
 {
     return std::hypot((p.x - q.x) * width, (p.y - q.y) * height);
-}
-
-bool isEligible(const MeasurementDocument &document, const MeasurementLine &line,
-    const QSet<QString> &hiddenLineIds, const std::optional<QString> &selectedLineId)
-{
-    auto isLockedNode = [&](const std::optional<QString> &nodeId) {
-        return nodeId && document.lockedNodeIds.count(*nodeId) > 0;
-    };
-    return !hiddenLineIds.contains(line.id) && (!selectedLineId || *selectedLineId == line.id)
-        && !line.isLocked && line.isVisible && document.isLayerVisible(line.layerId)
-        && !document.isLayerLocked(line.layerId) && !isLockedNode(line.startNodeId)
-        && !isLockedNode(line.endNodeId);
 }
 
 // Collects the turned lines of an alignment and builds the checked result.
@@ -240,7 +229,7 @@ MeasurementDocument ViewerPerspectiveGeometry::alignKorvanes(const MeasurementDo
     AlignedLines aligned(document);
     for (size_t index = 0; index < document.lines.size(); ++index) {
         const MeasurementLine &line = document.lines[index];
-        if (!isEligible(document, line, hiddenLineIds, selectedLineId)) {
+        if (!isPerspectiveLineInScope(document, line, hiddenLineIds, selectedLineId)) {
             continue;
         }
         const NormalizedPoint planeStart = mapToPlane(line.start);
@@ -290,13 +279,12 @@ MeasurementDocument ViewerPerspectiveGeometry::alignToEdgeGuides(
     AlignedLines aligned(document);
     for (size_t index = 0; index < document.lines.size(); ++index) {
         const MeasurementLine &line = document.lines[index];
-        if (!isEligible(document, line, hiddenLineIds, selectedLineId)) {
+        if (!isPerspectiveLineInScope(document, line, hiddenLineIds, selectedLineId)) {
             continue;
         }
         const double dx = (line.end.x - line.start.x) * width;
         const double dy = (line.end.y - line.start.y) * height;
-        const PhotoEdgeAxis axis =
-            std::abs(dx) >= std::abs(dy) ? PhotoEdgeAxis::horizontal : PhotoEdgeAxis::vertical;
+        const PhotoEdgeAxis axis = photoEdgeAxisOf(line, imageWidth, imageHeight);
         // A selected line takes the only guide whatever its axis.
         const bool anyAxis = selectedLineId && guides.size() == 1;
         const auto guide = std::find_if(guides.begin(), guides.end(),
