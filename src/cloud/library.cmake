@@ -1,5 +1,5 @@
 # The owner's cloud library: records and their readers, the load issues, the assembly of a
-# library, the load scope, the atomic cache writes and the library cache, and the two
+# library, the load scope, the atomic cache writes, the library and lifecycle caches, and the two
 # decoders of the backend's catalog and of live-link health.
 list(APPEND cloud_sources
     library/cloud_row_reading_p.h library/cloud_row_reading.cpp
@@ -14,5 +14,7 @@ list(APPEND cloud_sources
     library/viewer_cloud_load_scope.h library/viewer_cloud_load_scope.cpp
     library/viewer_cloud_cache_writes.h library/viewer_cloud_cache_writes.cpp
     library/viewer_cloud_library_cache.h library/viewer_cloud_library_cache.cpp
+    library/viewer_project_lifecycle.h library/viewer_project_lifecycle.cpp
+    library/viewer_lifecycle_cache.h library/viewer_lifecycle_cache.cpp
     korvane_sync_catalog.h korvane_sync_catalog.cpp
     korvane_structure_health.h korvane_structure_health.cpp)

@@ -1,0 +1,103 @@
+#include "cloud/library/viewer_lifecycle_cache.h"
+
+#include "base/files.h"
+#include "cloud/library/viewer_cloud_cache_writes.h"
+#include "cloud/library/viewer_cloud_library_cache.h"
+#include "cloud/library/viewer_cloud_load_scope.h"
+#include "platform/file_lock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kLockPollMilliseconds = 10; // between tries while another window holds the lock
+
+void setAsideDamaged(const QString &file)
+{
+    const QString aside = file + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    QFile::rename(file, aside);
+}
+
+// Takes the exclusive lock on the lock file, waiting while another window holds it.
+void lockExclusively(FileLock &lock, const QString &lockFile)
+{
+    const std::filesystem::path path(lockFile.toStdU16String());
+    for (;;) {
+        switch (lock.tryLock(path)) {
+        case FileLock::Outcome::locked:
+            return;
+        case FileLock::Outcome::heldElsewhere:
+            QThread::msleep(kLockPollMilliseconds);
+            break;
+        case FileLock::Outcome::failed:
+            throw FileException(FileFailure::createFailed,
+                QStringLiteral("Could not lock %1.").arg(lockFile));
+        }
+    }
+}
+
+} // namespace
+
+QString lifecycleCacheFile(const QString &cacheRoot, const QString &accountId)
+{
+    return joinPath(cloudAccountCacheFolder(cacheRoot, accountId), QStringLiteral("lifecycle-v1.json"));
+}
+
+QList<ViewerProjectLifecycle> readLifecycleCache(const QString &cacheRoot, const QString &accountId)
+{
+    const QString file = lifecycleCacheFile(cacheRoot, accountId);
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        return {};
+    }
+    QFile handle(file);
+    if (!handle.open(QIODevice::ReadOnly)) {
+        throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(file));
+    }
+    try {
+        if (info.size() > kMaxLifecycleCacheBytes) {
+            throw FormatException(QStringLiteral("Lifecycle cache is too large."));
+        }
+        return decodeViewerLifecycle(parseJson(handle.readAll()), accountId);
+    } catch (const FormatException &) {
+        handle.close();
+        setAsideDamaged(file);
+        return {};
+    }
+}
+
+QFuture<QList<ViewerProjectLifecycle>> mergeLifecycleCache(const QString &cacheRoot,
+    const QString &accountId, std::shared_ptr<ViewerCloudLibraryLoadScope> scope,
+    const QList<ViewerProjectLifecycle> &fresh)
+{
+    QString file;
+    try {
+        file = lifecycleCacheFile(cacheRoot, accountId);
+    } catch (...) {
+        return failedFuture<QList<ViewerProjectLifecycle>>(std::current_exception());
+    }
+    const QString lockFile = file + QStringLiteral(".lock");
+    return serializeAtomicCacheWrite<QList<ViewerProjectLifecycle>>(lockFile,
+        [cacheRoot, accountId, scope, fresh, file, lockFile] {
+            createCacheFolder(QFileInfo(file).absolutePath());
+            FileLock lock; // released when it goes, also after a failure
+            lockExclusively(lock, lockFile);
+            scope->requireCurrentFromWorker();
+            const QList<ViewerProjectLifecycle> merged =
+                mergeViewerLifecycleRows(readLifecycleCache(cacheRoot, accountId), fresh);
+            scope->requireCurrentFromWorker();
+            const QString text =
+                QString::fromUtf8(writeJsonBytes(encodeViewerLifecycle(merged, accountId)));
+            writeStringAtomically(file, text).waitForFinished();
+            lock.unlock();
+            scope->requireCurrentFromWorker();
+            return merged;
+        });
+}
+
+} // namespace korvane
