@@ -74,6 +74,30 @@ QFuture<Json> BackendClient::rpc(const QString &name, const Json &parameters,
     return promise.future();
 }
 
+QFuture<Json> BackendClient::selectRows(const QString &table, const QUrlQuery &query,
+    const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request;
+    request.path = QStringLiteral("/rest/v1/") + encodedSegment(table);
+    request.query = query;
+    request.headers.append({ QByteArrayLiteral("Authorization"), bearerHeader(accessToken) });
+    request.timeout = timeout;
+    SharedPromise<Json> promise;
+    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(backendRestFailureOf(reply));
+                return;
+            }
+            promise.resolve(backendJsonOf(reply));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
 QFuture<void> BackendClient::uploadObject(
     const ObjectUpload &upload, const QString &accessToken, std::chrono::milliseconds timeout)
 {

@@ -31,6 +31,11 @@ public:
     QFuture<Json> rpc(const QString &name, const Json &parameters, const QString &accessToken,
         std::chrono::milliseconds timeout);
 
+    // Reads rows of public.<table> that the token's user may see, with the query's select,
+    // order, limit and offset; gives the JSON array. Refusals fail with BackendRestFailure.
+    QFuture<Json> selectRows(const QString &table, const QUrlQuery &query,
+        const QString &accessToken, std::chrono::milliseconds timeout);
+
     struct ObjectUpload
     {
         QString bucket;

@@ -85,6 +85,33 @@ public:
     void setStorageHttpClientFactory(std::function<std::unique_ptr<BackendHttp>()> factory);
     bool hasStorageHttpClient() const { return m_storageHttpClient != nullptr; }
 
+    // The owner's library (supabase_viewer_cloud_transport_library.cpp). Each requires a
+    // signed-in user; a call that outlives its user fails with ViewerCloudLoadException
+    // (signInRequired). Procedures a backend lacks ("PGRST202", "42883") give none and are not
+    // asked again by this transport.
+    static constexpr auto kCatalogTimeout = std::chrono::seconds(15);
+    static constexpr auto kHistoryTimeout = std::chrono::seconds(15);
+    static constexpr auto kBestEffortListTimeout = std::chrono::seconds(3);
+    // Table reads, lifecycle calls and archive writes must not hang a shared load for good.
+    static constexpr auto kLibraryCallTimeout = std::chrono::seconds(60);
+    static constexpr int kBackupPageRows = 500;
+    static constexpr int kArchivePageRows = 1000;
+    QFuture<std::optional<Json>> loadCurrentCatalog(std::optional<qint64> knownGeneration);
+    QFuture<QList<Json>> listBackupRows();
+    QFuture<QList<Json>> listArchiveRows();
+    QFuture<QList<Json>> listHeadRows();
+    // Best effort within 3 s: none on any failure.
+    QFuture<std::optional<QList<Json>>> loadPreviewRowsBestEffort();
+    QFuture<std::optional<QList<Json>>> loadProjectCardImageRowsBestEffort();
+    QFuture<std::optional<Json>> loadProjectLifecycleRows();
+    // "trash", "restore" or "archive_set" of one row; another action is an ArgumentFailure.
+    QFuture<Json> mutateProjectLifecycle(const QString &action, const Json &parameters);
+    QFuture<void> setArchiveRow(const QString &itemId, const QString &projectId,
+        const QString &itemType, bool archived);
+    QFuture<std::optional<QList<Json>>> loadProjectHistoryRows(
+        const std::optional<QString> &beforeCreatedAt, const std::optional<QString> &beforeId,
+        const QString &projectId);
+
     // Flags about optional backend procedures, each owned by the part that reads it.
     bool lifecycleUnavailable = false;
     bool catalogAvailable = true;
@@ -105,6 +132,12 @@ private:
     SupabaseViewerCloudTransport(std::unique_ptr<BackendClient> client, QString sessionKey,
         std::unique_ptr<ViewerSessionStorage> storage,
         std::unique_ptr<SecureGotrueAsyncStorage> verifierStorage);
+
+    // A procedure call as the signed-in user, bound to that user: the result of a call whose
+    // user changed meanwhile fails with ViewerCloudLoadException (signInRequired).
+    QFuture<Json> userRpc(const QString &name, const Json &parameters, std::chrono::milliseconds timeout);
+    QFuture<QList<Json>> listTableRows(const QString &table, const QString &order, int pageRows);
+    QFuture<std::optional<QList<Json>>> listRowsBestEffort(const QString &procedure, bool *supported);
 
     void restoreStoredSession();
     void handleAuthEvent(const BackendAuthEvent &event);

@@ -1,5 +1,6 @@
 #include "cloud/viewer_cloud_service.h"
 
+#include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 
 namespace korvane {
@@ -9,6 +10,7 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
     : ViewerCloudGateway(parent)
     , m_transport(std::move(transport))
     , m_cacheRoot(std::move(cacheRoot))
+    , m_library(std::make_unique<ViewerCloudLibraryLoader>(*m_transport, m_cacheRoot))
 {
     connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
         &ViewerCloudGateway::signInChanged);
@@ -49,6 +51,11 @@ QFuture<void> ViewerCloudService::signOut()
     return m_transport->signOut();
 }
 
+void ViewerCloudService::invalidateLibraryLoads()
+{
+    m_library->invalidateLibraryLoads();
+}
+
 QFuture<bool> ViewerCloudService::isViewerAdmin()
 {
     return m_transport->isViewerAdmin();
@@ -56,8 +63,9 @@ QFuture<bool> ViewerCloudService::isViewerAdmin()
 
 void ViewerCloudService::releaseResources()
 {
-    // The team service, opened shared projects and library scopes come with their parts; the
-    // transport goes last.
+    // The team service and opened shared projects come with their parts; the library's scopes
+    // go before the transport, which goes last.
+    m_library->dispose();
     m_transport->dispose();
 }
 

@@ -11,6 +11,7 @@
 namespace korvane {
 
 class SupabaseViewerCloudTransport;
+class ViewerCloudLibraryLoader;
 
 // The one facade of the cloud: the rest of the app reaches the backend only through it and
 // its transport, which it owns. It reports the transport's account changes and names the root
@@ -36,15 +37,20 @@ public:
     QFuture<void> signOut();
     QFuture<bool> isViewerAdmin();
 
+    // The signed-in owner's cloud library: its loads, lifecycle and caches. The home screen
+    // and the refresh cycle reach the library through it.
+    ViewerCloudLibraryLoader &library() { return *m_library; }
+
 protected:
     void releaseResources() override;
 
 private:
-    // Cancels the library loads in flight; the library bookkeeping is not built yet.
-    void invalidateLibraryLoads() { }
+    // Forgets the verified catalog and invalidates the library loads in flight.
+    void invalidateLibraryLoads();
 
     std::unique_ptr<SupabaseViewerCloudTransport> m_transport;
     std::function<QString()> m_cacheRoot;
+    std::unique_ptr<ViewerCloudLibraryLoader> m_library;
 };
 
 } // namespace korvane

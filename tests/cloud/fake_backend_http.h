@@ -5,6 +5,7 @@
 #include "cloud/cloud_future.h"
 
 #include <QHash>
+#include <QTimer>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ public:
     QHash<QString, Handler> routes;
     QList<BackendHttpRequest> requests;
     bool closed = false;
+    // Answers on a later turn of the event loop, as a network would, instead of at once.
+    bool deferReplies = false;
 
     QFuture<BackendHttpReply> send(const BackendHttpRequest &request) override
     {
@@ -28,6 +31,17 @@ public:
         const auto route = routes.constFind(QString::fromLatin1(request.method) + u' ' + request.path);
         if (route == routes.constEnd()) {
             return QtFuture::makeReadyFuture(BackendHttpReply { 404, QByteArray() });
+        }
+        if (deferReplies) {
+            SharedPromise<BackendHttpReply> promise;
+            QTimer::singleShot(0, [promise, handler = *route, request] {
+                try {
+                    promise.resolve(handler(request));
+                } catch (...) {
+                    promise.fail(std::current_exception());
+                }
+            });
+            return promise.future();
         }
         try {
             return QtFuture::makeReadyFuture((*route)(request));

@@ -101,6 +101,80 @@ QHash<QString, ViewerCloudProjectCardImageSelection> decodeProjectCardImageSelec
     return selections;
 }
 
+QList<ViewerCloudBackup> decodeBackupsWithPreviews(
+    const QList<Json> &backupRows, const QList<Json> &previewRows, const QString &ownerId)
+{
+    if (previewRows.size() > kMaxLibraryBackupRows) {
+        fail("Cloud preview catalog is too large.");
+    }
+    QList<ViewerCloudBackup> backups = decodeBackups(backupRows, ownerId);
+    QHash<QString, qsizetype> indexById;
+    for (qsizetype index = 0; index < backups.size(); ++index) {
+        indexById.insert(backups[index].id, index);
+    }
+    for (const Json &row : previewRows) {
+        const Json &backupId = requireObject(row).contains("backup_id") ? row["backup_id"] : Json();
+        const auto found = backupId.is_string()
+            ? indexById.constFind(qStringFromJson(backupId)) : indexById.cend();
+        if (found == indexById.cend()) {
+            fail("Cloud preview references a missing revision.");
+        }
+        ViewerCloudBackup &backup = backups[*found];
+        if (backup.preview) {
+            fail("Cloud preview is duplicated.");
+        }
+        backup.preview = ViewerCloudPreviewMetadata::fromJson(row, ownerId, backup);
+    }
+    return backups;
+}
+
+QList<ViewerCloudBackup> attachCachedPreviews(const QList<ViewerCloudBackup> &backups,
+    const std::optional<ViewerCloudLibrary> &cached, const QString &ownerId)
+{
+    if (!cached) {
+        return backups;
+    }
+    QHash<QString, ViewerCloudPreviewMetadata> previews;
+    for (const auto *list : { &cached->projects, &cached->archivedProjects }) {
+        for (const ViewerCloudProject &project : *list) {
+            for (const ViewerCloudBackup &backup : project.backups) {
+                if (backup.preview) {
+                    previews.insert(backup.id, *backup.preview);
+                }
+            }
+        }
+    }
+    try {
+        QList<ViewerCloudBackup> attached = backups;
+        for (ViewerCloudBackup &backup : attached) {
+            const auto found = previews.constFind(backup.id);
+            if (found != previews.cend()) {
+                backup.preview = ViewerCloudPreviewMetadata::fromJson(found->toCacheJson(), ownerId, backup);
+            }
+        }
+        return attached;
+    } catch (...) {
+        return backups;
+    }
+}
+
+QHash<QString, ViewerCloudProjectCardImageSelection> cachedCardImageSelections(
+    const std::optional<ViewerCloudLibrary> &cached, const QSet<QString> &projectIds)
+{
+    QHash<QString, ViewerCloudProjectCardImageSelection> selections;
+    if (!cached) {
+        return selections;
+    }
+    for (const auto *list : { &cached->projects, &cached->archivedProjects }) {
+        for (const ViewerCloudProject &project : *list) {
+            if (project.cardImageSelection && projectIds.contains(project.projectId)) {
+                selections.insert(project.projectId, *project.cardImageSelection);
+            }
+        }
+    }
+    return selections;
+}
+
 ViewerCloudLibrary buildLibrary(const QList<ViewerCloudArchiveItem> &archiveItems,
     const QList<ViewerCloudBackup> &backups, const QList<ViewerCloudProjectHead> &heads,
     const QHash<QString, ViewerCloudProjectCardImageSelection> &cardImageSelectionsByProject,

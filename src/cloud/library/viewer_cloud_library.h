@@ -48,6 +48,17 @@ QHash<QString, ViewerCloudProjectCardImageSelection> decodeProjectCardImageSelec
     const QList<Json> &rows, const QList<ViewerCloudBackup> &backups, const QString &ownerId,
     bool allowMissingSourceBackup);
 
+// Revisions with their published previews attached: at most 2,000 preview rows, each naming
+// one decoded revision, at most one per revision.
+QList<ViewerCloudBackup> decodeBackupsWithPreviews(
+    const QList<Json> &backupRows, const QList<Json> &previewRows, const QString &ownerId);
+// The revisions given the previews a cached library knows for them: all or nothing.
+QList<ViewerCloudBackup> attachCachedPreviews(const QList<ViewerCloudBackup> &backups,
+    const std::optional<ViewerCloudLibrary> &cached, const QString &ownerId);
+// The card-image selections a cached library holds for the given projects.
+QHash<QString, ViewerCloudProjectCardImageSelection> cachedCardImageSelections(
+    const std::optional<ViewerCloudLibrary> &cached, const QSet<QString> &projectIds);
+
 // Assembles a library from decoded rows (see ViewerCloudLibrary).
 ViewerCloudLibrary buildLibrary(const QList<ViewerCloudArchiveItem> &archiveItems,
     const QList<ViewerCloudBackup> &backups, const QList<ViewerCloudProjectHead> &heads,
