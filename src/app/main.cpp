@@ -9,6 +9,7 @@
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
 #include "workspace/export/workspace_exports.h"
+#include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/window/workspace_editing_window.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
                 { .markerProjector = korvane::viewerExportPlanMarkers,
                     .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });
             korvane::useWorkspaceEditing(seams);
+            korvane::useWorkspaceImports(seams);
         });
     korvane::useViewerDialogs(services);
     korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),

@@ -164,4 +164,16 @@ bool KorvaneWorkspaceController::canMutateCloudProject() const
     return m_selection->canMutateCloudProject();
 }
 
+void KorvaneWorkspaceController::addLinkedPhotoToFloorPlan(
+    const QString &path, const NormalizedPoint &point)
+{
+    m_seams.photoActions->addLinkedPhotoToFloorPlan(path, point);
+}
+
+void KorvaneWorkspaceController::importDroppedPhoto(
+    const QString &path, const PagePhotoDropTarget &target)
+{
+    m_seams.photoActions->importDroppedPhoto(path, target);
+}
+
 } // namespace korvane

@@ -108,6 +108,9 @@ public:
     QWidget *createView(KorvaneViewerPage &page) override;
     void refreshView() override;
     bool isPresenting() const override;
+    // Dropped photos go to the photo actions' imports.
+    void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point) override;
+    void importDroppedPhoto(const QString &path, const PagePhotoDropTarget &target) override;
 
 private:
     std::unique_ptr<WorkspacePage> m_page;

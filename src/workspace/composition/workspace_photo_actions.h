@@ -2,6 +2,7 @@
 
 #include "model/normalized_point.h"
 #include "model/viewer_project_package.h"
+#include "shell/page/page_hooks.h"
 #include "workspace/composition/workspace_floor_plans.h"
 
 #include <QString>
@@ -59,6 +60,18 @@ public:
         Q_UNUSED(spaceId);
     }
     virtual void importFloorPlanToCloudProject() { }
+    // A photo file dropped on the project tree's folder or space, and on a point of the open
+    // floor plan.
+    virtual void importDroppedPhoto(const QString &path, const PagePhotoDropTarget &target)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(target);
+    }
+    virtual void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(point);
+    }
 };
 
 } // namespace korvane
