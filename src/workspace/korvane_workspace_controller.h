@@ -7,6 +7,10 @@
 #include "workspace/composition/workspace_photo_actions.h"
 #include "workspace/composition/workspace_review_controller.h"
 #include "workspace/layout/workspace_parts.h"
+#include "workspace/workspace_floor_plan_destination_picker.h"
+#include "workspace/workspace_floor_plan_marker_dialog.h"
+#include "workspace/workspace_floor_plan_targets.h"
+#include "workspace/workspace_structure_edits.h"
 #include "workspace/workspace_state.h"
 
 #include <functional>
@@ -20,15 +24,11 @@ class CaptureSourceReader;
 class KorvaneWorkspaceController;
 class WorkspaceArchiveProjection;
 class WorkspaceCanvasComposition;
-class WorkspaceFloorPlanDestinationPicker;
-class WorkspaceFloorPlanMarkerDialog;
-class WorkspaceFloorPlanTargets;
 class WorkspaceHomeSections;
 class WorkspaceLayoutController;
 class WorkspaceMeasuredAnchors;
 class WorkspacePage;
 class WorkspaceReviewActivation;
-class WorkspaceStructureEdits;
 
 // What the workspace is given by later subsystems; each empty member does nothing (nothing
 // archived, no review, no home sections, no measured anchors, no floor plans, no photo
