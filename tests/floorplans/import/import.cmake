@@ -5,3 +5,9 @@ korvane_add_test(NAME floor_plan_import_tests PAINT
         import/dxf_text.h import/dxf_drawing_test.cpp import/dxf_rendering_test.cpp
         import/floor_plan_import_service_test.cpp
     LIBS korvane_floor_plan_import)
+
+# Run by hand; prints times, checks nothing.
+if(NOT KORVANE_SANITIZE)
+    add_executable(dxf_benchmark import/dxf_benchmark.cpp)
+    target_link_libraries(dxf_benchmark PRIVATE korvane_floor_plan_import)
+endif()
