@@ -94,6 +94,13 @@ void KorvaneCaptureThumbnail::setFloorPlanOverlays(std::shared_ptr<const FloorPl
     m_sketch->update();
 }
 
+void KorvaneCaptureThumbnail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_photo->setGeometry(rect());
+    m_sketch->setGeometry(rect());
+}
+
 QRectF KorvaneCaptureThumbnail::imageRect() const
 {
     return captureThumbnailImageRect(QSizeF(m_capture.imageWidth, m_capture.imageHeight), QSizeF(size()), m_fit);

@@ -43,6 +43,10 @@ public:
     int decodeWidth() const { return m_decodeWidth; }
     QRectF imageRect() const;
 
+protected:
+    // The photo and the lines follow a new size (setFixedSize), decoded once at the start.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class SketchLayer;
 

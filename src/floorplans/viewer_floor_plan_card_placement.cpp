@@ -1,0 +1,76 @@
+#include "floorplans/viewer_floor_plan_card_placement.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+// Below this the capture view shows no card at all.
+constexpr double kMinimumSpaceWidth = 160;
+constexpr double kMinimumSpaceHeight = 120;
+// Less height than this below the inset shows the header alone.
+constexpr double kMinimumPlanHeight = 180;
+constexpr double kCompactWidth = 144;
+constexpr double kMargin = 12;
+
+} // namespace
+
+bool isRightCorner(ViewerFloorPlanCorner corner)
+{
+    return corner == ViewerFloorPlanCorner::topRight || corner == ViewerFloorPlanCorner::bottomRight;
+}
+
+bool isBottomCorner(ViewerFloorPlanCorner corner)
+{
+    return corner == ViewerFloorPlanCorner::bottomLeft
+        || corner == ViewerFloorPlanCorner::bottomRight;
+}
+
+ViewerFloorPlanCardPlacement placeViewerFloorPlanCard(const QSizeF &space,
+    const ViewerFloorPlanPreferences &preferences, double topInset, const QPointF &dragOffset)
+{
+    ViewerFloorPlanCardPlacement placement;
+    const double w = space.width();
+    const double h = space.height();
+    if (w < kMinimumSpaceWidth || h < kMinimumSpaceHeight) {
+        return placement;
+    }
+    placement.shown = true;
+    placement.compact = preferences.collapsed || h - topInset < kMinimumPlanHeight;
+    const double width =
+        std::min(placement.compact ? kCompactWidth : preferences.width, w - 2 * kMargin);
+    const double height = placement.compact ? kFloorPlanCardHeaderHeight
+                                            : std::min(preferences.height, h - topInset - kMargin);
+    const double left = isRightCorner(preferences.corner) ? w - width - kMargin : kMargin;
+    const double top = isBottomCorner(preferences.corner) ? h - height - kMargin : topInset;
+    placement.docked = QRectF(left, top, width, height);
+    placement.rect = QRectF(std::clamp(left + dragOffset.x(), 0.0, std::max(0.0, w - width)),
+        std::clamp(top + dragOffset.y(), 0.0, std::max(0.0, h - height)), width, height);
+    return placement;
+}
+
+ViewerFloorPlanCorner viewerFloorPlanCornerAt(const QPointF &centre, const QSizeF &space)
+{
+    const bool right = centre.x() >= space.width() / 2;
+    const bool bottom = centre.y() >= space.height() / 2;
+    if (bottom) {
+        return right ? ViewerFloorPlanCorner::bottomRight : ViewerFloorPlanCorner::bottomLeft;
+    }
+    return right ? ViewerFloorPlanCorner::topRight : ViewerFloorPlanCorner::topLeft;
+}
+
+ViewerFloorPlanPreferences resizeViewerFloorPlanCard(
+    const ViewerFloorPlanPreferences &preferences, const QPointF &delta)
+{
+    ViewerFloorPlanPreferences resized = preferences;
+    const double dx = isRightCorner(preferences.corner) ? -delta.x() : delta.x();
+    const double dy = isBottomCorner(preferences.corner) ? -delta.y() : delta.y();
+    resized.width = std::clamp(preferences.width + dx, ViewerFloorPlanPreferences::kMinimumWidth,
+        ViewerFloorPlanPreferences::kMaximumWidth);
+    resized.height = std::clamp(preferences.height + dy,
+        ViewerFloorPlanPreferences::kMinimumHeight, ViewerFloorPlanPreferences::kMaximumHeight);
+    return resized;
+}
+
+} // namespace korvane
