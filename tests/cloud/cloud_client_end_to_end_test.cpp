@@ -6,6 +6,7 @@
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "cloud_await.h"
+#include "cloud_client_machine.h"
 #include "support/cloud_test_server.h"
 #include "teams/viewer_team_exception.h"
 
@@ -21,62 +22,11 @@ namespace {
 using testing::await;
 using testing::CloudTestServer;
 using testing::TestJson;
-
-const QString kEmail = QStringLiteral("ana@example.com");
-const QString kPassword = QStringLiteral("geslo-123");
-const QString kNamespace = QString::fromUtf16(ViewerCloudConfiguration::kNamespace);
-const QString kSessionKey = kNamespace + QStringLiteral(".session");
-
-// One user's machine: a home folder for the session files and the build's settings pointing
-// at this test's server.
-struct ClientMachine
-{
-    CloudTestServer server;
-    QTemporaryDir home;
-    QString userId = server.createUser(kEmail, kPassword);
-
-    CloudBuildSettings settings() const
-    {
-        return CloudBuildSettings { server.url().toString(), CloudTestServer::hostSuffix(),
-            QString::fromLatin1(server.publishableKey()), CloudTestServer::publishableKeyPrefix(),
-            QStringLiteral("kv_secret_"), QString() };
-    }
-
-    ViewerCloudEnvironment environment() const
-    {
-        ViewerCloudEnvironment environment;
-        environment.paths = AppPaths(PathPolicy::portable(), home.path());
-        environment.tls = server.sslConfiguration();
-        environment.cacheRoot = home.filePath(QStringLiteral("cache"));
-        return environment;
-    }
-
-    std::unique_ptr<ViewerCloudService> start() const
-    {
-        auto service = ViewerCloudConfiguration::initializeIfConfigured(settings(), environment());
-        if (!service) {
-            throw std::runtime_error("the test server's settings were not accepted");
-        }
-        return service;
-    }
-
-    // The stored session as the next start would read it (no window may hold the lease).
-    std::optional<QString> storedSession() const
-    {
-        const auto storage = ViewerSessionStorage::open(
-            ViewerCloudConfiguration::secureSessionFolder(environment().paths), kNamespace);
-        return storage->read(kSessionKey);
-    }
-
-    int storageRequests() const
-    {
-        int count = 0;
-        for (const TestJson &entry : server.hook("GET", QStringLiteral("log"))) {
-            count += entry["family"] == "storage" ? 1 : 0;
-        }
-        return count;
-    }
-};
+using testing::ClientMachine;
+using testing::kEmail;
+using testing::kPassword;
+using testing::kNamespace;
+using testing::kSessionKey;
 
 TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOut)
 {
