@@ -1,5 +1,7 @@
 #include "workspace/layout/project_tree_inputs.h"
 
+#include "workspace/layout/tree_structure_actions.h"
+
 namespace korvane {
 
 KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
@@ -22,9 +24,13 @@ KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
     inputs.archivedCaptureIds = facts.archivedCaptureIds;
     inputs.controller = controller;
     const bool structure = facts.structureEditable();
-    inputs.canEditStructure = structure;
+    // The structure edits are offered while editing a project; outside the owner's cloud
+    // project their own start check refuses them with its reason.
+    WorkspaceTreeStructureActions *edits = actions.treeStructureActions();
+    const bool offerEdits = edits && facts.hasPackage() && facts.editToolsAllowed();
+    inputs.canEditStructure = structure || offerEdits;
     inputs.canDropPhotos = structure;
-    inputs.canManageFloorLevels = structure;
+    inputs.canManageFloorLevels = structure || offerEdits;
     inputs.captureSort = captureSort;
     inputs.compact = compact;
 
@@ -50,6 +56,17 @@ KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
         inputs.onRestoreCapture = [&actions](const ViewerCapture &capture) {
             actions.setCloudPhotoArchived(capture, false);
         };
+    }
+    if (offerEdits) {
+        inputs.onCreateFolder = [edits](const std::optional<QString> &parentFolderId) {
+            edits->createProjectFolder(parentFolderId);
+        };
+        inputs.onRenameFolder = [edits](const KorvaneFolder &folder) { edits->renameProjectFolder(folder); };
+        inputs.onDeleteFolder = [edits](const KorvaneFolder &folder) { edits->deleteProjectFolder(folder); };
+        inputs.onMoveCaptureToFolder = [edits](const ViewerCapture &capture, const QString &folderId) {
+            edits->moveCaptureToFolder(capture, folderId);
+        };
+        inputs.onManageFloorLevels = [edits] { edits->manageFloorLevels(); };
     }
     inputs.onCaptureDragStarted = [&actions](const ViewerCapture &capture) {
         actions.setDraggedTreeCapture(capture);

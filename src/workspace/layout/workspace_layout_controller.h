@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace korvane {
 
@@ -55,6 +56,12 @@ public:
     // Saving the tab's edits as a new package belongs to the saving code above the workspace;
     // Ctrl+S (outside cloud tabs) and Ctrl+Shift+S call what it sets here.
     void setLocalSave(std::function<void()> save) { m_localSave = std::move(save); }
+    // The tree's structure edits belong to the structure code above the workspace.
+    void setTreeStructureActions(std::shared_ptr<WorkspaceTreeStructureActions> actions)
+    {
+        m_treeStructure = std::move(actions);
+    }
+    WorkspaceTreeStructureActions *treeStructureActions() override { return m_treeStructure.get(); }
     void activateSession(int index) override;
     void closeSession(int index) override;
     void toggleProjectGrid() override;
@@ -78,6 +85,7 @@ private:
     bool m_restoreMaximized = false;
     bool m_rebuildQueued = false;
     std::function<void()> m_localSave;
+    std::shared_ptr<WorkspaceTreeStructureActions> m_treeStructure;
 };
 
 } // namespace korvane

@@ -13,6 +13,8 @@
 
 namespace korvane {
 
+class WorkspaceTreeStructureActions;
+
 // One open tab as the strip shows it.
 struct WorkspaceTabFacts
 {
@@ -141,6 +143,8 @@ public:
         Q_UNUSED(capture);
         Q_UNUSED(archived);
     }
+    // The tree's structure edits; none until the structure code gives them.
+    virtual WorkspaceTreeStructureActions *treeStructureActions() { return nullptr; }
     // A capture dragged from the tree, or none when the drag ends.
     virtual void setDraggedTreeCapture(const std::optional<ViewerCapture> &capture)
     {

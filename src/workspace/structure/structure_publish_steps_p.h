@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cloud/viewer_cloud_conflicts.h"
+#include "editing/perspective/background_outcome.h"
+#include "workspace/structure/workspace_structure_cloud.h"
+
+#include <QFuture>
+
+#include <exception>
+#include <functional>
+
+// Steps both publishing flows of the structure edits share.
+namespace korvane::structurePublishSteps {
+
+// The backend refused the revision because the project's head moved meanwhile.
+inline bool isHeadConflict(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ViewerCloudHeadConflictException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Ends when the work ends, whether it failed or not: a refresh that fails still lets the edit
+// finish.
+inline QFuture<bool> settled(const std::function<QFuture<void>()> &work)
+{
+    try {
+        return work().then([] { return true; }).onFailed([] { return false; });
+    } catch (...) {
+        return QtFuture::makeReadyFuture(false);
+    }
+}
+
+// The publish of `artifact` as one outcome, also when the call itself throws.
+inline QFuture<BackgroundOutcome<bool>> publishedOutcome(WorkspaceStructureCloud &cloud,
+    const ViewerCloudRevisionArtifact &artifact, const QString &cloudProjectId)
+{
+    try {
+        return outcomeOf(cloud.publishPackage(artifact, cloudProjectId).then([] { return true; }));
+    } catch (...) {
+        return QtFuture::makeReadyFuture(BackgroundOutcome<bool>::failure(std::current_exception()));
+    }
+}
+
+} // namespace korvane::structurePublishSteps
