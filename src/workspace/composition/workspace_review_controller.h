@@ -2,6 +2,7 @@
 
 #include "review/review_geometry.h"
 #include "review/review_rows.h"
+#include "review/review_snapshot.h"
 
 #include <QList>
 #include <QSet>
@@ -21,6 +22,16 @@ struct WorkspaceReviewTicket
     quint64 load = 0;
 
     bool operator==(const WorkspaceReviewTicket &) const = default;
+};
+
+// How the review shows comments: at all, of every layer or of the one chosen.
+struct ReviewCommentDisplay
+{
+    bool visible = true;
+    bool all = false;
+    QString layer = QStringLiteral("korvane-review-missing");
+
+    bool operator==(const ReviewCommentDisplay &) const = default;
 };
 
 // The page's review controller as the photo area sees it: what the canvas shows of the review
@@ -44,6 +55,16 @@ public:
     virtual bool canEditPresentation() const { return false; }
     // A review write is in flight, or a draft of the current review is open.
     virtual bool hasPendingInteraction() const { return false; }
+
+    // The loaded review when it belongs to the current binding and account; none by default.
+    virtual std::optional<ReviewSnapshot> snapshot() const { return std::nullopt; }
+    virtual ReviewCommentDisplay commentDisplay() const { return {}; }
+    // Switches the review on and loads it for the page's binding.
+    virtual void activate() { }
+    // Drops the loaded review, its tickets and modes, and shows `message` instead.
+    virtual void invalidate(const QString &message) { Q_UNUSED(message); }
+    // Reloads when the page's binding no longer matches the loaded one.
+    virtual void sync() { }
 
     // What the canvas draws of the review of `capture`: the requests and comments shown, and
     // the document lines hidden (`pageHidden`, the lines the user hid, plus the lines an open

@@ -1,0 +1,53 @@
+#include "review/viewer_review_contexts.h"
+
+#include "review/review_failure.h"
+
+namespace korvane {
+
+namespace {
+
+// More pins than a project can hold are a broken package, not a large one.
+constexpr qsizetype kMaxContexts = 5000;
+
+} // namespace
+
+ReviewCaptureContext viewerReviewCaptureContext(const ViewerCapture &capture)
+{
+    QStringList layerIds;
+    for (const SketchLayer &layer : capture.capture.document.layers) {
+        layerIds.append(layer.id);
+    }
+    return ReviewCaptureContext(capture.capture.id, layerIds, capture.sha256);
+}
+
+QList<ReviewCaptureContext> viewerReviewContextsForPackage(
+    const ViewerProjectPackage &package, const QSet<QString> &excludedCaptureIds)
+{
+    QList<ReviewCaptureContext> contexts;
+    QSet<QString> seen;
+    for (const ViewerCapture &capture : package.captures) {
+        const QString &id = capture.capture.id;
+        if (excludedCaptureIds.contains(id)) {
+            continue;
+        }
+        if (seen.contains(id) || contexts.size() == kMaxContexts) {
+            throw ReviewException(ReviewFailure::invalidData);
+        }
+        seen.insert(id);
+        contexts.append(viewerReviewCaptureContext(capture));
+    }
+    return contexts;
+}
+
+ReviewScope viewerReviewScopeForPackage(const QString &revisionKey, const QString &ownerId,
+    const ViewerProjectPackage &package, const std::optional<QString> &teamId)
+{
+    const ReviewScope scope(ownerId, package.project.id, revisionKey, teamId);
+    if (scope.projectId() != package.project.id
+        || scope.revisionKey() != package.sha256.toLower()) {
+        throw ReviewException(ReviewFailure::conflict);
+    }
+    return scope;
+}
+
+} // namespace korvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "review/viewer_review_binding.h"
+#include "workspace/composition/workspace_review_controller.h"
+#include "workspace/review_hooks/owner_review_context.h"
+#include "workspace/review_hooks/review_activation.h"
+#include "workspace/review_hooks/review_binding_rules.h"
+#include "workspace/review_hooks/review_visibility.h"
+
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class KorvaneWorkspaceController;
+struct KorvaneWorkspaceSeams;
+
+// What the review binding reads of the cloud and the teams: the team gateway, the share of a
+// team-shared tab, the library's latest revision of a project, the sync generation, and
+// whether a revision built from the sibling-linked structure is being published. Nothing by
+// default: cloud and team reviews have no binding.
+class ReviewCloudFacts
+{
+public:
+    virtual ~ReviewCloudFacts();
+    virtual ReviewGateway *teamGateway() const { return nullptr; }
+    virtual std::optional<ReviewShareRecord> share() const { return std::nullopt; }
+    virtual std::optional<QString> latestRevisionSha256(const QString &projectId) const
+    {
+        Q_UNUSED(projectId);
+        return std::nullopt;
+    }
+    virtual quint64 syncGeneration() const { return 0; }
+    virtual bool linkedStructurePublishing() const { return false; }
+};
+
+// The review hooks of the page: which review the shown capture has, its activation and panel,
+// what of it the canvas and the exports draw, and the owner's registration of the revision's
+// pins after every rebuild. Holds the page's review controller (the photo area reaches it
+// through the hooks) and works once attached to the workspace.
+class WorkspaceReviewHooks
+{
+public:
+    WorkspaceReviewHooks(std::unique_ptr<WorkspaceReviewController> controller,
+        std::unique_ptr<ReviewCloudFacts> cloud, std::unique_ptr<ReviewActivation> activation);
+    ~WorkspaceReviewHooks();
+
+    void attach(KorvaneWorkspaceController &workspace);
+    WorkspaceReviewController &controller() const { return *m_controller; }
+
+    std::optional<ViewerReviewBinding> currentReviewBinding() const;
+    std::shared_ptr<const ViewerProjectPackage> verifiedLocalReviewPackage() const;
+    void activateReview(bool background = false);
+    void toggleReviewPanel();
+    bool isReviewPanelOpen() const { return m_panelOpen; }
+    bool hasPendingReviewInteraction() const;
+    // Review writes are allowed unless a linked-structure revision is being published.
+    bool allowsReviewWrites() const;
+
+    QList<ReviewComment> visibleReviewComments(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot = {}) const;
+    QList<MissingMeasurementRequest> visibleReviewRequests(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot = {}) const;
+    QSet<QString> reviewHiddenLineIds(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot = {}) const;
+    ReviewExportPainter reviewExportPainter(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot = {}) const;
+
+    // After every rebuild: the controller follows the binding and the owner registers.
+    void afterRebuild();
+
+private:
+    ReviewBindingFacts bindingFacts() const;
+
+    std::unique_ptr<WorkspaceReviewController> m_controller;
+    std::unique_ptr<ReviewCloudFacts> m_cloud;
+    std::unique_ptr<ReviewActivation> m_activation;
+    OwnerReviewContextRegistrar m_owner;
+    KorvaneWorkspaceController *m_workspace = nullptr;
+    bool m_panelOpen = false;
+};
+
+// Gives the workspace the review hooks over the review controller `seams` holds (the default
+// without one), with the local store under `paths`; they attach when the window is made.
+void useWorkspaceReview(KorvaneWorkspaceSeams &seams, AppPaths paths,
+    ReviewActivation::Options options = {}, LocalReviewGatewayOpener opener = {},
+    std::unique_ptr<ReviewCloudFacts> cloud = {});
+
+} // namespace korvane
