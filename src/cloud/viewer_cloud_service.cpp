@@ -1,5 +1,6 @@
 #include "cloud/viewer_cloud_service.h"
 
+#include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 
@@ -11,6 +12,7 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
     , m_transport(std::move(transport))
     , m_cacheRoot(std::move(cacheRoot))
     , m_library(std::make_unique<ViewerCloudLibraryLoader>(*m_transport, m_cacheRoot))
+    , m_libraryActions(std::make_unique<ViewerCloudLibraryActions>(*m_transport, *m_library, m_cacheRoot))
 {
     connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
         &ViewerCloudGateway::signInChanged);

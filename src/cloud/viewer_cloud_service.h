@@ -11,6 +11,7 @@
 namespace korvane {
 
 class SupabaseViewerCloudTransport;
+class ViewerCloudLibraryActions;
 class ViewerCloudLibraryLoader;
 
 // The one facade of the cloud: the rest of the app reaches the backend only through it and
@@ -40,6 +41,7 @@ public:
     // The signed-in owner's cloud library: its loads, lifecycle and caches. The home screen
     // and the refresh cycle reach the library through it.
     ViewerCloudLibraryLoader &library() { return *m_library; }
+    ViewerCloudLibraryActions &libraryActions() { return *m_libraryActions; }
 
 protected:
     void releaseResources() override;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<SupabaseViewerCloudTransport> m_transport;
     std::function<QString()> m_cacheRoot;
     std::unique_ptr<ViewerCloudLibraryLoader> m_library;
+    std::unique_ptr<ViewerCloudLibraryActions> m_libraryActions;
 };
 
 } // namespace korvane

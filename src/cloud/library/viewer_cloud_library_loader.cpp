@@ -370,6 +370,11 @@ QFuture<QList<ViewerProjectLifecycle>> ViewerCloudLibraryLoader::loadProjectLife
     });
 }
 
+bool ViewerCloudLibraryLoader::hasCurrentVerifiedCatalog() const
+{
+    return m_verifiedLibrary && m_verifiedCatalogScope && m_verifiedCatalogScope->isCurrent();
+}
+
 void ViewerCloudLibraryLoader::clearVerifiedCatalog()
 {
     if (m_verifiedCatalogScope) {

@@ -46,6 +46,13 @@ public:
     void dispose();
 
     bool hasVerifiedCatalog() const { return m_verifiedLibrary.has_value(); }
+    // True while a verified catalog base of the signed-in account stands (catalog mode).
+    bool hasCurrentVerifiedCatalog() const;
+    // After a lifecycle change the next load asks for a full catalog.
+    void forgetVerifiedCatalog() { clearVerifiedCatalog(); }
+    // Adds a scope to those that sign-in and sign-out invalidate, until it is released.
+    void holdScope(const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope) { m_openScopes.insert(scope); }
+    void releaseScope(const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope) { m_openScopes.erase(scope); }
 
 private:
     struct InFlight
