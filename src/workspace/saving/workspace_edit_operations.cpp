@@ -17,8 +17,9 @@ namespace korvane {
 class WorkspaceEditOperations::Page : public LocalSavePage, public PerspectiveEditPage
 {
 public:
-    explicit Page(KorvaneWorkspaceController &workspace)
+    Page(KorvaneWorkspaceController &workspace, RecentPackageRecorder recordRecent)
         : m_workspace(workspace)
+        , m_recordRecent(std::move(recordRecent))
     {
     }
 
@@ -60,18 +61,26 @@ public:
     bool showsMeasurementUnits() const override { return page().settings().showMeasurementUnits; }
     bool hasDirtyEdits() const override { return m_workspace.selection().hasDirtyEdits(); }
     void scheduleAutomaticCloudPublish() override { page().cloudSync().scheduleAutomaticCloudPublish(); }
+    void recordRecentPackage(const QString &path) override
+    {
+        if (m_recordRecent) {
+            m_recordRecent(path);
+        }
+    }
 
 private:
     WorkspacePage &page() const { return m_workspace.page(); }
 
     KorvaneWorkspaceController &m_workspace;
+    RecentPackageRecorder m_recordRecent;
 };
 
 WorkspaceEditOperations::WorkspaceEditOperations(KorvaneWorkspaceController &workspace,
     std::shared_ptr<ExportFileDialogs> dialogs,
-    std::shared_ptr<PerspectiveEditorLauncher> perspectiveEditor, QObject *parent)
+    std::shared_ptr<PerspectiveEditorLauncher> perspectiveEditor,
+    RecentPackageRecorder recordRecentPackage, QObject *parent)
     : QObject(parent)
-    , m_page(std::make_unique<Page>(workspace))
+    , m_page(std::make_unique<Page>(workspace, std::move(recordRecentPackage)))
     , m_save(std::make_unique<LocalRevisionSave>(*m_page, std::move(dialogs)))
     , m_perspective(std::make_unique<PhotoPerspectiveStep>(*m_page, std::move(perspectiveEditor)))
 {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -22,9 +23,13 @@ class WorkspaceEditOperations : public QObject, public WorkspaceEditActions
     Q_OBJECT
 
 public:
+    // Records a saved package file in the recent files; runs on without being awaited.
+    using RecentPackageRecorder = std::function<void(const QString &path)>;
+
     WorkspaceEditOperations(KorvaneWorkspaceController &workspace,
         std::shared_ptr<ExportFileDialogs> dialogs,
-        std::shared_ptr<PerspectiveEditorLauncher> perspectiveEditor, QObject *parent = nullptr);
+        std::shared_ptr<PerspectiveEditorLauncher> perspectiveEditor,
+        RecentPackageRecorder recordRecentPackage = {}, QObject *parent = nullptr);
     ~WorkspaceEditOperations() override;
 
     void saveEditedPackageLocally();

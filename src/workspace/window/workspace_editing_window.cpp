@@ -2,6 +2,8 @@
 
 #include "shell/chrome/viewer_layer_rail.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
 #include "workspace/composition/workspace_photo_area.h"
 #include "workspace/editor/editor_toolbar.h"
 #include "workspace/editor/workspace_editor_surfaces.h"
@@ -13,7 +15,7 @@
 #include "workspace/layout/retired_widget.h"
 #include "workspace/layout/workspace_real_parts.h"
 #include "workspace/layout/workspace_screen.h"
-#include "workspace/perspective/perspective_editor_launcher.h"
+#include "workspace/perspective/dialog_perspective_editor_launcher.h"
 #include "workspace/saving/workspace_edit_operations.h"
 #include "workspace/window/editing_window_keys.h"
 
@@ -140,26 +142,44 @@ private:
     std::optional<EditorPanelKey> m_panelKey;
 };
 
-std::shared_ptr<WorkspaceEditActions> tabEditOperations(KorvaneWorkspaceController &workspace)
+// A saved package enters the recent files as the page records an opened one: the project's
+// name, and for its picture the selected capture as shown over the loaded photo.
+WorkspaceEditOperations::RecentPackageRecorder recentPackageRecorder(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+{
+    return [&page, &workspace](const QString &path) {
+        const PageViewState &view = workspace.page().view();
+        if (!view.package) {
+            return;
+        }
+        const std::optional<ViewerCapture> shown = view.selectedCapture
+            ? std::optional<ViewerCapture>(workspace.effectiveCapture(*view.selectedCapture))
+            : std::nullopt;
+        page.openTabs().opener().recordRecent(
+            shown, view.package->project.name, view.photoBytes, ViewerRecentFileKind::korvane, path);
+    };
+}
+
+std::shared_ptr<WorkspaceEditActions> tabEditOperations(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
 {
     return std::make_shared<WorkspaceEditOperations>(workspace,
-        std::make_shared<SystemExportFileDialogs>(), std::make_shared<PerspectiveEditorLauncher>());
+        std::make_shared<SystemExportFileDialogs>(), std::make_shared<DialogPerspectiveEditorLauncher>(),
+        recentPackageRecorder(page, workspace));
 }
 
 } // namespace
 
 void useWorkspaceEditing(KorvaneWorkspaceSeams &seams, WorkspaceEditActionsMaker makeActions)
 {
-    if (!makeActions) {
-        makeActions = tabEditOperations;
-    }
     seams.layoutParts = [previous = std::move(seams.layoutParts), makeActions](
                             WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
                             KorvaneWorkspaceController &workspace) {
         if (previous) {
             previous(parts, page, workspace);
         }
-        auto window = std::make_shared<EditingWindow>(page, workspace, makeActions(workspace));
+        auto window = std::make_shared<EditingWindow>(page, workspace,
+            makeActions ? makeActions(workspace) : tabEditOperations(page, workspace));
         // The photo area and its link preview share one holder, so both come from one call.
         if (!parts.photoArea) {
             const WorkspaceLayoutParts real = workspaceParts(page, workspace);

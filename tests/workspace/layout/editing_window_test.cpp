@@ -1,6 +1,10 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include "editing/edit_controller.h"
+#include "editing/perspective_editor/perspective_button.h"
+#include "editing/perspective_editor/perspective_editor_footer.h"
+#include "editing/perspective_editor/viewer_perspective_editor.h"
+#include "shell/page/page_status.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "support/gallery.h"
 #include "workspace/composition/workspace_photo_area.h"
@@ -145,6 +149,38 @@ TEST_F(EditingWindowTest, TheSaveShortcutsAndButtonsReachTheLocalSave)
     ASSERT_NE(perspective, nullptr);
     QTest::mouseClick(perspective, Qt::LeftButton);
     EXPECT_EQ(actions->perspectiveSteps, 1);
+}
+
+// The program's own edit operations behind the toolbar.
+class DefaultEditingWindowTest : public EditingWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        fixture.make(QSize(1280, 800), [](KorvaneWorkspaceSeams &seams) { useWorkspaceEditing(seams); });
+    }
+};
+
+TEST_F(DefaultEditingWindowTest, ThePerspectiveButtonOpensTheDialogOverTheBusyPage)
+{
+    openEditing();
+    auto *perspective = qobject_cast<QAbstractButton *>(toolbar()->control(u"editor-perspective"_s));
+    ASSERT_NE(perspective, nullptr);
+    ASSERT_TRUE(runUntil([&] { return fixture.page->tabs().view().photoBytes.has_value(); }));
+    QTest::mouseClick(perspective, Qt::LeftButton);
+    ViewerPerspectiveEditor *dialog = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *editor = dynamic_cast<ViewerPerspectiveEditor *>(widget); editor && editor->isVisible()) {
+                dialog = editor;
+            }
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_TRUE(fixture.page->status().isBusy());
+    dialog->footer()->cancelButton()->click();
+    EXPECT_TRUE(runUntil([&] { return !fixture.page->status().isBusy(); }));
 }
 
 TEST(RetiredWidgetTest, GoesOnTheNextTurnAndHandsItsFocusToTheHolder)
