@@ -1,6 +1,7 @@
 # The owner's cloud library: records and their readers, the load issues, the assembly of a
 # library, the load scope, the atomic cache writes, the library and lifecycle caches, the
-# library load and the owner's actions on it, and the two decoders of the backend's catalog and of live-link health.
+# library load and the owner's actions on it, the folder archive records, and the two
+# decoders of the backend's catalog and of live-link health.
 list(APPEND cloud_sources
     library/cloud_row_reading_p.h library/cloud_row_reading.cpp
     library/viewer_cloud_preview_metadata.h library/viewer_cloud_preview_metadata.cpp
@@ -18,5 +19,6 @@ list(APPEND cloud_sources
     library/viewer_lifecycle_cache.h library/viewer_lifecycle_cache.cpp
     library/viewer_cloud_library_loader.h library/viewer_cloud_library_loader.cpp
     library/viewer_cloud_library_actions.h library/viewer_cloud_library_actions.cpp
+    library/viewer_folder_archive.h library/viewer_folder_archive.cpp
     korvane_sync_catalog.h korvane_sync_catalog.cpp
     korvane_structure_health.h korvane_structure_health.cpp)
