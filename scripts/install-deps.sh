@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
   clang libclang-rt-14-dev lld-14
   postgresql-15 libpq-dev qt6-httpserver-dev openssl
-  poppler-utils
+  poppler-utils xvfb xauth
 )
 
 missing=()

@@ -13,6 +13,8 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 bash scripts/test-thumbnail-windows.sh build build-windows
 # The Windows forms of the platform's file lock and durable writes, the same way.
 bash scripts/test-platform-windows.sh build-platform-windows
+# The host program's Windows form: cross-built with -Werror, its checks run under wine.
+bash scripts/test-host-windows.sh build-host-windows
 # A bounded fuzzing run over the thumbnail provider's package readers.
 bash scripts/fuzz-thumbnail.sh build 60
 # The same over the app's package reader (zip container and manifest) and its EXIF reader.

@@ -1,6 +1,7 @@
 #include "base/background_work.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_workspace_floor_plans.h"
+#include "host/host_instance.h"
 #include "library/viewer_library_stores.h"
 #include "markers/viewer_room_icon_catalog.h"
 #include "platform/app_paths.h"
@@ -8,6 +9,7 @@
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
+#include "shell/window_channels/page_host_window_channels.h"
 #include "workspace/export/workspace_exports.h"
 #include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
@@ -20,6 +22,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program's own path
+    korvane::HostInstance host(arguments); // a sibling request for another window goes there
+    if (host.isHandOff()) {
+        return host.handOff();
+    }
 
     korvane::PageServices services;
     korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
@@ -33,7 +39,9 @@ int main(int argc, char **argv)
             korvane::useWorkspaceImports(seams);
         });
     korvane::useViewerDialogs(services);
-    korvane::ViewerStartup startup(arguments, korvane::ViewerStartupEnvironment::system(),
+    korvane::useHostWindowChannels(services);
+    korvane::ViewerStartup startup(arguments,
+        host.hosted(korvane::ViewerStartupEnvironment::system()),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();
     const int exitCode = QApplication::exec();

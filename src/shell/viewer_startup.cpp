@@ -7,6 +7,7 @@
 #include "shell/update/viewer_update_service.h"
 #include "shell/viewer_build_identity_store.h"
 #include "shell/viewer_update_controller.h"
+#include "shell/window_channels/windows_presentation_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +85,7 @@ ViewerStartup::~ViewerStartup()
 {
     // The window holds the page, which may still hold the cloud service and the controller.
     delete m_window;
+    delete m_topLevel;
     releaseCloudService();
 }
 
@@ -154,12 +156,19 @@ KorvaneViewerApp *ViewerStartup::start()
     }
 
     m_window = new KorvaneViewerApp(std::move(inputs));
-    m_window->resize(kInitialWidth, kInitialHeight);
-    m_window->createWinId(); // the native window, watched for its first exposure
-    if (QWindow *handle = m_window->windowHandle()) {
+    ViewerHostWindow host{ m_window, false };
+    if (m_environment.hostWindow) {
+        host = m_environment.hostWindow(m_window);
+    }
+    m_topLevel = host.window;
+    m_topLevel->resize(kInitialWidth, kInitialHeight);
+    m_topLevel->createWinId(); // the native window, watched for its first exposure
+    if (QWindow *handle = m_topLevel->windowHandle()) {
         handle->installEventFilter(this);
     }
-    m_window->show();
+    if (!host.startHidden) {
+        m_topLevel->show();
+    }
     return m_window;
 }
 
@@ -174,6 +183,7 @@ bool ViewerStartup::eventFilter(QObject *watched, QEvent *event)
             if (m_window) {
                 m_window->setWindowTitle(build::displayName());
             }
+            WindowsPresentationController::setWindowTitle();
             Q_EMIT firstFrameShown();
         });
     }

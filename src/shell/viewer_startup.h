@@ -21,6 +21,14 @@ class ViewerCloudGateway;
 class ViewerUpdateController;
 class ViewerUpdateService;
 
+// The host program's window that holds the app's root, and whether it waits hidden until the
+// app asks to be shown.
+struct ViewerHostWindow
+{
+    QWidget *window = nullptr;
+    bool startHidden = false;
+};
+
 // What start-up takes from the system, so that tests can hand in their own folders and clock.
 struct ViewerStartupEnvironment
 {
@@ -38,6 +46,9 @@ struct ViewerStartupEnvironment
     std::function<void(int)> exitProcess;
     // How the app keeps its icon catalog; offline (the built-in icons) when empty.
     std::function<ViewerIconCatalogHostInputs()> iconCatalog;
+    // Puts the app's root into the host program's window (the window then owns it); without
+    // it the root is the window.
+    std::function<ViewerHostWindow(QWidget *app)> hostWindow;
 
     // The process environment, working folder and clock, the build's updater and its cloud
     // configuration.
@@ -47,7 +58,7 @@ struct ViewerStartupEnvironment
 // The app's start-up, in its fixed order: the sibling launch from the unchanged arguments, the
 // build identity file (failures ignored), the relaunch paths, the cloud service, the launch
 // request, the open-paths list and the update controller; then `start` builds the window and,
-// after its first frame, sets its title.
+// after its first frame, sets its title (also over the host window's channel).
 //
 // It owns what lives as long as the process: the cloud service, the update controller and the
 // open-paths list, which the page replaces after every change of its tabs and the updater reads
@@ -74,8 +85,9 @@ public:
     ViewerUpdateService *updateService() const { return m_updateService.get(); }
     const QStringList &openPaths() const { return m_openPaths; }
 
-    // Builds the app root in a 1280 by 720 window and shows it. The window is the caller's
-    // to delete (or is deleted with this object).
+    // Builds the app root in a 1280 by 720 window (the host's, when there is one) and shows it
+    // unless the host starts hidden. The window is the caller's to delete (or is deleted with
+    // this object).
     KorvaneViewerApp *start();
     KorvaneViewerApp *window() const { return m_window; }
 
@@ -100,6 +112,7 @@ private:
     std::unique_ptr<ViewerUpdateController> m_updateController;
     QStringList m_openPaths;
     QPointer<KorvaneViewerApp> m_window;
+    QPointer<QWidget> m_topLevel; // the host window, or the app's root itself
     bool m_titleSet = false;
 };
 

@@ -99,6 +99,20 @@ bool KorvaneWorkspaceController::isPresenting() const
     return m_layout && m_layout->isPresenting();
 }
 
+void KorvaneWorkspaceController::setPresentationMode(bool enabled)
+{
+    if (m_layout) {
+        m_layout->setPresentationMode(enabled);
+    }
+}
+
+void KorvaneWorkspaceController::togglePresentationMode()
+{
+    if (m_layout) {
+        m_layout->togglePresentationMode();
+    }
+}
+
 void KorvaneWorkspaceController::refreshView()
 {
     if (m_layout) {

@@ -111,6 +111,8 @@ public:
     // Dropped photos go to the photo actions' imports.
     void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point) override;
     void importDroppedPhoto(const QString &path, const PagePhotoDropTarget &target) override;
+    void setPresentationMode(bool enabled) override;
+    void togglePresentationMode() override;
 
 private:
     std::unique_ptr<WorkspacePage> m_page;

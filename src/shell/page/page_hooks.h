@@ -86,6 +86,9 @@ public:
     virtual void refreshView() { }
     // Presentation mode is on (the screen shows the capture alone).
     virtual bool isPresenting() const { return false; }
+    // Presentation on (only with a capture on screen) or off, and the switch between them.
+    virtual void setPresentationMode(bool enabled) { Q_UNUSED(enabled); }
+    virtual void togglePresentationMode() { }
 
     virtual void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point)
     {

@@ -28,5 +28,5 @@ korvane_add_library(NAME workspace_export
         export/workspace_export_pages.h export/workspace_export_pages.cpp
         export/workspace_exports.h export/workspace_exports.cpp
         ${workspace_export_resource_sources}
-    LIBS korvane_workspace korvane_marker_overlays korvane_room_icons korvane_icon_catalog
+    LIBS korvane_workspace korvane_workspace_printing korvane_marker_overlays korvane_room_icons korvane_icon_catalog
          korvane_canvas korvane_look korvane_model korvane_base Qt6::Widgets Qt6::Concurrent)

@@ -9,6 +9,7 @@ WorkspaceExportMenu::WorkspaceExportMenu(std::unique_ptr<QuickExportPage> quickP
     std::unique_ptr<ProjectExportPage> projectPage, WorkspaceExportTools tools)
     : m_quickPage(std::move(quickPage))
     , m_projectPage(std::move(projectPage))
+    , m_printViewport(std::move(tools.printViewport))
 {
     if (!tools.fileDialogs) {
         tools.fileDialogs = std::make_shared<SystemExportFileDialogs>();
@@ -46,7 +47,7 @@ void WorkspaceExportMenu::choose(const QString &value)
             .imageExportFormat =
                 [this] { return viewerEnumName(m_projectPage->settings().imageExportFormat); },
             .exportProject = [this] { m_projectExport->exportProject({}); },
-            .printViewport = {} });
+            .printViewport = m_printViewport });
 }
 
 } // namespace korvane

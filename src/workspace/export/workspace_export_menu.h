@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -17,6 +18,7 @@ struct WorkspaceExportTools
     KorvaneViewerExportService service;
     std::shared_ptr<ExportFileDialogs> fileDialogs; // the system's dialogs when none
     std::shared_ptr<ProjectExportDialogs> projectDialogs; // the real dialogs when none
+    std::function<void()> printViewport; // "print" does nothing without it
 };
 
 // The export menu of the main window's top bar with what its choices run: the quick export
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<ProjectExportPage> m_projectPage;
     std::unique_ptr<ViewerQuickExport> m_quickExport;
     std::unique_ptr<ViewerProjectExportFlow> m_projectExport;
+    std::function<void()> m_printViewport;
     QPointer<ViewerExportMenuButton> m_button;
     bool m_packageOpen = false;
 };

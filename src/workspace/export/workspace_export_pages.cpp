@@ -10,6 +10,7 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/layout/workspace_screen.h"
+#include "workspace/printing/viewport_printing.h"
 #include "workspace/workspace_page.h"
 
 namespace korvane {
@@ -69,13 +70,7 @@ std::optional<QuickExportSubject> WorkspaceQuickExportPage::subject() const
 
 QuickExportViewport WorkspaceQuickExportPage::viewport() const
 {
-    WorkspaceLayoutController *layout = m_workspace.layout();
-    WorkspaceScreen *screen = layout ? layout->screen() : nullptr;
-    QWidget *photo = screen ? screen->photo() : nullptr;
-    auto *canvas = dynamic_cast<KorvaneViewerCanvas *>(photo);
-    if (!canvas && photo) {
-        canvas = photo->findChild<KorvaneViewerCanvas *>();
-    }
+    const KorvaneViewerCanvas *canvas = shownPhotoCanvas(m_workspace);
     if (!canvas) {
         return {};
     }

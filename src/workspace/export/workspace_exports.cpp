@@ -4,6 +4,8 @@
 #include "workspace/export/workspace_export_menu.h"
 #include "workspace/export/workspace_export_pages.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "workspace/printing/viewer_print_service.h"
+#include "workspace/printing/workspace_viewport_print_page.h"
 #include "workspace/korvane_workspace_controller.h"
 
 namespace korvane {
@@ -22,7 +24,11 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
                 std::make_unique<WorkspaceQuickExportPage>(page, workspace),
                 std::make_unique<WorkspaceProjectExportPage>(page, workspace),
                 WorkspaceExportTools{ .service = KorvaneViewerExportService(drawing),
-                    .fileDialogs = fileDialogs });
+                    .fileDialogs = fileDialogs,
+                    .printViewport =
+                        [printPage = std::make_shared<WorkspaceViewportPrintPage>(page, workspace)] {
+                            printCurrentViewport(printPage, ViewerPrintService());
+                        } });
         };
     };
     seams.annotatedThumbnails = [environment](const ViewerCapture &capture,

@@ -8,6 +8,7 @@
 #include "shell/page/page_status.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
+#include "shell/window_channels/windows_presentation_controller.h"
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
 #include "workspace/korvane_workspace_controller.h"
@@ -151,7 +152,9 @@ void WorkspaceLayoutController::togglePresentationMode()
     setPresentationMode(!m_presentationMode);
 }
 
-// On only with a capture on screen; off always. The window follows into and out of full screen.
+// On only with a capture on screen; off always. The page decides and then tells the host
+// window, which takes the whole screen and gives it back; without a host window the page's
+// own window does so.
 void WorkspaceLayoutController::setPresentationMode(bool enabled)
 {
     if (enabled && !facts().captureShown()) {
@@ -165,7 +168,9 @@ void WorkspaceLayoutController::setPresentationMode(bool enabled)
             ? QStringLiteral("Predstavitev je vključena. Za izhod pritisni F11 ali Escape.")
             : QStringLiteral("Predstavitev je zaključena."),
         false);
-    if (QWidget *window = m_screen ? m_screen->window() : nullptr) {
+    if (WindowsPresentationController::hasHostWindow()) {
+        WindowsPresentationController::setEnabled(enabled);
+    } else if (QWidget *window = m_screen ? m_screen->window() : nullptr) {
         if (enabled) {
             m_restoreMaximized = window->isMaximized();
             window->showFullScreen();

@@ -73,6 +73,13 @@ public:
     {
         m_log->append(u"import "_s + path + u" into "_s + target.folderId);
     }
+    bool presenting = false;
+    bool isPresenting() const override { return presenting; }
+    void setPresentationMode(bool enabled) override
+    {
+        m_log->append(enabled ? u"presentation on"_s : u"presentation off"_s);
+    }
+    void togglePresentationMode() override { m_log->append(u"toggle presentation"_s); }
 
 private:
     TabsLog m_log;

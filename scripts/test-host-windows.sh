@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Cross-builds the host program's Windows form with MinGW-w64 (-Wall -Werror) and runs its
+# hand-off and channel checks under wine in a throw-away prefix, on a virtual X display (wine
+# makes no window without one). What wine cannot run here (the print dialog and GDI printing,
+# drops from the shell, DPI changes, the dark title bar, the program's own start with a toolkit
+# engine) is left to a Windows machine.
+#   $1: the folder for the Windows build (default: build-host-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+windows_build=${1:-build-host-windows}
+
+cmake -S tests/host/windows -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/thumbnail/windows/mingw-w64-toolchain.cmake"
+cmake --build "$windows_build" -j "$(nproc)"
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$WINEPREFIX"
+
+"$wineserver" -p
+"$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+# The wine server ends before the display does, so nothing is left talking to it.
+xvfb-run -a bash -c '"$1" "$2"; status=$?; "$3" -w; exit $status' run \
+    "$wine" "$windows_build/host_windows_test.exe" "$wineserver"
