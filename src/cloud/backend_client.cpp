@@ -51,13 +51,8 @@ BackendClient::~BackendClient()
     m_auth.reset(); // before the exchange it sends through
 }
 
-QFuture<Json> BackendClient::rpc(const QString &name, const Json &parameters,
-    const QString &accessToken, std::chrono::milliseconds timeout)
+QFuture<Json> BackendClient::sendForRestJson(const BackendHttpRequest &request)
 {
-    BackendHttpRequest request =
-        authorizedPost(QStringLiteral("/rest/v1/rpc/") + encodedSegment(name), accessToken, timeout);
-    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
-    request.body = writeJsonBytes(parameters.is_null() ? Json::object() : parameters);
     SharedPromise<Json> promise;
     whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
         try {
@@ -74,6 +69,16 @@ QFuture<Json> BackendClient::rpc(const QString &name, const Json &parameters,
     return promise.future();
 }
 
+QFuture<Json> BackendClient::rpc(const QString &name, const Json &parameters,
+    const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request =
+        authorizedPost(QStringLiteral("/rest/v1/rpc/") + encodedSegment(name), accessToken, timeout);
+    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.body = writeJsonBytes(parameters.is_null() ? Json::object() : parameters);
+    return sendForRestJson(request);
+}
+
 QFuture<Json> BackendClient::selectRows(const QString &table, const QUrlQuery &query,
     const QString &accessToken, std::chrono::milliseconds timeout)
 {
@@ -82,20 +87,7 @@ QFuture<Json> BackendClient::selectRows(const QString &table, const QUrlQuery &q
     request.query = query;
     request.headers.append({ QByteArrayLiteral("Authorization"), bearerHeader(accessToken) });
     request.timeout = timeout;
-    SharedPromise<Json> promise;
-    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
-        try {
-            const BackendHttpReply reply = done.result();
-            if (!isSuccessStatus(reply.status)) {
-                promise.fail(backendRestFailureOf(reply));
-                return;
-            }
-            promise.resolve(backendJsonOf(reply));
-        } catch (...) {
-            promise.fail(std::current_exception());
-        }
-    });
-    return promise.future();
+    return sendForRestJson(request);
 }
 
 QFuture<void> BackendClient::uploadObject(

@@ -57,6 +57,9 @@ public:
     void dispose();
 
 private:
+    // The JSON answer of a REST request; refusals fail with BackendRestFailure.
+    QFuture<Json> sendForRestJson(const BackendHttpRequest &request);
+
     std::unique_ptr<BackendHttp> m_http;
     std::unique_ptr<BackendAuthClient> m_auth;
     bool m_disposed = false;
