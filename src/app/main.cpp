@@ -1,6 +1,6 @@
 #include "base/background_work.h"
 #include "floorplans/viewer_export_plan_markers.h"
-#include "floorplans/viewer_workspace_floor_plans.h"
+#include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "host/host_instance.h"
 #include "library/viewer_library_stores.h"
 #include "markers/viewer_room_icon_catalog.h"
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
     services.workspace =
         korvane::KorvaneWorkspaceController::factory([](korvane::KorvaneWorkspaceSeams &seams) {
-            seams.floorPlans = std::make_unique<korvane::ViewerWorkspaceFloorPlans>();
+            korvane::useViewerFloorPlans(seams);
             korvane::useWorkspaceExports(seams,
                 { .markerProjector = korvane::viewerExportPlanMarkers,
                     .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });

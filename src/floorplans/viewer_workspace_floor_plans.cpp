@@ -1,16 +1,48 @@
 #include "floorplans/viewer_workspace_floor_plans.h"
 
+#include "floorplans/viewer_floor_plan_context.h"
 #include "floorplans/viewer_floor_plan_marker_projection.h"
 #include "floorplans/viewer_floor_plan_overlay_layer.h"
+#include "floorplans/viewer_floor_plan_targets.h"
+#include "floorplans/viewer_workspace_floor_plan_overlay.h"
 #include "markers/viewer_tarnel_anchor_photos.h"
 
 namespace korvane {
 
+QList<WorkspaceFloorPlanContext> ViewerWorkspaceFloorPlans::contexts(const KorvaneCapture &capture,
+    const QList<KorvaneCapture> &available,
+    const QHash<QString, QSet<QString>> &visibleLayerIds) const
+{
+    // The workspace knows where each plan's image lies and fills that in itself.
+    QList<ViewerCapture> captures;
+    captures.reserve(available.size());
+    for (const KorvaneCapture &candidate : available) {
+        captures << ViewerCapture{ .capture = candidate };
+    }
+    QList<WorkspaceFloorPlanContext> contexts;
+    for (const ViewerFloorPlanContext &resolved :
+        resolveViewerFloorPlanContexts(capture, captures, visibleLayerIds)) {
+        WorkspaceFloorPlanContext context;
+        context.floorPlan = resolved.floorPlan.capture;
+        for (const ViewerFloorPlanAnchor &anchor : resolved.anchors) {
+            context.anchors << WorkspaceFloorPlanAnchor{ anchor.id, anchor.label, anchor.position };
+        }
+        context.linksMeasurement = resolved.linksMeasurement;
+        context.connectionLabel = resolved.connectionLabel();
+        contexts << context;
+    }
+    return contexts;
+}
+
 QHash<QString, QStringList> ViewerWorkspaceFloorPlans::photoCaptureIds(
     const QList<KorvaneCapture> &available, const KorvaneCapture &floorPlan) const
 {
-    return viewerTarnelAnchorPhotoCaptureIds(
-        available, floorPlan, projectViewerFloorPlanMarkers(floorPlan)->doors);
+    return viewerFloorPlanPhotoCaptureIds(available, floorPlan);
+}
+
+WorkspaceFloorPlanOverlay *ViewerWorkspaceFloorPlans::makeOverlay(QWidget *parent) const
+{
+    return new ViewerWorkspaceFloorPlanOverlay(parent);
 }
 
 WorkspaceCanvasMarkers ViewerWorkspaceFloorPlans::canvasMarkers(const KorvaneCapture &capture,

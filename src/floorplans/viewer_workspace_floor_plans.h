@@ -4,15 +4,18 @@
 
 namespace korvane {
 
-// The floor-plan values the workspace's photo view draws: a plan's markers with their linked
-// photos and its overlays, and the photos linked to each marker of a plan. Contexts and the
-// floating floor plan stay the workspace's defaults (none, so the photo view keeps its mini map)
-// until the floating floor plan is built.
+// The floor-plan values the workspace's photo view draws: the plans a photo lies on, a plan's
+// markers with their linked photos and its overlays, and the photos linked to each marker of
+// a plan.
 class ViewerWorkspaceFloorPlans : public WorkspaceFloorPlans
 {
 public:
+    QList<WorkspaceFloorPlanContext> contexts(const KorvaneCapture &capture,
+        const QList<KorvaneCapture> &available,
+        const QHash<QString, QSet<QString>> &visibleLayerIds) const override;
     QHash<QString, QStringList> photoCaptureIds(
         const QList<KorvaneCapture> &available, const KorvaneCapture &floorPlan) const override;
+    WorkspaceFloorPlanOverlay *makeOverlay(QWidget *parent) const override;
     WorkspaceCanvasMarkers canvasMarkers(const KorvaneCapture &capture,
         const QList<KorvaneCapture> &available,
         const QSet<QString> &measuredAnchorIds) const override;

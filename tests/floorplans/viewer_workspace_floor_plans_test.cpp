@@ -2,6 +2,8 @@
 
 #include "canvas/floor_plan_overlay_layer.h"
 
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -68,12 +70,53 @@ TEST(WorkspaceFloorPlans, APlanGivesThePhotoViewItsMarkersLinkedPhotosAndOverlay
     EXPECT_EQ(plans.photoCaptureIds({ plan, photo }, plan).value(u"m1"_s),
         QStringList{ u"photo"_s });
 
-    // A photo draws no floor-plan values, and the plans stay silent about contexts.
+    // A photo draws no floor-plan values; it lies on the plan its recorded link names.
     const WorkspaceCanvasMarkers none = plans.canvasMarkers(photo, { plan, photo }, {});
     EXPECT_TRUE(none.markers.isEmpty());
     EXPECT_TRUE(none.anchorPhotoCaptureIds.isEmpty());
     EXPECT_EQ(none.overlays, nullptr);
-    EXPECT_TRUE(plans.contexts(photo, { plan, photo }, {}).isEmpty());
+    const QList<WorkspaceFloorPlanContext> contexts = plans.contexts(photo, { plan, photo }, {});
+    ASSERT_EQ(contexts.size(), 1);
+    EXPECT_EQ(contexts.front().floorPlan, plan);
+    EXPECT_EQ(contexts.front().anchors, QList<WorkspaceFloorPlanAnchor>({ { u"m1"_s, QString(),
+                                            NormalizedPoint{ 0.75, 0.3 } } }));
+    EXPECT_TRUE(contexts.front().linksMeasurement);
+    EXPECT_EQ(contexts.front().connectionLabel, u"Povezana meritev"_s);
+    EXPECT_TRUE(plans.contexts(plan, { plan, photo }, {}).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkspaceFloorPlans, TheFloatingCardShowsTheWorkspacesContextsAndReportsBack)
+{
+    const KorvaneCapture plan = floorPlan();
+    const KorvaneCapture photo = photoAt(u"photo"_s, u"m1"_s);
+    const ViewerWorkspaceFloorPlans plans;
+    QWidget view;
+    view.resize(800, 600);
+    std::unique_ptr<WorkspaceFloorPlanOverlay> overlay(plans.makeOverlay(&view));
+    ASSERT_NE(overlay, nullptr);
+    overlay->resize(800, 600);
+    QStringList log;
+    WorkspaceFloorPlanOverlayInputs inputs;
+    inputs.contexts = plans.contexts(photo, { plan, photo }, {});
+    inputs.shownCaptureId = photo.id;
+    inputs.onPreferencesChanged = [&log](const ViewerFloorPlanPreferences &saved) {
+        log << (saved.collapsed ? u"collapsed"_s : u"expanded"_s);
+    };
+    inputs.onOpenPlan = [&log](const WorkspaceFloorPlanContext &context) {
+        log << u"open "_s + context.floorPlan.id;
+    };
+    overlay->setInputs(inputs);
+    ASSERT_NE(overlay->findChild<QWidget *>(u"viewer-floor-plan-mini-plan"_s), nullptr);
+    // Only the card covers the photo view.
+    EXPECT_FALSE(overlay->mask().contains(QPoint(10, 590)));
+    EXPECT_TRUE(overlay->mask().contains(QPoint(780, 20)));
+    overlay->findChild<QAbstractButton *>(u"viewer-floor-plan-context-open"_s)->click();
+    overlay->findChild<QAbstractButton *>(u"viewer-floor-plan-context-collapse"_s)->click();
+    EXPECT_EQ(log, QStringList({ u"open plan"_s, u"collapsed"_s }));
 }
 
 } // namespace

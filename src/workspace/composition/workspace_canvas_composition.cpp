@@ -80,6 +80,11 @@ WorkspaceCanvasComposition::Derived WorkspaceCanvasComposition::derive()
     derived.available = m_navigation.availableTarnelMarkerCaptures();
     derived.contexts =
         m_floorPlans.contexts(derived.visible->capture, derived.available, view.visibleLayerIds);
+    for (WorkspaceFloorPlanContext &context : derived.contexts) {
+        if (const auto plan = packageCapture(context.floorPlan.id)) {
+            context.sourcePath = plan->sourcePath;
+        }
+    }
     const auto &lines = derived.visible->capture.document.lines;
     if (derived.selection && derived.selection->kind == SketchElementKind::line
         && derived.selection->index >= 0 && std::size_t(derived.selection->index) < lines.size()) {
@@ -356,6 +361,7 @@ WorkspaceFloorPlanOverlayInputs WorkspaceCanvasComposition::floorPlanOverlay(
                               const WorkspaceFloorPlanTarget &target) {
         return canReassign && target.acceptsPhotos && capture.projectId == shownProjectId;
     };
+    inputs.packageCapture = [this](const QString &id) { return packageCapture(id); };
     return inputs;
 }
 

@@ -3,6 +3,7 @@
 #include "canvas/prepared_photo_links.h"
 #include "model/korvane_capture.h"
 #include "model/normalized_point.h"
+#include "model/viewer_project_package.h"
 #include "shell/settings/viewer_floor_plan_preferences.h"
 
 #include <QHash>
@@ -20,10 +21,24 @@ namespace korvane {
 
 class FloorPlanOverlayLayer;
 
-// A floor plan the shown capture lies on.
+// A point of a floor plan where the shown capture is linked.
+struct WorkspaceFloorPlanAnchor
+{
+    std::optional<QString> id; // the linking marker, or the recorded anchor
+    QString label;
+    NormalizedPoint position;
+
+    bool operator==(const WorkspaceFloorPlanAnchor &) const = default;
+};
+
+// A floor plan the shown capture lies on: where, and the one line that says how.
 struct WorkspaceFloorPlanContext
 {
     KorvaneCapture floorPlan;
+    QString sourcePath; // the plan's image file; the workspace fills it in
+    QList<WorkspaceFloorPlanAnchor> anchors;
+    bool linksMeasurement = false;
+    QString connectionLabel;
 
     bool operator==(const WorkspaceFloorPlanContext &) const = default;
 };
@@ -65,6 +80,8 @@ struct WorkspaceFloorPlanOverlayInputs
     std::function<bool(const KorvaneCapture &, const WorkspaceFloorPlanContext &,
         const WorkspaceFloorPlanTarget &)>
         acceptsPhoto;
+    // The capture a drag from the project tree names, as the package holds it.
+    std::function<std::optional<ViewerCapture>(const QString &captureId)> packageCapture;
 };
 
 // The floating floor plan, laid over the photo view and as large; the floor-plan code makes it.
