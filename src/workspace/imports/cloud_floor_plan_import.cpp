@@ -93,21 +93,11 @@ void CloudFloorPlanImport::importFloorPlanToCloudProject()
         return;
     }
     const PagePackage package = m_page.package();
-    const std::optional<QString> projectId = m_page.cloudProjectId();
-    const std::optional<QString> latest
-        = projectId ? m_gateway.latestRevisionSha256(*projectId) : std::nullopt;
-    if (!m_page.canMutateCloudProject() || !latest || !m_gateway.hasService()) {
-        m_page.setStatus(
-            QStringLiteral("Tloris lahko uvozi lastnik projekta, odprtega iz Korvane Cloud."), true);
-        return;
-    }
-    const bool dirty = m_page.hasDirtyEdits();
-    if (*latest != package->sha256 || dirty) {
-        m_page.setStatus(dirty
-                ? QStringLiteral("Pred uvozom tlorisa najprej objavi ali zavrzi neshranjene "
-                                 "spremembe.")
-                : QStringLiteral("Pred uvozom tlorisa odpri najnovejšo Cloud revizijo."),
-            true);
+    const std::optional<QString> projectId = currentCloudProject({
+        QStringLiteral("Tloris lahko uvozi lastnik projekta, odprtega iz Korvane Cloud."),
+        QStringLiteral("Pred uvozom tlorisa najprej objavi ali zavrzi neshranjene spremembe."),
+        QStringLiteral("Pred uvozom tlorisa odpri najnovejšo Cloud revizijo.") });
+    if (!projectId) {
         return;
     }
     auto run = std::make_shared<Run>();
@@ -247,23 +237,11 @@ void CloudFloorPlanImport::addLinkedPhotoToFloorPlan(
     if (!selected) {
         return;
     }
-    const PagePackage package = m_page.package();
-    const std::optional<QString> projectId = m_page.cloudProjectId();
-    const std::optional<QString> latest
-        = projectId ? m_gateway.latestRevisionSha256(*projectId) : std::nullopt;
-    if (!m_page.canMutateCloudProject() || !latest || !m_gateway.hasService()) {
-        m_page.setStatus(
-            QStringLiteral("Povezovanje je na voljo v najnovejši Cloud reviziji projekta lastnika."),
-            true);
-        return;
-    }
-    const bool dirty = m_page.hasDirtyEdits();
-    if (*latest != package->sha256 || dirty) {
-        m_page.setStatus(dirty
-                ? QStringLiteral("Pred povezovanjem najprej objavi ali zavrzi neshranjene "
-                                 "spremembe.")
-                : QStringLiteral("Pred povezovanjem odpri najnovejšo Cloud revizijo."),
-            true);
+    const std::optional<QString> projectId = currentCloudProject({
+        QStringLiteral("Povezovanje je na voljo v najnovejši Cloud reviziji projekta lastnika."),
+        QStringLiteral("Pred povezovanjem najprej objavi ali zavrzi neshranjene spremembe."),
+        QStringLiteral("Pred povezovanjem odpri najnovejšo Cloud revizijo.") });
+    if (!projectId) {
         return;
     }
     const KorvaneCapture &plan = selected->capture;
@@ -300,6 +278,24 @@ void CloudFloorPlanImport::addLinkedPhotoToFloorPlan(
                     }
                 });
         });
+}
+
+std::optional<QString> CloudFloorPlanImport::currentCloudProject(const Refusals &refusals)
+{
+    const PagePackage package = m_page.package();
+    const std::optional<QString> projectId = m_page.cloudProjectId();
+    const std::optional<QString> latest
+        = projectId ? m_gateway.latestRevisionSha256(*projectId) : std::nullopt;
+    if (!m_page.canMutateCloudProject() || !latest || !m_gateway.hasService()) {
+        m_page.setStatus(refusals.notOwner, true);
+        return std::nullopt;
+    }
+    const bool dirty = m_page.hasDirtyEdits();
+    if (*latest != package->sha256 || dirty) {
+        m_page.setStatus(dirty ? refusals.unsavedEdits : refusals.olderRevision, true);
+        return std::nullopt;
+    }
+    return projectId;
 }
 
 bool CloudFloorPlanImport::isCurrent(const Run &run) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -34,6 +35,16 @@ public:
 
 private:
     struct Run;
+    // The texts of the three refusals before an import may start.
+    struct Refusals
+    {
+        QString notOwner; // not the owner's project in the library, or no cloud
+        QString unsavedEdits;
+        QString olderRevision;
+    };
+    // The open cloud project's id when the owner may add to its latest revision now; else the
+    // status says why and none.
+    std::optional<QString> currentCloudProject(const Refusals &refusals);
     void chooseLevel(const std::shared_ptr<Run> &run);
     void prepare(const std::shared_ptr<Run> &run);
     void prepared(const std::shared_ptr<Run> &run, const PreparedFloorPlan &plan);
