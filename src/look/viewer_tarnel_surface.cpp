@@ -24,6 +24,7 @@ public:
         : QWidget(surface->parentWidget())
         , m_surface(surface)
     {
+        setObjectName(QStringLiteral("viewer-surface-shadow")); // found by benchmarks and tests
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);

@@ -62,6 +62,7 @@ WorkspaceCentre::WorkspaceCentre(
     , m_standaloneHeader(parts.standaloneHeader(actions))
     , m_tree(parts.projectTree(actions))
     , m_rail(parts.layerRail(actions))
+    , m_projectGridPart(parts.projectGrid ? parts.projectGrid(actions) : nullptr)
 {
     setObjectName(QStringLiteral("viewer-workspace-centre"));
     m_rightPanel = new ViewerAnimatedSidePanel;
@@ -133,6 +134,8 @@ QWidget *WorkspaceCentre::buildProjectView()
     m_captureView = buildCaptureView();
     m_areas->addWidget(m_unorganizedGrid);
     m_areas->addWidget(m_projectGrid);
+    m_projectGridSlot = new PartSlot;
+    m_areas->addWidget(m_projectGridSlot);
     m_areas->addWidget(m_captureView);
     column->addWidget(areas, 1);
     return view;
@@ -227,6 +230,11 @@ void WorkspaceCentre::applyProject(const WorkspaceLayoutFacts &facts, QWidget *p
         m_areas->setCurrentWidget(m_unorganizedGrid);
         break;
     case ProjectArea::projectGrid:
+        if (m_projectGridPart) {
+            m_projectGridSlot->place(m_projectGridPart->update(facts));
+            m_areas->setCurrentWidget(m_projectGridSlot);
+            break;
+        }
         m_projectGrid->setIdentity(projectGridIdentity(facts));
         m_projectGrid->setCaptures(visibleCaptures(facts));
         m_projectGrid->setBlockingBusy(facts.blockingBusy());

@@ -67,6 +67,7 @@ private:
     std::unique_ptr<WorkspacePart> m_standaloneHeader;
     std::unique_ptr<WorkspacePart> m_tree;
     std::unique_ptr<WorkspacePart> m_rail;
+    std::unique_ptr<WorkspacePart> m_projectGridPart; // none: the stand-in shows the grid
 
     QStackedLayout *m_rows = nullptr;
     PartSlot *m_inboxSlot = nullptr;
@@ -84,6 +85,7 @@ private:
     QStackedLayout *m_areas = nullptr;
     CaptureGridStandIn *m_unorganizedGrid = nullptr;
     CaptureGridStandIn *m_projectGrid = nullptr;
+    PartSlot *m_projectGridSlot = nullptr;
     QWidget *m_captureView = nullptr;
     PartSlot *m_treeSlot = nullptr;
     PartSlot *m_capturePhotoSlot = nullptr;

@@ -40,6 +40,9 @@ struct WorkspaceLayoutParts
     // The export menu, after the presentation button while a capture is shown; made by the
     // exports above the workspace. None by default.
     WorkspacePartFactory exportMenu;
+    // The open project's overview of folders and photos, made by the library above the
+    // workspace; without it a plain grid of the photos stands in.
+    WorkspacePartFactory projectGrid;
 };
 
 // The stand-ins used for parts not given.

@@ -1,0 +1,93 @@
+#include "library/viewer_project_grid_part.h"
+
+#include "library/viewer_project_grid.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_stores.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_parts.h"
+
+#include <QPointer>
+
+namespace korvane {
+
+namespace {
+
+class ProjectGridPart : public WorkspacePart
+{
+public:
+    ProjectGridPart(KorvaneViewerPage &page, WorkspaceLayoutActions &actions)
+        : m_page(page)
+        , m_actions(actions)
+    {
+    }
+
+    ~ProjectGridPart() override { delete m_grid; }
+
+    QWidget *update(const WorkspaceLayoutFacts &facts) override
+    {
+        ViewerProjectGridInputs inputs = inputsFor(facts);
+        if (!m_grid) {
+            m_grid = new ViewerProjectGrid(std::move(inputs));
+        } else {
+            m_grid->setInputs(std::move(inputs));
+        }
+        return m_grid;
+    }
+
+private:
+    ViewerProjectGridInputs inputsFor(const WorkspaceLayoutFacts &facts)
+    {
+        const ViewerSettings &settings = m_page.stores().settings();
+        ViewerProjectGridInputs inputs{ .package = facts.package,
+            .onOpenCapture = [this](const ViewerCapture &capture) { m_actions.openGridCapture(capture); },
+            .busy = facts.blockingBusy(),
+            .currentCapture = facts.selectedCapture,
+            .captureSort = settings.captureSort,
+            .onCaptureSortChanged =
+                [this](ViewerCaptureSort sort) {
+                    const ViewerSettings &current = m_page.stores().settings();
+                    if (sort != current.captureSort) {
+                        m_page.applyViewerSettings(current.copyWith({ .captureSort = sort }));
+                        m_actions.scheduleRebuild();
+                    }
+                },
+            .folderLayout = settings.folderLayout,
+            .onFolderLayoutChanged =
+                [this](ViewerFolderLayout layout) {
+                    const ViewerSettings &current = m_page.stores().settings();
+                    if (layout != current.folderLayout) {
+                        m_page.applyViewerSettings(current.copyWith({ .folderLayout = layout }));
+                        m_actions.scheduleRebuild();
+                    }
+                } };
+        if (facts.package && facts.selectedSpaceId) {
+            for (const KorvaneSpace &space : facts.package->spaces) {
+                if (space.id == *facts.selectedSpaceId) {
+                    inputs.initialFolderId = space.folderId;
+                }
+            }
+        }
+        return inputs;
+    }
+
+    KorvaneViewerPage &m_page;
+    WorkspaceLayoutActions &m_actions;
+    QPointer<ViewerProjectGrid> m_grid;
+};
+
+} // namespace
+
+void useViewerProjectGrid(KorvaneWorkspaceSeams &seams)
+{
+    seams.layoutParts = [previous = std::move(seams.layoutParts)](WorkspaceLayoutParts &parts,
+                            KorvaneViewerPage &page, KorvaneWorkspaceController &workspace) {
+        if (previous) {
+            previous(parts, page, workspace);
+        }
+        parts.projectGrid = [&page](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+            return std::make_unique<ProjectGridPart>(page, actions);
+        };
+    };
+}
+
+} // namespace korvane
