@@ -3,6 +3,7 @@
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "host/host_instance.h"
 #include "library/viewer_library_stores.h"
+#include "library/viewer_project_grid_part.h"
 #include "markers/viewer_room_icon_catalog.h"
 #include "platform/app_paths.h"
 #include "shell/dialogs/viewer_dialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
                 { .markerProjector = korvane::viewerExportPlanMarkers,
                     .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });
             korvane::useWorkspaceEditing(seams);
+            korvane::useViewerProjectGrid(seams); // the open project's overview
             korvane::useWorkspaceImports(seams);
         });
     korvane::useViewerDialogs(services);
