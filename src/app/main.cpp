@@ -14,6 +14,7 @@
 #include "workspace/export/workspace_exports.h"
 #include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/structure/workspace_structure.h"
 #include "workspace/window/workspace_editing_window.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
                 { .markerProjector = korvane::viewerExportPlanMarkers,
                     .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });
             korvane::useWorkspaceEditing(seams);
+            korvane::useWorkspaceStructure(seams);
             korvane::useViewerProjectGrid(seams); // the open project's overview
             korvane::useWorkspaceImports(seams);
         });
