@@ -137,7 +137,8 @@ private:
     // user changed meanwhile fails with ViewerCloudLoadException (signInRequired).
     QFuture<Json> userRpc(const QString &name, const Json &parameters, std::chrono::milliseconds timeout);
     QFuture<QList<Json>> listTableRows(const QString &table, const QString &order, int pageRows);
-    QFuture<std::optional<QList<Json>>> listRowsBestEffort(const QString &procedure, bool *supported);
+    QFuture<std::optional<QList<Json>>> listRowsBestEffort(
+        const QString &procedure, const QString &invalidText, bool *supported);
 
     void restoreStoredSession();
     void handleAuthEvent(const BackendAuthEvent &event);

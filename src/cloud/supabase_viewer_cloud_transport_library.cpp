@@ -181,14 +181,13 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listHeadRows()
 }
 
 QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::listRowsBestEffort(
-    const QString &procedure, bool *supported)
+    const QString &procedure, const QString &invalidText, bool *supported)
 {
     SharedPromise<std::optional<QList<Json>>> promise;
     whenFinished(this, userRpc(procedure, Json::object(), kBestEffortListTimeout),
-        [promise, supported, procedure](QFuture<Json> done) mutable {
+        [promise, supported, invalidText](QFuture<Json> done) mutable {
             try {
-                const QList<Json> rows = objectRows(done.result(),
-                    QStringLiteral("Korvane Cloud ") + procedure + QStringLiteral(" is invalid."));
+                const QList<Json> rows = objectRows(done.result(), invalidText);
                 *supported = true;
                 promise.resolve(std::optional(rows));
             } catch (...) {
@@ -205,12 +204,14 @@ QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::listRowsBestEf
 
 QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::loadPreviewRowsBestEffort()
 {
-    return listRowsBestEffort(QStringLiteral("list_korvane_project_previews"), &previewsSupported);
+    return listRowsBestEffort(QStringLiteral("list_korvane_project_previews"),
+        QStringLiteral("Korvane Cloud preview catalog is invalid."), &previewsSupported);
 }
 
 QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::loadProjectCardImageRowsBestEffort()
 {
-    return listRowsBestEffort(QStringLiteral("list_korvane_project_card_images"), &cardImagesSupported);
+    return listRowsBestEffort(QStringLiteral("list_korvane_project_card_images"),
+        QStringLiteral("Korvane Cloud project card image catalog is invalid."), &cardImagesSupported);
 }
 
 QFuture<std::optional<Json>> SupabaseViewerCloudTransport::loadProjectLifecycleRows()
