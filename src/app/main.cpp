@@ -14,6 +14,8 @@
 #include "workspace/export/workspace_exports.h"
 #include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/placement/workspace_placement_actions.h"
+#include "workspace/review_hooks/workspace_review_hooks.h"
 #include "workspace/structure/workspace_structure.h"
 #include "workspace/window/workspace_editing_window.h"
 
@@ -38,6 +40,8 @@ int main(int argc, char **argv)
                 { .markerProjector = korvane::viewerExportPlanMarkers,
                     .installedRoomIcons = korvane::ViewerRoomIconCatalog::instance() });
             korvane::useWorkspaceEditing(seams);
+            korvane::useWorkspacePlacement(seams); // clicks on the photo, floor-plan targets
+            korvane::useWorkspaceReview(seams, korvane::AppPaths::system());
             korvane::useWorkspaceStructure(seams);
             korvane::useViewerProjectGrid(seams); // the open project's overview
             korvane::useWorkspaceImports(seams);
