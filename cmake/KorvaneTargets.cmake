@@ -24,6 +24,11 @@ function(korvane_add_library)
     endif()
 endfunction()
 
+# Each test program compiles its sources as one unity file or a few: they share the Qt and
+# GoogleTest headers, whose parsing otherwise dominates the build. A test file whose helpers
+# share a name with another file's in the same program keeps its code in a namespace of its own.
+option(KORVANE_UNITY_TESTS "Compile each test program's sources together" ON)
+
 # korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [PAINT] [NO_QT] [AUTOMOC])
 # GUI tests get a QApplication (and are left out of the sanitizer build), PAINT tests a
 # QGuiApplication for pixmaps (kept in it), others a QCoreApplication; NO_QT tests use
@@ -36,6 +41,11 @@ function(korvane_add_test)
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
+    if(KORVANE_UNITY_TESTS)
+        set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON)
+        # A fixture in an anonymous namespace of a source the unity file includes is fine here.
+        target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
     # The test programs' own code needs no speed (the libraries they check keep theirs), and
     # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
     target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)

@@ -16,6 +16,7 @@
 
 using namespace korvane;
 
+namespace viewer_canvas_failure_test {
 namespace {
 
 // An 800 by 400 photo in an 800 by 600 viewport: the source point (x, y) lies at the
@@ -330,3 +331,5 @@ TEST(ViewerCanvasFailureTest, PaintingKeysAndMenuChoicesReportWhatTheyCatch)
         EXPECT_EQ(failing.errors.front(), kRefused);
     }
 }
+
+} // namespace viewer_canvas_failure_test

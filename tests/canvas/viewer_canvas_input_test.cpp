@@ -15,6 +15,7 @@
 
 using namespace korvane;
 
+namespace viewer_canvas_input_test {
 namespace {
 
 // The photo is 800 by 400 in a viewport of 800 by 600: scale 1, photo from y 100 to 500, so
@@ -489,3 +490,5 @@ TEST(ViewerCanvasInputTest, NewInputsEndReviewPlacementsThatNoLongerApply)
     shown.update([](KorvaneViewerCanvasInputs &in) { in.onMissingMeasurementDrawn = nullptr; });
     EXPECT_FALSE(canvas.isDrawingReviewLine());
 }
+
+} // namespace viewer_canvas_input_test

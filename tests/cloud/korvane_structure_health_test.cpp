@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace korvane {
+namespace korvane::korvane_structure_health_test {
 namespace {
 
 const QString kCompany = QStringLiteral("company-1");
@@ -82,4 +82,4 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::korvane_structure_health_test

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::supabase_viewer_cloud_transport_test {
 namespace {
 
 using testing::await;
@@ -339,4 +339,4 @@ TEST(SupabaseViewerCloudTransport, DisposalEndsTheAccountStreamAndIgnoresLaterEv
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::supabase_viewer_cloud_transport_test

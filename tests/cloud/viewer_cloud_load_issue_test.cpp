@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::viewer_cloud_load_issue_test {
 namespace {
 
 template <typename E>
@@ -54,4 +54,4 @@ TEST(ClassifyViewerCloudLoadIssue, MapsEachFailureByTheFirstRuleThatMatches)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::viewer_cloud_load_issue_test

@@ -17,6 +17,7 @@ using namespace korvane;
 using namespace korvane::testing;
 using namespace Qt::StringLiterals;
 
+namespace viewer_floor_plan_destination_picker_test {
 namespace {
 
 const QString kFolder = u"floor-plan-views"_s;
@@ -122,3 +123,5 @@ TEST_F(DestinationPickerTest, Gallery)
 }
 
 } // namespace
+
+} // namespace viewer_floor_plan_destination_picker_test

@@ -12,6 +12,7 @@ using namespace korvane;
 using namespace korvane::testing;
 using namespace Qt::StringLiterals;
 
+namespace viewer_floor_plan_marker_dialog_test {
 namespace {
 
 const QString kFolder = u"floor-plan-views"_s;
@@ -245,3 +246,5 @@ TEST(MarkerDialogTest, Gallery)
 }
 
 } // namespace
+
+} // namespace viewer_floor_plan_marker_dialog_test

@@ -17,6 +17,7 @@ using namespace korvane;
 using namespace korvane::testing;
 using namespace Qt::StringLiterals;
 
+namespace viewer_floor_plan_overlay_test {
 namespace {
 
 const QString kFolder = u"floor-plan-views"_s;
@@ -257,3 +258,5 @@ TEST_F(FloorPlanOverlayTest, Gallery)
 }
 
 } // namespace
+
+} // namespace viewer_floor_plan_overlay_test

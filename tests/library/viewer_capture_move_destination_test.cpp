@@ -13,6 +13,7 @@
 using namespace korvane;
 using namespace Qt::StringLiterals;
 
+namespace viewer_capture_move_destination_test {
 namespace {
 
 const QList<ViewerMoveTargetProject> kProjects{ { u"p1"_s, u"Hiša Novak"_s }, { u"p2"_s, u"Stanovanje Kranj"_s },
@@ -201,3 +202,5 @@ TEST(CaptureMoveDestination, Gallery)
             form.confirm();
         });
 }
+
+} // namespace viewer_capture_move_destination_test

@@ -28,6 +28,7 @@ using namespace korvane;
 using korvane::testing::GridPackageBuilder;
 using namespace Qt::StringLiterals;
 
+namespace viewer_project_grid_test {
 namespace {
 
 struct Calls
@@ -493,3 +494,5 @@ TEST(ProjectGridPictures, Gallery)
     EXPECT_EQ(ViewerPhotoDragFeedback::badgeText(4), u"4 slik"_s);
     korvane::testing::saveGallery(backdrop, u"project-grid-drag-pictures"_s, u"library"_s);
 }
+
+} // namespace viewer_project_grid_test

@@ -9,6 +9,7 @@
 
 using namespace korvane;
 
+namespace viewer_measured_tarnel_anchors_test {
 namespace {
 
 const QString kPlan = QStringLiteral("plan");
@@ -248,3 +249,5 @@ TEST(ViewerMeasuredTarnelAnchorIdsTest, NothingForAPlanThatIsNotPrepared)
 }
 
 } // namespace
+
+} // namespace viewer_measured_tarnel_anchors_test

@@ -9,6 +9,7 @@
 
 using namespace korvane;
 
+namespace floor_plan_edits_test {
 namespace {
 
 Json parse(const std::string &text)
@@ -245,3 +246,5 @@ TEST(FloorPlanEditsTest, RemappingPhotoIds)
     EXPECT_EQ(survey["extra"], "kept");
     EXPECT_EQ(read.additions()[0]["survey"]["photoCaptureIds"].size(), 2u);
 }
+
+} // namespace floor_plan_edits_test

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace korvane {
+namespace korvane::korvane_viewer_package_reader_test {
 namespace {
 
 using testing::PackageFixture;
@@ -615,4 +615,4 @@ TEST_F(PackageReaderTest, PurposeFollowsTheKeyOrTheDocument)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::korvane_viewer_package_reader_test

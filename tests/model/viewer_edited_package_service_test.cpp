@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace korvane {
+namespace korvane::viewer_edited_package_service_test {
 namespace {
 
 using testing::PackageFixture;
@@ -255,4 +255,4 @@ TEST_F(EditedPackageTest, PreservationKeepsMetadataOfTheSamePhotoOnly)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::viewer_edited_package_service_test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace korvane {
+namespace korvane::package_archive_test {
 namespace {
 
 using testing::ZipBuilder;
@@ -337,4 +337,4 @@ TEST(PackageArchiveTest, StreamLimitsAndFailures)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::package_archive_test

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace korvane {
+namespace korvane::package_thumbnail_test {
 namespace {
 
 using testing::QtPhotoDecoder;
@@ -152,4 +152,4 @@ TEST(PackageThumbnailTest, TurnsByExifOrientationAfterScaling)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::package_thumbnail_test

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <string>
 
-namespace korvane {
+namespace korvane::thumbnail_manifest_test {
 namespace {
 
 constexpr const char *kPhoto = "captures/cap-1/source.jpg";
@@ -247,4 +247,4 @@ TEST(ThumbnailManifestTest, NumbersIgnoreTheLocale)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::thumbnail_manifest_test

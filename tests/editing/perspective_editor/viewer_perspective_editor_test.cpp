@@ -20,6 +20,7 @@
 
 namespace korvane::testing {
 
+namespace viewer_perspective_editor_test {
 namespace {
 
 const QString kGallery = QStringLiteral("perspective_editor");
@@ -202,3 +203,5 @@ TEST_F(PerspectiveEditorDialogTest, gallery)
 }
 
 } // namespace korvane::testing
+
+} // namespace viewer_perspective_editor_test

@@ -20,6 +20,7 @@ using namespace korvane;
 using namespace korvane::testing;
 using namespace Qt::StringLiterals;
 
+namespace korvane_viewer_page_test {
 namespace {
 
 // Runs the event loop until `done` holds; queued deliveries and background loads land here.
@@ -519,3 +520,5 @@ TEST(KorvaneViewerPageTest, ChosenFileIsOpenedAndACancelledChooserDoesNothing)
     EXPECT_EQ(fixture.openedPaths.size(), 1);
     EXPECT_EQ(page->status().generation(), generation);
 }
+
+} // namespace korvane_viewer_page_test

@@ -20,6 +20,7 @@
 using namespace korvane;
 using namespace Qt::StringLiterals;
 
+namespace viewer_settings_store_test {
 namespace {
 
 const ViewerSettings kDefaults;
@@ -244,3 +245,5 @@ TEST(ViewerSettingsStoreTest, SharedTemporaryFolderGetsAFolderOnlyTheUserCanOpen
     EXPECT_EQ(ViewerSettingsStore::readFile(store->file()), kCompact); // untouched
 }
 #endif
+
+} // namespace viewer_settings_store_test

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace korvane {
+namespace korvane::viewer_update_handover_test {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -308,4 +308,4 @@ TEST_F(UpdateLaunchTest, HelperInstallsAndRelaunches)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::viewer_update_handover_test
