@@ -106,11 +106,11 @@ QString knownLabelOr(const Json &value)
 
 void addDoorRows(QList<ViewerMarkerDetailRow> &rows, const ViewerTarnelDoor &door)
 {
-    const Json spec = door.json.contains("doorSpec") && door.json["doorSpec"].is_object()
+    const Json doorData = door.json.contains("doorSpec") && door.json["doorSpec"].is_object()
         ? door.json["doorSpec"]
         : Json::object();
-    const TarnelFloorPlanDoorSettings settings = TarnelFloorPlanDoorSettings::fromJson(spec);
-    const Json typeValue = spec.contains("type") ? spec["type"] : member(door.json, "type");
+    const TarnelFloorPlanDoorSettings settings = TarnelFloorPlanDoorSettings::fromJson(doorData);
+    const Json typeValue = doorData.contains("type") ? doorData["type"] : member(door.json, "type");
     const std::optional<TarnelFloorPlanDoorType> type =
         tarnelDoorEnumValue<TarnelFloorPlanDoorType>(typeValue);
     if (type) {
@@ -118,34 +118,34 @@ void addDoorRows(QList<ViewerMarkerDetailRow> &rows, const ViewerTarnelDoor &doo
     } else if (const auto text = textOf(typeValue)) {
         rows << ViewerMarkerDetailRow{ u"Tip vrat"_s, qStringFromJson(typeValue) };
     }
-    if (spec.contains("opening")) {
+    if (doorData.contains("opening")) {
         rows << ViewerMarkerDetailRow{ u"Odpiranje"_s,
-            settings.hasOpening ? settings.openingLabel() : storedText(spec["opening"]) };
+            settings.hasOpening ? settings.openingLabel() : storedText(doorData["opening"]) };
     }
     if (type == TarnelFloorPlanDoorType::frontIntegrated) {
         rows << ViewerMarkerDetailRow{ u"Način odpiranja"_s,
-            knownLabelOr<TarnelFloorPlanFrontDoorOpening>(member(spec, "front_opening")) };
+            knownLabelOr<TarnelFloorPlanFrontDoorOpening>(member(doorData, "front_opening")) };
     }
-    if (spec.contains("hinges")) {
+    if (doorData.contains("hinges")) {
         rows << ViewerMarkerDetailRow{ u"Tečaji"_s,
-            knownLabelOr<TarnelFloorPlanDoorHinges>(spec["hinges"]) };
+            knownLabelOr<TarnelFloorPlanDoorHinges>(doorData["hinges"]) };
     }
     if (type == TarnelFloorPlanDoorType::doubleLeaf) {
         rows << ViewerMarkerDetailRow{ u"Material krila"_s,
-            knownLabelOr<TarnelFloorPlanDoubleLeafMaterial>(member(spec, "double_leaf_material")) };
+            knownLabelOr<TarnelFloorPlanDoubleLeafMaterial>(member(doorData, "double_leaf_material")) };
     }
-    if (type == TarnelFloorPlanDoorType::sliding && member(spec, "sliding_glass").is_boolean()) {
+    if (type == TarnelFloorPlanDoorType::sliding && member(doorData, "sliding_glass").is_boolean()) {
         rows << ViewerMarkerDetailRow{ u"Material krila"_s,
-            spec["sliding_glass"].get<bool>() ? u"Stekleno"_s : u"Polno"_s };
+            doorData["sliding_glass"].get<bool>() ? u"Stekleno"_s : u"Polno"_s };
     }
-    if (spec.contains("alignment")) {
+    if (doorData.contains("alignment")) {
         rows << ViewerMarkerDetailRow{ u"Položaj v steni"_s, label(settings.alignment) };
     }
-    if (member(spec, "has_transom").is_boolean()) {
+    if (member(doorData, "has_transom").is_boolean()) {
         rows << ViewerMarkerDetailRow{ u"Nadsvetloba"_s,
-            spec["has_transom"].get<bool>() ? u"Da"_s : u"Ne"_s };
+            doorData["has_transom"].get<bool>() ? u"Da"_s : u"Ne"_s };
     }
-    if (spec.contains("sidelight")) {
+    if (doorData.contains("sidelight")) {
         rows << ViewerMarkerDetailRow{ u"Stranska svetloba"_s, label(settings.sidelight) };
     }
     if (const Json &rotation = member(door.json, "rotation"); rotation.is_number()) {
