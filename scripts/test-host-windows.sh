@@ -25,8 +25,14 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$WINEPREFIX"
 
-"$wineserver" -p
-"$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
-# The wine server ends before the display does, so nothing is left talking to it.
-xvfb-run -a bash -c '"$1" "$2"; status=$?; "$3" -w; exit $status' run \
-    "$wine" "$windows_build/host_windows_test.exe" "$wineserver"
+# Everything wine starts, the prefix's own start included, runs on the virtual display: a
+# prefix started without one keeps a desktop that can make no window. The persistent wine
+# server is stopped, not waited for, and the run is bounded so a hang fails instead of stalling.
+export wine wineserver windows_build work
+timeout 300 xvfb-run -a bash -c '
+    "$wineserver" -p
+    "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+    "$wine" "$windows_build/host_windows_test.exe"
+    status=$?
+    "$wineserver" -k 2>/dev/null || true
+    exit $status'
