@@ -73,7 +73,10 @@ std::optional<ViewerFloorPlanContext> scannedContext(const KorvaneCapture &photo
             context.anchors << ViewerFloorPlanAnchor{ marker.id, marker.label, marker.position };
         }
     }
-    for (const ViewerTarnelDoor &door : projectViewerFloorPlanMarkers(plan)->doors) {
+    // Held here: a range-for keeps only the last temporary of its range alive, and a plan
+    // without edits gets a projection of its own that nothing else holds.
+    const SharedFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(plan);
+    for (const ViewerTarnelDoor &door : projection->doors) {
         if (door.photoCaptureIds().contains(photo.id)) {
             context.anchors << ViewerFloorPlanAnchor{ door.id(), jsonText(door.json, "label"),
                 NormalizedPoint{ jsonNumber(door.json, "x"), jsonNumber(door.json, "y") } };

@@ -75,7 +75,10 @@ QList<ViewerFloorPlanTarget> viewerFloorPlanTargets(const KorvaneCapture &plan,
         }
     }
     QList<ViewerFloorPlanTarget> targets;
-    for (const ViewerTarnelDoor &door : projectViewerFloorPlanMarkers(plan)->doors) {
+    // Held here: a range-for keeps only the last temporary of its range alive, and a plan
+    // without edits gets a projection of its own that nothing else holds.
+    const SharedFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(plan);
+    for (const ViewerTarnelDoor &door : projection->doors) {
         ViewerFloorPlanTarget target;
         target.id = door.id();
         target.label = jsonText(door.json, "label");
