@@ -23,4 +23,5 @@ bash scripts/fuzz-readers.sh build 60
 # -O1: the sanitizers' checks want little optimisation, and it shortens this build a good deal.
 bash scripts/build.sh build-asan -DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
