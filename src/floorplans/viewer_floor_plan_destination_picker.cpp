@@ -1,6 +1,6 @@
 #include "floorplans/viewer_floor_plan_destination_picker.h"
 
-#include "floorplans/floor_plan_dialog_future.h"
+#include "look/dialog_future.h"
 #include "floorplans/viewer_interactive_floor_plan.h"
 #include "look/viewer_dropdown_button_form_field.h"
 
@@ -139,7 +139,7 @@ void ViewerFloorPlanDestinationPicker::showPlan()
 QFuture<std::optional<ViewerFloorPlanDestination>> showViewerFloorPlanDestinationPicker(
     QWidget *parent, ViewerFloorPlanDestinationRequest request)
 {
-    return openFloorPlanDialog<ViewerFloorPlanDestination>(
+    return openDialogForResult<ViewerFloorPlanDestination>(
         new ViewerFloorPlanDestinationPicker(std::move(request), parent),
         [](const ViewerFloorPlanDestinationPicker &dialog) { return dialog.destination(); });
 }

@@ -1,6 +1,6 @@
 #include "floorplans/viewer_floor_plan_marker_dialog.h"
 
-#include "floorplans/floor_plan_dialog_future.h"
+#include "look/dialog_future.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
@@ -194,7 +194,7 @@ void ViewerFloorPlanMarkerDialog::choose(const ViewerMarkerDialogResult &result)
 QFuture<std::optional<ViewerMarkerDialogResult>> showViewerFloorPlanMarkerDialog(QWidget *parent,
     const Json &markerJson, const ViewerTarnelDoor &door, const QList<ViewerCapture> &photos)
 {
-    return openFloorPlanDialog<ViewerMarkerDialogResult>(
+    return openDialogForResult<ViewerMarkerDialogResult>(
         new ViewerFloorPlanMarkerDialog(markerJson, door, photos, parent),
         [](const ViewerFloorPlanMarkerDialog &dialog) { return dialog.result(); });
 }

@@ -12,7 +12,7 @@ namespace korvane {
 // Opens `dialog` window-modal and ends the future with `read` of the dialog when it was
 // accepted, with nothing otherwise; the dialog goes once it has closed.
 template <typename T, typename Dialog, typename Read>
-QFuture<std::optional<T>> openFloorPlanDialog(Dialog *dialog, Read read)
+QFuture<std::optional<T>> openDialogForResult(Dialog *dialog, Read read)
 {
     auto promise = std::make_shared<QPromise<std::optional<T>>>();
     promise->start();
