@@ -27,13 +27,6 @@ std::exception_ptr failureOf(QNetworkReply *reply, bool timedOut)
     if (status.isValid()) {
         return nullptr;
     }
-    return networkFailureOfReply(reply);
-}
-
-} // namespace
-
-std::exception_ptr networkFailureOfReply(QNetworkReply *reply)
-{
     switch (reply->error()) {
     case QNetworkReply::SslHandshakeFailedError:
         return std::make_exception_ptr(
@@ -50,6 +43,8 @@ std::exception_ptr networkFailureOfReply(QNetworkReply *reply)
             NetworkFailure(NetworkFailureKind::connection, reply->errorString()));
     }
 }
+
+} // namespace
 
 QtBackendHttp::QtBackendHttp(BackendConnection connection, QObject *parent)
     : QObject(parent)

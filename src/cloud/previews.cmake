@@ -1,0 +1,13 @@
+# Cloud previews: the contact-sheet codec of a revision's package, its image steps (cover crop,
+# quality ladder, JPEG checks) and the project covers made with them. JPEG work goes through
+# libjpeg-turbo, other photos through Qt's image readers.
+find_package(JPEG REQUIRED)
+list(APPEND cloud_sources
+    previews/preview_jpeg.h previews/preview_jpeg.cpp
+    previews/preview_photo_decoding.h previews/preview_photo_decoding.cpp
+    previews/preview_area_resize.h previews/preview_area_resize.cpp
+    previews/preview_canvas.h previews/preview_canvas.cpp
+    previews/preview_archive_checks.h previews/preview_archive_checks.cpp
+    previews/viewer_cloud_preview_codec.h previews/viewer_cloud_preview_codec.cpp
+    previews/viewer_project_covers.h previews/viewer_project_covers.cpp)
+list(APPEND cloud_preview_libs Qt6::Gui JPEG::JPEG)
