@@ -120,6 +120,59 @@ QFuture<void> BackendClient::uploadObject(
     return promise.future();
 }
 
+QFuture<QString> BackendClient::signObjectLink(const QString &bucket, const QString &path,
+    int expiresInSeconds, const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request = authorizedPost(QStringLiteral("/storage/v1/object/sign/")
+            + encodedSegment(bucket) + u'/' + encodedObjectPath(path),
+        accessToken, timeout);
+    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    Json body = Json::object();
+    body["expiresIn"] = expiresInSeconds;
+    request.body = writeJsonBytes(body);
+    SharedPromise<QString> promise;
+    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(BackendObjectFailure(reply.status,
+                    QStringLiteral("Storage request failed (") + QString::number(reply.status)
+                        + QStringLiteral(")."),
+                    reply.body));
+                return;
+            }
+            const Json answer = backendJsonOf(reply);
+            const auto link = answer.is_object() ? answer.find("signedURL") : answer.end();
+            if (!answer.is_object() || link == answer.end() || !link->is_string()) {
+                throw FormatException(QStringLiteral("The storage did not give a signed link."));
+            }
+            promise.resolve(QString::fromStdString(link->get<std::string>()));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QUrl BackendClient::storageAddressOf(const QString &link) const
+{
+    const QUrl given(link, QUrl::StrictMode);
+    if (!given.isRelative()) {
+        return given;
+    }
+    // Joined as text: the link's path is already encoded and carries its token as a query.
+    QString base = m_http->address().toString(QUrl::FullyEncoded);
+    while (base.endsWith(u'/')) {
+        base.chop(1);
+    }
+    if (base.isEmpty()) {
+        return {};
+    }
+    return QUrl(base + QStringLiteral("/storage/v1") + (link.startsWith(u'/') ? QString() : QStringLiteral("/"))
+            + link,
+        QUrl::StrictMode);
+}
+
 QFuture<Json> BackendClient::invokeFunction(const QString &name, const Json &body,
     const QString &accessToken, std::chrono::milliseconds timeout)
 {

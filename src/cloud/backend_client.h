@@ -49,6 +49,15 @@ public:
     QFuture<void> uploadObject(const ObjectUpload &upload, const QString &accessToken,
         std::chrono::milliseconds timeout);
 
+    // Asks the storage for a signed link to an object, valid for `expiresInSeconds`; gives the
+    // link as the storage wrote it (usually relative to the storage endpoint, resolve it with
+    // `storageAddressOf`). A refusal fails with BackendObjectFailure.
+    QFuture<QString> signObjectLink(const QString &bucket, const QString &path,
+        int expiresInSeconds, const QString &accessToken, std::chrono::milliseconds timeout);
+    // An address the storage handed out, made absolute against the backend's storage endpoint;
+    // an address that already is absolute stays as it is.
+    QUrl storageAddressOf(const QString &link) const;
+
     // Calls an edge function with a JSON body; gives its JSON answer. An error status fails
     // with BackendFunctionFailure carrying the body.
     QFuture<Json> invokeFunction(const QString &name, const Json &body,

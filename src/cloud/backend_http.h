@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <chrono>
@@ -52,6 +53,9 @@ public:
     virtual QFuture<BackendHttpReply> send(const BackendHttpRequest &request) = 0;
     // Aborts every request in flight (they fail with NetworkFailure) and refuses new ones.
     virtual void close() = 0;
+    // The backend's address, to resolve the addresses it hands out (signed links); none for
+    // an exchange that has no address.
+    virtual QUrl address() const { return {}; }
 };
 
 } // namespace korvane

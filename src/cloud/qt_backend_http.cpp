@@ -27,6 +27,13 @@ std::exception_ptr failureOf(QNetworkReply *reply, bool timedOut)
     if (status.isValid()) {
         return nullptr;
     }
+    return networkFailureOfReply(reply);
+}
+
+} // namespace
+
+std::exception_ptr networkFailureOfReply(QNetworkReply *reply)
+{
     switch (reply->error()) {
     case QNetworkReply::SslHandshakeFailedError:
         return std::make_exception_ptr(
@@ -43,8 +50,6 @@ std::exception_ptr failureOf(QNetworkReply *reply, bool timedOut)
             NetworkFailure(NetworkFailureKind::connection, reply->errorString()));
     }
 }
-
-} // namespace
 
 QtBackendHttp::QtBackendHttp(BackendConnection connection, QObject *parent)
     : QObject(parent)

@@ -35,6 +35,7 @@ public:
 
     QFuture<BackendHttpReply> send(const BackendHttpRequest &request) override;
     void close() override;
+    QUrl address() const override { return m_connection.address; }
 
     const BackendConnection &connection() const { return m_connection; }
 
@@ -45,5 +46,8 @@ private:
     QNetworkAccessManager *m_network;
     bool m_closed = false;
 };
+
+// The network error of a reply that got no HTTP answer, as NetworkFailure of its kind.
+std::exception_ptr networkFailureOfReply(QNetworkReply *reply);
 
 } // namespace korvane

@@ -2,20 +2,14 @@
 
 #include "admin/viewer_admin_console_exception.h"
 #include "base/service_failures.h"
-#include "base/files.h"
-#include "cloud/backend_client_failures.h"
 #include "cloud/cloud_future.h"
 #include "cloud/secure_gotrue_async_storage.h"
 #include "teams/viewer_team_exception.h"
-
-#include <QFile>
 
 namespace korvane {
 
 namespace {
 
-const QString kProjectBucket = QStringLiteral("korvane-project-backups");
-const QString kImmutableCacheControl = QStringLiteral("31536000, immutable");
 const QString kClosedText = QStringLiteral("Korvane Cloud window is closed.");
 const QString kSignOutText = QStringLiteral("Korvane Cloud sign-out is in progress.");
 const QString kSignInText = QStringLiteral("Prijava v Korvane račun je potrebna.");
@@ -163,7 +157,7 @@ void SupabaseViewerCloudTransport::dropStorageHttpClient()
     }
 }
 
-BackendHttp &SupabaseViewerCloudTransport::storageHttpClient()
+BoundedHttpGet &SupabaseViewerCloudTransport::storageHttpClient()
 {
     if (!m_storageHttpClient) {
         if (!m_storageHttpClientFactory) {
@@ -175,7 +169,7 @@ BackendHttp &SupabaseViewerCloudTransport::storageHttpClient()
 }
 
 void SupabaseViewerCloudTransport::setStorageHttpClientFactory(
-    std::function<std::unique_ptr<BackendHttp>()> factory)
+    std::function<std::unique_ptr<BoundedHttpGet>()> factory)
 {
     m_storageHttpClientFactory = std::move(factory);
 }
@@ -414,49 +408,6 @@ void SupabaseViewerCloudTransport::requireOwnedStoragePath(
     if (!owned) {
         throw FormatException(QStringLiteral("Cloud pot ne pripada prijavljenemu računu."));
     }
-}
-
-QFuture<bool> SupabaseViewerCloudTransport::createImmutableObject(
-    const QString &contentType, const QString &filePath, const QString &storagePath)
-{
-    BackendClient::ObjectUpload upload;
-    QString token;
-    try {
-        const quint64 generation = m_generation;
-        const BackendUser user = requireUser();
-        const auto &session = m_client->auth().currentSession();
-        if (m_generation != generation || !session || session->user.id != user.id) {
-            throw ViewerTeamException(ViewerTeamFailure::accountChanged);
-        }
-        requireOwnedStoragePath(storagePath, user.id);
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw FileException(FileFailure::readFailed,
-                QStringLiteral("The file to upload could not be read."));
-        }
-        upload = BackendClient::ObjectUpload { kProjectBucket, storagePath, file.readAll(),
-            contentType, kImmutableCacheControl, false };
-        token = session->accessToken;
-    } catch (...) {
-        return failedWith<bool>(std::current_exception());
-    }
-    SharedPromise<bool> promise;
-    whenFinished(this, m_client->uploadObject(upload, token, kUploadTimeout),
-        [promise](QFuture<void> done) mutable {
-            try {
-                done.waitForFinished();
-                promise.resolve(true);
-            } catch (const BackendStorageFailure &failure) {
-                if (failure.statusCode() == u"409") {
-                    promise.resolve(false); // already there, and left as it was
-                    return;
-                }
-                promise.fail(std::current_exception());
-            } catch (...) {
-                promise.fail(std::current_exception());
-            }
-        });
-    return promise.future();
 }
 
 void SupabaseViewerCloudTransport::dispose()

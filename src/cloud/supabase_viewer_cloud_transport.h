@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "cloud/backend_client.h"
+#include "cloud/bounded_http_get.h"
 #include "cloud/cloud_call_failures.h"
 #include "cloud/viewer_cloud_account.h"
 #include "cloud/viewer_session_storage.h"
@@ -75,14 +76,33 @@ public:
     // Throws FormatException unless the path lies in the owner's own folder: it starts with
     // the owner id and "/", holds neither "\\" nor "//", and no segment is "." or "..".
     static void requireOwnedStoragePath(const QString &storagePath, const QString &ownerId);
+    // Object storage of the signed-in owner (supabase_viewer_cloud_transport_storage.cpp).
+    // The bucket of every object of the app.
+    static const QString kProjectBucket;
+    static constexpr int kSignedLinkSeconds = 60;
+    static constexpr qint64 kMaxBoundedDownloadBytes = 524288;
     // Uploads a local file once: false when the object is already there (409).
     QFuture<bool> createImmutableObject(
         const QString &contentType, const QString &filePath, const QString &storagePath);
+    // Uploads a local file to the owner's path with the cache-control "0", replacing an object
+    // already there.
+    QFuture<void> uploadObject(
+        const QString &contentType, const QString &filePath, const QString &storagePath);
+    // The bytes of an object of the bucket through a signed link valid for 60 s, at most
+    // `byteLimit` (1 to 524,288) bytes, fetched by a client made for this one download.
+    QFuture<QByteArray> downloadBounded(const QString &storagePath, qint64 byteLimit);
+
+    // The procedures of previews and card images
+    // (supabase_viewer_cloud_transport_pictures.cpp); each requires a signed-in user and gives
+    // the procedure's answer as it came.
+    QFuture<Json> publishPreview(const Json &parameters);
+    QFuture<Json> setProjectCardImage(const Json &parameters);
+    QFuture<Json> clearProjectCardImage(const Json &parameters);
 
     // The client for direct reads from object storage, made on first use and dropped
-    // whenever the session changes.
-    BackendHttp &storageHttpClient();
-    void setStorageHttpClientFactory(std::function<std::unique_ptr<BackendHttp>()> factory);
+    // whenever the session changes; the factory also makes the one-download clients.
+    BoundedHttpGet &storageHttpClient();
+    void setStorageHttpClientFactory(std::function<std::unique_ptr<BoundedHttpGet>()> factory);
     bool hasStorageHttpClient() const { return m_storageHttpClient != nullptr; }
 
     // The owner's library (supabase_viewer_cloud_transport_library.cpp). Each requires a
@@ -158,8 +178,12 @@ private:
     quint64 m_generation = 0;
     std::optional<QString> m_lastSeenAccessToken;
     std::optional<QString> m_lastEmittedAccountKey;
-    std::unique_ptr<BackendHttp> m_storageHttpClient;
-    std::function<std::unique_ptr<BackendHttp>()> m_storageHttpClientFactory;
+    // A local file's upload to the owner's path; `upsert` replaces an object already there.
+    QFuture<void> uploadOwnedFile(const QString &contentType, const QString &filePath,
+        const QString &storagePath, const QString &cacheControl, bool upsert);
+
+    std::unique_ptr<BoundedHttpGet> m_storageHttpClient;
+    std::function<std::unique_ptr<BoundedHttpGet>()> m_storageHttpClientFactory;
 };
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "base/service_failures.h"
 #include "cloud/backend_client.h"
 #include "cloud/qt_backend_http.h"
+#include "cloud/qt_bounded_http_get.h"
 #include "cloud/secure_gotrue_async_storage.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_service.h"
@@ -134,10 +135,8 @@ std::unique_ptr<ViewerCloudService> ViewerCloudConfiguration::initializeIfConfig
     auto client = std::make_unique<BackendClient>(std::move(http), verifierStorage.get());
     auto transport = SupabaseViewerCloudTransport::initialize(std::move(client),
         ns + QStringLiteral(".session"), std::move(storage), std::move(verifierStorage));
-    const BackendConnection connection { QUrl(settings.address), settings.publishableKey.trimmed(),
-        tlsFor(settings, environment) };
     transport->setStorageHttpClientFactory(
-        [connection] { return std::make_unique<QtBackendHttp>(connection); });
+        [tls = tlsFor(settings, environment)] { return std::make_unique<QtBoundedHttpGet>(tls); });
     const AppPaths paths = environment.paths;
     const std::optional<QString> cacheRoot = environment.cacheRoot;
     return std::make_unique<ViewerCloudService>(std::move(transport),
