@@ -67,6 +67,11 @@ public:
     QFuture<Json> teamAuthenticatedCall(TokenCall call, GuardedCallOptions options = {});
     QFuture<Json> teamRpc(const QString &name, const Json &parameters);
     QFuture<Json> teamSendInvitationEmail(const QString &invitationId);
+    static constexpr auto kLiveStructureTimeout = std::chrono::seconds(25);
+    // The live-structure function with `body` on the guarded path
+    // (supabase_viewer_cloud_transport_structure.cpp); its three retarget refusals pass on as
+    // they came when the body's "action" is "retarget".
+    QFuture<Json> bindStructureSource(const Json &body);
 
     using AdminDecoder = std::function<Json(const Json &reply)>;
     // The administration path; failures become ViewerAdminConsoleException.

@@ -1,0 +1,61 @@
+#include "cloud/viewer_folder_archive_gateway.h"
+
+#include "cloud/supabase_viewer_cloud_transport.h"
+#include "cloud/viewer_cloud_service.h"
+#include "teams/viewer_team_exception.h"
+
+namespace korvane {
+
+ViewerFolderArchiveGateway::ViewerFolderArchiveGateway(ViewerCloudService &service)
+    : m_service(service)
+{
+}
+
+ViewerFolderArchiveSnapshot ViewerFolderArchiveGateway::parseReply(
+    const Json &reply, const QString &ownerId, const QString &projectId)
+{
+    if (!reply.is_object()) {
+        throw FormatException(QStringLiteral("Missing folder archive snapshot."));
+    }
+    ViewerFolderArchiveSnapshot snapshot = ViewerFolderArchiveSnapshot::fromJson(reply);
+    if (snapshot.projectId != projectId || snapshot.ownerId != ownerId) {
+        throw FormatException(QStringLiteral("Folder archive scope changed."));
+    }
+    return snapshot;
+}
+
+QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::loadProjectArchives(
+    const QString &ownerId, const QString &projectId, const std::optional<QString> &teamId)
+{
+    const Json parameters = { { "p_owner_id", jsonString(ownerId) }, { "p_project_id", jsonString(projectId) },
+        { "p_team_id", teamId ? jsonString(*teamId) : Json() } };
+    return m_service.transport()
+        .teamRpc(QStringLiteral("korvane_folder_archive_list"), parameters)
+        .then([ownerId, projectId](Json reply) { return parseReply(reply, ownerId, projectId); })
+        .onFailed([ownerId, projectId](const ViewerTeamException &failure) {
+            if (failure.failure() != ViewerTeamFailure::unavailable) {
+                throw failure;
+            }
+            return ViewerFolderArchiveSnapshot::placeholder(ownerId, projectId);
+        });
+}
+
+QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::setArchived(bool archived,
+    const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId, const QString &projectId)
+{
+    const Json parameters = { { "p_owner_id", jsonString(ownerId) }, { "p_project_id", jsonString(projectId) },
+        { "p_folder_id", jsonString(folderId) }, { "p_archived", archived },
+        { "p_expected_revision_key", jsonString(expectedRevisionKey) } };
+    return m_service.transport()
+        .teamRpc(QStringLiteral("korvane_folder_archive_set"), parameters)
+        .then([=](Json reply) {
+            ViewerFolderArchiveSnapshot snapshot = parseReply(reply, ownerId, projectId);
+            if (snapshot.revisionKey != expectedRevisionKey
+                || snapshot.archivedFolderIds().contains(folderId) != archived) {
+                throw FormatException(QStringLiteral("Folder archive update was not confirmed."));
+            }
+            return snapshot;
+        });
+}
+
+} // namespace korvane
