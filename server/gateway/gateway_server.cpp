@@ -3,6 +3,7 @@
 #include "gateway/auth_routes.h"
 #include "gateway/crypto.h"
 #include "gateway/failure_replies.h"
+#include "gateway/live_structure_function.h"
 #include "gateway/realtime_hub.h"
 #include "gateway/rest_routes.h"
 #include "gateway/storage_routes.h"
@@ -83,6 +84,7 @@ RouteKey routeKeyOf(const QString &path)
 GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *parent)
     : QAbstractHttpServer(parent), m_settings(std::move(settings)), m_pool(pool)
 {
+    addLiveStructureFunction(m_functions);
     if (m_settings.testHooks) {
         m_hooks = std::make_unique<TestHooks>();
         addTestFunctions(m_functions);
