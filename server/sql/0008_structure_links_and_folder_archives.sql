@@ -27,7 +27,8 @@ CREATE TABLE public.korvane_structure_snapshots (
 CREATE TABLE public.korvane_structure_acks (
     user_id uuid NOT NULL REFERENCES auth.users ON DELETE CASCADE,
     project_id text NOT NULL CHECK (project_id ~ '^[A-Za-z0-9._-]{1,100}$'),
-    client_id text NOT NULL CHECK (length(client_id) BETWEEN 1 AND 160 AND client_id !~ '[\x01-\x1f\x7f\s]'),
+    -- The installation id: "viewer-" and a version-4 UUID, or "viewer-windows".
+    client_id text NOT NULL CHECK (client_id ~ '^viewer-(windows|[a-f0-9]{8}-[a-f0-9]{4}-4[a-f0-9]{3}-[89ab][a-f0-9]{3}-[a-f0-9]{12})$'),
     client_kind text NOT NULL CHECK (client_kind = 'viewer'),
     generation bigint NOT NULL CHECK (generation >= 1),
     acknowledged_at timestamptz NOT NULL DEFAULT now(),
@@ -199,7 +200,7 @@ DECLARE
     v_generation bigint;
 BEGIN
     IF p_client_kind IS DISTINCT FROM 'viewer' OR p_generation IS NULL OR p_generation < 1
-       OR p_client_id IS NULL OR length(p_client_id) NOT BETWEEN 1 AND 160 OR p_client_id ~ '[\x01-\x1f\x7f\s]' THEN
+       OR p_client_id IS NULL OR p_client_id !~ '^viewer-(windows|[a-f0-9]{8}-[a-f0-9]{4}-4[a-f0-9]{3}-[89ab][a-f0-9]{3}-[a-f0-9]{12})$' THEN
         RAISE EXCEPTION 'Invalid structure acknowledgement' USING ERRCODE = '22023';
     END IF;
     IF NOT EXISTS (SELECT 1 FROM public.korvane_structure_snapshots

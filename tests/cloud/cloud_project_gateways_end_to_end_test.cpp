@@ -19,6 +19,7 @@ using namespace korvane::testing;
 const QString kCompany = QStringLiteral("firma-1");
 const QString kSibling = QStringLiteral("tarnel-7");
 const QString kAttestation = QStringLiteral("potrdilo-tarnela");
+const QString kInstallation = QStringLiteral("viewer-0b7c1f4e-2d3a-4c5b-9e8f-7a6b5c4d3e2f");
 
 struct ProjectMachine : ClientMachine
 {
@@ -82,12 +83,15 @@ TEST(CloudProjectGatewaysEndToEnd, TheStructureLoadsWhenNewerAndIsAcknowledged)
                   QStringLiteral("6fa459ea-ee8a-4ca4-894e-db77e160355e"))),
         ViewerTeamFailure::permissionDenied);
 
-    await(gateway.acknowledgeApplied(QStringLiteral("namestitev-1"), 2, machine.userId, QStringLiteral("hisa")));
-    await(gateway.acknowledgeApplied(QStringLiteral("namestitev-1"), 1, machine.userId, QStringLiteral("hisa")));
+    await(gateway.acknowledgeApplied(kInstallation, 2, machine.userId, QStringLiteral("hisa")));
+    await(gateway.acknowledgeApplied(kInstallation, 1, machine.userId, QStringLiteral("hisa")));
     EXPECT_EQ(machine.server.sql("SELECT generation::text, client_kind FROM public.korvane_structure_acks"),
         (SqlRows { { "2", "viewer" } }));
-    // A generation not yet published is refused.
-    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(QStringLiteral("namestitev-1"), 3, machine.userId,
+    // A generation not yet published is refused, and so is what is no installation id.
+    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(QStringLiteral("namestitev-1"), 2, machine.userId,
+                  QStringLiteral("hisa"))),
+        ViewerTeamFailure::invalidInput);
+    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(kInstallation, 3, machine.userId,
                   QStringLiteral("hisa"))),
         ViewerTeamFailure::invalidInput);
 }
@@ -105,7 +109,7 @@ TEST(CloudProjectGatewaysEndToEnd, TheLinkReportsHealthBackedByItsCounters)
     machine.publishStructure(QStringLiteral("hisa"), 3);
     EXPECT_EQ(machine.link(QStringLiteral("connection_health"))->state, QStringLiteral("waiting_for_client"));
     ViewerStructureGateway gateway(*machine.service);
-    await(gateway.acknowledgeApplied(QStringLiteral("namestitev-1"), 3, machine.userId, QStringLiteral("hisa")));
+    await(gateway.acknowledgeApplied(kInstallation, 3, machine.userId, QStringLiteral("hisa")));
     EXPECT_EQ(machine.link(QStringLiteral("connection_health"))->message(),
         QStringLiteral("Zadnja sprememba je prejeta in uporabljena v Korvaneu."));
 
