@@ -194,8 +194,14 @@ TEST(CloudProjectGatewaysEndToEnd, FoldersAreArchivedAgainstTheCurrentRevision)
     EXPECT_EQ(empty.revisionKey, revision);
     EXPECT_TRUE(empty.records.isEmpty());
 
+    const auto syncGeneration = [&machine] {
+        return machine.server.sql("SELECT generation::text FROM public.korvane_sync_generations").at(0).at(0).value();
+    };
+    const std::string before = syncGeneration();
     const ViewerFolderArchiveSnapshot archived =
         await(gateway.setArchived(true, revision, QStringLiteral("mapa-1"), machine.userId, QStringLiteral("hisa")));
+    // The owner's other installations hear of the change.
+    EXPECT_NE(syncGeneration(), before);
     EXPECT_EQ(archived.archivedFolderIds(), QSet<QString>({ QStringLiteral("mapa-1") }));
     EXPECT_EQ(await(gateway.loadProjectArchives(machine.userId, QStringLiteral("hisa"))), archived);
     // The lifecycle row carries the archived folders to the library.
