@@ -89,7 +89,6 @@ BEGIN
 END
 $$;
 REVOKE EXECUTE ON FUNCTION public.korvane_require_own_scope(uuid, uuid) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION public.korvane_require_own_scope(uuid, uuid) TO korvane_authenticated;
 
 CREATE FUNCTION public.korvane_folder_archive_snapshot(p_user uuid, p_project_id text, p_revision_key text)
         RETURNS jsonb
@@ -150,7 +149,7 @@ BEGIN
     END IF;
     IF p_archived THEN
         IF (SELECT count(*) FROM public.korvane_folder_archives
-                WHERE user_id = v_user AND project_id = p_project_id) >= 10000 THEN
+                WHERE user_id = v_user AND project_id = p_project_id AND folder_id <> p_folder_id) >= 10000 THEN
             RAISE EXCEPTION 'Too many archived folders' USING ERRCODE = '22023';
         END IF;
         INSERT INTO public.korvane_folder_archives (user_id, project_id, folder_id, revision_key)
