@@ -2,6 +2,8 @@
 
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/previews/viewer_cloud_card_images.h"
+#include "cloud/previews/viewer_cloud_previews.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 
 namespace korvane {
@@ -13,6 +15,8 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
     , m_cacheRoot(std::move(cacheRoot))
     , m_library(std::make_unique<ViewerCloudLibraryLoader>(*m_transport, m_cacheRoot))
     , m_libraryActions(std::make_unique<ViewerCloudLibraryActions>(*m_transport, *m_library, m_cacheRoot))
+    , m_previews(std::make_unique<ViewerCloudPreviews>(*m_transport, m_cacheRoot))
+    , m_cardImages(std::make_unique<ViewerCloudCardImages>(*m_transport, m_cacheRoot))
 {
     connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
         &ViewerCloudGateway::signInChanged);
@@ -68,6 +72,8 @@ void ViewerCloudService::releaseResources()
     // The team service and opened shared projects come with their parts; the library's scopes
     // go before the transport, which goes last.
     m_library->dispose();
+    m_previews->dispose();
+    m_cardImages->dispose();
     m_transport->dispose();
 }
 

@@ -13,6 +13,8 @@ namespace korvane {
 class SupabaseViewerCloudTransport;
 class ViewerCloudLibraryActions;
 class ViewerCloudLibraryLoader;
+class ViewerCloudCardImages;
+class ViewerCloudPreviews;
 
 // The one facade of the cloud: the rest of the app reaches the backend only through it and
 // its transport, which it owns. It reports the transport's account changes and names the root
@@ -42,6 +44,9 @@ public:
     // and the refresh cycle reach the library through it.
     ViewerCloudLibraryLoader &library() { return *m_library; }
     ViewerCloudLibraryActions &libraryActions() { return *m_libraryActions; }
+    // The previews of the owner's revisions and the projects' chosen card images.
+    ViewerCloudPreviews &previews() { return *m_previews; }
+    ViewerCloudCardImages &cardImages() { return *m_cardImages; }
 
 protected:
     void releaseResources() override;
@@ -54,6 +59,8 @@ private:
     std::function<QString()> m_cacheRoot;
     std::unique_ptr<ViewerCloudLibraryLoader> m_library;
     std::unique_ptr<ViewerCloudLibraryActions> m_libraryActions;
+    std::unique_ptr<ViewerCloudPreviews> m_previews;
+    std::unique_ptr<ViewerCloudCardImages> m_cardImages;
 };
 
 } // namespace korvane
