@@ -43,11 +43,44 @@ ReviewScope viewerReviewScopeForPackage(const QString &revisionKey, const QStrin
     const ViewerProjectPackage &package, const std::optional<QString> &teamId)
 {
     const ReviewScope scope(ownerId, package.project.id, revisionKey, teamId);
+    validateViewerReviewPackageScope(package, scope);
+    return scope;
+}
+
+void validateViewerReviewPackageScope(const ViewerProjectPackage &package, const ReviewScope &scope)
+{
     if (scope.projectId() != package.project.id
         || scope.revisionKey() != package.sha256.toLower()) {
         throw ReviewException(ReviewFailure::conflict);
     }
-    return scope;
+}
+
+void validateViewerReviewSnapshotForPackage(const QString &actorId,
+    const ViewerProjectPackage &package, const ReviewScope &scope, const ReviewSnapshot &snapshot,
+    const std::optional<QString> &captureId, const QSet<QString> &excludedCaptureIds)
+{
+    validateViewerReviewPackageScope(package, scope);
+    if (!(snapshot.scope() == scope) || snapshot.actorId() != actorId) {
+        throw ReviewException(ReviewFailure::invalidData);
+    }
+    if (!snapshot.contextRegistered()) {
+        throw ReviewException(ReviewFailure::contextNotRegistered);
+    }
+    QList<ReviewCaptureContext> contexts =
+        viewerReviewContextsForPackage(package, excludedCaptureIds);
+    if (captureId) {
+        QList<ReviewCaptureContext> kept;
+        for (const ReviewCaptureContext &context : contexts) {
+            if (context.captureId() == *captureId) {
+                kept.append(context);
+            }
+        }
+        if (kept.size() != 1) {
+            throw ReviewException(ReviewFailure::invalidData);
+        }
+        contexts = kept;
+    }
+    snapshot.validateContextPins(contexts, true);
 }
 
 } // namespace korvane
