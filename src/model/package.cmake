@@ -11,6 +11,7 @@ korvane_part_sources(
     package_manifest_p.h package_manifest.cpp
     package_archive_p.h package_archive.cpp
     package_manifest_writer.h package_manifest_writer.cpp
+    package_zip_writer.h package_zip_writer.cpp
     viewer_project_package.h viewer_project_package.cpp
     korvane_viewer_package_reader.h korvane_viewer_package_reader.cpp
     viewer_cloud_revision_artifact.h viewer_cloud_revision_artifact.cpp

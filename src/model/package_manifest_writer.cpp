@@ -78,7 +78,8 @@ Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength,
 }
 
 Json buildManifest(const KorvaneProject &project, const QList<KorvaneFolder> &folders,
-    const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries, const Instant &exportedAt)
+    const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries, const Instant &exportedAt,
+    const QStringList &capabilityList)
 {
     Json manifest = Json::object();
     manifest["format"] = kFormat;
@@ -89,7 +90,7 @@ Json buildManifest(const KorvaneProject &project, const QList<KorvaneFolder> &fo
     manifest["scope"] =
         Json{ { "type", "project" }, { "sourceId", nullptr }, { "label", text(project.name) } };
     Json capabilities = Json::array();
-    for (const QString &capability : writtenCapabilities()) {
+    for (const QString &capability : capabilityList) {
         capabilities.push_back(text(capability));
     }
     manifest["documentContract"] = Json{ { "measurementDocumentSchema", kDocumentSchema },
