@@ -6,6 +6,7 @@
 #include "base/json.h"
 #include "base/sha256.h"
 #include "cloud/cloud_future.h"
+#include "cloud/library/cloud_row_reading_p.h"
 #include "cloud/previews/preview_archive_checks.h"
 #include "cloud/previews/preview_canvas.h"
 #include "cloud/previews/preview_photo_decoding.h"
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QRegularExpression>
 
-#include <cmath>
 #include <memory>
 
 namespace korvane {
@@ -60,24 +60,6 @@ QByteArray readBack(const QString &path)
         throw FileException(FileFailure::readFailed, file.errorString());
     }
     return file.readAll();
-}
-
-// An integer, or a finite real without a fraction, as that integer.
-std::optional<qint64> wholeNumber(const Json &value)
-{
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX)) {
-            return std::nullopt;
-        }
-        return value.get<qint64>();
-    }
-    if (value.is_number_float()) {
-        const double real = value.get<double>();
-        if (std::isfinite(real) && std::trunc(real) == real && std::fabs(real) < 9.0e18) {
-            return static_cast<qint64>(real);
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<QString> textOf(const Json &object, const char *key)
@@ -123,7 +105,7 @@ const Json &checkedManifestCaptures(const Json &manifest, const QString &expecte
 {
     const auto schema = manifest.find("schemaVersion");
     if (textOf(manifest, "format") != kPreviewPackageFormat || schema == manifest.end()
-        || wholeNumber(*schema) != kPreviewPackageSchema) {
+        || exactInt(*schema) != kPreviewPackageSchema) {
         failPreview("Legacy preview package is unsupported.");
     }
     const auto project = manifest.find("project");
@@ -175,7 +157,7 @@ PreviewCaptureSource checkedCaptureSource(const Json &capture)
     const std::optional<QString> path = textOf(*source, "path");
     const auto length = source->find("byteLength");
     // 0 stands for a missing or non-integer length, which the range check refuses.
-    const qint64 byteLength = length == source->end() ? 0 : wholeNumber(*length).value_or(0);
+    const qint64 byteLength = length == source->end() ? 0 : exactInt(*length).value_or(0);
     const std::optional<QString> sha256 = textOf(*source, "sha256");
     const std::optional<QString> mediaType = textOf(*source, "mediaType");
     if (!path || !isSafeArchivePath(*path) || !isCaptureSourcePath(*path, *id) || byteLength < 1
