@@ -147,6 +147,11 @@ void GatewayServer::route(std::shared_ptr<const GatewayRequest> request, RouteKe
             auto resume = [this, request, key, ticket] { route(request, key, ticket, true); };
             if (rule->action == "reply") {
                 HttpReply reply = rule->body.is_null() ? HttpReply::empty(rule->status) : HttpReply::json(rule->status, rule->body);
+                reply.declaredLength = rule->declaredLength;
+                for (const auto &[name, value] : rule->headers.items()) {
+                    reply.headers.emplace_back(QByteArray::fromStdString(name),
+                                               QByteArray::fromStdString(value.get<std::string>()));
+                }
                 finish(*request, key, ticket, std::move(reply));
             } else if (rule->action == "drop") {
                 finish(*request, key, ticket, HttpReply::dropped());

@@ -41,6 +41,9 @@ struct HttpReply
     QByteArray body;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     bool dropConnection = false; // close the socket without answering
+    // Tests only: the length the head declares when it is above the body's, so that a client
+    // sees a large answer announced without it being sent.
+    qint64 declaredLength = -1;
     std::string actingUser;      // for the test hooks' request log
 
     static HttpReply json(int status, const Json &value);

@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace korvane::server {
 namespace {
 
@@ -55,7 +57,8 @@ void ReplyChannel::flush()
         if (!reply.contentType.isEmpty()) {
             head += "Content-Type: " + reply.contentType + "\r\n";
         }
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(std::max(reply.declaredLength, qint64(reply.body.size())))
+              + "\r\n";
         for (const auto &[name, value] : reply.headers) {
             head += name + ": " + value + "\r\n";
         }

@@ -13,6 +13,17 @@ std::string routeName(const RouteKey &route)
     return route.family + ":" + route.name;
 }
 
+// The route itself and, for a name with a path, its folder.
+std::vector<std::string> countedRouteNames(const RouteKey &route)
+{
+    std::vector<std::string> names{routeName(route)};
+    const std::size_t slash = route.name.rfind('/');
+    if (slash != std::string::npos) {
+        names.push_back(route.family + ":" + route.name.substr(0, slash + 1) + "*");
+    }
+    return names;
+}
+
 Json ruleJson(const TestHooks::Rule &rule)
 {
     return Json{{"id", rule.id}, {"method", rule.method}, {"family", rule.family}, {"name", rule.name},
@@ -62,13 +73,17 @@ void TestHooks::stall(int ruleId, ReplyTicket ticket, std::function<void()> resu
 
 void TestHooks::requestStarted(const RouteKey &route)
 {
-    auto &[current, peak] = m_inFlight[routeName(route)];
-    peak = std::max(peak, ++current);
+    for (const std::string &name : countedRouteNames(route)) {
+        auto &[current, peak] = m_inFlight[name];
+        peak = std::max(peak, ++current);
+    }
 }
 
 void TestHooks::requestEnded(const RouteKey &route, LogEntry entry)
 {
-    --m_inFlight[routeName(route)].first;
+    for (const std::string &name : countedRouteNames(route)) {
+        --m_inFlight[name].first;
+    }
     m_log.push_back(std::move(entry));
 }
 
@@ -91,6 +106,16 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
         rule.body = body->value("body", Json());
         rule.delayMs = body->value("delayMs", 0);
         rule.uses = body->value("uses", -1);
+        rule.declaredLength = body->value("declaredLength", qint64(-1));
+        rule.headers = body->value("headers", Json::object());
+        if (!rule.headers.is_object()) {
+            return hookFailure("headers must be an object of texts");
+        }
+        for (const auto &[name, value] : rule.headers.items()) {
+            if (!value.is_string()) {
+                return hookFailure("headers must be an object of texts");
+            }
+        }
         static const std::vector<std::string> actions{"reply", "delay", "stall", "drop", "hide"};
         if (rule.family.empty() || std::find(actions.begin(), actions.end(), rule.action) == actions.end()) {
             return hookFailure("a rule needs a family and one of the actions reply, delay, stall, drop, hide");

@@ -37,6 +37,8 @@ public:
         Json body;
         int delayMs = 0;
         int uses = -1;      // -1: every use
+        qint64 declaredLength = -1; // reply: the length its head declares, above the body's
+        Json headers = Json::object(); // reply: extra header names and values ("Location")
     };
     struct LogEntry
     {
@@ -72,7 +74,9 @@ private:
     std::vector<Rule> m_rules;
     std::vector<Stalled> m_stalled;
     std::vector<LogEntry> m_log;
-    std::map<std::string, std::pair<int, int>> m_inFlight; // route → current, peak
+    // route → current, peak; a route with a path also counts for its folder ("<family>:<folder>/*"),
+    // so that tests see how many objects of one folder were fetched at once.
+    std::map<std::string, std::pair<int, int>> m_inFlight;
 };
 
 } // namespace korvane::server
