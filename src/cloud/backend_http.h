@@ -56,6 +56,9 @@ public:
     // The backend's address, to resolve the addresses it hands out (signed links); none for
     // an exchange that has no address.
     virtual QUrl address() const { return {}; }
+    // The headers every request of the backend carries (its publishable key), for requests
+    // sent past this exchange, such as package downloads.
+    virtual QList<QPair<QByteArray, QByteArray>> standardHeaders() const { return {}; }
 };
 
 } // namespace korvane

@@ -53,6 +53,10 @@ struct BoundedGetRequest
     std::function<void()> requireCurrent;
     // The running total and the declared length (-1 when the server declared none).
     std::function<void(qint64 received, qint64 declared)> progress;
+    // When set, each chunk goes here as it arrives instead of into the result, which is then
+    // empty, so that a large object never lies in memory whole; a sink that throws fails the
+    // download.
+    std::function<void(const QByteArray &chunk)> sink;
     // The failure texts: the status text is prefix + status + ")."; the limit text is used
     // for a declared length or a running total above the limit.
     QString statusFailurePrefix = QStringLiteral("Download failed (");

@@ -36,6 +36,10 @@ public:
     QFuture<BackendHttpReply> send(const BackendHttpRequest &request) override;
     void close() override;
     QUrl address() const override { return m_connection.address; }
+    QList<QPair<QByteArray, QByteArray>> standardHeaders() const override
+    {
+        return { { QByteArrayLiteral("apikey"), m_connection.publishableKey.toUtf8() } };
+    }
 
     const BackendConnection &connection() const { return m_connection; }
 

@@ -19,6 +19,7 @@ struct BoundedGetState
     BoundedGetRequest request;
     SharedPromise<QByteArray> promise;
     QByteArray body;
+    qint64 received = 0;
     qint64 declared = -1;
     bool headSeen = false;
 };
@@ -75,12 +76,19 @@ void acceptChunk(BoundedGetState &state, QNetworkReply *reply)
         state.request.requireCurrent();
     }
     const QByteArray chunk = reply->readAll();
-    if (state.body.size() + chunk.size() > state.request.byteLimit) {
+    if (state.received + chunk.size() > state.request.byteLimit) {
         throw FormatException(state.request.exceedsLimitText);
     }
-    state.body.append(chunk);
+    state.received += chunk.size();
+    if (state.request.sink) {
+        if (!chunk.isEmpty()) {
+            state.request.sink(chunk);
+        }
+    } else {
+        state.body.append(chunk);
+    }
     if (state.request.progress && !chunk.isEmpty()) {
-        state.request.progress(state.body.size(), state.declared);
+        state.request.progress(state.received, state.declared);
     }
 }
 

@@ -1,0 +1,248 @@
+#include "transfer/viewer_cloud_revision_download.h"
+
+#include "base/failure.h"
+#include "base/files.h"
+#include "base/json.h"
+#include "base/sha256.h"
+#include "cloud/cloud_future.h"
+#include "cloud/library/viewer_cloud_backup.h"
+#include "model/background_work_p.h"
+#include "transfer/viewer_cloud_manifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvane {
+
+namespace {
+
+const char *const kDamagedPartText = "Del varnostne kopije je poškodovan ali nepopoln.";
+
+// One multipart download: the manifest's parts, the folder they wait in and the output.
+struct MultipartRun
+{
+    ViewerCloudBackup revision;
+    QString outputFile;
+    std::function<void()> requireCurrent;
+    ViewerCloudManifest manifest;
+    QString partsFolder;
+    SharedPromise<void> promise;
+    // The batch in flight: how many of its downloads are still running and its first failure.
+    int running = 0;
+    std::exception_ptr batchFailure;
+};
+
+void checkMultipartCurrency(const MultipartRun &run)
+{
+    if (run.requireCurrent) {
+        run.requireCurrent();
+    }
+}
+
+QString localPartFile(const MultipartRun &run, int index)
+{
+    return joinPath(run.partsFolder, QStringLiteral("part-%1.bin").arg(index));
+}
+
+// Worker: the part's bytes go to their file, which must hold exactly the bytes the manifest
+// names. Written once and hashed from memory: every later use verifies the joined package.
+void storeDownloadedPart(const QString &file, const QByteArray &bytes, const ViewerCloudPart &part)
+{
+    if (bytes.size() != part.byteLength || sha256Hex(bytes) != part.sha256) {
+        throw FormatException(QString::fromUtf8(kDamagedPartText));
+    }
+    QFile output(file);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(bytes) != bytes.size()
+        || !output.flush()) {
+        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(file));
+    }
+    output.close();
+    if (QFileInfo(file).size() != part.byteLength) {
+        throw FormatException(QString::fromUtf8(kDamagedPartText));
+    }
+}
+
+// Worker: appends the batch's part files to the output in index order, deleting each after.
+void appendPartFiles(const QString &outputFile, const QStringList &partFiles)
+{
+    constexpr qint64 kCopyBlock = 4 * 1024 * 1024;
+    QFile output(outputFile);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(outputFile));
+    }
+    for (const QString &partFile : partFiles) {
+        QFile part(partFile);
+        if (!part.open(QIODevice::ReadOnly)) {
+            throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(partFile));
+        }
+        while (!part.atEnd()) {
+            const QByteArray block = part.read(kCopyBlock);
+            if (block.isEmpty() || output.write(block) != block.size()) {
+                throw FileException(FileFailure::writeFailed,
+                    QStringLiteral("Could not write %1.").arg(outputFile));
+            }
+        }
+        part.close();
+        QFile::remove(partFile);
+    }
+    if (!output.flush()) {
+        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(outputFile));
+    }
+}
+
+void finishMultipart(const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
+{
+    if (!run->partsFolder.isEmpty()) {
+        QDir(run->partsFolder).removeRecursively();
+    }
+    if (failure) {
+        run->promise.fail(failure);
+    } else {
+        run->promise.resolve();
+    }
+}
+
+} // namespace
+
+QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBackup &revision,
+    const QString &outputFile, std::function<void()> requireCurrent)
+{
+    auto run = std::make_shared<MultipartRun>();
+    run->revision = revision;
+    run->outputFile = outputFile;
+    run->requireCurrent = std::move(requireCurrent);
+    try {
+        checkMultipartCurrency(*run);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    using BatchStart = std::function<void(int)>;
+    const auto startBatch = std::make_shared<BatchStart>();
+    // The batch at `first` starts together; once all of it has finished its parts are joined
+    // and the next batch starts. The function reaches itself weakly; the steps in flight hold it.
+    *startBatch = [this, run, weakStart = std::weak_ptr<BatchStart>(startBatch)](int first) {
+        const std::shared_ptr<BatchStart> startBatch = weakStart.lock();
+        const int count = int(run->manifest.parts.size());
+        if (first >= count || !startBatch) {
+            finishMultipart(run, nullptr);
+            return;
+        }
+        const int end = std::min(count, first + kPartsInFlight);
+        run->running = end - first;
+        run->batchFailure = nullptr;
+        const auto partDone = [this, run, startBatch, first, end](std::exception_ptr failure) {
+            if (failure && !run->batchFailure) {
+                run->batchFailure = failure;
+            }
+            if (--run->running > 0) {
+                return;
+            }
+            try {
+                if (run->batchFailure) {
+                    std::rethrow_exception(run->batchFailure);
+                }
+                checkMultipartCurrency(*run);
+            } catch (...) {
+                finishMultipart(run, std::current_exception());
+                return;
+            }
+            QStringList files;
+            for (int index = first; index < end; ++index) {
+                files.append(localPartFile(*run, index));
+            }
+            const QString output = run->outputFile;
+            whenFinished(this, runWork<void>([output, files] { appendPartFiles(output, files); }),
+                [run, startBatch, end](QFuture<void> appended) {
+                    try {
+                        appended.waitForFinished();
+                    } catch (...) {
+                        finishMultipart(run, std::current_exception());
+                        return;
+                    }
+                    (*startBatch)(end);
+                });
+        };
+        for (int index = first; index < end; ++index) {
+            const ViewerCloudPart part = run->manifest.parts[index];
+            const QString file = localPartFile(*run, index);
+            QFuture<QByteArray> fetched;
+            try {
+                checkMultipartCurrency(*run);
+                fetched = downloadObject(part.path, part.byteLength);
+            } catch (...) {
+                fetched = failedFuture<QByteArray>(std::current_exception());
+            }
+            whenFinished(this, fetched, [this, run, part, file, partDone](QFuture<QByteArray> done) {
+                QFuture<void> stored;
+                try {
+                    const QByteArray bytes = done.result();
+                    checkMultipartCurrency(*run);
+                    stored = runWork<void>([file, bytes, part] { storeDownloadedPart(file, bytes, part); });
+                } catch (...) {
+                    partDone(std::current_exception());
+                    return;
+                }
+                whenFinished(this, stored, [partDone](QFuture<void> written) {
+                    try {
+                        written.waitForFinished();
+                        partDone(nullptr);
+                    } catch (...) {
+                        partDone(std::current_exception());
+                    }
+                });
+            });
+        }
+    };
+    whenFinished(this, downloadObject(revision.storagePath, kMaxManifestDownloadBytes),
+        [this, run, startBatch](QFuture<QByteArray> done) {
+            QByteArray manifest;
+            try {
+                manifest = done.result();
+                checkMultipartCurrency(*run);
+                if (isSegmentedManifest(manifest)) {
+                    whenFinished(this,
+                        downloadSegmented(run->revision, manifest, run->outputFile, run->requireCurrent),
+                        [run](QFuture<void> written) {
+                            try {
+                                written.waitForFinished();
+                                run->promise.resolve();
+                            } catch (...) {
+                                run->promise.fail(std::current_exception());
+                            }
+                        });
+                    return;
+                }
+                run->manifest = ViewerCloudMultipartManifest::parseManifest(manifest, run->revision);
+                run->partsFolder = createPrivateTempDir(
+                    QStringLiteral(".korvane-parts-"), QFileInfo(run->outputFile).path());
+                QFile output(run->outputFile);
+                if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    throw FileException(FileFailure::writeFailed,
+                        QStringLiteral("Could not write %1.").arg(run->outputFile));
+                }
+            } catch (...) {
+                finishMultipart(run, std::current_exception());
+                return;
+            }
+            (*startBatch)(0);
+        });
+    return run->promise.future();
+}
+
+bool ViewerCloudRevisionDownload::isSegmentedManifest(const QByteArray &manifest)
+{
+    if (manifest.isEmpty() || manifest.size() > kMaxManifestDownloadBytes) {
+        return false;
+    }
+    try {
+        const Json value = parseJson(manifest);
+        const auto format = value.is_object() ? value.find("format") : value.end();
+        return value.is_object() && format != value.end() && format->is_string()
+            && format->get<std::string>() == "korvane-cloud-segments-v2";
+    } catch (const FormatException &) {
+        return false; // the multipart reader words the failure
+    }
+}
+
+} // namespace korvane
