@@ -33,7 +33,7 @@ QFuture<QByteArray> loadCloudPicture(QObject *context, SupabaseViewerCloudTransp
 {
     SharedPromise<QByteArray> promise;
     const auto download = [context, &transport, source, check, promise] {
-        const qint64 limit = qMin(source.byteLength, kMaxPreviewJpegBytes);
+        const qint64 limit = qMin(source.byteLength, kMaxCloudPictureBytes);
         whenFinished(context, transport.downloadBounded(source.storagePath, limit),
             [context, source, check, promise](QFuture<QByteArray> done) {
                 QByteArray bytes;
@@ -43,7 +43,7 @@ QFuture<QByteArray> loadCloudPicture(QObject *context, SupabaseViewerCloudTransp
                     promise.fail(std::current_exception());
                     return;
                 }
-                if (bytes.size() != source.byteLength || bytes.size() > kMaxPreviewJpegBytes
+                if (bytes.size() != source.byteLength || bytes.size() > kMaxCloudPictureBytes
                     || sha256Hex(bytes) != source.sha256) {
                     promise.fail(FormatException(source.integrityText));
                     return;

@@ -162,7 +162,7 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
         if (!belongsToOwner(project, account.id)) {
             throw FormatException(QStringLiteral("Projekt za izbiro slike ne pripada prijavljenemu računu."));
         }
-        if (!isValidCaptureId(captureId) || jpegBytes.isEmpty() || jpegBytes.size() > kMaxPreviewJpegBytes) {
+        if (!isValidCaptureId(captureId) || jpegBytes.isEmpty() || jpegBytes.size() > kMaxCloudPictureBytes) {
             throw FormatException(invalidText);
         }
     } catch (...) {

@@ -100,7 +100,7 @@ GeneratedRecord readGeneratedRecord(const QString &recordFile, const QString &re
     const bool valid = member("revisionSha256") == Json(revisionSha256.toStdString())
         && wholeNumber(member("variantVersion")) == 1 && wholeNumber(member("width")) == 720
         && wholeNumber(member("height")) == 405 && byteLength && *byteLength >= 1
-        && *byteLength <= kMaxPreviewJpegBytes && captureCount && *captureCount >= 1
+        && *byteLength <= kMaxCloudPictureBytes && captureCount && *captureCount >= 1
         && *captureCount <= ViewerCloudPreviewMetadata::kMaxCaptureCount && sha.is_string()
         && isSha256Hex(qStringFromJson(sha));
     if (!valid) {
@@ -157,7 +157,7 @@ QFuture<std::optional<QByteArray>> readVerifiedPreviewFile(QObject *context, con
             if (!in.exists()) {
                 return std::nullopt;
             }
-            if (in.size() == expectedLength && expectedLength <= kMaxPreviewJpegBytes
+            if (in.size() == expectedLength && expectedLength <= kMaxCloudPictureBytes
                 && in.open(QIODevice::ReadOnly)) {
                 QByteArray bytes = in.read(expectedLength + 1);
                 if (bytes.size() == expectedLength && sha256Hex(bytes) == expectedSha256) {

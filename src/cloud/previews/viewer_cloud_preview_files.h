@@ -15,7 +15,7 @@ namespace korvane {
 // "previews-v1/generated/<revision sha256>.jpg" with its ".json" record, a preview made here
 // that is the only copy until it is published. Names come from checked digests only.
 
-inline constexpr qint64 kMaxPreviewJpegBytes = 524288;
+inline constexpr qint64 kMaxCloudPictureBytes = 524288;
 inline constexpr qint64 kMaxGeneratedPreviewRecordBytes = 4096;
 
 // Throw FormatException for an account id that is no UUID or a digest that is no SHA-256.

@@ -229,7 +229,7 @@ QFuture<void> ViewerCloudPreviews::backfillGeneratedPreview(
     }
     const bool fits = account.id == revision.userId && preview.revisionSha256 == revision.sha256
         && preview.captureCount >= 1 && preview.captureCount <= ViewerCloudPreviewMetadata::kMaxCaptureCount
-        && preview.jpegBytes.size() <= kMaxPreviewJpegBytes;
+        && preview.jpegBytes.size() <= kMaxCloudPictureBytes;
     if (!fits) {
         finish(false);
         return done.future();
