@@ -3,6 +3,7 @@
 #include "cloud/backend_answers.h"
 #include "cloud/backend_client_failures.h"
 #include "cloud/cloud_future.h"
+#include "cloud/realtime/backend_realtime_client.h"
 
 #include <QUrl>
 
@@ -48,6 +49,7 @@ BackendClient::BackendClient(std::unique_ptr<BackendHttp> http,
 BackendClient::~BackendClient()
 {
     dispose();
+    m_realtime.reset(); // before the sign-in client it follows
     m_auth.reset(); // before the exchange it sends through
 }
 
@@ -196,12 +198,20 @@ QFuture<Json> BackendClient::invokeFunction(const QString &name, const Json &bod
     return promise.future();
 }
 
+void BackendClient::setRealtime(std::unique_ptr<BackendRealtimeClient> realtime)
+{
+    m_realtime = std::move(realtime);
+}
+
 void BackendClient::dispose()
 {
     if (m_disposed) {
         return;
     }
     m_disposed = true;
+    if (m_realtime) {
+        m_realtime->dispose();
+    }
     m_auth->dispose();
     m_http->close();
 }

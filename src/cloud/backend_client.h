@@ -11,6 +11,8 @@
 
 namespace korvane {
 
+class BackendRealtimeClient;
+
 // Our client of the cloud backend: the sign-in client and the calls made with a user's bearer
 // token (remote procedures, object storage, edge functions). It owns the exchange it sends
 // through; `dispose` stops the sign-in client and aborts what is in flight.
@@ -63,6 +65,11 @@ public:
     QFuture<Json> invokeFunction(const QString &name, const Json &body,
         const QString &accessToken, std::chrono::milliseconds timeout);
 
+    // The realtime client, when one was given (none: the build has no realtime link).
+    BackendRealtimeClient *realtime() const { return m_realtime.get(); }
+    // Takes the realtime client, which follows this client's sign-in and goes with it.
+    void setRealtime(std::unique_ptr<BackendRealtimeClient> realtime);
+
     void dispose();
 
 private:
@@ -71,6 +78,7 @@ private:
 
     std::unique_ptr<BackendHttp> m_http;
     std::unique_ptr<BackendAuthClient> m_auth;
+    std::unique_ptr<BackendRealtimeClient> m_realtime;
     bool m_disposed = false;
 };
 

@@ -17,6 +17,7 @@
 namespace korvane {
 
 class SecureGotrueAsyncStorage;
+class ViewerCloudSyncHintStream;
 
 // The one object that talks to the cloud backend for the app: it owns the backend client and
 // the session storage, keeps the stored session, the session generation and the signed-in
@@ -143,6 +144,10 @@ public:
     bool historyAvailable = true;
     bool previewsSupported = true;
     bool cardImagesSupported = true;
+
+    // The hints of the owner's realtime channel; nothing happens until the stream is listened
+    // to (see ViewerCloudSyncHintStream).
+    std::unique_ptr<ViewerCloudSyncHintStream> watchSyncChanges(const QString &ownerId);
 
     // Closes everything; later calls do nothing. The account is absent from then on.
     void dispose();

@@ -5,6 +5,8 @@
 #include "base/service_failures.h"
 #include "cloud/backend_client.h"
 #include "cloud/qt_backend_http.h"
+#include "cloud/realtime/backend_realtime_client.h"
+#include "cloud/realtime/qt_backend_realtime_socket.h"
 #include "cloud/qt_bounded_http_get.h"
 #include "cloud/secure_gotrue_async_storage.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
@@ -133,6 +135,11 @@ std::unique_ptr<ViewerCloudService> ViewerCloudConfiguration::initializeIfConfig
     auto http = std::make_unique<QtBackendHttp>(BackendConnection {
         QUrl(settings.address), settings.publishableKey.trimmed(), tlsFor(settings, environment) });
     auto client = std::make_unique<BackendClient>(std::move(http), verifierStorage.get());
+    client->setRealtime(std::make_unique<BackendRealtimeClient>(client->auth(),
+        [connection = BackendConnection { QUrl(settings.address), settings.publishableKey.trimmed(),
+             tlsFor(settings, environment) }] {
+            return std::make_unique<QtBackendRealtimeSocket>(connection);
+        }));
     auto transport = SupabaseViewerCloudTransport::initialize(std::move(client),
         ns + QStringLiteral(".session"), std::move(storage), std::move(verifierStorage));
     transport->setStorageHttpClientFactory(

@@ -2,6 +2,7 @@
 
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
 #include "cloud/previews/viewer_cloud_card_images.h"
 #include "cloud/previews/viewer_cloud_previews.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
@@ -65,6 +66,15 @@ void ViewerCloudService::invalidateLibraryLoads()
 QFuture<bool> ViewerCloudService::isViewerAdmin()
 {
     return m_transport->isViewerAdmin();
+}
+
+std::unique_ptr<ViewerCloudSyncHintStream> ViewerCloudService::watchOwnerChanges()
+{
+    const std::optional<ViewerCloudAccount> signedIn = isDisposed() ? std::nullopt : account();
+    if (!signedIn) {
+        return ViewerCloudSyncHintStream::ended();
+    }
+    return m_transport->watchSyncChanges(signedIn->id);
 }
 
 void ViewerCloudService::releaseResources()

@@ -13,6 +13,7 @@ namespace korvane {
 class SupabaseViewerCloudTransport;
 class ViewerCloudLibraryActions;
 class ViewerCloudLibraryLoader;
+class ViewerCloudSyncHintStream;
 class ViewerCloudCardImages;
 class ViewerCloudPreviews;
 
@@ -39,6 +40,9 @@ public:
     QFuture<bool> signUp(const QString &email, const QString &password);
     QFuture<void> signOut();
     QFuture<bool> isViewerAdmin();
+    // The signed-in owner's change hints: a stream that ends at once when the service is
+    // disposed or nobody is signed in, else the transport's hints for that account.
+    std::unique_ptr<ViewerCloudSyncHintStream> watchOwnerChanges();
 
     // The signed-in owner's cloud library: its loads, lifecycle and caches. The home screen
     // and the refresh cycle reach the library through it.
