@@ -18,6 +18,7 @@ list(APPEND cloud_sources
     library/viewer_project_lifecycle.h library/viewer_project_lifecycle.cpp
     library/viewer_lifecycle_cache.h library/viewer_lifecycle_cache.cpp
     library/viewer_cloud_library_loader.h library/viewer_cloud_library_loader.cpp
+    library/viewer_preview_reconciliation.h
     library/viewer_cloud_library_actions.h library/viewer_cloud_library_actions.cpp
     library/viewer_folder_archive.h library/viewer_folder_archive.cpp
     korvane_sync_catalog.h korvane_sync_catalog.cpp

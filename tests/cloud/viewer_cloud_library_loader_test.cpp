@@ -177,5 +177,44 @@ TEST(ViewerCloudLibraryLoader, ALoadThatOutlivesItsAccountFails)
     }
 }
 
+// Records what the loads hand to the preview reconciliation.
+struct RecordingReconciliation : ViewerPreviewReconciliation
+{
+    QList<QStringList> scheduledRevisionIds;
+
+    void schedule(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account) override
+    {
+        EXPECT_EQ(account.id, kOwnerId);
+        QStringList ids;
+        for (const ViewerCloudBackup &revision : revisions) {
+            ids.append(revision.id);
+        }
+        scheduledRevisionIds.append(ids);
+    }
+};
+
+TEST(ViewerCloudLibraryLoader, LoadsFromTheBackendHandTheirRevisionsToThePreviewReconciliation)
+{
+    LoaderFixture cloud;
+    RecordingReconciliation reconciliation;
+    cloud.loader->setPreviewReconciliation(&reconciliation);
+    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &request) {
+        return jsonReply(200, cloud.catalog(1, parseJson(request.body)["p_known_generation"] == 1));
+    });
+    await(cloud.loader->loadLibrary());
+    await(cloud.loader->loadLibrary()); // unchanged: the verified library, nothing new to hand on
+    cloud.loader->forgetVerifiedCatalog();
+    cloud.http->routes.insert(kCatalog, [](const BackendHttpRequest &) { return missingProcedure(); });
+    await(cloud.loader->loadLibrary()); // the tables
+    EXPECT_EQ(reconciliation.scheduledRevisionIds, (QList { QStringList { revisionId(1) }, QStringList { revisionId(1) } }));
+
+    // A library from the cache hands nothing on.
+    cloud.http->routes.insert(kBackups, [](const BackendHttpRequest &) -> BackendHttpReply {
+        throw NetworkFailure(NetworkFailureKind::connection, u"refused"_qs);
+    });
+    EXPECT_TRUE(await(cloud.loader->loadLibrary()).fromCache);
+    EXPECT_EQ(reconciliation.scheduledRevisionIds.size(), 2);
+}
+
 } // namespace
 } // namespace korvane

@@ -230,9 +230,10 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadTables(ViewerCloudAcco
         // Only a library with fresh previews replaces the cache.
         QFuture<void> written = freshPreviews ? writeCacheIgnoringFailure(account, content, scope)
                                               : QtFuture::makeReadyFuture();
-        whenFinished(this, written, [promise, library, scope](QFuture<void>) {
+        whenFinished(this, written, [this, promise, library, scope, account, revisions = content.backups](QFuture<void>) {
             settle(promise, [&] {
                 scope->requireCurrent();
+                m_previewReconciliation->schedule(revisions, account);
                 return library;
             });
         });
@@ -255,13 +256,14 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::acceptCatalog(
     SharedPromise<ViewerCloudLibrary> promise;
     const qint64 generation = catalog.generation;
     whenFinished(this, writeCacheIgnoringFailure(account, content, scope),
-        [this, promise, library, scope, account, generation](QFuture<void>) {
+        [this, promise, library, scope, account, generation, revisions = content.backups](QFuture<void>) {
             settle(promise, [&] {
                 scope->requireCurrent();
                 clearVerifiedCatalog();
                 m_verifiedCatalogScope = ViewerCloudLibraryLoadScope::open(m_transport, account.id);
                 m_verifiedCatalogGeneration = generation;
                 m_verifiedLibrary = library;
+                m_previewReconciliation->schedule(revisions, account);
                 return library;
             });
         });
@@ -391,6 +393,11 @@ void ViewerCloudLibraryLoader::invalidateLibraryLoads()
     for (const Scope &scope : m_openScopes) {
         scope->invalidate();
     }
+}
+
+void ViewerCloudLibraryLoader::setPreviewReconciliation(ViewerPreviewReconciliation *reconciliation)
+{
+    m_previewReconciliation = reconciliation ? reconciliation : &m_noReconciliation;
 }
 
 void ViewerCloudLibraryLoader::dispose()

@@ -2,6 +2,7 @@
 
 #include "cloud/library/viewer_cloud_library.h"
 #include "cloud/library/viewer_cloud_library_cache.h"
+#include "cloud/library/viewer_preview_reconciliation.h"
 #include "cloud/library/viewer_project_lifecycle.h"
 #include "cloud/viewer_cloud_account.h"
 
@@ -42,6 +43,9 @@ public:
 
     // Sign-in and sign-out: forgets the verified catalog and invalidates every open scope.
     void invalidateLibraryLoads();
+    // Given the revisions after every load that read the backend; not owned (none: the
+    // do-nothing default).
+    void setPreviewReconciliation(ViewerPreviewReconciliation *reconciliation);
     // The service is going: every later call fails as unavailable.
     void dispose();
 
@@ -83,6 +87,8 @@ private:
 
     SupabaseViewerCloudTransport &m_transport;
     std::function<QString()> m_cacheRoot;
+    ViewerPreviewReconciliation m_noReconciliation;
+    ViewerPreviewReconciliation *m_previewReconciliation = &m_noReconciliation;
     bool m_disposed = false;
     std::optional<InFlight> m_inFlight;
     quint64 m_lastLoadId = 0;
