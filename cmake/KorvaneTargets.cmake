@@ -10,6 +10,24 @@ macro(korvane_ui_folder)
     endif()
 endmacro()
 
+# Libraries compile their sources in unity batches too: most of a file's build time goes to
+# parsing the Qt and JSON headers it shares with its neighbours. File-local helpers therefore
+# carry names of their own (or sit in a namespace named after their file) rather than
+# generic ones like `fail` that another file of the library also defines.
+option(KORVANE_UNITY_LIBRARIES "Compile each library's sources in batches" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaneUnitySeparate.cmake)
+function(korvane_unity_library target)
+    if(NOT KORVANE_UNITY_LIBRARIES)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    # Marked for every source of this folder, as parts may add theirs to the target later.
+    foreach(relative IN LISTS KORVANE_UNITY_SEPARATE_SOURCES)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+endfunction()
+
 # korvane_add_library(NAME <subsystem folder> SOURCES ... [LIBS ...] [AUTOMOC])
 # Builds the static library korvane_<NAME>; AUTOMOC only where a class uses Q_OBJECT.
 function(korvane_add_library)
@@ -19,6 +37,7 @@ function(korvane_add_library)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    korvane_unity_library(${target})
     if(ARG_AUTOMOC)
         set_target_properties(${target} PROPERTIES AUTOMOC ON)
     endif()

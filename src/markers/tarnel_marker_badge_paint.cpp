@@ -25,15 +25,15 @@ constexpr int kShadowCacheEntries = 64;
 const QRectF kPlateRect(11, 4, 38, 38);
 const QRectF kIconBox(18.5, 11.5, 23, 23);
 
-struct TextStyle
+struct BadgeTextStyle
 {
     double size;
     double lineHeight;
 };
-constexpr TextStyle kPillStyle{ 11, 18.0 / 13.0 };
-constexpr TextStyle kCaptionStyle{ 8, 1.0 };
+constexpr BadgeTextStyle kPillStyle{ 11, 18.0 / 13.0 };
+constexpr BadgeTextStyle kCaptionStyle{ 8, 1.0 };
 
-QFont badgeFont(const TextStyle &style)
+QFont badgeFont(const BadgeTextStyle &style)
 {
     QFont font;
     font.setFamilies({ QStringLiteral("Segoe UI Variable"), QStringLiteral("Segoe UI"),
@@ -52,7 +52,7 @@ struct TextLine
     QSizeF size;
 };
 
-TextLine layoutLine(const QString &text, const TextStyle &style)
+TextLine layoutLine(const QString &text, const BadgeTextStyle &style)
 {
     const QFont font = badgeFont(style);
     const QFontMetricsF metrics(font);

@@ -1,0 +1,40 @@
+# Library sources compiled on their own rather than in a unity batch, because a file-local
+# helper of theirs shares its name with one of a neighbour's (paths from the project root).
+# Giving such a helper a name of its own takes its file off this list.
+set(KORVANE_UNITY_SEPARATE_SOURCES
+    src/canvas/sketch_document_painter.cpp
+    src/cloud/library/viewer_cloud_card_image.cpp
+    src/cloud/library/viewer_cloud_library.cpp
+    src/editing/perspective/viewer_perspective_geometry.cpp
+    src/floorplans/structure/structure_capture_edits.cpp
+    src/floorplans/structure/viewer_structure_merge.cpp
+    src/library/viewer_capture_move_destination_dialog.cpp
+    src/library/viewer_grid_folder_element.cpp
+    src/library/viewer_project_grid.cpp
+    src/look/korvane_construction.cpp
+    src/look/viewer_popup_menu_button.cpp
+    src/markers/tarnel_room_overlay_picture.cpp
+    src/markers/viewer_tarnel_marker_geometry.cpp
+    src/model/korvane_floor_plan_context.cpp
+    src/model/korvane_space.cpp
+    src/model/korvane_structure_snapshot.cpp
+    src/model/korvane_tarnel_floor_plan.cpp
+    src/model/measurement_document_json.cpp
+    src/model/package_archive.cpp
+    src/model/tarnel_room_anchor.cpp
+    src/model/tarnel_text_notes.cpp
+    src/model/viewer_edited_package_service.cpp
+    src/review/review_rows.cpp
+    src/review/review_snapshot.cpp
+    src/review/viewer_review_contexts.cpp
+    src/shell/dialogs/viewer_about_dialog.cpp
+    src/shell/dialogs/viewer_settings_dialog.cpp
+    src/shell/tabs/page_file_opener.cpp
+    src/shell/tree/floor_level_overview.cpp
+    src/workspace/composition/workspace_tonal_button.cpp
+    src/workspace/export/project_report.cpp
+    src/workspace/placement/floor_plan_photo_chooser.cpp
+    src/workspace/placement/text_placement_dialog.cpp
+    src/workspace/structure/floor_level_manager_dialog.cpp
+    src/workspace/structure/structure_question_dialog.cpp
+)
