@@ -48,6 +48,14 @@ endfunction()
 # share a name with another file's in the same program keeps its code in a namespace of its own.
 option(KORVANE_UNITY_TESTS "Compile each test program's sources together" ON)
 
+# CI compiles and runs each test once: the sanitizer build writes the names of its test programs
+# to korvane-test-programs.txt, and a main build given that file leaves those programs out.
+set(KORVANE_TESTS_RUN_ELSEWHERE "" CACHE FILEPATH
+    "A file naming test programs another build runs; this build leaves them out")
+if(KORVANE_TESTS_RUN_ELSEWHERE)
+    file(STRINGS ${KORVANE_TESTS_RUN_ELSEWHERE} KORVANE_TESTS_ELSEWHERE)
+endif()
+
 # korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [PAINT] [NO_QT] [AUTOMOC])
 # GUI tests get a QApplication (and are left out of the sanitizer build), PAINT tests a
 # QGuiApplication for pixmaps (kept in it), others a QCoreApplication; NO_QT tests use
@@ -57,6 +65,9 @@ function(korvane_add_test)
     cmake_parse_arguments(ARG "GUI;PAINT;NO_QT;AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
     if(ARG_GUI AND KORVANE_SANITIZE)
         return() # the sanitizer build covers the non-UI tests only
+    endif()
+    if(ARG_NAME IN_LIST KORVANE_TESTS_ELSEWHERE)
+        return()
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
@@ -92,6 +103,8 @@ endfunction()
 # A program a test starts must be a dependency of that test (add_dependencies).
 function(korvane_build_only_test_programs)
     get_property(tests GLOBAL PROPERTY KORVANE_TEST_PROGRAMS)
+    list(JOIN tests "\n" names)
+    file(WRITE ${PROJECT_BINARY_DIR}/korvane-test-programs.txt "${names}\n")
     set(folders ${PROJECT_SOURCE_DIR})
     while(folders)
         list(POP_FRONT folders folder)

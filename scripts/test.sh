@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, then the
-# non-UI libraries' tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the UI and end-to-end tests in the
+# release build, the non-UI libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
-bash scripts/build.sh build
+# The non-UI libraries' tests run only under the sanitizers: the sanitizer build is configured
+# first, and the main build leaves out the test programs it names, so each is compiled once.
+# -O1: the sanitizers' checks want little optimisation, and it shortens that build a good deal.
+asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG")
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "${asan_options[@]}" >/dev/null
+bash scripts/build.sh build -DKORVANE_TESTS_RUN_ELSEWHERE="$PWD/build-asan/korvane-test-programs.txt"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 # The Windows thumbnail provider: cross-built with MinGW-w64, its test program run under wine.
@@ -20,8 +25,7 @@ bash scripts/fuzz-thumbnail.sh build 60
 # The same over the app's package reader (zip container and manifest) and its EXIF reader.
 bash scripts/fuzz-readers.sh build 60
 
-# -O1: the sanitizers' checks want little optimisation, and it shortens this build a good deal.
-bash scripts/build.sh build-asan -DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
+bash scripts/build.sh build-asan "${asan_options[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
