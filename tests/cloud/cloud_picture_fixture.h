@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/failure.h"
 #include "base/sha256.h"
 #include "cloud/library/viewer_cloud_backup.h"
 #include "cloud/previews/viewer_cloud_preview_codec.h"
@@ -10,6 +11,17 @@
 #include <QFile>
 
 namespace korvane::testing {
+
+// The text of the failure `run` throws, or "(no failure)".
+inline QString failureTextOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const Failure &failure) {
+        return failure.message();
+    }
+    return u"(no failure)"_qs;
+}
 
 // A stand-in JPEG test: bytes that start like a JPEG pass.
 inline QFuture<bool> fakeJpegCheck(const QByteArray &bytes)

@@ -1,8 +1,7 @@
 #include "base/service_failures.h"
 #include "cloud/bounded_http_get.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
-#include "cloud_library_fixture.h"
-#include "fake_bounded_http_get.h"
+#include "cloud_picture_fixture.h"
 #include "fake_revision_downloads.h"
 #include "base/sha256.h"
 
@@ -16,6 +15,7 @@ namespace korvane::supabase_viewer_cloud_transport_storage_test {
 namespace {
 
 using testing::await;
+using testing::failureTextOf;
 using testing::CloudLibraryFixture;
 using testing::FakeBoundedHttpGet;
 using testing::FakeObjectStore;
@@ -56,22 +56,13 @@ struct StorageFixture : CloudLibraryFixture
     }
 };
 
-QString failureText(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return u"(no failure)"_qs;
-}
 
 TEST(SupabaseViewerCloudTransportStorage, UploadObjectReplacesTheObjectInTheOwnersFolderOnly)
 {
     StorageFixture cloud;
     const QString file = cloud.writeFile("jpeg bytes");
     const QString path = kOwnerId + u"/p1/rev/preview-v1-x.jpg"_qs;
-    EXPECT_EQ(failureText([&] { await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, path)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, path)); }),
         u"Prijava v Korvane račun je potrebna."_qs);
 
     cloud.signIn();
@@ -90,7 +81,7 @@ TEST(SupabaseViewerCloudTransportStorage, UploadObjectReplacesTheObjectInTheOwne
     EXPECT_EQ(uploads, 2);
 
     const int before = cloud.http->requests.size();
-    EXPECT_EQ(failureText([&] {
+    EXPECT_EQ(failureTextOf([&] {
         await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, testing::kOtherOwnerId + u"/p1/x.jpg"_qs));
     }), u"Cloud pot ne pripada prijavljenemu računu."_qs);
     EXPECT_EQ(cloud.http->requests.size(), before);
@@ -149,13 +140,13 @@ TEST(SupabaseViewerCloudTransportStorage, BoundedDownloadFailuresKeepTheirTexts)
         cloud.linkBase = test.linkBase;
         cloud.allowSigning(path);
         cloud.store->objects.insert(u"/object/"_qs + path, FakeObjectStore::Answer { test.status, test.body });
-        EXPECT_EQ(failureText([&] { await(cloud.transport->downloadBounded(path, test.limit)); }), test.text);
+        EXPECT_EQ(failureTextOf([&] { await(cloud.transport->downloadBounded(path, test.limit)); }), test.text);
         EXPECT_EQ(cloud.store->requests.size(), test.reachesStorage ? 1 : 0);
         EXPECT_EQ(cloud.store->clientsMade, cloud.store->clientsClosed);
     }
 
     StorageFixture signedOut;
-    EXPECT_EQ(failureText([&] { await(signedOut.transport->downloadBounded(path, 10)); }),
+    EXPECT_EQ(failureTextOf([&] { await(signedOut.transport->downloadBounded(path, 10)); }),
         u"Prijava v Korvane račun je potrebna."_qs);
 }
 

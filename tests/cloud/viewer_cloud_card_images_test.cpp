@@ -13,6 +13,7 @@ namespace korvane::viewer_cloud_card_images_test {
 namespace {
 
 using testing::await;
+using testing::failureTextOf;
 using testing::CloudPictureFixture;
 using testing::fakeJpeg;
 using testing::jsonReply;
@@ -66,15 +67,6 @@ struct CardImagesFixture : CloudPictureFixture
     }
 };
 
-QString failureText(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return u"(no failure)"_qs;
-}
 
 TEST(ViewerCloudCardImages, SelectingStoresTheObjectOnceAndChecksTheAnswer)
 {
@@ -110,10 +102,10 @@ TEST(ViewerCloudCardImages, SelectingStoresTheObjectOnceAndChecksTheAnswer)
     EXPECT_EQ(cloud.downloads(path), 1);
 
     answerGeneration = 3;
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->selectProjectCardImage(u"c-1"_qs, jpeg, cloud.project)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->selectProjectCardImage(u"c-1"_qs, jpeg, cloud.project)); }),
         u"Cloud odgovor za projektno sliko vsebuje napačno generacijo."_qs);
     cloud.putObject(path, fakeJpeg("covXr")); // same length, other bytes
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->selectProjectCardImage(u"c-1"_qs, jpeg, cloud.project)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->selectProjectCardImage(u"c-1"_qs, jpeg, cloud.project)); }),
         u"Obstoječa projektna slika ni prestala preverjanja celovitosti."_qs);
 }
 
@@ -142,14 +134,14 @@ TEST(ViewerCloudCardImages, InvalidChoicesAreRefusedBeforeAnythingIsWritten)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         const int before = cloud.http->requests.size();
-        EXPECT_EQ(failureText([&] { await(cloud.cardImages->selectProjectCardImage(test.captureId, test.jpeg, test.project)); }), test.text);
+        EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->selectProjectCardImage(test.captureId, test.jpeg, test.project)); }), test.text);
         EXPECT_EQ(cloud.http->requests.size(), before);
     }
     EXPECT_FALSE(QFileInfo::exists(cloud.cacheRoot()));
     cloud.transport->cardImagesSupported = false;
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->selectProjectCardImage(u"c-1"_qs, fakeJpeg("x"), cloud.project)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->selectProjectCardImage(u"c-1"_qs, fakeJpeg("x"), cloud.project)); }),
         u"Izbira projektne slike v tem Cloud okolju še ni na voljo."_qs);
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->clearProjectCardImage(cloud.project)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->clearProjectCardImage(cloud.project)); }),
         u"Izbira projektne slike v tem Cloud okolju še ni na voljo."_qs);
 }
 
@@ -196,7 +188,7 @@ TEST(ViewerCloudCardImages, ClearingExpectsTheTombstoneOfItsStartingState)
     answer = CardImagesFixture::tombstoneRow(1, false);
     EXPECT_EQ(await(cloud.cardImages->clearProjectCardImage(cloud.project)).generation, 1) << "never had one";
     answer = CardImagesFixture::tombstoneRow(1, true);
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->clearProjectCardImage(cloud.project)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->clearProjectCardImage(cloud.project)); }),
         u"Cloud tombstone projektne slike se ne ujema z zahtevo."_qs);
 
     const QByteArray jpeg = fakeJpeg("cover");
@@ -211,7 +203,7 @@ TEST(ViewerCloudCardImages, ClearingExpectsTheTombstoneOfItsStartingState)
     answer = CardImagesFixture::tombstoneRow(3, false);
     EXPECT_EQ(await(cloud.cardImages->clearProjectCardImage(cleared)).generation, 3) << "a tombstone stays";
     answer = Json { { "cleared", "no" } };
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->clearProjectCardImage(cleared)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->clearProjectCardImage(cleared)); }),
         u"Cloud odgovor za odstranitev projektne slike je neveljaven."_qs);
 }
 
@@ -238,7 +230,7 @@ TEST(ViewerCloudCardImages, ADamagedLocalFileIsDeletedAndTheImageDownloadedAgain
 
     cloud.putObject(asset.storagePath, fakeJpeg("coveX"));
     cloud.writeFile(file, "broken");
-    EXPECT_EQ(failureText([&] { await(cloud.cardImages->loadProjectCardImage(project)); }),
+    EXPECT_EQ(failureTextOf([&] { await(cloud.cardImages->loadProjectCardImage(project)); }),
         u"Cloud projektna slika ni prestala preverjanja celovitosti."_qs);
     EXPECT_EQ(await(cloud.cardImages->loadProjectCardImage(cloud.project)), std::nullopt) << "no selection";
     EXPECT_THROW(ViewerCloudCardImages::projectCardImageFile(cloud.cacheRoot(), kOwnerId, u"../x"_qs), FormatException);

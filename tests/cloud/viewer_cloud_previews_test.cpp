@@ -12,6 +12,7 @@ namespace korvane::viewer_cloud_previews_test {
 namespace {
 
 using testing::await;
+using testing::failureTextOf;
 using testing::CloudPictureFixture;
 using testing::fakeJpeg;
 using testing::jsonReply;
@@ -60,15 +61,6 @@ struct PreviewsFixture : CloudPictureFixture
     }
 };
 
-QString failureText(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return u"(no failure)"_qs;
-}
 
 TEST(ViewerCloudPreviews, ATruncatedPublishedFileIsFetchedAgainAndThenServedFromDisk)
 {
@@ -113,7 +105,7 @@ TEST(ViewerCloudPreviews, AWrongByteFallsBackToTheGeneratedPreviewThenToTheCache
             EXPECT_EQ(cloud.renderer->rendered, 1);
             EXPECT_TRUE(cloud.hasGenerated(revision)) << "the made preview is kept as generated";
         } else {
-            EXPECT_EQ(failureText([&] { cloud.load(revision); }),
+            EXPECT_EQ(failureTextOf([&] { cloud.load(revision); }),
                 u"Cloud predogled ni prestal preverjanja celovitosti."_qs);
         }
         EXPECT_FALSE(QFileInfo::exists(publishedPreviewFile(cloud.cacheRoot(), kOwnerId, revision.preview->sha256)));
@@ -145,9 +137,9 @@ TEST(ViewerCloudPreviews, NothingToShowGivesNoneAndAForeignRevisionIsRefused)
 
     ViewerCloudBackup foreign = revision;
     foreign.userId = testing::kOtherOwnerId;
-    EXPECT_EQ(failureText([&] { cloud.load(foreign); }), u"Izbrani predogled ne pripada prijavljenemu računu."_qs);
+    EXPECT_EQ(failureTextOf([&] { cloud.load(foreign); }), u"Izbrani predogled ne pripada prijavljenemu računu."_qs);
     cloud.signOut();
-    EXPECT_EQ(failureText([&] { cloud.load(revision); }), u"Prijava v Korvane račun je potrebna."_qs);
+    EXPECT_EQ(failureTextOf([&] { cloud.load(revision); }), u"Prijava v Korvane račun je potrebna."_qs);
 }
 
 TEST(ViewerCloudPreviews, AGeneratedRecordWithAnyDefectIsDeletedWithItsJpeg)

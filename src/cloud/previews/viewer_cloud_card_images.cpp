@@ -98,6 +98,19 @@ QString ViewerCloudCardImages::projectCardImageFile(
         sha256 + QStringLiteral(".jpg"));
 }
 
+ViewerCloudAccount ViewerCloudCardImages::requireChangeableProject(
+    const ViewerCloudProject &project, const QString &foreignText) const
+{
+    const ViewerCloudAccount account = requireCloudPictureAccount(m_transport, m_disposed);
+    if (!m_transport.cardImagesSupported) {
+        throw StateFailure(kUnsupportedText);
+    }
+    if (!belongsToOwner(project, account.id)) {
+        throw FormatException(foreignText);
+    }
+    return account;
+}
+
 bool ViewerCloudCardImages::isStillOwner(const QString &ownerId) const
 {
     const std::optional<ViewerCloudAccount> account = m_transport.account();
@@ -155,13 +168,8 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
     const QString invalidText = QStringLiteral("Projektna slika ni veljaven 720 × 405 JPEG.");
     ViewerCloudAccount account;
     try {
-        account = requireCloudPictureAccount(m_transport, m_disposed);
-        if (!m_transport.cardImagesSupported) {
-            throw StateFailure(kUnsupportedText);
-        }
-        if (!belongsToOwner(project, account.id)) {
-            throw FormatException(QStringLiteral("Projekt za izbiro slike ne pripada prijavljenemu računu."));
-        }
+        account = requireChangeableProject(
+            project, QStringLiteral("Projekt za izbiro slike ne pripada prijavljenemu računu."));
         if (!isValidCaptureId(captureId) || jpegBytes.isEmpty() || jpegBytes.size() > kMaxCloudPictureBytes) {
             throw FormatException(invalidText);
         }
@@ -321,13 +329,7 @@ QFuture<ViewerCloudProjectCardImageSelection> ViewerCloudCardImages::clearProjec
     using Result = ViewerCloudProjectCardImageSelection;
     ViewerCloudAccount account;
     try {
-        account = requireCloudPictureAccount(m_transport, m_disposed);
-        if (!m_transport.cardImagesSupported) {
-            throw StateFailure(kUnsupportedText);
-        }
-        if (!belongsToOwner(project, account.id)) {
-            throw FormatException(QStringLiteral("Projektna slika ne pripada prijavljenemu računu."));
-        }
+        account = requireChangeableProject(project, QStringLiteral("Projektna slika ne pripada prijavljenemu računu."));
     } catch (...) {
         return failedFuture<Result>(std::current_exception());
     }

@@ -68,6 +68,9 @@ private:
     QFuture<ViewerCloudProjectCardImageMetadata> setSelection(const QString &captureId,
         const QByteArray &jpegBytes, const QString &storagePath, const ViewerCloudProject &project,
         const ViewerCloudAccount &account);
+    // The account for a select or clear of the project: the backend must offer card images and
+    // the project (and its selected asset) must be the account's, else `foreignText`.
+    ViewerCloudAccount requireChangeableProject(const ViewerCloudProject &project, const QString &foreignText) const;
     bool isStillOwner(const QString &ownerId) const;
 
     SupabaseViewerCloudTransport &m_transport;
