@@ -12,7 +12,9 @@ namespace korvane {
 // upload or copy failed. Immutable; may cross threads.
 struct ViewerCloudRevisionArtifact
 {
-    QString file; // ".../korvane-viewer-edited-revision-XXXXXX/revision.korvane"
+    // ".../korvane-viewer-edited-revision-XXXXXX/revision.korvane", or a new photo's revision
+    // in ".../korvane-viewer-cloud-revision-XXXXXX/<capture id>.korvane"
+    QString file;
     qint64 byteLength = 0;
     QString sha256;
     Instant exportedAt; // UTC; equal to the manifest's exportedAt
