@@ -14,10 +14,10 @@ namespace korvane {
 
 namespace {
 
-const QString kImmutableCacheControl = QStringLiteral("31536000, immutable");
-const QString kReplaceableCacheControl = QStringLiteral("0");
+const QString kImmutableObjectCacheControl = QStringLiteral("31536000, immutable");
+const QString kReplaceableObjectCacheControl = QStringLiteral("0");
 const QByteArray kBoundedUserAgent = QByteArrayLiteral("KorvaneViewer/1");
-constexpr auto kSignTimeout = std::chrono::seconds(15);
+constexpr auto kSignedLinkRequestTimeout = std::chrono::seconds(15);
 
 } // namespace
 
@@ -54,7 +54,7 @@ QFuture<bool> SupabaseViewerCloudTransport::createImmutableObject(
 {
     SharedPromise<bool> promise;
     whenFinished(this,
-        uploadOwnedFile(contentType, filePath, storagePath, kImmutableCacheControl, false),
+        uploadOwnedFile(contentType, filePath, storagePath, kImmutableObjectCacheControl, false),
         [promise](QFuture<void> done) mutable {
             try {
                 done.waitForFinished();
@@ -75,7 +75,7 @@ QFuture<bool> SupabaseViewerCloudTransport::createImmutableObject(
 QFuture<void> SupabaseViewerCloudTransport::uploadObject(
     const QString &contentType, const QString &filePath, const QString &storagePath)
 {
-    return uploadOwnedFile(contentType, filePath, storagePath, kReplaceableCacheControl, true);
+    return uploadOwnedFile(contentType, filePath, storagePath, kReplaceableObjectCacheControl, true);
 }
 
 QFuture<QByteArray> SupabaseViewerCloudTransport::downloadBounded(
@@ -96,7 +96,7 @@ QFuture<QByteArray> SupabaseViewerCloudTransport::downloadBounded(
     }
     SharedPromise<QByteArray> promise;
     whenFinished(this,
-        m_client->signObjectLink(kProjectBucket, storagePath, kSignedLinkSeconds, token, kSignTimeout),
+        m_client->signObjectLink(kProjectBucket, storagePath, kSignedLinkSeconds, token, kSignedLinkRequestTimeout),
         [this, promise, byteLimit](QFuture<QString> signedLink) mutable {
             try {
                 const QUrl url = m_client->storageAddressOf(signedLink.result());

@@ -21,6 +21,8 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
 {
     connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
         &ViewerCloudGateway::signInChanged);
+    // Every library load that read the backend publishes the generated previews it finds.
+    m_library->setPreviewReconciliation(m_previews.get());
 }
 
 ViewerCloudService::~ViewerCloudService()
@@ -81,6 +83,7 @@ void ViewerCloudService::releaseResources()
 {
     // The team service and opened shared projects come with their parts; the library's scopes
     // go before the transport, which goes last.
+    m_library->setPreviewReconciliation(nullptr);
     m_library->dispose();
     m_previews->dispose();
     m_cardImages->dispose();

@@ -50,13 +50,13 @@ struct PictureMachine : ClientMachine
 TEST(CloudPicturesEndToEnd, AGeneratedPreviewIsPublishedAndLoadsBackThroughASignedLink)
 {
     PictureMachine machine;
-    const ViewerCloudBackup revision = machine.project().latestBackup;
-    ASSERT_FALSE(revision.preview);
+    const QString revisionSha = QString(64, u'a'); // the seeded revision
     const QByteArray jpeg = sheetJpeg(QColor(40, 90, 160));
     await(machine.service->previews().writeGeneratedPreviewCache(
-        machine.account(), ViewerCloudProjectPreview { revision.sha256, 2, jpeg }, revision.sha256));
+        machine.account(), ViewerCloudProjectPreview { revisionSha, 2, jpeg }, revisionSha));
 
-    machine.service->previews().scheduleGeneratedPreviewReconciliation({ revision }, machine.account());
+    // The library load hands its revisions to the reconciliation, which publishes the preview.
+    ASSERT_EQ(machine.project().latestBackup.sha256, revisionSha);
     await(machine.service->previews().reconciliation());
     EXPECT_EQ(machine.count("korvane_project_previews"), "1");
 

@@ -18,10 +18,10 @@ namespace korvane {
 
 namespace {
 
-const QString kUnsupportedText = QStringLiteral("Izbira projektne slike v tem Cloud okolju še ni na voljo.");
-const QString kSignInText = QStringLiteral("Prijava v Korvane račun je potrebna.");
+const QString kCardImagesUnsupportedText = QStringLiteral("Izbira projektne slike v tem Cloud okolju še ni na voljo.");
+const QString kCardImageSignInText = QStringLiteral("Prijava v Korvane račun je potrebna.");
 
-bool isValidCaptureId(const QString &captureId)
+bool isValidCardImageCaptureId(const QString &captureId)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]+$"));
     return captureId.size() >= 1 && captureId.size() <= 160 && captureId != u"." && captureId != u".."
@@ -30,7 +30,7 @@ bool isValidCaptureId(const QString &captureId)
 
 // The project's latest revision and its selected asset, if any, belong to the owner and the
 // project.
-bool belongsToOwner(const ViewerCloudProject &project, const QString &ownerId)
+bool cardImageProjectBelongsTo(const ViewerCloudProject &project, const QString &ownerId)
 {
     if (project.latestBackup.userId != ownerId || project.latestBackup.projectId != project.projectId) {
         return false;
@@ -40,13 +40,13 @@ bool belongsToOwner(const ViewerCloudProject &project, const QString &ownerId)
         || (selection->image->userId == ownerId && selection->image->projectId == project.projectId);
 }
 
-qint64 currentGeneration(const ViewerCloudProject &project)
+qint64 cardImageGeneration(const ViewerCloudProject &project)
 {
     return project.cardImageSelection ? project.cardImageSelection->generation : 0;
 }
 
 template <typename T>
-void settleWith(const SharedPromise<T> &promise, const std::function<T()> &step)
+void settleCardImageStep(const SharedPromise<T> &promise, const std::function<T()> &step)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -103,9 +103,9 @@ ViewerCloudAccount ViewerCloudCardImages::requireChangeableProject(
 {
     const ViewerCloudAccount account = requireCloudPictureAccount(m_transport, m_disposed);
     if (!m_transport.cardImagesSupported) {
-        throw StateFailure(kUnsupportedText);
+        throw StateFailure(kCardImagesUnsupportedText);
     }
-    if (!belongsToOwner(project, account.id)) {
+    if (!cardImageProjectBelongsTo(project, account.id)) {
         throw FormatException(foreignText);
     }
     return account;
@@ -148,7 +148,7 @@ QFuture<std::optional<ViewerCloudProjectCardImage>> ViewerCloudCardImages::loadP
     SharedPromise<Result> promise;
     whenFinished(this, loadCloudPicture(this, m_transport, source, m_jpegCheck),
         [promise, asset](QFuture<QByteArray> done) {
-            settleWith<Result>(promise, [&] { return Result(ViewerCloudProjectCardImage { asset, done.result() }); });
+            settleCardImageStep<Result>(promise, [&] { return Result(ViewerCloudProjectCardImage { asset, done.result() }); });
         });
     const quint64 id = ++m_lastLoadId;
     m_cardImageLoads.insert(key, Load { id, promise.future() });
@@ -170,7 +170,7 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
     try {
         account = requireChangeableProject(
             project, QStringLiteral("Projekt za izbiro slike ne pripada prijavljenemu računu."));
-        if (!isValidCaptureId(captureId) || jpegBytes.isEmpty() || jpegBytes.size() > kMaxCloudPictureBytes) {
+        if (!isValidCardImageCaptureId(captureId) || jpegBytes.isEmpty() || jpegBytes.size() > kMaxCloudPictureBytes) {
             throw FormatException(invalidText);
         }
     } catch (...) {
@@ -189,7 +189,7 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
                 return;
             }
             whenFinished(this, storeAndSelect(captureId, jpegBytes, project, account),
-                [promise](QFuture<Result> done) { settleWith<Result>(promise, [&] { return done.result(); }); });
+                [promise](QFuture<Result> done) { settleCardImageStep<Result>(promise, [&] { return done.result(); }); });
         });
     return promise.future();
 }
@@ -210,13 +210,13 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::storeAndSele
     SharedPromise<Result> promise;
     const auto select = [=, this] {
         whenFinished(this, setSelection(captureId, jpegBytes, storagePath, project, account),
-            [promise](QFuture<Result> done) { settleWith<Result>(promise, [&] { return done.result(); }); });
+            [promise](QFuture<Result> done) { settleCardImageStep<Result>(promise, [&] { return done.result(); }); });
     };
     whenFinished(this, writeBytesAtomically(cacheFile, jpegBytes), [=, this](QFuture<void> written) {
         try {
             written.waitForFinished();
             if (!isStillOwner(account.id)) {
-                throw StateFailure(kSignInText);
+                throw StateFailure(kCardImageSignInText);
             }
         } catch (...) {
             promise.fail(std::current_exception());
@@ -274,10 +274,10 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::setSelection
     const ViewerCloudAccount &account)
 {
     using Result = ViewerCloudProjectCardImageMetadata;
-    const qint64 expected = currentGeneration(project);
+    const qint64 expected = cardImageGeneration(project);
     const QString sha256 = sha256Hex(jpegBytes);
     if (!isStillOwner(account.id)) {
-        return failedFuture<Result>(StateFailure(kSignInText));
+        return failedFuture<Result>(StateFailure(kCardImageSignInText));
     }
     Json parameters = Json::object();
     parameters["p_project_id"] = jsonString(project.projectId);
@@ -294,7 +294,7 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::setSelection
     parameters["p_expected_generation"] = expected;
     SharedPromise<Result> promise;
     whenFinished(this, m_transport.setProjectCardImage(parameters), [=](QFuture<Json> done) {
-        settleWith<Result>(promise, [&] {
+        settleCardImageStep<Result>(promise, [&] {
             Json answer;
             try {
                 answer = done.result();
@@ -334,7 +334,7 @@ QFuture<ViewerCloudProjectCardImageSelection> ViewerCloudCardImages::clearProjec
         return failedFuture<Result>(std::current_exception());
     }
     const auto &current = project.cardImageSelection;
-    const qint64 expected = currentGeneration(project);
+    const qint64 expected = cardImageGeneration(project);
     const bool assetSelected = current && current->image;
     const qint64 answerGeneration = assetSelected ? expected + 1 : (current ? expected : 1);
     Json parameters = Json::object();
@@ -343,7 +343,7 @@ QFuture<ViewerCloudProjectCardImageSelection> ViewerCloudCardImages::clearProjec
     SharedPromise<Result> promise;
     whenFinished(this, m_transport.clearProjectCardImage(parameters),
         [=, projectId = project.projectId](QFuture<Json> done) {
-            settleWith<Result>(promise, [&] {
+            settleCardImageStep<Result>(promise, [&] {
                 Json answer;
                 try {
                     answer = done.result();

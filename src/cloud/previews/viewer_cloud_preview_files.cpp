@@ -19,7 +19,7 @@ namespace korvane {
 
 namespace {
 
-QString checkedDigest(const QString &sha256)
+QString checkedPreviewDigest(const QString &sha256)
 {
     if (!isSha256Hex(sha256)) {
         throw FormatException(QStringLiteral("Cloud preview digest is invalid."));
@@ -27,23 +27,23 @@ QString checkedDigest(const QString &sha256)
     return sha256;
 }
 
-QString previewsFolder(const QString &cacheRoot, const QString &ownerId)
+QString previewCacheFolder(const QString &cacheRoot, const QString &ownerId)
 {
     return joinPath(cloudAccountCacheFolder(cacheRoot, ownerId), QStringLiteral("previews-v1"));
 }
 
 // Deletes in the file's queue, so that a delete never overtakes a write queued before it.
-QFuture<void> deleteInQueue(const QString &file)
+QFuture<void> deletePreviewFileInQueue(const QString &file)
 {
     return serializeAtomicCacheWrite<void>(file, std::function<void()>([file] { deleteFileBestEffort(file); }));
 }
 
 // Both deletes in order, record first; the future ends when both are done.
-QFuture<void> deleteGeneratedFiles(const QString &recordFile, const QString &jpegFile)
+QFuture<void> deleteGeneratedPreviewFiles(const QString &recordFile, const QString &jpegFile)
 {
     SharedPromise<void> done;
     auto remaining = std::make_shared<std::atomic<int>>(2);
-    for (QFuture<void> deleting : { deleteInQueue(recordFile), deleteInQueue(jpegFile) }) {
+    for (QFuture<void> deleting : { deletePreviewFileInQueue(recordFile), deletePreviewFileInQueue(jpegFile) }) {
         deleting.then([done, remaining](QFuture<void>) {
             if (--*remaining == 0) {
                 done.resolve();
@@ -54,7 +54,7 @@ QFuture<void> deleteGeneratedFiles(const QString &recordFile, const QString &jpe
 }
 
 // A whole number given as an integer or as a finite real without a fraction.
-std::optional<qint64> wholeNumber(const Json &value)
+std::optional<qint64> previewRecordWholeNumber(const Json &value)
 {
     if (value.is_number_integer()) {
         return value.get<qint64>();
@@ -68,7 +68,7 @@ std::optional<qint64> wholeNumber(const Json &value)
     return std::nullopt;
 }
 
-struct GeneratedRecord
+struct GeneratedPreviewRecord
 {
     int captureCount = 0;
     qint64 byteLength = 0;
@@ -76,7 +76,7 @@ struct GeneratedRecord
 };
 
 // The checked record; throws FormatException with the cache's texts.
-GeneratedRecord readGeneratedRecord(const QString &recordFile, const QString &revisionSha256)
+GeneratedPreviewRecord readGeneratedPreviewRecord(const QString &recordFile, const QString &revisionSha256)
 {
     const QString invalid = QStringLiteral("Generated preview cache is invalid.");
     if (QFileInfo(recordFile).size() > kMaxGeneratedPreviewRecordBytes) {
@@ -94,44 +94,44 @@ GeneratedRecord readGeneratedRecord(const QString &recordFile, const QString &re
         const auto found = record.find(key);
         return found == record.end() ? Json() : *found;
     };
-    const std::optional<qint64> byteLength = wholeNumber(member("byteLength"));
-    const std::optional<qint64> captureCount = wholeNumber(member("captureCount"));
+    const std::optional<qint64> byteLength = previewRecordWholeNumber(member("byteLength"));
+    const std::optional<qint64> captureCount = previewRecordWholeNumber(member("captureCount"));
     const Json sha = member("sha256");
     const bool valid = member("revisionSha256") == Json(revisionSha256.toStdString())
-        && wholeNumber(member("variantVersion")) == 1 && wholeNumber(member("width")) == 720
-        && wholeNumber(member("height")) == 405 && byteLength && *byteLength >= 1
+        && previewRecordWholeNumber(member("variantVersion")) == 1 && previewRecordWholeNumber(member("width")) == 720
+        && previewRecordWholeNumber(member("height")) == 405 && byteLength && *byteLength >= 1
         && *byteLength <= kMaxCloudPictureBytes && captureCount && *captureCount >= 1
         && *captureCount <= ViewerCloudPreviewMetadata::kMaxCaptureCount && sha.is_string()
         && isSha256Hex(qStringFromJson(sha));
     if (!valid) {
         throw FormatException(invalid);
     }
-    return GeneratedRecord { int(*captureCount), *byteLength, qStringFromJson(sha) };
+    return GeneratedPreviewRecord { int(*captureCount), *byteLength, qStringFromJson(sha) };
 }
 
 } // namespace
 
 QString publishedPreviewFile(const QString &cacheRoot, const QString &ownerId, const QString &sha256)
 {
-    return joinPath(previewsFolder(cacheRoot, ownerId), QStringLiteral("published"),
-        checkedDigest(sha256) + QStringLiteral(".jpg"));
+    return joinPath(previewCacheFolder(cacheRoot, ownerId), QStringLiteral("published"),
+        checkedPreviewDigest(sha256) + QStringLiteral(".jpg"));
 }
 
 QString generatedPreviewDirectory(const QString &cacheRoot, const QString &ownerId)
 {
-    return joinPath(previewsFolder(cacheRoot, ownerId), QStringLiteral("generated"));
+    return joinPath(previewCacheFolder(cacheRoot, ownerId), QStringLiteral("generated"));
 }
 
 QString generatedPreviewJpegFile(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
 {
     return joinPath(generatedPreviewDirectory(cacheRoot, ownerId),
-        checkedDigest(revisionSha256) + QStringLiteral(".jpg"));
+        checkedPreviewDigest(revisionSha256) + QStringLiteral(".jpg"));
 }
 
 QString generatedPreviewRecordFile(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
 {
     return joinPath(generatedPreviewDirectory(cacheRoot, ownerId),
-        checkedDigest(revisionSha256) + QStringLiteral(".json"));
+        checkedPreviewDigest(revisionSha256) + QStringLiteral(".json"));
 }
 
 QByteArray generatedPreviewRecord(const ViewerCloudProjectPreview &preview)
@@ -185,7 +185,7 @@ QFuture<std::optional<QByteArray>> readVerifiedPreviewFile(QObject *context, con
             } catch (...) {
             }
             if (!valid) {
-                whenFinished(context, deleteInQueue(file), [promise](QFuture<void>) { promise.resolve(std::nullopt); });
+                whenFinished(context, deletePreviewFileInQueue(file), [promise](QFuture<void>) { promise.resolve(std::nullopt); });
                 return;
             }
             promise.resolve(bytes);
@@ -209,21 +209,21 @@ QFuture<std::optional<ViewerCloudProjectPreview>> readGeneratedPreviewCache(QObj
     struct RecordRead
     {
         bool present = false;
-        std::optional<GeneratedRecord> record;
+        std::optional<GeneratedPreviewRecord> record;
     };
     QFuture<RecordRead> read = runInBackground([jpegFile, recordFile, revisionSha256] {
         if (!QFileInfo::exists(recordFile) || !QFileInfo::exists(jpegFile)) {
             return RecordRead {};
         }
         try {
-            return RecordRead { true, readGeneratedRecord(recordFile, revisionSha256) };
+            return RecordRead { true, readGeneratedPreviewRecord(recordFile, revisionSha256) };
         } catch (...) {
             return RecordRead { true, std::nullopt };
         }
     });
     SharedPromise<std::optional<ViewerCloudProjectPreview>> promise;
     const auto dropBoth = [context, jpegFile, recordFile, promise] {
-        whenFinished(context, deleteGeneratedFiles(recordFile, jpegFile),
+        whenFinished(context, deleteGeneratedPreviewFiles(recordFile, jpegFile),
             [promise](QFuture<void>) { promise.resolve(std::nullopt); });
     };
     whenFinished(context, read, [=](QFuture<RecordRead> done) {
@@ -240,7 +240,7 @@ QFuture<std::optional<ViewerCloudProjectPreview>> readGeneratedPreviewCache(QObj
             dropBoth();
             return;
         }
-        const GeneratedRecord record = *found.record;
+        const GeneratedPreviewRecord record = *found.record;
         whenFinished(context,
             readVerifiedPreviewFile(context, jpegFile, record.byteLength, record.sha256, check),
             [=](QFuture<std::optional<QByteArray>> verified) {
@@ -290,7 +290,7 @@ QFuture<void> writeGeneratedPreviewCache(
 QFuture<void> deleteGeneratedPreviewCache(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
 {
     try {
-        return deleteGeneratedFiles(generatedPreviewRecordFile(cacheRoot, ownerId, revisionSha256),
+        return deleteGeneratedPreviewFiles(generatedPreviewRecordFile(cacheRoot, ownerId, revisionSha256),
             generatedPreviewJpegFile(cacheRoot, ownerId, revisionSha256));
     } catch (...) {
         return QtFuture::makeReadyFuture();

@@ -17,9 +17,9 @@ namespace korvane {
 
 namespace {
 
-QString backfillKey(const ViewerCloudBackup &revision) { return revision.id + u':' + revision.revisionKey; }
+QString previewBackfillKey(const ViewerCloudBackup &revision) { return revision.id + u':' + revision.revisionKey; }
 
-Json publishParameters(const ViewerCloudBackup &revision, const ViewerCloudProjectPreview &preview,
+Json previewPublishParameters(const ViewerCloudBackup &revision, const ViewerCloudProjectPreview &preview,
     const QString &storagePath, const QString &sha256)
 {
     Json parameters = Json::object();
@@ -203,7 +203,7 @@ QFuture<void> ViewerCloudPreviews::backfillGeneratedPreview(
     if (!m_transport.account() || !m_transport.previewsSupported) {
         return QtFuture::makeReadyFuture();
     }
-    const QString key = backfillKey(revision);
+    const QString key = previewBackfillKey(revision);
     const auto retry = m_previewBackfillRetryAfter.constFind(key);
     if (retry != m_previewBackfillRetryAfter.constEnd() && *retry > m_nowMs()) {
         return QtFuture::makeReadyFuture();
@@ -282,7 +282,7 @@ void ViewerCloudPreviews::publishGenerated(const ViewerCloudBackup &revision,
                 finish(true);
                 return;
             }
-            whenFinished(this, m_transport.publishPreview(publishParameters(revision, preview, storagePath, sha256)),
+            whenFinished(this, m_transport.publishPreview(previewPublishParameters(revision, preview, storagePath, sha256)),
                 [=, this](QFuture<Json> published) {
                     QString publishedFile;
                     try {
@@ -305,7 +305,7 @@ void ViewerCloudPreviews::publishGenerated(const ViewerCloudBackup &revision,
                                 finish(true);
                                 return;
                             }
-                            m_previewBackfillRetryAfter.remove(backfillKey(revision));
+                            m_previewBackfillRetryAfter.remove(previewBackfillKey(revision));
                             whenFinished(this, deleteGeneratedPreviewCache(m_cacheRoot(), account.id, revision.sha256),
                                 [finish](QFuture<void>) { finish(false); });
                         });

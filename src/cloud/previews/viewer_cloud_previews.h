@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_backup.h"
+#include "cloud/library/viewer_preview_reconciliation.h"
 #include "cloud/previews/viewer_cloud_project_preview.h"
 #include "cloud/viewer_cloud_account.h"
 
@@ -28,7 +29,7 @@ class ViewerCloudPreviewRenderer;
 //
 // Owned by the cloud service, which hands it the transport and the cache root; all state
 // lives as long as the object.
-class ViewerCloudPreviews : public QObject
+class ViewerCloudPreviews : public QObject, public ViewerPreviewReconciliation
 {
     Q_OBJECT
 
@@ -54,6 +55,11 @@ public:
     // Starts walking `revisions` for generated previews to publish unless a walk runs; returns
     // at once. Called after every successful library load.
     void scheduleGeneratedPreviewReconciliation(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account);
+    // The library load's hook: the same.
+    void schedule(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account) override
+    {
+        scheduleGeneratedPreviewReconciliation(revisions, account);
+    }
     // The running reconciliation's end, or a finished future.
     QFuture<void> reconciliation() const;
 
