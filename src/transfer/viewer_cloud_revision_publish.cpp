@@ -25,8 +25,6 @@ namespace korvane {
 
 namespace {
 
-using Scope = std::shared_ptr<ViewerCloudLibraryLoadScope>;
-
 const char *const kInvalidIdentityText = "Nova Cloud revizija nima veljavne identitete.";
 
 [[noreturn]] void refuseRevisionIdentity()
@@ -128,7 +126,7 @@ QFuture<ViewerCloudBackup> ViewerCloudRevisionPublish::publishVerifiedPackage(qi
     const ViewerCloudAccount &account, const QString &file, const QString &projectId,
     const QString &projectName, const Instant &projectUpdatedAt, const QString &sha256)
 {
-    const Scope scope = ViewerCloudLibraryLoadScope::open(m_downloads.transport(), account.id);
+    const std::shared_ptr<ViewerCloudLibraryLoadScope> scope = ViewerCloudLibraryLoadScope::open(m_downloads.transport(), account.id);
     SharedPromise<ViewerCloudBackup> promise;
     const auto fail = [promise, scope](std::exception_ptr failure) {
         scope->dispose();

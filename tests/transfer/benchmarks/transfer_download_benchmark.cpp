@@ -82,6 +82,20 @@ int main(int argc, char **argv)
     }
 
     QElapsedTimer timer;
+    // With this set, one part is also fetched alone, by the download and by the harness's
+    // plain GET, which tells the client's share from the server's.
+    if (qEnvironmentVariableIsSet("KORVANE_BENCHMARK_PART")) {
+        timer.start();
+        const QByteArray part = awaitLong(machine.downloads.downloadObject(
+            revision.storagePath.chopped(13) + QStringLiteral("part-0000.bin"), 41943040));
+        std::printf("one part of %lld bytes: %lld ms\n", static_cast<long long>(part.size()),
+            static_cast<long long>(timer.elapsed()));
+        timer.start();
+        const TestHttpReply plain = machine.server.send("GET", QStringLiteral("/storage/v1/object/korvane-project-backups/")
+                + revision.storagePath.chopped(13) + QStringLiteral("part-0000.bin"), {}, machine.bearer);
+        std::printf("the same part through the harness: %lld bytes, %lld ms\n",
+            static_cast<long long>(plain.body.size()), static_cast<long long>(timer.elapsed()));
+    }
     timer.start();
     const QString cached = awaitLong(machine.downloads.downloadBackup(revision), 600000);
     const qint64 download = timer.elapsed();
