@@ -63,14 +63,14 @@ ViewerFloorPlanCorner viewerFloorPlanCornerAt(const QPointF &centre, const QSize
 ViewerFloorPlanPreferences resizeViewerFloorPlanCard(
     const ViewerFloorPlanPreferences &preferences, const QPointF &delta)
 {
-    ViewerFloorPlanPreferences resized = preferences;
     const double dx = isRightCorner(preferences.corner) ? -delta.x() : delta.x();
     const double dy = isBottomCorner(preferences.corner) ? -delta.y() : delta.y();
-    resized.width = std::clamp(preferences.width + dx, ViewerFloorPlanPreferences::kMinimumWidth,
-        ViewerFloorPlanPreferences::kMaximumWidth);
-    resized.height = std::clamp(preferences.height + dy,
-        ViewerFloorPlanPreferences::kMinimumHeight, ViewerFloorPlanPreferences::kMaximumHeight);
-    return resized;
+    return preferences.copyWith({
+        .width = std::clamp(preferences.width + dx, ViewerFloorPlanPreferences::kMinimumWidth,
+            ViewerFloorPlanPreferences::kMaximumWidth),
+        .height = std::clamp(preferences.height + dy, ViewerFloorPlanPreferences::kMinimumHeight,
+            ViewerFloorPlanPreferences::kMaximumHeight),
+    });
 }
 
 } // namespace korvane

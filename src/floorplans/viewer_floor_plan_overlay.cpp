@@ -205,16 +205,12 @@ ViewerFloorPlanOverlay::ViewerFloorPlanOverlay(QWidget *parent)
     m_cornerMenu->setMenuTooltip(u"Položaj tlorisa"_s);
     m_cornerMenu->setIcon(kCornerGlyph);
     connect(m_cornerMenu, &ViewerPopupMenuButton::selected, this, [this](const QVariant &value) {
-        ViewerFloorPlanPreferences chosen = m_preferences;
-        chosen.corner = ViewerFloorPlanCorner(value.toInt());
-        save(chosen);
+        save(m_preferences.copyWith({ .corner = ViewerFloorPlanCorner(value.toInt()) }));
     });
     m_collapse = new ViewerFloorPlanIconButton(kCollapseGlyph, u"Zmanjšaj tloris"_s,
         u"viewer-floor-plan-context-collapse"_s, kHeaderButtonSide, m_header);
     connect(m_collapse, &QAbstractButton::clicked, this, [this] {
-        ViewerFloorPlanPreferences toggled = m_preferences;
-        toggled.collapsed = !toggled.collapsed;
-        save(toggled);
+        save(m_preferences.copyWith({ .collapsed = !m_preferences.collapsed }));
     });
     m_connection = new QLabel(m_card);
     m_connection->setObjectName(u"viewer-floor-plan-context-label"_s);
@@ -447,9 +443,7 @@ void ViewerFloorPlanOverlay::finishHeaderDrag()
     // The centre where the card was let go, not kept inside the view.
     const QPointF centre = placement().docked.center() + m_dragOffset;
     m_dragOffset = QPointF();
-    ViewerFloorPlanPreferences moved = m_preferences;
-    moved.corner = viewerFloorPlanCornerAt(centre, QSizeF(size()));
-    save(moved);
+    save(m_preferences.copyWith({ .corner = viewerFloorPlanCornerAt(centre, QSizeF(size())) }));
 }
 
 void ViewerFloorPlanOverlay::cancelHeaderDrag()

@@ -219,6 +219,24 @@ TEST_F(FloorPlanOverlayTest, PlanListOnlyWithTwoPlansAndForgottenForAnotherPhoto
     EXPECT_EQ(overlay.shownContext()->floorPlan.capture.id, u"plan-a"_s);
 }
 
+TEST_F(FloorPlanOverlayTest, EveryPartCarriesItsElementKey)
+{
+    ViewerFloorPlanOverlay overlay;
+    overlay.resize(800, 600);
+    overlay.setInputs(inputs(2));
+    const QStringList keys = { u"viewer-floor-plan-context"_s, u"viewer-floor-plan-context-drag"_s,
+        u"viewer-floor-plan-context-open"_s, u"viewer-floor-plan-context-corner"_s,
+        u"viewer-floor-plan-context-collapse"_s, u"viewer-floor-plan-context-selector"_s,
+        u"viewer-floor-plan-mini-plan-a"_s, u"viewer-floor-plan-context-resize"_s,
+        // the interactive plan inside the card
+        u"viewer-floor-plan-context-interactive"_s, u"viewer-floor-plan-context-points"_s,
+        u"viewer-floor-plan-target-highlight"_s, u"viewer-floor-plan-context-fit"_s };
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(overlay.findChildren<QWidget *>(key).size(), 1);
+    }
+}
+
 TEST_F(FloorPlanOverlayTest, Gallery)
 {
     struct Shot

@@ -42,6 +42,16 @@ ViewerFloorPlanPreferences ViewerFloorPlanPreferences::fromJson(const Json &valu
     return preferences;
 }
 
+ViewerFloorPlanPreferences ViewerFloorPlanPreferences::copyWith(const Changes &changes) const
+{
+    ViewerFloorPlanPreferences copy = *this;
+    copy.corner = changes.corner.value_or(corner);
+    copy.width = changes.width.value_or(width);
+    copy.height = changes.height.value_or(height);
+    copy.collapsed = changes.collapsed.value_or(collapsed);
+    return copy;
+}
+
 Json ViewerFloorPlanPreferences::toJson() const
 {
     Json value = Json::object();

@@ -3,6 +3,8 @@
 #include "base/json.h"
 #include "shell/settings/viewer_settings_enums.h"
 
+#include <optional>
+
 namespace korvane {
 
 // Where the floating floor plan sits over the canvas and how large it is. The floor-plan
@@ -21,6 +23,17 @@ struct ViewerFloorPlanPreferences
     bool collapsed = false;
 
     bool operator==(const ViewerFloorPlanPreferences &) const = default;
+
+    // The fields to change; the others are kept.
+    struct Changes
+    {
+        std::optional<ViewerFloorPlanCorner> corner;
+        std::optional<double> width;
+        std::optional<double> height;
+        std::optional<bool> collapsed;
+    };
+    // Takes the sizes as given, unclamped: the overlay bounds what it resizes itself.
+    ViewerFloorPlanPreferences copyWith(const Changes &changes) const;
 
     // Reads the member's value leniently: anything that is not an object gives the defaults,
     // and each field falls back to its default on its own (an unknown corner, a size that is

@@ -183,3 +183,33 @@ TEST(ViewerSettingsTest, ChoicesHaveNamesLabelsAndDescriptions)
     EXPECT_EQ(
         viewerEnumFromName<ViewerFloorPlanCorner>(u"topLeft"_s), ViewerFloorPlanCorner::topLeft);
 }
+
+TEST(ViewerSettingsTest, FloorPlanCopyChangesOnlyTheGivenFieldsAndKeepsSizesAsGiven)
+{
+    const ViewerFloorPlanPreferences base = floorPlan(ViewerFloorPlanCorner::bottomLeft, 300, 200, true);
+    struct CopyCase
+    {
+        const char *name;
+        ViewerFloorPlanPreferences::Changes changes;
+        ViewerFloorPlanPreferences expected;
+    };
+    const CopyCase cases[] = {
+        { "nothing given keeps all", {}, base },
+        { "corner", { .corner = ViewerFloorPlanCorner::topRight },
+            floorPlan(ViewerFloorPlanCorner::topRight, 300, 200, true) },
+        { "width only", { .width = 410.5 },
+            floorPlan(ViewerFloorPlanCorner::bottomLeft, 410.5, 200, true) },
+        { "height only", { .height = 600 },
+            floorPlan(ViewerFloorPlanCorner::bottomLeft, 300, 600, true) },
+        { "expanding keeps the size", { .collapsed = false },
+            floorPlan(ViewerFloorPlanCorner::bottomLeft, 300, 200, false) },
+        { "sizes out of bounds are not clamped", { .width = 100, .height = 2000 },
+            floorPlan(ViewerFloorPlanCorner::bottomLeft, 100, 2000, true) },
+        { "all four", { ViewerFloorPlanCorner::topLeft, 220, 180, false },
+            floorPlan(ViewerFloorPlanCorner::topLeft, 220, 180, false) },
+    };
+    for (const CopyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base.copyWith(c.changes), c.expected);
+    }
+}
