@@ -3,7 +3,8 @@
 list(APPEND cloud_preview_tests
     previews/preview_test_images.h previews/preview_test_images.cpp
     previews/preview_canvas_test.cpp previews/viewer_cloud_preview_codec_test.cpp
-    previews/viewer_project_covers_test.cpp previews/viewer_cloud_projected_preview_test.cpp)
+    previews/viewer_project_covers_test.cpp previews/viewer_cloud_projected_preview_test.cpp
+    previews/preview_photo_decoding_test.cpp)
 list(APPEND cloud_preview_test_libs korvane_package_fixtures)
 
 # A benchmark, not a test: build and run it by hand.

@@ -35,7 +35,7 @@ std::vector<AreaSpan> areaSpans(int sourceLength, int targetLength)
     return spans;
 }
 
-quint8 toByte(float value)
+quint8 roundedChannel(float value)
 {
     return static_cast<quint8>(std::clamp(std::lround(value), 0L, 255L));
 }
@@ -83,7 +83,7 @@ QImage resizeByAreaAveraging(const QImage &source, const QRect &crop, const QSiz
                         * columnSums[(columnSpan.first + k) * channels
                             + static_cast<size_t>(channel)];
                 }
-                out[targetX * channels + channel] = toByte(sum);
+                out[targetX * channels + channel] = roundedChannel(sum);
             }
         }
     }

@@ -43,14 +43,14 @@ void installErrorJump(JpegErrorJump &errors, jpeg_common_struct &info, bool warn
     errors.warningsFail = warningsFail;
 }
 
-struct DecodeState
+struct JpegDecodeState
 {
     jpeg_decompress_struct info{};
     JpegErrorJump errors;
     bool created = false;
 };
 
-void startReading(DecodeState &state, const QByteArray &bytes)
+void startJpegReading(JpegDecodeState &state, const QByteArray &bytes)
 {
     jpeg_create_decompress(&state.info);
     state.created = true;
@@ -59,21 +59,22 @@ void startReading(DecodeState &state, const QByteArray &bytes)
     jpeg_read_header(&state.info, TRUE);
 }
 
-bool readHeaderGuarded(DecodeState &state, const QByteArray &bytes)
+bool readHeaderGuarded(JpegDecodeState &state, const QByteArray &bytes)
 {
     if (setjmp(state.errors.jump) != 0) {
         return false;
     }
-    startReading(state, bytes);
+    startJpegReading(state, bytes);
     return true;
 }
 
-bool decodeGuarded(DecodeState &state, const QByteArray &bytes, int scaleDenominator, QImage &out)
+bool decodeGuarded(
+    JpegDecodeState &state, const QByteArray &bytes, int scaleDenominator, QImage &out)
 {
     if (setjmp(state.errors.jump) != 0) {
         return false;
     }
-    startReading(state, bytes);
+    startJpegReading(state, bytes);
     const J_COLOR_SPACE space = state.info.jpeg_color_space;
     if (space == JCS_CMYK || space == JCS_YCCK) {
         return false;
@@ -95,7 +96,7 @@ bool decodeGuarded(DecodeState &state, const QByteArray &bytes, int scaleDenomin
     return true;
 }
 
-struct EncodeState
+struct JpegEncodeState
 {
     jpeg_compress_struct info{};
     JpegErrorJump errors;
@@ -104,7 +105,7 @@ struct EncodeState
     bool created = false;
 };
 
-bool encodeGuarded(EncodeState &state, const QImage &rgb, int quality)
+bool encodeGuarded(JpegEncodeState &state, const QImage &rgb, int quality)
 {
     if (setjmp(state.errors.jump) != 0) {
         return false;
@@ -141,7 +142,7 @@ bool encodeGuarded(EncodeState &state, const QImage &rgb, int quality)
 
 std::optional<QSize> readJpegFrameSize(const QByteArray &bytes)
 {
-    DecodeState state;
+    JpegDecodeState state;
     installErrorJump(state.errors, *reinterpret_cast<jpeg_common_struct *>(&state.info), false);
     std::optional<QSize> size;
     if (readHeaderGuarded(state, bytes)) {
@@ -156,7 +157,7 @@ std::optional<QSize> readJpegFrameSize(const QByteArray &bytes)
 
 QImage decodeJpegRgb(const QByteArray &bytes, int scaleDenominator, JpegStrictness strictness)
 {
-    DecodeState state;
+    JpegDecodeState state;
     installErrorJump(state.errors, *reinterpret_cast<jpeg_common_struct *>(&state.info),
         strictness == JpegStrictness::strict);
     QImage image;
@@ -172,7 +173,7 @@ QByteArray encodeBaselineJpeg(const QImage &rgb888, int quality)
     if (rgb888.format() != QImage::Format_RGB888 || rgb888.isNull()) {
         return {};
     }
-    EncodeState state;
+    JpegEncodeState state;
     installErrorJump(state.errors, *reinterpret_cast<jpeg_common_struct *>(&state.info), false);
     const bool encoded = encodeGuarded(state, rgb888, quality);
     if (state.created) {

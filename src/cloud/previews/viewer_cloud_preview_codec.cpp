@@ -53,7 +53,7 @@ private:
     QString m_path;
 };
 
-QByteArray readBack(const QString &path)
+QByteArray readExtractedFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -93,7 +93,7 @@ Json readPreviewManifest(ZipContainer &archive, const PreviewScratchFolder &scra
     }
     const QString target = scratch.file(QStringLiteral("manifest.json"));
     extractPreviewEntry(archive, *entry, target, kMaxPreviewManifestBytes);
-    Json manifest = parseJson(readBack(target));
+    Json manifest = parseJson(readExtractedFile(target));
     if (!manifest.is_object()) {
         failPreview("Legacy preview manifest is invalid.");
     }
@@ -183,7 +183,7 @@ QImage capturePhoto(ZipContainer &archive, const Json &capture, const PreviewScr
     }
     const QString target = scratch.file(QStringLiteral("source-%1").arg(index));
     extractPreviewEntry(archive, *entry, target, source.byteLength);
-    const QByteArray bytes = readBack(target);
+    const QByteArray bytes = readExtractedFile(target);
     if (bytes.size() != source.byteLength || sha256Hex(bytes) != source.sha256) {
         failPreview("Legacy preview source failed integrity verification.");
     }
