@@ -12,6 +12,7 @@ korvane_part_sources(
     package_archive_p.h package_archive.cpp
     package_manifest_writer.h package_manifest_writer.cpp
     package_zip_writer.h package_zip_writer.cpp
+    package_floor_levels.h package_floor_levels.cpp
     viewer_project_package.h viewer_project_package.cpp
     korvane_viewer_package_reader.h korvane_viewer_package_reader.cpp
     viewer_cloud_revision_artifact.h viewer_cloud_revision_artifact.cpp

@@ -4,6 +4,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "model/background_work_p.h"
+#include "model/package_floor_levels.h"
 #include "model/package_format.h"
 #include "model/package_manifest_p.h"
 #include "model/package_manifest_writer.h"
@@ -29,26 +30,12 @@ namespace {
 
 void validateProject(const ViewerProjectPackage &base, const KorvaneProject &project)
 {
-    if (project.id != base.project.id || project.floorLevels.size() > package::kMaxFloorLevels) {
+    const auto problem = package::floorLevelProblem(base, project);
+    if (problem == package::FloorLevelProblem::levelInUse) {
+        refuse("Etaže ni mogoče odstraniti, dokler vsebuje tlorise ali fotografije.");
+    }
+    if (problem) {
         refuse("Struktura etaž ni veljavna.");
-    }
-    QSet<QString> ids;
-    QSet<QString> names;
-    for (const KorvaneFloorLevel &level : project.floorLevels) {
-        const QString name = trimmedText(level.name);
-        const QString folded = name.toLower();
-        if (isBlank(level.id) || level.id.size() > package::kMaxFloorLevelIdLength || name.isEmpty()
-            || name.size() > package::kMaxFloorLevelNameLength || level.sortOrder < 0
-            || ids.contains(level.id) || names.contains(folded)) {
-            refuse("Struktura etaž ni veljavna.");
-        }
-        ids.insert(level.id);
-        names.insert(folded);
-    }
-    for (const ViewerCapture &capture : base.captures) {
-        if (capture.capture.floorLevelId && !ids.contains(*capture.capture.floorLevelId)) {
-            refuse("Etaže ni mogoče odstraniti, dokler vsebuje tlorise ali fotografije.");
-        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/sha256.h"
 #include "base/text.h"
+#include "model/package_floor_levels.h"
 #include "model/package_format.h"
 #include "model/package_manifest_writer.h"
 #include "model/package_zip_writer.h"
@@ -34,26 +35,15 @@ constexpr qsizetype kMaxPhotoLinkMarkerLabelLength = 50;
 
 void validateFloorLevels(const ViewerProjectPackage &package, const KorvaneProject &project)
 {
-    if (project.id != package.project.id || project.floorLevels.size() > package::kMaxFloorLevels) {
+    const auto problem = package::floorLevelProblem(package, project);
+    if (problem == package::FloorLevelProblem::foreignProject) {
         refusePhoto("Posodobljena struktura ne pripada odprtemu projektu.");
     }
-    QSet<QString> ids;
-    QSet<QString> names;
-    for (const KorvaneFloorLevel &level : project.floorLevels) {
-        const QString name = trimmedText(level.name);
-        const QString folded = name.toLower();
-        if (isBlank(level.id) || level.id.size() > package::kMaxFloorLevelIdLength || name.isEmpty()
-            || name.size() > package::kMaxFloorLevelNameLength || level.sortOrder < 0
-            || ids.contains(level.id) || names.contains(folded)) {
-            refusePhoto("Struktura etaž ni veljavna.");
-        }
-        ids.insert(level.id);
-        names.insert(folded);
+    if (problem == package::FloorLevelProblem::invalidLevel) {
+        refusePhoto("Struktura etaž ni veljavna.");
     }
-    for (const ViewerCapture &capture : package.captures) {
-        if (capture.capture.floorLevelId && !ids.contains(*capture.capture.floorLevelId)) {
-            refusePhoto("Posodobljena struktura ne vsebuje vseh uporabljenih etaž.");
-        }
+    if (problem == package::FloorLevelProblem::levelInUse) {
+        refusePhoto("Posodobljena struktura ne vsebuje vseh uporabljenih etaž.");
     }
 }
 
