@@ -67,6 +67,8 @@ function(korvane_add_test)
         return() # the sanitizer build covers the non-UI tests only
     endif()
     if(ARG_NAME IN_LIST KORVANE_TESTS_ELSEWHERE)
+        # Declared still, for the folder's later settings of it, but neither built nor run.
+        add_executable(${ARG_NAME} EXCLUDE_FROM_ALL ${ARG_SOURCES})
         return()
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})

@@ -5,6 +5,7 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/canvas/sketch_document_painter.cpp
     src/cloud/library/viewer_cloud_card_image.cpp
     src/cloud/library/viewer_cloud_library.cpp
+    src/cloud/previews/viewer_cloud_card_images.cpp
     src/editing/perspective/viewer_perspective_geometry.cpp
     src/floorplans/structure/structure_capture_edits.cpp
     src/floorplans/structure/viewer_structure_merge.cpp
