@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #endif
 
 #include <fstream>
+#include <future>
+#include <latch>
 
 using namespace korvane;
 using namespace Qt::StringLiterals;
@@ -143,6 +147,30 @@ TEST(ViewerSettingsStoreTest, FailedSaveReportsItsFailureAndLaterSavesStillRun)
 }
 
 #ifdef Q_OS_UNIX
+// Qt gives every thread it starts an event dispatcher, which opens a file: with no file left to
+// open, a thread the pool started for the save would end the process. So the pool gets as many
+// threads as it may run, all idle and kept, before the files run out.
+void keepIdlePoolThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int count = pool->maxThreadCount();
+    std::latch started(count);
+    std::promise<void> release;
+    const std::shared_future<void> go = release.get_future().share();
+    for (int i = 0; i < count; ++i) {
+        pool->start([&started, go] {
+            started.count_down();
+            go.wait();
+        });
+    }
+    started.wait();
+    release.set_value();
+    while (pool->activeThreadCount() > 0) {
+        QThread::msleep(1);
+    }
+}
+
 // The process may open no more files, so the new settings cannot be written: the settings
 // written before stay whole, and a later save goes through.
 TEST(ViewerSettingsStoreTest, FailedWriteKeepsTheOldFile)
@@ -151,6 +179,7 @@ TEST(ViewerSettingsStoreTest, FailedWriteKeepsTheOldFile)
     ASSERT_EQ(folder.store.save(kCompact).result(), nullptr);
     const QByteArray old = readAll(folder.file);
 
+    keepIdlePoolThreads();
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
@@ -159,6 +188,7 @@ TEST(ViewerSettingsStoreTest, FailedWriteKeepsTheOldFile)
     const std::exception_ptr failure =
         folder.store.save(kDefaults.copyWith({ .cloudRefreshSeconds = 60 })).result();
     setrlimit(RLIMIT_NOFILE, &saved);
+    QThreadPool::globalInstance()->setExpiryTimeout(30000); // the pool's own default
 
     ASSERT_NE(failure, nullptr);
     EXPECT_THROW(std::rethrow_exception(failure), FileException);
