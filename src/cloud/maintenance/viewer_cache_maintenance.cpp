@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString pathText(const fs::path &path)
+QString maintenancePathText(const fs::path &path)
 {
 #ifdef _WIN32
     return QString::fromStdWString(path.native());
@@ -30,7 +30,7 @@ QString pathText(const fs::path &path)
 #endif
 }
 
-fs::path nativePath(const QString &text)
+fs::path maintenanceNativePath(const QString &text)
 {
 #ifdef _WIN32
     return fs::path(text.toStdWString());
@@ -50,7 +50,7 @@ fs::path nativePath(const QString &text)
         osError = OsError::posix(error.value());
 #endif
     }
-    throw FileException(FileFailure::readFailed, what + pathText(path), osError);
+    throw FileException(FileFailure::readFailed, what + maintenancePathText(path), osError);
 }
 
 // The folders whose files are never transfer remains, whatever their names.
@@ -116,7 +116,7 @@ bool ViewerCacheMaintenance::mayBeRunning(qint64 processId) const
 
 ViewerCacheUsage ViewerCacheMaintenance::run(bool clean) const
 {
-    const fs::path root = nativePath(m_root);
+    const fs::path root = maintenanceNativePath(m_root);
     std::error_code error;
     if (!fs::exists(root, error)) {
         return {};
@@ -125,8 +125,8 @@ ViewerCacheUsage ViewerCacheMaintenance::run(bool clean) const
     if (error) {
         throwMaintenanceFailure(QStringLiteral("Cannot resolve the cache folder "), root, error);
     }
-    const QString realRootText = pathText(realRoot);
-    const QString rootText = pathText(root);
+    const QString realRootText = maintenancePathText(realRoot);
+    const QString rootText = maintenancePathText(root);
 
     qint64 total = 0;
     qint64 abandoned = 0;
@@ -153,7 +153,7 @@ ViewerCacheUsage ViewerCacheMaintenance::run(bool clean) const
         }
         total += size;
 
-        const QString path = pathText(entry.path());
+        const QString path = maintenancePathText(entry.path());
         if (liesInKeptFolder(path.mid(rootText.size()))) {
             continue;
         }
@@ -179,7 +179,7 @@ ViewerCacheUsage ViewerCacheMaintenance::run(bool clean) const
         }
         std::error_code realError;
         const fs::path realFile = fs::canonical(entry.path(), realError);
-        if (realError || !isInsideRoot(pathText(realFile), realRootText)) {
+        if (realError || !isInsideRoot(maintenancePathText(realFile), realRootText)) {
             continue;
         }
         abandoned += size;

@@ -1,0 +1,86 @@
+#include "cloud/screens/viewer_cloud_service_screens.h"
+
+#include "base/failure.h"
+#include "cloud/cloud_future.h"
+#include "cloud/library/viewer_cloud_library_actions.h"
+#include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/viewer_cloud_service.h"
+
+namespace korvane {
+
+ViewerCloudServiceScreens::ViewerCloudServiceScreens(
+    ViewerCloudService &service, LatestDownload downloadLatest, QObject *parent)
+    : ViewerCloudScreenService(parent)
+    , m_service(service)
+    , m_downloadLatest(std::move(downloadLatest))
+{
+    connect(&service, &ViewerCloudGateway::signInChanged, this,
+        &ViewerCloudScreenService::accountChanged);
+}
+
+std::optional<ViewerCloudAccount> ViewerCloudServiceScreens::account() const
+{
+    return m_service.account();
+}
+
+ViewerSessionStorageMode ViewerCloudServiceScreens::sessionStorageMode() const
+{
+    return m_service.sessionStorageMode();
+}
+
+QFuture<void> ViewerCloudServiceScreens::signIn(const QString &email, const QString &password)
+{
+    return m_service.signIn(email, password);
+}
+
+QFuture<bool> ViewerCloudServiceScreens::signUp(const QString &email, const QString &password)
+{
+    return m_service.signUp(email, password);
+}
+
+QFuture<void> ViewerCloudServiceScreens::signOut()
+{
+    return m_service.signOut();
+}
+
+QFuture<ViewerCloudLibrary> ViewerCloudServiceScreens::loadLibrary()
+{
+    return m_service.library().loadLibrary();
+}
+
+QFuture<QString> ViewerCloudServiceScreens::downloadLatest(const ViewerCloudProject &project)
+{
+    if (!m_downloadLatest) {
+        return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
+    }
+    return m_downloadLatest(project);
+}
+
+QFuture<ViewerCacheUsage> ViewerCloudServiceScreens::inspectLocalCache()
+{
+    return inspectViewerCloudCache(m_service.defaultCacheDirectory());
+}
+
+QFuture<ViewerCacheUsage> ViewerCloudServiceScreens::cleanAbandonedTransfers()
+{
+    return cleanViewerCloudCache(m_service.defaultCacheDirectory());
+}
+
+QFuture<QList<ViewerProjectLifecycle>> ViewerCloudServiceScreens::loadProjectLifecycle()
+{
+    return m_service.library().loadProjectLifecycle();
+}
+
+QFuture<ViewerProjectLifecycle> ViewerCloudServiceScreens::trashProject(
+    const ViewerProjectLifecycle &row)
+{
+    return m_service.libraryActions().trashProject(row);
+}
+
+QFuture<ViewerProjectLifecycle> ViewerCloudServiceScreens::restoreProject(
+    const ViewerProjectLifecycle &row)
+{
+    return m_service.libraryActions().restoreProject(row);
+}
+
+} // namespace korvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cloud/screens/viewer_cloud_screen_service.h"
+
+#include <functional>
+
+namespace korvane {
+
+class ViewerCloudService;
+
+// The cloud screens' service over the app's ViewerCloudService: account, sign-in, library and
+// lifecycle pass through; the cache maintenance runs on the service's cache root. Downloads
+// go through `downloadLatest`, given by the package transfer; without it a download fails.
+class ViewerCloudServiceScreens : public ViewerCloudScreenService
+{
+public:
+    using LatestDownload = std::function<QFuture<QString>(const ViewerCloudProject &)>;
+
+    explicit ViewerCloudServiceScreens(
+        ViewerCloudService &service, LatestDownload downloadLatest = {}, QObject *parent = nullptr);
+
+    std::optional<ViewerCloudAccount> account() const override;
+    ViewerSessionStorageMode sessionStorageMode() const override;
+    QFuture<void> signIn(const QString &email, const QString &password) override;
+    QFuture<bool> signUp(const QString &email, const QString &password) override;
+    QFuture<void> signOut() override;
+    QFuture<ViewerCloudLibrary> loadLibrary() override;
+    QFuture<QString> downloadLatest(const ViewerCloudProject &project) override;
+    QFuture<ViewerCacheUsage> inspectLocalCache() override;
+    QFuture<ViewerCacheUsage> cleanAbandonedTransfers() override;
+    QFuture<QList<ViewerProjectLifecycle>> loadProjectLifecycle() override;
+    QFuture<ViewerProjectLifecycle> trashProject(const ViewerProjectLifecycle &row) override;
+    QFuture<ViewerProjectLifecycle> restoreProject(const ViewerProjectLifecycle &row) override;
+
+private:
+    ViewerCloudService &m_service;
+    LatestDownload m_downloadLatest;
+};
+
+} // namespace korvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "cloud/library/viewer_cloud_load_issue.h"
+#include "cloud/library/viewer_cloud_project.h"
+#include "cloud/viewer_session_storage.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QDateTime;
+
+namespace korvane {
+
+struct Instant;
+
+// The texts of the cloud dialog, as plain functions so that tests read them without widgets.
+
+// What the dialog says for a load issue.
+QString viewerCloudLoadIssueMessage(ViewerCloudLoadIssue issue);
+// The notice about where the sign-in is kept; none when it is remembered.
+std::optional<QString> viewerCloudSessionNotice(ViewerSessionStorageMode mode);
+// The Slovenian text for any failure of the cloud dialog and the sign-in.
+QString friendlyCloudError(const std::exception_ptr &failure);
+// "05.03.2025 09:07" in local time.
+QString formatCloudDate(const Instant &time);
+// "1023 B", "1 KB", "1,5 MB".
+QString formatCloudBytes(qint64 bytes);
+// The notice of projects waiting for a safe synchronisation (none for an empty list).
+QString unavailableCloudProjectsText(const QList<ViewerCloudUnavailableProject> &projects);
+
+} // namespace korvane
