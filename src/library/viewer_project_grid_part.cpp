@@ -1,5 +1,6 @@
 #include "library/viewer_project_grid_part.h"
 
+#include "library/project_grid_page_inputs.h"
 #include "library/viewer_project_grid.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_stores.h"
@@ -38,35 +39,23 @@ private:
     ViewerProjectGridInputs inputsFor(const WorkspaceLayoutFacts &facts)
     {
         const ViewerSettings &settings = m_page.stores().settings();
-        ViewerProjectGridInputs inputs{ .package = facts.package,
-            .onOpenCapture = [this](const ViewerCapture &capture) { m_actions.openGridCapture(capture); },
-            .busy = facts.blockingBusy(),
-            .currentCapture = facts.selectedCapture,
-            .captureSort = settings.captureSort,
-            .onCaptureSortChanged =
-                [this](ViewerCaptureSort sort) {
-                    const ViewerSettings &current = m_page.stores().settings();
-                    if (sort != current.captureSort) {
-                        m_page.applyViewerSettings(current.copyWith({ .captureSort = sort }));
-                        m_actions.scheduleRebuild();
-                    }
-                },
-            .folderLayout = settings.folderLayout,
-            .onFolderLayoutChanged =
-                [this](ViewerFolderLayout layout) {
-                    const ViewerSettings &current = m_page.stores().settings();
-                    if (layout != current.folderLayout) {
-                        m_page.applyViewerSettings(current.copyWith({ .folderLayout = layout }));
-                        m_actions.scheduleRebuild();
-                    }
-                } };
-        if (facts.package && facts.selectedSpaceId) {
-            for (const KorvaneSpace &space : facts.package->spaces) {
-                if (space.id == *facts.selectedSpaceId) {
-                    inputs.initialFolderId = space.folderId;
-                }
+        ViewerProjectGridInputs inputs = projectGridPageInputs(facts, m_actions);
+        inputs.captureSort = settings.captureSort;
+        inputs.onCaptureSortChanged = [this](ViewerCaptureSort sort) {
+            const ViewerSettings &current = m_page.stores().settings();
+            if (sort != current.captureSort) {
+                m_page.applyViewerSettings(current.copyWith({ .captureSort = sort }));
+                m_actions.scheduleRebuild();
             }
-        }
+        };
+        inputs.folderLayout = settings.folderLayout;
+        inputs.onFolderLayoutChanged = [this](ViewerFolderLayout layout) {
+            const ViewerSettings &current = m_page.stores().settings();
+            if (layout != current.folderLayout) {
+                m_page.applyViewerSettings(current.copyWith({ .folderLayout = layout }));
+                m_actions.scheduleRebuild();
+            }
+        };
         return inputs;
     }
 

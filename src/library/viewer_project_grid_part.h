@@ -5,9 +5,10 @@ namespace korvane {
 struct KorvaneWorkspaceSeams;
 
 // Shows the project grid in the main window in place of the plain stand-in: the grid opens
-// captures through the layout's page operations and keeps the capture sort and folder layout
-// in the page's settings. Folder and photo edits, moves, exports and archiving stay off until
-// the page offers them.
+// captures through the layout's page operations, edits folders, moves and deletes photos
+// through the layout's grid structure edits, exports through its grid exports, and keeps the
+// capture sort and folder layout in the page's settings. Archiving and moving photos to
+// another project stay off until the page offers them.
 void useViewerProjectGrid(KorvaneWorkspaceSeams &seams);
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "workspace/export/workspace_exports.h"
 
+#include "workspace/export/export_file_dialogs.h"
 #include "workspace/export/korvane_viewer_export_service.h"
 #include "workspace/export/workspace_export_menu.h"
 #include "workspace/export/workspace_export_pages.h"
@@ -7,8 +8,37 @@
 #include "workspace/printing/viewer_print_service.h"
 #include "workspace/printing/workspace_viewport_print_page.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/grid_actions.h"
+#include "workspace/layout/workspace_layout_controller.h"
 
 namespace korvane {
+
+namespace {
+
+// The grids' photo exports: a project export of their own over the page, so that they run
+// whether or not the top bar's menu is there.
+class GridPhotoExports : public WorkspaceGridExports
+{
+public:
+    GridPhotoExports(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
+        KorvaneViewerExportService service, std::shared_ptr<ExportFileDialogs> fileDialogs)
+        : m_page(page, workspace)
+        , m_flow(m_page, ViewerProjectExportService(std::move(service)),
+              fileDialogs ? std::move(fileDialogs) : std::make_shared<SystemExportFileDialogs>())
+    {
+    }
+
+    void exportGridCaptures(const QSet<QString> &captureIds, const QString &format) override
+    {
+        m_flow.exportGridCaptures(captureIds, format);
+    }
+
+private:
+    WorkspaceProjectExportPage m_page;
+    ViewerProjectExportFlow m_flow;
+};
+
+} // namespace
 
 void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment environment,
     std::shared_ptr<ExportFileDialogs> fileDialogs)
@@ -19,6 +49,10 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
             ViewerExportEnvironment drawing = environment;
             if (!drawing.catalog) {
                 drawing.catalog = page.lifecycle().iconCatalog(); // the page's icon catalog
+            }
+            if (WorkspaceLayoutController *layout = workspace.layout()) {
+                layout->setGridExports(std::make_shared<GridPhotoExports>(
+                    page, workspace, KorvaneViewerExportService(drawing), fileDialogs));
             }
             return std::make_unique<WorkspaceExportMenu>(
                 std::make_unique<WorkspaceQuickExportPage>(page, workspace),

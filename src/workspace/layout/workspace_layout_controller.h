@@ -40,6 +40,7 @@ public:
     void setPresentationMode(bool enabled) override;
     void toggleEditorMode() override;
     void showDataSync() override;
+    void showCloudProjects() override;
     void showViewerSettings() override;
     void showAboutDiagnostics() override;
     void chooseFile() override;
@@ -62,6 +63,14 @@ public:
         m_treeStructure = std::move(actions);
     }
     WorkspaceTreeStructureActions *treeStructureActions() override { return m_treeStructure.get(); }
+    // The grid's structure edits and photo exports, likewise from the code above.
+    void setGridStructureActions(std::shared_ptr<WorkspaceGridStructureActions> actions)
+    {
+        m_gridStructure = std::move(actions);
+    }
+    WorkspaceGridStructureActions *gridStructureActions() override { return m_gridStructure.get(); }
+    void setGridExports(std::shared_ptr<WorkspaceGridExports> exports) { m_gridExports = std::move(exports); }
+    WorkspaceGridExports *gridExports() override { return m_gridExports.get(); }
     void activateSession(int index) override;
     void closeSession(int index) override;
     void toggleProjectGrid() override;
@@ -86,6 +95,8 @@ private:
     bool m_rebuildQueued = false;
     std::function<void()> m_localSave;
     std::shared_ptr<WorkspaceTreeStructureActions> m_treeStructure;
+    std::shared_ptr<WorkspaceGridStructureActions> m_gridStructure;
+    std::shared_ptr<WorkspaceGridExports> m_gridExports;
 };
 
 } // namespace korvane

@@ -13,6 +13,8 @@
 
 namespace korvane {
 
+class WorkspaceGridExports;
+class WorkspaceGridStructureActions;
 class WorkspaceTreeStructureActions;
 
 // One open tab as the strip shows it.
@@ -145,6 +147,10 @@ public:
     }
     // The tree's structure edits; none until the structure code gives them.
     virtual WorkspaceTreeStructureActions *treeStructureActions() { return nullptr; }
+    // The project grid's structure edits and photo exports; none until the structure and
+    // export code give them.
+    virtual WorkspaceGridStructureActions *gridStructureActions() { return nullptr; }
+    virtual WorkspaceGridExports *gridExports() { return nullptr; }
     // A capture dragged from the tree, or none when the drag ends.
     virtual void setDraggedTreeCapture(const std::optional<ViewerCapture> &capture)
     {

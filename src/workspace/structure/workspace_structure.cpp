@@ -1,6 +1,7 @@
 #include "workspace/structure/workspace_structure.h"
 
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/grid_actions.h"
 #include "workspace/layout/tree_structure_actions.h"
 #include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/layout/workspace_real_parts.h"
@@ -148,6 +149,48 @@ private:
     StructureParts &m_parts;
 };
 
+// The project grid's commands over the parts, each with the grid's start rules.
+class GridStructureActions : public WorkspaceGridStructureActions
+{
+public:
+    explicit GridStructureActions(StructureParts &parts)
+        : m_parts(parts)
+    {
+    }
+
+    bool canMoveGridCaptures() const override { return m_parts.cloud->canMoveGridCaptures(); }
+    bool folderArchiveBusy() const override { return m_parts.cloud->folderArchiveBusy(); }
+
+    void moveGridCapturesToFolder(
+        const QSet<QString> &captureIds, const std::optional<QString> &folderId) override
+    {
+        m_parts.operations.moveGridCapturesToFolder(captureIds, folderId);
+    }
+    void createProjectFolder(const std::optional<QString> &parentFolderId) override
+    {
+        m_parts.operations.createProjectFolder(parentFolderId, true);
+    }
+    void renameProjectFolder(const KorvaneFolder &folder) override
+    {
+        m_parts.operations.renameProjectFolder(folder, true);
+    }
+    void deleteProjectFolder(const KorvaneFolder &folder) override
+    {
+        m_parts.operations.deleteProjectFolder(folder, true);
+    }
+    void moveProjectFolder(const QString &folderId, const std::optional<QString> &newParentId) override
+    {
+        m_parts.operations.moveProjectFolder(folderId, newParentId);
+    }
+    void deleteGridCaptures(const QSet<QString> &captureIds) override
+    {
+        m_parts.operations.deleteGridCaptures(captureIds);
+    }
+
+private:
+    StructureParts &m_parts;
+};
+
 } // namespace
 
 void useWorkspaceStructure(KorvaneWorkspaceSeams &seams, WorkspaceStructureCloudMaker makeCloud)
@@ -170,6 +213,7 @@ void useWorkspaceStructure(KorvaneWorkspaceSeams &seams, WorkspaceStructureCloud
         parts.projectTree = [tree, slot, &workspace](WorkspaceLayoutActions &actions) {
             if (WorkspaceLayoutController *layout = workspace.layout()) {
                 layout->setTreeStructureActions(std::make_shared<TreeStructureActions>(*slot->parts));
+                layout->setGridStructureActions(std::make_shared<GridStructureActions>(*slot->parts));
             }
             return tree(actions);
         };
