@@ -6,7 +6,7 @@ list(APPEND library_sources
     viewer_photo_selection.h viewer_photo_selection.cpp
     viewer_grid_drop_rules.h viewer_grid_drop_rules.cpp)
 list(APPEND library_sources
-    viewer_grid_element_host.h
+    viewer_grid_element_host.h viewer_grid_pointer_gesture.h viewer_grid_pointer_gesture.cpp
     viewer_folder_contents_drop_target.h viewer_folder_contents_drop_target.cpp
     viewer_grid_drag_controller.h viewer_grid_drag_controller.cpp
     viewer_grid_drag_pictures.h viewer_grid_drag_pictures.cpp

@@ -9,7 +9,6 @@
 #include "look/viewer_text_label.h"
 #include "look/viewer_theme_scope.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -47,7 +46,9 @@ protected:
         path.setFillRule(Qt::WindingFill);
         path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
         path.addRect(QRectF(0, kRadius, width(), height() - kRadius));
-        m_image->setMask(QRegion(path.toFillPolygon().toPolygon()));
+        // One outline: the two shapes overlap, and a region made from several outlines
+        // leaves out what they share.
+        m_image->setMask(QRegion(path.simplified().toFillPolygon().toPolygon()));
     }
 
 private:
@@ -62,6 +63,11 @@ ViewerGridCaptureTile::ViewerGridCaptureTile(
     , m_host(host)
     , m_id(capture.capture.id)
     , m_name(capture.capture.displayPhotoName())
+    , m_gesture(this,
+          { .clicked = [this](Qt::KeyboardModifiers modifiers) { m_host->activateCapture(m_id, modifiers); },
+              .dragStarted =
+                  [this](QPoint pressPos, QPoint globalPos) { m_host->beginPhotoDrag(m_id, pressPos, globalPos); },
+              .secondaryClicked = [this](QPoint windowPos) { m_host->openPhotoMenu(m_id, windowPos); } })
 {
     setObjectName(QStringLiteral("viewer-project-grid-open-") + m_id);
     setRadius(kRadius);
@@ -158,38 +164,19 @@ void ViewerGridCaptureTile::applyOpacity(qreal opacity)
 
 void ViewerGridCaptureTile::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        m_pressPos = event->position().toPoint();
-        event->accept();
-        return;
+    if (!m_gesture.press(event)) {
+        ViewerTarnelSurface::mousePressEvent(event);
     }
-    if (event->button() == Qt::RightButton) {
-        m_host->openPhotoMenu(m_id, mapTo(window(), event->position().toPoint()));
-        event->accept();
-        return;
-    }
-    ViewerTarnelSurface::mousePressEvent(event);
 }
 
 void ViewerGridCaptureTile::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressed && event->buttons().testFlag(Qt::LeftButton)
-        && (event->position().toPoint() - m_pressPos).manhattanLength()
-            >= QApplication::startDragDistance()) {
-        m_pressed = false;
-        m_host->beginPhotoDrag(m_id, m_pressPos, event->globalPosition().toPoint());
-    }
+    m_gesture.move(event);
 }
 
 void ViewerGridCaptureTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        if (rect().contains(event->position().toPoint())) {
-            m_host->activateCapture(m_id, event->modifiers());
-        }
-    }
+    m_gesture.release(event);
 }
 
 void ViewerGridCaptureTile::keyPressEvent(QKeyEvent *event)

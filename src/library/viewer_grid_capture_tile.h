@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/viewer_grid_pointer_gesture.h"
 #include "look/viewer_tarnel_surface.h"
 #include "model/viewer_project_package.h"
 
@@ -60,8 +61,7 @@ private:
     QString m_name;
     ViewerGridTileState m_state;
     bool m_hovered = false;
-    bool m_pressed = false;
-    QPoint m_pressPos;
+    ViewerGridPointerGesture m_gesture;
     ViewerSourceImage *m_image = nullptr;
     QCheckBox *m_check = nullptr;
     QGraphicsOpacityEffect *m_fade = nullptr;

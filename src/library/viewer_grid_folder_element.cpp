@@ -8,7 +8,6 @@
 #include "look/viewer_theme_scope.h"
 #include "markers/viewer_room_icon.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,6 +40,10 @@ ViewerGridFolderElement::ViewerGridFolderElement(ViewerGridElementHost *host, Ki
     , m_host(host)
     , m_kind(kind)
     , m_id(node.folder.id)
+    , m_gesture(this,
+          { .clicked = [this](Qt::KeyboardModifiers) { m_host->activateFolder(m_id); },
+              .dragStarted = [this](QPoint, QPoint globalPos) { m_host->beginFolderDrag(m_id, globalPos); },
+              .secondaryClicked = [this](QPoint windowPos) { m_host->openFolderMenu(m_id, windowPos); } })
 {
     setRadius(kRadius);
     setFocusPolicy(Qt::StrongFocus);
@@ -171,38 +174,19 @@ void ViewerGridFolderElement::setState(const ViewerGridFolderState &state)
 
 void ViewerGridFolderElement::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        m_pressPos = event->position().toPoint();
-        event->accept();
-        return;
+    if (!m_gesture.press(event)) {
+        ViewerTarnelSurface::mousePressEvent(event);
     }
-    if (event->button() == Qt::RightButton) {
-        m_host->openFolderMenu(m_id, mapTo(window(), event->position().toPoint()));
-        event->accept();
-        return;
-    }
-    ViewerTarnelSurface::mousePressEvent(event);
 }
 
 void ViewerGridFolderElement::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressed && event->buttons().testFlag(Qt::LeftButton)
-        && (event->position().toPoint() - m_pressPos).manhattanLength()
-            >= QApplication::startDragDistance()) {
-        m_pressed = false;
-        m_host->beginFolderDrag(m_id, event->globalPosition().toPoint());
-    }
+    m_gesture.move(event);
 }
 
 void ViewerGridFolderElement::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        if (rect().contains(event->position().toPoint())) {
-            m_host->activateFolder(m_id);
-        }
-    }
+    m_gesture.release(event);
 }
 
 void ViewerGridFolderElement::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/viewer_grid_folder_index.h"
+#include "library/viewer_grid_pointer_gesture.h"
 #include "library/viewer_photo_selection.h"
 #include "look/viewer_tarnel_surface.h"
 
@@ -63,8 +64,7 @@ private:
     Kind m_kind;
     QString m_id;
     ViewerGridFolderState m_state;
-    bool m_pressed = false;
-    QPoint m_pressPos;
+    ViewerGridPointerGesture m_gesture;
     QCheckBox *m_check = nullptr;
     ViewerPopupMenuButton *m_menu = nullptr;
     QLabel *m_chevron = nullptr;

@@ -188,6 +188,7 @@ void ViewerProjectGrid::buildScreen()
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
+    markTarnelShadowHost(m_content); // tile and card shadows reach past their rows and flows
     m_sections = new QVBoxLayout(m_content);
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(0);
@@ -634,6 +635,17 @@ void ViewerProjectGrid::syncTiles()
         }
         const QRect visible(flow->mapFrom(viewport, QPoint(0, 0)), viewport->size());
         flow->showTilesIn(visible.adjusted(0, -kCacheExtent, 0, kCacheExtent));
+    }
+}
+
+// The grid takes the keyboard when it appears (Escape, Tab into the tiles), unless something
+// inside it has it already; no header control shows as focused before the user gets there.
+void ViewerProjectGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QWidget *focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused)) {
+        setFocus(Qt::OtherFocusReason);
     }
 }
 

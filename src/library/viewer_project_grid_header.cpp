@@ -54,6 +54,28 @@ QToolButton *iconButton(const char *key, const QString &tip, char16_t glyph)
     return button;
 }
 
+// A layout choice: a text button that shows the chosen layout as selected with a tinted
+// fill under its label (the app's text buttons draw no checked state of their own).
+class LayoutChoiceButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (isChecked()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(themeOf(this).colorScheme.secondaryContainer);
+            const qreal radius = height() / 2.0;
+            painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        }
+        QPushButton::paintEvent(event);
+    }
+};
+
 } // namespace
 
 ViewerProjectGridHeader::ViewerProjectGridHeader(QWidget *dropRoot, QWidget *parent)
@@ -163,7 +185,7 @@ ViewerProjectGridHeader::ViewerProjectGridHeader(QWidget *dropRoot, QWidget *par
 QPushButton *ViewerProjectGridHeader::layoutButton(
     ViewerFolderLayout layout, const QString &text, char16_t glyph)
 {
-    auto *button = new QPushButton(text);
+    auto *button = new LayoutChoiceButton(text);
     button->setObjectName(QStringLiteral("viewer-folder-layout-") + viewerEnumName(layout));
     button->setIcon(glyphIcon(glyph, themeOf(this).colorScheme.primary));
     button->setCheckable(true);

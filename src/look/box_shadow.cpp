@@ -220,7 +220,12 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const Bo
         }
     }
     const qreal reach = sigma * s_reachInSigmas + 1;
-    const QRectF target = shape.adjusted(-reach, -reach, reach, reach);
+    // On whole device pixels: the nine pieces meet edge to edge, and pieces placed at
+    // fractions round apart, which leaves lines where they overlap or miss each other.
+    const auto snap = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const QRectF unsnapped = shape.adjusted(-reach, -reach, reach, reach);
+    const QRectF target(QPointF(snap(unsnapped.left()), snap(unsnapped.top())),
+        QPointF(snap(unsnapped.right()), snap(unsnapped.bottom())));
     const qreal c = piece.corner;
     // Too small for two corners: draw the piece squeezed (small boxes only).
     if (target.width() < 2 * c || target.height() < 2 * c) {

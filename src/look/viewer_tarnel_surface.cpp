@@ -14,14 +14,34 @@
 
 namespace korvane {
 
-// Draws a surface's shadows. It is a sibling stacked just under the surface and reaching
-// beyond it, rather than a graphics effect on the surface: Qt cannot paint a widget with an
-// effect inside another one on screen, and surfaces nest (buttons on bars, cards on panels).
+namespace {
+
+const char *const s_shadowHostProperty = "viewerTarnelShadowHost";
+
+// Where a surface's shadows go: the nearest ancestor marked as a shadow host, else its parent.
+QWidget *shadowHostOf(const QWidget *surface)
+{
+    QWidget *parent = surface->parentWidget();
+    for (QWidget *w = parent; w; w = w->parentWidget()) {
+        if (w->property(s_shadowHostProperty).toBool()) {
+            return w;
+        }
+    }
+    return parent;
+}
+
+} // namespace
+
+// Draws a surface's shadows. It is a widget stacked just under the surface and reaching beyond
+// it, rather than a graphics effect on the surface: Qt cannot paint a widget with an effect
+// inside another one on screen, and surfaces nest (buttons on bars, cards on panels). It lives
+// in the surface's shadow host (its parent unless an ancestor is marked), under the host's
+// child that holds the surface, and follows the widgets between them.
 class TarnelShadowCaster : public QWidget
 {
 public:
     explicit TarnelShadowCaster(ViewerTarnelSurface *surface)
-        : QWidget(surface->parentWidget())
+        : QWidget(shadowHostOf(surface))
         , m_surface(surface)
     {
         setObjectName(QStringLiteral("viewer-surface-shadow")); // found by benchmarks and tests
@@ -42,22 +62,29 @@ public:
     // Takes the surface's place under it, its size and its hidden state.
     void follow()
     {
-        if (parentWidget() != m_surface->parentWidget()) {
-            setParent(m_surface->parentWidget());
+        QWidget *host = shadowHostOf(m_surface);
+        if (parentWidget() != host) {
+            setParent(host);
         }
-        if (!parentWidget()) {
+        watchBetween(host);
+        if (!host) {
             return;
         }
-        setGeometry(m_surface->geometry().adjusted(-m_reach, -m_reach, m_reach, m_reach));
-        stackUnder(m_surface);
-        setVisible(!m_surface->isHidden());
+        const QPoint origin = m_surface->mapTo(host, QPoint(0, 0));
+        setGeometry(QRect(origin, m_surface->size()).adjusted(-m_reach, -m_reach, m_reach, m_reach));
+        QWidget *holder = m_surface;
+        while (holder->parentWidget() != host) {
+            holder = holder->parentWidget();
+        }
+        stackUnder(holder);
+        setVisible(m_surface->isVisibleTo(host));
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (m_surface->isHidden()) {
+        if (!parentWidget() || !m_surface->isVisibleTo(parentWidget())) {
             return;
         }
         const TarnelDecoration &decoration = m_surface->shownDecoration();
@@ -71,9 +98,48 @@ protected:
         }
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
+    // Watches the widgets between the surface and the host, whose moves move the surface too.
+    void watchBetween(QWidget *host)
+    {
+        QList<QPointer<QWidget>> chain;
+        for (QWidget *w = m_surface->parentWidget(); w && w != host; w = w->parentWidget()) {
+            chain.append(w);
+        }
+        if (chain == m_watched) {
+            return;
+        }
+        for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
+            if (w) {
+                w->removeEventFilter(this);
+            }
+        }
+        m_watched = chain;
+        for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
+            w->installEventFilter(this);
+        }
+    }
+
     ViewerTarnelSurface *m_surface;
     int m_reach = 0;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 // The inner edge in front of the content; ignores the pointer and repaints only when its
@@ -183,6 +249,11 @@ void ViewerTarnelSurface::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
     followWithShadow();
+}
+
+void markTarnelShadowHost(QWidget *host)
+{
+    host->setProperty(s_shadowHostProperty, true);
 }
 
 void ViewerTarnelSurface::followWithShadow()

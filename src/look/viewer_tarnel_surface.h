@@ -14,8 +14,8 @@ class TarnelEdgeOverlay;
 class TarnelShadowCaster;
 
 // The one surface every screen is built from: a rounded box on the backdrop, raised, inset,
-// relief or a flat base plate. Its shadows reach beyond its own rectangle (drawn by a sibling
-// stacked under it); inset and relief surfaces carry an inner edge in front of their content. Every
+// relief or a flat base plate. Its shadows reach beyond its own rectangle (drawn by a widget
+// stacked under it, see markTarnelShadowHost); inset and relief surfaces carry an inner edge in front of their content. Every
 // change of the look animates over 140 ms, instantly under reduced motion. The dark variant is
 // flat.
 class ViewerTarnelSurface : public QWidget
@@ -74,6 +74,11 @@ class ViewerTarnelPanel : public ViewerTarnelSurface
 public:
     explicit ViewerTarnelPanel(QWidget *parent = nullptr);
 };
+
+// Makes `host` hold the shadows of the surfaces inside it, under its child that holds each
+// surface, so that containers between them do not cut the shadows off at their edges. The
+// containers must not paint a background of their own.
+void markTarnelShadowHost(QWidget *host);
 
 // Paints a decoration's fill and border (not its shadows) into `box`.
 void paintTarnelBox(QPainter &painter, const QRectF &box, const TarnelDecoration &decoration);

@@ -67,18 +67,7 @@ public:
         capture.capture.folderId = folder;
         capture.capture.sortOrder = m_package.captures.size();
         capture.capture.createdAt = Instant::fromMilliseconds(qint64(m_package.captures.size()) * 60000);
-        if (m_photos) {
-            capture.sourcePath = m_photos->filePath(id + QStringLiteral(".jpg"));
-            QImage image(320, 240, QImage::Format_RGB32);
-            const int hue = int(qHash(id) % 360);
-            QPainter painter(&image);
-            QLinearGradient gradient(0, 0, 320, 240);
-            gradient.setColorAt(0, QColor::fromHsv(hue, 80, 235));
-            gradient.setColorAt(1, QColor::fromHsv(hue, 150, 140));
-            painter.fillRect(image.rect(), gradient);
-            painter.end();
-            image.save(capture.sourcePath, "JPEG");
-        }
+        writePhotoFile(capture);
         m_package.captures.append(capture);
         return *this;
     }
@@ -92,9 +81,13 @@ public:
         return *this;
     }
 
+    // Photos added before and after get files.
     GridPackageBuilder &withPhotoFiles(const QTemporaryDir &folder)
     {
         m_photos = &folder;
+        for (ViewerCapture &capture : m_package.captures) {
+            writePhotoFile(capture);
+        }
         return *this;
     }
 
@@ -105,6 +98,24 @@ public:
     }
 
 private:
+    void writePhotoFile(ViewerCapture &capture) const
+    {
+        if (!m_photos || capture.capture.kind != KorvaneCaptureKind::photo) {
+            return;
+        }
+        const QString &id = capture.capture.id;
+        capture.sourcePath = m_photos->filePath(id + QStringLiteral(".jpg"));
+        QImage image(320, 240, QImage::Format_RGB32);
+        const int hue = int(qHash(id) % 360);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 320, 240);
+        gradient.setColorAt(0, QColor::fromHsv(hue, 80, 235));
+        gradient.setColorAt(1, QColor::fromHsv(hue, 150, 140));
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        image.save(capture.sourcePath, "JPEG");
+    }
+
     KorvaneFolder makeFolder(const QString &id, const QString &name, std::optional<QString> parent) const
     {
         KorvaneFolder folder;
