@@ -1,4 +1,5 @@
 #include "base/background_work.h"
+#include "cloud/screens/viewer_cloud_screens_window.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "host/host_instance.h"
@@ -45,8 +46,10 @@ int main(int argc, char **argv)
             korvane::useWorkspaceStructure(seams);
             korvane::useViewerProjectGrid(seams); // the open project's overview
             korvane::useWorkspaceImports(seams);
+            korvane::useViewerCloudDialog(seams); // the top bar's cloud button
         });
     korvane::useViewerDialogs(services);
+    korvane::useViewerDataSync(services);
     korvane::useHostWindowChannels(services);
     korvane::ViewerStartup startup(arguments,
         host.hosted(korvane::ViewerStartupEnvironment::system()),

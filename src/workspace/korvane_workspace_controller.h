@@ -55,6 +55,8 @@ struct KorvaneWorkspaceSeams
     std::function<void(WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
         KorvaneWorkspaceController &workspace)>
         layoutParts;
+    // Opens the cloud dialog over the page (the top bar's cloud button); nothing by default.
+    std::function<void(KorvaneViewerPage &page)> showCloudProjects;
     // The recent files' annotated thumbnail of a capture with its measured anchors; none drawn
     // without it.
     std::function<QFuture<std::optional<QByteArray>>(const ViewerCapture &capture,

@@ -16,3 +16,8 @@ korvane_add_library(NAME cloud_screens
             screens/viewer_cloud_inbox_card.h screens/viewer_cloud_inbox_card.cpp
     LIBS korvane_cloud korvane_library korvane_shell korvane_look Qt6::Widgets
     AUTOMOC)
+# Their place in the main window: the top bar's cloud button and the page's data and sync
+# dialog, so this lies above the workspace too.
+korvane_add_library(NAME cloud_screens_window
+    SOURCES screens/viewer_cloud_screens_window.h screens/viewer_cloud_screens_window.cpp
+    LIBS korvane_cloud_screens korvane_workspace)

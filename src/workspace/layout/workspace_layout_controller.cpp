@@ -196,6 +196,13 @@ void WorkspaceLayoutController::showDataSync()
     m_page.cloudSync().showDataSync();
 }
 
+void WorkspaceLayoutController::showCloudProjects()
+{
+    if (const auto &show = m_workspace.seams().showCloudProjects) {
+        show(m_page);
+    }
+}
+
 void WorkspaceLayoutController::showViewerSettings()
 {
     m_page.showViewerSettings();

@@ -41,6 +41,7 @@ public:
     void toggleEditorMode() override;
     void showDataSync() override;
     void showCloudProjects() override;
+    void showCloudProjects() override;
     void showViewerSettings() override;
     void showAboutDiagnostics() override;
     void chooseFile() override;

@@ -1,0 +1,170 @@
+#include "cloud/screens/viewer_cloud_screens_window.h"
+
+#include "cloud/cloud_future.h"
+#include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/screens/cloud_screen_async.h"
+#include "cloud/screens/viewer_cloud_dialog.h"
+#include "cloud/screens/viewer_cloud_service_screens.h"
+#include "cloud/screens/viewer_data_sync_dialog.h"
+#include "cloud/viewer_cloud_service.h"
+#include "look/viewer_modal_dialog.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_hooks.h"
+#include "shell/page/page_services.h"
+#include "shell/page/page_stores.h"
+#include "shell/page/page_tab.h"
+#include "shell/page/page_tabs.h"
+#include "workspace/korvane_workspace_controller.h"
+
+#include <QPointer>
+
+namespace korvane {
+
+namespace {
+
+ViewerCloudService *cloudServiceOf(const KorvaneViewerPage &page)
+{
+    return qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
+}
+
+void showCloudDialogOver(KorvaneViewerPage &page)
+{
+    ViewerCloudService *cloud = cloudServiceOf(page);
+    if (!cloud || cloud->isDisposed()) {
+        return;
+    }
+    auto *screens = new ViewerCloudServiceScreens(*cloud);
+    ViewerCloudDialog *dialog = ViewerCloudDialog::show(&page, *screens,
+        [page = QPointer<KorvaneViewerPage>(&page)](
+            const std::optional<ViewerCloudOpenSelection> &selection) {
+            if (page && selection) {
+                page->openPath(selection->packagePath);
+            }
+        });
+    screens->setParent(dialog); // goes with the dialog
+}
+
+// The page's cloud synchronisation as far as the cloud screens need one: its data and sync
+// dialog.
+class DataSyncHooks : public PageCloudSyncHooks
+{
+public:
+    explicit DataSyncHooks(KorvaneViewerPage &page)
+        : m_page(page)
+    {
+    }
+    void showDataSync() override { showViewerDataSyncDialog(m_page); }
+
+private:
+    KorvaneViewerPage &m_page;
+};
+
+QFuture<void> reloadLibrary(ViewerCloudService *cloud)
+{
+    if (!cloud || cloud->isDisposed() || !cloud->account()) {
+        return endedCloudStep();
+    }
+    return cloud->library().loadLibrary().then([](const ViewerCloudLibrary &) {});
+}
+
+} // namespace
+
+void useViewerCloudDialog(KorvaneWorkspaceSeams &seams)
+{
+    seams.showCloudProjects = [](KorvaneViewerPage &page) { showCloudDialogOver(page); };
+}
+
+void useViewerDataSync(PageServices &services)
+{
+    if (services.cloudSync) {
+        return;
+    }
+    services.cloudSync = [](KorvaneViewerPage &page) -> std::unique_ptr<PageCloudSyncHooks> {
+        return std::make_unique<DataSyncHooks>(page);
+    };
+}
+
+ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab)
+{
+    ViewerProjectSaveStatus status;
+    status.name = tab.title;
+    status.details = tab.status;
+    status.draftSaved = !tab.draftSaveFailed;
+    status.cloudPending = tab.pendingUpload.has_value();
+    status.localOnly = !tab.view.cloudProjectId.has_value();
+    status.lastConfirmedAt = tab.cloudConfirmedAt;
+    if (tab.view.package) {
+        for (const ViewerCapture &capture : tab.view.package->captures) {
+            if (capture.capture.id.startsWith(QStringLiteral("recovered-"))) {
+                status.recoveredCopies += 1;
+            }
+        }
+    }
+    return status;
+}
+
+void showViewerDataSyncDialog(KorvaneViewerPage &page)
+{
+    ViewerCloudService *cloud = cloudServiceOf(page);
+    if (cloud && cloud->isDisposed()) {
+        cloud = nullptr;
+    }
+    QPointer<KorvaneViewerPage> guard(&page);
+    ViewerCloudServiceScreens *screens = cloud ? new ViewerCloudServiceScreens(*cloud) : nullptr;
+    ViewerDataSyncInputs inputs;
+    inputs.cloudService = screens;
+    inputs.statuses = [guard] {
+        QList<ViewerProjectSaveStatus> statuses;
+        if (guard) {
+            for (const std::shared_ptr<PageTab> &tab : guard->tabs().tabs()) {
+                if (tab && tab->view.package) {
+                    statuses.append(viewerProjectSaveStatus(*tab));
+                }
+            }
+        }
+        return statuses;
+    };
+    inputs.syncDescription = [guard, cloud] {
+        if (!cloud || !cloud->account() || !guard) {
+            return QStringLiteral("Lokalne datoteke lahko uporabljaš brez prijave.");
+        }
+        return QStringLiteral("Spremembe drugih naprav preverjam vsakih ")
+            + QString::number(guard->stores().settings().cloudRefreshSeconds)
+            + QStringLiteral(" sekund. V ozadju redkeje.");
+    };
+    inputs.syncNow = [cloud] { return reloadLibrary(cloud); };
+    inputs.onLifecycleChanged = [cloud] {
+        if (cloud) {
+            cloud->library().forgetVerifiedCatalog(); // the next load asks for the whole catalog
+        }
+        return reloadLibrary(cloud);
+    };
+    inputs.projectNames = [guard] {
+        QHash<QString, QString> names;
+        if (guard) {
+            for (const std::shared_ptr<PageTab> &tab : guard->tabs().tabs()) {
+                if (tab && tab->view.cloudProjectId) {
+                    names.insert(*tab->view.cloudProjectId, tab->title);
+                }
+            }
+        }
+        return names;
+    };
+    inputs.pendingProjectIds = [guard] {
+        QSet<QString> pending;
+        if (guard) {
+            for (const std::shared_ptr<PageTab> &tab : guard->tabs().tabs()) {
+                if (tab && tab->view.cloudProjectId && tab->pendingUpload) {
+                    pending.insert(*tab->view.cloudProjectId);
+                }
+            }
+        }
+        return pending;
+    };
+    ViewerDataSyncDialog *dialog = ViewerDataSyncDialog::show(&page, std::move(inputs));
+    if (screens) {
+        screens->setParent(dialog);
+    }
+}
+
+} // namespace korvane

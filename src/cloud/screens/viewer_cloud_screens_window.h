@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cloud/screens/viewer_data_sync_texts.h"
+
+namespace korvane {
+
+class KorvaneViewerPage;
+struct KorvaneWorkspaceSeams;
+struct PageServices;
+struct PageTab;
+
+// Puts the cloud dialog in the program: the top bar's cloud button opens it over the page, and
+// the project it gives back opens in a tab. Nothing happens without a cloud service.
+void useViewerCloudDialog(KorvaneWorkspaceSeams &seams);
+
+// Gives the page the data and sync dialog (the top bar and the settings open it), unless the
+// services already have a cloud synchronisation of their own, which then opens it.
+void useViewerDataSync(PageServices &services);
+
+// Opens the data and sync dialog over the page with the page's open projects.
+void showViewerDataSyncDialog(KorvaneViewerPage &page);
+
+// The save state of an open tab with a package, as far as the page knows it.
+ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab);
+
+} // namespace korvane
