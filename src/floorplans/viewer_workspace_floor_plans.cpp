@@ -64,4 +64,23 @@ WorkspaceCanvasMarkers ViewerWorkspaceFloorPlans::canvasMarkers(const KorvaneCap
     return markers;
 }
 
+FloorPlanMarkerLinks ViewerWorkspaceFloorPlans::markerLinks() const
+{
+    return viewerFloorPlanMarkerLinks();
+}
+
+FloorPlanMarkerLinks viewerFloorPlanMarkerLinks()
+{
+    return {
+        .projectedMarkers =
+            [](const KorvaneCapture &floorPlan) { return projectViewerFloorPlanMarkers(floorPlan)->doors; },
+        .anchorPhotoCaptureIds =
+            [](const QList<KorvaneCapture> &captures, const KorvaneCapture &floorPlan) {
+                // The projection stays alive while its doors are read.
+                const SharedFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(floorPlan);
+                return viewerTarnelAnchorPhotoCaptureIds(captures, floorPlan, projection->doors);
+            },
+    };
+}
+
 } // namespace korvane

@@ -19,6 +19,11 @@ public:
     WorkspaceCanvasMarkers canvasMarkers(const KorvaneCapture &capture,
         const QList<KorvaneCapture> &available,
         const QSet<QString> &measuredAnchorIds) const override;
+    FloorPlanMarkerLinks markerLinks() const override;
 };
+
+// A plan's markers and the photos linked to each, both read from the plan's cached marker
+// projection.
+FloorPlanMarkerLinks viewerFloorPlanMarkerLinks();
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "floorplans/viewer_workspace_floor_plans.h"
 
 #include "canvas/floor_plan_overlay_layer.h"
+#include "model/floor_plan_edits.h"
 
 #include <QAbstractButton>
 
@@ -117,6 +118,39 @@ TEST(WorkspaceFloorPlans, TheFloatingCardShowsTheWorkspacesContextsAndReportsBac
     overlay->findChild<QAbstractButton *>(u"viewer-floor-plan-context-open"_s)->click();
     overlay->findChild<QAbstractButton *>(u"viewer-floor-plan-context-collapse"_s)->click();
     EXPECT_EQ(log, QStringList({ u"open plan"_s, u"collapsed"_s }));
+}
+
+TEST(WorkspaceFloorPlans, TheMarkerLinksReadThePlansProjectionWithItsEdits)
+{
+    // The plan's edits delete door "d1" and add measure marker "m2", to which a photo is
+    // placed; another photo lies on the stored marker "m1".
+    KorvaneCapture plan = floorPlan();
+    const Json edits = Json{ { "schemaVersion", 1 },
+        { "additions", Json::array({ markerJson("m2", "measure", 0.5, 0.6) }) },
+        { "patches", Json{ { "d1", Json{ { "deleted", true } } } } }, { "sources", Json::array() } };
+    plan.document = plan.document.copyWith({ .floorPlanEdits = FloorPlanEdits::fromJson(edits) });
+    const KorvaneCapture first = photoAt(u"first"_s, u"m1"_s);
+    const KorvaneCapture second = photoAt(u"second"_s, u"m2"_s);
+    const QList<KorvaneCapture> captures = { plan, first, second };
+
+    const FloorPlanMarkerLinks links = ViewerWorkspaceFloorPlans().markerLinks();
+    ASSERT_TRUE(links.projectedMarkers);
+    ASSERT_TRUE(links.anchorPhotoCaptureIds);
+    QStringList ids;
+    for (const ViewerTarnelDoor &marker : links.projectedMarkers(plan)) {
+        ids << marker.id();
+    }
+    EXPECT_EQ(ids, QStringList({ u"m1"_s, u"m2"_s }));
+    const QHash<QString, QStringList> linked = links.anchorPhotoCaptureIds(captures, plan);
+    EXPECT_EQ(linked, (QHash<QString, QStringList>{ { u"m1"_s, { u"first"_s } }, { u"m2"_s, { u"second"_s } } }));
+    // A photo shows the colour of its measure marker, also of one the edits added.
+    const QHash<QString, ViewerMeasurementStyle> styles = viewerMeasurementStyles(captures, {}, links);
+    EXPECT_EQ(styles.value(u"first"_s).label, u"M1"_s);
+    EXPECT_EQ(styles.value(u"second"_s).label, u"M2"_s);
+    // The workspace's default knows no plans.
+    const FloorPlanMarkerLinks none = WorkspaceFloorPlans().markerLinks();
+    EXPECT_FALSE(none.projectedMarkers);
+    EXPECT_FALSE(none.anchorPhotoCaptureIds);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "transfer/korvane_segment_transfer.h"
+#include "transfer/korvane_segmented_revision.h"
 
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/sha256.h"
+#include "cloud/library/viewer_cloud_backup.h"
 #include "support/event_waits.h"
 
 #include <QDir>
@@ -166,6 +168,37 @@ TEST_F(SegmentTransferTest, StopsWhenTheWorkIsNoLongerCurrent)
     EXPECT_EQ(fetches, 2);
     EXPECT_FALSE(QFile::exists(outputFile()));
     EXPECT_TRUE(rebuildFolders().isEmpty());
+}
+
+TEST_F(SegmentTransferTest, ReadsASegmentedRevisionAgainstItsRow)
+{
+    const KorvaneSegmentPlan &plan = *package.plan;
+    ViewerCloudBackup revision;
+    revision.userId = kOwner;
+    revision.projectId = kProject;
+    revision.byteLength = plan.byteLength();
+    revision.sha256 = plan.sha256();
+    revision.storagePath = plan.manifestPath();
+    const QByteArray manifest = writeJsonBytes(plan.toJson());
+    const auto reader = korvaneSegmentedRevisionDownload(
+        QCoreApplication::instance(), [this](const QString &path, qint64) {
+            ++fetches;
+            return QtFuture::makeReadyFuture(served.value(path));
+        });
+    QFuture<void> read = reader(revision, manifest, outputFile(), [] {}, cacheFolder());
+    ASSERT_TRUE(testing::waitFor(read));
+    read.waitForFinished();
+    EXPECT_EQ(outputBytes(), package.whole);
+    EXPECT_EQ(fetches, 3);
+
+    revision.userId = QStringLiteral("drugi");
+    revision.storagePath = QStringLiteral("drugi/") + kProject + u'/' + plan.sha256() + QStringLiteral("/manifest.json");
+    try {
+        reader(revision, manifest, outputFile(), [] {}, cacheFolder()).waitForFinished();
+        ADD_FAILURE() << "read";
+    } catch (const FormatException &failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("Invalid or foreign segmented package identity."));
+    }
 }
 
 } // namespace

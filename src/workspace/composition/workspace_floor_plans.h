@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/prepared_photo_links.h"
+#include "canvas/viewer_measurement_style.h"
 #include "model/korvane_capture.h"
 #include "model/normalized_point.h"
 #include "model/viewer_project_package.h"
@@ -142,6 +143,9 @@ public:
         Q_UNUSED(parent);
         return nullptr;
     }
+    // What the project tree's measurement badges and measured markers read of the plans:
+    // empty functions, so no badges come from floor-plan markers.
+    virtual FloorPlanMarkerLinks markerLinks() const { return {}; }
 };
 
 } // namespace korvane

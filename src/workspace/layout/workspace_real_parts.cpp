@@ -99,6 +99,7 @@ public:
         const ViewerSettings &settings = m_page.stores().settings();
         KorvaneProjectTreeInputs inputs = projectTreeInputs(facts, m_actions,
             &m_workspace.projectTree(), settings.captureSort, settings.compactProjectTree);
+        inputs.markerLinks = m_workspace.seams().floorPlans->markerLinks();
         m_hoverActive = facts.linkedCaptureId.has_value();
         if (!m_tree) {
             m_tree = new KorvaneProjectTree(std::move(inputs));
