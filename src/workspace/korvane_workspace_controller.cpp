@@ -42,6 +42,7 @@ KorvaneWorkspaceController::KorvaneWorkspaceController(
     fillIn(m_seams.homeSections);
     fillIn(m_seams.measuredAnchors);
     fillIn(m_seams.reviewController);
+    fillIn(m_seams.exportReview);
     fillIn(m_seams.floorPlans);
     fillIn(m_seams.photoActions);
     fillIn(m_seams.structureEdits);
@@ -176,6 +177,11 @@ void KorvaneWorkspaceController::clearRailHover()
 bool KorvaneWorkspaceController::canMutateCloudProject() const
 {
     return m_selection->canMutateCloudProject();
+}
+
+void KorvaneWorkspaceController::addPhotoToCloudProject()
+{
+    m_seams.photoActions->addPhotoToCloudProject(std::nullopt);
 }
 
 void KorvaneWorkspaceController::addLinkedPhotoToFloorPlan(

@@ -3,6 +3,7 @@
 #include "shell/page/korvane_project_tree_controller.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
+#include "workspace/composition/workspace_export_review.h"
 #include "workspace/composition/workspace_floor_plans.h"
 #include "workspace/composition/workspace_photo_actions.h"
 #include "workspace/composition/workspace_review_controller.h"
@@ -41,6 +42,8 @@ struct KorvaneWorkspaceSeams
     std::unique_ptr<WorkspaceHomeSections> homeSections;
     std::unique_ptr<WorkspaceMeasuredAnchors> measuredAnchors;
     std::unique_ptr<WorkspaceReviewController> reviewController;
+    // What exports draw of the review (none by default).
+    std::unique_ptr<WorkspaceExportReview> exportReview;
     std::unique_ptr<WorkspaceFloorPlans> floorPlans;
     std::unique_ptr<WorkspacePhotoActions> photoActions;
     // What the placement of photos on floor plans needs: the structure edits (none start by
@@ -110,6 +113,8 @@ public:
     QWidget *createView(KorvaneViewerPage &page) override;
     void refreshView() override;
     bool isPresenting() const override;
+    // A photo chosen from the editor toolbar goes to the photo actions' imports, in no space.
+    void addPhotoToCloudProject();
     // Dropped photos go to the photo actions' imports.
     void addLinkedPhotoToFloorPlan(const QString &path, const NormalizedPoint &point) override;
     void importDroppedPhoto(const QString &path, const PagePhotoDropTarget &target) override;

@@ -3,6 +3,7 @@
 # show it, with the seams of the review, the floor plans and the page's photo operations.
 target_sources(korvane_workspace PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/workspace_review_controller.h
+    ${CMAKE_CURRENT_LIST_DIR}/workspace_export_review.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_floor_plans.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_photo_actions.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_seam_defaults.cpp

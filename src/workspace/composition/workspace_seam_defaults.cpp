@@ -1,6 +1,7 @@
 #include "model/viewer_project_package.h"
 #include "workspace/composition/workspace_floor_plans.h"
 #include "workspace/composition/workspace_photo_actions.h"
+#include "workspace/composition/workspace_export_review.h"
 #include "workspace/composition/workspace_review_controller.h"
 
 namespace korvane {
@@ -19,6 +20,8 @@ QList<ReviewComment> WorkspaceReviewController::visibleComments(const ViewerCapt
     Q_UNUSED(capture);
     return {};
 }
+
+WorkspaceExportReview::~WorkspaceExportReview() = default;
 
 WorkspaceFloorPlans::~WorkspaceFloorPlans() = default;
 

@@ -63,7 +63,7 @@ void WorkspaceEditorSurfaces::runToolbarCommand(const EditorToolbarControl &cont
     try {
         switch (control.command) {
         case EditorToolbarCommand::addPhoto:
-            m_page.cloudSync().addPhotoToCloudProject();
+            m_actions->addPhotoToCloudProject();
             return;
         case EditorToolbarCommand::perspective:
             m_actions->editPhotoPerspective();

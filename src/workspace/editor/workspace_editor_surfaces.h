@@ -21,15 +21,18 @@ class ViewerEditController;
 class WorkspacePage;
 struct EditorToolbarControl;
 
-// The page operations of the toolbar that later subsystems own: the photo perspective edit and
-// the local save of the edits. Both do nothing until their owner gives a real one; adding
-// photos to and publishing a cloud project go through the page's cloud hooks.
+// The page operations of the toolbar that later subsystems own: the photo perspective edit,
+// the local save of the edits and adding a photo to the open cloud project. Each does nothing
+// until its owner gives a real one; publishing a cloud project goes through the page's cloud
+// hooks.
 class WorkspaceEditActions
 {
 public:
     virtual ~WorkspaceEditActions();
     virtual void editPhotoPerspective() { }
     virtual void saveEditsLocally() { }
+    // Lets the user choose a photo and adds it to the open cloud project, in no space.
+    virtual void addPhotoToCloudProject() { }
 };
 
 // Builds the editing surfaces beside the photo from the page's state of the moment: the

@@ -23,6 +23,7 @@ korvane_add_library(NAME workspace_export
         export/export_file_dialogs.h export/export_file_dialogs.cpp
         export/viewer_quick_export.h export/viewer_quick_export.cpp
         export/viewer_project_export_flow.h export/viewer_project_export_flow.cpp
+        export/workspace_export_review_source.h export/workspace_export_review_source.cpp
         export/viewer_export_menu.h export/viewer_export_menu.cpp
         export/workspace_export_menu.h export/workspace_export_menu.cpp
         export/workspace_export_pages.h export/workspace_export_pages.cpp

@@ -80,7 +80,7 @@ public:
         if (m_page.isBusy() || !m_package || m_package->captures.isEmpty()) {
             return end();
         }
-        m_hasBinding = m_page.review().hasBinding();
+        m_hasBinding = m_page.review().rememberBinding();
         m_accountGeneration = m_page.accountGeneration();
         const QList<ViewerCapture> candidates = candidatesOf();
         if (candidates.isEmpty()) {

@@ -22,10 +22,12 @@ class ExportReviewSource
 {
 public:
     virtual ~ExportReviewSource();
-    // A review is bound to the shown capture now.
-    virtual bool hasBinding() const { return false; }
-    // Loads the bound review afresh; true when the loaded review still belongs to the binding
-    // that was in force (the same account, scope and actor), false when it changed meanwhile.
+    // Remembers the review bound to the shown capture now, as an export starts; true when
+    // there is one.
+    virtual bool rememberBinding() { return false; }
+    // Loads the remembered review afresh and draws it from then on; true when the loaded
+    // review still belongs to the remembered binding (the same account, scope and actor),
+    // false when it changed meanwhile.
     virtual QFuture<bool> loadFresh() { return QtFuture::makeReadyFuture(true); }
     virtual QSet<QString> hiddenLineIds(const KorvaneCapture &capture) const
     {

@@ -62,7 +62,10 @@ std::optional<QuickExportSubject> WorkspaceQuickExportPage::subject() const
     subject.visibleCapture = visible->capture;
     subject.photoBytes = *view.photoBytes;
     subject.package = view.package;
+    const WorkspaceExportReview &review = *m_workspace.seams().exportReview;
     subject.hiddenLineIds = view.hiddenLineIds.value(visible->capture.id);
+    subject.hiddenLineIds.unite(review.hiddenLineIds(*visible, std::nullopt));
+    subject.overlayPainter = review.painter(*visible, std::nullopt);
     subject.measuredAnchorIds = m_workspace.navigation().measuredTarnelAnchorsFor(visible->capture);
     subject.showMeasurementUnits = m_workspace.page().settings().showMeasurementUnits;
     return subject;
@@ -77,6 +80,15 @@ QuickExportViewport WorkspaceQuickExportPage::viewport() const
     return { .visibleRect = canvas->visibleRect(),
         .canvasSize = canvas->canvasSize(),
         .quarterTurns = canvas->quarterTurns() };
+}
+
+WorkspaceProjectExportPage::WorkspaceProjectExportPage(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    : WorkspaceExportPageBasics(page, workspace)
+    , m_review(*workspace.seams().exportReview, [controller = &workspace](const QString &captureId) {
+        return controller->page().view().hiddenLineIds.value(captureId);
+    })
+{
 }
 
 std::shared_ptr<const ViewerProjectPackage> WorkspaceProjectExportPage::package() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/export/viewer_project_export_flow.h"
+#include "workspace/export/workspace_export_review_source.h"
 #include "workspace/export/viewer_quick_export.h"
 
 namespace korvane {
@@ -32,7 +33,8 @@ protected:
 };
 
 // The main page as the quick export sees it: the shown capture with its visible layers, its
-// photo, the lines the user hid and its measured anchors, and the photo view.
+// photo, the lines the user hid or the review hides, its measured anchors, the review drawn
+// over it, and the photo view.
 class WorkspaceQuickExportPage : public WorkspaceExportPageBasics<QuickExportPage>
 {
 public:
@@ -43,12 +45,12 @@ public:
 };
 
 // The main page as the project export sees it: the open package's captures as the user sees
-// them with their measured anchors, the archive, the selection and the settings. No review is
-// drawn yet.
+// them with their measured anchors, the archive, the selection, the settings and the review
+// the workspace's export seam gives.
 class WorkspaceProjectExportPage : public WorkspaceExportPageBasics<ProjectExportPage>
 {
 public:
-    using WorkspaceExportPageBasics::WorkspaceExportPageBasics;
+    WorkspaceProjectExportPage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
 
     std::shared_ptr<const ViewerProjectPackage> package() const override;
     QList<ViewerCapture> effectiveCaptures() const override;
@@ -61,7 +63,7 @@ public:
     ExportReviewSource &review() override { return m_review; }
 
 private:
-    ExportReviewSource m_review;
+    WorkspaceExportReviewSource m_review;
 };
 
 } // namespace korvane

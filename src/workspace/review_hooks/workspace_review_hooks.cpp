@@ -169,6 +169,37 @@ private:
     std::shared_ptr<WorkspaceReviewHooks> m_hooks;
 };
 
+// What exports draw: the review the hooks show, for the snapshot an export took.
+class HookedExportReview : public WorkspaceExportReview
+{
+public:
+    explicit HookedExportReview(std::shared_ptr<WorkspaceReviewHooks> hooks)
+        : m_hooks(std::move(hooks))
+    {
+    }
+    std::optional<ViewerReviewBinding> binding() const override
+    {
+        return m_hooks->currentReviewBinding();
+    }
+    std::optional<ReviewSnapshot> snapshot() const override
+    {
+        return m_hooks->controller().snapshot();
+    }
+    QSet<QString> hiddenLineIds(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot) const override
+    {
+        return m_hooks->reviewHiddenLineIds(capture, snapshot);
+    }
+    Painter painter(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot) const override
+    {
+        return m_hooks->reviewExportPainter(capture, snapshot);
+    }
+
+private:
+    std::shared_ptr<WorkspaceReviewHooks> m_hooks;
+};
+
 // The photo area, after which the review follows every rebuild.
 class ReviewFollowingPart : public WorkspacePart
 {
@@ -205,6 +236,7 @@ void useWorkspaceReview(KorvaneWorkspaceSeams &seams, AppPaths paths,
         std::make_unique<ReviewActivation>(std::move(paths), std::move(opener), options));
     seams.reviewController = std::make_unique<HookedReviewController>(hooks);
     seams.review = std::make_unique<HookedActivation>(hooks);
+    seams.exportReview = std::make_unique<HookedExportReview>(hooks);
     auto previous = std::move(seams.layoutParts);
     seams.layoutParts = [previous = std::move(previous), hooks](WorkspaceLayoutParts &parts,
                             KorvaneViewerPage &page, KorvaneWorkspaceController &workspace) {

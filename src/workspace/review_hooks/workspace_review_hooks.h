@@ -81,7 +81,8 @@ private:
 };
 
 // Gives the workspace the review hooks over the review controller `seams` holds (the default
-// without one), with the local store under `paths`; they attach when the window is made.
+// without one), with the local store under `paths`, and the review its exports draw; they
+// attach when the window is made.
 void useWorkspaceReview(KorvaneWorkspaceSeams &seams, AppPaths paths,
     ReviewActivation::Options options = {}, LocalReviewGatewayOpener opener = {},
     std::unique_ptr<ReviewCloudFacts> cloud = {});

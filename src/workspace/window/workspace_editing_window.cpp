@@ -25,19 +25,23 @@ namespace korvane {
 
 namespace {
 
-// The surfaces own their edit actions; the window's shortcuts share them.
+// The surfaces own their edit actions; the window's shortcuts share them. A photo added from
+// the toolbar goes to the workspace's photo actions, as one dropped on the photo view does.
 class SharedEditActions : public WorkspaceEditActions
 {
 public:
-    explicit SharedEditActions(std::shared_ptr<WorkspaceEditActions> actions)
+    SharedEditActions(std::shared_ptr<WorkspaceEditActions> actions, KorvaneWorkspaceController &workspace)
         : m_actions(std::move(actions))
+        , m_workspace(workspace)
     {
     }
     void editPhotoPerspective() override { m_actions->editPhotoPerspective(); }
     void saveEditsLocally() override { m_actions->saveEditsLocally(); }
+    void addPhotoToCloudProject() override { m_workspace.addPhotoToCloudProject(); }
 
 private:
     std::shared_ptr<WorkspaceEditActions> m_actions;
+    KorvaneWorkspaceController &m_workspace;
 };
 
 // What the window's editing parts share, for as long as the window's parts live.
@@ -50,7 +54,7 @@ struct EditingWindow
         , page(viewerPage)
         , actions(std::move(editActions))
         , surfaces(page, workspace.selection(), workspace.navigation(),
-              std::make_unique<SharedEditActions>(actions))
+              std::make_unique<SharedEditActions>(actions, workspaceController))
     {
     }
 

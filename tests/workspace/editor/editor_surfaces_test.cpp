@@ -88,6 +88,34 @@ TEST(WorkspaceEditorSurfaces, CloudOwnerGetsImportAndPublish)
     EXPECT_TRUE(toolbar->control(u"editor-publish-cloud"_s));
 }
 
+// Counts the photos the toolbar asks to add.
+class PhotoAddingEditActions : public WorkspaceEditActions
+{
+public:
+    void addPhotoToCloudProject() override { ++added; }
+    int added = 0;
+};
+
+TEST(WorkspaceEditorSurfaces, TheAddPhotoButtonGoesToTheEditActions)
+{
+    LayeredWorkspace f;
+    auto actions = std::make_unique<PhotoAddingEditActions>();
+    PhotoAddingEditActions *counting = actions.get();
+    WorkspaceEditorSurfaces surfaces{ *f.page, f.selection(), f.workspace->navigation(), std::move(actions) };
+    f.startEditing();
+    f.view().cloudProjectId = u"cloud"_s;
+    f.view().cloudOwnerId = u"user"_s;
+    f.page->cloudService = true;
+    std::unique_ptr<EditorToolbar> toolbar(surfaces.buildEditorToolbar());
+    ASSERT_TRUE(toolbar);
+    for (const EditorToolbarControl &control : toolbar->controls()) {
+        if (control.key == u"cloud-add-photo-button"_s) {
+            surfaces.runToolbarCommand(control);
+        }
+    }
+    EXPECT_EQ(counting->added, 1);
+}
+
 TEST(WorkspaceEditorSurfaces, RailInputsOfferWhatApplies)
 {
     Surfaces f;

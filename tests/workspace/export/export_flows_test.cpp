@@ -10,6 +10,9 @@
 #include "workspace/export/viewer_export_menu.h"
 #include "workspace/export/viewer_project_export_flow.h"
 #include "workspace/export/viewer_quick_export.h"
+#include "review/review_failure.h"
+#include "workspace/export/workspace_export_review_source.h"
+#include "workspace/review_hooks/review_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +89,7 @@ public:
 class FakeReview : public ExportReviewSource
 {
 public:
-    bool hasBinding() const override { return bound; }
+    bool rememberBinding() override { return bound; }
     QFuture<bool> loadFresh() override { return silent.future(); }
     bool bound = false;
     QPromise<bool> silent;
@@ -106,7 +109,7 @@ public:
     QSet<QString> archivedCaptureIds() override { return archived; }
     std::optional<QString> selectedCaptureId() const override { return std::nullopt; }
     ViewerSettings settings() const override { return {}; }
-    ExportReviewSource &review() override { return fakeReview; }
+    ExportReviewSource &review() override { return source ? *source : fakeReview; }
     std::optional<QuickExportSubject> subject() const override { return quickSubject; }
     QuickExportViewport viewport() const override { return {}; }
 
@@ -117,6 +120,7 @@ public:
     std::shared_ptr<const ViewerProjectPackage> openPackage;
     QSet<QString> archived;
     FakeReview fakeReview;
+    ExportReviewSource *source = nullptr; // the fake review unless given
     std::optional<QuickExportSubject> quickSubject;
 };
 
@@ -354,3 +358,192 @@ TEST(QuickExport, WritesTheChosenFileOrLeavesItAsItWas)
                 + viewerErrorMessage(FormatException(QStringLiteral("Trenutni vidni izrez slike ni veljaven."))),
             true));
 }
+
+namespace korvane::export_review_flow {
+namespace {
+
+// An empty review of `scope` as `actor` sees it.
+ReviewSnapshot emptyReview(const ReviewScope &scope, const QString &actor)
+{
+    ReviewSnapshotFields fields;
+    fields.scope = scope;
+    fields.actorId = actor;
+    fields.canResolve = actor == scope.ownerId(); // the owner's own view
+    fields.contexts = {ReviewCaptureContext(QStringLiteral("a"), {QStringLiteral("walls")}, kSha)};
+    return ReviewSnapshot(fields);
+}
+
+// A gateway whose loads answer at once with `loaded`, or fail without it.
+class AnsweringReviewGateway : public ReviewGateway
+{
+public:
+    std::optional<QString> account = kOwner;
+    std::optional<ReviewSnapshot> loaded;
+    QList<ReviewScope> asked;
+
+    std::optional<QString> currentAccountId() const override { return account; }
+    QFuture<void> registerReviewContext(const ReviewScope &, const QList<ReviewCaptureContext> &) override
+    {
+        return QtFuture::makeReadyFuture();
+    }
+    QFuture<ReviewSnapshot> loadReview(const ReviewScope &scope) override
+    {
+        asked.append(scope);
+        if (!loaded) {
+            return QtFuture::makeExceptionalFuture<ReviewSnapshot>(
+                std::make_exception_ptr(ReviewException(ReviewFailure::unavailable)));
+        }
+        return QtFuture::makeReadyFuture(*loaded);
+    }
+};
+
+// The review the hooks would give: bound through `gateway` while `bound`; with a snapshot it
+// hides each capture's second line and paints a magenta square in the top left corner.
+class ExportReviewFake : public WorkspaceExportReview
+{
+public:
+    explicit ExportReviewFake(AnsweringReviewGateway &gateway)
+        : m_gateway(gateway)
+    {
+    }
+    bool bound = true;
+    mutable QList<std::optional<QString>> paintedWith; // the actor of each snapshot asked for
+
+    std::optional<ViewerReviewBinding> binding() const override
+    {
+        if (!bound) {
+            return std::nullopt;
+        }
+        ViewerReviewBinding binding;
+        binding.gateway = &m_gateway;
+        binding.scope = ownerScope();
+        binding.actorId = kOwner;
+        return binding;
+    }
+    QSet<QString> hiddenLineIds(
+        const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot) const override
+    {
+        return snapshot ? QSet<QString>{capture.capture.id + QStringLiteral("-l1")} : QSet<QString>();
+    }
+    Painter painter(const ViewerCapture &, const std::optional<ReviewSnapshot> &snapshot) const override
+    {
+        paintedWith.append(snapshot ? std::optional(snapshot->actorId()) : std::nullopt);
+        if (!snapshot) {
+            return {};
+        }
+        return [](QPainter &painter, const QSizeF &) { painter.fillRect(QRect(0, 0, 10, 10), Qt::magenta); };
+    }
+
+private:
+    AnsweringReviewGateway &m_gateway;
+};
+
+TEST(ExportReviewSource, TheLoadedReviewCountsOnlyWhileItBelongsToTheRememberedBinding)
+{
+    const ReviewScope other(kOwner, QStringLiteral("Project-2"), kSha);
+    struct LoadCase
+    {
+        const char *name;
+        std::optional<QString> account;
+        std::optional<ReviewSnapshot> loaded;
+        bool stillBound;
+    };
+    const QList<LoadCase> cases = {
+        {"the same account, scope and actor", kOwner, emptyReview(ownerScope(), kOwner), true},
+        {"another account signed in meanwhile", kMember, emptyReview(ownerScope(), kOwner), false},
+        {"the review of another scope", kOwner, emptyReview(other, kOwner), false},
+    };
+    for (const LoadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        AnsweringReviewGateway gateway;
+        gateway.account = c.account;
+        gateway.loaded = c.loaded;
+        ExportReviewFake review(gateway);
+        WorkspaceExportReviewSource source(review, [](const QString &) { return QSet<QString>(); });
+        ASSERT_TRUE(source.rememberBinding());
+        QFuture<bool> loaded = source.loadFresh();
+        ASSERT_TRUE(waitFor(loaded));
+        EXPECT_EQ(loaded.result(), c.stillBound);
+        EXPECT_EQ(gateway.asked, QList<ReviewScope>{ownerScope()});
+        // A review that no longer belongs to the binding is never drawn.
+        EXPECT_EQ(bool(source.overlayPainter(exportCapture(QStringLiteral("a"), 60, 40))), c.stillBound);
+    }
+
+    // A failed load is the flow's to report; without a binding nothing is loaded.
+    AnsweringReviewGateway failing;
+    ExportReviewFake review(failing);
+    WorkspaceExportReviewSource source(review, {});
+    ASSERT_TRUE(source.rememberBinding());
+    QFuture<bool> failed = source.loadFresh();
+    waitFor(failed);
+    EXPECT_THROW(failed.result(), ReviewException);
+    review.bound = false;
+    EXPECT_FALSE(source.rememberBinding());
+    QFuture<bool> unbound = source.loadFresh();
+    ASSERT_TRUE(waitFor(unbound));
+    EXPECT_TRUE(unbound.result());
+    EXPECT_EQ(failing.asked.size(), 1);
+}
+
+// The photos of one export, as written.
+QImage exportedImage(const ViewerProjectExportResult &result)
+{
+    EXPECT_EQ(result.files.size(), 1);
+    return result.files.isEmpty() ? QImage() : QImage(result.files.first()).convertToFormat(QImage::Format_RGB32);
+}
+
+class ExportReviewFlowTest : public ExportFlowsTest
+{
+protected:
+    ViewerProjectExportResult exportPhotoA()
+    {
+        m_dialogs->answer = ProjectExportSelection{ViewerProjectExportMode::annotatedPngs, {QStringLiteral("a")}};
+        QFuture<void> done = start({});
+        m_targets.push_back(std::make_unique<QTemporaryDir>());
+        m_files->answer(m_targets.back()->path());
+        EXPECT_TRUE(waitFor(done));
+        return m_dialogs->results.isEmpty() ? ViewerProjectExportResult() : m_dialogs->results.takeLast();
+    }
+
+    std::vector<std::unique_ptr<QTemporaryDir>> m_targets;
+};
+
+TEST_F(ExportReviewFlowTest, AnExportDrawsTheFreshReviewAndLeavesOutTheLinesHiddenByTheUserAndTheReview)
+{
+    AnsweringReviewGateway gateway;
+    gateway.loaded = emptyReview(ownerScope(), kOwner);
+    ExportReviewFake review(gateway);
+    QSet<QString> userHidden;
+    WorkspaceExportReviewSource source(review, [&userHidden](const QString &captureId) {
+        return captureId == QStringLiteral("a") ? userHidden : QSet<QString>();
+    });
+    m_page.source = &source;
+
+    // Without a review, both lines are drawn over the photo.
+    review.bound = false;
+    const QImage plain = exportedImage(exportPhotoA());
+    const QImage photo = QImage(m_page.openPackage->captures.first().sourcePath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(plain.size(), photo.size());
+    EXPECT_NE(plain, photo);
+    EXPECT_EQ(review.paintedWith, QList<std::optional<QString>>{std::nullopt});
+
+    // With one: the loaded review is drawn, the user hid the first line and the review the second.
+    review.bound = true;
+    review.paintedWith.clear();
+    userHidden = {QStringLiteral("a-l0")};
+    const QImage reviewed = exportedImage(exportPhotoA());
+    EXPECT_EQ(gateway.asked.size(), 1);
+    EXPECT_EQ(review.paintedWith, QList<std::optional<QString>>{kOwner});
+    ASSERT_EQ(reviewed.size(), photo.size());
+    EXPECT_EQ(reviewed.pixel(5, 5), QColor(Qt::magenta).rgb());
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x) {
+            if (x >= 10 || y >= 10) {
+                ASSERT_EQ(reviewed.pixel(x, y), photo.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane::export_review_flow
