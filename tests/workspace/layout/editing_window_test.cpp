@@ -7,6 +7,7 @@
 #include "shell/page/page_status.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "support/gallery.h"
+#include "workspace/composition/workspace_photo_actions.h"
 #include "workspace/composition/workspace_photo_area.h"
 #include "workspace/editor/editor_panel.h"
 #include "workspace/editor/editor_toolbar.h"
@@ -149,6 +150,51 @@ TEST_F(EditingWindowTest, TheSaveShortcutsAndButtonsReachTheLocalSave)
     ASSERT_NE(perspective, nullptr);
     QTest::mouseClick(perspective, Qt::LeftButton);
     EXPECT_EQ(actions->perspectiveSteps, 1);
+}
+
+// Counts the photos the workspace is asked to add, by the space they go to.
+class CountingPhotoActions : public WorkspacePhotoActions
+{
+public:
+    void addPhotoToCloudProject(const std::optional<QString> &spaceId) override
+    {
+        spaces.append(spaceId);
+    }
+    QList<std::optional<QString>> spaces;
+};
+
+class PhotoAddingWindowTest : public EditingWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        fixture.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
+            auto photos = std::make_unique<CountingPhotoActions>();
+            added = photos.get();
+            seams.photoActions = std::move(photos);
+            useWorkspaceEditing(seams, [this](KorvaneWorkspaceController &) { return actions; });
+        });
+    }
+    CountingPhotoActions *added = nullptr;
+};
+
+TEST_F(PhotoAddingWindowTest, TheToolbarsAddPhotoGoesToThePhotoActionsWithoutASpace)
+{
+    openEditing();
+    EXPECT_EQ(toolbar()->control(u"cloud-add-photo-button"_s), nullptr); // a local file
+    // The signed-in owner's cloud project offers it.
+    PageViewState &view = fixture.page->tabs().view();
+    view.cloudProjectId = u"cloud-project"_s;
+    view.cloudOwnerId = u"user-1"_s;
+    fixture.layout().rebuild();
+    ASSERT_TRUE(runUntil([&] { return toolbar() && toolbar()->control(u"cloud-add-photo-button"_s); }));
+    auto *add = qobject_cast<QAbstractButton *>(toolbar()->control(u"cloud-add-photo-button"_s));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(added->spaces, QList<std::optional<QString>>{ std::nullopt });
+    EXPECT_EQ(actions->localSaves, 0);
+    EXPECT_EQ(actions->perspectiveSteps, 0);
 }
 
 // The program's own edit operations behind the toolbar.
