@@ -1,7 +1,9 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include "workspace/layout/surface_plate.h"
+#include "model/viewer_tarnel_door_plan.h"
 #include "shell/controls/viewer_topbar_action_button.h"
+#include "shell/tree/korvane_project_tree.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "shell/viewer_loading_bar.h"
@@ -136,6 +138,57 @@ TEST_F(MainWindowTest, PresentationNeedsACaptureOnScreen)
     const quint64 generation = fixture.page->status().generation();
     fixture.layout().setPresentationMode(false);
     EXPECT_EQ(fixture.page->status().generation(), generation);
+}
+
+// Floor plans whose every plan has one marker, "from-the-plans", linked to photo "linked".
+class OneMarkerFloorPlans : public WorkspaceFloorPlans
+{
+public:
+    FloorPlanMarkerLinks markerLinks() const override
+    {
+        return {
+            .projectedMarkers =
+                [](const KorvaneCapture &) {
+                    return QList<ViewerTarnelDoor>{ ViewerTarnelDoor::fromJson(Json{ { "id", "from-the-plans" },
+                        { "label", "M4" }, { "kind", "measure" }, { "x", 0.5 }, { "y", 0.5 } }) };
+                },
+            .anchorPhotoCaptureIds =
+                [](const QList<KorvaneCapture> &, const KorvaneCapture &) {
+                    return QHash<QString, QStringList>{ { u"from-the-plans"_s, { u"linked"_s } } };
+                },
+        };
+    }
+};
+
+TEST_F(MainWindowTest, TheProjectTreeReadsMarkerLinksFromTheFloorPlans)
+{
+    MainWindowFixture withPlans;
+    withPlans.make(QSize(1280, 800),
+        [](KorvaneWorkspaceSeams &seams) { seams.floorPlans = std::make_unique<OneMarkerFloorPlans>(); });
+    ASSERT_TRUE(withPlans.open(writeProject(withPlans.dir, u"hisa.korvane"_s, u"Hiša Kranj"_s, 2, 2)));
+    if (withPlans.page->tabs().view().projectGridOpen) {
+        withPlans.layout().toggleProjectGrid();
+    }
+    KorvaneProjectTree *tree = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (tree = withPlans.page->findChild<KorvaneProjectTree *>()) != nullptr; }));
+    const FloorPlanMarkerLinks &links = tree->inputs().markerLinks;
+    ASSERT_TRUE(links.projectedMarkers);
+    ASSERT_TRUE(links.anchorPhotoCaptureIds);
+    const QList<ViewerTarnelDoor> markers = links.projectedMarkers(KorvaneCapture());
+    ASSERT_EQ(markers.size(), 1);
+    EXPECT_EQ(markers.first().id(), u"from-the-plans"_s);
+    EXPECT_EQ(links.anchorPhotoCaptureIds({}, KorvaneCapture()).value(u"from-the-plans"_s),
+        QStringList{ u"linked"_s });
+
+    // Without floor plans the tree is given none.
+    auto *plain = fixture.page.get();
+    ASSERT_TRUE(fixture.open(writeProject(fixture.dir, u"vila.korvane"_s, u"Vila Bled"_s, 1, 1)));
+    if (plain->tabs().view().projectGridOpen) {
+        fixture.layout().toggleProjectGrid();
+    }
+    KorvaneProjectTree *plainTree = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (plainTree = plain->findChild<KorvaneProjectTree *>()) != nullptr; }));
+    EXPECT_FALSE(plainTree->inputs().markerLinks.projectedMarkers);
 }
 
 } // namespace
