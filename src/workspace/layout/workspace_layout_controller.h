@@ -41,7 +41,6 @@ public:
     void toggleEditorMode() override;
     void showDataSync() override;
     void showCloudProjects() override;
-    void showCloudProjects() override;
     void showViewerSettings() override;
     void showAboutDiagnostics() override;
     void chooseFile() override;
