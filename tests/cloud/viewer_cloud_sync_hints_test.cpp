@@ -56,6 +56,16 @@ struct SyncHintsFixture : CloudLibraryFixture
         signIn();
     }
 
+    // The transport belongs to the base fixture and would outlive the fake service its sockets
+    // report to: it is closed while the service still stands.
+    ~SyncHintsFixture()
+    {
+        stream.reset();
+        if (transport) {
+            transport->dispose();
+        }
+    }
+
     void watch()
     {
         stream = transport->watchSyncChanges(kOwnerId);

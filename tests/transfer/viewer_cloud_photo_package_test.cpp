@@ -77,6 +77,32 @@ std::optional<QString> refusalOf(const std::function<void()> &action)
     return std::nullopt;
 }
 
+// Other test programs make revision folders in the shared temporary folder at the same time, so
+// a test that counts them points the temporary folder at one of its own while it runs.
+class OwnTemporaryFolder
+{
+public:
+    OwnTemporaryFolder()
+        : m_hadOld(qEnvironmentVariableIsSet("TMPDIR"))
+        , m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_folder.path()));
+    }
+    ~OwnTemporaryFolder()
+    {
+        if (m_hadOld) {
+            qputenv("TMPDIR", m_old);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_hadOld;
+    QByteArray m_old;
+};
+
 int revisionFolders()
 {
     return QDir(QDir::tempPath())
@@ -146,6 +172,7 @@ TEST(ViewerCloudPhotoPackage, EveryRuleRefusesWithItsOwnText)
          },
             kLinkText },
     };
+    const OwnTemporaryFolder ownTemporaryFolder;
     const int foldersBefore = revisionFolders();
     const ViewerCloudPhotoPackageService service;
     for (const Case &c : cases) {
@@ -263,6 +290,7 @@ TEST(ViewerCloudPhotoPackage, ALinkedPhotoPutsAMarkerOnItsPlan)
 TEST(ViewerCloudPhotoPackage, AnAlteredPhotoStopsTheBuildAndLeavesNothing)
 {
     const OpenPackage open;
+    const OwnTemporaryFolder ownTemporaryFolder;
     const int foldersBefore = revisionFolders();
     QFile altered(open.package.captures[1].sourcePath);
     ASSERT_TRUE(altered.open(QIODevice::ReadWrite));
