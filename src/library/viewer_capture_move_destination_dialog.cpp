@@ -2,6 +2,7 @@
 
 #include "base/guarded_call.h"
 #include "base/text.h"
+#include "look/dialog_future.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_dropdown_button_form_field.h"
@@ -386,15 +387,8 @@ void ViewerCaptureMoveDestinationForm::confirm()
 ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent, ViewerCaptureMoveDestinationInputs inputs,
     std::function<void(std::optional<ViewerCaptureMoveDestination>)> onResult)
 {
-    auto result = std::make_shared<std::optional<ViewerCaptureMoveDestination>>();
-    auto dialogHandle = std::make_shared<QPointer<ViewerModalDialog>>();
-    auto *form = new ViewerCaptureMoveDestinationForm(std::move(inputs),
-        [result, dialogHandle](const ViewerCaptureMoveDestination &destination) {
-            *result = destination;
-            if (*dialogHandle) {
-                (*dialogHandle)->accept();
-            }
-        });
+    const ViewerFormDialogResult<ViewerCaptureMoveDestination> result;
+    auto *form = new ViewerCaptureMoveDestinationForm(std::move(inputs), result.confirm());
     ViewerModalDialog::Options options;
     options.title = QStringLiteral("Premakni fotografije v projekt");
     options.icon = kMoveGlyph;
@@ -402,18 +396,8 @@ ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent, ViewerCaptu
     options.actions = { form->cancelButton(), form->confirmButton() };
     options.maxWidth = kDialogWidth;
     options.scrollable = true;
-    auto *dialog = new ViewerModalDialog(std::move(options), parent);
-    *dialogHandle = dialog;
-    dialog->setObjectName(QStringLiteral("viewer-capture-move-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(form->cancelButton(), &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog, [result, onResult](int) {
-        if (onResult) {
-            onResult(*result);
-        }
-    });
-    dialog->open();
-    return dialog;
+    return result.open(std::move(options), parent, QStringLiteral("viewer-capture-move-dialog"),
+        form->cancelButton(), std::move(onResult));
 }
 
 } // namespace korvane

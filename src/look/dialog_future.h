@@ -1,9 +1,14 @@
 #pragma once
 
+#include "look/viewer_modal_dialog.h"
+
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QFuture>
 #include <QPromise>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,5 +29,47 @@ QFuture<std::optional<T>> openDialogForResult(Dialog *dialog, Read read)
     dialog->open();
     return promise->future();
 }
+
+// A modal dialog around a form that hands over one value when confirmed. The form is given
+// `confirm()`, which keeps the value and accepts the dialog; `open` shows the dialog, whose
+// cancel button rejects it and which goes once closed, and `onResult` then hears the value kept,
+// or nothing.
+template <typename Value>
+class ViewerFormDialogResult
+{
+public:
+    std::function<void(const Value &)> confirm() const
+    {
+        return [value = m_value, dialog = m_dialog](const Value &confirmed) {
+            *value = confirmed;
+            if (*dialog) {
+                (*dialog)->accept();
+            }
+        };
+    }
+
+    template <typename OnResult>
+    ViewerModalDialog *open(ViewerModalDialog::Options options, QWidget *parent,
+        const QString &objectName, QAbstractButton *cancel, OnResult onResult) const
+    {
+        auto *dialog = new ViewerModalDialog(std::move(options), parent);
+        *m_dialog = dialog;
+        dialog->setObjectName(objectName);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
+        QObject::connect(dialog, &QDialog::finished, dialog, [value = m_value, onResult](int) {
+            if (onResult) {
+                onResult(*value);
+            }
+        });
+        dialog->open();
+        return dialog;
+    }
+
+private:
+    std::shared_ptr<std::optional<Value>> m_value = std::make_shared<std::optional<Value>>();
+    std::shared_ptr<QPointer<ViewerModalDialog>> m_dialog =
+        std::make_shared<QPointer<ViewerModalDialog>>();
+};
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "cloud/screens/cloud_screen_parts.h"
+#include "look/dialog_future.h"
 #include "look/theme_data.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
@@ -141,15 +142,8 @@ ViewerModalDialog *openViewerCredentialsDialog(QWidget *parent, ViewerCredential
     std::function<void(const std::optional<ViewerCredentials> &)> onResult)
 {
     const bool create = request.createAccount;
-    auto result = std::make_shared<std::optional<ViewerCredentials>>();
-    auto handle = std::make_shared<QPointer<ViewerModalDialog>>();
-    auto *form = new ViewerCredentialsForm(
-        std::move(request), [result, handle](const ViewerCredentials &credentials) {
-            *result = credentials;
-            if (*handle) {
-                (*handle)->accept();
-            }
-        });
+    const ViewerFormDialogResult<ViewerCredentials> result;
+    auto *form = new ViewerCredentialsForm(std::move(request), result.confirm());
     ViewerModalDialog::Options options;
     options.title = create ? QStringLiteral("Ustvari Korvane račun") : QStringLiteral("Prijava");
     options.subtitle = create ? QStringLiteral("En račun za telefon in računalnik")
@@ -159,17 +153,8 @@ ViewerModalDialog *openViewerCredentialsDialog(QWidget *parent, ViewerCredential
     options.actions = { form->cancelButton(), form->continueButton() };
     options.maxWidth = kCredentialsDialogWidth;
     options.scrollable = true;
-    auto *dialog = new ViewerModalDialog(std::move(options), parent);
-    *handle = dialog;
-    dialog->setObjectName(QStringLiteral("viewer-cloud-credentials-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(form->cancelButton(), &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog, [result, onResult](int) {
-        if (onResult) {
-            onResult(*result);
-        }
-    });
-    dialog->open();
+    ViewerModalDialog *dialog = result.open(std::move(options), parent,
+        QStringLiteral("viewer-cloud-credentials-dialog"), form->cancelButton(), std::move(onResult));
     form->emailField()->setFocus();
     return dialog;
 }
