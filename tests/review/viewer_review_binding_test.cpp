@@ -2,6 +2,7 @@
 #include "review/review_gateway.h"
 #include "review/viewer_review_binding.h"
 #include "review/viewer_review_contexts.h"
+#include "review_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,12 @@ const QString kSha = QString(64, u'a');
 
 std::optional<ReviewFailure> failureOf(const std::function<void()> &action)
 {
-    try {
-        action();
-    } catch (const ReviewException &error) {
-        return error.kind();
-    }
-    return std::nullopt;
+    return testing::reviewFailureOf(action);
 }
 
 ViewerCapture captureOf(const QString &id)
 {
-    ViewerCapture capture;
-    capture.capture.id = id;
-    capture.capture.document = MeasurementDocument::createEmpty(id, Instant::fromMilliseconds(0));
-    capture.sha256 = kSha;
-    return capture;
+    return testing::reviewTestCapture(id, kSha);
 }
 
 std::shared_ptr<ViewerProjectPackage> packageOf(const QList<ViewerCapture> &captures)

@@ -1,5 +1,6 @@
 #include "review/review_failure.h"
 #include "review/viewer_review_contexts.h"
+#include "review_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,12 @@ const QString kRevision = QString(64, u'c');
 
 std::optional<ReviewFailure> failureOf(const std::function<void()> &action)
 {
-    try {
-        action();
-    } catch (const ReviewException &error) {
-        return error.kind();
-    }
-    return std::nullopt;
+    return testing::reviewFailureOf(action);
 }
 
 ViewerCapture pinnedCapture(const QString &id)
 {
-    ViewerCapture capture;
-    capture.capture.id = id;
-    capture.capture.document = MeasurementDocument::createEmpty(id, Instant::fromMilliseconds(0));
-    capture.sha256 = QString(64, u'd');
-    return capture;
+    return testing::reviewTestCapture(id, QString(64, u'd'));
 }
 
 ViewerProjectPackage packageWith(int captureCount)
