@@ -9,21 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 windows_build=${1:-build-host-windows}
 
-cmake -S tests/host/windows -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/thumbnail/windows/mingw-w64-toolchain.cmake"
-cmake --build "$windows_build" -j "$(nproc)"
-
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$WINEPREFIX"
+source scripts/wine-common.sh
+cross_build tests/host/windows "$windows_build"
 
 # Everything wine starts, the prefix's own start included, runs on the virtual display: a
 # prefix started without one keeps a desktop that can make no window. The persistent wine

@@ -6,24 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 windows_build=${1:-build-platform-windows}
 
-cmake -S tests/platform/windows -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/thumbnail/windows/mingw-w64-toolchain.cmake"
-cmake --build "$windows_build" -j "$(nproc)"
+source scripts/wine-common.sh
+cross_build tests/platform/windows "$windows_build"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$WINEPREFIX" "$work/files"
-
-# Wine sees the Linux file system as drive Z:.
-windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
+mkdir -p "$work/files"
 
 "$wineserver" -p
 "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }

@@ -8,26 +8,12 @@ cd "$(dirname "$0")/.."
 native_build=${1:-build}
 windows_build=${2:-build-windows}
 
-cmake -S thumbnail/windows -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/thumbnail/windows/mingw-w64-toolchain.cmake"
-cmake --build "$windows_build" -j "$(nproc)"
+source scripts/wine-common.sh
+cross_build thumbnail/windows "$windows_build"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$WINEPREFIX" "$work/fixtures"
+mkdir -p "$work/fixtures"
 
 "$native_build/tests/thumbnail/thumbnail_reference" "$work/fixtures"
-
-# Wine sees the Linux file system as drive Z:.
-windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
 
 "$wineserver" -p
 "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
