@@ -49,16 +49,7 @@ QList<ViewerDropdownItem> symbolItems()
 
 MarkerPlacementDialog::MarkerPlacementDialog(QWidget *parent)
     : MarkerPlacementDialog(
-        [] {
-            Options options;
-            options.title = u"Dodaj oznako"_s;
-            options.icon = editorGlyphs::addLocation;
-            options.maxWidth = kDialogWidth;
-            options.body = new QWidget;
-            options.actions = placementActions(u"marker-placement"_s);
-            return options;
-        }(),
-        parent)
+        placementDialogOptions(u"Dodaj oznako"_s, editorGlyphs::addLocation, kDialogWidth, u"marker-placement"_s), parent)
 {
     setObjectName(u"marker-placement-dialog"_s);
     QWidget *body = options().body;

@@ -24,10 +24,17 @@ QPushButton *actionButton(const QString &text, ViewerButtonKind kind, const QStr
 
 } // namespace
 
-QList<QWidget *> placementActions(const QString &prefix)
+ViewerModalDialog::Options placementDialogOptions(
+    const QString &title, char16_t icon, int maxWidth, const QString &prefix)
 {
-    return { actionButton(u"Prekliči"_s, ViewerButtonKind::text, prefix + u"-cancel"_s),
+    ViewerModalDialog::Options options;
+    options.title = title;
+    options.icon = icon;
+    options.maxWidth = maxWidth;
+    options.body = new QWidget;
+    options.actions = { actionButton(u"Prekliči"_s, ViewerButtonKind::text, prefix + u"-cancel"_s),
         actionButton(u"Dodaj"_s, ViewerButtonKind::filled, prefix + u"-add"_s) };
+    return options;
 }
 
 void connectPlacementActions(QDialog &dialog)

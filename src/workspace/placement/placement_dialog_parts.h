@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/viewer_modal_dialog.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,8 +11,10 @@ class QWidget;
 
 namespace korvane {
 
-// "Prekliči" and "Dodaj", keyed `prefix` + "-cancel" and "-add"; the dialog takes them.
-QList<QWidget *> placementActions(const QString &prefix);
+// The frame of a placement dialog: an empty body for its form and the actions "Prekliči" and
+// "Dodaj", keyed `prefix` + "-cancel" and "-add".
+ViewerModalDialog::Options placementDialogOptions(
+    const QString &title, char16_t icon, int maxWidth, const QString &prefix);
 // "Prekliči" rejects the dialog, "Dodaj" accepts it.
 void connectPlacementActions(QDialog &dialog);
 // Keeps the field's text at most `limit` UTF-16 units long, as typed or pasted.

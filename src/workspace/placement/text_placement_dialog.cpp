@@ -20,16 +20,7 @@ constexpr int kDialogWidth = 620;
 
 TextPlacementDialog::TextPlacementDialog(QWidget *parent)
     : TextPlacementDialog(
-        [] {
-            Options options;
-            options.title = u"Dodaj zapis"_s;
-            options.icon = editorGlyphs::textFields;
-            options.maxWidth = kDialogWidth;
-            options.body = new QWidget;
-            options.actions = placementActions(u"text-placement"_s);
-            return options;
-        }(),
-        parent)
+        placementDialogOptions(u"Dodaj zapis"_s, editorGlyphs::textFields, kDialogWidth, u"text-placement"_s), parent)
 {
     setObjectName(u"text-placement-dialog"_s);
     auto *form = new QVBoxLayout(options().body);
