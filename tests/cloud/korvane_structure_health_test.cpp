@@ -61,6 +61,15 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
         { "source of other company", [](Json &r) { r["source"]["companyId"] = "x"; }, invalid },
         { "negative epoch", [](Json &r) { r["control"]["epoch"] = -1; }, invalid },
         { "last error not text", [](Json &r) { r["state"] = "degraded"; r["sourceError"] = 5; }, QStringLiteral("type") },
+        { "control error not text", [](Json &r) { r["state"] = "pending"; r["control"]["lastError"] = 7; }, QStringLiteral("type") },
+        { "source error not text", [](Json &r) { r["state"] = "receiving"; r["source"]["lastError"] = false; }, QStringLiteral("type") },
+        { "text last error", [](Json &r) { r["state"] = "degraded"; r["control"]["lastError"] = "timeout"; }, {} },
+        { "synchronized with a source error", [](Json &r) { r["sourceError"] = "late"; }, proof },
+        { "receiver behind applied", [](Json &r) { r["state"] = "receiving"; r["receiver"]["generation"] = 4; }, proof },
+        { "other cloud project", [](Json &r) { r["projectId"] = "project-2"; }, foreign },
+        { "not an object", [](Json &r) { r = Json::array(); }, foreign },
+        { "source not an object", [](Json &r) { r["state"] = "receiving"; r["source"] = 3; }, invalid },
+        { "fractional applied generation", [](Json &r) { r["appliedGeneration"] = 1.5; }, invalid },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -73,12 +82,40 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
     EXPECT_EQ(health.sourceEnabled, true);
     EXPECT_EQ(health.record["extra"], "kept");
     EXPECT_EQ(health.message(), u"Zadnja sprememba je prejeta in uporabljena v Korvaneu.");
-    Json pending = synchronizedRecord();
-    pending["state"] = "pending";
-    Json degraded = synchronizedRecord();
-    degraded["state"] = "degraded";
-    EXPECT_EQ(KorvaneStructureHealth::decode(pending, kCompany, kProject, kSource).message(),
-        KorvaneStructureHealth::decode(degraded, kCompany, kProject, kSource).message());
+    Json receiving = synchronizedRecord();
+    receiving.erase("source");
+    receiving["state"] = "receiving";
+    EXPECT_EQ(KorvaneStructureHealth::decode(receiving, kCompany, kProject, kSource).sourceEnabled, std::nullopt);
+}
+
+TEST(KorvaneStructureHealth, GivesEachStateItsText)
+{
+    const struct {
+        const char *state;
+        const char *text;
+    } rows[] = {
+        { "synchronized", "Zadnja sprememba je prejeta in uporabljena v Korvaneu." },
+        { "disconnected", "Povezava s tem projektom je prekinjena." },
+        { "disconnect_pending", "Sprejem je izključen. Potrditev Tarnela še čaka; poskus bo ponovljen." },
+        { "waiting_for_client", "Cloud je prejel spremembo. Čaka na uporabo v aplikaciji ali Viewerju." },
+        { "receiving", "Novejša sprememba iz Tarnela še prihaja v Korvane Cloud." },
+        { "waiting_for_delivery", "Povezava čaka na prvi prenos iz Tarnela." },
+        { "pending", "Stanja povezave še ni mogoče potrditi. Poskus bo ponovljen." },
+        { "degraded", "Stanja povezave še ni mogoče potrditi. Poskus bo ponovljen." },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.state);
+        Json record = synchronizedRecord();
+        record["state"] = row.state;
+        if (record["state"] == "disconnected") {
+            record["receiver"]["enabled"] = false;
+            record["control"]["desiredEnabled"] = false;
+            record["source"]["enabled"] = false;
+        }
+        const KorvaneStructureHealth health = KorvaneStructureHealth::decode(record, kCompany, kProject, kSource);
+        EXPECT_EQ(health.message(), QString::fromUtf8(row.text));
+        EXPECT_EQ(health.disconnected(), record["state"] == "disconnected");
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@ TEST(KorvaneSyncPollPolicyTest, DoublesTheBaseForEachFailureUpToTheMaximum)
 {
     const std::vector<PollRow> rows{
         { "background", 5s, false, true, { 120s, 240s, 300s, 300s } },
+        { "background, no realtime, long setting", 60s, false, false, { 120s, 240s, 300s } },
         { "realtime connected", 5s, true, true, { 60s, 120s, 240s, 300s } },
         { "setting 5 s", 5s, true, false, { 5s, 10s, 20s, 40s, 80s, 160s, 300s } },
         { "setting 10 s", 10s, true, false, { 10s, 20s, 40s, 80s, 160s, 300s } },
