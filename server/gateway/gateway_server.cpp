@@ -158,6 +158,8 @@ void GatewayServer::route(std::shared_ptr<const GatewayRequest> request, RouteKe
             } else if (rule->action == "hide") {
                 finish(*request, key, ticket,
                        restFailure(404, "PGRST202", "Could not find the function public." + key.name + " in the schema cache"));
+            } else if (rule->action == "dropAfter" || rule->action == "stallAfter") {
+                dispatch(request, key, ticket, *rule);
             } else if (rule->action == "delay") {
                 QTimer::singleShot(rule->delayMs, this, resume);
             } else {
@@ -169,7 +171,8 @@ void GatewayServer::route(std::shared_ptr<const GatewayRequest> request, RouteKe
     dispatch(std::move(request), key, std::move(ticket));
 }
 
-void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket)
+void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket,
+                             std::optional<TestHooks::Rule> after)
 {
     const QString rest = QString::fromStdString(key.name);
     Routed routed;
@@ -183,12 +186,24 @@ void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, cons
         routed = m_functions.route(*request, rest);
     }
     if (routed.reply) {
-        finish(*request, key, ticket, std::move(*routed.reply));
+        finishAfter(request, key, ticket, std::move(*routed.reply), after);
         return;
     }
-    m_pool.run(std::move(routed.job), this, [this, request, key, ticket](HttpReply reply) {
-        finish(*request, key, ticket, std::move(reply));
+    m_pool.run(std::move(routed.job), this, [this, request, key, ticket, after](HttpReply reply) {
+        finishAfter(request, key, ticket, std::move(reply), after);
     });
+}
+
+void GatewayServer::finishAfter(std::shared_ptr<const GatewayRequest> request, const RouteKey &key,
+                                const ReplyTicket &ticket, HttpReply reply, const std::optional<TestHooks::Rule> &after)
+{
+    // The request ran (a procedure committed): its client loses the connection, or the reply
+    // waits until released.
+    if (after && after->action == "stallAfter") {
+        m_hooks->stall(after->id, ticket, [this, request, key, ticket, reply] { finish(*request, key, ticket, reply); });
+        return;
+    }
+    finish(*request, key, ticket, after ? HttpReply::dropped() : std::move(reply));
 }
 
 void GatewayServer::finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket, HttpReply reply)

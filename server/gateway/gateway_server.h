@@ -41,7 +41,11 @@ protected:
 
 private:
     void route(std::shared_ptr<const GatewayRequest> request, RouteKey key, ReplyTicket ticket, bool hooksDone);
-    void dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket);
+    // `after`: a hook that acts once the request ran (dropAfter, stallAfter).
+    void dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket,
+                  std::optional<TestHooks::Rule> after = std::nullopt);
+    void finishAfter(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, const ReplyTicket &ticket,
+                     HttpReply reply, const std::optional<TestHooks::Rule> &after);
     void finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket, HttpReply reply);
     bool answerTestHook(const GatewayRequest &request, const ReplyTicket &ticket);
 

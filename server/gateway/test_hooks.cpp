@@ -116,9 +116,11 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
                 return hookFailure("headers must be an object of texts");
             }
         }
-        static const std::vector<std::string> actions{"reply", "delay", "stall", "drop", "hide"};
+        static const std::vector<std::string> actions{"reply", "delay", "stall", "drop", "hide", "dropAfter",
+                                                      "stallAfter"};
         if (rule.family.empty() || std::find(actions.begin(), actions.end(), rule.action) == actions.end()) {
-            return hookFailure("a rule needs a family and one of the actions reply, delay, stall, drop, hide");
+            return hookFailure("a rule needs a family and one of the actions reply, delay, stall, drop, hide, "
+                               "dropAfter, stallAfter");
         }
         m_rules.push_back(rule);
         return HttpReply::json(200, ruleJson(rule));

@@ -22,7 +22,8 @@ struct RouteKey
 
 // What tests script: for N uses (or every use) of a method + route, reply with a status and
 // body, wait, stall until released or the client goes, drop the connection, or hide the
-// procedure (404 PGRST202). Only present with --test-hooks.
+// procedure (404 PGRST202); dropAfter and stallAfter let the request run first (a procedure
+// commits) and then drop the connection or hold the reply. Only present with --test-hooks.
 class TestHooks : public QObject
 {
 public:
@@ -32,7 +33,7 @@ public:
         std::string method; // empty: any
         std::string family;
         std::string name;   // empty: any
-        std::string action; // reply, delay, stall, drop, hide
+        std::string action; // reply, delay, stall, drop, hide, dropAfter, stallAfter
         int status = 200;
         Json body;
         int delayMs = 0;
