@@ -25,9 +25,6 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/model/tarnel_room_anchor.cpp
     src/model/tarnel_text_notes.cpp
     src/model/viewer_edited_package_service.cpp
-    src/review/review_rows.cpp
-    src/review/review_snapshot.cpp
-    src/review/viewer_review_contexts.cpp
     src/shell/dialogs/viewer_about_dialog.cpp
     src/shell/dialogs/viewer_settings_dialog.cpp
     src/shell/tabs/page_file_opener.cpp

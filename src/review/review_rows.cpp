@@ -8,8 +8,6 @@ namespace V = ReviewValidation;
 
 namespace {
 
-constexpr qsizetype kMaxCaptureIdLength = 160;
-constexpr qsizetype kMaxLayerIdLength = 80;
 constexpr qsizetype kMaxBodyLength = 4000;
 constexpr qsizetype kMaxNoteLength = 2000;
 constexpr qsizetype kMaxAuthorNameLength = 120;
@@ -25,9 +23,9 @@ void checkRowFields(Fields &f)
 {
     f.id = V::uuid(f.id);
     f.scope = checkedScope(f.scope);
-    f.captureId = V::token(f.captureId, kMaxCaptureIdLength);
+    f.captureId = V::token(f.captureId, V::kMaxCaptureIdLength);
     f.sourceSha256 = V::sha(f.sourceSha256);
-    f.layerId = V::token(f.layerId, kMaxLayerIdLength);
+    f.layerId = V::token(f.layerId, V::kMaxLayerIdLength);
     f.authorId = V::uuid(f.authorId);
     f.authorName = V::text(f.authorName, kMaxAuthorNameLength);
     f.createdAt = f.createdAt.toUtc();

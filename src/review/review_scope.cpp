@@ -9,8 +9,6 @@ namespace V = ReviewValidation;
 namespace {
 constexpr int kMaxLayerEntries = 34;
 constexpr int kMaxDistinctLayers = 32;
-constexpr qsizetype kMaxLayerIdLength = 80;
-constexpr qsizetype kMaxCaptureIdLength = 160;
 } // namespace
 
 ReviewScope::ReviewScope(const QString &ownerId, const QString &projectId, const QString &revisionKey,
@@ -62,7 +60,7 @@ ReviewCaptureContext::ReviewCaptureContext(const QString &captureId, const QStri
         if (++entries > kMaxLayerEntries) {
             V::invalid();
         }
-        V::token(layerId, kMaxLayerIdLength);
+        V::token(layerId, V::kMaxLayerIdLength);
         if (layerId == reviewLayer) {
             continue;
         }
@@ -71,7 +69,7 @@ ReviewCaptureContext::ReviewCaptureContext(const QString &captureId, const QStri
         }
         m_layerIds.append(layerId);
     }
-    m_captureId = V::token(captureId, kMaxCaptureIdLength);
+    m_captureId = V::token(captureId, V::kMaxCaptureIdLength);
     m_sourceSha256 = V::sha(sourceSha256);
     m_allowedLayerIds = m_layerIds;
     m_allowedLayerIds.append(reviewLayer);

@@ -10,11 +10,8 @@ namespace V = ReviewValidation;
 
 namespace {
 
-constexpr qsizetype kMaxContexts = 5000;
 constexpr qsizetype kMaxRows = 10000;
 constexpr size_t kMaxContextRows = 165000; // 5,000 captures x 33 allowed layers
-constexpr qsizetype kMaxCaptureIdLength = 160;
-constexpr qsizetype kMaxLayerIdLength = 80;
 
 template <typename Row>
 void requireUniqueIds(const QList<Row> &rows)
@@ -42,9 +39,9 @@ QList<ReviewCaptureContext> readContextRows(const Json &value)
     QHash<QString, qsizetype> groupIndex;
     for (const Json &row : rows) {
         const Json object = V::object(row);
-        const QString captureId = V::token(V::field(object, "capture_id"), kMaxCaptureIdLength);
+        const QString captureId = V::token(V::field(object, "capture_id"), V::kMaxCaptureIdLength);
         const QString sha = V::sha(V::field(object, "source_sha256"));
-        const QString layerId = V::token(V::field(object, "layer_id"), kMaxLayerIdLength);
+        const QString layerId = V::token(V::field(object, "layer_id"), V::kMaxLayerIdLength);
         auto found = groupIndex.constFind(captureId);
         if (found == groupIndex.constEnd()) {
             found = groupIndex.insert(captureId, groups.size());
@@ -83,7 +80,8 @@ ReviewSnapshot::ReviewSnapshot(ReviewSnapshotFields fields)
     if (m.canResolve != isOwner || isOwner == m.scope.teamId().has_value()) {
         V::invalid();
     }
-    if (m.contexts.size() > kMaxContexts || m.requests.size() > kMaxRows || m.comments.size() > kMaxRows) {
+    if (m.contexts.size() > V::kMaxContexts || m.requests.size() > kMaxRows
+        || m.comments.size() > kMaxRows) {
         V::invalid();
     }
     for (qsizetype i = 0; i < m.contexts.size(); ++i) {

@@ -15,6 +15,12 @@ namespace korvane {
 // lower-casing of UUIDs and digests, trimming of display texts and conversion to UTC.
 namespace ReviewValidation {
 
+// Bounds the records and snapshots share.
+inline constexpr qsizetype kMaxCaptureIdLength = 160;
+inline constexpr qsizetype kMaxLayerIdLength = 80;
+// More pins than a project can hold are a broken package, not a large one.
+inline constexpr qsizetype kMaxContexts = 5000;
+
 [[noreturn]] void invalid(ReviewFailure failure = ReviewFailure::invalidInput);
 
 QString string(const Json &value);

@@ -1,15 +1,9 @@
 #include "review/viewer_review_contexts.h"
 
 #include "review/review_failure.h"
+#include "review/review_validation.h"
 
 namespace korvane {
-
-namespace {
-
-// More pins than a project can hold are a broken package, not a large one.
-constexpr qsizetype kMaxContexts = 5000;
-
-} // namespace
 
 ReviewCaptureContext viewerReviewCaptureContext(const ViewerCapture &capture)
 {
@@ -30,7 +24,7 @@ QList<ReviewCaptureContext> viewerReviewContextsForPackage(
         if (excludedCaptureIds.contains(id)) {
             continue;
         }
-        if (seen.contains(id) || contexts.size() == kMaxContexts) {
+        if (seen.contains(id) || contexts.size() == ReviewValidation::kMaxContexts) {
             throw ReviewException(ReviewFailure::invalidData);
         }
         seen.insert(id);
