@@ -16,8 +16,8 @@ constexpr qreal s_nodeStart = 0.16;
 constexpr qreal s_nodeStep = 0.055;
 constexpr qreal s_nodeGrowth = 0.07;
 
-const QPointF s_nodes[] = { { 0.238, 0.771 }, { 0.238, 0.229 }, { 0.553, 0.229 }, { 0.779, 0.5 },
-    { 0.553, 0.771 } };
+const QPointF s_constructionNodes[] = { { 0.238, 0.771 }, { 0.238, 0.229 }, { 0.553, 0.229 },
+    { 0.779, 0.5 }, { 0.553, 0.771 } };
 
 } // namespace
 
@@ -81,7 +81,7 @@ void paintKorvaneConstruction(QPainter &painter, const QSizeF &area, qreal progr
         }
         painter.setBrush(i == 3 ? rgb(0x5D5FEF) : rgb(0xD6AA63));
         const qreal r = 0.024 * s * k;
-        painter.drawEllipse(p(s_nodes[i].x(), s_nodes[i].y()), r, r);
+        painter.drawEllipse(p(s_constructionNodes[i].x(), s_constructionNodes[i].y()), r, r);
     }
     painter.restore();
 }

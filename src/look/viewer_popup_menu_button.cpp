@@ -22,7 +22,7 @@ namespace {
 constexpr int s_iconButtonSize = 40;
 constexpr int s_inkRadius = 12;
 // Less room than this below the trigger scrolls it up first.
-constexpr int s_minRoomBelow = 140;
+constexpr int s_minRoomBelowButton = 140;
 constexpr int s_roomMargin = 14;
 constexpr qreal s_scrollTargetFraction = 0.15;
 
@@ -113,7 +113,7 @@ void ViewerPopupMenuButton::showMenu()
     const int triggerBottom = mapTo(overlay, QPoint(0, height())).y();
     const int roomBelow = overlay->height() - triggerBottom - s_roomMargin;
     QScrollArea *area = scrollAreaAround(this);
-    if (roomBelow < s_minRoomBelow && area) {
+    if (roomBelow < s_minRoomBelowButton && area) {
         // Scroll the trigger to 15 % from the top of its scroll area, then open.
         QScrollBar *bar = area->verticalScrollBar();
         const int triggerTop = mapTo(area->widget(), QPoint(0, 0)).y();
