@@ -114,6 +114,18 @@ for _ in $(seq 1 150); do
 done
 [ -s "$dev/ready" ] || { echo "cloud-dev: the server did not start; see $dev/server.log" >&2; exit 1; }
 
+# The demo user's sample project, stored in segments as the backend stores packages; a rerun
+# publishes only when the sample changed, and then only its new segments travel.
+seed="$build/server/korvane_cloud_seed"
+if [ -x "$seed" ]; then
+  "$seed" --url "https://localhost:$port" --key-file "$dev/publishable-key" --ca-file "$dev/ca.pem" \
+    --email "$demo_email" --password-file "$dev/demo-password" --project vzorec --name "Vzorec" \
+    "$repo/samples/sample.korvane" \
+    || echo "cloud-dev: the sample project was not published; see the message above" >&2
+else
+  echo "cloud-dev: $seed not built; the demo user has no sample project (ninja -C $build korvane_cloud_seed)" >&2
+fi
+
 cat <<EOF_SETTINGS
 Korvane cloud development backend on https://localhost:$port (Ctrl+C stops it).
 Configure a viewer build with:
