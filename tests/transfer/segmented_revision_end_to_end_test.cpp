@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,17 @@ TEST(SegmentedRevisionEndToEnd, ARevisionDownloadsThroughItsSegmentsAndTheNextFe
     for (const QString &digest : segmentDigests(first) & segmentDigests(second)) {
         EXPECT_EQ(machine.objectReads(u'/' + digest + QStringLiteral(".bin")), 1) << digest.toStdString();
     }
+
+    // A writer that started from the first revision finds the head moved and publishes nothing.
+    writer.head = QString::fromStdString(first.manifest["sha256"].get<std::string>());
+    package.captures[1].photo = PackageFixture::photoBytes(92, 48 * 1024);
+    try {
+        writer.publish(package);
+        ADD_FAILURE() << "published over a moved head";
+    } catch (const std::runtime_error &failure) {
+        EXPECT_NE(std::string(failure.what()).find("korvane_cloud_head_conflict:"), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(catalogOf(writer, std::nullopt).backups[0]["revision_key"], second.manifest["sha256"].get<std::string>());
 }
 
 } // namespace
