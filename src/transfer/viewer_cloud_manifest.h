@@ -74,9 +74,11 @@ public:
     // owner-only temporary folder, removed at the end whatever happened; a short read fails
     // with FileException "Korvane paketa ni bilo mogoče prebrati v celoti.". Continuations
     // run on `context`'s thread, where `store` is called.
+    // `folderPrefix` names the temporary folder of the parts.
     static QFuture<QString> uploadPackage(QObject *context, const QString &basePath,
         qint64 byteLength, const QString &packageFile, const QString &sha256,
-        ViewerCloudObjectStore store);
+        ViewerCloudObjectStore store,
+        const QString &folderPrefix = QStringLiteral("korvane-viewer-cloud-upload-"));
 
     // Checks a downloaded manifest against the revision whose storage path named it and
     // returns its parts. Throws FormatException with the message of the first check that

@@ -114,7 +114,7 @@ void uploadPartFrom(const std::shared_ptr<PartedUpload> &upload, int index)
 
 QFuture<QString> ViewerCloudMultipartManifest::uploadPackage(QObject *context,
     const QString &basePath, qint64 byteLength, const QString &packageFile, const QString &sha256,
-    ViewerCloudObjectStore store)
+    ViewerCloudObjectStore store, const QString &folderPrefix)
 {
     if (byteLength <= kPartBytes) {
         const QString path = basePath + QStringLiteral(".korvane");
@@ -130,7 +130,7 @@ QFuture<QString> ViewerCloudMultipartManifest::uploadPackage(QObject *context,
     upload->sha256 = sha256;
     upload->store = std::move(store);
     try {
-        upload->folder = createPrivateTempDir(QStringLiteral("korvane-viewer-cloud-upload-"));
+        upload->folder = createPrivateTempDir(folderPrefix);
     } catch (...) {
         return failedFuture<QString>(std::current_exception());
     }

@@ -1,7 +1,7 @@
 // The server's move commit through the gateway: both heads move in one transaction or
 // neither does, refusals name the side whose head moved, and a request id keeps its reply.
 #include "base/sha256.h"
-#include "transfer_machine.h"
+#include "capture_move_seeding.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,7 @@ struct ProcedureMachine : TransferMachine
     // The first revision of a project, published the ordinary way; gives its key.
     std::string create(const QString &projectId, const QByteArray &bytes) const
     {
-        const TestJson side = storedSide(projectId, bytes, nullptr);
-        const TestJson body { { "p_project_id", side["project_id"] }, { "p_project_name", "Projekt" },
-            { "p_storage_path", side["storage_path"] }, { "p_revision_key", side["revision_key"] },
-            { "p_byte_length", side["byte_length"] }, { "p_sha256", side["sha256"] },
-            { "p_project_updated_at", side["project_updated_at"] }, { "p_expected_revision_key", nullptr },
-            { "p_writer_device_id", "viewer-windows" }, { "p_mutation_kind", "viewer_project_create" } };
-        const TestHttpReply reply = server.send("POST", QStringLiteral("/rest/v1/rpc/publish_korvane_viewer_revision"),
-            QByteArray::fromStdString(body.dump()), bearer);
-        if (reply.status != 200) {
-            throw std::runtime_error("not created: " + reply.body.toStdString());
-        }
-        return side["revision_key"];
+        return publishFirstRevision(*this, projectId, bytes)["revision_key"];
     }
 
     TestHttpReply move(const QByteArray &requestId, const TestJson &source, const TestJson &target,
