@@ -6,6 +6,8 @@
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "transfer/viewer_atomic_capture_move_publisher.h"
 #include "transfer/viewer_capture_move_exceptions.h"
+#include "transfer/viewer_cloud_caching_capture_move_publisher.h"
+#include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_pending_capture_move.h"
 #include "transfer/viewer_supabase_capture_move_transport.h"
 #include "capture_move_seeding.h"
@@ -234,6 +236,24 @@ TEST(CaptureMoveFaultsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
         EXPECT_EQ(machine.pendingOf(request).reconcile(machine.userId, machine.heads(), {}),
             ViewerCaptureMoveOutcome::committed);
     }
+}
+
+TEST(CaptureMoveFaultsEndToEnd, TheCloudPublisherCachesBothCommittedPackages)
+{
+    MoveMachine machine;
+    machine.startRound(0);
+    ViewerCloudRevisionPublish revisions { machine.downloads, nullptr,
+        [] { return QtFuture::makeReadyFuture(QStringLiteral("viewer-windows")); } };
+    ViewerCloudCachingCaptureMovePublisher cloud { machine.downloads, revisions };
+    const ViewerCloudCaptureMoveRequest request = machine.move(roundRequest('0', 0));
+    const ViewerCloudCaptureMoveResult result = awaitLong(cloud.publishCaptureMove(request), 30000);
+    for (const ViewerCloudBackup &row : { result.sourceRevision, result.targetRevision }) {
+        EXPECT_TRUE(ViewerCloudRevisionDownload::isVerifiedPathNow(
+            QDir(machine.accountFolder()).filePath(row.sha256 + QStringLiteral(".korvane")), row.byteLength, row.sha256));
+    }
+    // The same move planned from the heads before it is refused: both heads moved on.
+    EXPECT_EQ(endingOf(cloud.publishCaptureMove(machine.move(roundRequest('1', 0)))),
+        viewerCloudCaptureMoveConflictText(ViewerCloudCaptureMoveConflictSide::projects));
 }
 
 } // namespace
