@@ -126,6 +126,13 @@ public:
     QFuture<QList<Json>> listBackupRows();
     QFuture<QList<Json>> listArchiveRows();
     QFuture<QList<Json>> listHeadRows();
+    // One project of the signed-in owner (supabase_viewer_cloud_transport_projects.cpp): its
+    // head row or none; its revision rows, newest first, in pages of 500 (more than 2,000 fail
+    // with "Cloud backup catalog is too large."); whether an archive item marks it archived.
+    static constexpr qsizetype kMaxBackupRows = 2000;
+    QFuture<std::optional<Json>> readProjectHeadRow(const QString &projectId);
+    QFuture<QList<Json>> listProjectBackupRows(const QString &projectId);
+    QFuture<bool> isProjectArchived(const QString &projectId);
     // Best effort within 3 s: none on any failure.
     QFuture<std::optional<QList<Json>>> loadPreviewRowsBestEffort();
     QFuture<std::optional<QList<Json>>> loadProjectCardImageRowsBestEffort();
@@ -167,6 +174,19 @@ private:
     // user changed meanwhile fails with ViewerCloudLoadException (signInRequired).
     QFuture<Json> userRpc(const QString &name, const Json &parameters, std::chrono::milliseconds timeout);
     QFuture<QList<Json>> listTableRows(const QString &table, const QString &order, int pageRows);
+    // One table of the signed-in user's rows, read in pages of `pageRows` (0: one read) until
+    // a short page; more than `maxRows` rows (0: no limit) fail as a catalog too large.
+    struct TableRead
+    {
+        QString table;
+        QList<QPair<QString, QString>> equalTo; // column, value
+        QString order;
+        int pageRows = 0;
+        qsizetype maxRows = 0;
+        QString columns; // empty: all
+        bool onePage = false; // at most `pageRows` rows in one request
+    };
+    QFuture<QList<Json>> listTableRows(const TableRead &read);
     QFuture<std::optional<QList<Json>>> listRowsBestEffort(
         const QString &procedure, const QString &invalidText, bool *supported);
 

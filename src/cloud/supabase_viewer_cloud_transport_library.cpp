@@ -110,6 +110,16 @@ QFuture<std::optional<Json>> SupabaseViewerCloudTransport::loadCurrentCatalog(
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(
     const QString &table, const QString &order, int pageRows)
 {
+    return listTableRows(TableRead { table, {}, order, pageRows, 0 });
+}
+
+QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(const TableRead &read)
+{
+    const QString &table = read.table;
+    const QString &order = read.order;
+    const int pageRows = read.pageRows;
+    const qsizetype maxRows = read.maxRows;
+    const QList<QPair<QString, QString>> filters = read.equalTo;
     QString userId;
     try {
         userId = requireUser().id;
@@ -125,9 +135,14 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(
     auto paging = std::make_shared<Paging>();
     SharedPromise<QList<Json>> promise;
     auto readPage = std::make_shared<std::function<void()>>();
-    *readPage = [this, table, order, pageRows, userId, paging, promise, weak = std::weak_ptr(readPage)]() mutable {
+    const bool onePage = read.onePage;
+    *readPage = [this, table, order, pageRows, maxRows, onePage, filters, columns = read.columns, userId, paging,
+                    promise, weak = std::weak_ptr(readPage)]() mutable {
         QUrlQuery query;
-        query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+        query.addQueryItem(QStringLiteral("select"), columns.isEmpty() ? QStringLiteral("*") : columns);
+        for (const auto &[column, value] : filters) {
+            query.addQueryItem(column, QStringLiteral("eq.") + value);
+        }
         query.addQueryItem(QStringLiteral("order"), order);
         if (pageRows > 0) {
             query.addQueryItem(QStringLiteral("offset"), QString::number(paging->offset));
@@ -140,14 +155,18 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(
             return;
         }
         whenFinished(this, m_client->selectRows(table, query, *token, kLibraryCallTimeout),
-            [paging, promise, pageRows, weak](QFuture<Json> done) mutable {
+            [paging, promise, pageRows, maxRows, onePage, weak](QFuture<Json> done) mutable {
                 try {
                     const QList<Json> page = objectRows(done.result(),
                         QStringLiteral("Korvane Cloud table answer is invalid."));
                     paging->rows.append(page);
                     paging->offset += page.size();
+                    // A server that keeps sending full pages must not grow the read for good.
+                    if (maxRows > 0 && paging->rows.size() > maxRows) {
+                        throw FormatException(QStringLiteral("Cloud backup catalog is too large."));
+                    }
                     const auto next = weak.lock();
-                    if (pageRows > 0 && page.size() == pageRows && next) {
+                    if (pageRows > 0 && !onePage && page.size() == pageRows && next) {
                         (*next)();
                         return;
                     }
@@ -164,8 +183,8 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listBackupRows()
 {
-    return listTableRows(QStringLiteral("korvane_project_backups"),
-        QStringLiteral("created_at.desc.nullslast"), kBackupPageRows);
+    return listTableRows(TableRead { QStringLiteral("korvane_project_backups"), {},
+        QStringLiteral("created_at.desc.nullslast"), kBackupPageRows, kMaxBackupRows });
 }
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listArchiveRows()

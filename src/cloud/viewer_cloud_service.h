@@ -16,6 +16,7 @@ class ViewerCloudLibraryLoader;
 class ViewerCloudSyncHintStream;
 class ViewerCloudCardImages;
 class ViewerCloudPreviews;
+struct ViewerCloudProject;
 
 // The one facade of the cloud: the rest of the app reaches the backend only through it and
 // its transport, which it owns. It reports the transport's account changes and names the root
@@ -50,6 +51,10 @@ public:
     ViewerCloudLibraryActions &libraryActions() { return *m_libraryActions; }
     // The previews of the owner's revisions and the projects' chosen card images.
     ViewerCloudPreviews &previews() { return *m_previews; }
+    // One project of the signed-in owner as the backend holds it now (its head, revisions,
+    // archive item and lifecycle, never the cache): none when it is missing, archived or
+    // trashed (viewer_cloud_project_confirmation.cpp).
+    QFuture<std::optional<ViewerCloudProject>> confirmProject(const QString &projectId);
     ViewerCloudCardImages &cardImages() { return *m_cardImages; }
 
 protected:
