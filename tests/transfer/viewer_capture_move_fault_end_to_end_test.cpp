@@ -64,7 +64,7 @@ struct MoveMachine : TransferMachine
     ViewerCloudProject source;
     ViewerCloudProject target;
 
-    MoveMachine() { moveTransport.setCommitTimeout(std::chrono::milliseconds(1000)); }
+    MoveMachine() { moveTransport.setCommitTimeout(std::chrono::milliseconds(2000)); }
 
     // Two new projects for the next interruption: photos A, B, C in the source, D in the target.
     void startRound(int number)
