@@ -73,6 +73,7 @@ public:
     std::deque<CommitAnswer> answers;
     std::vector<Json> sent;
     std::function<void(int storedCount)> afterStore = [](int) {};
+    QString failingPathPart; // an upload to a path holding it fails
     int listening = 0;
 
     void switchTo(std::optional<ViewerCloudAccount> account)
@@ -97,6 +98,9 @@ public:
     }
     QFuture<bool> createImmutableObject(const QString &, const QString &filePath, const QString &storagePath) override
     {
+        if (!failingPathPart.isEmpty() && storagePath.contains(failingPathPart)) {
+            return failedFuture<bool>(BackendObjectFailure(500, QStringLiteral("storage is down"), {}));
+        }
         if (objects.count(storagePath) > 0) {
             return QtFuture::makeReadyFuture(false);
         }
@@ -296,6 +300,16 @@ TEST(AtomicCaptureMovePublisher, StoredObjectsAreNeverReplaced)
         QStringLiteral("Obstoječi nespremenljivi objekt ima drugačne podatke."));
     EXPECT_TRUE(other.transport.sent.empty());
     EXPECT_EQ(other.transport.objects.at(targetPath), "ciljni pakeX");
+}
+
+TEST(AtomicCaptureMovePublisher, AFailedUploadLetsTheOtherFinishAndCommitsNothing)
+{
+    PublishBench bench;
+    bench.transport.failingPathPart = QStringLiteral("/izvor/");
+    bench.transport.answers = { commits() };
+    EXPECT_EQ(endingOf(bench.publish(bench.request())), QStringLiteral("storage is down"));
+    EXPECT_EQ(bench.transport.objects.size(), 1u); // the target's package, kept for a retry
+    EXPECT_TRUE(bench.transport.sent.empty());
 }
 
 TEST(AtomicCaptureMovePublisher, APackageChangedAfterItsPreparationIsRefused)
