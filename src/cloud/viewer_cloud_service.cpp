@@ -1,11 +1,16 @@
 #include "cloud/viewer_cloud_service.h"
 
+#include "base/service_failures.h"
+#include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
 #include "cloud/previews/viewer_cloud_card_images.h"
 #include "cloud/previews/viewer_cloud_previews.h"
+#include "cloud/previews/viewer_cloud_projected_preview.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
+#include "cloud/viewer_cloud_revision_downloads.h"
+#include "cloud/viewer_installation_identity.h"
 
 namespace korvane {
 
@@ -18,6 +23,7 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
     , m_libraryActions(std::make_unique<ViewerCloudLibraryActions>(*m_transport, *m_library, m_cacheRoot))
     , m_previews(std::make_unique<ViewerCloudPreviews>(*m_transport, m_cacheRoot))
     , m_cardImages(std::make_unique<ViewerCloudCardImages>(*m_transport, m_cacheRoot))
+    , m_installationIds(std::make_unique<ViewerInstallationIds>(m_cacheRoot))
 {
     connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
         &ViewerCloudGateway::signInChanged);
@@ -79,6 +85,33 @@ std::unique_ptr<ViewerCloudSyncHintStream> ViewerCloudService::watchOwnerChanges
     return m_transport->watchSyncChanges(signedIn->id);
 }
 
+void ViewerCloudService::setRevisionDownloads(std::unique_ptr<ViewerCloudRevisionDownloads> downloads)
+{
+    m_projectedPreviews.reset(); // it reads through the downloads it was made with
+    m_revisionDownloads = std::move(downloads);
+    if (m_revisionDownloads) {
+        m_projectedPreviews =
+            std::make_unique<ViewerCloudProjectedPreviewLoader>(*m_transport, *m_revisionDownloads);
+    }
+}
+
+QFuture<std::optional<ViewerCloudProjectedPreview>> ViewerCloudService::loadProjectedPreview(
+    const ViewerCloudBackup &revision, const QSet<QString> &archivedFolderIds,
+    const QSet<QString> &archivedPhotoIds, bool downloadIfMissing)
+{
+    if (!m_projectedPreviews) {
+        return failedFuture<std::optional<ViewerCloudProjectedPreview>>(
+            StateFailure(QStringLiteral("Revision downloads are not available.")));
+    }
+    return m_projectedPreviews->loadProjectedPreview(
+        revision, archivedFolderIds, archivedPhotoIds, downloadIfMissing);
+}
+
+QFuture<QString> ViewerCloudService::installationClientId()
+{
+    return m_installationIds->installationClientId();
+}
+
 void ViewerCloudService::releaseResources()
 {
     // The team service and opened shared projects come with their parts; the library's scopes
@@ -87,6 +120,9 @@ void ViewerCloudService::releaseResources()
     m_library->dispose();
     m_previews->dispose();
     m_cardImages->dispose();
+    if (m_projectedPreviews) {
+        m_projectedPreviews->dispose();
+    }
     m_transport->dispose();
 }
 

@@ -4,6 +4,7 @@
 #include "cloud/viewer_session_storage.h"
 
 #include <QFuture>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,11 @@ class ViewerCloudSyncHintStream;
 class ViewerCloudCardImages;
 class ViewerCloudPreviews;
 struct ViewerCloudProject;
+class ViewerCloudProjectedPreviewLoader;
+class ViewerCloudRevisionDownloads;
+class ViewerInstallationIds;
+struct ViewerCloudBackup;
+struct ViewerCloudProjectedPreview;
 
 // The one facade of the cloud: the rest of the app reaches the backend only through it and
 // its transport, which it owns. It reports the transport's account changes and names the root
@@ -57,6 +63,24 @@ public:
     QFuture<std::optional<ViewerCloudProject>> confirmProject(const QString &projectId);
     ViewerCloudCardImages &cardImages() { return *m_cardImages; }
 
+    // The revision downloads of the package transfer, which lies above the cloud core and is
+    // given once the service is made; the service owns them and ends them before its
+    // transport. None until then: the cloud screens' downloads and projected previews fail.
+    void setRevisionDownloads(std::unique_ptr<ViewerCloudRevisionDownloads> downloads);
+    ViewerCloudRevisionDownloads *revisionDownloads() const { return m_revisionDownloads.get(); }
+    // The card preview of a revision without what its owner archived: the visible capture ids
+    // and the cover of the first usable photo, or none when the package is not cached and
+    // `downloadIfMissing` is false. Fails with StateFailure "Revision downloads are not
+    // available." before the downloads were given.
+    QFuture<std::optional<ViewerCloudProjectedPreview>> loadProjectedPreview(
+        const ViewerCloudBackup &revision, const QSet<QString> &archivedFolderIds,
+        const QSet<QString> &archivedPhotoIds, bool downloadIfMissing);
+
+    // This installation's id, the writer device id of its publishes: loaded once from the
+    // folder "installation" below the cache root and kept; a failed load is forgotten. Fails
+    // with FormatException "Invalid Viewer installation identity." for a malformed id.
+    QFuture<QString> installationClientId();
+
 protected:
     void releaseResources() override;
 
@@ -70,6 +94,10 @@ private:
     std::unique_ptr<ViewerCloudLibraryActions> m_libraryActions;
     std::unique_ptr<ViewerCloudPreviews> m_previews;
     std::unique_ptr<ViewerCloudCardImages> m_cardImages;
+    std::unique_ptr<ViewerInstallationIds> m_installationIds;
+    // After the transport, so they end before it.
+    std::unique_ptr<ViewerCloudRevisionDownloads> m_revisionDownloads;
+    std::unique_ptr<ViewerCloudProjectedPreviewLoader> m_projectedPreviews;
 };
 
 } // namespace korvane

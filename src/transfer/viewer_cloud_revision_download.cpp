@@ -139,18 +139,20 @@ QFuture<QString> ViewerCloudRevisionDownload::downloadBackup(const ViewerCloudBa
     }
     const Key key { accountId, revision.sha256, revision.byteLength, revision.storagePath };
     if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
-        return running->second.result;
+        return running->second.result.follow();
     }
     const quint64 id = m_nextDownloadId++;
-    const QFuture<QString> result = runDownload(revision, accountId);
-    m_inFlight[key] = { id, result };
-    whenFinished(this, result, [this, key, id](QFuture<QString>) {
+    // Each caller waits on a future of its own: Qt keeps one continuation per future.
+    const SharedFutureResult<QString> result(this, runDownload(revision, accountId), [this, key, id] {
         const auto entry = m_inFlight.find(key);
         if (entry != m_inFlight.end() && entry->second.id == id) {
             m_inFlight.erase(entry);
         }
     });
-    return result;
+    if (!result.source().isFinished()) {
+        m_inFlight.insert_or_assign(key, InFlight { id, result });
+    }
+    return result.follow();
 }
 
 QFuture<QString> ViewerCloudRevisionDownload::runDownload(

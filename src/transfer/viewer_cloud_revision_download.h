@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/cloud_future.h"
 #include "cloud/viewer_cloud_account.h"
 #include "cloud/viewer_cloud_package_download.h"
 #include "cloud/viewer_cloud_revision_downloads.h"
@@ -89,7 +90,7 @@ private:
     struct InFlight
     {
         quint64 id = 0;
-        QFuture<QString> result;
+        SharedFutureResult<QString> result;
     };
 
     static bool isSegmentedManifest(const QByteArray &manifest);
