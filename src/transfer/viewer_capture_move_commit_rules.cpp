@@ -18,7 +18,7 @@ namespace {
     throw FormatException(QStringLiteral("Premik nima veljavne identitete projektov."));
 }
 
-bool matchesWhole(const QRegularExpression &pattern, const QString &text)
+bool moveTextMatches(const QRegularExpression &pattern, const QString &text)
 {
     return pattern.match(text).hasMatch();
 }
@@ -26,7 +26,7 @@ bool matchesWhole(const QRegularExpression &pattern, const QString &text)
 bool isMoveProjectId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]{1,100}$"));
-    return matchesWhole(pattern, id) && id != u"." && id != u"..";
+    return moveTextMatches(pattern, id) && id != u"." && id != u"..";
 }
 
 bool isCaptureIdAcceptable(const QString &id)
@@ -37,7 +37,7 @@ bool isCaptureIdAcceptable(const QString &id)
     return std::none_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-Json sideObject(const QString &projectId, const QString &projectName, const QString &storagePath,
+Json moveSideObject(const QString &projectId, const QString &projectName, const QString &storagePath,
     const ViewerCloudCaptureMoveRevision &revision, const std::optional<QString> &expectedRevisionKey)
 {
     return Json { { "project_id", jsonString(projectId) }, { "project_name", jsonString(projectName) },
@@ -48,7 +48,7 @@ Json sideObject(const QString &projectId, const QString &projectName, const QStr
 }
 
 // The committed row equals the side that was sent; throws on any difference.
-ViewerCloudBackup readSideRow(const Json &row, const Json &side, const QString &ownerId)
+ViewerCloudBackup readMoveSideRow(const Json &row, const Json &side, const QString &ownerId)
 {
     if (!row.is_object()) {
         throw ViewerCloudCaptureMoveUncertainException();
@@ -74,7 +74,7 @@ void validateRequest(const ViewerCloudCaptureMoveRequest &request, const QString
         "^[a-f0-9]{8}-[a-f0-9]{4}-[1-5][a-f0-9]{3}-[89ab][a-f0-9]{3}-[a-f0-9]{12}$"));
     const ViewerCloudProject &source = request.source;
     const QString sourceName = source.projectName.trimmed();
-    const bool identityHolds = matchesWhole(requestIdPattern, request.requestId)
+    const bool identityHolds = moveTextMatches(requestIdPattern, request.requestId)
         && source.latestBackup.userId == ownerId && source.latestBackup.projectId == source.projectId
         && source.projectId != request.targetProjectId && isMoveProjectId(source.projectId)
         && isMoveProjectId(request.targetProjectId) && !request.targetProjectName.isEmpty()
@@ -103,7 +103,7 @@ bool isTransientFailure(const std::exception_ptr &failure)
     } catch (const TimeoutFailure &) {
         return true;
     } catch (const BackendDatabaseFailure &refusal) {
-        return matchesWhole(transientCode, refusal.code());
+        return moveTextMatches(transientCode, refusal.code());
     } catch (...) {
         return false;
     }
@@ -146,10 +146,10 @@ Json commitParameters(const ViewerCloudCaptureMoveRequest &request, const QStrin
         : std::nullopt;
     return Json { { "p_request_id", jsonString(request.requestId) },
         { "p_source",
-            sideObject(request.source.projectId, request.source.projectName.trimmed(), sourceStoragePath,
+            moveSideObject(request.source.projectId, request.source.projectName.trimmed(), sourceStoragePath,
                 request.sourceRevision, request.source.latestBackup.revisionKey) },
         { "p_target",
-            sideObject(request.targetProjectId, request.targetProjectName.trimmed(), targetStoragePath,
+            moveSideObject(request.targetProjectId, request.targetProjectName.trimmed(), targetStoragePath,
                 request.targetRevision, expectedTarget) },
         { "p_capture_ids", ids } };
 }
@@ -162,8 +162,8 @@ ViewerCloudCaptureMoveResult readReply(const Json &reply, const Json &parameters
             || !reply.contains("target_revision")) {
             throw ViewerCloudCaptureMoveUncertainException();
         }
-        return { readSideRow(reply.at("source_revision"), parameters.at("p_source"), ownerId),
-            readSideRow(reply.at("target_revision"), parameters.at("p_target"), ownerId) };
+        return { readMoveSideRow(reply.at("source_revision"), parameters.at("p_source"), ownerId),
+            readMoveSideRow(reply.at("target_revision"), parameters.at("p_target"), ownerId) };
     } catch (const ViewerCloudCaptureMoveUncertainException &) {
         throw;
     } catch (const FormatException &) {

@@ -25,7 +25,7 @@ bool isSameAsLocalFile(const QString &filePath, const QByteArray &stored)
 }
 
 // An object that was there already: read back at most the local length and compared.
-void compareExisting(QObject *context, ViewerCloudCaptureMoveTransport &transport, const Guard &guard,
+void compareExistingMoveObject(QObject *context, ViewerCloudCaptureMoveTransport &transport, const Guard &guard,
     const QString &filePath, const QString &storagePath, const SharedPromise<void> &promise)
 {
     const qint64 localLength = QFileInfo(filePath).size();
@@ -77,7 +77,7 @@ QFuture<void> put(QObject *context, ViewerCloudCaptureMoveTransport &transport, 
                     promise.resolve();
                     return;
                 }
-                compareExisting(context, transport, guard, filePath, storagePath, promise);
+                compareExistingMoveObject(context, transport, guard, filePath, storagePath, promise);
             } catch (...) {
                 promise.fail(std::current_exception());
             }
