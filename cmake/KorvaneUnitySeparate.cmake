@@ -14,15 +14,6 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/library/viewer_project_grid.cpp
     src/markers/tarnel_room_overlay_picture.cpp
     src/markers/viewer_tarnel_marker_geometry.cpp
-    src/model/korvane_floor_plan_context.cpp
-    src/model/korvane_space.cpp
-    src/model/korvane_structure_snapshot.cpp
-    src/model/korvane_tarnel_floor_plan.cpp
-    src/model/measurement_document_json.cpp
-    src/model/package_archive.cpp
-    src/model/tarnel_room_anchor.cpp
-    src/model/tarnel_text_notes.cpp
-    src/model/viewer_edited_package_service.cpp
     src/shell/dialogs/viewer_about_dialog.cpp
     src/shell/dialogs/viewer_settings_dialog.cpp
     src/shell/tabs/page_file_opener.cpp

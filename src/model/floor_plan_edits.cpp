@@ -71,7 +71,7 @@ bool isOneOf(const std::array<std::string_view, N> &names, std::string_view name
     throw FormatException(QString::fromLatin1(message));
 }
 
-const Json *field(const Json &object, std::string_view key)
+const Json *fieldOrNull(const Json &object, std::string_view key)
 {
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
@@ -86,7 +86,7 @@ bool isPresent(const Json *value)
 // (only a marker's position counts as given when null).
 const Json *presentField(const Json &object, std::string_view key)
 {
-    const Json *value = field(object, key);
+    const Json *value = fieldOrNull(object, key);
     return isPresent(value) ? value : nullptr;
 }
 
@@ -155,7 +155,7 @@ bool isMarkerIdentity(const Json &value)
     return !id.isEmpty() && trimmedText(id) == id && id.size() <= kMaxMarkerIdLength;
 }
 
-void requireObject(const Json &value)
+void requireEditObject(const Json &value)
 {
     if (!value.is_object()) {
         fail("Invalid floor-plan marker fields.");
@@ -202,7 +202,7 @@ bool isEncodable(const Json &value)
 
 void validateDoorSpec(const Json &doorSpec)
 {
-    requireObject(doorSpec);
+    requireEditObject(doorSpec);
     for (std::string_view key : kDoorSettings) {
         const Json *setting = presentField(doorSpec, key);
         if (setting && !isTextOfLength(setting, 1, kMaxDoorSettingLength)) {
@@ -225,7 +225,7 @@ void validateDoorSpec(const Json &doorSpec)
 void validatePatch(const Json &entry)
 {
     for (std::string_view key : { std::string_view("x"), std::string_view("y") }) {
-        const Json *coordinate = field(entry, key);
+        const Json *coordinate = fieldOrNull(entry, key);
         if (coordinate
             && (!isFiniteNumber(coordinate) || coordinate->get<double>() < 0
                 || coordinate->get<double>() > 1)) {
@@ -263,14 +263,14 @@ void validateOutline(const Json *outline)
         fail("Invalid floor-plan room outline.");
     }
     for (const Json &vertex : *outline) {
-        requireObject(vertex);
+        requireEditObject(vertex);
         for (auto it = vertex.begin(); it != vertex.end(); ++it) {
             if (it.key() != "x" && it.key() != "y") {
                 fail("Invalid floor-plan room outline fields.");
             }
         }
         for (std::string_view key : { std::string_view("x"), std::string_view("y") }) {
-            const Json *coordinate = field(vertex, key);
+            const Json *coordinate = fieldOrNull(vertex, key);
             if (!isFiniteNumber(coordinate)
                 || std::fabs(coordinate->get<double>()) > kMaxOutlineCoordinate) {
                 fail("Invalid floor-plan room outline vertex.");
@@ -281,7 +281,7 @@ void validateOutline(const Json *outline)
 
 void validateDetails(const Json &details, std::string_view kind)
 {
-    requireObject(details);
+    requireEditObject(details);
     const auto invalid = [] { fail("Invalid floor-plan marker details."); };
     if (kind == "room") {
         invalid();
@@ -292,17 +292,18 @@ void validateDetails(const Json &details, std::string_view kind)
         }
     }
     const bool stairs = kind == "stairs";
-    if (!isIntegerIn(field(details, "number"), 1, stairs ? kMaxStairsNumber : kMaxRoomNumber)) {
+    if (!isIntegerIn(
+            fieldOrNull(details, "number"), 1, stairs ? kMaxStairsNumber : kMaxRoomNumber)) {
         invalid();
     }
-    const Json *description = field(details, "description");
+    const Json *description = fieldOrNull(details, "description");
     const qsizetype maxDescription =
         kind == "door" ? kMaxDoorDescriptionLength : kMaxOtherDescriptionLength;
     if (!isTextOfLength(description, 0, maxDescription)
         || (stairs && isBlank(text(*description)))) {
         invalid();
     }
-    const Json *stairsType = field(details, "stairsType");
+    const Json *stairsType = fieldOrNull(details, "stairsType");
     if (stairs
         && (!stairsType || !stairsType->is_string()
             || !isOneOf(kStairsTypes, stairsType->get_ref<const std::string &>()))) {
@@ -317,8 +318,8 @@ void validateDetails(const Json &details, std::string_view kind)
 
 void validateReadings(const Json &survey, std::string_view readingsKey, std::string_view policyKey)
 {
-    const Json *readings = field(survey, readingsKey);
-    const Json *policy = field(survey, policyKey);
+    const Json *readings = fieldOrNull(survey, readingsKey);
+    const Json *policy = fieldOrNull(survey, policyKey);
     const bool readingsOk =
         !isPresent(readings) || (readings->is_array() && readings->size() <= kMaxReadings);
     const bool policyOk = !isPresent(policy)
@@ -332,9 +333,9 @@ void validateReadings(const Json &survey, std::string_view readingsKey, std::str
     }
     std::unordered_set<std::string> seenIds;
     for (const Json &reading : *readings) {
-        requireObject(reading);
-        const Json *id = field(reading, "id");
-        const Json *valueMm = field(reading, "valueMm");
+        requireEditObject(reading);
+        const Json *id = fieldOrNull(reading, "id");
+        const Json *valueMm = fieldOrNull(reading, "valueMm");
         if (!isTextOfLength(id, 1, kMaxReadingIdLength) || !isFiniteNumber(valueMm)
             || valueMm->get<double>() <= 0 || valueMm->get<double>() > kMaxReadingMm
             || !seenIds.insert(id->get<std::string>()).second) {
@@ -345,8 +346,8 @@ void validateReadings(const Json &survey, std::string_view readingsKey, std::str
 
 void validateSurvey(const Json &survey)
 {
-    requireObject(survey);
-    const Json *version = field(survey, "schemaVersion");
+    requireEditObject(survey);
+    const Json *version = fieldOrNull(survey, "schemaVersion");
     if (!isFiniteNumber(version) || version->get<double>() != 1) {
         fail("Invalid floor-plan source survey.");
     }
@@ -354,19 +355,19 @@ void validateSurvey(const Json &survey)
     validateReadings(survey, "heightReadings", "heightPolicy");
 
     const auto invalid = [] { fail("Invalid floor-plan source survey context."); };
-    const Json *floorReference = field(survey, "measurementFloorReference");
+    const Json *floorReference = fieldOrNull(survey, "measurementFloorReference");
     if (isPresent(floorReference)
         && (!floorReference->is_string()
             || !isOneOf(kFloorReferences, floorReference->get_ref<const std::string &>()))) {
         invalid();
     }
-    const Json *buildUp = field(survey, "floorBuildUpMm");
+    const Json *buildUp = fieldOrNull(survey, "floorBuildUpMm");
     if (isPresent(buildUp)
         && (!isFiniteNumber(buildUp) || buildUp->get<double>() < 0
             || buildUp->get<double>() > kMaxFloorBuildUpMm)) {
         invalid();
     }
-    const Json *photoIds = field(survey, "photoCaptureIds");
+    const Json *photoIds = fieldOrNull(survey, "photoCaptureIds");
     if (isPresent(photoIds)) {
         if (!photoIds->is_array() || photoIds->size() > kMaxPhotoCaptureIds) {
             invalid();
@@ -382,22 +383,22 @@ void validateSurvey(const Json &survey)
 
 void validateRoom(const Json &marker)
 {
-    const Json *number = field(marker, "number");
-    const Json *label = field(marker, "label");
-    const Json *roomName = field(marker, "roomName");
-    const Json *roomIconKey = field(marker, "roomIconKey");
-    const Json *roomId = field(marker, "roomId");
+    const Json *number = fieldOrNull(marker, "number");
+    const Json *label = fieldOrNull(marker, "label");
+    const Json *roomName = fieldOrNull(marker, "roomName");
+    const Json *roomIconKey = fieldOrNull(marker, "roomIconKey");
+    const Json *roomId = fieldOrNull(marker, "roomId");
     const bool numberOk = isIntegerIn(number, 1, kMaxRoomNumber);
     const bool labelOk = numberOk && label && label->is_string()
         && text(*label) == QStringLiteral("P%1").arg(number->get<qint64>());
-    if (!numberOk || !labelOk || !isPresent(field(marker, "sizeFraction"))
+    if (!numberOk || !labelOk || !isPresent(fieldOrNull(marker, "sizeFraction"))
         || !isTextOfLength(roomName, 0, kMaxRoomTextLength) || !roomIconKey
         || !isRoomIconKey(*roomIconKey)
         || (isPresent(roomId) && !isTextOfLength(roomId, 1, kMaxRoomIdLength))) {
         fail("Invalid floor-plan room marker.");
     }
-    validateOutline(field(marker, "outline"));
-    validateOutline(field(marker, "outlineClip"));
+    validateOutline(fieldOrNull(marker, "outline"));
+    validateOutline(fieldOrNull(marker, "outlineClip"));
 }
 
 void validateMarker(const Json &marker)
@@ -409,7 +410,7 @@ void validateMarker(const Json &marker)
             fail("Invalid floor-plan marker size.");
         }
     }
-    const Json *kindValue = field(marker, "kind");
+    const Json *kindValue = fieldOrNull(marker, "kind");
     const std::string kind =
         kindValue && kindValue->is_string() ? kindValue->get<std::string>() : std::string();
     if (kind == "room") {
@@ -437,23 +438,23 @@ Json readMarkerEntry(const Json &entry, bool isSource, std::unordered_set<std::s
     }
     Json marker = entry; // the frozen copy kept by the edits
     if (isSource) {
-        if (!isPresent(field(marker, "kind"))) {
+        if (!isPresent(fieldOrNull(marker, "kind"))) {
             marker["kind"] = "door";
         }
-        if (!isPresent(field(marker, "label"))) {
-            marker["label"] = field(marker, "id") ? marker["id"] : Json();
+        if (!isPresent(fieldOrNull(marker, "label"))) {
+            marker["label"] = fieldOrNull(marker, "id") ? marker["id"] : Json();
         }
     }
-    const Json *id = field(marker, "id");
+    const Json *id = fieldOrNull(marker, "id");
     if (!id || !isMarkerIdentity(*id)) {
         fail("Invalid floor-plan marker identity.");
     }
-    const Json *kind = field(marker, "kind");
-    const Json *label = field(marker, "label");
+    const Json *kind = fieldOrNull(marker, "kind");
+    const Json *label = fieldOrNull(marker, "label");
     if (!seenIds.insert(id->get<std::string>()).second || !kind || !kind->is_string()
         || !isOneOf(kKindNames, kind->get_ref<const std::string &>())
-        || !isTextOfLength(label, 1, kMaxLabelLength) || !isPresent(field(marker, "x"))
-        || !isPresent(field(marker, "y"))) {
+        || !isTextOfLength(label, 1, kMaxLabelLength) || !isPresent(fieldOrNull(marker, "x"))
+        || !isPresent(fieldOrNull(marker, "y"))) {
         fail("Invalid mobile floor-plan marker.");
     }
     validatePatch(marker);
@@ -519,10 +520,10 @@ FloorPlanEdits FloorPlanEdits::fromJson(const Json &value)
     if (!value.is_object()) {
         invalidEdits();
     }
-    const Json *version = field(value, "schemaVersion");
-    const Json *additions = field(value, "additions");
-    const Json *patches = field(value, "patches");
-    const Json *sources = field(value, "sources");
+    const Json *version = fieldOrNull(value, "schemaVersion");
+    const Json *additions = fieldOrNull(value, "additions");
+    const Json *patches = fieldOrNull(value, "patches");
+    const Json *sources = fieldOrNull(value, "sources");
     if (!isFiniteNumber(version) || version->get<double>() != 1 || !additions
         || !additions->is_array() || !patches || !patches->is_object()
         || (isPresent(sources) && !sources->is_array()) || additions->size() > kMaxAdditions
@@ -567,11 +568,11 @@ FloorPlanEdits FloorPlanEdits::fromJson(const Json &value)
         data->patches[it.key()] = it.value();
     }
 
-    const Json *sizeDefaults = field(value, "markerSizeDefaults");
+    const Json *sizeDefaults = fieldOrNull(value, "markerSizeDefaults");
     if (isPresent(sizeDefaults)) {
-        requireObject(*sizeDefaults);
+        requireEditObject(*sizeDefaults);
         for (std::size_t i = 0; i < kKindNames.size(); ++i) {
-            const Json *size = field(*sizeDefaults, kKindNames[i]);
+            const Json *size = fieldOrNull(*sizeDefaults, kKindNames[i]);
             if (!size) {
                 continue;
             }
@@ -643,13 +644,13 @@ std::optional<Json> FloorPlanEdits::apply(const Json &marker) const
     if (!marker.is_object()) {
         return marker;
     }
-    const Json *idValue = field(marker, "id");
+    const Json *idValue = fieldOrNull(marker, "id");
     const std::string id =
         idValue && idValue->is_string() ? idValue->get<std::string>() : std::string();
     const auto foundPatch = m_data->patchById.find(id);
     const Json *patch = foundPatch == m_data->patchById.end() ? nullptr : foundPatch->second;
     if (patch) {
-        const Json *deleted = field(*patch, "deleted");
+        const Json *deleted = fieldOrNull(*patch, "deleted");
         if (deleted && deleted->is_boolean() && deleted->get<bool>()) {
             return std::nullopt;
         }
@@ -659,10 +660,11 @@ std::optional<Json> FloorPlanEdits::apply(const Json &marker) const
         foundSource == m_data->firstSourceById.end() ? nullptr : foundSource->second;
 
     const Json *details = nullptr;
-    if (isPresent(field(marker, "details"))) {
-        details = field(marker, "details");
-    } else if (patch && source && field(*patch, "label") && isPresent(field(*source, "details"))) {
-        details = field(*source, "details");
+    if (isPresent(fieldOrNull(marker, "details"))) {
+        details = fieldOrNull(marker, "details");
+    } else if (patch && source && fieldOrNull(*patch, "label")
+        && isPresent(fieldOrNull(*source, "details"))) {
+        details = fieldOrNull(*source, "details");
     }
 
     Json edited = marker;
@@ -671,7 +673,7 @@ std::optional<Json> FloorPlanEdits::apply(const Json &marker) const
             edited[it.key()] = it.value();
         }
     }
-    if (source && isValidSizeFraction(field(*source, "sizeFractionOverride"))) {
+    if (source && isValidSizeFraction(fieldOrNull(*source, "sizeFractionOverride"))) {
         edited["sizeFraction"] = source->at("sizeFractionOverride");
     }
     if (patch) {
@@ -683,20 +685,20 @@ std::optional<Json> FloorPlanEdits::apply(const Json &marker) const
     edited.erase("sizeFractionOverride");
 
     // A room's outline travels with the room when a patch moves it; the clip stays.
-    const Json *kind = field(marker, "kind");
-    const Json *outline = field(marker, "outline");
+    const Json *kind = fieldOrNull(marker, "kind");
+    const Json *outline = fieldOrNull(marker, "outline");
     const bool isRoom = kind && kind->is_string() && kind->get_ref<const std::string &>() == "room";
     if (isRoom && patch && outline && outline->is_array()
-        && (field(*patch, "x") || field(*patch, "y")) && isFiniteNumber(field(marker, "x"))
-        && isFiniteNumber(field(marker, "y")) && isFiniteNumber(field(edited, "x"))
-        && isFiniteNumber(field(edited, "y"))) {
+        && (fieldOrNull(*patch, "x") || fieldOrNull(*patch, "y"))
+        && isFiniteNumber(fieldOrNull(marker, "x")) && isFiniteNumber(fieldOrNull(marker, "y"))
+        && isFiniteNumber(fieldOrNull(edited, "x")) && isFiniteNumber(fieldOrNull(edited, "y"))) {
         const double dx = edited["x"].get<double>() - marker["x"].get<double>();
         const double dy = edited["y"].get<double>() - marker["y"].get<double>();
         Json moved = Json::array();
         for (const Json &vertex : *outline) {
             Json copy = vertex;
-            if (copy.is_object() && isFiniteNumber(field(copy, "x"))
-                && isFiniteNumber(field(copy, "y"))) {
+            if (copy.is_object() && isFiniteNumber(fieldOrNull(copy, "x"))
+                && isFiniteNumber(fieldOrNull(copy, "y"))) {
                 copy["x"] = copy["x"].get<double>() + dx;
                 copy["y"] = copy["y"].get<double>() + dy;
             }

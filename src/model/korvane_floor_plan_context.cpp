@@ -10,10 +10,10 @@ using namespace recordjson;
 
 namespace {
 
-constexpr qsizetype kMaxIdLength = 120;
-constexpr qsizetype kMaxLabelLength = 80;
+constexpr qsizetype kMaxContextIdLength = 120;
+constexpr qsizetype kMaxContextLabelLength = 80;
 
-[[noreturn]] void fail()
+[[noreturn]] void failFloorPlanContext()
 {
     throw FormatException(QStringLiteral("Invalid floor-plan photo context."));
 }
@@ -28,11 +28,12 @@ bool isAbsentOrString(const Json &object, const char *key)
 
 void KorvaneFloorPlanContext::validate() const
 {
-    const bool valid = !isBlank(floorPlanCaptureId) && floorPlanCaptureId.size() <= kMaxIdLength
-        && (!anchorId || (!anchorId->isEmpty() && anchorId->size() <= kMaxIdLength))
-        && (!label || label->size() <= kMaxLabelLength);
+    const bool valid = !isBlank(floorPlanCaptureId)
+        && floorPlanCaptureId.size() <= kMaxContextIdLength
+        && (!anchorId || (!anchorId->isEmpty() && anchorId->size() <= kMaxContextIdLength))
+        && (!label || label->size() <= kMaxContextLabelLength);
     if (!valid) {
-        fail();
+        failFloorPlanContext();
     }
     position.validate();
 }
@@ -40,7 +41,7 @@ void KorvaneFloorPlanContext::validate() const
 KorvaneFloorPlanContext KorvaneFloorPlanContext::fromJson(const Json &value)
 {
     if (!value.is_object()) {
-        fail();
+        failFloorPlanContext();
     }
     const Json *schema = member(value, "schemaVersion");
     const Json *source = member(value, "source");
@@ -48,14 +49,14 @@ KorvaneFloorPlanContext KorvaneFloorPlanContext::fromJson(const Json &value)
     const Json *position = member(value, "position");
     if (schema == nullptr || !schema->is_number() || *schema != 1 || source == nullptr
         || *source != "linkedMeasurement") {
-        fail();
+        failFloorPlanContext();
     }
     if (captureId == nullptr || !captureId->is_string() || position == nullptr
         || !position->is_object()) {
-        fail();
+        failFloorPlanContext();
     }
     if (!isAbsentOrString(value, "anchorId") || !isAbsentOrString(value, "label")) {
-        fail();
+        failFloorPlanContext();
     }
     KorvaneFloorPlanContext context{ qStringFromJson(*captureId),
         NormalizedPoint::fromJson(*position), optionalString(value, "anchorId"),

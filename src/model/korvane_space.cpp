@@ -10,7 +10,7 @@ using namespace recordjson;
 
 namespace {
 
-constexpr qsizetype kMaxNameLength = 80;
+constexpr qsizetype kMaxSpaceNameLength = 80;
 constexpr qsizetype kMaxNotesLength = 2000;
 constexpr qsizetype kMaxTags = 20;
 constexpr qsizetype kMaxTagLength = 30;
@@ -36,7 +36,7 @@ void KorvaneSpace::validate() const
     const qsizetype nameLength = trimmedText(name).size();
     const bool valid = !isBlank(id) && (!cloudSpaceId || !isBlank(*cloudSpaceId))
         && !isBlank(projectId) && !isBlank(folderId) && nameLength > 0
-        && nameLength <= kMaxNameLength && notes.size() <= kMaxNotesLength && sortOrder >= 0
+        && nameLength <= kMaxSpaceNameLength && notes.size() <= kMaxNotesLength && sortOrder >= 0
         && tagsAreValid(tags);
     if (!valid) {
         throw FormatException(QStringLiteral("Space metadata is invalid."));

@@ -15,22 +15,22 @@ using namespace recordjson;
 
 namespace {
 
-constexpr qsizetype kMaxNameLength = 80;
+constexpr qsizetype kMaxStructureNameLength = 80;
 constexpr qint64 kMaxRoomSortOrder = 100000;
-constexpr qsizetype kMaxIconSvgLength = 32768;
+constexpr qsizetype kMaxStructureIconSvgLength = 32768;
 constexpr qsizetype kMaxRooms = 1000;
 constexpr qsizetype kMaxFloors = 40;
 constexpr qsizetype kMaxFloorPlans = 40;
 constexpr qsizetype kMaxFloorIdLength = 100;
 
-[[noreturn]] void fail(const char *message)
+[[noreturn]] void failStructureSnapshot(const char *message)
 {
     throw FormatException(QString::fromLatin1(message));
 }
 
-bool isValidName(const QString &name)
+bool isValidStructureName(const QString &name)
 {
-    return !isBlank(name) && name.size() <= kMaxNameLength;
+    return !isBlank(name) && name.size() <= kMaxStructureNameLength;
 }
 
 // Adds every text to the set; false when one was there already.
@@ -51,7 +51,8 @@ bool allUnique(const List &items, Key key)
 bool floorsAreValid(const QList<KorvaneFloorLevel> &floors)
 {
     for (const KorvaneFloorLevel &floor : floors) {
-        if (floor.id.isEmpty() || floor.id.size() > kMaxFloorIdLength || !isValidName(floor.name)) {
+        if (floor.id.isEmpty() || floor.id.size() > kMaxFloorIdLength
+            || !isValidStructureName(floor.name)) {
             return false;
         }
     }
@@ -103,10 +104,11 @@ void KorvaneStructureRoom::validate() const
 {
     static const QRegularExpression idPattern(QStringLiteral("^[a-zA-Z0-9._-]{1,100}$"));
     const bool valid = idPattern.match(id).hasMatch()
-        && idPattern.match(effectiveSpaceId()).hasMatch() && isValidName(name) && sortOrder >= 0
-        && sortOrder <= kMaxRoomSortOrder && (!iconSvg || iconSvg->size() <= kMaxIconSvgLength);
+        && idPattern.match(effectiveSpaceId()).hasMatch() && isValidStructureName(name)
+        && sortOrder >= 0 && sortOrder <= kMaxRoomSortOrder
+        && (!iconSvg || iconSvg->size() <= kMaxStructureIconSvgLength);
     if (!valid) {
-        fail("Invalid room structure.");
+        failStructureSnapshot("Invalid room structure.");
     }
 }
 
@@ -168,9 +170,9 @@ KorvaneStructureSnapshot KorvaneStructureSnapshot::fromJson(const Json &value)
 
     const bool valid = snapshot.version >= 1 && floorsAreValid(snapshot.floors)
         && plansMatchFloors(snapshot) && roomsAreValid(snapshot)
-        && isValidName(snapshot.projectName);
+        && isValidStructureName(snapshot.projectName);
     if (!valid) {
-        fail("Invalid project structure.");
+        failStructureSnapshot("Invalid project structure.");
     }
     return snapshot;
 }

@@ -14,14 +14,14 @@ using namespace recordjson;
 
 namespace {
 
-constexpr qsizetype kMaxNameLength = 80;
+constexpr qsizetype kMaxTarnelPlanNameLength = 80;
 // A PNG of a plan: at least signature, IHDR and IEND; at most 20 MiB and 16 megapixels.
 constexpr qint64 kMinByteLength = 67;
 constexpr qint64 kMaxByteLength = 20971520;
 constexpr qint64 kMaxSide = 4096;
 constexpr qint64 kMaxPixels = 16777216;
 
-[[noreturn]] void fail(const char *message)
+[[noreturn]] void failTarnelFloorPlan(const char *message)
 {
     throw FormatException(QString::fromLatin1(message));
 }
@@ -43,7 +43,7 @@ bool isLowerUuid(const QString &text)
         QStringLiteral("^[a-f0-9]{8}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{12}$"), text);
 }
 
-bool hasControlCharacter(const QString &text)
+bool hasTarnelPlanControlCharacter(const QString &text)
 {
     for (QChar c : text) {
         if (c.unicode() <= 0x1F) {
@@ -53,9 +53,10 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
-bool isValidName(const QString &name)
+bool isValidTarnelPlanName(const QString &name)
 {
-    return !isBlank(name) && name.size() <= kMaxNameLength && !hasControlCharacter(name);
+    return !isBlank(name) && name.size() <= kMaxTarnelPlanNameLength
+        && !hasTarnelPlanControlCharacter(name);
 }
 
 quint32 bigEndian32(const QByteArray &bytes, qsizetype offset)
@@ -89,7 +90,7 @@ bool KorvaneTarnelFloorPlan::operator==(const KorvaneTarnelFloorPlan &other) con
 void KorvaneTarnelFloorPlan::validate() const
 {
     if (bool(background) != anchors.has_value()) {
-        fail("Incomplete Tarnel room overlay.");
+        failTarnelFloorPlan("Incomplete Tarnel room overlay.");
     }
     if (background) {
         background->validate();
@@ -97,21 +98,21 @@ void KorvaneTarnelFloorPlan::validate() const
             || background->sourceCompanyId != sourceCompanyId
             || background->sourceProjectId != sourceProjectId || background->width != width
             || background->height != height) {
-            fail("Tarnel room overlay identity differs.");
+            failTarnelFloorPlan("Tarnel room overlay identity differs.");
         }
         // Anchors built in code pass the same checks as anchors read from JSON.
         parseTarnelRoomAnchors(tarnelRoomAnchorsToJson(*anchors));
     }
     if (textNotes && !background) {
-        fail("Tarnel notes require a paired background.");
+        failTarnelFloorPlan("Tarnel notes require a paired background.");
     }
-    const bool valid = isFloorId(floorId) && isValidName(name) && isLowerUuid(sourceCompanyId)
-        && isLowerUuid(sourceProjectId) && isSha256Hex(sha256)
+    const bool valid = isFloorId(floorId) && isValidTarnelPlanName(name)
+        && isLowerUuid(sourceCompanyId) && isLowerUuid(sourceProjectId) && isSha256Hex(sha256)
         && mimeType == QLatin1String("image/png") && byteLength >= kMinByteLength
         && byteLength <= kMaxByteLength && width >= 1 && width <= kMaxSide && height >= 1
         && height <= kMaxSide && width * height <= kMaxPixels;
     if (!valid) {
-        fail("Invalid Tarnel floor-plan metadata.");
+        failTarnelFloorPlan("Invalid Tarnel floor-plan metadata.");
     }
 }
 
@@ -129,7 +130,7 @@ void KorvaneTarnelFloorPlan::verifyBytes(const QByteArray &bytes) const
         && bytes.mid(12, 4) == QByteArrayLiteral("IHDR") && bigEndian32(bytes, 16) == width
         && bigEndian32(bytes, 20) == height;
     if (!valid) {
-        fail("Tarnel floor-plan bytes do not match.");
+        failTarnelFloorPlan("Tarnel floor-plan bytes do not match.");
     }
 }
 
@@ -176,7 +177,7 @@ KorvaneTarnelFloorPlan KorvaneTarnelFloorPlan::fromJson(const Json &value)
         const Json *background = overlay->is_object() ? member(*overlay, "background") : nullptr;
         if (schema == nullptr || !schema->is_number() || *schema != 1 || background == nullptr
             || !background->is_object()) {
-            fail("Invalid Tarnel room overlay.");
+            failTarnelFloorPlan("Invalid Tarnel room overlay.");
         }
     }
     KorvaneTarnelFloorPlan plan;

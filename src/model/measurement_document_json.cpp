@@ -23,7 +23,7 @@ constexpr double kDefaultExtensionOpacity = 1;
 constexpr double kDefaultExtensionGap = 0;
 constexpr double kDefaultExtensionOvershoot = 8;
 
-[[noreturn]] void fail(const char *message)
+[[noreturn]] void failDocumentJson(const char *message)
 {
     throw FormatException(QString::fromUtf8(message));
 }
@@ -33,7 +33,7 @@ void checkElementType(const Json &object, std::string_view type, const char *mes
 {
     const Json &value = field(object, "type");
     if (!value.is_null() && !(value.is_string() && value.get_ref<const std::string &>() == type)) {
-        fail(message);
+        failDocumentJson(message);
     }
 }
 
@@ -91,7 +91,7 @@ SketchLayer SketchLayer::fromJson(const Json &value)
     const Json &visible = field(value, "isVisible");
     const Json &locked = field(value, "isLocked");
     if (!visible.is_boolean() || !locked.is_boolean()) {
-        fail("Sketch layer flags are invalid.");
+        failDocumentJson("Sketch layer flags are invalid.");
     }
     SketchLayer layer;
     layer.id = requiredString(field(value, "id"), "layer.id");
@@ -100,7 +100,7 @@ SketchLayer SketchLayer::fromJson(const Json &value)
     const Json &customColor = field(value, "customColorHex");
     if (!customColor.is_null()) {
         if (!customColor.is_string()) {
-            fail("Sketch layer custom color is invalid.");
+            failDocumentJson("Sketch layer custom color is invalid.");
         }
         layer.customColorHex = normalizeSketchColorHex(qStringFromJson(customColor));
     }
@@ -316,11 +316,11 @@ void readAnchors(const Json &object, MeasurementSchemaFlags flags, MeasurementLi
     const Json &orthogonal = field(object, "korvaneAnchors");
     const Json &aligned = field(object, "alignedKorvaneAnchors");
     if (!orthogonal.is_null() && !(line.isOrthogonalKorvane && orthogonal.is_object())) {
-        fail("Korvane anchors are invalid.");
+        failDocumentJson("Korvane anchors are invalid.");
     }
     if (!aligned.is_null()
         && !(!line.isOrthogonalKorvane && orthogonal.is_null() && aligned.is_object())) {
-        fail("Aligned korvane anchors are invalid.");
+        failDocumentJson("Aligned korvane anchors are invalid.");
     }
     if (flags.nodeIds && !aligned.is_null()) {
         if (auto id = optionalString(
@@ -339,7 +339,7 @@ void readAnchors(const Json &object, MeasurementSchemaFlags flags, MeasurementLi
     const Json &start = field(anchors, "start");
     const Json &end = field(anchors, "end");
     if (!start.is_object() || !end.is_object()) {
-        fail("Korvane anchors are invalid.");
+        failDocumentJson("Korvane anchors are invalid.");
     }
     line.korvaneStartAnchor = NormalizedPoint::fromJson(start);
     line.korvaneEndAnchor = NormalizedPoint::fromJson(end);
@@ -378,7 +378,7 @@ MeasurementLine MeasurementLine::fromJson(const Json &value, MeasurementSchemaFl
 
     if (valueMm.is_null()) {
         if (!field(value, "displayUnit").is_null() || !field(value, "source").is_null()) {
-            fail("A pending measurement line is invalid.");
+            failDocumentJson("A pending measurement line is invalid.");
         }
         line.laserReference.reset();
     } else {
@@ -390,7 +390,7 @@ MeasurementLine MeasurementLine::fromJson(const Json &value, MeasurementSchemaFl
 
     line.validate();
     if (!flags.pendingLines && !line.valueMm) {
-        fail("A schema v1 measurement line must contain a measurement.");
+        failDocumentJson("A schema v1 measurement line must contain a measurement.");
     }
     return line;
 }

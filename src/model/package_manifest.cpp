@@ -2,6 +2,7 @@
 
 #include "base/sha256.h"
 #include "base/text.h"
+#include "model/package_archive_p.h"
 #include "model/package_format.h"
 #include "model/viewer_package_exception.h"
 
@@ -15,28 +16,14 @@ namespace {
 
 using Kind = ViewerPackageFailure;
 
-[[noreturn]] void fail(Kind kind, const QString &message)
+[[noreturn]] void failManifest(Kind kind, const QString &message)
 {
     throw ViewerPackageException(kind, message);
 }
 
 [[noreturn]] void invalid(const QString &message)
 {
-    fail(Kind::invalidFile, message);
-}
-
-QString latin1(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-// The text of any failure, for the messages that wrap it.
-QString failureText(const std::exception &failure)
-{
-    if (const auto *known = dynamic_cast<const korvane::Failure *>(&failure)) {
-        return known->message();
-    }
-    return QString::fromUtf8(failure.what());
+    failManifest(Kind::invalidFile, message);
 }
 
 const Json &member(const Json &object, const char *key)
@@ -173,7 +160,8 @@ QList<KorvaneFolder> readFolders(const Json &manifest, const KorvaneProject &pro
 {
     const Json &items = requiredList(member(manifest, "folders"), latin1("folders"));
     if (items.empty() || items.size() > size_t(kMaxFolders)) {
-        fail(Kind::limitsExceeded, latin1("The package must contain between 1 and 200 folders."));
+        failManifest(
+            Kind::limitsExceeded, latin1("The package must contain between 1 and 200 folders."));
     }
     QList<KorvaneFolder> folders;
     for (const Json &item : items) {
@@ -220,7 +208,7 @@ QList<KorvaneSpace> readSpaces(
 {
     const Json &items = requiredList(member(manifest, "spaces"), latin1("spaces"));
     if (items.size() > size_t(kMaxSpaces)) {
-        fail(Kind::limitsExceeded, latin1("The package contains too many spaces."));
+        failManifest(Kind::limitsExceeded, latin1("The package contains too many spaces."));
     }
     QSet<QString> folderIds;
     for (const KorvaneFolder &folder : folders) {
@@ -375,7 +363,7 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
         invalid(latin1("capture.document must be an object."));
     }
     if (!isNumberEqualTo(member(documentJson, "schemaVersion"), kDocumentSchema)) {
-        fail(Kind::unsupportedFormat,
+        failManifest(Kind::unsupportedFormat,
             latin1("Every capture in a V4 package must contain MeasurementDocument V7."));
     }
     MeasurementDocument document;
@@ -394,7 +382,7 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
     }
     const QString path = requiredString(member(source, "path"), latin1("source.path"));
     if (!isSourcePathFor(path, id) || context.sourcePaths.contains(path)) {
-        fail(Kind::unsafeArchive, latin1("A source photo path is invalid or duplicated."));
+        failManifest(Kind::unsafeArchive, latin1("A source photo path is invalid or duplicated."));
     }
     context.sourcePaths.insert(path);
     const QString originalFileName =
@@ -407,7 +395,7 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
         requiredString(member(source, "mediaType"), latin1("source.mediaType"));
     const QString expectedMediaType = mediaTypeForPath(path);
     if (expectedMediaType.isEmpty() || mediaType != expectedMediaType) {
-        fail(Kind::unsupportedFormat,
+        failManifest(Kind::unsupportedFormat,
             latin1("A source photo media type is unsupported or mismatched."));
     }
     const Json &byteLengthJson = member(source, "byteLength");
@@ -422,7 +410,8 @@ ParsedCapture readCapture(const Json &entry, CaptureContext &context)
     }
     context.declaredTotal += byteLength; // each at most 200 MiB, at most 500 of them: no overflow
     if (context.declaredTotal > kMaxTotalBytes) {
-        fail(Kind::limitsExceeded, latin1("Declared source photos exceed the 2 GB safety limit."));
+        failManifest(
+            Kind::limitsExceeded, latin1("Declared source photos exceed the 2 GB safety limit."));
     }
     const Json &sortOrderJson = member(entry, "sortOrder");
     if (!isInteger(sortOrderJson)) {
@@ -499,13 +488,13 @@ ParsedManifest parseManifest(const Json &manifest, const QHash<QString, qint64> 
     const Json &format = member(manifest, "format");
     if (!format.is_string() || format.get_ref<const std::string &>() != kFormat
         || !isNumberEqualTo(member(manifest, "schemaVersion"), kSchemaVersion)) {
-        fail(Kind::unsupportedFormat,
+        failManifest(Kind::unsupportedFormat,
             latin1("Korvane Viewer supports .korvane project package schema V4 only."));
     }
     const Json &contract =
         requiredMap(member(manifest, "documentContract"), latin1("documentContract"));
     if (!isNumberEqualTo(member(contract, "measurementDocumentSchema"), kDocumentSchema)) {
-        fail(Kind::unsupportedFormat,
+        failManifest(Kind::unsupportedFormat,
             latin1("The package does not declare MeasurementDocument V7."));
     }
     QSet<QString> capabilities;
@@ -515,14 +504,14 @@ ParsedManifest parseManifest(const Json &manifest, const QHash<QString, qint64> 
     }
     for (const QString &required : requiredCapabilities()) {
         if (!capabilities.contains(required)) {
-            fail(Kind::unsupportedFormat,
+            failManifest(Kind::unsupportedFormat,
                 latin1("The package is missing required V7 document capabilities."));
         }
     }
     const Json &integrity = requiredMap(member(manifest, "integrity"), latin1("integrity"));
     const Json &algorithm = member(integrity, "algorithm");
     if (!algorithm.is_string() || algorithm.get_ref<const std::string &>() != kIntegrityAlgorithm) {
-        fail(Kind::unsupportedFormat,
+        failManifest(Kind::unsupportedFormat,
             latin1("Only SHA-256 package integrity descriptors are supported."));
     }
 
@@ -533,7 +522,7 @@ ParsedManifest parseManifest(const Json &manifest, const QHash<QString, qint64> 
 
     const Json &captures = requiredList(member(manifest, "captures"), latin1("captures"));
     if (captures.size() > size_t(kMaxCaptures)) {
-        fail(Kind::limitsExceeded, latin1("The package contains too many captures."));
+        failManifest(Kind::limitsExceeded, latin1("The package contains too many captures."));
     }
     CaptureContext context{ .project = parsed.project, .entrySizes = entrySizes };
     for (const KorvaneFolder &folder : parsed.folders) {

@@ -16,18 +16,18 @@ using namespace recordjson;
 namespace {
 
 constexpr size_t kMaxAnchors = 500;
-constexpr qsizetype kMaxIdLength = 160;
+constexpr qsizetype kMaxAnchorIdLength = 160;
 constexpr qsizetype kMaxRoomNameLength = 240;
 constexpr qint64 kMaxNumber = 100000;
 // A badge may be drawn larger than the plan, but not without bound.
-constexpr double kMaxSizeFraction = 4;
+constexpr double kMaxAnchorSizeFraction = 4;
 
-[[noreturn]] void fail(const char *message)
+[[noreturn]] void failRoomAnchor(const char *message)
 {
     throw FormatException(QString::fromLatin1(message));
 }
 
-bool isFraction(double value)
+bool isAnchorFraction(double value)
 {
     return std::isfinite(value) && value >= 0 && value <= 1;
 }
@@ -47,14 +47,14 @@ bool isNumber(const Json &object, const char *key)
 void TarnelRoomAnchor::validate() const
 {
     static const QRegularExpression iconKeyPattern(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,159}$"));
-    const bool valid = !id.isEmpty() && id.size() <= kMaxIdLength && trimmedText(id) == id
+    const bool valid = !id.isEmpty() && id.size() <= kMaxAnchorIdLength && trimmedText(id) == id
         && number >= 1 && number <= kMaxNumber && label == QStringLiteral("P%1").arg(number)
         && roomName.size() <= kMaxRoomNameLength && iconKeyPattern.match(roomIconKey).hasMatch()
-        && (!roomId || (!roomId->isEmpty() && roomId->size() <= kMaxIdLength)) && isFraction(x)
-        && isFraction(y) && std::isfinite(sizeFraction) && sizeFraction > 0
-        && sizeFraction <= kMaxSizeFraction;
+        && (!roomId || (!roomId->isEmpty() && roomId->size() <= kMaxAnchorIdLength))
+        && isAnchorFraction(x) && isAnchorFraction(y) && std::isfinite(sizeFraction)
+        && sizeFraction > 0 && sizeFraction <= kMaxAnchorSizeFraction;
     if (!valid) {
-        fail("Invalid Tarnel room anchor.");
+        failRoomAnchor("Invalid Tarnel room anchor.");
     }
 }
 
@@ -67,7 +67,7 @@ TarnelRoomAnchor TarnelRoomAnchor::fromJson(const Json &value)
         && isNumber(value, "x") && isNumber(value, "y") && isNumber(value, "sizeFraction")
         && (roomId == nullptr || roomId->is_string());
     if (!shaped) {
-        fail("Invalid Tarnel room anchor fields.");
+        failRoomAnchor("Invalid Tarnel room anchor fields.");
     }
     TarnelRoomAnchor anchor;
     anchor.id = qStringFromJson(value["id"]);
@@ -98,18 +98,18 @@ Json TarnelRoomAnchor::toJson() const
 QList<TarnelRoomAnchor> parseTarnelRoomAnchors(const Json &value)
 {
     if (!value.is_array() || value.size() > kMaxAnchors) {
-        fail("Invalid Tarnel room anchor packet.");
+        failRoomAnchor("Invalid Tarnel room anchor packet.");
     }
     QList<TarnelRoomAnchor> anchors;
     QSet<QString> ids;
     for (const Json &entry : value) {
         // JSON object keys are always texts, so an object is a well-formed entry.
         if (!entry.is_object()) {
-            fail("Invalid Tarnel room anchor entry.");
+            failRoomAnchor("Invalid Tarnel room anchor entry.");
         }
         TarnelRoomAnchor anchor = TarnelRoomAnchor::fromJson(entry);
         if (ids.contains(anchor.id)) {
-            fail("Duplicate Tarnel room anchor.");
+            failRoomAnchor("Duplicate Tarnel room anchor.");
         }
         ids.insert(anchor.id);
         anchors.append(std::move(anchor));

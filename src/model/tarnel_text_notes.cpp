@@ -19,11 +19,11 @@ constexpr int kMaxValues = 10000;
 constexpr int kMaxDepth = 12;
 constexpr qsizetype kMaxDocumentBytes = 256000;
 constexpr size_t kMaxNotes = 100;
-constexpr qsizetype kMaxTextLength = 1000;
+constexpr qsizetype kMaxNoteTextLength = 1000;
 
 const char *const kSurfaces[] = { "tarnel", "korvane_app", "viewer" };
 
-[[noreturn]] void fail(const char *message)
+[[noreturn]] void failTextNotes(const char *message)
 {
     throw FormatException(QString::fromLatin1(message));
 }
@@ -38,12 +38,12 @@ bool isSurface(const QString &name)
     return false;
 }
 
-bool isFraction(double value)
+bool isNoteFraction(double value)
 {
     return std::isfinite(value) && value >= 0 && value <= 1;
 }
 
-bool hasControlCharacter(const QString &text)
+bool hasNoteControlCharacter(const QString &text)
 {
     for (QChar c : text) {
         const char16_t unit = c.unicode();
@@ -59,7 +59,7 @@ bool hasControlCharacter(const QString &text)
 void checkPlainJson(const Json &value, int depth, int &count)
 {
     if (++count > kMaxValues || depth > kMaxDepth) {
-        fail("Tarnel notes exceed bounds.");
+        failTextNotes("Tarnel notes exceed bounds.");
     }
     switch (value.type()) {
     case Json::value_t::object:
@@ -70,12 +70,12 @@ void checkPlainJson(const Json &value, int depth, int &count)
         break;
     case Json::value_t::number_float:
         if (!std::isfinite(value.get<double>())) {
-            fail("Invalid Tarnel note JSON.");
+            failTextNotes("Invalid Tarnel note JSON.");
         }
         break;
     case Json::value_t::binary:
     case Json::value_t::discarded:
-        fail("Invalid Tarnel note JSON.");
+        failTextNotes("Invalid Tarnel note JSON.");
     default:
         break;
     }
@@ -87,17 +87,17 @@ TarnelTextNote readNote(const Json &item)
         && item.contains("text") && item["text"].is_string() && item.contains("x")
         && item["x"].is_number() && item.contains("y") && item["y"].is_number();
     if (!shaped) {
-        fail("Invalid Tarnel note fields.");
+        failTextNotes("Invalid Tarnel note fields.");
     }
     const Json *targets = member(item, "visibleIn");
     if (targets == nullptr || !targets->is_array()) {
-        fail("Invalid Tarnel note targets.");
+        failTextNotes("Invalid Tarnel note targets.");
     }
     TarnelTextNote note{ qStringFromJson(item["id"]), item["x"].get<double>(),
         item["y"].get<double>(), qStringFromJson(item["text"]), {} };
     for (const Json &target : *targets) {
         if (!target.is_string() || note.visibleIn.contains(qStringFromJson(target))) {
-            fail("Invalid Tarnel note targets.");
+            failTextNotes("Invalid Tarnel note targets.");
         }
         note.visibleIn.insert(qStringFromJson(target));
     }
@@ -111,17 +111,17 @@ QList<TarnelTextNote> readSupportedNotes(const Json &document)
     const Json *items = document.is_object() ? member(document, "items") : nullptr;
     if (schema == nullptr || !schema->is_number() || *schema != 1 || items == nullptr
         || !items->is_array()) {
-        fail("Unsupported Tarnel notes.");
+        failTextNotes("Unsupported Tarnel notes.");
     }
     if (items->size() > kMaxNotes) {
-        fail("Too many Tarnel notes.");
+        failTextNotes("Too many Tarnel notes.");
     }
     QList<TarnelTextNote> notes;
     QSet<QString> ids;
     for (const Json &item : *items) {
         TarnelTextNote note = readNote(item);
         if (ids.contains(note.id)) {
-            fail("Duplicate Tarnel note.");
+            failTextNotes("Duplicate Tarnel note.");
         }
         ids.insert(note.id);
         notes.append(std::move(note));
@@ -135,13 +135,14 @@ void TarnelTextNote::validate() const
 {
     static const QRegularExpression idPattern(QStringLiteral("^[A-Za-z0-9._-]{1,100}$"));
     bool valid = idPattern.match(id).hasMatch() && id != QLatin1String(".")
-        && id != QLatin1String("..") && isFraction(x) && isFraction(y) && !isBlank(text)
-        && text.size() <= kMaxTextLength && !hasControlCharacter(text) && !visibleIn.isEmpty();
+        && id != QLatin1String("..") && isNoteFraction(x) && isNoteFraction(y) && !isBlank(text)
+        && text.size() <= kMaxNoteTextLength && !hasNoteControlCharacter(text)
+        && !visibleIn.isEmpty();
     for (const QString &surface : visibleIn) {
         valid = valid && isSurface(surface);
     }
     if (!valid) {
-        fail("Invalid Tarnel text note.");
+        failTextNotes("Invalid Tarnel text note.");
     }
 }
 
@@ -162,7 +163,7 @@ TarnelTextNotes TarnelTextNotes::fromJson(const Json &value)
     int count = 0;
     checkPlainJson(value, 0, count);
     if (jsonByteSize(value) > kMaxDocumentBytes) {
-        fail("Tarnel notes exceed bounds.");
+        failTextNotes("Tarnel notes exceed bounds.");
     }
     try {
         return { readSupportedNotes(value), true, value };

@@ -136,7 +136,7 @@ void checkAgainstReader(
     }
 }
 
-void removeFolder(const QString &folder)
+void removeEditedFolder(const QString &folder)
 {
     if (!folder.isEmpty() && QDir(folder).exists()) {
         QDir(folder).removeRecursively();
@@ -225,7 +225,7 @@ ViewerCloudRevisionArtifact ViewerEditedPackageService::createNow(const ViewerPr
         }
         return ViewerCloudRevisionArtifact{ file, length, digest, writtenAt, selectedCaptureId };
     } catch (...) {
-        removeFolder(folder);
+        removeEditedFolder(folder);
         throw;
     }
 }
