@@ -12,8 +12,6 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/library/viewer_capture_move_destination_dialog.cpp
     src/library/viewer_grid_folder_element.cpp
     src/library/viewer_project_grid.cpp
-    src/markers/tarnel_room_overlay_picture.cpp
-    src/markers/viewer_tarnel_marker_geometry.cpp
     src/shell/dialogs/viewer_about_dialog.cpp
     src/shell/dialogs/viewer_settings_dialog.cpp
     src/shell/tabs/page_file_opener.cpp

@@ -17,7 +17,7 @@ namespace korvane {
 
 namespace {
 
-bool isDrawablePlan(const QRectF &plan)
+bool isDrawableOverlayPlan(const QRectF &plan)
 {
     return std::isfinite(plan.left()) && std::isfinite(plan.top()) && std::isfinite(plan.width())
         && std::isfinite(plan.height()) && !plan.isEmpty();
@@ -25,7 +25,7 @@ bool isDrawablePlan(const QRectF &plan)
 
 void checkExport(const QList<TarnelRoomAnchor> &anchors, const QRectF &plan)
 {
-    bool valid = isDrawablePlan(plan) && anchors.size() <= kMaxTarnelRoomOverlayAnchors;
+    bool valid = isDrawableOverlayPlan(plan) && anchors.size() <= kMaxTarnelRoomOverlayAnchors;
     for (const TarnelRoomAnchor &anchor : anchors) {
         valid = valid && std::isfinite(plan.width() * anchor.sizeFraction);
     }
@@ -112,7 +112,7 @@ std::unique_ptr<TarnelRoomOverlayPicture> prepareTarnelRoomOverlayPicture(
 void paintTarnelTextNotes(
     QPainter &painter, const std::optional<TarnelTextNotes> &notes, const QRectF &plan)
 {
-    if (!isDrawablePlan(plan)) {
+    if (!isDrawableOverlayPlan(plan)) {
         return;
     }
     const double scale = tarnelNoteScale(plan);

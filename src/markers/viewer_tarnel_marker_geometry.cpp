@@ -20,7 +20,7 @@ bool isPositiveFinite(double value)
     throw FormatException(QStringLiteral("Invalid floor-plan marker."));
 }
 
-const Json &memberOf(const Json &object, const char *key)
+const Json &geometryMemberOf(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     if (found == object.end()) {
@@ -31,7 +31,7 @@ const Json &memberOf(const Json &object, const char *key)
 
 QString stringOf(const Json &object, const char *key)
 {
-    const Json &value = memberOf(object, key);
+    const Json &value = geometryMemberOf(object, key);
     if (!value.is_string()) {
         failMarker();
     }
@@ -40,7 +40,7 @@ QString stringOf(const Json &object, const char *key)
 
 double numberOf(const Json &object, const char *key)
 {
-    const Json &value = memberOf(object, key);
+    const Json &value = geometryMemberOf(object, key);
     if (!value.is_number()) {
         failMarker();
     }
