@@ -12,9 +12,6 @@ using namespace structureRules;
 
 namespace {
 
-// Folders per project (the root included) and spaces per project.
-constexpr qsizetype kMaxFolders = 200;
-constexpr qsizetype kMaxSpaces = 1000;
 // The longest label of a photo-link marker.
 constexpr qsizetype kMaxMarkerLabel = 50;
 

@@ -12,8 +12,6 @@ using namespace structureRules;
 
 namespace {
 
-// Folders per project, the root included.
-constexpr qsizetype kMaxFolders = 200;
 // Levels of non-root folders.
 constexpr int kMaxFolderDepth = 4;
 

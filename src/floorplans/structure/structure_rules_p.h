@@ -13,6 +13,10 @@
 // Helpers the structure editor's operations share; not part of its interface.
 namespace korvane::structureRules {
 
+// Package limits: folders per project (the root included) and spaces per project.
+inline constexpr qsizetype kMaxFolders = 200;
+inline constexpr qsizetype kMaxSpaces = 1000;
+
 // Every refusal of the editor.
 [[noreturn]] inline void refuse(const QString &text)
 {

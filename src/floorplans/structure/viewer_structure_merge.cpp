@@ -17,8 +17,6 @@ using namespace structureRules;
 namespace {
 
 // Package limits the merged structure must keep.
-constexpr qsizetype kMaxFolders = 200;
-constexpr qsizetype kMaxSpaces = 1000;
 constexpr qsizetype kMaxCaptures = 500;
 // Floors per project and the longest floor name.
 constexpr qsizetype kMaxFloors = 40;
