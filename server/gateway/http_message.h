@@ -8,9 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class QIODevice;
 
 namespace korvane::server {
 
@@ -45,6 +48,10 @@ struct HttpReply
     // sees a large answer announced without it being sent.
     qint64 declaredLength = -1;
     std::string actingUser;      // for the test hooks' request log
+    // A stored object's content, sent in blocks as the client takes it instead of from `body`;
+    // opened before the reply is made, so a later replacement of the object cannot change it.
+    std::shared_ptr<QIODevice> streamedBody;
+    qint64 streamedLength = 0;
 
     static HttpReply json(int status, const Json &value);
     static HttpReply empty(int status);

@@ -4,6 +4,7 @@
 #include "gateway/failure_replies.h"
 #include "gateway/identity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -80,12 +81,15 @@ HttpReply serveFile(PgConnection &connection, const ObjectAddress &address, cons
     if (rows.empty()) {
         return notFound();
     }
-    QFile file(QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_shared<QFile>(QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
+    if (!file->open(QIODevice::ReadOnly)) {
         return internalError();
     }
+    // Read in blocks on the connection's thread while the reply goes out.
+    file->moveToThread(QCoreApplication::instance()->thread());
     HttpReply reply;
-    reply.body = file.readAll();
+    reply.streamedLength = file->size();
+    reply.streamedBody = std::move(file);
     reply.contentType = QByteArray::fromStdString(*rows.rows[0][1]);
     reply.headers.emplace_back("Cache-Control", QByteArray::fromStdString(*rows.rows[0][2]));
     return reply;

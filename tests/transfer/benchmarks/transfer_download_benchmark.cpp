@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -50,6 +53,22 @@ ViewerCloudBackup storeBenchmarkRevision(const TransferMachine &machine, const Q
     return revision;
 }
 
+// Sleeps in the event loop until the future has finished (or the limit passed), instead of
+// polling it, so that the download's own threads get the processor.
+template <typename T>
+T awaitQuietly(QFuture<T> future, int milliseconds = 600000)
+{
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        loop.exec();
+    }
+    return await(future);
+}
+
 // One SHA-256 pass over the file and a plain copy of it.
 qint64 referenceMilliseconds(const QString &source, const QString &copy)
 {
@@ -86,7 +105,7 @@ int main(int argc, char **argv)
     // plain GET, which tells the client's share from the server's.
     if (qEnvironmentVariableIsSet("KORVANE_BENCHMARK_PART")) {
         timer.start();
-        const QByteArray part = awaitLong(machine.downloads.downloadObject(
+        const QByteArray part = awaitQuietly(machine.downloads.downloadObject(
             revision.storagePath.chopped(13) + QStringLiteral("part-0000.bin"), 41943040));
         std::printf("one part of %lld bytes: %lld ms\n", static_cast<long long>(part.size()),
             static_cast<long long>(timer.elapsed()));
@@ -97,7 +116,7 @@ int main(int argc, char **argv)
             static_cast<long long>(plain.body.size()), static_cast<long long>(timer.elapsed()));
     }
     timer.start();
-    const QString cached = awaitLong(machine.downloads.downloadBackup(revision), 600000);
+    const QString cached = awaitQuietly(machine.downloads.downloadBackup(revision));
     const qint64 download = timer.elapsed();
     const qint64 baseline = referenceMilliseconds(source, reference.filePath(QStringLiteral("copy.korvane")));
     const double ratio = double(download) / double(std::max<qint64>(baseline, 1));
