@@ -30,8 +30,10 @@ QNetworkRequest networkRequestOf(
     QNetworkRequest network(request.url);
     network.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Qt's own idle limit backs up the chunk timer.
-    network.setTransferTimeout(int(request.chunkTimeout.count()));
+    // Qt's own idle limit only backs up the phase timers: set past all of them, so that a
+    // stall always ends in the download's own time-out failure and never in Qt's cancel.
+    network.setTransferTimeout(
+        int((request.connectTimeout + request.headTimeout + request.chunkTimeout).count()));
     if (tls) {
         network.setSslConfiguration(*tls);
     }
@@ -67,6 +69,10 @@ void acceptHead(BoundedGetState &state, QNetworkReply *reply)
         if (state.declared > state.request.byteLimit) {
             throw FormatException(state.request.exceedsLimitText);
         }
+        if (!state.request.sink && state.declared > 0) {
+            // Read into its place once, without the copies and page faults of a growing buffer.
+            state.body.reserve(state.declared);
+        }
     }
 }
 
@@ -75,19 +81,25 @@ void acceptChunk(BoundedGetState &state, QNetworkReply *reply)
     if (state.request.requireCurrent) {
         state.request.requireCurrent();
     }
-    const QByteArray chunk = reply->readAll();
-    if (state.received + chunk.size() > state.request.byteLimit) {
+    const qint64 available = reply->bytesAvailable();
+    if (state.received + available > state.request.byteLimit) {
         throw FormatException(state.request.exceedsLimitText);
     }
-    state.received += chunk.size();
+    qint64 taken = 0;
     if (state.request.sink) {
+        const QByteArray chunk = reply->read(available);
+        taken = chunk.size();
         if (!chunk.isEmpty()) {
             state.request.sink(chunk);
         }
-    } else {
-        state.body.append(chunk);
+    } else if (available > 0) {
+        // Straight from the reply's buffer into the body, with no chunk copy in between.
+        state.body.resize(state.received + available);
+        taken = std::max<qint64>(reply->read(state.body.data() + state.received, available), 0);
+        state.body.truncate(state.received + taken);
     }
-    if (state.request.progress && !chunk.isEmpty()) {
+    state.received += taken;
+    if (state.request.progress && taken > 0) {
         state.request.progress(state.received, state.declared);
     }
 }
@@ -115,6 +127,11 @@ QFuture<QByteArray> QtBoundedHttpGet::get(const BoundedGetRequest &request)
     }
     if (request.byteLimit < 1) {
         return failedFuture<QByteArray>(ArgumentFailure(ArgumentFailureKind::valueOutOfRange));
+    }
+    // Storage bytes and the bearer token never travel in the clear, whatever the caller built.
+    if (request.url.scheme() != QStringLiteral("https") || request.url.host().isEmpty()) {
+        return failedFuture<QByteArray>(ArgumentFailure(ArgumentFailureKind::invalidValue,
+            QStringLiteral("A storage download needs an https address.")));
     }
     try {
         if (request.requireCurrent) {

@@ -82,7 +82,9 @@ void TlsTestServer::serve(QSslSocket *socket)
         buffer->clear();
         if (!answer.isEmpty()) {
             socket->write(answer);
-            socket->disconnectFromHost();
+            if (!m_keepOpen) {
+                socket->disconnectFromHost();
+            }
         }
     });
     QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);

@@ -42,6 +42,9 @@ public:
     quint16 port() const;
     // "https://localhost:<port>" + path.
     QString url(const QString &path) const;
+    // Leaves each connection open after its answer, so that a client waits for the rest of a
+    // body the answer declared longer than it sent.
+    void keepConnectionsOpen() { m_keepOpen = true; }
     // The heads of the requests received so far.
     const QList<QByteArray> &requests() const { return m_requests; }
 
@@ -55,6 +58,7 @@ private:
     Responder m_responder;
     std::unique_ptr<QSslServer> m_server;
     QList<QByteArray> m_requests;
+    bool m_keepOpen = false;
 };
 
 } // namespace korvane::testing
