@@ -1,28 +1,61 @@
 #include "teams/viewer_team_opened_project.h"
 
+#include "teams/viewer_team_exception.h"
+
 #include <QDir>
 
 namespace korvane {
 
 ViewerTeamOpenedProject::ViewerTeamOpenedProject(
     ViewerTeamSharedProject project, QString packagePath, QString downloadFolder)
+    : ViewerTeamOpenedProject(std::move(project), std::move(packagePath), downloadFolder,
+        [downloadFolder] {
+            if (!downloadFolder.isEmpty()) {
+                QDir(downloadFolder).removeRecursively();
+            }
+            return QtFuture::makeReadyFuture();
+        })
+{
+}
+
+ViewerTeamOpenedProject::ViewerTeamOpenedProject(ViewerTeamSharedProject project,
+    QString packagePath, QString downloadFolder, CleanUp cleanUp)
     : m_project(std::move(project))
     , m_packagePath(std::move(packagePath))
     , m_downloadFolder(std::move(downloadFolder))
+    , m_cleanUp(std::move(cleanUp))
 {
 }
 
 ViewerTeamOpenedProject::~ViewerTeamOpenedProject() = default;
 
+bool isSameOpenedRevision(const ViewerCloudBackup &kept, const ViewerCloudBackup &fresh)
+{
+    return kept.id == fresh.id && kept.sha256 == fresh.sha256 && kept.byteLength == fresh.byteLength
+        && kept.storagePath == fresh.storagePath;
+}
+
+void ViewerTeamOpenedProject::updateValidatedProjectMetadata(const ViewerTeamSharedProject &newer)
+{
+    if (isDisposed() || newer.identity() != m_project.identity()
+        || !isSameOpenedRevision(m_project.backup, newer.backup)) {
+        throw ViewerTeamException(ViewerTeamFailure::conflict);
+    }
+    m_project = newer;
+}
+
 QFuture<void> ViewerTeamOpenedProject::dispose()
 {
-    if (!m_disposed) {
-        m_disposed = true;
-        if (!m_downloadFolder.isEmpty()) {
-            QDir(m_downloadFolder).removeRecursively();
+    if (!m_cleanUpResult) {
+        // Marked before the clean-up runs, so a clean-up that disposes again finds it started.
+        m_cleanUpResult = QtFuture::makeReadyFuture();
+        try {
+            m_cleanUpResult = m_cleanUp ? m_cleanUp() : QtFuture::makeReadyFuture();
+        } catch (...) {
+            m_cleanUpResult = QtFuture::makeExceptionalFuture(std::current_exception());
         }
     }
-    return QtFuture::makeReadyFuture();
+    return *m_cleanUpResult;
 }
 
 } // namespace korvane
