@@ -7,6 +7,7 @@
 #include "cloud_await.h"
 #include "cloud_client_machine.h"
 #include "cloud_server_seeds.h"
+#include "cloud_team_failures.h"
 #include "teams/viewer_team_exception.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,6 @@ struct ProjectMachine : ClientMachine
             kSibling, { attestation, { { QStringLiteral("r1"), QStringLiteral("prostor-1") } } }));
     }
 };
-
-template <typename T>
-std::optional<ViewerTeamFailure> teamFailureOf(QFuture<T> future)
-{
-    try {
-        await(future);
-    } catch (const ViewerTeamException &failure) {
-        return failure.failure();
-    }
-    return std::nullopt;
-}
 
 TEST(CloudProjectGatewaysEndToEnd, TheStructureLoadsWhenNewerAndIsAcknowledged)
 {

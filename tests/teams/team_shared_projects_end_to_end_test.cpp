@@ -2,6 +2,7 @@
 // against the real gateway; access ends, non-members and links to objects not shared.
 #include "../cloud/cloud_await.h"
 #include "../cloud/cloud_client_machine.h"
+#include "../cloud/cloud_team_failures.h"
 #include "base/sha256.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "teams/viewer_cloud_shared_projects.h"
@@ -107,18 +108,6 @@ struct SharingMachine : ClientMachine
         return count;
     }
 };
-
-// The kind of the team failure `future` ends with, or none.
-template <typename T>
-std::optional<ViewerTeamFailure> teamFailureOf(QFuture<T> future)
-{
-    try {
-        await(future);
-    } catch (const ViewerTeamException &failure) {
-        return failure.failure();
-    }
-    return std::nullopt;
-}
 
 TEST(TeamSharedProjectsEndToEnd, AMemberOpensRevalidatesAndClosesASharedProject)
 {

@@ -28,6 +28,14 @@ QString outcomeOf(Read read)
     }
 }
 
+// One row of a table: what changes in the answer and what reading it gives.
+struct AnswerChange
+{
+    const char *what;
+    std::function<void(Json &)> change;
+    QString outcome;
+};
+
 TEST(ViewerTeamSharedProject, ReadsItsFieldsAndIdentity)
 {
     const ViewerTeamSharedProject shared = ViewerTeamSharedProject::fromJson(sharedProjectRow());
@@ -43,16 +51,9 @@ TEST(ViewerTeamSharedProject, ReadsItsFieldsAndIdentity)
 
 TEST(ViewerTeamSharedProject, RefusesWhatBreaksARule)
 {
-    struct Case
-    {
-        const char *what;
-        std::function<void(Json &)> change;
-        QString outcome;
-    };
     const QString invalid = QStringLiteral("invalidData");
     const QString accepted = QStringLiteral("accepted");
-    QStringList manyIds;
-    const std::vector<Case> cases {
+    const std::vector<AnswerChange> cases {
         { "team name of 80", [](Json &row) { row["team_name"] = std::string(80, 'e'); }, accepted },
         { "team name of 81", [](Json &row) { row["team_name"] = std::string(81, 'e'); }, invalid },
         { "blank team name", [](Json &row) { row["team_name"] = "   "; }, invalid },
@@ -77,7 +78,7 @@ TEST(ViewerTeamSharedProject, RefusesWhatBreaksARule)
         { "no archived ids", [](Json &row) { row.erase("archived_photo_ids"); }, invalid },
         { "not an object", [](Json &row) { row = Json::array(); }, invalid },
     };
-    for (const Case &row : cases) {
+    for (const AnswerChange &row : cases) {
         SCOPED_TRACE(row.what);
         Json json = sharedProjectRow();
         row.change(json);
@@ -120,16 +121,10 @@ TEST(ViewerTeamOpenedProject, CleansUpOnceAndKeepsOnlyTheSameRevision)
 
 TEST(ViewerTeamProjectPreviewMetadata, ReadsTheCardAndRefusesMismatches)
 {
-    struct Case
-    {
-        const char *what;
-        std::function<void(Json &)> change;
-        QString outcome;
-    };
     const QString invalid = QStringLiteral("invalidData");
     const QString accepted = QStringLiteral("accepted");
     const auto archiveOnePhoto = [](Json &row) { row["project"]["archived_photo_ids"] = Json::array({ "foto-1" }); };
-    const std::vector<Case> cases {
+    const std::vector<AnswerChange> cases {
         { "neither source", [](Json &) {}, accepted },
         { "preview with count", [](Json &row) { row["preview"] = teamPreviewRow(4); row["capture_count"] = 4; }, accepted },
         { "count 501", [](Json &row) { row["capture_count"] = 501; }, invalid },
@@ -147,7 +142,7 @@ TEST(ViewerTeamProjectPreviewMetadata, ReadsTheCardAndRefusesMismatches)
              row["preview"] = preview;
          }, QStringLiteral("Cloud preview contains invalid or foreign metadata.") },
     };
-    for (const Case &row : cases) {
+    for (const AnswerChange &row : cases) {
         SCOPED_TRACE(row.what);
         Json json = Json::object();
         json["project"] = sharedProjectRow();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cloud_await.h"
+#include "teams/viewer_team_exception.h"
+
+#include <optional>
+
+namespace korvane::testing {
+
+// The kind of the team failure `future` ends with, or none when it succeeds.
+template <typename T>
+std::optional<ViewerTeamFailure> teamFailureOf(QFuture<T> future)
+{
+    try {
+        await(future);
+    } catch (const ViewerTeamException &failure) {
+        return failure.failure();
+    }
+    return std::nullopt;
+}
+
+} // namespace korvane::testing
