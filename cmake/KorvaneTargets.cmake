@@ -56,6 +56,16 @@ if(KORVANE_TESTS_RUN_ELSEWHERE)
     file(STRINGS ${KORVANE_TESTS_RUN_ELSEWHERE} KORVANE_TESTS_ELSEWHERE)
 endif()
 
+# Compiles a test program's sources together; for the programs declared with add_executable
+# too (the end-to-end ones, which ctest runs as one test each).
+function(korvane_unity_test_program target)
+    if(KORVANE_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+        # A fixture in an anonymous namespace of a source the unity file includes is fine here.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [PAINT] [NO_QT] [AUTOMOC])
 # GUI tests get a QApplication (and are left out of the sanitizer build), PAINT tests a
 # QGuiApplication for pixmaps (kept in it), others a QCoreApplication; NO_QT tests use
@@ -73,11 +83,7 @@ function(korvane_add_test)
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
-    if(KORVANE_UNITY_TESTS)
-        set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON)
-        # A fixture in an anonymous namespace of a source the unity file includes is fine here.
-        target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
-    endif()
+    korvane_unity_test_program(${ARG_NAME})
     # The test programs' own code needs no speed (the libraries they check keep theirs), and
     # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
     target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)
