@@ -4,10 +4,14 @@
 #include "../cloud/cloud_client_machine.h"
 #include "../cloud/cloud_team_failures.h"
 #include "base/sha256.h"
+#include "segments/gateway_segment_store.h"
+#include "segments/segmented_revision_writer.h"
+#include "support/package_fixture.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "teams/viewer_cloud_shared_projects.h"
 #include "teams/viewer_team_exception.h"
 #include "teams/viewer_team_service.h"
+#include "transfer/korvane_segmented_revision.h"
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include <QBuffer>
@@ -15,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +270,32 @@ TEST(TeamSharedProjectsEndToEnd, TheCardPictureIsTheOwnersCardImageOrNone)
     // Complete bytes whose SHA-256 is not the recorded one.
     selectCard(QString(64, u'a'));
     EXPECT_EQ(teamFailureOf(machine.shared.loadSharedProjectPreview(shared)), ViewerTeamFailure::invalidData);
+}
+
+TEST(TeamSharedProjectsEndToEnd, ASegmentedProjectOfAnotherOwnerOpens)
+{
+    SharingMachine machine;
+    useSegmentTransfer(machine.downloads);
+    QTemporaryDir folder;
+    server::GatewaySegmentStore store { server::GatewayEndpoint { machine.server.url(),
+                                            machine.server.publishableKey(), machine.server.sslConfiguration() },
+        machine.ownerBearer };
+    server::SegmentedRevisionRequest request;
+    request.packageFile = PackageFixture::sample(2, 8 * 1024).writeTo(folder.filePath(QStringLiteral("hisa.korvane")));
+    request.ownerId = machine.ownerId;
+    request.projectId = QStringLiteral("hisa");
+    request.projectName = QStringLiteral("Hiša");
+    request.projectUpdatedAt = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
+    request.writerDeviceId = QStringLiteral("viewer-3f0c2b9e-8d1a-4c57-9e2b-5a7d6c4e1f08");
+    server::writeSegmentedRevision(request, store);
+
+    const std::shared_ptr<ViewerTeamOpenedProject> opened = machine.open();
+    EXPECT_TRUE(opened->project().backup.isMultipart());
+    QFile written(opened->packagePath());
+    QFile original(request.packageFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), original.readAll());
+    await(opened->dispose());
 }
 
 } // namespace korvane::team_shared_projects_end_to_end_test
