@@ -39,7 +39,7 @@ constexpr double kMarkerLetterSize = 18;
 
 const QString kReviewRequestPrefix = QStringLiteral("review-request-");
 
-QColor withAlpha(QColor color, double alpha)
+QColor colorWithOpacity(QColor color, double alpha)
 {
     color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
     return color;
@@ -179,7 +179,7 @@ bool SketchDocumentPainter::showUnits() const
 QColor SketchDocumentPainter::elementColor(const SketchLayer &layer, bool selected) const
 {
     const QColor color = selected ? sketchSelectionColor() : sketchLayerColorValue(layer);
-    return withAlpha(color, layer.opacity);
+    return colorWithOpacity(color, layer.opacity);
 }
 
 QColor SketchDocumentPainter::lineColor(
@@ -196,7 +196,7 @@ QColor SketchDocumentPainter::lineColor(
     } else {
         color = sketchLineColorValue(line.color);
     }
-    return withAlpha(color, layer.opacity);
+    return colorWithOpacity(color, layer.opacity);
 }
 
 void SketchDocumentPainter::drawLine(SketchCanvas &canvas, const MeasurementLine &line,
@@ -329,7 +329,7 @@ void SketchDocumentPainter::drawArea(
         }
     }
     path.closeSubpath();
-    canvas.fillPath(path, withAlpha(color, kAreaFillAlpha));
+    canvas.fillPath(path, colorWithOpacity(color, kAreaFillAlpha));
     canvas.strokePath(path, StrokeStyle{ color, (selected ? 4 : 3) * s });
     drawLabel(canvas, sum / double(area.points.size()), viewerAreaLabel(area, showUnits()), color,
         kAreaLabelFontSize);
@@ -392,7 +392,7 @@ void SketchDocumentPainter::drawDrafts(SketchCanvas &canvas) const
     // A valid document always has a layer; the guard keeps a broken one from throwing.
     if (m_options.draftStart && m_options.draftEnd && !m_document.layers.empty()) {
         const SketchLayer &layer = m_document.activeLayer();
-        const QColor color = withAlpha(sketchLayerColorValue(layer), layer.opacity);
+        const QColor color = colorWithOpacity(sketchLayerColorValue(layer), layer.opacity);
         const QPointF start = offsetFor(*m_options.draftStart);
         const QPointF end = offsetFor(*m_options.draftEnd);
         const SketchLineVisualStyle style = m_document.lineVisualStyle;
@@ -446,10 +446,10 @@ QRectF SketchDocumentPainter::drawLaidOutLabel(SketchCanvas &canvas, const QPoin
     const double radius = m.labelRadius * m_scale;
     // The border keeps the element's colour so a dimmed label still shows whose it is.
     canvas.fillAndStrokeRoundedRect(box, radius,
-        withAlpha(sketchLabelFillColor(), m.labelBackgroundOpacity * opacity),
+        colorWithOpacity(sketchLabelFillColor(), m.labelBackgroundOpacity * opacity),
         StrokeStyle{ color, m.labelBorderWidth * m_scale });
     canvas.drawText(text, box.center() - QPointF(text.width / 2, text.height / 2),
-        withAlpha(Qt::white, opacity));
+        colorWithOpacity(Qt::white, opacity));
     return box;
 }
 
