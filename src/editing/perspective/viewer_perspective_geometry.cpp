@@ -22,7 +22,7 @@ constexpr double kCollapsedSquaredLength = 1e-8;
 constexpr double kAlignedAlready = 1e-7;
 constexpr double kGuideUnmoved = 1e-8;
 constexpr double kMinimumLinePixels = 1;
-constexpr double kMinimumGuidePixels = 2;
+constexpr double kMinimumGeometryGuidePixels = 2;
 
 const std::array<QPointF, 4> kUnitSquare{ QPointF(0, 0), QPointF(1, 0), QPointF(1, 1),
     QPointF(0, 1) };
@@ -55,7 +55,8 @@ double movement(
         + std::abs(end.x - line.end.x) + std::abs(end.y - line.end.y);
 }
 
-double pixelDistance(const NormalizedPoint &p, const NormalizedPoint &q, int width, int height)
+double normalizedPixelDistance(
+    const NormalizedPoint &p, const NormalizedPoint &q, int width, int height)
 {
     return std::hypot((p.x - q.x) * width, (p.y - q.y) * height);
 }
@@ -219,11 +220,13 @@ MeasurementDocument ViewerPerspectiveGeometry::alignKorvanes(const MeasurementDo
         throw FormatException(QStringLiteral("Velikost fotografije ni veljavna."));
     }
     const auto &[topLeft, topRight, bottomRight, bottomLeft] = m_corners;
-    const double planeWidth = (pixelDistance(topLeft, topRight, imageWidth, imageHeight)
-                                  + pixelDistance(bottomLeft, bottomRight, imageWidth, imageHeight))
+    const double planeWidth =
+        (normalizedPixelDistance(topLeft, topRight, imageWidth, imageHeight)
+            + normalizedPixelDistance(bottomLeft, bottomRight, imageWidth, imageHeight))
         / 2;
-    const double planeHeight = (pixelDistance(topLeft, bottomLeft, imageWidth, imageHeight)
-                                   + pixelDistance(topRight, bottomRight, imageWidth, imageHeight))
+    const double planeHeight =
+        (normalizedPixelDistance(topLeft, bottomLeft, imageWidth, imageHeight)
+            + normalizedPixelDistance(topRight, bottomRight, imageWidth, imageHeight))
         / 2;
 
     AlignedLines aligned(document);
@@ -296,7 +299,7 @@ MeasurementDocument ViewerPerspectiveGeometry::alignToEdgeGuides(
         double gy = (guide->end.y - guide->start.y) * height;
         const double lineLength = std::hypot(dx, dy);
         const double guideLength = std::hypot(gx, gy);
-        if (lineLength < kMinimumLinePixels || guideLength < kMinimumGuidePixels) {
+        if (lineLength < kMinimumLinePixels || guideLength < kMinimumGeometryGuidePixels) {
             continue;
         }
         if (dx * gx + dy * gy < 0) {
