@@ -27,7 +27,13 @@ ViewerTeamOpenedProject::ViewerTeamOpenedProject(ViewerTeamSharedProject project
 {
 }
 
-ViewerTeamOpenedProject::~ViewerTeamOpenedProject() = default;
+ViewerTeamOpenedProject::~ViewerTeamOpenedProject()
+{
+    // A project dropped without closing its tab still leaves no download behind.
+    if (!isDisposed()) {
+        dispose();
+    }
+}
 
 bool isSameOpenedRevision(const ViewerCloudBackup &kept, const ViewerCloudBackup &fresh)
 {

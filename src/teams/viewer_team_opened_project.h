@@ -12,8 +12,8 @@ namespace korvane {
 
 // A team-shared project opened read-only: the shared project as last validated and its
 // verified download, a package file in a temporary folder of its own. The tab that shows it
-// owns it and disposes it when the tab closes; the clean-up runs once, however often dispose
-// is called, and every call gives its one result.
+// owns it and disposes it when the tab closes (or, failing that, when it is destroyed); the
+// clean-up runs once, however often dispose is called, and every call gives its one result.
 class ViewerTeamOpenedProject
 {
 public:

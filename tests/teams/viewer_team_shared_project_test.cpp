@@ -115,6 +115,14 @@ TEST(ViewerTeamOpenedProject, CleansUpOnceAndKeepsOnlyTheSameRevision)
     opened.dispose().waitForFinished();
     opened.dispose().waitForFinished();
     EXPECT_EQ(cleanUps, 1);
+
+    // Dropped without a dispose, a project still cleans up once.
+    int droppedCleanUps = 0;
+    std::make_unique<ViewerTeamOpenedProject>(shared, QString(), QString(), [&droppedCleanUps] {
+        ++droppedCleanUps;
+        return QtFuture::makeReadyFuture();
+    }).reset();
+    EXPECT_EQ(droppedCleanUps, 1);
     EXPECT_EQ(outcomeOf([&] { opened.updateValidatedProjectMetadata(renamed); }),
         ViewerTeamException(ViewerTeamFailure::conflict).message());
 }
