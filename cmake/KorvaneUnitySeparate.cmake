@@ -5,9 +5,6 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/cloud/library/viewer_cloud_card_image.cpp
     src/cloud/library/viewer_cloud_library.cpp
     src/cloud/previews/viewer_cloud_card_images.cpp
-    src/library/viewer_capture_move_destination_dialog.cpp
-    src/library/viewer_grid_folder_element.cpp
-    src/library/viewer_project_grid.cpp
     src/shell/dialogs/viewer_about_dialog.cpp
     src/shell/dialogs/viewer_settings_dialog.cpp
     src/shell/tabs/page_file_opener.cpp

@@ -23,7 +23,7 @@ namespace korvane {
 
 namespace {
 
-constexpr char16_t kMoveGlyph = 0xe675; // drive_file_move
+constexpr char16_t kDestinationMoveGlyph = 0xe675; // drive_file_move
 constexpr int kDialogWidth = 620;
 
 void clearLayout(QVBoxLayout *layout)
@@ -391,7 +391,7 @@ ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent, ViewerCaptu
     auto *form = new ViewerCaptureMoveDestinationForm(std::move(inputs), result.confirm());
     ViewerModalDialog::Options options;
     options.title = QStringLiteral("Premakni fotografije v projekt");
-    options.icon = kMoveGlyph;
+    options.icon = kDestinationMoveGlyph;
     options.body = form;
     options.actions = { form->cancelButton(), form->confirmButton() };
     options.maxWidth = kDialogWidth;

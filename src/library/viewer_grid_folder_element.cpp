@@ -19,13 +19,13 @@ namespace korvane {
 
 namespace {
 
-constexpr qreal kRadius = 12;
+constexpr qreal kFolderRadius = 12;
 constexpr int kCardInset = 14;
 constexpr int kRowInset = 12;
-constexpr qreal kDraggedOpacity = 0.35;
+constexpr qreal kFolderDraggedOpacity = 0.35;
 constexpr char16_t kMoreGlyph = 0xe5d3; // Material "more_horiz"
-constexpr char16_t kExpandLess = 0xe5ce;
-constexpr char16_t kExpandMore = 0xe5cf;
+constexpr char16_t kFolderExpandLess = 0xe5ce;
+constexpr char16_t kFolderExpandMore = 0xe5cf;
 
 QString countText(int count)
 {
@@ -45,7 +45,7 @@ ViewerGridFolderElement::ViewerGridFolderElement(ViewerGridElementHost *host, Ki
               .dragStarted = [this](QPoint, QPoint globalPos) { m_host->beginFolderDrag(m_id, globalPos); },
               .secondaryClicked = [this](QPoint windowPos) { m_host->openFolderMenu(m_id, windowPos); } })
 {
-    setRadius(kRadius);
+    setRadius(kFolderRadius);
     setFocusPolicy(Qt::StrongFocus);
     makeControls();
     if (kind == Kind::row) {
@@ -119,7 +119,7 @@ QWidget *ViewerGridFolderElement::buildRow(const ViewerGridFolder &node)
     m_chevron = new QLabel;
     m_chevron->setFont(materialIconFont(20));
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_chevron->setText(QString(QChar(kExpandMore)));
+    m_chevron->setText(QString(QChar(kFolderExpandMore)));
     row->addWidget(m_chevron);
     return content;
 }
@@ -166,9 +166,9 @@ void ViewerGridFolderElement::setState(const ViewerGridFolderState &state)
     m_check->setEnabled(state.enabled && state.checkEnabled);
     m_menu->setMenuEnabled(state.enabled);
     if (m_chevron) {
-        m_chevron->setText(QString(QChar(state.expanded ? kExpandLess : kExpandMore)));
+        m_chevron->setText(QString(QChar(state.expanded ? kFolderExpandLess : kFolderExpandMore)));
     }
-    setFillOpacity(state.dragging ? std::optional<qreal>(kDraggedOpacity) : std::nullopt);
+    setFillOpacity(state.dragging ? std::optional<qreal>(kFolderDraggedOpacity) : std::nullopt);
     setEmphasized(hasFocus());
 }
 

@@ -32,13 +32,13 @@ namespace korvane {
 namespace {
 
 constexpr qreal kPlateRadius = 20;
-constexpr int kSideMargin = 16;
+constexpr int kGridSideMargin = 16;
 constexpr int kRowBottom = 12;
 constexpr int kCardMaximumWidth = 280;
 constexpr int kCardGap = 14;
 constexpr qreal kCardAspect = 1.35;
 constexpr qreal kDragSourceOpacity = 0.28;
-constexpr qreal kDraggedOpacity = 0.42;
+constexpr qreal kGridDraggedOpacity = 0.42;
 constexpr char16_t kLayersGlyph = 0xe53b; // layers
 constexpr char16_t kBackGlyph = 0xe5c4; // arrow_back
 constexpr char16_t kFileMoveGlyph = 0xe675; // drive_file_move
@@ -61,10 +61,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        return placeViewerGridTiles(m_cards.size(), std::max(1, width - 2 * kSideMargin),
+        return placeViewerGridTiles(m_cards.size(), std::max(1, width - 2 * kGridSideMargin),
                    kCardMaximumWidth, kCardGap, kCardAspect)
                    .height
-            + kSideMargin;
+            + kGridSideMargin;
     }
     QSize sizeHint() const override { return { 600, heightForWidth(600) }; }
 
@@ -76,9 +76,9 @@ protected:
             setFixedHeight(heightForWidth(width()));
         }
         const ViewerGridTilePlacement placement = placeViewerGridTiles(m_cards.size(),
-            std::max(1, width() - 2 * kSideMargin), kCardMaximumWidth, kCardGap, kCardAspect);
+            std::max(1, width() - 2 * kGridSideMargin), kCardMaximumWidth, kCardGap, kCardAspect);
         for (qsizetype i = 0; i < m_cards.size(); ++i) {
-            m_cards[i]->setGeometry(placement.boxes[i].translated(kSideMargin, 0));
+            m_cards[i]->setGeometry(placement.boxes[i].translated(kGridSideMargin, 0));
         }
     }
 
@@ -393,13 +393,14 @@ void ViewerProjectGrid::addFloorSections(
             heading->setEnabled(!m_inputs.busy);
             const KorvaneFloorLevel shown = *level;
             connect(heading, &QPushButton::clicked, this, [this, shown] { openFloorPlan(shown); });
-            column->addWidget(withMargins(heading, kSideMargin, kSideMargin, 4), 0, Qt::AlignLeft);
+            column->addWidget(
+                withMargins(heading, kGridSideMargin, kGridSideMargin, 4), 0, Qt::AlignLeft);
         } else if (!levels.isEmpty()) {
             auto *heading = new QLabel(QStringLiteral("Drugi prostori"));
             QPalette palette = heading->palette();
             palette.setColor(QPalette::WindowText, theme.colorScheme.primary);
             heading->setPalette(palette);
-            column->addWidget(withMargins(heading, kSideMargin + 8, kSideMargin, 8));
+            column->addWidget(withMargins(heading, kGridSideMargin + 8, kGridSideMargin, 8));
         }
         if (cards) {
             if (!members.isEmpty()) {
@@ -470,8 +471,8 @@ void ViewerProjectGrid::addFolderRow(QVBoxLayout *column, const ViewerGridFolder
         return;
     }
     path.append(node.folder.name);
-    column->addWidget(withMargins(folderElement(node, false, path), kSideMargin + viewerGridIndent(depth) - 3,
-        kSideMargin - 3, kRowBottom - 3));
+    column->addWidget(withMargins(folderElement(node, false, path),
+        kGridSideMargin + viewerGridIndent(depth) - 3, kGridSideMargin - 3, kRowBottom - 3));
     if (!m_expanded.contains(node.folder.id)) {
         return;
     }
@@ -500,9 +501,10 @@ void ViewerProjectGrid::addCaptureGrid(QVBoxLayout *column, const QList<ViewerCa
         const bool highlighted = m_selection.contains(id)
             || (!m_selection.isActive() && m_inputs.currentCapture
                 && m_inputs.currentCapture->capture.id == id);
-        const qreal opacity = id == m_dragSourceId && m_draggingCaptureIds.contains(id) ? kDragSourceOpacity
-            : m_draggingCaptureIds.contains(id)                                         ? kDraggedOpacity
-                                                                                        : 1.0;
+        const qreal opacity = id == m_dragSourceId && m_draggingCaptureIds.contains(id)
+            ? kDragSourceOpacity
+            : m_draggingCaptureIds.contains(id) ? kGridDraggedOpacity
+                                                : 1.0;
         return ViewerGridTileState{ .highlighted = highlighted,
             .selectionMode = m_selection.isActive(),
             .enabled = !m_inputs.busy,
@@ -551,7 +553,8 @@ void ViewerProjectGrid::addParentRow(QVBoxLayout *column, const ViewerGridFolder
             .onAccept = [this, destination](const ViewerGridDragData &data) { dropContents(data, destination); } },
         row);
     target->setObjectName(QStringLiteral("viewer-grid-drop-parent"));
-    column->addWidget(withMargins(target, kSideMargin - 3, kSideMargin - 3, kRowBottom - 3));
+    column->addWidget(
+        withMargins(target, kGridSideMargin - 3, kGridSideMargin - 3, kRowBottom - 3));
 }
 
 void ViewerProjectGrid::refreshStates()
