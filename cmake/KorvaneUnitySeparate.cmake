@@ -5,10 +5,6 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/cloud/library/viewer_cloud_card_image.cpp
     src/cloud/library/viewer_cloud_library.cpp
     src/cloud/previews/viewer_cloud_card_images.cpp
-    src/shell/dialogs/viewer_about_dialog.cpp
-    src/shell/dialogs/viewer_settings_dialog.cpp
-    src/shell/tabs/page_file_opener.cpp
-    src/shell/tree/floor_level_overview.cpp
     src/workspace/composition/workspace_tonal_button.cpp
     src/workspace/export/project_report.cpp
     src/workspace/placement/floor_plan_photo_chooser.cpp

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal kMaxWidth = 580;
+constexpr qreal kAboutMaxWidth = 580;
 constexpr int kLabelColumnWidth = 150;
 constexpr int kShortCommitLength = 12;
 
@@ -230,7 +230,7 @@ ViewerModalDialog::Options ViewerAboutDialog::optionsFor(
     options.leading = parts.brandMark;
     options.body = parts.body;
     options.actions = { parts.copy, parts.check };
-    options.maxWidth = kMaxWidth;
+    options.maxWidth = kAboutMaxWidth;
     return options;
 }
 

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kBodyWidth = 520;
-constexpr qreal kMaxWidth = 620;
+constexpr qreal kSettingsMaxWidth = 620;
 constexpr ViewerCaptureSort kCaptureSorts[] = { ViewerCaptureSort::packageOrder,
     ViewerCaptureSort::capturedNewestFirst, ViewerCaptureSort::capturedOldestFirst,
     ViewerCaptureSort::nameAscending, ViewerCaptureSort::nameDescending };
@@ -190,7 +190,7 @@ ViewerModalDialog::Options ViewerSettingsDialog::optionsFor(const Parts &parts)
     options.icon = dialogGlyphs::settings;
     options.body = parts.body;
     options.actions = { parts.reset, parts.cancel, parts.save };
-    options.maxWidth = kMaxWidth;
+    options.maxWidth = kSettingsMaxWidth;
     return options;
 }
 

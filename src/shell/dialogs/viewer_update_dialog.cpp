@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal kMaxWidth = 540;
+constexpr qreal kUpdateMaxWidth = 540;
 
 QLabel *wrappedLabel(const QString &text)
 {
@@ -140,7 +140,7 @@ ViewerModalDialog::Options ViewerUpdateDialog::optionsFor(
         options.actions.append(parts.later);
     }
     options.actions.append(parts.now);
-    options.maxWidth = kMaxWidth;
+    options.maxWidth = kUpdateMaxWidth;
     options.showClose = !update.isMandatory();
     options.barrierDismissible = !update.isMandatory();
     return options;

@@ -34,7 +34,7 @@ QString unsupportedText()
     return QStringLiteral("Vrsta datoteke ni podprta. Uporabi .korvane, JPG, PNG ali WebP.");
 }
 
-QFuture<void> readyFuture()
+QFuture<void> readyOpenFuture()
 {
     return QtFuture::makeReadyFuture();
 }
@@ -84,7 +84,7 @@ QFuture<void> PageFileOpener::openPath(const QString &path, const PageOpenReques
     for (qsizetype i = 0; i < tabs.size(); ++i) {
         if (policy.identity(tabs.at(i)->path) == identity) {
             m_sessions.activateSession(int(i));
-            return readyFuture();
+            return readyOpenFuture();
         }
     }
     if (isKorvanePath(path)) {
@@ -96,7 +96,7 @@ QFuture<void> PageFileOpener::openPath(const QString &path, const PageOpenReques
     if (m_page.liveness().isActive()) {
         m_page.status().setStatus(unsupportedText(), true);
     }
-    return readyFuture();
+    return readyOpenFuture();
 }
 
 QFuture<void> PageFileOpener::openKorvanePath(const QString &absolutePath,
@@ -104,7 +104,7 @@ QFuture<void> PageFileOpener::openKorvanePath(const QString &absolutePath,
 {
     PageStatus &status = m_page.status();
     if (status.isBusy()) {
-        return readyFuture();
+        return readyOpenFuture();
     }
     m_sessions.saveActiveSession();
     m_page.tabs().view().selectedSpaceId.reset();
@@ -249,7 +249,7 @@ void PageFileOpener::continueAfterLinkedStructure(const std::shared_ptr<KorvaneO
         const std::optional<ViewerCapture> initial =
             selectInitialProjectCapture(candidates, package->folders);
         PageWorkspaceHooks &workspace = m_page.workspace();
-        QFuture<void> selecting = readyFuture();
+        QFuture<void> selecting = readyOpenFuture();
         if (workspace.isUnorganizedPackage()) {
             workspace.showUnorganizedGrid();
         } else if (initial) {
@@ -273,7 +273,8 @@ void PageFileOpener::restoreDraft(const std::shared_ptr<KorvaneOpening> &opening
                 tab = candidate;
             }
         }
-        QFuture<void> restoring = tab ? m_page.cloudSync().restoreSessionDraft(tab) : readyFuture();
+        QFuture<void> restoring =
+            tab ? m_page.cloudSync().restoreSessionDraft(tab) : readyOpenFuture();
         continueStep<void>(
             restoring,
             [self, opening](std::monostate) {
@@ -342,7 +343,7 @@ QFuture<void> PageFileOpener::openImagePath(const QString &absolutePath)
 {
     PageStatus &status = m_page.status();
     if (status.isBusy()) {
-        return readyFuture();
+        return readyOpenFuture();
     }
     m_sessions.saveActiveSession();
     status.setBusy(true);

@@ -24,7 +24,7 @@ namespace {
 constexpr int kEntryGap = 4;
 constexpr int kPaddingLeft = 12;
 constexpr int kPaddingRight = 4;
-constexpr int kIconSize = 17;
+constexpr int kTabIconSize = 17;
 constexpr int kIconGap = 8;
 constexpr int kDotGap = 6;
 constexpr int kDotSize = 7;
@@ -75,7 +75,7 @@ QAccessibleInterface *tabEntryAccessible(const QString &, QObject *object)
     return nullptr;
 }
 
-void installAccessibleFactory()
+void installTabAccessibleFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(tabEntryAccessible);
@@ -264,7 +264,7 @@ QSize ViewerWorkspaceTabs::minimumSizeHint() const
 ViewerWorkspaceTabEntry::ViewerWorkspaceTabEntry(QWidget *parent)
     : QWidget(parent)
 {
-    installAccessibleFactory();
+    installTabAccessibleFactory();
     setObjectName(QStringLiteral("viewer-workspace-tab"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -308,7 +308,7 @@ QString ViewerWorkspaceTabEntry::accessibleLabel() const
 QSize ViewerWorkspaceTabEntry::sizeHint() const
 {
     const QFontMetrics metrics(titleFont(font(), m_selected));
-    int natural = kPaddingLeft + kIconSize + kIconGap + metrics.horizontalAdvance(m_tab.title)
+    int natural = kPaddingLeft + kTabIconSize + kIconGap + metrics.horizontalAdvance(m_tab.title)
         + kCloseWidth + kPaddingRight;
     if (m_tab.dirty) {
         natural += kDotGap + kDotSize;
@@ -318,7 +318,7 @@ QSize ViewerWorkspaceTabEntry::sizeHint() const
 
 QRect ViewerWorkspaceTabEntry::titleRect() const
 {
-    const int left = kPaddingLeft + kIconSize + kIconGap;
+    const int left = kPaddingLeft + kTabIconSize + kIconGap;
     int right = width() - kPaddingRight - kCloseWidth;
     if (m_tab.dirty) {
         right -= kDotGap + kDotSize;
@@ -361,8 +361,8 @@ void ViewerWorkspaceTabEntry::paintEvent(QPaintEvent *)
 
     const QColor iconColor = m_selected ? colors.primary : colors.onSurfaceVariant;
     paintMaterialIcon(painter,
-        QRectF(kPaddingLeft, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
-        m_tab.project ? kFolderGlyph : kImageGlyph, kIconSize, iconColor);
+        QRectF(kPaddingLeft, (height() - kTabIconSize) / 2.0, kTabIconSize, kTabIconSize),
+        m_tab.project ? kFolderGlyph : kImageGlyph, kTabIconSize, iconColor);
 
     const QRect title = titleRect();
     const QFont font = titleFont(this->font(), m_selected);

@@ -4,7 +4,7 @@ namespace korvane {
 
 namespace {
 
-std::optional<ViewerCapture> earliestCapture(const QList<ViewerCapture> &captures)
+std::optional<ViewerCapture> earliestCaptureIfAny(const QList<ViewerCapture> &captures)
 {
     const ViewerCapture *earliest = nullptr;
     for (const ViewerCapture &entry : captures) {
@@ -58,7 +58,7 @@ std::optional<ViewerCapture> selectFloorLevelOverviewCapture(const QList<ViewerC
         }
     }
     if (!floorPlans.isEmpty()) {
-        return earliestCapture(floorPlans);
+        return earliestCaptureIfAny(floorPlans);
     }
     QList<ViewerCapture> hubs;
     QSet<QString> targets;
@@ -70,7 +70,7 @@ std::optional<ViewerCapture> selectFloorLevelOverviewCapture(const QList<ViewerC
         }
     }
     if (hubs.isEmpty()) {
-        return earliestCapture(candidates);
+        return earliestCaptureIfAny(candidates);
     }
     QList<ViewerCapture> untargeted;
     for (const ViewerCapture &hub : hubs) {
@@ -78,7 +78,7 @@ std::optional<ViewerCapture> selectFloorLevelOverviewCapture(const QList<ViewerC
             untargeted.append(hub);
         }
     }
-    return earliestCapture(untargeted.isEmpty() ? hubs : untargeted);
+    return earliestCaptureIfAny(untargeted.isEmpty() ? hubs : untargeted);
 }
 
 } // namespace korvane

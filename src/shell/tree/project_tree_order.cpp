@@ -8,7 +8,7 @@ namespace korvane {
 
 namespace {
 
-int sign(qint64 value)
+int orderSign(qint64 value)
 {
     return (value > 0) - (value < 0);
 }
@@ -50,7 +50,7 @@ ProjectTreeOrder::ProjectTreeOrder(const ViewerProjectPackage &package, ViewerCa
 
 int ProjectTreeOrder::compareSpaces(const KorvaneSpace &a, const KorvaneSpace &b)
 {
-    if (const int byOrder = sign(a.sortOrder - b.sortOrder)) {
+    if (const int byOrder = orderSign(a.sortOrder - b.sortOrder)) {
         return byOrder;
     }
     return a.name.toLower().compare(b.name.toLower());
@@ -77,8 +77,8 @@ int ProjectTreeOrder::compareSpacesForView(const KorvaneSpace &a, const KorvaneS
             const qint64 aMicros = timeA->microsecondsSinceEpoch;
             const qint64 bMicros = timeB->microsecondsSinceEpoch;
             const int byTime = m_sort == ViewerCaptureSort::capturedNewestFirst
-                ? sign(bMicros - aMicros)
-                : sign(aMicros - bMicros);
+                ? orderSign(bMicros - aMicros)
+                : orderSign(aMicros - bMicros);
             if (byTime) {
                 return byTime;
             }
@@ -117,7 +117,7 @@ int ProjectTreeOrder::compareFolders(const KorvaneFolder &a, const KorvaneFolder
         return a.structureManaged ? -1 : 1;
     }
     if (a.structureManaged) {
-        return sign(a.sortOrder - b.sortOrder);
+        return orderSign(a.sortOrder - b.sortOrder);
     }
     return ViewerCaptureSortLabel::compare(
         m_sort, a, b, [](const KorvaneFolder &f) { return f.createdAt; },
@@ -203,7 +203,7 @@ QList<KorvaneSpace> ProjectTreeOrder::promotedSpacesForFolder(
         }
     }
     sortBy(promoted, [](const KorvaneSpace &a, const KorvaneSpace &b) {
-        if (const int byTime = sign(a.createdAt.microsecondsSinceEpoch
+        if (const int byTime = orderSign(a.createdAt.microsecondsSinceEpoch
                 - b.createdAt.microsecondsSinceEpoch)) {
             return byTime;
         }
@@ -216,7 +216,7 @@ QList<KorvaneFloorLevel> ProjectTreeOrder::floorLevels() const
 {
     QList<KorvaneFloorLevel> levels = m_package.project.floorLevels;
     sortBy(levels, [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) {
-        if (const int byOrder = sign(a.sortOrder - b.sortOrder)) {
+        if (const int byOrder = orderSign(a.sortOrder - b.sortOrder)) {
             return byOrder;
         }
         return a.name.toLower().compare(b.name.toLower());

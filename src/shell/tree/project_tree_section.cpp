@@ -21,7 +21,7 @@ namespace korvane {
 namespace {
 
 constexpr int kTitleRowHeight = 42;
-constexpr int kIconSize = 16;
+constexpr int kSectionIconSize = 16;
 
 } // namespace
 
@@ -30,7 +30,7 @@ ProjectTreeSectionLabel *ProjectTreeSectionLabel::room(const QString &text, int 
 {
     ViewerRoomIconOptions options;
     options.roomName = text;
-    options.size = kIconSize;
+    options.size = kSectionIconSize;
     options.iconKey = iconKey;
     options.iconSvg = iconSvg;
     return new ProjectTreeSectionLabel(text, new ViewerRoomIcon(options), depth);
@@ -41,7 +41,7 @@ ProjectTreeSectionLabel *ProjectTreeSectionLabel::glyph(
 {
     TarnelIconOptions options;
     options.glyph = MaterialIcon{ glyph };
-    options.size = kIconSize;
+    options.size = kSectionIconSize;
     return new ProjectTreeSectionLabel(text, new TarnelIcon(options), depth);
 }
 
@@ -55,12 +55,12 @@ ProjectTreeSectionLabel::ProjectTreeSectionLabel(const QString &text, QWidget *i
     setMinimumHeight(kTitleRowHeight);
     m_icon->setParent(this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_icon->resize(kIconSize, kIconSize);
+    m_icon->resize(kSectionIconSize, kSectionIconSize);
 }
 
 void ProjectTreeSectionLabel::resizeEvent(QResizeEvent *)
 {
-    m_icon->move((width() - kIconSize) / 2, 5);
+    m_icon->move((width() - kSectionIconSize) / 2, 5);
 }
 
 void ProjectTreeSectionLabel::paintEvent(QPaintEvent *)

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The manifest format this app reads.
-constexpr qint64 kSchemaVersion = 1;
+constexpr qint64 kManifestSchemaVersion = 1;
 const QString kDefaultMessage = u"Namesti najnovejšo različico Korvane Vovirovu."_s;
 
 const QRegularExpression &versionPattern()
@@ -140,7 +140,7 @@ ViewerUpdateCheckResult ViewerUpdateOrigin::parseManifest(
     const std::optional<qint64> length = integerOf(manifest, "length");
     const QString message = textOf(manifest, "message");
 
-    const bool valid = schemaVersion == kSchemaVersion && textOf(manifest, "appId") == appId
+    const bool valid = schemaVersion == kManifestSchemaVersion && textOf(manifest, "appId") == appId
         && manifestChannel == channel.toUpper() && versionPattern().match(latestVersion).hasMatch()
         && latestBuild && *latestBuild > 0 && fitsBuildNumber(*latestBuild) && minimumBuild
         && *minimumBuild >= 0 && *minimumBuild <= *latestBuild

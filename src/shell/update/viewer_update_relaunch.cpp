@@ -32,7 +32,7 @@ const QRegularExpression &relaunchNamePattern()
 }
 
 // The text after the last slash of either kind.
-QString fileNameOf(const QString &path)
+QString relaunchFileNameOf(const QString &path)
 {
     return path.mid(qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
 }
@@ -137,7 +137,7 @@ QStringList ViewerUpdateService::consumeRelaunchPaths()
         }
         const QString path = m_options.pathPolicy.absolute(value, m_options.workingDir);
         if (!isDirectChild(path, m_options.updateFolder())
-            || !relaunchNamePattern().match(fileNameOf(path)).hasMatch()) {
+            || !relaunchNamePattern().match(relaunchFileNameOf(path)).hasMatch()) {
             return {};
         }
         QFile file(path);
