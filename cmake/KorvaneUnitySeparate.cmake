@@ -5,10 +5,4 @@ set(KORVANE_UNITY_SEPARATE_SOURCES
     src/cloud/library/viewer_cloud_card_image.cpp
     src/cloud/library/viewer_cloud_library.cpp
     src/cloud/previews/viewer_cloud_card_images.cpp
-    src/workspace/composition/workspace_tonal_button.cpp
-    src/workspace/export/project_report.cpp
-    src/workspace/placement/floor_plan_photo_chooser.cpp
-    src/workspace/placement/text_placement_dialog.cpp
-    src/workspace/structure/floor_level_manager_dialog.cpp
-    src/workspace/structure/structure_question_dialog.cpp
 )

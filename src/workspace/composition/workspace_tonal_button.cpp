@@ -10,7 +10,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int s_iconSize = 20;
+constexpr int s_tonalIconSize = 20;
 constexpr int s_buttonHeight = 40;
 constexpr int s_buttonPaddingX = 16;
 constexpr int s_iconGap = 8;
@@ -31,7 +31,7 @@ WorkspaceTonalButton::WorkspaceTonalButton(char16_t glyph, const QString &text, 
 QSize WorkspaceTonalButton::sizeHint() const
 {
     const int textWidth = fontMetrics().horizontalAdvance(text());
-    return { s_buttonPaddingX * 2 + s_iconSize + s_iconGap + textWidth, s_buttonHeight };
+    return { s_buttonPaddingX * 2 + s_tonalIconSize + s_iconGap + textWidth, s_buttonHeight };
 }
 
 void WorkspaceTonalButton::paintEvent(QPaintEvent *)
@@ -55,8 +55,9 @@ void WorkspaceTonalButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QRectF icon(s_buttonPaddingX, (height() - s_iconSize) / 2.0, s_iconSize, s_iconSize);
-    paintMaterialIcon(painter, icon, m_glyph, s_iconSize, ink);
+    const QRectF icon(
+        s_buttonPaddingX, (height() - s_tonalIconSize) / 2.0, s_tonalIconSize, s_tonalIconSize);
+    paintMaterialIcon(painter, icon, m_glyph, s_tonalIconSize, ink);
     painter.setPen(ink);
     painter.setFont(font());
     const QRectF label(icon.right() + s_iconGap, 0, width() - icon.right() - s_iconGap, height());

@@ -23,7 +23,7 @@ const QColor kBannerText(0, 77, 64);
 const QColor kBannerFill(224, 242, 241);
 const QColor kMetricsFill(245, 245, 245);
 const QColor kMetricsBorder(224, 224, 224);
-const QColor kPictureBorder(189, 189, 189);
+const QColor kReportPictureBorder(189, 189, 189);
 
 QFont monospaceFont(double points)
 {
@@ -200,7 +200,7 @@ void addPhotoSection(ReportFlow &flow, const RenderedReportPhoto &photo, int ind
     const QByteArray png = photo.png;
     flow.add(kPictureHeight, [png](QPainter &painter, const QRectF &box) {
         painter.save();
-        painter.setPen(QPen(kPictureBorder, 0.5));
+        painter.setPen(QPen(kReportPictureBorder, 0.5));
         painter.drawRect(box);
         painter.restore();
         drawContainedImage(painter, decodeExportImage(png), box.adjusted(2, 2, -2, -2));

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDialogWidth = 620;
+constexpr int kChooserDialogWidth = 620;
 
 } // namespace
 
@@ -23,7 +23,7 @@ FloorPlanPhotoChooser::FloorPlanPhotoChooser(
             Options options;
             options.title = u"Fotografije · "_s + targetLabel;
             options.icon = editorGlyphs::photo;
-            options.maxWidth = kDialogWidth;
+            options.maxWidth = kChooserDialogWidth;
             options.body = new QWidget;
             return options;
         }(),

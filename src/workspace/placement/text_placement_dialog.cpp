@@ -14,13 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDialogWidth = 620;
+constexpr int kTextDialogWidth = 620;
 
 } // namespace
 
 TextPlacementDialog::TextPlacementDialog(QWidget *parent)
-    : TextPlacementDialog(
-        placementDialogOptions(u"Dodaj zapis"_s, editorGlyphs::textFields, kDialogWidth, u"text-placement"_s), parent)
+    : TextPlacementDialog(placementDialogOptions(u"Dodaj zapis"_s, editorGlyphs::textFields,
+                              kTextDialogWidth, u"text-placement"_s),
+        parent)
 {
     setObjectName(u"text-placement-dialog"_s);
     auto *form = new QVBoxLayout(options().body);

@@ -22,9 +22,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The frame's width and the body's least size; a long list scrolls.
-constexpr qreal kMaxWidth = 568;
-constexpr int kBodyWidth = 520;
-constexpr int kBodyHeight = 320;
+constexpr qreal kManagerMaxWidth = 568;
+constexpr int kManagerBodyWidth = 520;
+constexpr int kManagerBodyHeight = 320;
 
 QToolButton *rowButton(char16_t glyph, const QString &tooltip, const QColor &color)
 {
@@ -52,7 +52,7 @@ FloorLevelManagerDialog::FloorLevelManagerDialog(const QList<KorvaneFloorLevel> 
             Options options;
             options.title = u"Etaže projekta"_s;
             options.icon = structureGlyphs::layers;
-            options.maxWidth = kMaxWidth;
+            options.maxWidth = kManagerMaxWidth;
             options.body = new QWidget;
             auto *cancel = new QPushButton(u"Prekliči"_s);
             setViewerButtonKind(cancel, ViewerButtonKind::text);
@@ -70,7 +70,7 @@ FloorLevelManagerDialog::FloorLevelManagerDialog(const QList<KorvaneFloorLevel> 
     setObjectName(u"floor-level-manager"_s);
     const ThemeData &theme = themeOf(parent);
     QWidget *body = this->options().body;
-    body->setMinimumSize(kBodyWidth, kBodyHeight);
+    body->setMinimumSize(kManagerBodyWidth, kManagerBodyHeight);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal kMaxWidth = 520;
+constexpr qreal kQuestionMaxWidth = 520;
 
 } // namespace
 
@@ -26,7 +26,7 @@ ViewerModalDialog *createStructureQuestionDialog(const StructureQuestion &questi
     body->setWordWrap(true);
     // A wrapped label in the scrolling body asks for one line; it gets the lines it needs at
     // the frame's width (less the body's padding).
-    body->setMinimumHeight(body->heightForWidth(int(kMaxWidth) - 48));
+    body->setMinimumHeight(body->heightForWidth(int(kQuestionMaxWidth) - 48));
     auto *cancel = new QPushButton(u"Prekliči"_s);
     setViewerButtonKind(cancel, ViewerButtonKind::text);
     cancel->setAutoDefault(false);
@@ -52,7 +52,7 @@ ViewerModalDialog *createStructureQuestionDialog(const StructureQuestion &questi
     options.icon = question.namesFolder ? structureGlyphs::folderDelete : structureGlyphs::deleteForever;
     options.body = body;
     options.actions = { cancel, confirm };
-    options.maxWidth = kMaxWidth;
+    options.maxWidth = kQuestionMaxWidth;
     auto *dialog = new ViewerModalDialog(options, parent);
     dialog->setObjectName(question.key);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
