@@ -2,7 +2,4 @@
 # helper of theirs shares its name with one of a neighbour's (paths from the project root).
 # Giving such a helper a name of its own takes its file off this list.
 set(KORVANE_UNITY_SEPARATE_SOURCES
-    src/cloud/library/viewer_cloud_card_image.cpp
-    src/cloud/library/viewer_cloud_library.cpp
-    src/cloud/previews/viewer_cloud_card_images.cpp
 )

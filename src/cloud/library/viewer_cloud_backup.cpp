@@ -8,8 +8,10 @@ namespace korvane {
 
 namespace {
 
-[[noreturn]] void fail(const char *text) { throw FormatException(QString::fromUtf8(text)); }
-
+[[noreturn]] void failBackupRecord(const char *text)
+{
+    throw FormatException(QString::fromUtf8(text));
+}
 
 } // namespace
 
@@ -17,7 +19,7 @@ void ViewerCloudBackup::validateStoragePath(const QString &path, const QString &
     const QString &ownerId, const QString &projectId)
 {
     if (!isSafeStoragePath(path)) {
-        fail("Cloud backup path is unsafe.");
+        failBackupRecord("Cloud backup path is unsafe.");
     }
     const QStringList segments = path.split(u'/');
     const bool single = segments.size() == 3 && segments[0] == ownerId
@@ -25,7 +27,7 @@ void ViewerCloudBackup::validateStoragePath(const QString &path, const QString &
     const bool parts = segments.size() == 4 && segments[0] == ownerId && segments[1] == projectId
         && segments[2] == sha256 && segments[3] == u"manifest.json";
     if (!single && !parts) {
-        fail("Cloud backup path does not match metadata.");
+        failBackupRecord("Cloud backup path does not match metadata.");
     }
 }
 
@@ -43,20 +45,20 @@ ViewerCloudBackup ViewerCloudBackup::fromJson(const Json &row, const QString &ow
     backup.projectUpdatedAt = requireRowInstant(row, "project_updated_at");
     backup.createdAt = requireRowInstant(row, "created_at");
     if (!isCloudUuid(backup.id) || !isCloudUuid(backup.userId)) {
-        fail("Cloud backup contains an invalid UUID.");
+        failBackupRecord("Cloud backup contains an invalid UUID.");
     }
     if (backup.userId != ownerId) {
-        fail("Cloud backup owner does not match session.");
+        failBackupRecord("Cloud backup owner does not match session.");
     }
     if (backup.projectId.size() > kMaxProjectIdLength
         || backup.projectName.size() > kMaxProjectNameLength || isBlank(backup.projectName)) {
-        fail("Cloud backup project metadata is invalid.");
+        failBackupRecord("Cloud backup project metadata is invalid.");
     }
     if (backup.byteLength < 1 || backup.byteLength > kMaxByteLength) {
-        fail("Cloud backup size is outside safe limits.");
+        failBackupRecord("Cloud backup size is outside safe limits.");
     }
     if (!isSha256Hex(backup.sha256) || backup.revisionKey != backup.sha256) {
-        fail("Cloud backup checksum metadata is invalid.");
+        failBackupRecord("Cloud backup checksum metadata is invalid.");
     }
     validateStoragePath(backup.storagePath, backup.sha256, backup.userId, backup.projectId);
     backup.projectUpdatedAt = backup.projectUpdatedAt.toLocal();
@@ -65,7 +67,7 @@ ViewerCloudBackup ViewerCloudBackup::fromJson(const Json &row, const QString &ow
     if (preview.is_object()) {
         backup.preview = ViewerCloudPreviewMetadata::fromJson(preview, ownerId, backup);
     } else if (!preview.is_null()) {
-        fail("Cloud preview cache metadata is invalid.");
+        failBackupRecord("Cloud preview cache metadata is invalid.");
     }
     return backup;
 }

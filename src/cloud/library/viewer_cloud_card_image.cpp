@@ -7,8 +7,10 @@ namespace korvane {
 
 namespace {
 
-[[noreturn]] void fail(const char *text) { throw FormatException(QString::fromUtf8(text)); }
-
+[[noreturn]] void failCardImage(const char *text)
+{
+    throw FormatException(QString::fromUtf8(text));
+}
 
 // Keys an asset carries that a tombstone must leave empty.
 const char *const kAssetOnlyKeys[] = { "source_backup_id", "source_revision_key", "capture_id",
@@ -28,7 +30,7 @@ ViewerCloudProjectCardImageMetadata ViewerCloudProjectCardImageMetadata::fromJso
     if (source.is_string()) {
         asset.sourceBackupId = qStringFromJson(source);
     } else if (!source.is_null()) {
-        fail("Cloud project card image source backup is invalid.");
+        failCardImage("Cloud project card image source backup is invalid.");
     }
     asset.sourceRevisionKey = requireRowText(row, "source_revision_key");
     asset.captureId = requireRowText(row, "capture_id");
@@ -55,7 +57,7 @@ ViewerCloudProjectCardImageMetadata ViewerCloudProjectCardImageMetadata::fromJso
         && isSha256Hex(asset.sha256) && asset.mediaType == u"image/jpeg" && width == 720
         && height == 405 && variant == 1 && asset.generation >= 1;
     if (!valid) {
-        fail("Cloud project card image contains invalid or foreign metadata.");
+        failCardImage("Cloud project card image contains invalid or foreign metadata.");
     }
     asset.assetCreatedAt = created.toLocal();
     asset.selectedAt = selected.toLocal();
@@ -100,13 +102,13 @@ ViewerCloudProjectCardImageSelection ViewerCloudProjectCardImageSelection::fromJ
     const Instant selectedAt = requireRowInstant(row, "selected_at");
     if (!isCloudUuid(selection.userId) || selection.userId != ownerId
         || !isSafeCloudId(selection.projectId, 100) || selection.generation < 1) {
-        fail("Cloud project card image selection is invalid or foreign.");
+        failCardImage("Cloud project card image selection is invalid or foreign.");
     }
     selection.selectedAt = selectedAt.toLocal();
     if (memberOrNull(row, "asset_id").is_null()) {
         for (const char *key : kAssetOnlyKeys) {
             if (!memberOrNull(row, key).is_null()) {
-                fail("Cloud project card image tombstone contains asset metadata.");
+                failCardImage("Cloud project card image tombstone contains asset metadata.");
             }
         }
         return selection;
@@ -116,7 +118,7 @@ ViewerCloudProjectCardImageSelection ViewerCloudProjectCardImageSelection::fromJ
     if (asset.userId != selection.userId || asset.projectId != selection.projectId
         || asset.generation != selection.generation
         || !asset.selectedAt.isSameMoment(selection.selectedAt)) {
-        fail("Cloud project card image selection identity is inconsistent.");
+        failCardImage("Cloud project card image selection identity is inconsistent.");
     }
     return fromImage(asset);
 }

@@ -8,7 +8,10 @@ namespace korvane {
 
 namespace {
 
-[[noreturn]] void fail(const char *text) { throw FormatException(QString::fromUtf8(text)); }
+[[noreturn]] void failLibraryRecord(const char *text)
+{
+    throw FormatException(QString::fromUtf8(text));
+}
 
 const Json &requireObject(const Json &row)
 {
@@ -31,7 +34,7 @@ QList<Json> jsonArrayElements(const Json &array)
 QList<ViewerCloudBackup> decodeBackups(const QList<Json> &rows, const QString &ownerId)
 {
     if (rows.size() > kMaxLibraryBackupRows) {
-        fail("Cloud backup catalog is too large.");
+        failLibraryRecord("Cloud backup catalog is too large.");
     }
     QList<ViewerCloudBackup> backups;
     backups.reserve(rows.size());
@@ -44,7 +47,7 @@ QList<ViewerCloudBackup> decodeBackups(const QList<Json> &rows, const QString &o
 QList<ViewerCloudArchiveItem> decodeArchiveItems(const QList<Json> &rows, const QString &ownerId)
 {
     if (rows.size() > kMaxLibraryArchiveRows) {
-        fail("Cloud archive catalog is too large.");
+        failLibraryRecord("Cloud archive catalog is too large.");
     }
     QList<ViewerCloudArchiveItem> items;
     items.reserve(rows.size());
@@ -69,7 +72,7 @@ QHash<QString, ViewerCloudProjectCardImageSelection> decodeProjectCardImageSelec
     bool allowMissingSourceBackup)
 {
     if (rows.size() > kMaxCardImageSelectionRows) {
-        fail("Cloud project card image catalog is too large.");
+        failLibraryRecord("Cloud project card image catalog is too large.");
     }
     QHash<QString, const ViewerCloudBackup *> backupsById;
     QSet<QString> projectIds;
@@ -82,7 +85,8 @@ QHash<QString, ViewerCloudProjectCardImageSelection> decodeProjectCardImageSelec
         const ViewerCloudProjectCardImageSelection selection =
             ViewerCloudProjectCardImageSelection::fromJson(requireObject(row), ownerId);
         if (!projectIds.contains(selection.projectId) || selections.contains(selection.projectId)) {
-            fail("Cloud project card image references a missing or duplicate project.");
+            failLibraryRecord(
+                "Cloud project card image references a missing or duplicate project.");
         }
         if (selection.image && selection.image->sourceBackupId) {
             const ViewerCloudBackup *source = backupsById.value(*selection.image->sourceBackupId);
@@ -90,10 +94,10 @@ QHash<QString, ViewerCloudProjectCardImageSelection> decodeProjectCardImageSelec
                 if (source->userId != selection.image->userId
                     || source->projectId != selection.image->projectId
                     || source->revisionKey != selection.image->sourceRevisionKey) {
-                    fail("Cloud project card image source identity is inconsistent.");
+                    failLibraryRecord("Cloud project card image source identity is inconsistent.");
                 }
             } else if (!allowMissingSourceBackup) {
-                fail("Cloud project card image references a missing revision.");
+                failLibraryRecord("Cloud project card image references a missing revision.");
             }
         }
         selections.insert(selection.projectId, selection);
@@ -105,7 +109,7 @@ QList<ViewerCloudBackup> decodeBackupsWithPreviews(
     const QList<Json> &backupRows, const QList<Json> &previewRows, const QString &ownerId)
 {
     if (previewRows.size() > kMaxLibraryBackupRows) {
-        fail("Cloud preview catalog is too large.");
+        failLibraryRecord("Cloud preview catalog is too large.");
     }
     QList<ViewerCloudBackup> backups = decodeBackups(backupRows, ownerId);
     QHash<QString, qsizetype> indexById;
@@ -117,11 +121,11 @@ QList<ViewerCloudBackup> decodeBackupsWithPreviews(
         const auto found = backupId.is_string()
             ? indexById.constFind(qStringFromJson(backupId)) : indexById.cend();
         if (found == indexById.cend()) {
-            fail("Cloud preview references a missing revision.");
+            failLibraryRecord("Cloud preview references a missing revision.");
         }
         ViewerCloudBackup &backup = backups[*found];
         if (backup.preview) {
-            fail("Cloud preview is duplicated.");
+            failLibraryRecord("Cloud preview is duplicated.");
         }
         backup.preview = ViewerCloudPreviewMetadata::fromJson(row, ownerId, backup);
     }
@@ -183,7 +187,7 @@ ViewerCloudLibrary buildLibrary(const QList<ViewerCloudArchiveItem> &archiveItem
     QHash<QString, ViewerCloudProjectHead> headsByProject;
     for (const ViewerCloudProjectHead &head : heads) {
         if (headsByProject.contains(head.projectId)) {
-            fail("Cloud project head is duplicated.");
+            failLibraryRecord("Cloud project head is duplicated.");
         }
         headsByProject.insert(head.projectId, head);
     }
@@ -197,7 +201,7 @@ ViewerCloudLibrary buildLibrary(const QList<ViewerCloudArchiveItem> &archiveItem
     }
     for (const ViewerCloudProjectHead &head : heads) {
         if (!newestByProject.contains(head.projectId)) {
-            fail("Cloud project head references a project without revisions.");
+            failLibraryRecord("Cloud project head references a project without revisions.");
         }
     }
     ViewerCloudLibrary library;
