@@ -121,7 +121,9 @@ function(korvane_build_only_test_programs)
         get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
-            if(type STREQUAL "EXECUTABLE" AND NOT target IN_LIST tests)
+            # Libraries too: those only the UI or end-to-end tests link are not built here.
+            if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$"
+                    AND NOT target IN_LIST tests)
                 set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
             endif()
         endforeach()
