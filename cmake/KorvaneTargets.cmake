@@ -86,7 +86,12 @@ function(korvane_add_test)
     korvane_unity_test_program(${ARG_NAME})
     # The test programs' own code needs no speed (the libraries they check keep theirs), and
     # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
-    target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)
+    # Under the sanitizers -O0: instrumenting optimised test code costs about half again.
+    if(KORVANE_SANITIZE)
+        target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O0>)
+    else()
+        target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)
+    endif()
     if(ARG_NO_QT)
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} korvane_zip_fixtures GTest::gtest GTest::gtest_main)
     elseif(ARG_GUI)

@@ -8,8 +8,9 @@ export QT_QPA_PLATFORM=offscreen
 
 # The non-UI libraries' tests run only under the sanitizers: the sanitizer build is configured
 # first, and the main build leaves out the test programs it names, so each is compiled once.
-# -O1: the sanitizers' checks want little optimisation, and it shortens that build a good deal.
-asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG")
+# -O0: the sanitizers check unoptimised code at least as closely, and instrumenting optimised
+# code costs GCC about half again as much compile time.
+asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG")
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "${asan_options[@]}" >/dev/null
 bash scripts/build.sh build -DKORVANE_TESTS_RUN_ELSEWHERE="$PWD/build-asan/korvane-test-programs.txt"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
