@@ -12,6 +12,7 @@
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
+#include "transfer/viewer_cloud_transfers_window.h"
 #include "workspace/export/workspace_exports.h"
 #include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
     korvane::useViewerDataSync(services);
     korvane::useHostWindowChannels(services);
     korvane::ViewerStartup startup(arguments,
-        host.hosted(korvane::ViewerStartupEnvironment::system()),
+        host.hosted(korvane::withViewerCloudTransfers(korvane::ViewerStartupEnvironment::system())),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();
     const int exitCode = QApplication::exec();

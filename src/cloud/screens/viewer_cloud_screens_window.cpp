@@ -14,6 +14,8 @@
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tab.h"
 #include "shell/page/page_tabs.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
 #include "workspace/korvane_workspace_controller.h"
 
 #include <QPointer>
@@ -38,7 +40,7 @@ void showCloudDialogOver(KorvaneViewerPage &page)
         [page = QPointer<KorvaneViewerPage>(&page)](
             const std::optional<ViewerCloudOpenSelection> &selection) {
             if (page && selection) {
-                page->openPath(selection->packagePath);
+                openViewerCloudSelection(*page, *selection);
             }
         });
     screens->setParent(dialog); // goes with the dialog
@@ -68,6 +70,15 @@ QFuture<void> reloadLibrary(ViewerCloudService *cloud)
 }
 
 } // namespace
+
+QFuture<void> openViewerCloudSelection(KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection)
+{
+    const ViewerCloudBackup &latest = selection.project.latestBackup;
+    return page.openTabs().opener().openPath(selection.packagePath,
+        { .cloudOwnerId = latest.userId,
+            .cloudProjectId = selection.project.projectId,
+            .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
+}
 
 void useViewerCloudDialog(KorvaneWorkspaceSeams &seams)
 {

@@ -2,16 +2,23 @@
 
 #include "cloud/screens/viewer_data_sync_texts.h"
 
+#include <QFuture>
+
 namespace korvane {
 
 class KorvaneViewerPage;
 struct KorvaneWorkspaceSeams;
 struct PageServices;
 struct PageTab;
+struct ViewerCloudOpenSelection;
 
 // Puts the cloud dialog in the program: the top bar's cloud button opens it over the page, and
 // the project it gives back opens in a tab. Nothing happens without a cloud service.
 void useViewerCloudDialog(KorvaneWorkspaceSeams &seams);
+
+// Opens the package the cloud dialog downloaded in a tab, as the owner's cloud project and
+// recorded as a cloud file.
+QFuture<void> openViewerCloudSelection(KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection);
 
 // Gives the page the data and sync dialog (the top bar and the settings open it), unless the
 // services already have a cloud synchronisation of their own, which then opens it.

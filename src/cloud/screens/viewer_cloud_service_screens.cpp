@@ -4,6 +4,7 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/viewer_cloud_revision_downloads.h"
 #include "cloud/viewer_cloud_service.h"
 
 namespace korvane {
@@ -50,10 +51,13 @@ QFuture<ViewerCloudLibrary> ViewerCloudServiceScreens::loadLibrary()
 
 QFuture<QString> ViewerCloudServiceScreens::downloadLatest(const ViewerCloudProject &project)
 {
-    if (!m_downloadLatest) {
-        return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
+    if (m_downloadLatest) {
+        return m_downloadLatest(project);
     }
-    return m_downloadLatest(project);
+    if (ViewerCloudRevisionDownloads *downloads = m_service.revisionDownloads()) {
+        return downloads->downloadLatest(project);
+    }
+    return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
 }
 
 QFuture<ViewerCacheUsage> ViewerCloudServiceScreens::inspectLocalCache()

@@ -10,7 +10,8 @@ class ViewerCloudService;
 
 // The cloud screens' service over the app's ViewerCloudService: account, sign-in, library and
 // lifecycle pass through; the cache maintenance runs on the service's cache root. Downloads
-// go through `downloadLatest`, given by the package transfer; without it a download fails.
+// go through `downloadLatest` when given, else through the revision downloads the package
+// transfer gave the service; without either a download fails.
 class ViewerCloudServiceScreens : public ViewerCloudScreenService
 {
 public:
