@@ -1,6 +1,7 @@
 #include "library/viewer_project_grid_part.h"
 
 #include "library/project_grid_page_inputs.h"
+#include "library/project_grid_project_moves.h"
 #include "library/viewer_project_grid.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_stores.h"
@@ -16,9 +17,11 @@ namespace {
 class ProjectGridPart : public WorkspacePart
 {
 public:
-    ProjectGridPart(KorvaneViewerPage &page, WorkspaceLayoutActions &actions)
+    ProjectGridPart(KorvaneViewerPage &page, WorkspaceLayoutActions &actions,
+        std::shared_ptr<ViewerProjectGridProjectMoves> moves)
         : m_page(page)
         , m_actions(actions)
+        , m_moves(std::move(moves))
     {
     }
 
@@ -40,6 +43,7 @@ private:
     {
         const ViewerSettings &settings = m_page.stores().settings();
         ViewerProjectGridInputs inputs = projectGridPageInputs(facts, m_actions);
+        addProjectMoves(inputs, facts, m_moves);
         inputs.captureSort = settings.captureSort;
         inputs.onCaptureSortChanged = [this](ViewerCaptureSort sort) {
             const ViewerSettings &current = m_page.stores().settings();
@@ -61,6 +65,7 @@ private:
 
     KorvaneViewerPage &m_page;
     WorkspaceLayoutActions &m_actions;
+    std::shared_ptr<ViewerProjectGridProjectMoves> m_moves;
     QPointer<ViewerProjectGrid> m_grid;
 };
 
@@ -74,7 +79,22 @@ void useViewerProjectGrid(KorvaneWorkspaceSeams &seams)
             previous(parts, page, workspace);
         }
         parts.projectGrid = [&page](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
-            return std::make_unique<ProjectGridPart>(page, actions);
+            return std::make_unique<ProjectGridPart>(page, actions, nullptr);
+        };
+    };
+}
+
+void useViewerProjectGridMoves(KorvaneWorkspaceSeams &seams, ViewerProjectGridMovesFactory movesFor)
+{
+    seams.layoutParts = [previous = std::move(seams.layoutParts), movesFor = std::move(movesFor)](
+                            WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
+                            KorvaneWorkspaceController &workspace) {
+        if (previous) {
+            previous(parts, page, workspace);
+        }
+        std::shared_ptr<ViewerProjectGridProjectMoves> moves = movesFor ? movesFor(page, workspace) : nullptr;
+        parts.projectGrid = [&page, moves](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+            return std::make_unique<ProjectGridPart>(page, actions, moves);
         };
     };
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "library/viewer_project_grid_inputs.h"
+
+#include <memory>
+
+namespace korvane {
+
+struct WorkspaceLayoutFacts;
+
+// Moving chosen photos to another of the owner's cloud projects, which the move code above the
+// library gives the project grid. It runs the whole move itself (destination, checks, commit,
+// reload) and reports failures through the page; the grid only offers it while `offered` holds.
+class ViewerProjectGridProjectMoves
+{
+public:
+    virtual ~ViewerProjectGridProjectMoves() = default;
+
+    virtual bool running() const = 0;
+    virtual void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) = 0;
+};
+
+// Whether the open tab may move photos out: the owner's own cloud project (not a team-shared or
+// inbox one, nor a local package) while signed in and nothing else runs.
+bool projectMoveOffered(const WorkspaceLayoutFacts &facts);
+
+// Fills the grid's move-to-project entry from `moves` while `projectMoveOffered` holds and no
+// move runs; leaves it hidden without `moves`.
+void addProjectMoves(ViewerProjectGridInputs &inputs, const WorkspaceLayoutFacts &facts,
+    const std::shared_ptr<ViewerProjectGridProjectMoves> &moves);
+
+} // namespace korvane
