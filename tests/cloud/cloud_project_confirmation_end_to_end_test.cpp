@@ -2,6 +2,7 @@
 // head's checks, archived projects, the id rule before any read, and a server that never
 // stops sending full pages.
 #include "base/service_failures.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/library/viewer_cloud_project.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud_await.h"
