@@ -101,14 +101,16 @@ QFuture<bool> TarnelIconCatalogController::refresh()
     if (m_disposed) {
         return settled(false);
     }
-    if (m_refreshInFlight) {
-        return m_refreshInFlight->future();
+    if (m_refreshInFlight && m_refreshFollowers) {
+        return m_refreshFollowers->follow();
     }
     m_refreshInFlight = std::make_shared<QPromise<bool>>();
     m_refreshInFlight->start();
     const Promise promise = m_refreshInFlight;
+    const SharedFutureResult<bool> followers(nullptr, promise->future());
+    m_refreshFollowers = followers;
     readAndInstall(promise);
-    return promise->future();
+    return followers.follow();
 }
 
 void TarnelIconCatalogController::readAndInstall(const Promise &promise)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_future.h"
 #include "markers/tarnel_icon_catalog_cache.h"
 #include "markers/tarnel_icon_catalog_snapshot.h"
 
@@ -67,6 +68,9 @@ private:
     std::optional<TarnelIconCatalogCache> m_cache;
     std::optional<TarnelIconCatalogSnapshot> m_installed;
     Promise m_refreshInFlight;
+    // Each caller of a running refresh follows it with a future of its own: a QFuture runs one
+    // continuation.
+    std::optional<SharedFutureResult<bool>> m_refreshFollowers;
     TarnelIconCatalogPictures *m_pictures = nullptr;
     bool m_disposed = false;
 };

@@ -69,7 +69,7 @@ QFuture<void> ViewerRoomIconCatalog::refresh()
         m_timer->start();
     }
     if (m_inFlight) {
-        return *m_inFlight;
+        return m_inFlight->follow();
     }
     if (m_lastStart && m_clock() - *m_lastStart < kMinInterval) {
         return QtFuture::makeReadyFuture();
@@ -83,7 +83,8 @@ QFuture<void> ViewerRoomIconCatalog::load()
     ++m_scans;
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    m_inFlight = promise->future();
+    const SharedFutureResult<void> shared(nullptr, promise->future());
+    m_inFlight = shared;
     const std::optional<QString> folder = m_folder;
     QtConcurrent::run([folder] { return folder ? scanFolder(*folder) : Scan{}; })
         .then(this, [this, promise](const Scan &scan) {
@@ -91,7 +92,7 @@ QFuture<void> ViewerRoomIconCatalog::load()
             install(scan);
             promise->finish();
         });
-    return *m_inFlight;
+    return shared.follow();
 }
 
 ViewerRoomIconCatalog::Scan ViewerRoomIconCatalog::scanFolder(const QString &folder)

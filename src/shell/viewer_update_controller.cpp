@@ -1,6 +1,6 @@
 #include "shell/viewer_update_controller.h"
 
-#include "cloud/cloud_future.h"
+#include "base/shared_future.h"
 
 namespace korvane {
 
@@ -18,11 +18,12 @@ ViewerUpdateController::ViewerUpdateController(QString channel,
 QFuture<std::optional<ViewerUpdate>> ViewerUpdateController::checkForUpdate()
 {
     if (m_inFlight) {
-        return *m_inFlight;
+        return m_inFlight->follow();
     }
     const quint64 number = ++m_checkNumber;
     SharedPromise<std::optional<ViewerUpdate>> promise;
-    m_inFlight = promise.future();
+    const SharedFutureResult<std::optional<ViewerUpdate>> shared(nullptr, promise.future());
+    m_inFlight = shared;
     // The previous check time stays shown while the new check runs.
     m_result = { ViewerUpdateCheckStatus::checking, m_result.checkTime, std::nullopt };
     Q_EMIT changed();
@@ -61,7 +62,7 @@ QFuture<std::optional<ViewerUpdate>> ViewerUpdateController::checkForUpdate()
                 }
             })
         .onCanceled(this, [complete, unavailableNow] { complete(unavailableNow()); });
-    return promise.future();
+    return shared.follow();
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_future.h"
 #include "shell/viewer_update.h"
 
 #include <QFuture>
@@ -48,7 +49,8 @@ private:
     CheckOperation m_check;
     ViewerUpdateCheckResult m_result;
     int m_updateOffers = 0;
-    std::optional<QFuture<std::optional<ViewerUpdate>>> m_inFlight;
+    // Each caller follows the check with a future of its own: a QFuture runs one continuation.
+    std::optional<SharedFutureResult<std::optional<ViewerUpdate>>> m_inFlight;
     quint64 m_checkNumber = 0;
 };
 

@@ -54,14 +54,16 @@ QFuture<void> ViewerTeamOpenedProject::dispose()
 {
     if (!m_cleanUpResult) {
         // Marked before the clean-up runs, so a clean-up that disposes again finds it started.
-        m_cleanUpResult = QtFuture::makeReadyFuture();
+        m_cleanUpResult.emplace(nullptr, QtFuture::makeReadyFuture());
+        QFuture<void> cleanUp;
         try {
-            m_cleanUpResult = m_cleanUp ? m_cleanUp() : QtFuture::makeReadyFuture();
+            cleanUp = m_cleanUp ? m_cleanUp() : QtFuture::makeReadyFuture();
         } catch (...) {
-            m_cleanUpResult = QtFuture::makeExceptionalFuture(std::current_exception());
+            cleanUp = QtFuture::makeExceptionalFuture(std::current_exception());
         }
+        m_cleanUpResult.emplace(nullptr, cleanUp);
     }
-    return *m_cleanUpResult;
+    return m_cleanUpResult->follow(); // each caller may attach a continuation of its own
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_future.h"
 #include "teams/viewer_team_shared_project.h"
 
 #include <QFuture>
@@ -50,7 +51,7 @@ private:
     QString m_packagePath;
     QString m_downloadFolder;
     CleanUp m_cleanUp;
-    std::optional<QFuture<void>> m_cleanUpResult;
+    std::optional<SharedFutureResult<void>> m_cleanUpResult;
 };
 
 // Whether two readings name the same revision as an opened project must keep it: id,

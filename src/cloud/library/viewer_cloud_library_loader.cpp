@@ -67,13 +67,14 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibrary()
         return failedFuture<ViewerCloudLibrary>(std::current_exception());
     }
     if (m_inFlight && m_inFlight->ownerId == account.id && m_inFlight->scope->isCurrent()) {
-        return m_inFlight->future;
+        return m_inFlight->result.follow();
     }
     const Scope scope = ViewerCloudLibraryLoadScope::open(m_transport, account.id);
     m_openScopes.insert(scope);
     const quint64 id = ++m_lastLoadId;
     SharedPromise<ViewerCloudLibrary> promise;
-    m_inFlight = InFlight { id, account.id, scope, promise.future() };
+    const SharedFutureResult<ViewerCloudLibrary> shared(nullptr, promise.future());
+    m_inFlight = InFlight { id, account.id, scope, shared };
     whenFinished(this, loadWithLifecycle(account, scope),
         [this, promise, scope, id](QFuture<ViewerCloudLibrary> done) mutable {
             scope->dispose();
@@ -83,7 +84,7 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibrary()
             }
             settle(promise, [&] { return done.result(); });
         });
-    return promise.future();
+    return shared.follow();
 }
 
 QFuture<QList<ViewerCloudProject>> ViewerCloudLibraryLoader::listProjects()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_future.h"
 #include "cloud/library/viewer_cloud_library.h"
 #include "cloud/library/viewer_cloud_library_cache.h"
 #include "cloud/library/viewer_preview_reconciliation.h"
@@ -64,7 +65,7 @@ private:
         quint64 id = 0;
         QString ownerId;
         std::shared_ptr<ViewerCloudLibraryLoadScope> scope;
-        QFuture<ViewerCloudLibrary> future;
+        SharedFutureResult<ViewerCloudLibrary> result; // each caller follows with its own future
     };
 
     QFuture<ViewerCloudLibrary> loadWithLifecycle(

@@ -74,18 +74,18 @@ QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadProje
         + (revision.preview ? revision.preview->sha256 : QStringLiteral("legacy-") + revision.sha256);
     const auto running = m_previewLoads.constFind(key);
     if (running != m_previewLoads.constEnd()) {
-        return running->future;
+        return running->result.follow();
     }
     const quint64 id = ++m_lastLoadId;
-    QFuture<std::optional<ViewerCloudProjectPreview>> future = loadOnce(revision, account);
-    m_previewLoads.insert(key, Load { id, future });
-    whenFinished(this, future, [this, key, id](auto) {
-        const auto entry = m_previewLoads.constFind(key);
-        if (entry != m_previewLoads.constEnd() && entry->id == id) {
-            m_previewLoads.remove(key);
-        }
-    });
-    return future;
+    const SharedFutureResult<std::optional<ViewerCloudProjectPreview>> shared(
+        this, loadOnce(revision, account), [this, key, id] {
+            const auto entry = m_previewLoads.constFind(key);
+            if (entry != m_previewLoads.constEnd() && entry->id == id) {
+                m_previewLoads.remove(key);
+            }
+        });
+    m_previewLoads.insert(key, Load { id, shared });
+    return shared.follow();
 }
 
 QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadOnce(

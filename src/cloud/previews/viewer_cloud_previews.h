@@ -73,7 +73,7 @@ private:
     struct Load
     {
         quint64 id = 0;
-        QFuture<std::optional<ViewerCloudProjectPreview>> future;
+        SharedFutureResult<std::optional<ViewerCloudProjectPreview>> result; // one future per caller
     };
 
     QFuture<std::optional<ViewerCloudProjectPreview>> loadOnce(

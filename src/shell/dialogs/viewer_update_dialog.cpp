@@ -1,6 +1,6 @@
 #include "shell/dialogs/viewer_update_dialog.h"
 
-#include "cloud/cloud_future.h"
+#include "base/shared_future.h"
 #include "look/theme_data.h"
 #include "look/viewer_brand.h"
 #include "look/viewer_style.h"

@@ -1,6 +1,6 @@
 #include "shell/dialogs/winter_preview_action.h"
 
-#include "cloud/cloud_future.h"
+#include "base/shared_future.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"

@@ -1,7 +1,7 @@
 #include "shell/update/update_http_get.h"
 
 #include "base/service_failures.h"
-#include "cloud/cloud_future.h"
+#include "base/shared_future.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

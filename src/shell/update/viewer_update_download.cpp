@@ -2,7 +2,7 @@
 
 #include "base/files.h"
 #include "base/sha256.h"
-#include "cloud/cloud_future.h"
+#include "base/shared_future.h"
 #include "shell/update/update_http_get.h"
 #include "shell/update/viewer_update_failure.h"
 

@@ -1,7 +1,7 @@
 #include "shell/update/viewer_update_service.h"
 
 #include "base/files.h"
-#include "cloud/cloud_future.h"
+#include "base/shared_future.h"
 #include "shell/update/viewer_update_handover.h"
 #include "shell/update/viewer_update_relaunch_file.h"
 
