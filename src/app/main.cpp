@@ -1,4 +1,5 @@
 #include "base/background_work.h"
+#include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
             korvane::useViewerProjectGrid(seams); // the open project's overview
             korvane::useWorkspaceImports(seams);
             korvane::useViewerCloudDialog(seams); // the top bar's cloud button
+            korvane::useViewerCloudInbox(seams); // the home screen's inbox card and view
         });
     korvane::useViewerDialogs(services);
     korvane::useViewerDataSync(services);

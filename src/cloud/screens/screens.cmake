@@ -14,10 +14,15 @@ korvane_add_library(NAME cloud_screens
             screens/viewer_cloud_inbox.h screens/viewer_cloud_inbox.cpp
             screens/viewer_cloud_inbox_view.h screens/viewer_cloud_inbox_view.cpp
             screens/viewer_cloud_inbox_card.h screens/viewer_cloud_inbox_card.cpp
+            screens/viewer_cloud_inbox_sources.h screens/viewer_cloud_inbox_sources.cpp
+            screens/viewer_cloud_history_dialog.h screens/viewer_cloud_history_dialog.cpp
+            screens/viewer_cloud_folder_archive_dialog.h screens/viewer_cloud_folder_archive_dialog.cpp
     LIBS korvane_cloud korvane_library korvane_shell korvane_look Qt6::Widgets
     AUTOMOC)
 # Their place in the main window: the top bar's cloud button and the page's data and sync
 # dialog, so this lies above the workspace too.
 korvane_add_library(NAME cloud_screens_window
     SOURCES screens/viewer_cloud_screens_window.h screens/viewer_cloud_screens_window.cpp
+            screens/viewer_cloud_inbox_actions.h screens/viewer_cloud_inbox_actions.cpp
+            screens/viewer_cloud_inbox_window.h screens/viewer_cloud_inbox_window.cpp
     LIBS korvane_cloud_screens korvane_workspace)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cloud/library/viewer_cloud_library.h"
+#include "cloud/library/viewer_cloud_library_actions.h"
+#include "cloud/library/viewer_folder_archive.h"
 #include "cloud/library/viewer_project_lifecycle.h"
 #include "cloud/maintenance/viewer_cache_maintenance.h"
 #include "cloud/viewer_cloud_account.h"
@@ -14,7 +16,7 @@
 namespace korvane {
 
 // What the cloud screens ask of the cloud: the account and its changes, sign-in, the owner's
-// library and lifecycle, the latest revision's download and the local cache. The program gives
+// library and lifecycle, revision history and downloads, folder archives and the local cache. The program gives
 // the one over ViewerCloudService (ViewerCloudServiceScreens); tests give fakes.
 class ViewerCloudScreenService : public QObject
 {
@@ -34,6 +36,17 @@ public:
     virtual QFuture<ViewerCloudLibrary> loadLibrary() = 0;
     // The absolute path of the verified local package of the project's latest revision.
     virtual QFuture<QString> downloadLatest(const ViewerCloudProject &project) = 0;
+    // The absolute path of the verified local package of one revision.
+    virtual QFuture<QString> downloadBackup(const ViewerCloudBackup &revision) = 0;
+    // One page of the project's revisions, older than the cursor.
+    virtual QFuture<ViewerCloudHistoryPage> loadProjectHistory(
+        const ViewerCloudProject &project, const std::optional<ViewerCloudHistoryCursor> &cursor) = 0;
+    // The project's archived folders, and archiving or restoring one against a revision.
+    virtual QFuture<ViewerFolderArchiveSnapshot> loadFolderArchives(
+        const QString &ownerId, const QString &projectId) = 0;
+    virtual QFuture<ViewerFolderArchiveSnapshot> setFolderArchived(bool archived,
+        const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId,
+        const QString &projectId) = 0;
 
     virtual QFuture<ViewerCacheUsage> inspectLocalCache() = 0;
     virtual QFuture<ViewerCacheUsage> cleanAbandonedTransfers() = 0;

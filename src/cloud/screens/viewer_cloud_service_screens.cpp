@@ -6,6 +6,7 @@
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/viewer_cloud_revision_downloads.h"
 #include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_folder_archive_gateway.h"
 
 namespace korvane {
 
@@ -58,6 +59,35 @@ QFuture<QString> ViewerCloudServiceScreens::downloadLatest(const ViewerCloudProj
         return downloads->downloadLatest(project);
     }
     return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
+}
+
+QFuture<QString> ViewerCloudServiceScreens::downloadBackup(const ViewerCloudBackup &revision)
+{
+    if (ViewerCloudRevisionDownloads *downloads = m_service.revisionDownloads()) {
+        return downloads->downloadBackup(revision);
+    }
+    return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
+}
+
+QFuture<ViewerCloudHistoryPage> ViewerCloudServiceScreens::loadProjectHistory(
+    const ViewerCloudProject &project, const std::optional<ViewerCloudHistoryCursor> &cursor)
+{
+    return m_service.libraryActions().loadProjectHistory(project, cursor);
+}
+
+// The gateway only reaches the service's transport when called, so one made per call will do.
+QFuture<ViewerFolderArchiveSnapshot> ViewerCloudServiceScreens::loadFolderArchives(
+    const QString &ownerId, const QString &projectId)
+{
+    return ViewerFolderArchiveGateway(m_service).loadProjectArchives(ownerId, projectId);
+}
+
+QFuture<ViewerFolderArchiveSnapshot> ViewerCloudServiceScreens::setFolderArchived(bool archived,
+    const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId,
+    const QString &projectId)
+{
+    return ViewerFolderArchiveGateway(m_service).setArchived(
+        archived, expectedRevisionKey, folderId, ownerId, projectId);
 }
 
 QFuture<ViewerCacheUsage> ViewerCloudServiceScreens::inspectLocalCache()

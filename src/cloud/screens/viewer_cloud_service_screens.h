@@ -27,6 +27,14 @@ public:
     QFuture<void> signOut() override;
     QFuture<ViewerCloudLibrary> loadLibrary() override;
     QFuture<QString> downloadLatest(const ViewerCloudProject &project) override;
+    QFuture<QString> downloadBackup(const ViewerCloudBackup &revision) override;
+    QFuture<ViewerCloudHistoryPage> loadProjectHistory(const ViewerCloudProject &project,
+        const std::optional<ViewerCloudHistoryCursor> &cursor) override;
+    QFuture<ViewerFolderArchiveSnapshot> loadFolderArchives(
+        const QString &ownerId, const QString &projectId) override;
+    QFuture<ViewerFolderArchiveSnapshot> setFolderArchived(bool archived,
+        const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId,
+        const QString &projectId) override;
     QFuture<ViewerCacheUsage> inspectLocalCache() override;
     QFuture<ViewerCacheUsage> cleanAbandonedTransfers() override;
     QFuture<QList<ViewerProjectLifecycle>> loadProjectLifecycle() override;

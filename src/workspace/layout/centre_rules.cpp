@@ -22,7 +22,9 @@ CentreRow centreRow(const WorkspaceLayoutFacts &facts)
     if (!facts.showingHome && facts.selectedCapture && facts.imagePath) {
         return CentreRow::standalone;
     }
-    return CentreRow::home;
+    // With no tab open the home screen shows without being asked for, so the inbox replaces it
+    // there too.
+    return facts.inboxOpen ? CentreRow::inbox : CentreRow::home;
 }
 
 ProjectArea projectArea(const WorkspaceLayoutFacts &facts)

@@ -89,6 +89,7 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     }
     facts.activeIndex = tabs.activeIndex();
     facts.showingHome = tabs.isShowingHome();
+    facts.inboxOpen = m_cloudInboxOpen;
     facts.package = view.package ? m_page.displayPackage(view.package) : nullptr;
     facts.selectedCapture = view.selectedCapture;
     facts.photoBytes = view.photoBytes;
@@ -201,6 +202,12 @@ void WorkspaceLayoutController::showCloudProjects()
     if (const auto &show = m_workspace.seams().showCloudProjects) {
         show(m_page);
     }
+}
+
+void WorkspaceLayoutController::setCloudInboxOpen(bool open)
+{
+    m_cloudInboxOpen = open;
+    rebuild();
 }
 
 void WorkspaceLayoutController::showViewerSettings()

@@ -41,6 +41,7 @@ public:
     void toggleEditorMode() override;
     void showDataSync() override;
     void showCloudProjects() override;
+    void setCloudInboxOpen(bool open) override;
     void showViewerSettings() override;
     void showAboutDiagnostics() override;
     void chooseFile() override;
@@ -91,6 +92,7 @@ private:
     WorkspaceLayoutParts m_parts;
     QPointer<WorkspaceScreen> m_screen;
     bool m_presentationMode = false;
+    bool m_cloudInboxOpen = false; // shown while the home screen is
     bool m_restoreMaximized = false;
     bool m_rebuildQueued = false;
     std::function<void()> m_localSave;

@@ -96,6 +96,8 @@ public:
 
     virtual void showAccountDetails() { }
     virtual void showCloudProjects() { }
+    // Shows the cloud inbox on the home screen in place of the projects, or leaves it.
+    virtual void setCloudInboxOpen(bool open) { Q_UNUSED(open); }
     virtual void showTeams() { }
     virtual void showSharedProjects() { }
     virtual void showReviewInbox() { }

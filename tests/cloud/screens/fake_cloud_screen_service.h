@@ -60,6 +60,14 @@ public:
     PendingCalls<ViewerCloudLibrary> libraryLoads;
     QList<QString> downloadedProjects;
     PendingCalls<QString> downloads;
+    QList<QString> downloadedRevisions;
+    PendingCalls<QString> revisionDownloads;
+    QList<std::optional<ViewerCloudHistoryCursor>> historyCursors;
+    PendingCalls<ViewerCloudHistoryPage> historyPages;
+    QList<QString> archiveLoads; // project ids
+    PendingCalls<ViewerFolderArchiveSnapshot> archiveSnapshots;
+    QList<QStringList> folderChanges; // archived flag, revision key, folder, owner, project
+    PendingCalls<ViewerFolderArchiveSnapshot> folderChangeCalls;
     PendingCalls<ViewerCacheUsage> inspections;
     PendingCalls<ViewerCacheUsage> cleanups;
     PendingCalls<QList<ViewerProjectLifecycle>> lifecycleLoads;
@@ -92,6 +100,31 @@ public:
     {
         downloadedProjects.append(project.projectId);
         return downloads.next();
+    }
+    QFuture<QString> downloadBackup(const ViewerCloudBackup &revision) override
+    {
+        downloadedRevisions.append(revision.id);
+        return revisionDownloads.next();
+    }
+    QFuture<ViewerCloudHistoryPage> loadProjectHistory(const ViewerCloudProject &,
+        const std::optional<ViewerCloudHistoryCursor> &cursor) override
+    {
+        historyCursors.append(cursor);
+        return historyPages.next();
+    }
+    QFuture<ViewerFolderArchiveSnapshot> loadFolderArchives(
+        const QString &, const QString &projectId) override
+    {
+        archiveLoads.append(projectId);
+        return archiveSnapshots.next();
+    }
+    QFuture<ViewerFolderArchiveSnapshot> setFolderArchived(bool archived,
+        const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId,
+        const QString &projectId) override
+    {
+        folderChanges.append({ archived ? QStringLiteral("archive") : QStringLiteral("restore"),
+            expectedRevisionKey, folderId, ownerId, projectId });
+        return folderChangeCalls.next();
     }
     QFuture<ViewerCacheUsage> inspectLocalCache() override { return inspections.next(); }
     QFuture<ViewerCacheUsage> cleanAbandonedTransfers() override { return cleanups.next(); }

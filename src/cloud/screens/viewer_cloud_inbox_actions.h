@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cloud/screens/viewer_cloud_inbox.h"
+
+#include <QFuture>
+
+namespace korvane {
+
+class KorvaneViewerPage;
+class ViewerCloudInboxSources;
+class ViewerCloudScreenService;
+class WorkspaceLayoutActions;
+
+// What the cloud inbox's photos and source menu do in the window: open a source project in a
+// tab (leaving the inbox), open one photo of it, its folder archive, its revision history or
+// its team access. Each acts only on a source that is still current (the same latest revision
+// as the inbox's sources) while the page is not busy, and reports failures in the page's status
+// line. Made per call; the page, the cloud and the sources outlive the calls.
+class ViewerCloudInboxActions
+{
+public:
+    ViewerCloudInboxActions(KorvaneViewerPage &page, WorkspaceLayoutActions &layout,
+        ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources);
+
+    // True once the page shows the source's latest revision in a tab.
+    QFuture<bool> openSource(const ViewerCloudInboxSource &source);
+    void openCapture(const ViewerCapture &capture);
+    void showFolderArchive(const ViewerCloudInboxSource &source);
+    void showHistory(const ViewerCloudInboxSource &source);
+    // `access` is carried out only when team access can be managed.
+    void run(const ViewerCloudInboxSource &source, ViewerCloudInboxSourceAction action,
+        bool teamsAvailable);
+
+private:
+    bool isCurrent(const ViewerCloudInboxSource &source) const;
+
+    KorvaneViewerPage &m_page;
+    WorkspaceLayoutActions &m_layout;
+    ViewerCloudScreenService &m_cloud;
+    ViewerCloudInboxSources &m_sources;
+};
+
+} // namespace korvane

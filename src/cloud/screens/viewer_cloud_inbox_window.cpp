@@ -1,0 +1,204 @@
+#include "cloud/screens/viewer_cloud_inbox_window.h"
+
+#include "cloud/screens/viewer_cloud_inbox_actions.h"
+#include "cloud/screens/viewer_cloud_inbox_card.h"
+#include "cloud/screens/viewer_cloud_inbox_sources.h"
+#include "cloud/screens/viewer_cloud_inbox_view.h"
+#include "cloud/screens/viewer_cloud_service_screens.h"
+#include "cloud/viewer_cloud_service.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_status.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_parts.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kInboxCardWidth = 320;
+
+// What the card and the view of one window share: the cloud and the inbox's sources.
+struct CloudInboxWindowState
+{
+    std::unique_ptr<ViewerCloudScreenService> cloud;
+    std::unique_ptr<ViewerCloudInboxSources> sources;
+};
+
+// The inbox view over the window's inbox sources.
+class CloudInboxPart : public WorkspacePart
+{
+public:
+    CloudInboxPart(KorvaneViewerPage &page, WorkspaceLayoutActions &actions,
+        std::shared_ptr<CloudInboxWindowState> state)
+        : m_page(page)
+        , m_actions(actions)
+        , m_state(std::move(state))
+    {
+    }
+    ~CloudInboxPart() override { m_state->sources->setOnChanged({}); } // the actions may go first
+
+    QWidget *update(const WorkspaceLayoutFacts &facts) override
+    {
+        m_state->sources->followAccount(facts.accountId);
+        if (!facts.signedIn()) {
+            // Signed out the inbox has nothing to show: the window goes back to the home screen.
+            QTimer::singleShot(0, &m_page, [actions = &m_actions] { actions->setCloudInboxOpen(false); });
+        }
+        if (!m_view) {
+            m_view = new ViewerCloudInboxView(inputsFor(facts));
+        } else {
+            m_view->setInputs(inputsFor(facts));
+        }
+        return m_view;
+    }
+
+private:
+    template <typename Act>
+    void withActions(Act act)
+    {
+        if (m_state->cloud) {
+            ViewerCloudInboxActions actions(m_page, m_actions, *m_state->cloud, *m_state->sources);
+            act(actions);
+        }
+    }
+
+    ViewerCloudInboxInputs inputsFor(const WorkspaceLayoutFacts &facts)
+    {
+        const ViewerCloudInboxSources::State &state = m_state->sources->state();
+        ViewerCloudInboxInputs inputs;
+        if (facts.signedIn()) {
+            inputs.sources = state.sources;
+            inputs.captures = state.captures;
+            inputs.loading = state.loading;
+            inputs.failedSourceCount = state.failedSourceCount;
+        }
+        inputs.sort = m_sort;
+        inputs.busy = facts.blockingBusy();
+        inputs.showAccess = facts.teamGateway;
+        inputs.onSortChanged = [this](ViewerProjectSort sort) {
+            m_sort = sort;
+            m_actions.scheduleRebuild();
+        };
+        inputs.onBack = [this] { m_actions.setCloudInboxOpen(false); };
+        inputs.onRefresh = [this] { m_state->sources->reload(); };
+        const auto openCapture = [this](const ViewerCapture &capture) {
+            withActions([&capture](ViewerCloudInboxActions &actions) { actions.openCapture(capture); });
+        };
+        inputs.onOpenCapture = openCapture;
+        inputs.onOpenArchivedCapture = openCapture;
+        const bool teams = facts.teamGateway;
+        inputs.onSourceAction = [this, teams](const ViewerCloudInboxSource &source,
+                                    ViewerCloudInboxSourceAction action) {
+            withActions([&](ViewerCloudInboxActions &actions) { actions.run(source, action, teams); });
+        };
+        return inputs;
+    }
+
+    KorvaneViewerPage &m_page;
+    WorkspaceLayoutActions &m_actions;
+    std::shared_ptr<CloudInboxWindowState> m_state;
+    ViewerProjectSort m_sort = ViewerProjectSort::newestFirst;
+    QPointer<ViewerCloudInboxView> m_view;
+};
+
+// The home screen with the inbox card above it while someone is signed in.
+class HomeWithInboxPart : public WorkspacePart
+{
+public:
+    HomeWithInboxPart(std::unique_ptr<WorkspacePart> home, KorvaneViewerPage &page,
+        WorkspaceLayoutActions &actions, std::shared_ptr<CloudInboxWindowState> state)
+        : m_home(std::move(home))
+        , m_page(page)
+        , m_actions(actions)
+        , m_state(std::move(state))
+    {
+    }
+
+    QWidget *update(const WorkspaceLayoutFacts &facts) override
+    {
+        m_state->sources->followAccount(facts.accountId);
+        QWidget *home = m_home->update(facts);
+        if (!m_box) {
+            m_box = new QWidget;
+            m_box->setObjectName(QStringLiteral("viewer-home-with-inbox"));
+            m_column = new QVBoxLayout(m_box);
+            m_column->setContentsMargins(0, 0, 0, 0);
+            m_column->setSpacing(0);
+        }
+        if (m_column->indexOf(home) < 0) {
+            m_column->addWidget(home, 1);
+        }
+        updateCard(facts);
+        return m_box;
+    }
+
+private:
+    void updateCard(const WorkspaceLayoutFacts &facts)
+    {
+        const bool shown = facts.signedIn();
+        const QList<ViewerCapture> &captures = m_state->sources->state().captures;
+        if (m_card && (!shown || captures != m_cardCaptures)) {
+            delete m_card;
+        }
+        if (shown && !m_card) {
+            m_cardCaptures = captures;
+            m_card = new ViewerCloudInboxCard(captures, [this] {
+                if (!m_page.status().isBusy()) {
+                    m_actions.setCloudInboxOpen(true);
+                }
+            });
+            m_card->setFixedWidth(kInboxCardWidth);
+            m_column->insertWidget(0, m_card, 0, Qt::AlignLeft);
+        }
+    }
+
+    std::unique_ptr<WorkspacePart> m_home;
+    KorvaneViewerPage &m_page;
+    WorkspaceLayoutActions &m_actions;
+    std::shared_ptr<CloudInboxWindowState> m_state;
+    QPointer<QWidget> m_box;
+    QVBoxLayout *m_column = nullptr;
+    QPointer<ViewerCloudInboxCard> m_card;
+    QList<ViewerCapture> m_cardCaptures;
+};
+
+std::unique_ptr<ViewerCloudScreenService> pageCloudOf(KorvaneViewerPage &page)
+{
+    auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
+    if (!service || service->isDisposed()) {
+        return nullptr;
+    }
+    return std::make_unique<ViewerCloudServiceScreens>(*service);
+}
+
+} // namespace
+
+void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxCloud cloud)
+{
+    seams.layoutParts = [previous = std::move(seams.layoutParts), cloud = std::move(cloud)](
+                            WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
+                            KorvaneWorkspaceController &workspace) {
+        if (previous) {
+            previous(parts, page, workspace);
+        }
+        // One cloud and one set of sources per window, shared by the card and the view.
+        auto state = std::make_shared<CloudInboxWindowState>();
+        state->cloud = cloud ? cloud(page) : pageCloudOf(page);
+        state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
+        parts.cloudInbox = [&page, state](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+            state->sources->setOnChanged([&actions] { actions.scheduleRebuild(); });
+            return std::make_unique<CloudInboxPart>(page, actions, state);
+        };
+        parts.home = [&page, state, home = std::move(parts.home)](
+                         WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+            return std::make_unique<HomeWithInboxPart>(
+                home ? home(actions) : makeHomeStandIn(actions), page, actions, state);
+        };
+    };
+}
+
+} // namespace korvane
