@@ -1,0 +1,87 @@
+#pragma once
+
+#include "cloud/library/viewer_cloud_library.h"
+#include "library/viewer_capture_move_destination_dialog.h"
+#include "model/viewer_project_package.h"
+#include "transfer/viewer_cloud_capture_move_publisher.h"
+#include "transfer/viewer_cloud_project_package.h"
+#include "transfer/viewer_prepared_capture_move.h"
+
+#include <QFuture>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+// What a photo move needs of the main page, read afresh at every step: the move checks after
+// every wait that the account, the tab and its package are still the ones it started with.
+class CaptureMovePage
+{
+public:
+    virtual ~CaptureMovePage();
+
+    // Mounted and not being torn down.
+    virtual bool isActive() const = 0;
+    virtual std::optional<QString> accountId() const = 0;
+    // Moves on with every sign-in change.
+    virtual quint64 accountGeneration() const = 0;
+    virtual bool isBusy() const = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual void setStatus(const QString &text, bool isError) = 0;
+
+    // The shown tab: its index, its package (compared by identity), its cloud project and
+    // whether the signed-in owner may change it.
+    virtual int activeIndex() const = 0;
+    virtual std::shared_ptr<const ViewerProjectPackage> openPackage() const = 0;
+    virtual std::optional<QString> openCloudProjectId() const = 0;
+    virtual bool canMutateCloudProject() const = 0;
+    // A tab of the owner's project holds a drawing in progress or edits not yet published.
+    virtual bool hasUnsentEdits(const QString &projectId) const = 0;
+
+    // Asks where the photos go; the future gives none when the dialog closed without one.
+    virtual QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
+        ViewerCaptureMoveDestinationInputs inputs) = 0;
+    // After a move settled: opens `packageFile`, the source project's new head, in place of its
+    // old revision and closes the other tabs of `projectIds` that hold no unsent edits.
+    virtual QFuture<void> showNewHead(
+        const QString &packageFile, const ViewerCloudProject &source, const QSet<QString> &projectIds) = 0;
+    virtual void rebuild() = 0;
+};
+
+// What a photo move needs of the cloud: the signed-in owner's library loaded afresh, the
+// packages of its latest revisions, and the move's own steps (preflight, preparation,
+// publish) over the cloud service.
+class CaptureMoveCloud
+{
+public:
+    virtual ~CaptureMoveCloud();
+
+    virtual QFuture<ViewerCloudLibrary> loadLibrary() = 0;
+    // The verified package file of the project's latest revision (cached or downloaded), and
+    // whether a file of an earlier download is still there.
+    virtual QFuture<QString> downloadLatest(const ViewerCloudProject &project) = 0;
+    virtual QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) = 0;
+    virtual bool fileExists(const QString &file) const = 0;
+    virtual QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) = 0;
+    // The first revision of a new project with one room "Fotografije".
+    virtual ViewerCloudInitialProjectArtifact createProjectPackage(const QString &name) = 0;
+
+    virtual QFuture<void> preflight(const QString &ownerId,
+        const std::optional<ViewerProjectPackage> &targetPackage, std::function<bool()> isCurrent,
+        const ViewerProjectPackage &sourcePackage, const ViewerCloudProject &sourceProject,
+        const std::optional<ViewerCloudProject> &targetProject) = 0;
+    virtual QStringList connectedCaptureIds(
+        const QStringList &selection, const ViewerProjectPackage &source) const = 0;
+    virtual QFuture<ViewerPreparedCaptureMove> prepare(const QStringList &selection,
+        const ViewerProjectPackage &source, const ViewerProjectPackage &target,
+        const std::optional<QString> &targetFolderId) = 0;
+    virtual QString createRequestId() = 0;
+    virtual QFuture<ViewerCloudCaptureMoveResult> publish(const ViewerCloudCaptureMoveRequest &request) = 0;
+};
+
+} // namespace korvane

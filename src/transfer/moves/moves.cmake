@@ -1,0 +1,12 @@
+# Moving photos between the owner's cloud projects from the project grid: the move flow over
+# the page and the cloud service, and its review and account access. Above the library's grid
+# and dialog, so it is a library of its own.
+korvane_ui_folder()
+korvane_add_library(NAME transfer_moves
+    SOURCES moves/capture_move_ports.h moves/viewer_capture_move_flow.h moves/viewer_capture_move_flow.cpp
+            moves/viewer_cloud_move_review_gateway.h moves/viewer_cloud_move_review_gateway.cpp
+            moves/viewer_cloud_move_team_access.h moves/viewer_cloud_move_team_access.cpp
+            moves/service_capture_move_cloud.h moves/service_capture_move_cloud.cpp
+            moves/page_capture_move_page.h moves/page_capture_move_page.cpp
+            moves/viewer_capture_moves_window.h moves/viewer_capture_moves_window.cpp
+    LIBS korvane_transfer korvane_project_grid_window korvane_cloud_screens korvane_workspace korvane_shell)

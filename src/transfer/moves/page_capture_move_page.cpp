@@ -1,0 +1,164 @@
+#include "transfer/moves/page_capture_move_page.h"
+
+#include "cloud/cloud_future.h"
+#include "editing/edit_controller.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_liveness.h"
+#include "shell/page/page_status.h"
+#include "shell/page/page_tab.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "shell/tabs/page_sessions.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/workspace_page.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+// A drawing in progress, a local draft not yet sent, or edits not yet published.
+bool editorsHoldMoveWork(const PageEditors &editors)
+{
+    return std::any_of(editors.cbegin(), editors.cend(), [](const std::shared_ptr<ViewerEditController> &editor) {
+        return editor->isDirty() || editor->hasUnpublishedChanges() || editor->hasPendingDraft();
+    });
+}
+
+// Closes, one after another, the inactive tabs of `projectIds` owned by `ownerId` that hold no
+// unsent edits; the page's own closing does the rest (draft, package, release).
+void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId, QSet<QString> projectIds,
+    SharedPromise<void> done)
+{
+    if (!page || !page->liveness().isActive() || page->status().isBusy() || !page->account()
+        || page->account()->id != ownerId) {
+        done.resolve();
+        return;
+    }
+    const auto &tabs = page->tabs().tabs();
+    for (int index = 0; index < tabs.size(); ++index) {
+        const PageTab &tab = *tabs.at(index);
+        if (index == page->tabs().activeIndex() || tab.isTeamShared() || !tab.view.cloudProjectId
+            || !projectIds.contains(*tab.view.cloudProjectId) || tab.view.cloudOwnerId != ownerId
+            || editorsHoldMoveWork(tab.view.editors)) {
+            continue;
+        }
+        projectIds.remove(*tab.view.cloudProjectId); // at most one tab of each is closed here
+        whenFinished(page, page->openTabs().sessions().closeSession(index),
+            [page, ownerId, projectIds, done](QFuture<void>) { closeSettledTabs(page, ownerId, projectIds, done); });
+        return;
+    }
+    done.resolve();
+}
+
+} // namespace
+
+PageCaptureMovePage::PageCaptureMovePage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    : m_page(page)
+    , m_workspace(workspace)
+{
+}
+
+bool PageCaptureMovePage::isActive() const
+{
+    return m_page.liveness().isActive();
+}
+
+std::optional<QString> PageCaptureMovePage::accountId() const
+{
+    const std::optional<ViewerCloudAccount> &account = m_page.account();
+    return account ? std::optional(account->id) : std::nullopt;
+}
+
+quint64 PageCaptureMovePage::accountGeneration() const
+{
+    return m_page.liveness().tickets().account.current();
+}
+
+bool PageCaptureMovePage::isBusy() const
+{
+    return m_page.status().isBusy();
+}
+
+void PageCaptureMovePage::setBusy(bool busy)
+{
+    m_page.status().setBusy(busy);
+}
+
+void PageCaptureMovePage::setStatus(const QString &text, bool isError)
+{
+    m_page.status().setStatus(text, isError);
+}
+
+int PageCaptureMovePage::activeIndex() const
+{
+    return m_page.tabs().activeIndex();
+}
+
+std::shared_ptr<const ViewerProjectPackage> PageCaptureMovePage::openPackage() const
+{
+    return m_page.tabs().view().package;
+}
+
+std::optional<QString> PageCaptureMovePage::openCloudProjectId() const
+{
+    return m_page.tabs().view().cloudProjectId;
+}
+
+bool PageCaptureMovePage::canMutateCloudProject() const
+{
+    return m_workspace.canMutateCloudProject();
+}
+
+bool PageCaptureMovePage::hasUnsentEdits(const QString &projectId) const
+{
+    const PageViewState &view = m_page.tabs().view();
+    if (view.cloudProjectId == projectId && editorsHoldMoveWork(view.editors)) {
+        return true;
+    }
+    const std::optional<QString> owner = accountId();
+    const auto &tabs = m_page.tabs().tabs();
+    for (int index = 0; index < tabs.size(); ++index) {
+        const PageTab &tab = *tabs.at(index);
+        // The shown tab's editors live in the view, read above.
+        if (index != m_page.tabs().activeIndex() && tab.view.cloudProjectId == projectId
+            && tab.view.cloudOwnerId == owner && !tab.isTeamShared() && editorsHoldMoveWork(tab.view.editors)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QFuture<std::optional<ViewerCaptureMoveDestination>> PageCaptureMovePage::chooseDestination(
+    ViewerCaptureMoveDestinationInputs inputs)
+{
+    SharedPromise<std::optional<ViewerCaptureMoveDestination>> promise;
+    openCaptureMoveDestinationDialog(&m_page, std::move(inputs),
+        [promise](std::optional<ViewerCaptureMoveDestination> destination) { promise.resolve(destination); });
+    return promise.future();
+}
+
+QFuture<void> PageCaptureMovePage::showNewHead(
+    const QString &packageFile, const ViewerCloudProject &source, const QSet<QString> &projectIds)
+{
+    const QString ownerId = source.latestBackup.userId;
+    SharedPromise<void> done;
+    QPointer<KorvaneViewerPage> page(&m_page);
+    whenFinished(&m_page,
+        m_page.openTabs().opener().openPath(packageFile,
+            { .cloudOwnerId = ownerId,
+                .cloudProjectId = source.projectId,
+                .recentOrigin = ViewerRecentFileOrigin::korvaneCloud }),
+        [page, ownerId, projectIds, done](QFuture<void>) { closeSettledTabs(page, ownerId, projectIds, done); });
+    return done.future();
+}
+
+void PageCaptureMovePage::rebuild()
+{
+    m_workspace.page().rebuild();
+}
+
+} // namespace korvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "transfer/moves/capture_move_ports.h"
+
+namespace korvane {
+
+class KorvaneViewerPage;
+class KorvaneWorkspaceController;
+
+// A photo move's view of the main page: its account, status and busy flag, the shown tab, the
+// edit state of every tab, the destination dialog over the window, and the tabs moved on to a
+// project's new head.
+class PageCaptureMovePage : public CaptureMovePage
+{
+public:
+    PageCaptureMovePage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
+
+    bool isActive() const override;
+    std::optional<QString> accountId() const override;
+    quint64 accountGeneration() const override;
+    bool isBusy() const override;
+    void setBusy(bool busy) override;
+    void setStatus(const QString &text, bool isError) override;
+    int activeIndex() const override;
+    std::shared_ptr<const ViewerProjectPackage> openPackage() const override;
+    std::optional<QString> openCloudProjectId() const override;
+    bool canMutateCloudProject() const override;
+    bool hasUnsentEdits(const QString &projectId) const override;
+    QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
+        ViewerCaptureMoveDestinationInputs inputs) override;
+    QFuture<void> showNewHead(const QString &packageFile, const ViewerCloudProject &source,
+        const QSet<QString> &projectIds) override;
+    void rebuild() override;
+
+private:
+    KorvaneViewerPage &m_page;
+    KorvaneWorkspaceController &m_workspace;
+};
+
+} // namespace korvane

@@ -1,0 +1,119 @@
+#include "transfer/moves/service_capture_move_cloud.h"
+
+#include "base/service_failures.h"
+#include "cloud/cloud_future.h"
+#include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/viewer_cloud_service.h"
+#include "model/korvane_viewer_package_reader.h"
+#include "transfer/moves/viewer_cloud_move_team_access.h"
+#include "transfer/viewer_capture_move_planner.h"
+#include "transfer/viewer_capture_move_preflight.h"
+#include "transfer/viewer_capture_move_service.h"
+#include "transfer/viewer_cloud_caching_capture_move_publisher.h"
+#include "transfer/viewer_cloud_transfers.h"
+
+#include <QFileInfo>
+
+namespace korvane {
+
+namespace {
+
+StateFailure serviceCaptureMoveGone()
+{
+    return StateFailure(QStringLiteral("Revision downloads are not available."));
+}
+
+} // namespace
+
+ServiceCaptureMoveCloud::ServiceCaptureMoveCloud(ViewerCloudService &service, QObject *parent)
+    : QObject(parent)
+    , m_service(&service)
+    , m_team(std::make_unique<ViewerCloudMoveTeamAccess>(service))
+{
+}
+
+ServiceCaptureMoveCloud::~ServiceCaptureMoveCloud() = default;
+
+QFuture<ViewerCloudLibrary> ServiceCaptureMoveCloud::loadLibrary()
+{
+    if (!m_service) {
+        return failedFuture<ViewerCloudLibrary>(serviceCaptureMoveGone());
+    }
+    return m_service->library().loadLibrary();
+}
+
+QFuture<QString> ServiceCaptureMoveCloud::downloadLatest(const ViewerCloudProject &project)
+{
+    ViewerCloudTransfers *transfers = m_service ? viewerCloudTransfersOf(*m_service) : nullptr;
+    if (!transfers) {
+        return failedFuture<QString>(serviceCaptureMoveGone());
+    }
+    return transfers->downloadLatest(project);
+}
+
+QFuture<QString> ServiceCaptureMoveCloud::downloadRevision(const ViewerCloudBackup &revision)
+{
+    ViewerCloudTransfers *transfers = m_service ? viewerCloudTransfersOf(*m_service) : nullptr;
+    if (!transfers) {
+        return failedFuture<QString>(serviceCaptureMoveGone());
+    }
+    return transfers->downloadBackup(revision);
+}
+
+bool ServiceCaptureMoveCloud::fileExists(const QString &file) const
+{
+    return QFileInfo(file).isFile();
+}
+
+QFuture<ViewerProjectPackage> ServiceCaptureMoveCloud::openPackage(const QString &file, bool progressive)
+{
+    const KorvaneViewerPackageReader reader;
+    return progressive ? reader.openProgressive(file) : reader.open(file);
+}
+
+ViewerCloudInitialProjectArtifact ServiceCaptureMoveCloud::createProjectPackage(const QString &name)
+{
+    return ViewerCloudProjectPackageService().create(name, {QStringLiteral("Fotografije")});
+}
+
+QFuture<void> ServiceCaptureMoveCloud::preflight(const QString &ownerId,
+    const std::optional<ViewerProjectPackage> &targetPackage, std::function<bool()> isCurrent,
+    const ViewerProjectPackage &sourcePackage, const ViewerCloudProject &sourceProject,
+    const std::optional<ViewerCloudProject> &targetProject)
+{
+    return ViewerCaptureMovePreflight().registerMove(ownerId, targetPackage, m_service ? m_team.get() : nullptr,
+        std::move(isCurrent), sourcePackage, sourceProject, targetProject);
+}
+
+QStringList ServiceCaptureMoveCloud::connectedCaptureIds(
+    const QStringList &selection, const ViewerProjectPackage &source) const
+{
+    return ViewerCaptureMovePlanner().connectedCaptureIds(selection, source);
+}
+
+QFuture<ViewerPreparedCaptureMove> ServiceCaptureMoveCloud::prepare(const QStringList &selection,
+    const ViewerProjectPackage &source, const ViewerProjectPackage &target,
+    const std::optional<QString> &targetFolderId)
+{
+    return ViewerCaptureMoveService().prepare(selection, source, target, targetFolderId);
+}
+
+QString ServiceCaptureMoveCloud::createRequestId()
+{
+    return ViewerCaptureMoveService::createRequestId();
+}
+
+QFuture<ViewerCloudCaptureMoveResult> ServiceCaptureMoveCloud::publish(const ViewerCloudCaptureMoveRequest &request)
+{
+    ViewerCloudTransfers *transfers = m_service ? viewerCloudTransfersOf(*m_service) : nullptr;
+    if (!transfers) {
+        return failedFuture<ViewerCloudCaptureMoveResult>(serviceCaptureMoveGone());
+    }
+    if (!m_publisher) {
+        m_publisher = std::make_unique<ViewerCloudCachingCaptureMovePublisher>(
+            transfers->download(), transfers->publish());
+    }
+    return m_publisher->publishCaptureMove(request);
+}
+
+} // namespace korvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "transfer/moves/capture_move_ports.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace korvane {
+
+class ViewerCloudCachingCaptureMovePublisher;
+class ViewerCloudMoveTeamAccess;
+class ViewerCloudService;
+
+// A photo move's cloud steps over the program's cloud service and its package transfer:
+// library loads, verified downloads into the package cache, the preflight through the cloud's
+// review service, the preparation and the caching atomic publish.
+class ServiceCaptureMoveCloud : public QObject, public CaptureMoveCloud
+{
+public:
+    explicit ServiceCaptureMoveCloud(ViewerCloudService &service, QObject *parent = nullptr);
+    ~ServiceCaptureMoveCloud() override;
+
+    QFuture<ViewerCloudLibrary> loadLibrary() override;
+    QFuture<QString> downloadLatest(const ViewerCloudProject &project) override;
+    QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) override;
+    bool fileExists(const QString &file) const override;
+    QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) override;
+    ViewerCloudInitialProjectArtifact createProjectPackage(const QString &name) override;
+    QFuture<void> preflight(const QString &ownerId, const std::optional<ViewerProjectPackage> &targetPackage,
+        std::function<bool()> isCurrent, const ViewerProjectPackage &sourcePackage,
+        const ViewerCloudProject &sourceProject, const std::optional<ViewerCloudProject> &targetProject) override;
+    QStringList connectedCaptureIds(const QStringList &selection, const ViewerProjectPackage &source) const override;
+    QFuture<ViewerPreparedCaptureMove> prepare(const QStringList &selection, const ViewerProjectPackage &source,
+        const ViewerProjectPackage &target, const std::optional<QString> &targetFolderId) override;
+    QString createRequestId() override;
+    QFuture<ViewerCloudCaptureMoveResult> publish(const ViewerCloudCaptureMoveRequest &request) override;
+
+private:
+    QPointer<ViewerCloudService> m_service;
+    std::unique_ptr<ViewerCloudMoveTeamAccess> m_team;
+    std::unique_ptr<ViewerCloudCachingCaptureMovePublisher> m_publisher; // made on first use
+};
+
+} // namespace korvane

@@ -1,0 +1,663 @@
+#include "transfer/moves/viewer_capture_move_flow.h"
+
+#include "base/failure.h"
+#include "base/service_failures.h"
+#include "base/text.h"
+#include "cloud/cloud_future.h"
+#include "cloud/screens/viewer_cloud_texts.h"
+#include "shell/error_message.h"
+#include "transfer/moves/capture_move_ports.h"
+#include "transfer/viewer_capture_move_exceptions.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace korvane {
+
+// Everything one move attempt holds; disposed when it ends.
+struct CaptureMoveAttempt
+{
+    quint64 ticket = 0;
+    quint64 accountGeneration = 0;
+    QString accountId;
+    int activeIndex = -1;
+    QStringList selection;
+    std::shared_ptr<const ViewerProjectPackage> sourcePackage;
+    ViewerCloudProject pinnedSource;
+    QStringList connected;
+    ViewerCloudLibrary listing; // the latest fresh listing
+    QList<ViewerCloudProject> candidates;
+    QHash<QString, QString> folderCache; // package SHA-256 -> downloaded file
+    std::optional<ViewerCloudProject> pinnedTarget;
+    std::optional<QString> newProjectName;
+    std::optional<QString> folderId;
+    std::optional<ViewerProjectPackage> targetPackage;
+    std::optional<ViewerCloudInitialProjectArtifact> newProject;
+    std::optional<ViewerPreparedCaptureMove> prepared;
+    QString requestId;
+    bool ended = false;
+};
+
+namespace {
+
+QString preparingMoveText(qsizetype count)
+{
+    return QStringLiteral("Pripravljam varni premik %1 fotografij…").arg(count);
+}
+
+QString movedText(qsizetype count, const QString &projectName)
+{
+    return QStringLiteral("%1 fotografij je premaknjenih v projekt »%2«.").arg(count).arg(projectName);
+}
+
+const QString &uncertainMoveText()
+{
+    static const QString text = QStringLiteral("Izid premika še ni potrjen. Ponovno pošiljanje je "
+                                               "ustavljeno, dokler povezava ne omogoči preverjanja "
+                                               "obeh projektov.");
+    return text;
+}
+
+// A fresh listing: loaded from the server, not from the cache, without a load issue.
+bool isFreshListing(const ViewerCloudLibrary &library)
+{
+    return !library.fromCache && !library.loadIssue;
+}
+
+const ViewerCloudProject *listedProject(const ViewerCloudLibrary &library, const QString &projectId)
+{
+    const auto found = std::find_if(library.projects.cbegin(), library.projects.cend(),
+        [&](const ViewerCloudProject &project) { return project.projectId == projectId; });
+    return found == library.projects.cend() ? nullptr : &*found;
+}
+
+// The listed active project still has a latest revision of the owner with the pinned key.
+bool stillListedAs(const ViewerCloudLibrary &library, const ViewerCloudProject &pinned, const QString &ownerId)
+{
+    const ViewerCloudProject *listed = listedProject(library, pinned.projectId);
+    return listed && listed->latestBackup.userId == ownerId
+        && listed->latestBackup.revisionKey == pinned.latestBackup.revisionKey;
+}
+
+QList<ViewerCloudProject> destinationCandidates(
+    const ViewerCloudLibrary &library, const QString &sourceProjectId, const QString &ownerId)
+{
+    QList<ViewerCloudProject> candidates;
+    for (const ViewerCloudProject &project : library.projects) {
+        if (project.projectId != sourceProjectId && project.latestBackup.userId == ownerId
+            && !ViewerCloudProject::isInboxProjectName(project.projectName)) {
+            candidates.append(project);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [](const ViewerCloudProject &a, const ViewerCloudProject &b) {
+            return a.projectName.toLower() < b.projectName.toLower(); // UTF-16 code units
+        });
+    return candidates;
+}
+
+QHash<QString, QString> listedHeads(const ViewerCloudLibrary &library)
+{
+    QHash<QString, QString> heads;
+    for (const QList<ViewerCloudProject> *list : {&library.projects, &library.archivedProjects}) {
+        for (const ViewerCloudProject &project : *list) {
+            heads.insert(project.projectId, project.latestBackup.revisionKey);
+        }
+    }
+    return heads;
+}
+
+QSet<QString> unavailableIds(const ViewerCloudLibrary &library)
+{
+    QSet<QString> ids;
+    for (const ViewerCloudUnavailableProject &project : library.unavailableProjects) {
+        ids.insert(project.projectId);
+    }
+    return ids;
+}
+
+bool isPreflightFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ViewerCaptureMovePreflightException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isUncertain(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ViewerCloudCaptureMoveUncertainException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::exception_ptr changedFailure()
+{
+    return std::make_exception_ptr(
+        ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::changed));
+}
+
+// The committed revision names the project, belongs to the owner and carries the package.
+bool isCommittedAs(const ViewerCloudBackup &row, const QString &projectId, const QString &ownerId,
+    const QString &sha256)
+{
+    return row.projectId == projectId && row.userId == ownerId && row.sha256 == sha256;
+}
+
+} // namespace
+
+CaptureMovePage::~CaptureMovePage() = default;
+CaptureMoveCloud::~CaptureMoveCloud() = default;
+
+ViewerCaptureMoveFlow::ViewerCaptureMoveFlow(CaptureMovePage &page, CaptureMoveCloud &cloud, QObject *parent)
+    : QObject(parent)
+    , m_page(page)
+    , m_cloud(cloud)
+{
+}
+
+ViewerCaptureMoveFlow::~ViewerCaptureMoveFlow() = default;
+
+std::optional<ViewerPendingCaptureMove> ViewerCaptureMoveFlow::pendingMove(const QString &ownerId) const
+{
+    const auto found = m_pending.constFind(ownerId);
+    return found == m_pending.cend() ? std::nullopt : std::optional(*found);
+}
+
+bool ViewerCaptureMoveFlow::sameScope(const CaptureMoveAttempt &attempt) const
+{
+    return m_page.isActive() && m_page.accountGeneration() == attempt.accountGeneration
+        && m_page.accountId() == attempt.accountId && m_ticket == attempt.ticket;
+}
+
+bool ViewerCaptureMoveFlow::current(const CaptureMoveAttempt &attempt) const
+{
+    return sameScope(attempt) && m_page.canMutateCloudProject()
+        && m_page.openPackage() == attempt.sourcePackage && m_page.activeIndex() == attempt.activeIndex
+        && m_page.openCloudProjectId() == attempt.pinnedSource.projectId;
+}
+
+bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const
+{
+    if (!current(attempt) || !isFreshListing(attempt.listing)
+        || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
+        || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))
+        || !stillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
+        return false;
+    }
+    return !attempt.pinnedTarget || stillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
+}
+
+void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &captureIds)
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    const std::shared_ptr<const ViewerProjectPackage> source = m_page.openPackage();
+    const std::optional<QString> projectId = m_page.openCloudProjectId();
+    if (running() || m_page.isBusy() || !accountId || !source || !projectId
+        || !m_page.canMutateCloudProject() || captureIds.isEmpty()) {
+        return;
+    }
+    if (m_page.hasUnsentEdits(*projectId)) {
+        m_page.setStatus(QStringLiteral("Pred premikom fotografij najprej dokončaj risanje ter "
+                                        "shrani ali zavrzi spremembe meritev."),
+            true);
+        return;
+    }
+    auto attempt = std::make_shared<CaptureMoveAttempt>();
+    attempt->accountId = *accountId;
+    attempt->accountGeneration = m_page.accountGeneration();
+    attempt->activeIndex = m_page.activeIndex();
+    attempt->ticket = ++m_ticket;
+    attempt->sourcePackage = source;
+    attempt->pinnedSource.projectId = *projectId;
+    // The selection in package order, so the planner's order does not hang on a hash.
+    for (const ViewerCapture &capture : source->captures) {
+        if (captureIds.contains(capture.capture.id)) {
+            attempt->selection.append(capture.capture.id);
+        }
+    }
+    m_running = attempt;
+    m_page.rebuild();
+    // The page keeps no listing of its own, so each attempt starts from a fresh one.
+    whenFinished(this, m_cloud.loadLibrary(), [this, attempt](QFuture<ViewerCloudLibrary> loaded) {
+        if (attempt->ended) {
+            return;
+        }
+        try {
+            attempt->listing = loaded.result();
+        } catch (...) {
+            end(attempt);
+            if (sameScope(*attempt)) {
+                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
+            }
+            return;
+        }
+        if (!current(*attempt)) {
+            end(attempt);
+            return;
+        }
+        if (attempt->listing.loadIssue || attempt->listing.fromCache) {
+            end(attempt);
+            m_page.setStatus(attempt->listing.loadIssue
+                    ? viewerCloudLoadIssueMessage(*attempt->listing.loadIssue)
+                    : QStringLiteral("Premik ni bil začet: ")
+                        + viewerCaptureMovePreflightText(ViewerCaptureMovePreflightFailure::changed),
+                true);
+            return;
+        }
+        if (const std::optional<ViewerPendingCaptureMove> pending = pendingMove(attempt->accountId)) {
+            settlePending(attempt, *pending);
+            return;
+        }
+        chooseDestination(attempt, attempt->listing);
+    });
+}
+
+// Stands in for the refresh cycle's reconciliation: the move's heads decide, and while they
+// cannot, moving stays off.
+void ViewerCaptureMoveFlow::settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending)
+{
+    const ViewerCaptureMoveOutcome outcome = pending.reconcile(
+        attempt->accountId, listedHeads(attempt->listing), unavailableIds(attempt->listing));
+    if (outcome == ViewerCaptureMoveOutcome::pending) {
+        end(attempt);
+        m_page.setStatus(uncertainMoveText(), true);
+        return;
+    }
+    m_pending.remove(attempt->accountId);
+    const ViewerCloudProject *source = listedProject(attempt->listing, pending.sourceProjectId);
+    if (!source || attempt->pinnedSource.projectId != pending.sourceProjectId) {
+        end(attempt);
+        return;
+    }
+    // The open tab shows the source before the move: it moves on to the head that decided.
+    const ViewerCloudProject listed = *source;
+    whenFinished(this, m_cloud.downloadLatest(listed), [this, attempt, listed, pending](QFuture<QString> done) {
+        end(attempt);
+        try {
+            const QString file = done.result();
+            if (sameScope(*attempt)) {
+                m_page.showNewHead(file, listed, {pending.sourceProjectId, pending.targetProjectId});
+            }
+        } catch (...) {
+            if (sameScope(*attempt)) {
+                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
+            }
+        }
+    });
+}
+
+void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library)
+{
+    const ViewerCloudProject *source = listedProject(library, attempt->pinnedSource.projectId);
+    // The tab must show the listed head of the owner's project.
+    if (!source || source->latestBackup.userId != attempt->accountId
+        || source->latestBackup.sha256 != attempt->sourcePackage->sha256) {
+        end(attempt);
+        m_page.setStatus(QStringLiteral("Premik ni bil začet: ")
+                + viewerCaptureMovePreflightText(ViewerCaptureMovePreflightFailure::changed),
+            true);
+        return;
+    }
+    attempt->pinnedSource = *source;
+    try {
+        attempt->connected = m_cloud.connectedCaptureIds(attempt->selection, *attempt->sourcePackage);
+    } catch (...) {
+        fail(attempt, std::current_exception());
+        return;
+    }
+    attempt->candidates = destinationCandidates(library, source->projectId, attempt->accountId);
+    ViewerCaptureMoveDestinationInputs inputs;
+    for (const ViewerCloudProject &project : std::as_const(attempt->candidates)) {
+        inputs.projects.append({project.projectId, project.projectName});
+    }
+    inputs.selectedCount = int(attempt->selection.size());
+    inputs.movedCount = int(attempt->connected.size());
+    inputs.loadFolders = [flow = QPointer(this), weak = std::weak_ptr(attempt)](
+                             const ViewerMoveTargetProject &target) {
+        const Attempt held = weak.lock();
+        if (!flow || !held || held->ended) {
+            return failedFuture<QList<KorvaneFolder>>(
+                StateFailure(QStringLiteral("The move has ended.")));
+        }
+        return flow->loadDestinationFolders(held, target.id);
+    };
+    whenFinished(this, m_page.chooseDestination(std::move(inputs)),
+        [this, attempt](QFuture<std::optional<ViewerCaptureMoveDestination>> chosen) {
+            std::optional<ViewerCaptureMoveDestination> destination;
+            try {
+                destination = chosen.result();
+            } catch (...) {
+            }
+            if (!destination || attempt->ended || !current(*attempt) || !isFreshListing(attempt->listing)) {
+                end(attempt);
+                return;
+            }
+            startMove(attempt, *destination);
+        });
+}
+
+QFuture<QList<KorvaneFolder>> ViewerCaptureMoveFlow::loadDestinationFolders(
+    const Attempt &attempt, const QString &projectId)
+{
+    const auto found = std::find_if(attempt->candidates.cbegin(), attempt->candidates.cend(),
+        [&](const ViewerCloudProject &project) { return project.projectId == projectId; });
+    if (found == attempt->candidates.cend()) {
+        return failedFuture<QList<KorvaneFolder>>(
+            FormatException(QStringLiteral("Ciljni projekt se ne ujema s Cloud revizijo.")));
+    }
+    const ViewerCloudProject project = *found;
+    SharedPromise<QList<KorvaneFolder>> promise;
+    whenFinished(this, m_cloud.downloadLatest(project), [this, attempt, project, promise](QFuture<QString> downloaded) {
+        QString file;
+        try {
+            file = downloaded.result();
+        } catch (...) {
+            promise.fail(std::current_exception());
+            return;
+        }
+        whenFinished(this, m_cloud.openPackage(file, true),
+            [attempt, project, promise, file](QFuture<ViewerProjectPackage> opened) {
+                try {
+                    const ViewerProjectPackage package = opened.result();
+                    const bool matches = package.project.id == project.projectId
+                        && package.sha256 == project.latestBackup.sha256;
+                    package.dispose();
+                    if (!matches) {
+                        throw FormatException(QStringLiteral("Ciljni projekt se ne ujema s Cloud revizijo."));
+                    }
+                    attempt->folderCache.insert(package.sha256, file);
+                    promise.resolve(package.folders);
+                } catch (...) {
+                    promise.fail(std::current_exception());
+                }
+            });
+    });
+    return promise.future();
+}
+
+void ViewerCaptureMoveFlow::startMove(const Attempt &attempt, const ViewerCaptureMoveDestination &destination)
+{
+    if (destination.projectId) {
+        const auto found = std::find_if(attempt->candidates.cbegin(), attempt->candidates.cend(),
+            [&](const ViewerCloudProject &project) { return project.projectId == *destination.projectId; });
+        if (found == attempt->candidates.cend()) {
+            end(attempt);
+            return;
+        }
+        if (m_page.hasUnsentEdits(found->projectId)) {
+            end(attempt);
+            m_page.setStatus(QStringLiteral("Ciljni projekt vsebuje nedokončano risanje ali neshranjene "
+                                            "spremembe. Najprej jih dokončaj, shrani ali zavrzi."),
+                true);
+            return;
+        }
+        attempt->pinnedTarget = *found;
+        attempt->folderId = destination.folderId;
+    } else if (destination.newProjectName) {
+        attempt->newProjectName = trimmedText(*destination.newProjectName);
+    } else {
+        end(attempt);
+        return;
+    }
+    m_busyTicket = attempt->ticket;
+    m_page.setBusy(true);
+    m_page.setStatus(preparingMoveText(attempt->connected.size()), false);
+    m_page.rebuild();
+    openTarget(attempt);
+}
+
+void ViewerCaptureMoveFlow::openTarget(const Attempt &attempt)
+{
+    QFuture<QString> file;
+    if (attempt->pinnedTarget) {
+        const QString cached = attempt->folderCache.value(attempt->pinnedTarget->latestBackup.sha256);
+        file = !cached.isEmpty() && m_cloud.fileExists(cached) ? QtFuture::makeReadyFuture(cached)
+                                                               : m_cloud.downloadLatest(*attempt->pinnedTarget);
+    } else {
+        try {
+            attempt->newProject = m_cloud.createProjectPackage(*attempt->newProjectName);
+            file = QtFuture::makeReadyFuture(attempt->newProject->file);
+        } catch (...) {
+            fail(attempt, std::current_exception());
+            return;
+        }
+    }
+    whenFinished(this, file, [this, attempt](QFuture<QString> downloaded) {
+        QString path;
+        try {
+            path = downloaded.result();
+        } catch (...) {
+            fail(attempt, std::current_exception());
+            return;
+        }
+        whenFinished(this, m_cloud.openPackage(path, false), [this, attempt](QFuture<ViewerProjectPackage> opened) {
+            try {
+                attempt->targetPackage = opened.result();
+                if (attempt->ended) {
+                    end(attempt); // disposes what arrived late
+                    return;
+                }
+                const ViewerCloudProject *target = attempt->pinnedTarget ? &*attempt->pinnedTarget : nullptr;
+                if (target
+                    && (attempt->targetPackage->project.id != target->projectId
+                        || attempt->targetPackage->sha256 != target->latestBackup.sha256)) {
+                    throw FormatException(
+                        QStringLiteral("Ciljni projekt se ne ujema s preverjeno Cloud revizijo."));
+                }
+            } catch (...) {
+                fail(attempt, std::current_exception());
+                return;
+            }
+            if (!current(*attempt) || m_page.hasUnsentEdits(attempt->pinnedSource.projectId)
+                || m_page.hasUnsentEdits(attempt->targetPackage->project.id)) {
+                end(attempt);
+                return;
+            }
+            runPreflight(attempt);
+        });
+    });
+}
+
+void ViewerCaptureMoveFlow::runPreflight(const Attempt &attempt)
+{
+    m_page.setStatus(QStringLiteral("Preverjam pripravljenost projektov za premik …"), false);
+    const std::optional<ViewerProjectPackage> target =
+        attempt->pinnedTarget ? attempt->targetPackage : std::nullopt;
+    const std::weak_ptr<CaptureMoveAttempt> weak = attempt;
+    const auto isCurrent = [this, weak] {
+        const Attempt held = weak.lock();
+        return held && pinnedProjectsCurrent(*held);
+    };
+    whenFinished(this,
+        m_cloud.preflight(attempt->accountId, target, isCurrent, *attempt->sourcePackage,
+            attempt->pinnedSource, attempt->pinnedTarget),
+        [this, attempt](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                fail(attempt, std::current_exception());
+                return;
+            }
+            recheckPinned(attempt, [this, attempt] {
+                m_page.setStatus(preparingMoveText(attempt->connected.size()), false);
+                prepareMove(attempt);
+            });
+        });
+}
+
+void ViewerCaptureMoveFlow::recheckPinned(const Attempt &attempt, std::function<void()> next)
+{
+    whenFinished(this, m_cloud.loadLibrary(), [this, attempt, next](QFuture<ViewerCloudLibrary> loaded) {
+        try {
+            attempt->listing = loaded.result();
+        } catch (...) {
+            attempt->listing.loadIssue = ViewerCloudLoadIssue::unavailable;
+        }
+        if (!pinnedProjectsCurrent(*attempt)) {
+            fail(attempt, changedFailure());
+            return;
+        }
+        next();
+    });
+}
+
+void ViewerCaptureMoveFlow::prepareMove(const Attempt &attempt)
+{
+    whenFinished(this,
+        m_cloud.prepare(attempt->selection, *attempt->sourcePackage, *attempt->targetPackage, attempt->folderId),
+        [this, attempt](QFuture<ViewerPreparedCaptureMove> done) {
+            try {
+                attempt->prepared = done.result();
+            } catch (...) {
+                fail(attempt, std::current_exception());
+                return;
+            }
+            recheckPinned(attempt, [this, attempt] { publishMove(attempt); });
+        });
+}
+
+void ViewerCaptureMoveFlow::publishMove(const Attempt &attempt)
+{
+    const ViewerPreparedCaptureMove &prepared = *attempt->prepared;
+    const ViewerProjectPackage &target = *attempt->targetPackage;
+    attempt->requestId = m_cloud.createRequestId();
+    m_pending.insert(attempt->accountId,
+        { .requestId = attempt->requestId,
+            .ownerId = attempt->accountId,
+            .sourceProjectId = attempt->pinnedSource.projectId,
+            .targetProjectId = target.project.id,
+            .expectedSourceRevisionKey = attempt->pinnedSource.latestBackup.revisionKey,
+            .expectedTargetRevisionKey = attempt->pinnedTarget
+                ? std::optional(attempt->pinnedTarget->latestBackup.revisionKey)
+                : std::nullopt,
+            .sourceRevisionKeyAfter = prepared.sourcePackage.sha256,
+            .targetRevisionKeyAfter = prepared.targetPackage.sha256,
+            .refreshGeneration = 0 });
+    const ViewerCloudCaptureMoveRequest request { .captureIds = prepared.plan.movedCaptureIds,
+        .requestId = attempt->requestId,
+        .source = attempt->pinnedSource,
+        .sourceRevision = prepared.sourceRevision(),
+        .target = attempt->pinnedTarget,
+        .targetProjectId = target.project.id,
+        .targetProjectName = target.project.name,
+        .targetRevision = prepared.targetRevision() };
+    whenFinished(this, m_cloud.publish(request), [this, attempt](QFuture<ViewerCloudCaptureMoveResult> done) {
+        try {
+            const ViewerCloudCaptureMoveResult result = done.result();
+            const ViewerPreparedCaptureMove &prepared = *attempt->prepared;
+            if (!isCommittedAs(result.sourceRevision, attempt->pinnedSource.projectId, attempt->accountId,
+                    prepared.sourcePackage.sha256)
+                || !isCommittedAs(result.targetRevision, attempt->targetPackage->project.id,
+                    attempt->accountId, prepared.targetPackage.sha256)) {
+                throw ViewerCloudCaptureMoveUncertainException();
+            }
+            finishSuccess(attempt, result);
+        } catch (...) {
+            fail(attempt, std::current_exception());
+        }
+    });
+}
+
+void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt, const ViewerCloudCaptureMoveResult &result)
+{
+    if (const auto pending = m_pending.constFind(attempt->accountId);
+        pending != m_pending.cend() && pending->requestId == attempt->requestId) {
+        m_pending.remove(attempt->accountId);
+    }
+    const QString text = movedText(attempt->prepared->plan.movedCaptureIds.size(), attempt->targetPackage->project.name);
+    const bool stillShown = current(*attempt);
+    const QSet<QString> projects {attempt->pinnedSource.projectId, attempt->targetPackage->project.id};
+    ViewerCloudProject source = attempt->pinnedSource;
+    source.latestBackup = result.sourceRevision;
+    end(attempt);
+    if (!stillShown) {
+        return;
+    }
+    m_page.setStatus(text, false);
+    // The open tab moves on to the source's new head, which the publish put into the cache.
+    whenFinished(this, m_cloud.downloadRevision(result.sourceRevision),
+        [this, attempt, source, projects, text](QFuture<QString> downloaded) {
+            if (!sameScope(*attempt)) {
+                return;
+            }
+            try {
+                const QString file = downloaded.result();
+                whenFinished(this, m_page.showNewHead(file, source, projects), [this, attempt, text](QFuture<void>) {
+                    if (sameScope(*attempt)) {
+                        m_page.setStatus(text, false);
+                    }
+                });
+            } catch (...) {
+                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
+            }
+        });
+}
+
+void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr failure)
+{
+    if (!isUncertain(failure) && !attempt->requestId.isEmpty()) {
+        if (const auto pending = m_pending.constFind(attempt->accountId);
+            pending != m_pending.cend() && pending->requestId == attempt->requestId) {
+            m_pending.remove(attempt->accountId);
+        }
+    }
+    end(attempt);
+    if (!sameScope(*attempt)) {
+        return;
+    }
+    QString text;
+    if (isPreflightFailure(failure)) {
+        text = QStringLiteral("Premik ni bil začet: ") + viewerErrorMessage(failure);
+    } else if (pendingMove(attempt->accountId)) {
+        text = uncertainMoveText();
+    } else {
+        text = QStringLiteral("Premika ni bilo mogoče potrditi: ") + viewerErrorMessage(failure)
+            + QStringLiteral(" Preveri osvežena projekta pred ponovnim poskusom.");
+    }
+    m_page.setStatus(text, true);
+}
+
+void ViewerCaptureMoveFlow::end(const Attempt &attempt)
+{
+    if (attempt->ended) {
+        // Only what arrived after the end is left to release.
+        if (attempt->targetPackage) {
+            attempt->targetPackage->dispose();
+            attempt->targetPackage.reset();
+        }
+        return;
+    }
+    attempt->ended = true;
+    if (attempt->prepared) {
+        attempt->prepared->dispose();
+    }
+    if (attempt->targetPackage) {
+        attempt->targetPackage->dispose();
+    }
+    if (attempt->newProject) {
+        attempt->newProject->dispose();
+    }
+    // The flag is this attempt's even after an account change, since nothing else clears it.
+    if (m_busyTicket == attempt->ticket && m_page.isActive()) {
+        m_busyTicket.reset();
+        m_page.setBusy(false);
+    }
+    if (m_running == attempt) {
+        m_running.reset();
+    }
+    if (m_page.isActive()) {
+        m_page.rebuild();
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "library/project_grid_project_moves.h"
+#include "library/viewer_capture_move_destination.h"
+#include "transfer/viewer_cloud_capture_move_publisher.h"
+#include "transfer/viewer_pending_capture_move.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace korvane {
+
+class CaptureMoveCloud;
+class CaptureMovePage;
+struct CaptureMoveAttempt;
+struct ViewerCloudLibrary;
+
+// Moves photos chosen in the project grid of the owner's open cloud project to another of the
+// owner's cloud projects, or to a new one: the destination dialog, the target's latest package,
+// the preflight, the two revision packages, the atomic publish, and the open tab moved on to
+// the source's new head. Each attempt holds its own ticket; a later attempt, an account change
+// or a changed tab ends an earlier one silently. A publish whose outcome is unknown stays a
+// pending move of its owner, which the next attempt settles from the projects' heads first.
+class ViewerCaptureMoveFlow : public QObject, public ViewerProjectGridProjectMoves
+{
+public:
+    ViewerCaptureMoveFlow(CaptureMovePage &page, CaptureMoveCloud &cloud, QObject *parent = nullptr);
+    ~ViewerCaptureMoveFlow() override;
+
+    bool running() const override { return m_running != nullptr; }
+    void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) override;
+
+    // The move of `ownerId` whose outcome is not known yet.
+    std::optional<ViewerPendingCaptureMove> pendingMove(const QString &ownerId) const;
+
+private:
+    using Attempt = std::shared_ptr<CaptureMoveAttempt>;
+
+    void settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending);
+    void chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library);
+    QFuture<QList<KorvaneFolder>> loadDestinationFolders(const Attempt &attempt, const QString &projectId);
+    void startMove(const Attempt &attempt, const ViewerCaptureMoveDestination &destination);
+    void openTarget(const Attempt &attempt);
+    void runPreflight(const Attempt &attempt);
+    void prepareMove(const Attempt &attempt);
+    void publishMove(const Attempt &attempt);
+    void finishSuccess(const Attempt &attempt, const ViewerCloudCaptureMoveResult &result);
+    void fail(const Attempt &attempt, std::exception_ptr failure);
+    void end(const Attempt &attempt);
+    // Loads the library again and goes on with `next` while the pinned projects still stand.
+    void recheckPinned(const Attempt &attempt, std::function<void()> next);
+
+    bool sameScope(const CaptureMoveAttempt &attempt) const;
+    bool current(const CaptureMoveAttempt &attempt) const;
+    bool pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const;
+
+    CaptureMovePage &m_page;
+    CaptureMoveCloud &m_cloud;
+    quint64 m_ticket = 0;
+    std::optional<quint64> m_busyTicket; // the attempt that holds the page's busy flag
+    Attempt m_running;
+    QHash<QString, ViewerPendingCaptureMove> m_pending; // by owner id
+};
+
+} // namespace korvane

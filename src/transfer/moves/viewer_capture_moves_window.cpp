@@ -1,0 +1,48 @@
+#include "transfer/moves/viewer_capture_moves_window.h"
+
+#include "cloud/viewer_cloud_service.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "transfer/moves/page_capture_move_page.h"
+#include "transfer/moves/service_capture_move_cloud.h"
+#include "transfer/moves/viewer_capture_move_flow.h"
+
+namespace korvane {
+
+namespace {
+
+// Owns the page and cloud sides for the flow, which it hands the grid's requests to.
+class WindowCaptureMoves : public ViewerProjectGridProjectMoves
+{
+public:
+    WindowCaptureMoves(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
+        : m_page(page, workspace)
+        , m_cloud(service)
+        , m_flow(m_page, m_cloud)
+    {
+    }
+
+    bool running() const override { return m_flow.running(); }
+    void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) override
+    {
+        m_flow.moveCapturesToProject(captureIds);
+    }
+
+private:
+    PageCaptureMovePage m_page;
+    ServiceCaptureMoveCloud m_cloud;
+    ViewerCaptureMoveFlow m_flow; // last, so it goes first
+};
+
+} // namespace
+
+std::shared_ptr<ViewerProjectGridProjectMoves> viewerCaptureMovesFor(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+{
+    auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
+    if (!service) {
+        return nullptr;
+    }
+    return std::make_shared<WindowCaptureMoves>(page, workspace, *service);
+}
+
+} // namespace korvane

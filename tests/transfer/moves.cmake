@@ -1,0 +1,7 @@
+# The project grid's photo moves: the flow over fake page and cloud sides, and through the real
+# gateway with the program's cloud side.
+if(NOT KORVANE_SANITIZE)
+    korvane_add_test(NAME capture_move_flow_tests
+        SOURCES moves/capture_move_flow_fakes.h moves/viewer_capture_move_flow_test.cpp
+        LIBS korvane_transfer_moves)
+endif()

@@ -1,0 +1,272 @@
+#include "capture_move_flow_fakes.h"
+
+#include "transfer/moves/viewer_capture_move_flow.h"
+#include "transfer/viewer_capture_move_exceptions.h"
+#include "workspace/layout/workspace_layout_page.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvane::viewer_capture_move_flow_test {
+namespace {
+
+using namespace korvane::testing;
+
+const QString kSourceFile = u"/cache/izvor.korvane"_s;
+const QString kTargetFile = u"/cache/cilj.korvane"_s;
+
+// The owner's open cloud project "Hiša" with two photos, and three more projects listed.
+struct MoveScene
+{
+    FakeMovePage page;
+    FakeMoveCloud cloud;
+    ViewerCaptureMoveFlow flow { page, cloud };
+
+    MoveScene()
+    {
+        page.package = std::make_shared<const ViewerProjectPackage>(
+            movePackage(u"hisa"_s, u"Hiša"_s, shaOf('a'), {u"p1"_s, u"p2"_s}));
+        page.cloudProjectId = u"hisa"_s;
+        cloud.library.projects = {moveProject(u"hisa"_s, u"Hiša"_s, shaOf('a')),
+            moveProject(u"vila"_s, u"Vila"_s, shaOf('b')), moveProject(u"inbox"_s, u" NEUREJENO "_s, shaOf('e')),
+            moveProject(u"atelje"_s, u"atelje"_s, shaOf('f'))};
+        cloud.latestFiles.insert(u"vila"_s, kTargetFile);
+        cloud.packages.insert(kTargetFile, movePackage(u"vila"_s, u"Vila"_s, shaOf('b'), {u"v1"_s}));
+    }
+
+    // Chooses photo p1 and answers the dialog with `destination`.
+    void moveTo(const std::optional<ViewerCaptureMoveDestination> &destination)
+    {
+        flow.moveCapturesToProject({u"p1"_s});
+        settleMoveEvents();
+        ASSERT_TRUE(page.dialogAnswer.has_value()) << page.status.toStdString();
+        page.answer(destination);
+        settleMoveEvents();
+    }
+
+    static ViewerCaptureMoveDestination intoVila()
+    {
+        return {.projectId = u"vila"_s, .folderId = u"mapa"_s};
+    }
+};
+
+TEST(ViewerCaptureMoveFlow, OfferedThroughTheGridOnlyForTheOwnersCloudProject)
+{
+    MoveScene scene;
+    auto moves = std::shared_ptr<ViewerProjectGridProjectMoves>(&scene.flow, [](auto *) {});
+    WorkspaceLayoutFacts facts;
+    facts.package = scene.page.package;
+    facts.hasCloudService = true;
+    facts.accountId = kMoveOwner;
+    ViewerProjectGridInputs local;
+    addProjectMoves(local, facts, moves); // a package opened from disk
+    EXPECT_FALSE(local.canMoveToProject);
+
+    facts.hasCloudProject = true;
+    facts.cloudProjectId = u"hisa"_s;
+    facts.canMutateCloudProject = true;
+    ViewerProjectGridInputs cloud;
+    addProjectMoves(cloud, facts, moves);
+    EXPECT_TRUE(cloud.canMoveToProject);
+    ASSERT_TRUE(cloud.onMoveCapturesToProject);
+    cloud.onMoveCapturesToProject({u"p1"_s});
+    settleMoveEvents();
+    EXPECT_TRUE(scene.flow.running()); // the dialog is open
+    ViewerProjectGridInputs whileOpen;
+    addProjectMoves(whileOpen, facts, moves);
+    EXPECT_FALSE(whileOpen.canMoveToProject);
+    scene.page.answer(std::nullopt);
+    settleMoveEvents();
+    EXPECT_FALSE(scene.flow.running());
+}
+
+TEST(ViewerCaptureMoveFlow, DialogListsTheOtherActiveProjectsByName)
+{
+    MoveScene scene;
+    scene.flow.moveCapturesToProject({u"p1"_s});
+    settleMoveEvents();
+    ASSERT_TRUE(scene.page.dialog.has_value());
+    QStringList names;
+    for (const ViewerMoveTargetProject &project : scene.page.dialog->projects) {
+        names.append(project.name);
+    }
+    EXPECT_EQ(names, (QStringList {u"atelje"_s, u"Vila"_s}));
+    EXPECT_EQ(scene.page.dialog->selectedCount, 1);
+    EXPECT_EQ(scene.page.dialog->movedCount, 2); // with the linked photo
+
+    // The folders come from the project's latest package, which the move then reuses.
+    const QFuture<QList<KorvaneFolder>> folders = scene.page.dialog->loadFolders({u"vila"_s, u"Vila"_s});
+    settleMoveEvents();
+    ASSERT_TRUE(folders.isFinished());
+    scene.page.answer(MoveScene::intoVila());
+    settleMoveEvents();
+    EXPECT_EQ(scene.cloud.steps.count(u"download vila"_s), 1);
+    EXPECT_TRUE(scene.cloud.steps.contains(u"open progressively "_s + kTargetFile));
+}
+
+TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNewHead)
+{
+    MoveScene scene;
+    scene.moveTo(MoveScene::intoVila());
+
+    EXPECT_EQ(scene.cloud.steps,
+        (QStringList {u"library"_s, u"download vila"_s, u"open "_s + kTargetFile, u"preflight both"_s,
+            u"library"_s, u"prepare p1 vila mapa"_s, u"library"_s, u"publish"_s, u"revision hisa"_s}));
+    ASSERT_TRUE(scene.cloud.published.has_value());
+    const ViewerCloudCaptureMoveRequest &request = *scene.cloud.published;
+    EXPECT_EQ(request.requestId, scene.cloud.requestId);
+    EXPECT_EQ(request.captureIds, (QStringList {u"p1"_s, u"povezana"_s}));
+    EXPECT_EQ(request.source.latestBackup.revisionKey, shaOf('a'));
+    ASSERT_TRUE(request.target.has_value());
+    EXPECT_EQ(request.targetProjectId, u"vila"_s);
+    EXPECT_EQ(request.targetProjectName, u"Vila"_s);
+
+    EXPECT_TRUE(scene.page.statuses.contains(u"Pripravljam varni premik 2 fotografij…"_s));
+    EXPECT_TRUE(scene.page.statuses.contains(u"Preverjam pripravljenost projektov za premik …"_s));
+    EXPECT_EQ(scene.page.status, u"2 fotografij je premaknjenih v projekt »Vila«."_s);
+    EXPECT_FALSE(scene.page.statusIsError);
+    ASSERT_EQ(scene.page.newHeads.size(), 1);
+    EXPECT_EQ(scene.page.newHeads.front().first, u"/cache/"_s + shaOf('c') + u".korvane"_s);
+    EXPECT_EQ(scene.page.newHeads.front().second, (QSet<QString> {u"hisa"_s, u"vila"_s}));
+    EXPECT_FALSE(scene.page.busy);
+    EXPECT_FALSE(scene.flow.running());
+    EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
+}
+
+TEST(ViewerCaptureMoveFlow, NewProjectStartsFromItsFirstRevisionWithoutTheTargetsPreflight)
+{
+    MoveScene scene;
+    scene.moveTo(ViewerCaptureMoveDestination {.newProjectName = u"  Garaža "_s});
+    EXPECT_TRUE(scene.cloud.steps.contains(u"create Garaža"_s));
+    EXPECT_TRUE(scene.cloud.steps.contains(u"preflight source"_s));
+    ASSERT_TRUE(scene.cloud.published.has_value());
+    EXPECT_FALSE(scene.cloud.published->target.has_value());
+    EXPECT_EQ(scene.page.status, u"2 fotografij je premaknjenih v projekt »Garaža«."_s);
+}
+
+TEST(ViewerCaptureMoveFlow, FailuresShowTheirTextsAndPublishNothingBeforeTheCommit)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(MoveScene &)> arrange;
+        QString status;
+    } cases[] = {
+        { "preflight rejected",
+            [](MoveScene &s) {
+                s.cloud.preflightFailure = std::make_exception_ptr(
+                    ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::rejected));
+            },
+            u"Premik ni bil začet: Strežnik ni potrdil pripravljenosti obeh projektov. Fotografije ostajajo "
+            u"v izvornem projektu. Osveži projekta in poskusi znova."_s },
+        { "target head moved after the preflight",
+            [](MoveScene &s) {
+                ViewerCloudLibrary moved = s.cloud.library;
+                moved.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('7'));
+                s.cloud.laterLibraries = {moved};
+            },
+            u"Premik ni bil začet: Račun ali projekt se je med pripravo premika spremenil. Preveri osvežena "
+            u"projekta in ponovno izberi fotografije."_s },
+        { "downloaded target is another revision",
+            [](MoveScene &s) {
+                s.cloud.packages.insert(kTargetFile, movePackage(u"vila"_s, u"Vila"_s, shaOf('8'), {}));
+            },
+            u"Premika ni bilo mogoče potrditi: Ciljni projekt se ne ujema s preverjeno Cloud revizijo. "
+            u"Preveri osvežena projekta pred ponovnim poskusom."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveScene scene;
+        c.arrange(scene);
+        scene.moveTo(MoveScene::intoVila());
+        EXPECT_EQ(scene.page.status.toStdString(), c.status.toStdString());
+        EXPECT_TRUE(scene.page.statusIsError);
+        EXPECT_FALSE(scene.cloud.published.has_value());
+        EXPECT_FALSE(scene.page.busy);
+        EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
+    }
+}
+
+TEST(ViewerCaptureMoveFlow, UnsentEditsOrAChangedTabStopTheMove)
+{
+    MoveScene source;
+    source.page.projectsWithEdits = {u"hisa"_s};
+    source.flow.moveCapturesToProject({u"p1"_s});
+    settleMoveEvents();
+    EXPECT_FALSE(source.page.dialog.has_value());
+    EXPECT_EQ(source.page.status,
+        u"Pred premikom fotografij najprej dokončaj risanje ter shrani ali zavrzi spremembe meritev."_s);
+
+    MoveScene target;
+    target.page.projectsWithEdits = {u"vila"_s};
+    target.moveTo(MoveScene::intoVila());
+    EXPECT_EQ(target.page.status,
+        u"Ciljni projekt vsebuje nedokončano risanje ali neshranjene spremembe. Najprej jih dokončaj, "
+        u"shrani ali zavrzi."_s);
+    EXPECT_FALSE(target.cloud.steps.contains(u"publish"_s));
+
+    // Another tab shown while the dialog was open: the attempt ends without a word.
+    MoveScene switched;
+    switched.flow.moveCapturesToProject({u"p1"_s});
+    settleMoveEvents();
+    switched.page.index = 1;
+    switched.page.answer(MoveScene::intoVila());
+    settleMoveEvents();
+    EXPECT_EQ(switched.cloud.steps, QStringList {u"library"_s});
+    EXPECT_TRUE(switched.page.statuses.isEmpty());
+    EXPECT_FALSE(switched.flow.running());
+}
+
+TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
+{
+    MoveScene scene;
+    scene.cloud.publishFailure = std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
+    scene.moveTo(MoveScene::intoVila());
+    const QString uncertain = u"Izid premika še ni potrjen. Ponovno pošiljanje je ustavljeno, dokler povezava "
+                              u"ne omogoči preverjanja obeh projektov."_s;
+    EXPECT_EQ(scene.page.status, uncertain);
+    const std::optional<ViewerPendingCaptureMove> pending = scene.flow.pendingMove(kMoveOwner);
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(pending->requestId, scene.cloud.requestId);
+    EXPECT_EQ(pending->expectedSourceRevisionKey, shaOf('a'));
+    EXPECT_EQ(pending->expectedTargetRevisionKey, shaOf('b'));
+    EXPECT_EQ(pending->sourceRevisionKeyAfter, shaOf('c'));
+    EXPECT_EQ(pending->targetRevisionKeyAfter, shaOf('d'));
+    EXPECT_FALSE(scene.page.busy);
+
+    // Heads still before the move: no new move is started.
+    scene.page.dialog.reset();
+    scene.flow.moveCapturesToProject({u"p1"_s});
+    settleMoveEvents();
+    EXPECT_FALSE(scene.page.dialog.has_value());
+    EXPECT_EQ(scene.page.status, uncertain);
+    EXPECT_TRUE(scene.flow.pendingMove(kMoveOwner).has_value());
+
+    // Both heads after the move: committed, and the tab moves on to the source's new head.
+    scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('c'));
+    scene.cloud.library.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
+    scene.cloud.latestFiles.insert(u"hisa"_s, u"/cache/hisa-c.korvane"_s);
+    scene.flow.moveCapturesToProject({u"p1"_s});
+    settleMoveEvents();
+    EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
+    EXPECT_FALSE(scene.page.dialog.has_value());
+    ASSERT_EQ(scene.page.newHeads.size(), 1);
+    EXPECT_EQ(scene.page.newHeads.front().first, u"/cache/hisa-c.korvane"_s);
+    EXPECT_FALSE(scene.flow.running());
+}
+
+TEST(ViewerCaptureMoveFlow, ConflictAfterDispatchClearsThePendingMove)
+{
+    MoveScene scene;
+    scene.cloud.publishFailure = std::make_exception_ptr(
+        ViewerCloudCaptureMoveConflictException(ViewerCloudCaptureMoveConflictSide::target));
+    scene.moveTo(MoveScene::intoVila());
+    EXPECT_EQ(scene.page.status,
+        u"Premika ni bilo mogoče potrditi: Ciljni projekt se je med pripravo premika spremenil. Osveži oba "
+        u"projekta in poskusi znova. Preveri osvežena projekta pred ponovnim poskusom."_s);
+    EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
+}
+
+} // namespace
+} // namespace korvane::viewer_capture_move_flow_test
