@@ -7,6 +7,7 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_backup.h"
 #include "model/background_work_p.h"
+#include "transfer/hashing_file_writer.h"
 #include "transfer/viewer_cloud_manifest.h"
 
 #include <QDir>
@@ -27,10 +28,14 @@ struct MultipartRun
     std::function<void()> requireCurrent;
     ViewerCloudManifest manifest;
     QString partsFolder;
-    SharedPromise<void> promise;
-    // The batch in flight: how many of its downloads are still running and its first failure.
+    // The output, hashed as the parts are appended; gone once the run has ended.
+    std::shared_ptr<HashingFileWriter> output;
+    SharedPromise<QString> promise;
+    // The batch in flight: how many of its downloads are still running, its first failure and
+    // the bytes of its verified parts, kept until they are appended.
     int running = 0;
     std::exception_ptr batchFailure;
+    QList<QByteArray> batchBytes;
 };
 
 void checkMultipartCurrency(const MultipartRun &run)
@@ -46,7 +51,7 @@ QString localPartFile(const MultipartRun &run, int index)
 }
 
 // Worker: the part's bytes go to their file, which must hold exactly the bytes the manifest
-// names. Written once and hashed from memory: every later use verifies the joined package.
+// names. Written once and hashed from memory; the joined package is hashed as it is appended.
 void storeDownloadedPart(const QString &file, const QByteArray &bytes, const ViewerCloudPart &part)
 {
     if (bytes.size() != part.byteLength || sha256Hex(bytes) != part.sha256) {
@@ -63,49 +68,52 @@ void storeDownloadedPart(const QString &file, const QByteArray &bytes, const Vie
     }
 }
 
-// Worker: appends the batch's part files to the output in index order, deleting each after.
-void appendPartFiles(const QString &outputFile, const QStringList &partFiles)
+// Worker: appends the batch's parts to the output in index order from the bytes that passed
+// their checks (the same bytes their part files hold), deleting each part file after it.
+void appendParts(HashingFileWriter &output, const QList<QByteArray> &parts, const QStringList &partFiles)
 {
-    constexpr qint64 kCopyBlock = 4 * 1024 * 1024;
-    QFile output(outputFile);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(outputFile));
-    }
-    for (const QString &partFile : partFiles) {
-        QFile part(partFile);
-        if (!part.open(QIODevice::ReadOnly)) {
-            throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(partFile));
-        }
-        while (!part.atEnd()) {
-            const QByteArray block = part.read(kCopyBlock);
-            if (block.isEmpty() || output.write(block) != block.size()) {
-                throw FileException(FileFailure::writeFailed,
-                    QStringLiteral("Could not write %1.").arg(outputFile));
-            }
-        }
-        part.close();
-        QFile::remove(partFile);
-    }
-    if (!output.flush()) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(outputFile));
+    for (qsizetype index = 0; index < parts.size(); ++index) {
+        output.write(parts[index]);
+        QFile::remove(partFiles[index]);
     }
 }
 
+// Ends the run: the output is closed (with its digest on success) before the parts folder
+// goes and the result is given.
 void finishMultipart(const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
 {
+    QString digest;
+    if (run->output) {
+        try {
+            if (!failure) {
+                digest = run->output->finish();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        run->output->close();
+        run->output.reset();
+    }
+    run->batchBytes.clear();
     if (!run->partsFolder.isEmpty()) {
         QDir(run->partsFolder).removeRecursively();
     }
     if (failure) {
         run->promise.fail(failure);
     } else {
-        run->promise.resolve();
+        run->promise.resolve(digest);
     }
 }
 
 } // namespace
 
 QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBackup &revision,
+    const QString &outputFile, std::function<void()> requireCurrent)
+{
+    return fetchMultipart(revision, outputFile, std::move(requireCurrent)).then([](const QString &) {});
+}
+
+QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBackup &revision,
     const QString &outputFile, std::function<void()> requireCurrent)
 {
     auto run = std::make_shared<MultipartRun>();
@@ -115,7 +123,7 @@ QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBa
     try {
         checkMultipartCurrency(*run);
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return failedFuture<QString>(std::current_exception());
     }
     using BatchStart = std::function<void(int)>;
     const auto startBatch = std::make_shared<BatchStart>();
@@ -131,6 +139,7 @@ QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBa
         const int end = std::min(count, first + kPartsInFlight);
         run->running = end - first;
         run->batchFailure = nullptr;
+        run->batchBytes = QList<QByteArray>(end - first);
         const auto partDone = [this, run, startBatch, first, end](std::exception_ptr failure) {
             if (failure && !run->batchFailure) {
                 run->batchFailure = failure;
@@ -151,8 +160,9 @@ QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBa
             for (int index = first; index < end; ++index) {
                 files.append(localPartFile(*run, index));
             }
-            const QString output = run->outputFile;
-            whenFinished(this, runWork<void>([output, files] { appendPartFiles(output, files); }),
+            const std::shared_ptr<HashingFileWriter> output = run->output;
+            const QList<QByteArray> parts = std::exchange(run->batchBytes, {});
+            whenFinished(this, runWork<void>([output, parts, files] { appendParts(*output, parts, files); }),
                 [run, startBatch, end](QFuture<void> appended) {
                     try {
                         appended.waitForFinished();
@@ -173,19 +183,22 @@ QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBa
             } catch (...) {
                 fetched = failedFuture<QByteArray>(std::current_exception());
             }
-            whenFinished(this, fetched, [this, run, part, file, partDone](QFuture<QByteArray> done) {
+            const qsizetype slot = index - first;
+            whenFinished(this, fetched, [this, run, part, file, slot, partDone](QFuture<QByteArray> done) {
                 QFuture<void> stored;
+                QByteArray bytes;
                 try {
-                    const QByteArray bytes = done.result();
+                    bytes = done.result();
                     checkMultipartCurrency(*run);
                     stored = runWork<void>([file, bytes, part] { storeDownloadedPart(file, bytes, part); });
                 } catch (...) {
                     partDone(std::current_exception());
                     return;
                 }
-                whenFinished(this, stored, [partDone](QFuture<void> written) {
+                whenFinished(this, stored, [run, bytes, slot, partDone](QFuture<void> written) {
                     try {
                         written.waitForFinished();
+                        run->batchBytes[slot] = bytes;
                         partDone(nullptr);
                     } catch (...) {
                         partDone(std::current_exception());
@@ -206,7 +219,7 @@ QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBa
                         [run](QFuture<void> written) {
                             try {
                                 written.waitForFinished();
-                                run->promise.resolve();
+                                run->promise.resolve(QString()); // written elsewhere: not hashed here
                             } catch (...) {
                                 run->promise.fail(std::current_exception());
                             }
@@ -216,11 +229,7 @@ QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBa
                 run->manifest = ViewerCloudMultipartManifest::parseManifest(manifest, run->revision);
                 run->partsFolder = createPrivateTempDir(
                     QStringLiteral(".korvane-parts-"), QFileInfo(run->outputFile).path());
-                QFile output(run->outputFile);
-                if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                    throw FileException(FileFailure::writeFailed,
-                        QStringLiteral("Could not write %1.").arg(run->outputFile));
-                }
+                run->output = std::make_shared<HashingFileWriter>(run->outputFile);
             } catch (...) {
                 finishMultipart(run, std::current_exception());
                 return;

@@ -13,6 +13,7 @@
 #include "cloud/library/viewer_cloud_project.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "model/background_work_p.h"
+#include "transfer/hashing_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +30,25 @@ bool prepareCachedPackage(const QString &folder, const QString &target, qint64 b
     return ViewerCloudRevisionDownload::isVerifiedPathNow(target, byteLength, sha256);
 }
 
+// Worker: whether the downloaded temporary file holds the revision. A digest taken while the
+// file was written stands for its content (the file is private to this download); without one
+// the file is read and hashed.
+bool isDownloadedPackageVerified(const QString &temporary, qint64 byteLength,
+    const QString &sha256, const QString &writtenDigest)
+{
+    if (writtenDigest.isEmpty()) {
+        return ViewerCloudRevisionDownload::isVerifiedPathNow(temporary, byteLength, sha256);
+    }
+    const QFileInfo info(temporary);
+    return info.isFile() && info.size() == byteLength && writtenDigest == sha256;
+}
+
 // Worker: the downloaded temporary file passes and takes the cache name. A rename that fails
 // while a concurrent writer already put the same verified content there counts as done.
 QString installDownloadedPackage(const QString &temporary, const QString &target,
-    qint64 byteLength, const QString &sha256)
+    qint64 byteLength, const QString &sha256, const QString &writtenDigest)
 {
-    if (!ViewerCloudRevisionDownload::isVerifiedPathNow(temporary, byteLength, sha256)) {
+    if (!isDownloadedPackageVerified(temporary, byteLength, sha256, writtenDigest)) {
         throw FormatException(QStringLiteral("Prenesena Korvane datoteka ni prestala preverjanja."));
     }
     try {
@@ -186,18 +200,20 @@ QFuture<QString> ViewerCloudRevisionDownload::runDownload(
             deleteFileBestEffort(temporary);
             fail(failure);
         };
-        const QFuture<void> fetched = revision.isMultipart()
-            ? downloadMultipart(revision, temporary)
+        const QFuture<QString> fetched = revision.isMultipart()
+            ? fetchMultipart(revision, temporary, {})
             : downloadSingleObject(revision, temporary);
-        whenFinished(this, fetched, [this, promise, failAndClean, revision, temporary, target](QFuture<void> done) {
+        whenFinished(this, fetched, [this, promise, failAndClean, revision, temporary, target](QFuture<QString> done) {
+            QString writtenDigest;
             try {
-                done.waitForFinished();
+                writtenDigest = done.result();
             } catch (...) {
                 failAndClean(std::current_exception());
                 return;
             }
-            const QFuture<QString> installed = runWork<QString>([temporary, target, revision] {
-                return installDownloadedPackage(temporary, target, revision.byteLength, revision.sha256);
+            const QFuture<QString> installed = runWork<QString>([temporary, target, revision, writtenDigest] {
+                return installDownloadedPackage(
+                    temporary, target, revision.byteLength, revision.sha256, writtenDigest);
             });
             whenFinished(this, installed, [promise, failAndClean, temporary](QFuture<QString> done) {
                 try {
@@ -213,36 +229,32 @@ QFuture<QString> ViewerCloudRevisionDownload::runDownload(
     return promise.future();
 }
 
-QFuture<void> ViewerCloudRevisionDownload::downloadSingleObject(
+QFuture<QString> ViewerCloudRevisionDownload::downloadSingleObject(
     const ViewerCloudBackup &revision, const QString &outputFile)
 {
-    // Streamed to the file as it arrives: a package may be 1 GiB.
-    auto output = std::make_shared<QFile>(outputFile);
-    auto written = std::make_shared<qint64>(0);
-    if (!output->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return failedFuture<void>(FileException(FileFailure::writeFailed,
-            QStringLiteral("Could not write %1.").arg(outputFile)));
+    // Streamed to the file as it arrives (never the whole package in memory), and hashed as
+    // it is written, so that the verification needs no second read.
+    std::shared_ptr<HashingFileWriter> output;
+    try {
+        output = std::make_shared<HashingFileWriter>(outputFile);
+    } catch (...) {
+        return failedFuture<QString>(std::current_exception());
     }
-    const auto sink = [output, written](const QByteArray &chunk) {
-        if (output->write(chunk) != chunk.size()) {
-            throw FileException(FileFailure::writeFailed,
-                QStringLiteral("Could not write %1.").arg(output->fileName()));
-        }
-        *written += chunk.size();
-    };
+    const auto sink = [output](const QByteArray &chunk) { output->write(chunk); };
     const qint64 expected = revision.byteLength;
     return downloadObject(revision.storagePath, revision.byteLength, sink)
-        .then(this, [output, written, expected](QFuture<QByteArray> done) {
-            const bool flushed = output->flush();
-            output->close();
-            done.waitForFinished();
-            if (!flushed) {
-                throw FileException(FileFailure::writeFailed,
-                    QStringLiteral("Could not write %1.").arg(output->fileName()));
+        .then(this, [output, expected](QFuture<QByteArray> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                output->close();
+                throw;
             }
-            if (*written != expected) {
+            const QString digest = output->finish();
+            if (output->written() != expected) {
                 throw FormatException(QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
             }
+            return digest;
         });
 }
 

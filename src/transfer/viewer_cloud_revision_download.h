@@ -95,7 +95,11 @@ private:
 
     static bool isSegmentedManifest(const QByteArray &manifest);
     QFuture<QString> runDownload(const ViewerCloudBackup &revision, const QString &accountId);
-    QFuture<void> downloadSingleObject(const ViewerCloudBackup &revision, const QString &outputFile);
+    // The fetches into the temporary file give the SHA-256 of what they wrote, hashed as it
+    // was written, or an empty text when another part of the program wrote it (segments).
+    QFuture<QString> fetchMultipart(const ViewerCloudBackup &revision, const QString &outputFile,
+        std::function<void()> requireCurrent);
+    QFuture<QString> downloadSingleObject(const ViewerCloudBackup &revision, const QString &outputFile);
     QFuture<void> downloadSegmented(const ViewerCloudBackup &revision, const QByteArray &manifest,
         const QString &outputFile, std::function<void()> requireCurrent);
 

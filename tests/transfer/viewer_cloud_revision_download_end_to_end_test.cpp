@@ -22,11 +22,12 @@ QByteArray packageBytes(int size, char seed)
     return bytes;
 }
 
-// Stores `bytes` in parts of `chunk` bytes with their manifest; gives the revision row.
+// Stores `bytes` in parts of `chunk` bytes with their manifest; gives the revision row, which
+// names the content `claimed` instead when that is given.
 ViewerCloudBackup storeInParts(const TransferMachine &machine, const QByteArray &bytes, int chunk,
-    int damagedPart = -1)
+    int damagedPart = -1, const QByteArray &claimed = {})
 {
-    ViewerCloudBackup revision = machine.revisionOf(bytes);
+    ViewerCloudBackup revision = machine.revisionOf(claimed.isEmpty() ? bytes : claimed);
     const QString base = machine.userId + QStringLiteral("/hisa/") + revision.sha256;
     revision.storagePath = base + QStringLiteral("/manifest.json");
     Json parts = Json::array();
@@ -156,6 +157,18 @@ TEST(RevisionDownloadEndToEnd, FailuresLeaveNothingInTheCache)
         { "a damaged part",
             [](TransferMachine &machine) { return storeInParts(machine, packageBytes(3500, 'g'), 1000, 2); },
             "Del varnostne kopije je poškodovan ali nepopoln.", 4 },
+        { "an object of the row's length with other content",
+            [](TransferMachine &machine) {
+                const ViewerCloudBackup revision = machine.revisionOf(packageBytes(100, 'j'));
+                machine.storeObject(revision.storagePath, packageBytes(100, 'k'));
+                return revision;
+            },
+            "Prenesena Korvane datoteka ni prestala preverjanja.", 1 },
+        { "sound parts that join into other content",
+            [](TransferMachine &machine) {
+                return storeInParts(machine, packageBytes(3000, 'l'), 1000, -1, packageBytes(3000, 'm'));
+            },
+            "Prenesena Korvane datoteka ni prestala preverjanja.", 4 },
         { "a manifest over 1 MiB",
             [](TransferMachine &machine) {
                 ViewerCloudBackup revision = machine.revisionOf(packageBytes(100, 'h'));
