@@ -14,12 +14,12 @@
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "transfer/viewer_cloud_transfers_window.h"
+#include "transfer/viewer_structure_cloud_window.h"
 #include "workspace/export/workspace_exports.h"
 #include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/placement/workspace_placement_actions.h"
 #include "workspace/review_hooks/workspace_review_hooks.h"
-#include "workspace/structure/workspace_structure.h"
 #include "workspace/window/workspace_editing_window.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ int main(int argc, char **argv)
             korvane::useWorkspaceEditing(seams);
             korvane::useWorkspacePlacement(seams); // clicks on the photo, floor-plan targets
             korvane::useWorkspaceReview(seams, korvane::AppPaths::system());
-            korvane::useWorkspaceStructure(seams);
+            korvane::useViewerStructureCloud(seams); // folder and floor-level edits publish
             korvane::useViewerProjectGrid(seams); // the open project's overview
             korvane::useWorkspaceImports(seams);
             korvane::useViewerCloudDialog(seams); // the top bar's cloud button

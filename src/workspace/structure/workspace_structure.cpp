@@ -205,7 +205,8 @@ void useWorkspaceStructure(KorvaneWorkspaceSeams &seams, WorkspaceStructureCloud
         }
         if (!slot->parts) {
             slot->parts = std::make_unique<StructureParts>(workspace,
-                slot->makeCloud ? slot->makeCloud() : std::make_unique<WorkspaceStructureCloud>());
+                slot->makeCloud ? slot->makeCloud(page, workspace)
+                                : std::make_unique<WorkspaceStructureCloud>());
         }
         WorkspacePartFactory tree
             = parts.projectTree ? parts.projectTree : workspaceParts(page, workspace).projectTree;

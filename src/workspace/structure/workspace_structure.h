@@ -5,10 +5,14 @@
 
 namespace korvane {
 
+class KorvaneViewerPage;
+class KorvaneWorkspaceController;
 class WorkspaceStructureCloud;
 struct KorvaneWorkspaceSeams;
 
-using WorkspaceStructureCloudMaker = std::function<std::unique_ptr<WorkspaceStructureCloud>()>;
+// Makes the open cloud project's records for the window's page and workspace.
+using WorkspaceStructureCloudMaker = std::function<std::unique_ptr<WorkspaceStructureCloud>(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)>;
 
 // Gives the workspace the page's structure edits: the photo placement's structure seam, and the
 // project tree's folder, capture and floor-level commands and the project grid's folder and

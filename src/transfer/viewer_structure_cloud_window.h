@@ -1,0 +1,26 @@
+#pragma once
+
+#include "transfer/viewer_structure_cloud.h"
+
+#include <memory>
+
+namespace korvane {
+
+class KorvaneWorkspaceController;
+class ViewerCloudService;
+struct KorvaneWorkspaceSeams;
+
+// The cloud service through its library loader and package transfer, publishing edits of the
+// tab's project as "viewer_photo_import" revisions.
+std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(ViewerCloudService &service);
+
+// The open tab of the workspace's page; a change shows the page again.
+std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(KorvaneWorkspaceController &workspace);
+
+// Gives the workspace's structure edits (folders, photos, floor levels) the page's cloud
+// service, so that an owner's edits of the open cloud project are published as its next
+// revision. Without a cloud service every edit is refused at its start, as before; `activity`
+// tells what else holds the edits back.
+void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudActivity activity = {});
+
+} // namespace korvane
