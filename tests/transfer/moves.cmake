@@ -5,3 +5,7 @@ if(NOT KORVANE_SANITIZE)
         SOURCES moves/capture_move_flow_fakes.h moves/viewer_capture_move_flow_test.cpp
         LIBS korvane_transfer_moves)
 endif()
+if(TARGET capture_move_end_to_end_tests AND TARGET korvane_transfer_moves)
+    target_sources(capture_move_end_to_end_tests PRIVATE moves/viewer_capture_move_flow_end_to_end_test.cpp)
+    target_link_libraries(capture_move_end_to_end_tests PRIVATE korvane_transfer_moves korvane_package_fixtures)
+endif()
