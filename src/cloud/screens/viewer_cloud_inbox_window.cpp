@@ -26,6 +26,13 @@ struct CloudInboxWindowState
 {
     std::unique_ptr<ViewerCloudScreenService> cloud;
     std::unique_ptr<ViewerCloudInboxSources> sources;
+
+    // The inbox follows its own cloud's account, which the page may learn of later.
+    std::optional<QString> accountId() const
+    {
+        const std::optional<ViewerCloudAccount> account = cloud ? cloud->account() : std::nullopt;
+        return account ? std::optional(account->id) : std::nullopt;
+    }
 };
 
 // The inbox view over the window's inbox sources.
@@ -43,15 +50,16 @@ public:
 
     QWidget *update(const WorkspaceLayoutFacts &facts) override
     {
-        m_state->sources->followAccount(facts.accountId);
-        if (!facts.signedIn()) {
+        const bool signedIn = m_state->accountId().has_value();
+        m_state->sources->followAccount(m_state->accountId());
+        if (!signedIn) {
             // Signed out the inbox has nothing to show: the window goes back to the home screen.
             QTimer::singleShot(0, &m_page, [actions = &m_actions] { actions->setCloudInboxOpen(false); });
         }
         if (!m_view) {
-            m_view = new ViewerCloudInboxView(inputsFor(facts));
+            m_view = new ViewerCloudInboxView(inputsFor(facts, signedIn));
         } else {
-            m_view->setInputs(inputsFor(facts));
+            m_view->setInputs(inputsFor(facts, signedIn));
         }
         return m_view;
     }
@@ -66,11 +74,11 @@ private:
         }
     }
 
-    ViewerCloudInboxInputs inputsFor(const WorkspaceLayoutFacts &facts)
+    ViewerCloudInboxInputs inputsFor(const WorkspaceLayoutFacts &facts, bool signedIn)
     {
         const ViewerCloudInboxSources::State &state = m_state->sources->state();
         ViewerCloudInboxInputs inputs;
-        if (facts.signedIn()) {
+        if (signedIn) {
             inputs.sources = state.sources;
             inputs.captures = state.captures;
             inputs.loading = state.loading;
@@ -120,7 +128,7 @@ public:
 
     QWidget *update(const WorkspaceLayoutFacts &facts) override
     {
-        m_state->sources->followAccount(facts.accountId);
+        m_state->sources->followAccount(m_state->accountId());
         QWidget *home = m_home->update(facts);
         if (!m_box) {
             m_box = new QWidget;
@@ -132,14 +140,14 @@ public:
         if (m_column->indexOf(home) < 0) {
             m_column->addWidget(home, 1);
         }
-        updateCard(facts);
+        updateCard();
         return m_box;
     }
 
 private:
-    void updateCard(const WorkspaceLayoutFacts &facts)
+    void updateCard()
     {
-        const bool shown = facts.signedIn();
+        const bool shown = m_state->accountId().has_value();
         const QList<ViewerCapture> &captures = m_state->sources->state().captures;
         if (m_card && (!shown || captures != m_cardCaptures)) {
             delete m_card;
@@ -189,6 +197,13 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxCloud clo
         auto state = std::make_shared<CloudInboxWindowState>();
         state->cloud = cloud ? cloud(page) : pageCloudOf(page);
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
+        if (state->cloud) {
+            ViewerCloudInboxSources *sources = state->sources.get();
+            QObject::connect(state->cloud.get(), &ViewerCloudScreenService::accountChanged, sources,
+                [sources](const std::optional<ViewerCloudAccount> &account) {
+                    sources->followAccount(account ? std::optional(account->id) : std::nullopt);
+                });
+        }
         parts.cloudInbox = [&page, state](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             state->sources->setOnChanged([&actions] { actions.scheduleRebuild(); });
             return std::make_unique<CloudInboxPart>(page, actions, state);

@@ -1,15 +1,25 @@
-// The cloud inbox in the main window: the inbox's order of photos, the home screen's card
-// while signed in, and the inbox view it opens, which leaves again by its way back.
+// The cloud inbox in the main window: the inbox's order of photos, the home screen's card while
+// signed in and the inbox view it opens, the source menu's actions through the cloud, and the
+// packages the inbox opens, which leave no extraction folder behind.
 #include "cloud/screens/viewer_cloud_inbox_card.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "library/viewer_library_project_card.h"
+#include "look/viewer_modal_dialog.h"
+#include "model/korvane_viewer_package_reader.h"
+#include "cloud/screens/fake_cloud_screen_service.h"
+#include "shell/error_message.h"
 #include "support/gallery.h"
 #include "workspace/layout/main_window_fixture.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +27,10 @@ namespace korvane::viewer_cloud_inbox_window_test {
 namespace {
 
 using namespace korvane::testing;
+
+const QString kOwner = QStringLiteral("user-1"); // the main window fixture's account
+const QString kInboxProject = QStringLiteral("project-1"); // the package fixture's project
+const QString kArchivedFolder = QStringLiteral("folder-archived");
 
 ViewerCapture inboxPhoto(const QString &projectId, const QString &id, qint64 minute, qint64 revision = 1)
 {
@@ -40,9 +54,18 @@ ViewerCloudInboxSource inboxSource(const QString &projectId, QList<ViewerCapture
     return source;
 }
 
+QStringList keysOf(const QList<ViewerCapture> &captures)
+{
+    QStringList keys;
+    for (const ViewerCapture &capture : captures) {
+        keys.append(viewerCloudInboxCaptureKey(capture));
+    }
+    return keys;
+}
+
 // The screen classes carry no meta-object of their own, so `findChild<T>` would take any widget.
 template <typename T>
-T *findWidget(QWidget *root)
+T *findWidget(const QObject *root)
 {
     for (QWidget *child : root->findChildren<QWidget *>()) {
         if (auto *found = dynamic_cast<T *>(child)) {
@@ -52,14 +75,208 @@ T *findWidget(QWidget *root)
     return nullptr;
 }
 
-QStringList keysOf(const QList<ViewerCapture> &captures)
+template <typename T>
+T *findKeyed(const QObject *root, const QString &key)
 {
-    QStringList keys;
-    for (const ViewerCapture &capture : captures) {
-        keys.append(viewerCloudInboxCaptureKey(capture));
-    }
-    return keys;
+    return root->findChild<T *>(key);
 }
+
+// A package named "Neurejeno" of `count` saved phone photos, marked as the inbox or not, with
+// a folder below the root that the cloud may list as archived.
+QString writeInboxPackage(const QTemporaryDir &dir, const QString &name, bool inbox, int count)
+{
+    PackageFixture fixture = PackageFixture::sample(count);
+    fixture.project.name = QStringLiteral("Neurejeno");
+    fixture.project.isInbox = inbox;
+    KorvaneFolder archived = fixture.folders.first();
+    archived.id = kArchivedFolder;
+    archived.name = QStringLiteral("Klet");
+    archived.isProjectRoot = false;
+    archived.parentFolderId = fixture.folders.first().id;
+    fixture.folders.append(archived);
+    for (int i = 0; i < count; ++i) {
+        FixtureCapture &capture = fixture.captures[i];
+        capture.photo = photoJpeg(i + 3);
+        capture.capture.imageWidth = 640;
+        capture.capture.imageHeight = 480;
+        capture.capture.document.revision = 1;
+        capture.capture.createdAt = Instant::fromMilliseconds(1'735'689'600'000 + i * 60'000);
+    }
+    return fixture.writeTo(dir.filePath(name));
+}
+
+ViewerCloudBackup revisionOf(const QString &projectId, const QString &id, const QString &file, qint64 minute)
+{
+    QFile package(file);
+    package.open(QIODevice::ReadOnly);
+    ViewerCloudBackup revision;
+    revision.id = id;
+    revision.userId = kOwner;
+    revision.projectId = projectId;
+    revision.projectName = QStringLiteral("Neurejeno");
+    revision.sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(package.readAll(), QCryptographicHash::Sha256).toHex());
+    revision.revisionKey = revision.sha256;
+    revision.byteLength = package.size();
+    revision.storagePath = kOwner + u'/' + projectId + u'/' + revision.sha256 + QStringLiteral(".korvane");
+    revision.createdAt = Instant::fromMilliseconds(1'735'689'600'000 + minute * 60'000);
+    return revision;
+}
+
+ViewerCloudProject cloudProjectOf(const QString &projectId, const QString &file)
+{
+    ViewerCloudProject project;
+    project.projectId = projectId;
+    project.projectName = QStringLiteral("Neurejeno");
+    project.latestBackup = revisionOf(projectId, projectId + QStringLiteral("-latest"), file, 90);
+    project.backups = { project.latestBackup };
+    return project;
+}
+
+int extractionFolders(const QTemporaryDir &temp)
+{
+    return int(QDir(temp.path())
+            .entryList({ KorvaneViewerPackageReader::extractionFolderPrefix() + u'*' }, QDir::Dirs)
+            .size());
+}
+
+// The main window with the inbox over a fake cloud, the system's temporary folder moved to a
+// folder of the test's own so its extraction folders can be counted. The cloud lists the inbox
+// project and a second project named like it whose package is not marked as the inbox.
+class InboxWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        inboxFile = writeInboxPackage(files, QStringLiteral("inbox.korvane"), true, 3);
+        plainFile = writeInboxPackage(files, QStringLiteral("plain.korvane"), false, 1);
+        inboxProject = cloudProjectOf(kInboxProject, inboxFile);
+        window.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
+            useViewerCloudInbox(seams, [this](KorvaneViewerPage &) {
+                auto cloud = std::make_unique<FakeCloudScreenService>();
+                cloud->current = ViewerCloudAccount { kOwner, QStringLiteral("ana@example.si") };
+                fake = cloud.get();
+                return cloud;
+            });
+        });
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        if (m_previousTemp.isNull()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", m_previousTemp);
+        }
+    }
+
+    void closeWindow()
+    {
+        window.page.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+    }
+
+    // The cloud answers the inbox's first load: the library, then both packages.
+    void loadSources()
+    {
+        ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() > 0; }));
+        ViewerCloudLibrary library;
+        library.projects = { inboxProject, cloudProjectOf(QStringLiteral("phone-2"), plainFile) };
+        library.archivedFolderIdsByProject.insert(kInboxProject, { kArchivedFolder });
+        fake->libraryLoads.last().resolve(library);
+        ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 2; }));
+        fake->downloads.calls.at(0).resolve(inboxFile);
+        fake->downloads.calls.at(1).resolve(plainFile);
+        ASSERT_TRUE(runUntil([&] {
+            auto *card = findWidget<ViewerCloudInboxCard>(window.screen());
+            return card && card->countLabel()->text() == QStringLiteral("3");
+        }));
+    }
+
+    ViewerCloudInboxView *openInbox()
+    {
+        auto *card = findWidget<ViewerCloudInboxCard>(window.screen());
+        if (!card) {
+            return nullptr;
+        }
+        QTest::mouseClick(card->card()->tapArea(), Qt::LeftButton);
+        window.layout().rebuild();
+        auto *inbox = findWidget<ViewerCloudInboxView>(window.screen());
+        return inbox && runUntil([&] { return inbox->isVisible(); }) ? inbox : nullptr;
+    }
+
+    // Chooses an action of the first source in the inbox's source menu.
+    void chooseSourceAction(ViewerCloudInboxView &inbox, ViewerCloudInboxSourceAction action)
+    {
+        inbox.openSource(0);
+        ASSERT_NE(inbox.sourceDialog(), nullptr);
+        auto *choice = findKeyed<QPushButton>(inbox.sourceDialog(),
+            QStringLiteral("viewer-cloud-inbox-source-action-%1").arg(int(action)));
+        ASSERT_NE(choice, nullptr) << "the source menu offers the action";
+        choice->click();
+    }
+
+    // Opens the source's folder archive from the inbox and restores its archived folder; the
+    // cloud answers the restore with `failure`, else with the snapshot without the folder.
+    void restoreArchivedFolder(const std::optional<Failure> &failure)
+    {
+        loadSources();
+        ViewerCloudInboxView *inbox = openInbox();
+        ASSERT_NE(inbox, nullptr);
+        chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::folderArchive);
+        ASSERT_TRUE(runUntil([&] { return fake->archiveLoads.size() == 1; })) << "the source opens first";
+        EXPECT_TRUE(showsInboxProjectTab());
+        ViewerFolderArchiveSnapshot snapshot;
+        snapshot.available = true;
+        snapshot.ownerId = kOwner;
+        snapshot.projectId = kInboxProject;
+        snapshot.revisionKey = inboxProject.latestBackup.sha256;
+        snapshot.records = { ViewerFolderArchiveRecord { kArchivedFolder } };
+        fake->archiveSnapshots.last().resolve(snapshot);
+        ViewerModalDialog *dialog = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("viewer-folder-archive-dialog"));
+            return dialog != nullptr;
+        }));
+        saveGallery(*dialog, QStringLiteral("cloud-inbox-folder-archive"), QStringLiteral("cloud"));
+        auto *restore = findKeyed<QToolButton>(dialog, QStringLiteral("viewer-restore-folder-") + kArchivedFolder);
+        ASSERT_NE(restore, nullptr);
+        restore->click();
+        ASSERT_TRUE(runUntil([&] { return fake->folderChangeCalls.count() == 1; }));
+        EXPECT_EQ(fake->folderChanges.first(),
+            QStringList({ QStringLiteral("restore"), inboxProject.latestBackup.sha256, kArchivedFolder, kOwner,
+                kInboxProject }));
+        const QString before = window.page->status().text();
+        if (failure) {
+            fake->folderChangeCalls.last().fail(*failure);
+        } else {
+            snapshot.records.clear();
+            fake->folderChangeCalls.last().resolve(snapshot);
+        }
+        ASSERT_TRUE(runUntil([&] { return window.page->status().text() != before; }));
+    }
+
+    bool showsInboxProjectTab() const
+    {
+        const PageViewState &view = window.page->tabs().view();
+        return view.package && view.cloudProjectId == kInboxProject && !window.layout().facts().inboxOpen;
+    }
+
+    QTemporaryDir temp;
+    QTemporaryDir files;
+    QString inboxFile;
+    QString plainFile;
+    ViewerCloudProject inboxProject;
+    FakeCloudScreenService *fake = nullptr;
+    MainWindowFixture window;
+
+private:
+    QByteArray m_previousTemp;
+};
 
 TEST(ViewerCloudInboxSources, ActivePhotosOfEverySourceComeNewestFirstTiesByKey)
 {
@@ -79,21 +296,23 @@ TEST(ViewerCloudInboxSources, ActivePhotosOfEverySourceComeNewestFirstTiesByKey)
             QStringLiteral("in-b/old") }));
 }
 
-TEST(ViewerCloudInboxWindow, TheHomeCardOpensTheInboxAndItsWayBackLeavesIt)
+TEST_F(InboxWindowTest, TheHomeCardOpensTheInboxWithThePhotosOfItsSourcesAndTheWayBackLeavesIt)
 {
-    MainWindowFixture window;
-    window.make(QSize(1280, 800), [](KorvaneWorkspaceSeams &seams) { useViewerCloudInbox(seams); });
-    auto *card = findWidget<ViewerCloudInboxCard>(window.screen());
-    ASSERT_NE(card, nullptr) << "signed in, the home screen carries the inbox card";
-    EXPECT_TRUE(card->card()->isTappable());
-    window.layout().setCloudInboxOpen(true); // what the card's tap does
-    ASSERT_TRUE(runUntil([&] { return window.layout().facts().inboxOpen; }));
-    window.layout().rebuild();
-    auto *inbox = findWidget<ViewerCloudInboxView>(window.screen());
-    ASSERT_NE(inbox, nullptr);
-    ASSERT_TRUE(runUntil([&] { return inbox->isVisible(); }));
-    // Without a cloud library the inbox is empty rather than failing.
-    EXPECT_TRUE(inbox->inputs().captures.isEmpty());
+    loadSources();
+    EXPECT_EQ(fake->downloadedProjects, QStringList({ kInboxProject, QStringLiteral("phone-2") }));
+    EXPECT_EQ(extractionFolders(temp), 1) << "the package without the inbox mark was given back";
+    saveGallery(*window.page, QStringLiteral("main-window-home-inbox-card"), QStringLiteral("cloud"));
+
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr) << "the card's tap shows the inbox";
+    EXPECT_EQ(inbox->inputs().sources.size(), 1);
+    EXPECT_EQ(keysOf(inbox->inputs().captures),
+        QStringList({ kInboxProject + QStringLiteral("/capture-2"), kInboxProject + QStringLiteral("/capture-1"),
+            kInboxProject + QStringLiteral("/capture-0") }));
+    EXPECT_TRUE(inbox->sourceMenu()->isEnabled());
+    // The tiles decode their photos on workers: let them land before the picture is taken.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     saveGallery(*window.page, QStringLiteral("main-window-cloud-inbox"), QStringLiteral("cloud"));
 
     QPushButton *back = nullptr;
@@ -106,7 +325,117 @@ TEST(ViewerCloudInboxWindow, TheHomeCardOpensTheInboxAndItsWayBackLeavesIt)
     back->click();
     EXPECT_FALSE(window.layout().facts().inboxOpen);
     EXPECT_TRUE(runUntil([&] { return !inbox->isVisible(); }));
-    saveGallery(*window.page, QStringLiteral("main-window-home-inbox-card"), QStringLiteral("cloud"));
+}
+
+TEST_F(InboxWindowTest, SignedOutTheCardGoesAndAnOpenInboxIsLeft)
+{
+    loadSources();
+    ASSERT_NE(openInbox(), nullptr);
+    const QString extraction = findWidget<ViewerCloudInboxView>(window.screen())
+                                   ->inputs().sources.first().package->extractionDirectory;
+    fake->setAccount(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !window.layout().facts().inboxOpen; }));
+    EXPECT_TRUE(runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
+    EXPECT_TRUE(runUntil([&] { return !QDir(extraction).exists(); }))
+        << "signed out, the inbox's packages are given back";
+    saveGallery(*window.page, QStringLiteral("main-window-home-signed-out"), QStringLiteral("cloud"));
+}
+
+TEST_F(InboxWindowTest, OpeningTheSourceShowsItsLatestRevisionAndLeavesNoExtractionFolderAfterClosing)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::open);
+    ASSERT_TRUE(runUntil([&] { return showsInboxProjectTab(); }));
+    EXPECT_EQ(window.page->tabs().view().package->sha256, inboxProject.latestBackup.sha256);
+
+    closeWindow();
+    EXPECT_TRUE(runUntil([&] { return extractionFolders(temp) == 0; }))
+        << "neither the inbox nor the tab leaves its photos behind: "
+        << QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(u' ').toStdString();
+}
+
+TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
+    ASSERT_TRUE(runUntil([&] { return fake->historyPages.count() == 1; }));
+    EXPECT_EQ(fake->historyCursors, QList<std::optional<ViewerCloudHistoryCursor>>({ std::nullopt }));
+    auto *dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
+    ASSERT_NE(dialog, nullptr);
+
+    // A failed page keeps the button, now to try again, with the same cursor.
+    fake->historyPages.last().fail(Failure(QStringLiteral("Zgodovina ni dosegljiva.")));
+    auto *error = findKeyed<QLabel>(dialog, QStringLiteral("cloud-history-error"));
+    auto *more = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-history-load-more"));
+    ASSERT_TRUE(runUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), viewerErrorMessage(std::make_exception_ptr(Failure(QStringLiteral("Zgodovina ni dosegljiva.")))));
+    EXPECT_EQ(more->text(), QStringLiteral("Poskusi znova"));
+    more->click();
+    ASSERT_EQ(fake->historyPages.count(), 2);
+    EXPECT_EQ(fake->historyCursors.last(), std::nullopt);
+
+    ViewerCloudHistoryPage page;
+    const ViewerCloudBackup older = revisionOf(kInboxProject, QStringLiteral("rev-older"), inboxFile, 30);
+    page.backups = { inboxProject.latestBackup, older };
+    page.nextCursor = ViewerCloudHistoryCursor { older.createdAt, older.id };
+    fake->historyPages.last().resolve(page);
+    ASSERT_TRUE(runUntil([&] { return !more->isVisible(); })) << "a short page ends the paging";
+    EXPECT_FALSE(error->isVisible());
+    saveGallery(*dialog, QStringLiteral("cloud-inbox-history"), QStringLiteral("cloud"));
+
+    auto *open = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-rev-older"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
+    EXPECT_EQ(fake->downloadedRevisions, QStringList({ QStringLiteral("rev-older") }));
+    fake->revisionDownloads.last().resolve(inboxFile);
+    EXPECT_TRUE(runUntil([&] { return showsInboxProjectTab(); }));
+}
+
+TEST_F(InboxWindowTest, AFailedRevisionDownloadIsReportedInTheStatusLine)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
+    ASSERT_TRUE(runUntil([&] { return fake->historyPages.count() == 1; }));
+    fake->historyPages.last().resolve(ViewerCloudHistoryPage { { inboxProject.latestBackup }, false, std::nullopt });
+    auto *dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    QPushButton *open = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        open = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-") + inboxProject.latestBackup.id);
+        return open != nullptr;
+    }));
+    open->click();
+    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
+    const Failure refused(QStringLiteral("Izbrana kopija ne pripada prijavljenemu računu."));
+    fake->revisionDownloads.last().fail(refused);
+    ASSERT_TRUE(runUntil([&] { return window.page->status().isError(); }));
+    EXPECT_EQ(window.page->status().text(), viewerErrorMessage(std::make_exception_ptr(refused)));
+    EXPECT_TRUE(window.layout().facts().inboxOpen) << "nothing opened, the inbox stays";
+}
+
+TEST_F(InboxWindowTest, TheFolderArchiveRestoresTheChosenFolderThroughTheCloud)
+{
+    restoreArchivedFolder(std::nullopt);
+    EXPECT_EQ(window.page->status().text(),
+        QStringLiteral("Mapa je obnovljena s podmapami, fotografijami in meritvami."));
+    EXPECT_FALSE(window.page->status().isError());
+}
+
+TEST_F(InboxWindowTest, AFolderTheCloudDoesNotRestoreIsReportedWithTheReason)
+{
+    const Failure refusal(QStringLiteral("Folder archive update was not confirmed."));
+    restoreArchivedFolder(refusal);
+    EXPECT_EQ(window.page->status().text(),
+        QStringLiteral("Arhiva mape ni bilo mogoče spremeniti: ")
+            + viewerErrorMessage(std::make_exception_ptr(refusal)));
+    EXPECT_TRUE(window.page->status().isError());
 }
 
 } // namespace
