@@ -1,10 +1,10 @@
-# The project grid's photo moves: the flow over fake page and cloud sides, and through the real
-# gateway with the program's cloud side.
-if(NOT KORVANE_SANITIZE)
-    korvane_add_test(NAME capture_move_flow_tests
-        SOURCES moves/capture_move_flow_fakes.h moves/viewer_capture_move_flow_test.cpp
-        LIBS korvane_transfer_moves)
-endif()
+# The project grid's photo moves: the flow over fake page and cloud sides with its gallery, and
+# through the real gateway with the program's cloud side.
+korvane_add_test(NAME capture_move_flow_tests
+    SOURCES moves/capture_move_flow_fakes.h moves/viewer_capture_move_flow_test.cpp
+            moves/capture_move_gallery_test.cpp
+    LIBS korvane_transfer_moves korvane_test_gallery
+    GUI)
 if(TARGET capture_move_end_to_end_tests AND TARGET korvane_transfer_moves)
     target_sources(capture_move_end_to_end_tests PRIVATE moves/viewer_capture_move_flow_end_to_end_test.cpp)
     target_link_libraries(capture_move_end_to_end_tests PRIVATE korvane_transfer_moves korvane_package_fixtures)
