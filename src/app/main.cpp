@@ -13,6 +13,7 @@
 #include "shell/page/page_services.h"
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
+#include "transfer/moves/viewer_capture_moves_window.h"
 #include "transfer/viewer_cloud_transfers_window.h"
 #include "transfer/viewer_structure_cloud_window.h"
 #include "workspace/export/workspace_exports.h"
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
             korvane::useWorkspacePlacement(seams); // clicks on the photo, floor-plan targets
             korvane::useWorkspaceReview(seams, korvane::AppPaths::system());
             korvane::useViewerStructureCloud(seams); // folder and floor-level edits publish
-            korvane::useViewerProjectGrid(seams); // the open project's overview
+            korvane::useViewerProjectGridMoves(seams, korvane::viewerCaptureMovesFor); // overview, photo moves
             korvane::useWorkspaceImports(seams);
             korvane::useViewerCloudDialog(seams); // the top bar's cloud button
             korvane::useViewerCloudInbox(seams); // the home screen's inbox card and view
