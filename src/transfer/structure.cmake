@@ -4,6 +4,7 @@
 korvane_ui_folder()
 korvane_add_library(NAME transfer_structure
     SOURCES viewer_structure_cloud.h viewer_structure_cloud.cpp
+            viewer_cloud_head_follow.h viewer_cloud_head_follow.cpp
             viewer_structure_cloud_window.h viewer_structure_cloud_window.cpp
     LIBS korvane_transfer korvane_workspace_structure_window korvane_workspace_structure
          korvane_workspace korvane_shell korvane_cloud

@@ -175,6 +175,11 @@ QFuture<void> ViewerStructureCloud::publishPackage(
 
 QFuture<void> ViewerStructureCloud::refreshCloudProjects()
 {
+    return load(true);
+}
+
+QFuture<void> ViewerStructureCloud::load(bool followHead)
+{
     const std::optional<QString> accountId = signedInAccountId();
     if (!accountId) {
         return QtFuture::makeReadyFuture();
@@ -192,13 +197,32 @@ QFuture<void> ViewerStructureCloud::refreshCloudProjects()
         loaded = QtFuture::makeExceptionalFuture<ViewerCloudLibrary>(std::current_exception());
     }
     whenFinished(this, loaded,
-        [this, load, account = *accountId, waiting](QFuture<ViewerCloudLibrary> done) {
+        [this, load, followHead, account = *accountId, waiting](QFuture<ViewerCloudLibrary> done) {
+            bool installed = false;
             try {
-                install(load, account, done.result());
+                installed = install(load, account, done.result());
             } catch (...) {
                 loadFailed(load, account);
             }
-            finishWaiting(waiting);
+            const std::optional<ViewerCloudProject> record = openCloudProjectRecord();
+            if (!followHead || !installed || !m_libraryFresh || !record || hasCurrentCloudHead()
+                || !canMutateCloudProject()) {
+                finishWaiting(waiting);
+                return;
+            }
+            QFuture<void> followed;
+            try {
+                followed = m_tab->followHead(*record);
+            } catch (...) {
+                finishWaiting(waiting);
+                return;
+            }
+            whenFinished(this, followed, [this, waiting](QFuture<void>) {
+                if (hasCurrentCloudHead()) {
+                    m_covered = coverageNow(); // the tab moved on to the head this load brought
+                }
+                finishWaiting(waiting);
+            });
         });
     return waiting->future();
 }
@@ -220,7 +244,7 @@ void ViewerStructureCloud::loadWhenUncovered() const
         [self] {
             self->m_loadQueued = false;
             if (self->m_covered != self->coverageNow() && !self->m_loading) {
-                self->refreshCloudProjects();
+                self->load(false);
             }
         },
         Qt::QueuedConnection);
@@ -238,11 +262,11 @@ void ViewerStructureCloud::accountChanged()
     m_tab->cloudStateChanged();
 }
 
-void ViewerStructureCloud::install(
+bool ViewerStructureCloud::install(
     quint64 load, const QString &accountId, const ViewerCloudLibrary &library)
 {
     if (load != m_loadGeneration || signedInAccountId() != accountId) {
-        return;
+        return false;
     }
     m_loading = false;
     const std::optional<ViewerCloudProject> before = openCloudProjectRecord();
@@ -255,6 +279,7 @@ void ViewerStructureCloud::install(
         ++m_syncGeneration;
     }
     m_tab->cloudStateChanged();
+    return true;
 }
 
 void ViewerStructureCloud::loadFailed(quint64 load, const QString &accountId)

@@ -34,6 +34,9 @@ public:
     virtual std::optional<QString> packageSha256() const = 0;
     // What the cloud answers about the open project changed: the page shows it again.
     virtual void cloudStateChanged() = 0;
+    // Moves the tab on to the newer head of `project` (its cloud project) when that loses
+    // nothing unsent; ends when done and never fails.
+    virtual QFuture<void> followHead(const ViewerCloudProject &project) = 0;
 };
 
 // The cloud service as the structure edits use it: the account, the library and publishing a
@@ -70,8 +73,9 @@ struct ViewerStructureCloudActivity
 // and a structure edit is published against the revision the open package came from, so that
 // a head moved meanwhile ends in ViewerCloudHeadConflictException.
 //
-// The library is loaded at sign-in and whenever the open tab asks about a project, account or
-// package the last load did not cover; `refreshCloudProjects` loads it again. A load's result
+// The library is loaded whenever the open tab asks about a project, account or package the last
+// load did not cover; `refreshCloudProjects` loads it again and then moves the tab on to a newer
+// head of its project (after an edit was published, or refused for a moved head). A load's result
 // is installed only while it is the newest load of the same account. The account generation
 // moves with every sign-in change, the sync generation whenever a load changes the open
 // project's head.
@@ -117,12 +121,14 @@ private:
     };
 
     std::optional<QString> signedInAccountId() const;
+    QFuture<void> load(bool followHead);
     Coverage coverageNow() const;
     // Loads the library once the event loop runs again when the open tab moved to something
     // the last load did not cover; the queries answer from what is loaded meanwhile.
     void loadWhenUncovered() const;
     void accountChanged();
-    void install(quint64 load, const QString &accountId, const ViewerCloudLibrary &library);
+    // True when the library was taken.
+    bool install(quint64 load, const QString &accountId, const ViewerCloudLibrary &library);
     void loadFailed(quint64 load, const QString &accountId);
     void finishWaiting(const std::shared_ptr<QPromise<void>> &waiting);
 

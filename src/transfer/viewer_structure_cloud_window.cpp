@@ -4,6 +4,7 @@
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "transfer/viewer_cloud_head_follow.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
 #include "workspace/korvane_workspace_controller.h"
@@ -52,8 +53,11 @@ private:
 class WorkspaceStructureCloudTab : public ViewerStructureCloudTab
 {
 public:
-    explicit WorkspaceStructureCloudTab(KorvaneWorkspaceController &workspace)
-        : m_workspace(workspace)
+    WorkspaceStructureCloudTab(
+        KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
+        : m_page(page)
+        , m_workspace(workspace)
+        , m_service(service)
     {
     }
 
@@ -71,11 +75,17 @@ public:
             layout->scheduleRebuild();
         }
     }
+    QFuture<void> followHead(const ViewerCloudProject &project) override
+    {
+        return followViewerCloudHead(m_page, m_service, project);
+    }
 
 private:
     const PageViewState &view() const { return m_workspace.page().view(); }
 
+    KorvaneViewerPage &m_page;
     KorvaneWorkspaceController &m_workspace;
+    ViewerCloudService &m_service;
 };
 
 } // namespace
@@ -85,9 +95,10 @@ std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(Viewe
     return std::make_unique<ServiceStructureCloud>(service);
 }
 
-std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(KorvaneWorkspaceController &workspace)
+std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
 {
-    return std::make_unique<WorkspaceStructureCloudTab>(workspace);
+    return std::make_unique<WorkspaceStructureCloudTab>(page, workspace, service);
 }
 
 void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudActivity activity)
@@ -100,7 +111,7 @@ void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudA
                 return std::make_unique<WorkspaceStructureCloud>();
             }
             return std::make_unique<ViewerStructureCloud>(viewerStructureCloudServiceOf(*service),
-                viewerStructureCloudTabOf(workspace), activity);
+                viewerStructureCloudTabOf(page, workspace, *service), activity);
         });
 }
 

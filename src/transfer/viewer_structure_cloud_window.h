@@ -6,6 +6,7 @@
 
 namespace korvane {
 
+class KorvaneViewerPage;
 class KorvaneWorkspaceController;
 class ViewerCloudService;
 struct KorvaneWorkspaceSeams;
@@ -14,8 +15,10 @@ struct KorvaneWorkspaceSeams;
 // tab's project as "viewer_photo_import" revisions.
 std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(ViewerCloudService &service);
 
-// The open tab of the workspace's page; a change shows the page again.
-std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(KorvaneWorkspaceController &workspace);
+// The open tab of the workspace's page; a change shows the page again, and a newer head of the
+// tab's project opens from `service`'s package transfer.
+std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service);
 
 // Gives the workspace's structure edits (folders, photos, floor levels) the page's cloud
 // service, so that an owner's edits of the open cloud project are published as its next

@@ -42,6 +42,8 @@ public:
         std::optional<QString> ownerId = QStringLiteral("owner-1");
         std::optional<QString> packageSha256 = QStringLiteral("sha-1");
         int changes = 0;
+        QList<ViewerCloudProject> followed; // the heads the tab was asked to move on to
+        bool movesOn = true; // and did
     };
 
     explicit FakeStructureCloudTab(std::shared_ptr<State> state)
@@ -54,6 +56,14 @@ public:
     std::optional<QString> cloudOwnerId() const override { return m_state->ownerId; }
     std::optional<QString> packageSha256() const override { return m_state->packageSha256; }
     void cloudStateChanged() override { ++m_state->changes; }
+    QFuture<void> followHead(const ViewerCloudProject &project) override
+    {
+        m_state->followed << project;
+        if (m_state->movesOn) {
+            m_state->packageSha256 = project.latestBackup.sha256;
+        }
+        return QtFuture::makeReadyFuture();
+    }
 
 private:
     std::shared_ptr<State> m_state;

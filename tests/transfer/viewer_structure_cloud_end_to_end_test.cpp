@@ -79,10 +79,10 @@ TEST(StructureCloudEndToEnd, AFolderCreatedInTheOpenProjectBecomesItsHeadAndASta
     EXPECT_FALSE(machine.page.error);
     const QString edited = machine.head();
     EXPECT_NE(edited, machine.opened.sha256);
-    // The refreshed library knows the new head, which the open package is not.
-    EXPECT_TRUE(machine.cloud.hasOpenCloudProjectRecord());
-    EXPECT_FALSE(machine.cloud.hasCurrentCloudHead());
+    // The refreshed library knows the new head, and the tab was moved on to it.
     EXPECT_EQ(machine.cloud.openCloudProjectRecord()->latestBackup.sha256, edited);
+    ASSERT_EQ(machine.tab->followed.size(), 1);
+    EXPECT_EQ(machine.tab->followed[0].latestBackup.sha256, edited);
 
     // The published revision holds the new folder.
     const QString cached = QDir(machine.accountFolder()).filePath(edited + QStringLiteral(".korvane"));
@@ -91,7 +91,8 @@ TEST(StructureCloudEndToEnd, AFolderCreatedInTheOpenProjectBecomesItsHeadAndASta
         [](const KorvaneFolder &folder) { return folder.name == u"Podstrešje"; }));
     awaitLong(published.dispose());
 
-    // Another edit of the first revision is refused: its head moved.
+    // An edit of the first revision (a tab that stayed on it) is refused: its head moved.
+    machine.tab->packageSha256 = machine.opened.sha256;
     ViewerRevisionOverrides overrides;
     overrides.folders = ViewerProjectStructureEditor()
                             .createFolder(machine.opened, QStringLiteral("Klet"), std::nullopt)

@@ -78,6 +78,7 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedL
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         StructureCloudRig rig;
+        rig.tab->movesOn = false;
         test.change(rig);
         ViewerStructureCloud &cloud = rig.loaded();
         EXPECT_TRUE(cloud.hasCloudService());
@@ -140,6 +141,7 @@ TEST(ViewerStructureCloud, TheLibraryLoadsOnceForEachOpenProjectAndPackage)
 TEST(ViewerStructureCloud, ARefreshNeverFailsAndOnlyTheNewestLoadCounts)
 {
     StructureCloudRig rig;
+    rig.tab->movesOn = false;
     ViewerStructureCloud &cloud = rig.loaded();
     const quint64 synced = cloud.syncGeneration();
 
@@ -184,6 +186,57 @@ TEST(ViewerStructureCloud, ARefreshNeverFailsAndOnlyTheNewestLoadCounts)
     EXPECT_TRUE(abandoned.isFinished());
 }
 
+TEST(ViewerStructureCloud, ARefreshMovesTheTabOnToANewerHeadOfItsProject)
+{
+    const ViewerCloudProject newer = structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") });
+    struct Case
+    {
+        const char *name;
+        std::function<void(StructureCloudRig &)> change;
+        bool follows;
+    };
+    const Case cases[] = {
+        { "a newer head", [&](StructureCloudRig &rig) { rig.service->library.projects = { newer }; }, true },
+        { "an archived project's newer head",
+            [&](StructureCloudRig &rig) {
+                rig.service->library.projects.clear();
+                rig.service->library.archivedProjects = { newer };
+            }, true },
+        { "the same head", [](StructureCloudRig &) {}, false },
+        { "a newer head from the cache", [&](StructureCloudRig &rig) {
+              rig.service->library.projects = { newer };
+              rig.service->library.fromCache = true;
+          }, false },
+        { "a newer head of another owner's project", [&](StructureCloudRig &rig) {
+              rig.service->library.projects = { newer };
+              rig.tab->ownerId = QStringLiteral("owner-2");
+          }, false },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        StructureCloudRig rig;
+        ViewerStructureCloud &cloud = rig.loaded();
+        test.change(rig);
+        await(cloud.refreshCloudProjects());
+        ASSERT_EQ(rig.tab->followed.size(), test.follows ? 1 : 0);
+        if (test.follows) {
+            EXPECT_EQ(rig.tab->followed[0].latestBackup.sha256, u"sha-2");
+            EXPECT_TRUE(cloud.canMoveGridCaptures()); // the tab shows the head now
+            settle();
+            EXPECT_EQ(rig.service->loads, 2); // and the library already covers it
+        }
+    }
+
+    // A load the tab's own questions started leaves the tab where it is.
+    StructureCloudRig rig;
+    rig.service->library.projects = { newer };
+    ViewerStructureCloud &cloud = rig.make();
+    EXPECT_FALSE(cloud.hasCurrentCloudHead());
+    settle();
+    EXPECT_EQ(rig.service->loads, 1);
+    EXPECT_TRUE(rig.tab->followed.isEmpty());
+}
+
 TEST(ViewerStructureCloud, AnEditIsPublishedAgainstTheRevisionTheOpenPackageCameFrom)
 {
     StructureCloudRig rig;
@@ -194,6 +247,7 @@ TEST(ViewerStructureCloud, AnEditIsPublishedAgainstTheRevisionTheOpenPackageCame
 
     // The library already knows a newer head: the edit still names the open revision, which
     // the backend refuses.
+    rig.tab->movesOn = false;
     rig.service->library.projects = { structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
     await(cloud.refreshCloudProjects());
     rig.service->reply = FakeStructureCloudService::Reply::conflict;
