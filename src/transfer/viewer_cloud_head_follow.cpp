@@ -2,7 +2,7 @@
 
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_project.h"
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_revision_downloads.h"
 #include "editing/edit_controller.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -12,7 +12,6 @@
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
-#include "transfer/viewer_cloud_transfers.h"
 
 #include <QPointer>
 
@@ -69,11 +68,10 @@ void openHeadInPlaceOf(QPointer<KorvaneViewerPage> page, std::shared_ptr<PageTab
 
 } // namespace
 
-QFuture<void> followViewerCloudHead(
-    KorvaneViewerPage &page, ViewerCloudService &service, const ViewerCloudProject &project)
+QFuture<void> followViewerCloudHead(KorvaneViewerPage &page,
+    ViewerCloudRevisionDownloads &downloads, const ViewerCloudProject &project)
 {
-    ViewerCloudTransfers *transfers = viewerCloudTransfersOf(service);
-    if (!transfers || service.isDisposed() || page.status().isBusy() || !showsOlderRevisionOf(page, project)) {
+    if (page.status().isBusy() || !showsOlderRevisionOf(page, project)) {
         return QtFuture::makeReadyFuture();
     }
     if (headFollowBlockedBy(page.tabs().view().editors)) {
@@ -87,7 +85,7 @@ QFuture<void> followViewerCloudHead(
     const std::shared_ptr<PageTab> older = page.tabs().tabs().value(page.tabs().activeIndex());
     SharedPromise<void> done;
     QPointer<KorvaneViewerPage> guard(&page);
-    whenFinished(&page, transfers->downloadLatest(project), [guard, older, project, done](QFuture<QString> loaded) {
+    whenFinished(&page, downloads.downloadLatest(project), [guard, older, project, done](QFuture<QString> loaded) {
         QString packageFile;
         try {
             packageFile = loaded.result();

@@ -77,7 +77,11 @@ public:
     }
     QFuture<void> followHead(const ViewerCloudProject &project) override
     {
-        return followViewerCloudHead(m_page, m_service, project);
+        ViewerCloudRevisionDownloads *downloads = m_service.revisionDownloads();
+        if (!downloads || m_service.isDisposed()) {
+            return QtFuture::makeReadyFuture();
+        }
+        return followViewerCloudHead(m_page, *downloads, project);
     }
 
 private:

@@ -1,8 +1,11 @@
 korvane_ui_folder()
-# The structure edits' cloud over a scripted service and tab.
+# The structure edits' cloud over a scripted service and tab, and the tab moved on to a new head
+# over the real page.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 korvane_add_test(NAME transfer_structure_tests
-    SOURCES structure_cloud_fakes.h viewer_structure_cloud_test.cpp
-    LIBS korvane_transfer_structure)
+    SOURCES structure_cloud_fakes.h viewer_structure_cloud_test.cpp viewer_cloud_head_follow_test.cpp
+    LIBS korvane_transfer_structure korvane_package_fixtures Qt6::Test
+    GUI)
 
 # A structure edit published through the real gateway; one ctest entry, one cluster.
 if(TARGET korvane_cloud_test_server)
