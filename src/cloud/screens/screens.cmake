@@ -15,6 +15,7 @@ korvane_add_library(NAME cloud_screens
             screens/viewer_cloud_inbox_view.h screens/viewer_cloud_inbox_view.cpp
             screens/viewer_cloud_inbox_card.h screens/viewer_cloud_inbox_card.cpp
             screens/viewer_cloud_inbox_sources.h screens/viewer_cloud_inbox_sources.cpp
+            screens/viewer_cloud_revision_copy.h screens/viewer_cloud_revision_copy.cpp
             screens/viewer_cloud_history_dialog.h screens/viewer_cloud_history_dialog.cpp
             screens/viewer_cloud_folder_archive_dialog.h screens/viewer_cloud_folder_archive_dialog.cpp
     LIBS korvane_cloud korvane_library korvane_shell korvane_look Qt6::Widgets

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr char16_t kHistoryGlyph = 0xe889; // Material Icons "history"
 constexpr char16_t kExpandGlyph = 0xe5cf; // "expand_more"
+constexpr char16_t kDownloadGlyph = 0xe2c4; // "file_download"
 constexpr int kHistoryDialogWidth = 640;
 constexpr int kRevisionMarkSize = 20;
 
@@ -38,11 +40,11 @@ QFrame *historyDivider()
 } // namespace
 
 ViewerCloudHistoryList::ViewerCloudHistoryList(ViewerCloudScreenService &cloud,
-    ViewerCloudProject project, OnOpen onOpen, QWidget *parent)
+    ViewerCloudProject project, OnChoice onChoice, QWidget *parent)
     : QWidget(parent)
     , m_cloud(cloud)
     , m_project(std::move(project))
-    , m_onOpen(std::move(onOpen))
+    , m_onChoice(std::move(onChoice))
     , m_revisions(m_project.backups)
 {
     setObjectName(QStringLiteral("cloud-history"));
@@ -179,13 +181,22 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
             + formatCloudBytes(revision.byteLength),
         row));
     line->addLayout(texts, 1);
+    QToolButton *download = cloudIconButton(kDownloadGlyph, QStringLiteral("Prenesi v lokalno"),
+        QStringLiteral("cloud-revision-download-") + revision.id);
+    download->setEnabled(!m_accountChanged);
+    connect(download, &QToolButton::clicked, this, [this, revision] {
+        if (!m_accountChanged && m_onChoice) {
+            m_onChoice(revision, ViewerCloudRevisionAction::download);
+        }
+    });
+    line->addWidget(download);
     QPushButton *open = cloudButton(QStringLiteral("Odpri"),
         QStringLiteral("cloud-revision-open-") + revision.id, ViewerButtonKind::outlined,
         cloudGlyphs::openInNew);
     open->setEnabled(!m_accountChanged);
     connect(open, &QPushButton::clicked, this, [this, revision] {
-        if (!m_accountChanged && m_onOpen) {
-            m_onOpen(revision);
+        if (!m_accountChanged && m_onChoice) {
+            m_onChoice(revision, ViewerCloudRevisionAction::open);
         }
     });
     line->addWidget(open);
@@ -193,12 +204,13 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
 }
 
 ViewerModalDialog *showViewerCloudHistory(QWidget *parent, ViewerCloudScreenService &cloud,
-    const ViewerCloudProject &project, ViewerCloudHistoryList::OnOpen onOpen)
+    const ViewerCloudProject &project, ViewerCloudHistoryList::OnChoice onChoice)
 {
-    auto chosen = std::make_shared<std::optional<ViewerCloudBackup>>();
+    using Choice = std::pair<ViewerCloudBackup, ViewerCloudRevisionAction>;
+    auto chosen = std::make_shared<std::optional<Choice>>();
     auto dialogOf = std::make_shared<QPointer<ViewerModalDialog>>();
-    auto *list = new ViewerCloudHistoryList(cloud, project, [chosen, dialogOf](const ViewerCloudBackup &revision) {
-        *chosen = revision;
+    auto *list = new ViewerCloudHistoryList(cloud, project, [chosen, dialogOf](const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
+        *chosen = Choice { revision, action };
         if (*dialogOf) {
             (*dialogOf)->accept();
         }
@@ -217,9 +229,9 @@ ViewerModalDialog *showViewerCloudHistory(QWidget *parent, ViewerCloudScreenServ
     dialog->setObjectName(QStringLiteral("cloud-history-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, onOpen = std::move(onOpen)](int) {
-        if (*chosen && onOpen) {
-            onOpen(**chosen);
+    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, onChoice = std::move(onChoice)](int) {
+        if (*chosen && onChoice) {
+            onChoice((*chosen)->first, (*chosen)->second);
         }
     });
     dialog->open();

@@ -18,16 +18,19 @@ class ViewerCloudScreenService;
 class ViewerLoadingBar;
 class ViewerModalDialog;
 
+// What the owner does with a revision chosen in the history.
+enum class ViewerCloudRevisionAction { open, download };
+
 // The revision history of one cloud project: the revisions known so far, the project's latest
 // first, then newest first, with older ones loaded page by page on request; each row opens its
-// revision. An account change stops loading and choosing for good.
+// revision or saves a copy of it. An account change stops loading and choosing for good.
 class ViewerCloudHistoryList : public QWidget
 {
 public:
-    using OnOpen = std::function<void(const ViewerCloudBackup &)>;
+    using OnChoice = std::function<void(const ViewerCloudBackup &, ViewerCloudRevisionAction)>;
 
     ViewerCloudHistoryList(ViewerCloudScreenService &cloud, ViewerCloudProject project,
-        OnOpen onOpen, QWidget *parent = nullptr);
+        OnChoice onChoice, QWidget *parent = nullptr);
 
     // Loads the next page unless one is loading, none is left or the account changed.
     void loadMore();
@@ -46,7 +49,7 @@ private:
 
     ViewerCloudScreenService &m_cloud;
     ViewerCloudProject m_project;
-    OnOpen m_onOpen;
+    OnChoice m_onChoice;
     std::optional<QString> m_accountId;
 
     QList<ViewerCloudBackup> m_revisions;
@@ -63,9 +66,10 @@ private:
     QPushButton *m_loadMore = nullptr;
 };
 
-// Shows the history of `project` modally over `parent`'s window; `onOpen` gets the revision
-// chosen, after the dialog has closed. Closing without a choice does nothing.
+// Shows the history of `project` modally over `parent`'s window; `onChoice` gets the revision
+// chosen and what to do with it, after the dialog has closed. Closing without a choice does
+// nothing.
 ViewerModalDialog *showViewerCloudHistory(QWidget *parent, ViewerCloudScreenService &cloud,
-    const ViewerCloudProject &project, ViewerCloudHistoryList::OnOpen onOpen);
+    const ViewerCloudProject &project, ViewerCloudHistoryList::OnChoice onChoice);
 
 } // namespace korvane

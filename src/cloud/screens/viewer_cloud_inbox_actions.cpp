@@ -6,6 +6,7 @@
 #include "cloud/screens/viewer_cloud_folder_archive_dialog.h"
 #include "cloud/screens/viewer_cloud_history_dialog.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
+#include "cloud/screens/viewer_cloud_revision_copy.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "shell/error_message.h"
@@ -62,11 +63,13 @@ void restoreArchivedFolder(KorvaneViewerPage &page, ViewerCloudScreenService &cl
 } // namespace
 
 ViewerCloudInboxActions::ViewerCloudInboxActions(KorvaneViewerPage &page,
-    WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources)
+    WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources,
+    ViewerCloudSaveTarget saveTarget)
     : m_page(page)
     , m_layout(layout)
     , m_cloud(cloud)
     , m_sources(sources)
+    , m_saveTarget(std::move(saveTarget))
 {
 }
 
@@ -157,21 +160,57 @@ void ViewerCloudInboxActions::showHistory(const ViewerCloudInboxSource &source)
     KorvaneViewerPage &page = m_page;
     WorkspaceLayoutActions &layout = m_layout;
     QPointer<ViewerCloudScreenService> cloud(&m_cloud);
+    QPointer<ViewerCloudInboxSources> sources(&m_sources);
     const ViewerCloudProject project = source.project;
-    showViewerCloudHistory(&m_page, m_cloud, project, [&page, &layout, cloud, project](const ViewerCloudBackup &revision) {
-        if (!cloud || page.status().isBusy()) {
-            return;
-        }
-        whenCloudStepDone(
-            &page, cloud->downloadBackup(revision),
-            [&page, &layout, project](const QString &file) {
-                layout.setCloudInboxOpen(false);
-                openViewerCloudSelection(page, ViewerCloudOpenSelection { file, project });
-            },
-            [&page](const std::exception_ptr &failure) {
-                page.status().setStatus(viewerErrorMessage(failure), true);
-            });
-    });
+    const ViewerCloudSaveTarget saveTarget = m_saveTarget;
+    showViewerCloudHistory(&m_page, m_cloud, project,
+        [&page, &layout, cloud, sources, saveTarget, project](
+            const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
+            if (!cloud || !sources || page.status().isBusy()) {
+                return;
+            }
+            if (action == ViewerCloudRevisionAction::download) {
+                ViewerCloudInboxActions(page, layout, *cloud, *sources, saveTarget)
+                    .saveRevisionCopy(project, revision);
+                return;
+            }
+            whenCloudStepDone(
+                &page, cloud->downloadBackup(revision),
+                [&page, &layout, project](const QString &file) {
+                    layout.setCloudInboxOpen(false);
+                    openViewerCloudSelection(page, ViewerCloudOpenSelection { file, project });
+                },
+                [&page](const std::exception_ptr &failure) {
+                    page.status().setStatus(viewerErrorMessage(failure), true);
+                });
+        });
+}
+
+void ViewerCloudInboxActions::saveRevisionCopy(const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+{
+    if (m_page.status().isBusy() || !m_saveTarget) {
+        return;
+    }
+    const std::optional<QString> target = m_saveTarget(&m_page, viewerCloudRevisionCopyName(project, revision));
+    if (!target || target->isEmpty()) {
+        return;
+    }
+    m_page.status().setStatus(QStringLiteral("Prenašam in preverjam lokalno kopijo…"), false);
+    KorvaneViewerPage &page = m_page;
+    const auto failed = [&page](const std::exception_ptr &failure) {
+        page.status().setStatus(viewerErrorMessage(failure), true);
+    };
+    whenCloudStepDone(
+        &page, m_cloud.downloadBackup(revision),
+        [&page, target = *target, revision, failed](const QString &file) {
+            whenCloudStepDone(
+                &page, saveViewerCloudRevisionCopy(file, target, revision),
+                [&page](const QString &written) {
+                    page.status().setStatus(QStringLiteral("Projekt je varno shranjen lokalno: ") + written, false);
+                },
+                failed);
+        },
+        failed);
 }
 
 void ViewerCloudInboxActions::run(

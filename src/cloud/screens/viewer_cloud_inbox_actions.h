@@ -4,6 +4,11 @@
 
 #include <QFuture>
 
+#include <functional>
+#include <optional>
+
+class QWidget;
+
 namespace korvane {
 
 class KorvaneViewerPage;
@@ -11,22 +16,30 @@ class ViewerCloudInboxSources;
 class ViewerCloudScreenService;
 class WorkspaceLayoutActions;
 
+// Asks over `parent` where a copy of a revision goes, offering `suggestedName`; none when the
+// user cancels.
+using ViewerCloudSaveTarget =
+    std::function<std::optional<QString>(QWidget *parent, const QString &suggestedName)>;
+
 // What the cloud inbox's photos and source menu do in the window: open a source project in a
 // tab (leaving the inbox), open one photo of it, its folder archive, its revision history or
-// its team access. Each acts only on a source that is still current (the same latest revision
+// its team access, or save a verified copy of one of its revisions. Each acts only on a source that is still current (the same latest revision
 // as the inbox's sources) while the page is not busy, and reports failures in the page's status
 // line. Made per call; the page, the cloud and the sources outlive the calls.
 class ViewerCloudInboxActions
 {
 public:
     ViewerCloudInboxActions(KorvaneViewerPage &page, WorkspaceLayoutActions &layout,
-        ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources);
+        ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources,
+        ViewerCloudSaveTarget saveTarget);
 
     // True once the page shows the source's latest revision in a tab.
     QFuture<bool> openSource(const ViewerCloudInboxSource &source);
     void openCapture(const ViewerCapture &capture);
     void showFolderArchive(const ViewerCloudInboxSource &source);
     void showHistory(const ViewerCloudInboxSource &source);
+    // Asks where the copy goes, then downloads the revision and writes a verified copy there.
+    void saveRevisionCopy(const ViewerCloudProject &project, const ViewerCloudBackup &revision);
     // `access` is carried out only when team access can be managed.
     void run(const ViewerCloudInboxSource &source, ViewerCloudInboxSourceAction action,
         bool teamsAvailable);
@@ -38,6 +51,7 @@ private:
     WorkspaceLayoutActions &m_layout;
     ViewerCloudScreenService &m_cloud;
     ViewerCloudInboxSources &m_sources;
+    ViewerCloudSaveTarget m_saveTarget;
 };
 
 } // namespace korvane

@@ -11,6 +11,7 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_parts.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@ struct CloudInboxWindowState
 {
     std::unique_ptr<ViewerCloudScreenService> cloud;
     std::unique_ptr<ViewerCloudInboxSources> sources;
+    ViewerCloudSaveTarget saveTarget;
 
     // The inbox follows its own cloud's account, which the page may learn of later.
     std::optional<QString> accountId() const
@@ -69,7 +71,8 @@ private:
     void withActions(Act act)
     {
         if (m_state->cloud) {
-            ViewerCloudInboxActions actions(m_page, m_actions, *m_state->cloud, *m_state->sources);
+            ViewerCloudInboxActions actions(
+                m_page, m_actions, *m_state->cloud, *m_state->sources, m_state->saveTarget);
             act(actions);
         }
     }
@@ -183,11 +186,26 @@ std::unique_ptr<ViewerCloudScreenService> pageCloudOf(KorvaneViewerPage &page)
     return std::make_unique<ViewerCloudServiceScreens>(*service);
 }
 
+// The system's save dialog for a package copy.
+std::optional<QString> chooseSystemSaveTarget(QWidget *parent, const QString &suggestedName)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Projekt Korvane (*.korvane)"));
+    dialog.setDefaultSuffix(QStringLiteral("korvane"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Shrani lokalno"));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
+}
+
 } // namespace
 
-void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxCloud cloud)
+void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions options)
 {
-    seams.layoutParts = [previous = std::move(seams.layoutParts), cloud = std::move(cloud)](
+    seams.layoutParts = [previous = std::move(seams.layoutParts), options = std::move(options)](
                             WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
                             KorvaneWorkspaceController &workspace) {
         if (previous) {
@@ -195,7 +213,8 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxCloud clo
         }
         // One cloud and one set of sources per window, shared by the card and the view.
         auto state = std::make_shared<CloudInboxWindowState>();
-        state->cloud = cloud ? cloud(page) : pageCloudOf(page);
+        state->cloud = options.cloud ? options.cloud(page) : pageCloudOf(page);
+        state->saveTarget = options.saveTarget ? options.saveTarget : chooseSystemSaveTarget;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
         if (state->cloud) {
             ViewerCloudInboxSources *sources = state->sources.get();

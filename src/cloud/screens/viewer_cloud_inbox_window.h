@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/screens/viewer_cloud_inbox_actions.h"
+
 #include <functional>
 #include <memory>
 
@@ -12,12 +14,18 @@ struct KorvaneWorkspaceSeams;
 // The cloud the inbox of one window talks to; none without a cloud.
 using ViewerCloudInboxCloud = std::function<std::unique_ptr<ViewerCloudScreenService>(KorvaneViewerPage &)>;
 
+// What the inbox of a window works with; each left empty takes the program's own.
+struct ViewerCloudInboxOptions
+{
+    ViewerCloudInboxCloud cloud; // the page's cloud service
+    ViewerCloudSaveTarget saveTarget; // the system's save dialog
+};
+
 // Puts the cloud inbox in the main window: signed in, the home screen carries the inbox card
 // with the number of waiting phone photos, and tapping it shows the inbox view in place of the
 // home screen until its way back is taken; a photo or source opened from it opens the source
 // project's package in a tab, and the source menu reaches the folder archive and the revision
-// history. Signed out, or without a cloud, there is no card and an open inbox is left. The
-// cloud is the page's cloud service unless `cloud` gives another.
-void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxCloud cloud = {});
+// history. Signed out, or without a cloud, there is no card and an open inbox is left.
+void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions options = {});
 
 } // namespace korvane

@@ -154,12 +154,18 @@ protected:
         plainFile = writeInboxPackage(files, QStringLiteral("plain.korvane"), false, 1);
         inboxProject = cloudProjectOf(kInboxProject, inboxFile);
         window.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
-            useViewerCloudInbox(seams, [this](KorvaneViewerPage &) {
+            ViewerCloudInboxOptions options;
+            options.cloud = [this](KorvaneViewerPage &) {
                 auto cloud = std::make_unique<FakeCloudScreenService>();
                 cloud->current = ViewerCloudAccount { kOwner, QStringLiteral("ana@example.si") };
                 fake = cloud.get();
                 return cloud;
-            });
+            };
+            options.saveTarget = [this](QWidget *, const QString &suggestedName) {
+                suggestedNames.append(suggestedName);
+                return std::optional(files.filePath(QStringLiteral("kopija")));
+            };
+            useViewerCloudInbox(seams, std::move(options));
         });
     }
 
@@ -260,6 +266,25 @@ protected:
         ASSERT_TRUE(runUntil([&] { return window.page->status().text() != before; }));
     }
 
+    // Opens the source's history from the inbox, answered with `revisions` in one page.
+    ViewerModalDialog *openHistory(const QList<ViewerCloudBackup> &revisions)
+    {
+        ViewerCloudInboxView *inbox = openInbox();
+        if (!inbox) {
+            return nullptr;
+        }
+        chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
+        if (!runUntil([&] { return fake->historyPages.count() == 1; })) {
+            return nullptr;
+        }
+        fake->historyPages.last().resolve(ViewerCloudHistoryPage { revisions, false, std::nullopt });
+        auto *dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
+        const bool listed = dialog && runUntil([&] {
+            return findKeyed<QWidget>(dialog, QStringLiteral("cloud-revision-") + revisions.last().id) != nullptr;
+        });
+        return listed ? dialog : nullptr;
+    }
+
     bool showsInboxProjectTab() const
     {
         const PageViewState &view = window.page->tabs().view();
@@ -272,6 +297,7 @@ protected:
     QString plainFile;
     ViewerCloudProject inboxProject;
     FakeCloudScreenService *fake = nullptr;
+    QStringList suggestedNames;
     MainWindowFixture window;
 
 private:
@@ -385,7 +411,6 @@ TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
     fake->historyPages.last().resolve(page);
     ASSERT_TRUE(runUntil([&] { return !more->isVisible(); })) << "a short page ends the paging";
     EXPECT_FALSE(error->isVisible());
-    saveGallery(*dialog, QStringLiteral("cloud-inbox-history"), QStringLiteral("cloud"));
 
     auto *open = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-rev-older"));
     ASSERT_NE(open, nullptr);
@@ -399,25 +424,57 @@ TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
 TEST_F(InboxWindowTest, AFailedRevisionDownloadIsReportedInTheStatusLine)
 {
     loadSources();
-    ViewerCloudInboxView *inbox = openInbox();
-    ASSERT_NE(inbox, nullptr);
-    chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
-    ASSERT_TRUE(runUntil([&] { return fake->historyPages.count() == 1; }));
-    fake->historyPages.last().resolve(ViewerCloudHistoryPage { { inboxProject.latestBackup }, false, std::nullopt });
-    auto *dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
+    ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup });
     ASSERT_NE(dialog, nullptr);
-    QPushButton *open = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        open = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-") + inboxProject.latestBackup.id);
-        return open != nullptr;
-    }));
-    open->click();
+    findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-") + inboxProject.latestBackup.id)->click();
     ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
     const Failure refused(QStringLiteral("Izbrana kopija ne pripada prijavljenemu računu."));
     fake->revisionDownloads.last().fail(refused);
     ASSERT_TRUE(runUntil([&] { return window.page->status().isError(); }));
     EXPECT_EQ(window.page->status().text(), viewerErrorMessage(std::make_exception_ptr(refused)));
     EXPECT_TRUE(window.layout().facts().inboxOpen) << "nothing opened, the inbox stays";
+}
+
+TEST_F(InboxWindowTest, ARevisionIsSavedLocallyOnlyAsAVerifiedCopy)
+{
+    const QString target = files.filePath(QStringLiteral("kopija.korvane"));
+    const ViewerCloudBackup older = revisionOf(kInboxProject, QStringLiteral("rev-older-1234"), inboxFile, 30);
+    loadSources();
+    ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup, older });
+    ASSERT_NE(dialog, nullptr);
+    saveGallery(*dialog, QStringLiteral("cloud-inbox-history"), QStringLiteral("cloud"));
+    findKeyed<QToolButton>(dialog, QStringLiteral("cloud-revision-download-rev-older-1234"))->click();
+    EXPECT_EQ(suggestedNames, QStringList({ QStringLiteral("Neurejeno - 2025-01-01 - rev-olde.korvane") }));
+    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
+    EXPECT_EQ(window.page->status().text(), QStringLiteral("Prenašam in preverjam lokalno kopijo…"));
+    fake->revisionDownloads.last().resolve(inboxFile);
+    ASSERT_TRUE(runUntil([&] { return !window.page->status().text().startsWith(QStringLiteral("Prenašam")); }));
+    EXPECT_EQ(window.page->status().text(), QStringLiteral("Projekt je varno shranjen lokalno: ") + target);
+    EXPECT_FALSE(window.page->status().isError());
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256).toHex()),
+        older.sha256);
+    copy.close();
+}
+
+TEST_F(InboxWindowTest, ACopyThatDoesNotMatchTheRevisionIsDeletedAndReported)
+{
+    const QString target = files.filePath(QStringLiteral("kopija.korvane"));
+    // The cloud states another package than the one the download gives.
+    const ViewerCloudBackup older = revisionOf(kInboxProject, QStringLiteral("rev-other"), plainFile, 30);
+    loadSources();
+    ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup, older });
+    ASSERT_NE(dialog, nullptr);
+    findKeyed<QToolButton>(dialog, QStringLiteral("cloud-revision-download-rev-other"))->click();
+    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
+    fake->revisionDownloads.last().resolve(inboxFile);
+    ASSERT_TRUE(runUntil([&] { return window.page->status().isError(); }));
+    EXPECT_EQ(window.page->status().text(),
+        viewerErrorMessage(std::make_exception_ptr(
+            FormatException(QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256.")))));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".partial")));
 }
 
 TEST_F(InboxWindowTest, TheFolderArchiveRestoresTheChosenFolderThroughTheCloud)
