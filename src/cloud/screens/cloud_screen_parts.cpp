@@ -6,6 +6,7 @@
 #include "look/viewer_theme_scope.h"
 #include "look/viewer_tarnel_surface.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -100,6 +101,15 @@ QLabel *cloudMutedText(const QString &text, QWidget *place)
     palette.setColor(QPalette::WindowText, themeOf(place).colorScheme.onSurfaceVariant);
     label->setPalette(palette);
     return label;
+}
+
+QFrame *cloudDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
 }
 
 void refitCloudFrame(ViewerModalDialog *frame)

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -56,6 +57,8 @@ QToolButton *cloudIconButton(char16_t glyph, const QString &tooltip, const QStri
 QLabel *cloudText(const QString &text, bool centred = false);
 QLabel *cloudHeading(const QString &text, bool centred = false);
 QLabel *cloudMutedText(const QString &text, QWidget *place);
+// A thin horizontal line between sections or rows.
+QFrame *cloudDivider();
 // Fits the dialog's frame to its body again once the body's new content is laid out (the
 // frame takes its height from the body only when the window changes size).
 void refitCloudFrame(ViewerModalDialog *frame);

@@ -40,15 +40,6 @@ QWidget *centredBlock(QWidget *child)
     return holder;
 }
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // The projects waiting for a safe synchronisation, bold on a tinted panel.
 QWidget *unavailableNotice(const QList<ViewerCloudUnavailableProject> &projects, QWidget *place)
 {
@@ -479,7 +470,7 @@ void ViewerCloudDialog::buildSignedIn(const ViewerCloudAccount &account)
     connect(leave, &QPushButton::clicked, this, [this] { signOut(); });
     row->addWidget(leave);
     m_content->addWidget(header);
-    m_content->addWidget(divider());
+    m_content->addWidget(cloudDivider());
     addMessages(true);
 
     if (requiresSignIn()) {

@@ -28,15 +28,6 @@ constexpr char16_t kDownloadGlyph = 0xe2c4; // "file_download"
 constexpr int kHistoryDialogWidth = 640;
 constexpr int kRevisionMarkSize = 20;
 
-QFrame *historyDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 28);"));
-    return line;
-}
-
 } // namespace
 
 ViewerCloudHistoryList::ViewerCloudHistoryList(ViewerCloudScreenService &cloud,
@@ -147,7 +138,7 @@ void ViewerCloudHistoryList::refresh()
     clearCloudLayout(m_rows);
     for (qsizetype i = 0; i < m_revisions.size(); ++i) {
         if (i > 0) {
-            m_rows->addWidget(historyDivider());
+            m_rows->addWidget(cloudDivider());
         }
         m_rows->addWidget(revisionRow(m_revisions.at(i)));
     }
