@@ -28,27 +28,40 @@ bool editorsHoldMoveWork(const PageEditors &editors)
     });
 }
 
-// Closes, one after another, the inactive tabs of `projectIds` owned by `ownerId` that hold no
-// unsent edits; the page's own closing does the rest (draft, package, release).
-void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId, QSet<QString> projectIds,
-    SharedPromise<void> done)
+// The inactive tabs of `projectIds` owned by `ownerId` that hold no unsent edits; the active
+// tab and team-shared tabs are never among them.
+QList<std::weak_ptr<PageTab>> settledTabs(KorvaneViewerPage &page, const QString &ownerId, const QSet<QString> &projectIds)
 {
-    if (!page || !page->liveness().isActive() || page->status().isBusy() || !page->account()
-        || page->account()->id != ownerId) {
-        done.resolve();
-        return;
-    }
-    const auto &tabs = page->tabs().tabs();
+    QList<std::weak_ptr<PageTab>> settled;
+    const auto &tabs = page.tabs().tabs();
     for (int index = 0; index < tabs.size(); ++index) {
         const PageTab &tab = *tabs.at(index);
-        if (index == page->tabs().activeIndex() || tab.isTeamShared() || !tab.view.cloudProjectId
-            || !projectIds.contains(*tab.view.cloudProjectId) || tab.view.cloudOwnerId != ownerId
-            || editorsHoldMoveWork(tab.view.editors)) {
+        if (index != page.tabs().activeIndex() && !tab.isTeamShared() && tab.view.cloudProjectId
+            && projectIds.contains(*tab.view.cloudProjectId) && tab.view.cloudOwnerId == ownerId
+            && !editorsHoldMoveWork(tab.view.editors)) {
+            settled.append(tabs.at(index));
+        }
+    }
+    return settled;
+}
+
+// Closes the tabs one after another through the page's own closing (draft, package,
+// release), each where it stands now; stops when the page goes, is busy or has another owner.
+void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId, QList<std::weak_ptr<PageTab>> tabs,
+    SharedPromise<void> done)
+{
+    while (!tabs.isEmpty()) {
+        if (!page || !page->liveness().isActive() || page->status().isBusy() || !page->account()
+            || page->account()->id != ownerId) {
+            break;
+        }
+        const std::shared_ptr<PageTab> tab = tabs.takeFirst().lock();
+        const int index = tab ? int(page->tabs().tabs().indexOf(tab)) : -1;
+        if (index < 0 || index == page->tabs().activeIndex()) {
             continue;
         }
-        projectIds.remove(*tab.view.cloudProjectId); // at most one tab of each is closed here
         whenFinished(page, page->openTabs().sessions().closeSession(index),
-            [page, ownerId, projectIds, done](QFuture<void>) { closeSettledTabs(page, ownerId, projectIds, done); });
+            [page, ownerId, tabs, done](QFuture<void>) { closeSettledTabs(page, ownerId, tabs, done); });
         return;
     }
     done.resolve();
@@ -152,7 +165,13 @@ QFuture<void> PageCaptureMovePage::showNewHead(
             { .cloudOwnerId = ownerId,
                 .cloudProjectId = source.projectId,
                 .recentOrigin = ViewerRecentFileOrigin::korvaneCloud }),
-        [page, ownerId, projectIds, done](QFuture<void>) { closeSettledTabs(page, ownerId, projectIds, done); });
+        [page, ownerId, projectIds, done](QFuture<void>) {
+            if (page) {
+                closeSettledTabs(page, ownerId, settledTabs(*page, ownerId, projectIds), done);
+            } else {
+                done.resolve();
+            }
+        });
     return done.future();
 }
 

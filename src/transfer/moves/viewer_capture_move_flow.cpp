@@ -6,7 +6,9 @@
 #include "cloud/cloud_future.h"
 #include "cloud/screens/viewer_cloud_texts.h"
 #include "shell/error_message.h"
+#include "transfer/moves/capture_move_listing.h"
 #include "transfer/moves/capture_move_ports.h"
+#include "transfer/moves/capture_move_texts.h"
 #include "transfer/viewer_capture_move_exceptions.h"
 
 #include <QPointer>
@@ -41,93 +43,6 @@ struct CaptureMoveAttempt
 };
 
 namespace {
-
-QString preparingMoveText(qsizetype count)
-{
-    return QStringLiteral("Pripravljam varni premik %1 fotografij…").arg(count);
-}
-
-QString movedText(qsizetype count, const QString &projectName)
-{
-    return QStringLiteral("%1 fotografij je premaknjenih v projekt »%2«.").arg(count).arg(projectName);
-}
-
-const QString &uncertainMoveText()
-{
-    static const QString text = QStringLiteral("Izid premika še ni potrjen. Ponovno pošiljanje je "
-                                               "ustavljeno, dokler povezava ne omogoči preverjanja "
-                                               "obeh projektov.");
-    return text;
-}
-
-// A fresh listing: loaded from the server, not from the cache, without a load issue.
-bool isFreshListing(const ViewerCloudLibrary &library)
-{
-    return !library.fromCache && !library.loadIssue;
-}
-
-const ViewerCloudProject *listedProject(const ViewerCloudLibrary &library, const QString &projectId)
-{
-    const auto found = std::find_if(library.projects.cbegin(), library.projects.cend(),
-        [&](const ViewerCloudProject &project) { return project.projectId == projectId; });
-    return found == library.projects.cend() ? nullptr : &*found;
-}
-
-// The listed active project still has a latest revision of the owner with the pinned key.
-bool stillListedAs(const ViewerCloudLibrary &library, const ViewerCloudProject &pinned, const QString &ownerId)
-{
-    const ViewerCloudProject *listed = listedProject(library, pinned.projectId);
-    return listed && listed->latestBackup.userId == ownerId
-        && listed->latestBackup.revisionKey == pinned.latestBackup.revisionKey;
-}
-
-QList<ViewerCloudProject> destinationCandidates(
-    const ViewerCloudLibrary &library, const QString &sourceProjectId, const QString &ownerId)
-{
-    QList<ViewerCloudProject> candidates;
-    for (const ViewerCloudProject &project : library.projects) {
-        if (project.projectId != sourceProjectId && project.latestBackup.userId == ownerId
-            && !ViewerCloudProject::isInboxProjectName(project.projectName)) {
-            candidates.append(project);
-        }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const ViewerCloudProject &a, const ViewerCloudProject &b) {
-            return a.projectName.toLower() < b.projectName.toLower(); // UTF-16 code units
-        });
-    return candidates;
-}
-
-QHash<QString, QString> listedHeads(const ViewerCloudLibrary &library)
-{
-    QHash<QString, QString> heads;
-    for (const QList<ViewerCloudProject> *list : {&library.projects, &library.archivedProjects}) {
-        for (const ViewerCloudProject &project : *list) {
-            heads.insert(project.projectId, project.latestBackup.revisionKey);
-        }
-    }
-    return heads;
-}
-
-QSet<QString> unavailableIds(const ViewerCloudLibrary &library)
-{
-    QSet<QString> ids;
-    for (const ViewerCloudUnavailableProject &project : library.unavailableProjects) {
-        ids.insert(project.projectId);
-    }
-    return ids;
-}
-
-bool isPreflightFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ViewerCaptureMovePreflightException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 bool isUncertain(std::exception_ptr failure)
 {
@@ -188,13 +103,13 @@ bool ViewerCaptureMoveFlow::current(const CaptureMoveAttempt &attempt) const
 
 bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const
 {
-    if (!current(attempt) || !isFreshListing(attempt.listing)
+    if (!current(attempt) || !isFreshCloudListing(attempt.listing)
         || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
         || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))
-        || !stillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
+        || !isStillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
         return false;
     }
-    return !attempt.pinnedTarget || stillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
+    return !attempt.pinnedTarget || isStillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
 }
 
 void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &captureIds)
@@ -207,9 +122,7 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
         return;
     }
     if (m_page.hasUnsentEdits(*projectId)) {
-        m_page.setStatus(QStringLiteral("Pred premikom fotografij najprej dokončaj risanje ter "
-                                        "shrani ali zavrzi spremembe meritev."),
-            true);
+        m_page.setStatus(sourceHasUnsentEditsText(), true);
         return;
     }
     auto attempt = std::make_shared<CaptureMoveAttempt>();
@@ -249,8 +162,7 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
             end(attempt);
             m_page.setStatus(attempt->listing.loadIssue
                     ? viewerCloudLoadIssueMessage(*attempt->listing.loadIssue)
-                    : QStringLiteral("Premik ni bil začet: ")
-                        + viewerCaptureMovePreflightText(ViewerCaptureMovePreflightFailure::changed),
+                    : captureMoveFailureText(changedFailure(), false),
                 true);
             return;
         }
@@ -267,14 +179,14 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
 void ViewerCaptureMoveFlow::settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending)
 {
     const ViewerCaptureMoveOutcome outcome = pending.reconcile(
-        attempt->accountId, listedHeads(attempt->listing), unavailableIds(attempt->listing));
+        attempt->accountId, listedHeadRevisionKeys(attempt->listing), unavailableCloudProjectIds(attempt->listing));
     if (outcome == ViewerCaptureMoveOutcome::pending) {
         end(attempt);
-        m_page.setStatus(uncertainMoveText(), true);
+        m_page.setStatus(uncertainCaptureMoveText(), true);
         return;
     }
     m_pending.remove(attempt->accountId);
-    const ViewerCloudProject *source = listedProject(attempt->listing, pending.sourceProjectId);
+    const ViewerCloudProject *source = listedCloudProject(attempt->listing, pending.sourceProjectId);
     if (!source || attempt->pinnedSource.projectId != pending.sourceProjectId) {
         end(attempt);
         return;
@@ -298,14 +210,12 @@ void ViewerCaptureMoveFlow::settlePending(const Attempt &attempt, const ViewerPe
 
 void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library)
 {
-    const ViewerCloudProject *source = listedProject(library, attempt->pinnedSource.projectId);
+    const ViewerCloudProject *source = listedCloudProject(library, attempt->pinnedSource.projectId);
     // The tab must show the listed head of the owner's project.
     if (!source || source->latestBackup.userId != attempt->accountId
         || source->latestBackup.sha256 != attempt->sourcePackage->sha256) {
         end(attempt);
-        m_page.setStatus(QStringLiteral("Premik ni bil začet: ")
-                + viewerCaptureMovePreflightText(ViewerCaptureMovePreflightFailure::changed),
-            true);
+        m_page.setStatus(captureMoveFailureText(changedFailure(), false), true);
         return;
     }
     attempt->pinnedSource = *source;
@@ -315,7 +225,7 @@ void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const View
         fail(attempt, std::current_exception());
         return;
     }
-    attempt->candidates = destinationCandidates(library, source->projectId, attempt->accountId);
+    attempt->candidates = captureMoveCandidates(library, source->projectId, attempt->accountId);
     ViewerCaptureMoveDestinationInputs inputs;
     for (const ViewerCloudProject &project : std::as_const(attempt->candidates)) {
         inputs.projects.append({project.projectId, project.projectName});
@@ -338,7 +248,7 @@ void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const View
                 destination = chosen.result();
             } catch (...) {
             }
-            if (!destination || attempt->ended || !current(*attempt) || !isFreshListing(attempt->listing)) {
+            if (!destination || attempt->ended || !current(*attempt) || !isFreshCloudListing(attempt->listing)) {
                 end(attempt);
                 return;
             }
@@ -396,9 +306,7 @@ void ViewerCaptureMoveFlow::startMove(const Attempt &attempt, const ViewerCaptur
         }
         if (m_page.hasUnsentEdits(found->projectId)) {
             end(attempt);
-            m_page.setStatus(QStringLiteral("Ciljni projekt vsebuje nedokončano risanje ali neshranjene "
-                                            "spremembe. Najprej jih dokončaj, shrani ali zavrzi."),
-                true);
+            m_page.setStatus(targetHasUnsentEditsText(), true);
             return;
         }
         attempt->pinnedTarget = *found;
@@ -411,7 +319,7 @@ void ViewerCaptureMoveFlow::startMove(const Attempt &attempt, const ViewerCaptur
     }
     m_busyTicket = attempt->ticket;
     m_page.setBusy(true);
-    m_page.setStatus(preparingMoveText(attempt->connected.size()), false);
+    m_page.setStatus(preparingCaptureMoveText(attempt->connected.size()), false);
     m_page.rebuild();
     openTarget(attempt);
 }
@@ -470,7 +378,7 @@ void ViewerCaptureMoveFlow::openTarget(const Attempt &attempt)
 
 void ViewerCaptureMoveFlow::runPreflight(const Attempt &attempt)
 {
-    m_page.setStatus(QStringLiteral("Preverjam pripravljenost projektov za premik …"), false);
+    m_page.setStatus(checkingCaptureMoveText(), false);
     const std::optional<ViewerProjectPackage> target =
         attempt->pinnedTarget ? attempt->targetPackage : std::nullopt;
     const std::weak_ptr<CaptureMoveAttempt> weak = attempt;
@@ -489,7 +397,7 @@ void ViewerCaptureMoveFlow::runPreflight(const Attempt &attempt)
                 return;
             }
             recheckPinned(attempt, [this, attempt] {
-                m_page.setStatus(preparingMoveText(attempt->connected.size()), false);
+                m_page.setStatus(preparingCaptureMoveText(attempt->connected.size()), false);
                 prepareMove(attempt);
             });
         });
@@ -574,7 +482,7 @@ void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt, const ViewerCl
         pending != m_pending.cend() && pending->requestId == attempt->requestId) {
         m_pending.remove(attempt->accountId);
     }
-    const QString text = movedText(attempt->prepared->plan.movedCaptureIds.size(), attempt->targetPackage->project.name);
+    const QString text = capturesMovedText(attempt->prepared->plan.movedCaptureIds.size(), attempt->targetPackage->project.name);
     const bool stillShown = current(*attempt);
     const QSet<QString> projects {attempt->pinnedSource.projectId, attempt->targetPackage->project.id};
     ViewerCloudProject source = attempt->pinnedSource;
@@ -615,16 +523,7 @@ void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr fail
     if (!sameScope(*attempt)) {
         return;
     }
-    QString text;
-    if (isPreflightFailure(failure)) {
-        text = QStringLiteral("Premik ni bil začet: ") + viewerErrorMessage(failure);
-    } else if (pendingMove(attempt->accountId)) {
-        text = uncertainMoveText();
-    } else {
-        text = QStringLiteral("Premika ni bilo mogoče potrditi: ") + viewerErrorMessage(failure)
-            + QStringLiteral(" Preveri osvežena projekta pred ponovnim poskusom.");
-    }
-    m_page.setStatus(text, true);
+    m_page.setStatus(captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
 }
 
 void ViewerCaptureMoveFlow::end(const Attempt &attempt)
