@@ -1,0 +1,67 @@
+#include "workspace/layout/main_window_fixture.h"
+
+#include "shell/page/page_tab.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "transfer/moves/page_capture_move_page.h"
+#include "transfer/moves/viewer_capture_moves_window.h"
+
+using namespace Qt::StringLiterals;
+
+namespace korvane::page_capture_move_page_test {
+namespace {
+
+using namespace korvane::testing;
+
+// Opens `path` as the owner's cloud project `projectId` and waits until the page is idle.
+bool openAsCloudProject(MainWindowFixture &window, const QString &path, const QString &projectId)
+{
+    const QFuture<void> opened = window.page->openTabs().opener().openPath(path,
+        { .cloudOwnerId = u"user-1"_s, .cloudProjectId = projectId, .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
+    return waitFor(opened) && runUntil([&] { return !window.page->status().isBusy(); });
+}
+
+TEST(PageCaptureMovePage, WithoutTheProgramsCloudServiceTheGridOffersNoMove)
+{
+    MainWindowFixture window;
+    window.make();
+    auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
+    EXPECT_EQ(viewerCaptureMovesFor(*window.page, workspace), nullptr);
+}
+
+TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBothProjects)
+{
+    MainWindowFixture window;
+    window.make();
+    auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
+    PageCaptureMovePage page(*window.page, workspace);
+    const QString target = writeProject(window.dir, u"cilj.korvane"_s, u"Cilj"_s, 1, 3);
+    const QString other = writeProject(window.dir, u"drugo.korvane"_s, u"Drugo"_s, 1, 5);
+    const QString source = writeProject(window.dir, u"izvor.korvane"_s, u"Izvor"_s, 2, 1);
+    ASSERT_TRUE(openAsCloudProject(window, target, u"cilj"_s));
+    ASSERT_TRUE(openAsCloudProject(window, other, u"drugo"_s));
+    ASSERT_TRUE(openAsCloudProject(window, source, u"izvor"_s));
+    ASSERT_EQ(window.page->tabs().tabs().size(), 3);
+    EXPECT_EQ(page.openCloudProjectId(), u"izvor"_s);
+    EXPECT_EQ(page.accountId(), u"user-1"_s);
+    EXPECT_FALSE(page.hasUnsentEdits(u"izvor"_s));
+
+    const QString newHead = writeProject(window.dir, u"izvor-nova.korvane"_s, u"Izvor"_s, 1, 7);
+    ViewerCloudProject project;
+    project.projectId = u"izvor"_s;
+    project.latestBackup.userId = u"user-1"_s;
+    ASSERT_TRUE(waitFor(page.showNewHead(newHead, project, {u"izvor"_s, u"cilj"_s})));
+    ASSERT_TRUE(runUntil([&] { return !window.page->status().isBusy(); }));
+
+    // The new head is shown; the old source tab and the target's tab went, the other stayed.
+    QStringList paths;
+    for (const auto &tab : window.page->tabs().tabs()) {
+        paths.append(QFileInfo(tab->path).fileName());
+    }
+    EXPECT_EQ(paths, (QStringList {u"drugo.korvane"_s, u"izvor-nova.korvane"_s}));
+    EXPECT_EQ(window.page->tabs().activeTab()->path, QFileInfo(newHead).absoluteFilePath());
+    EXPECT_EQ(page.openCloudProjectId(), u"izvor"_s);
+}
+
+} // namespace
+} // namespace korvane::page_capture_move_page_test
