@@ -1,7 +1,6 @@
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include "base/failure.h"
-#include "base/files.h"
 #include "base/json.h"
 #include "base/sha256.h"
 #include "cloud/cloud_future.h"
@@ -10,24 +9,19 @@
 #include "transfer/hashing_file_writer.h"
 #include "transfer/viewer_cloud_manifest.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 namespace korvane {
 
 namespace {
 
 const char *const kDamagedPartText = "Del varnostne kopije je poškodovan ali nepopoln.";
 
-// One multipart download: the manifest's parts, the folder they wait in and the output.
+// One multipart download: the manifest's parts and the output they are joined into.
 struct MultipartRun
 {
     ViewerCloudBackup revision;
     QString outputFile;
     std::function<void()> requireCurrent;
     ViewerCloudManifest manifest;
-    QString partsFolder;
     // The output, hashed as the parts are appended; gone once the run has ended.
     std::shared_ptr<HashingFileWriter> output;
     SharedPromise<QString> promise;
@@ -45,41 +39,17 @@ void checkMultipartCurrency(const MultipartRun &run)
     }
 }
 
-QString localPartFile(const MultipartRun &run, int index)
-{
-    return joinPath(run.partsFolder, QStringLiteral("part-%1.bin").arg(index));
-}
-
-// Worker: the part's bytes go to their file, which must hold exactly the bytes the manifest
-// names. Written once and hashed from memory; the joined package is hashed as it is appended.
-void storeDownloadedPart(const QString &file, const QByteArray &bytes, const ViewerCloudPart &part)
+// Worker: the part's bytes must be exactly the bytes the manifest names. Checked in memory,
+// before any of them reaches the output: the output only ever holds verified parts in order,
+// and every byte of the package is written to disk once.
+void checkDownloadedPart(const QByteArray &bytes, const ViewerCloudPart &part)
 {
     if (bytes.size() != part.byteLength || sha256Hex(bytes) != part.sha256) {
         throw FormatException(QString::fromUtf8(kDamagedPartText));
     }
-    QFile output(file);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(bytes) != bytes.size()
-        || !output.flush()) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(file));
-    }
-    output.close();
-    if (QFileInfo(file).size() != part.byteLength) {
-        throw FormatException(QString::fromUtf8(kDamagedPartText));
-    }
 }
 
-// Worker: appends the batch's parts to the output in index order from the bytes that passed
-// their checks (the same bytes their part files hold), deleting each part file after it.
-void appendParts(HashingFileWriter &output, const QList<QByteArray> &parts, const QStringList &partFiles)
-{
-    for (qsizetype index = 0; index < parts.size(); ++index) {
-        output.write(parts[index]);
-        QFile::remove(partFiles[index]);
-    }
-}
-
-// Ends the run: the output is closed (with its digest on success) before the parts folder
-// goes and the result is given.
+// Ends the run: the output is closed (with its digest on success) before the result is given.
 void finishMultipart(const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
 {
     QString digest;
@@ -95,9 +65,6 @@ void finishMultipart(const std::shared_ptr<MultipartRun> &run, std::exception_pt
         run->output.reset();
     }
     run->batchBytes.clear();
-    if (!run->partsFolder.isEmpty()) {
-        QDir(run->partsFolder).removeRecursively();
-    }
     if (failure) {
         run->promise.fail(failure);
     } else {
@@ -156,13 +123,9 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                 finishMultipart(run, std::current_exception());
                 return;
             }
-            QStringList files;
-            for (int index = first; index < end; ++index) {
-                files.append(localPartFile(*run, index));
-            }
             const std::shared_ptr<HashingFileWriter> output = run->output;
             const QList<QByteArray> parts = std::exchange(run->batchBytes, {});
-            whenFinished(this, runWork<void>([output, parts, files] { appendParts(*output, parts, files); }),
+            whenFinished(this, runWork<void>([output, parts] { output->write(parts); }),
                 [run, startBatch, end](QFuture<void> appended) {
                     try {
                         appended.waitForFinished();
@@ -175,7 +138,6 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
         };
         for (int index = first; index < end; ++index) {
             const ViewerCloudPart part = run->manifest.parts[index];
-            const QString file = localPartFile(*run, index);
             QFuture<QByteArray> fetched;
             try {
                 checkMultipartCurrency(*run);
@@ -184,20 +146,20 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                 fetched = failedFuture<QByteArray>(std::current_exception());
             }
             const qsizetype slot = index - first;
-            whenFinished(this, fetched, [this, run, part, file, slot, partDone](QFuture<QByteArray> done) {
-                QFuture<void> stored;
+            whenFinished(this, fetched, [this, run, part, slot, partDone](QFuture<QByteArray> done) {
+                QFuture<void> checked;
                 QByteArray bytes;
                 try {
                     bytes = done.result();
                     checkMultipartCurrency(*run);
-                    stored = runWork<void>([file, bytes, part] { storeDownloadedPart(file, bytes, part); });
+                    checked = runWork<void>([bytes, part] { checkDownloadedPart(bytes, part); });
                 } catch (...) {
                     partDone(std::current_exception());
                     return;
                 }
-                whenFinished(this, stored, [run, bytes, slot, partDone](QFuture<void> written) {
+                whenFinished(this, checked, [run, bytes, slot, partDone](QFuture<void> verified) {
                     try {
-                        written.waitForFinished();
+                        verified.waitForFinished();
                         run->batchBytes[slot] = bytes;
                         partDone(nullptr);
                     } catch (...) {
@@ -227,8 +189,6 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                     return;
                 }
                 run->manifest = ViewerCloudMultipartManifest::parseManifest(manifest, run->revision);
-                run->partsFolder = createPrivateTempDir(
-                    QStringLiteral(".korvane-parts-"), QFileInfo(run->outputFile).path());
                 run->output = std::make_shared<HashingFileWriter>(run->outputFile);
             } catch (...) {
                 finishMultipart(run, std::current_exception());

@@ -68,9 +68,9 @@ public:
     QFuture<QByteArray> downloadObject(
         const QString &objectPath, qint64 limit, ViewerCloudPackageSink sink = {});
     // Fetches the manifest at the revision's storage path and its parts into `outputFile`:
-    // parts in batches of three, each verified in a private ".korvane-parts-" folder beside
-    // the output, then joined in index order. With `requireCurrent`, it runs before and after
-    // the manifest, at the start and end of every part and before the parts are joined.
+    // parts in batches of three, each verified in memory, then appended in index order. With
+    // `requireCurrent`, it runs before and after the manifest, at the start and end of every
+    // part and before the parts are joined.
     QFuture<void> downloadMultipart(const ViewerCloudBackup &revision, const QString &outputFile,
         std::function<void()> requireCurrent = {});
 
