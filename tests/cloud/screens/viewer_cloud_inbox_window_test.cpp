@@ -367,6 +367,22 @@ TEST_F(InboxWindowTest, SignedOutTheCardGoesAndAnOpenInboxIsLeft)
     saveGallery(*window.page, QStringLiteral("main-window-home-signed-out"), QStringLiteral("cloud"));
 }
 
+TEST_F(InboxWindowTest, PackagesThatArriveAfterTheAccountChangedAreGivenBack)
+{
+    ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() > 0; }));
+    ViewerCloudLibrary library;
+    library.projects = { inboxProject };
+    fake->libraryLoads.last().resolve(library);
+    ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 1; }));
+    fake->setAccount(std::nullopt);
+    fake->downloads.last().resolve(inboxFile);
+    ASSERT_TRUE(runUntil([&] {
+        QThreadPool::globalInstance()->waitForDone();
+        return extractionFolders(temp) == 0;
+    })) << "the package opened for the earlier account was disposed";
+    EXPECT_TRUE(runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
+}
+
 TEST_F(InboxWindowTest, OpeningTheSourceShowsItsLatestRevisionAndLeavesNoExtractionFolderAfterClosing)
 {
     loadSources();
