@@ -3,6 +3,7 @@
 korvane_add_test(NAME capture_move_flow_tests
     SOURCES moves/capture_move_flow_fakes.h moves/viewer_capture_move_flow_test.cpp
             moves/capture_move_gallery_test.cpp moves/page_capture_move_page_test.cpp
+            moves/viewer_cloud_move_team_access_test.cpp
     LIBS korvane_transfer_moves korvane_test_gallery korvane_package_fixtures
     GUI)
 if(TARGET capture_move_end_to_end_tests AND TARGET korvane_transfer_moves)

@@ -1,0 +1,136 @@
+#include "../../cloud/cloud_project_gateway_fixture.h"
+
+#include "review/review_failure.h"
+#include "transfer/moves/viewer_cloud_move_team_access.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvane::viewer_cloud_move_team_access_test {
+namespace {
+
+using namespace korvane::testing;
+
+const QString kRevision = QString(64, u'a');
+const QString kPhotoSha = QString(64, u'b');
+const QString kRegisterRoute = u"POST /rest/v1/rpc/korvane_review_register_context"_s;
+const QString kLoadRoute = u"POST /rest/v1/rpc/korvane_review_load"_s;
+
+ReviewScope ownersScope(const QString &owner = kOwnerId)
+{
+    return ReviewScope(owner, u"hisa"_s, kRevision);
+}
+
+QList<ReviewCaptureContext> photoContexts()
+{
+    return {ReviewCaptureContext(u"p1"_s, {u"plast-1"_s}, kPhotoSha)};
+}
+
+ReviewComment commentOn(const ReviewScope &scope, const ReviewCaptureContext &pinned)
+{
+    ReviewCommentFields comment;
+    comment.id = u"00000000-0000-4000-8000-000000000001"_s;
+    comment.scope = scope;
+    comment.captureId = pinned.captureId();
+    comment.sourceSha256 = pinned.sourceSha256();
+    comment.layerId = pinned.allowedLayerIds().constFirst();
+    comment.body = u"Preveri višino"_s;
+    comment.authorId = kOwnerId;
+    comment.authorName = u"Ana"_s;
+    comment.createdAt = Instant::fromMilliseconds(1735689600000);
+    comment.updatedAt = comment.createdAt;
+    return ReviewComment(comment);
+}
+
+// The review the backend answers with, as its JSON.
+Json snapshotReply(const ReviewScope &scope, const QList<ReviewComment> &comments = {},
+    const QString &actor = kOwnerId)
+{
+    return ReviewSnapshot({scope, actor, actor == scope.ownerId(), true, photoContexts(), {}, comments}).toJson();
+}
+
+template <typename T>
+std::optional<ReviewFailure> reviewFailureOf(QFuture<T> future)
+{
+    try {
+        await(future);
+    } catch (const ReviewException &failure) {
+        return failure.kind();
+    } catch (...) {
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+TEST(ViewerCloudMoveTeamAccess, RegistersAndLoadsTheOwnersReviewThroughTheBackend)
+{
+    CloudServiceFixture cloud;
+    cloud.signInAs();
+    ViewerCloudMoveTeamAccess team(*cloud.service);
+    EXPECT_EQ(team.currentAccountId(), kOwnerId);
+    cloud.http->routes.insert(kRegisterRoute,
+        [](const BackendHttpRequest &) { return jsonReply(200, snapshotReply(ownersScope())); });
+    cloud.http->routes.insert(kLoadRoute, [](const BackendHttpRequest &) {
+        return jsonReply(200, snapshotReply(ownersScope(), {commentOn(ownersScope(), photoContexts().front())}));
+    });
+
+    await(team.reviewGateway().registerReviewContext(ownersScope(), photoContexts()));
+    const Json sent = cloud.lastBody(kRegisterRoute);
+    EXPECT_EQ(keysOf(sent), (QStringList {u"p_project_id"_s, u"p_revision_key"_s, u"p_captures"_s}));
+    EXPECT_EQ(sent["p_captures"], (Json::array({photoContexts().front().toJson()})));
+
+    const ReviewSnapshot review = await(team.reviewGateway().loadReview(ownersScope()));
+    EXPECT_EQ(review.comments().size(), 1);
+    EXPECT_EQ(cloud.lastBody(kLoadRoute)["p_owner_id"], kOwnerId.toStdString());
+    EXPECT_TRUE(cloud.lastBody(kLoadRoute)["p_capture_id"].is_null());
+}
+
+TEST(ViewerCloudMoveTeamAccess, RefusesRepliesThatAreNotTheReviewAsked)
+{
+    const ReviewScope otherRevision(kOwnerId, u"hisa"_s, QString(64, u'c'));
+    const struct
+    {
+        const char *name;
+        Json reply;
+    } replies[] = {
+        {"a registration reply holding a comment",
+            snapshotReply(ownersScope(), {commentOn(ownersScope(), photoContexts().front())})},
+        {"another revision's review", snapshotReply(otherRevision)},
+        {"no snapshot at all", Json {{"ok", true}}},
+    };
+    for (const auto &c : replies) {
+        SCOPED_TRACE(c.name);
+        CloudServiceFixture cloud;
+        cloud.signInAs();
+        ViewerCloudMoveTeamAccess team(*cloud.service);
+        cloud.http->routes.insert(kRegisterRoute, [&](const BackendHttpRequest &) { return jsonReply(200, c.reply); });
+        EXPECT_EQ(reviewFailureOf(team.reviewGateway().registerReviewContext(ownersScope(), photoContexts())),
+            ReviewFailure::invalidData);
+    }
+
+    // Another owner's scope is refused before anything is sent.
+    CloudServiceFixture cloud;
+    cloud.signInAs();
+    ViewerCloudMoveTeamAccess team(*cloud.service);
+    EXPECT_EQ(reviewFailureOf(team.reviewGateway().registerReviewContext(ownersScope(kOtherOwnerId), photoContexts())),
+        ReviewFailure::permissionDenied);
+    EXPECT_EQ(cloud.http->count(kRegisterRoute), 0);
+}
+
+TEST(ViewerCloudMoveTeamAccess, ReportsAccountChanges)
+{
+    CloudServiceFixture cloud;
+    cloud.signInAs();
+    ViewerCloudMoveTeamAccess team(*cloud.service);
+    QList<std::optional<QString>> seen;
+    QObject::connect(&team, &ViewerCaptureMoveTeamAccess::accountIdChanged,
+        [&seen](const std::optional<QString> &id) { seen.append(id); });
+    cloud.signInAs(u"bor@example.com"_s);
+    EXPECT_EQ(team.currentAccountId(), kOtherOwnerId);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.constLast(), kOtherOwnerId);
+}
+
+} // namespace
+} // namespace korvane::viewer_cloud_move_team_access_test
