@@ -9,6 +9,7 @@
 #include "cloud/screens/viewer_cloud_revision_copy.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
+#include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"

@@ -6,6 +6,7 @@
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/screens/viewer_cloud_service_screens.h"
 #include "cloud/viewer_cloud_service.h"
+#include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
 #include "workspace/korvane_workspace_controller.h"
