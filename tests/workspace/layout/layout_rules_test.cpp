@@ -295,7 +295,11 @@ TEST(CentreRules, RowsInOrder)
     EXPECT_EQ(centreRow(facts), CentreRow::project);
     facts.package.reset();
     facts.selectedCapture = layoutPackage(1)->captures.first();
+    // Nothing to show in a tab: the home screen stands in, and the open inbox replaces it.
+    EXPECT_EQ(centreRow(facts), CentreRow::inbox);
+    facts.inboxOpen = false;
     EXPECT_EQ(centreRow(facts), CentreRow::home);
+    facts.inboxOpen = true;
     facts.imagePath = u"/photos/a.jpg"_s;
     EXPECT_EQ(centreRow(facts), CentreRow::standalone);
     facts.showingHome = true;
