@@ -3,6 +3,7 @@
 #include "base/sha256.h"
 #include "cloud/cloud_future.h"
 #include "review/review_gateway.h"
+#include "review_comment_fixture.h"
 #include "review/viewer_review_contexts.h"
 #include "support/event_waits.h"
 #include "transfer/viewer_capture_move_team_access.h"
@@ -43,19 +44,7 @@ public:
         const QList<ReviewCaptureContext> contexts = contextsByProject.value(scope.projectId());
         QList<ReviewComment> comments;
         if (commentedProjects.contains(scope.projectId())) {
-            const ReviewCaptureContext &pinned = contexts.constLast();
-            ReviewCommentFields comment;
-            comment.id = u"00000000-0000-4000-8000-000000000001"_s;
-            comment.scope = scope;
-            comment.captureId = pinned.captureId();
-            comment.sourceSha256 = pinned.sourceSha256();
-            comment.layerId = pinned.allowedLayerIds().constFirst();
-            comment.body = u"Preveri višino"_s;
-            comment.authorId = kOwner;
-            comment.authorName = u"Ana"_s;
-            comment.createdAt = Instant::fromMilliseconds(1735689600000);
-            comment.updatedAt = comment.createdAt;
-            comments.append(ReviewComment(comment));
+            comments.append(testing::reviewCommentOn(scope, contexts.constLast(), kOwner));
             ++commentsServed;
         }
         return QtFuture::makeReadyFuture(

@@ -5,21 +5,6 @@
 
 namespace korvane {
 
-namespace {
-
-bool isCaptureMovePreflightFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ViewerCaptureMovePreflightException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 QString preparingCaptureMoveText(qsizetype count)
 {
     return QStringLiteral("Pripravljam varni premik %1 fotografij…").arg(count);
@@ -55,7 +40,7 @@ QString targetHasUnsentEditsText()
 
 QString captureMoveFailureText(std::exception_ptr failure, bool pendingRemains)
 {
-    if (isCaptureMovePreflightFailure(failure)) {
+    if (isCaptureMoveFailureOf<ViewerCaptureMovePreflightException>(failure)) {
         return QStringLiteral("Premik ni bil začet: ") + viewerErrorMessage(failure);
     }
     if (pendingRemains) {

@@ -6,6 +6,19 @@
 
 namespace korvane {
 
+// Whether `failure` holds a `Failure`.
+template <typename Failure>
+bool isCaptureMoveFailureOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // What the page's status says around a photo move.
 
 // While the target is loaded and the packages are written, `count` photos with linked ones.

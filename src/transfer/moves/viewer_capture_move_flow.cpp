@@ -44,17 +44,6 @@ struct CaptureMoveAttempt
 
 namespace {
 
-bool isUncertain(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ViewerCloudCaptureMoveUncertainException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 std::exception_ptr changedFailure()
 {
     return std::make_exception_ptr(
@@ -513,7 +502,7 @@ void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt, const ViewerCl
 
 void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr failure)
 {
-    if (!isUncertain(failure) && !attempt->requestId.isEmpty()) {
+    if (!isCaptureMoveFailureOf<ViewerCloudCaptureMoveUncertainException>(failure) && !attempt->requestId.isEmpty()) {
         if (const auto pending = m_pending.constFind(attempt->accountId);
             pending != m_pending.cend() && pending->requestId == attempt->requestId) {
             m_pending.remove(attempt->accountId);

@@ -1,4 +1,5 @@
 #include "../../cloud/cloud_project_gateway_fixture.h"
+#include "../review_comment_fixture.h"
 
 #include "review/review_failure.h"
 #include "transfer/moves/viewer_cloud_move_team_access.h"
@@ -25,22 +26,6 @@ ReviewScope ownersScope(const QString &owner = kOwnerId)
 QList<ReviewCaptureContext> photoContexts()
 {
     return {ReviewCaptureContext(u"p1"_s, {u"plast-1"_s}, kPhotoSha)};
-}
-
-ReviewComment commentOn(const ReviewScope &scope, const ReviewCaptureContext &pinned)
-{
-    ReviewCommentFields comment;
-    comment.id = u"00000000-0000-4000-8000-000000000001"_s;
-    comment.scope = scope;
-    comment.captureId = pinned.captureId();
-    comment.sourceSha256 = pinned.sourceSha256();
-    comment.layerId = pinned.allowedLayerIds().constFirst();
-    comment.body = u"Preveri višino"_s;
-    comment.authorId = kOwnerId;
-    comment.authorName = u"Ana"_s;
-    comment.createdAt = Instant::fromMilliseconds(1735689600000);
-    comment.updatedAt = comment.createdAt;
-    return ReviewComment(comment);
 }
 
 // The review the backend answers with, as its JSON.
@@ -72,7 +57,7 @@ TEST(ViewerCloudMoveTeamAccess, RegistersAndLoadsTheOwnersReviewThroughTheBacken
     cloud.http->routes.insert(kRegisterRoute,
         [](const BackendHttpRequest &) { return jsonReply(200, snapshotReply(ownersScope())); });
     cloud.http->routes.insert(kLoadRoute, [](const BackendHttpRequest &) {
-        return jsonReply(200, snapshotReply(ownersScope(), {commentOn(ownersScope(), photoContexts().front())}));
+        return jsonReply(200, snapshotReply(ownersScope(), {reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId)}));
     });
 
     await(team.reviewGateway().registerReviewContext(ownersScope(), photoContexts()));
@@ -95,7 +80,7 @@ TEST(ViewerCloudMoveTeamAccess, RefusesRepliesThatAreNotTheReviewAsked)
         Json reply;
     } replies[] = {
         {"a registration reply holding a comment",
-            snapshotReply(ownersScope(), {commentOn(ownersScope(), photoContexts().front())})},
+            snapshotReply(ownersScope(), {reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId)})},
         {"another revision's review", snapshotReply(otherRevision)},
         {"no snapshot at all", Json {{"ok", true}}},
     };
