@@ -46,10 +46,11 @@ public:
     // Asks where the photos go; the future gives none when the dialog closed without one.
     virtual QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) = 0;
-    // After a move settled: opens `packageFile`, the source project's new head, in place of its
-    // old revision and closes the other tabs of `projectIds` that hold no unsent edits.
+    // After a move settled: opens `packageFile`, the new head of the open tab's `project`, in
+    // place of its old revision and closes the other tabs of `projectIds` that hold no unsent
+    // edits.
     virtual QFuture<void> showNewHead(
-        const QString &packageFile, const ViewerCloudProject &source, const QSet<QString> &projectIds) = 0;
+        const QString &packageFile, const ViewerCloudProject &project, const QSet<QString> &projectIds) = 0;
     virtual void rebuild() = 0;
 };
 

@@ -155,15 +155,15 @@ QFuture<std::optional<ViewerCaptureMoveDestination>> PageCaptureMovePage::choose
 }
 
 QFuture<void> PageCaptureMovePage::showNewHead(
-    const QString &packageFile, const ViewerCloudProject &source, const QSet<QString> &projectIds)
+    const QString &packageFile, const ViewerCloudProject &project, const QSet<QString> &projectIds)
 {
-    const QString ownerId = source.latestBackup.userId;
+    const QString ownerId = project.latestBackup.userId;
     SharedPromise<void> done;
     QPointer<KorvaneViewerPage> page(&m_page);
     whenFinished(&m_page,
         m_page.openTabs().opener().openPath(packageFile,
             { .cloudOwnerId = ownerId,
-                .cloudProjectId = source.projectId,
+                .cloudProjectId = project.projectId,
                 .recentOrigin = ViewerRecentFileOrigin::korvaneCloud }),
         [page, ownerId, projectIds, done](QFuture<void>) {
             if (page) {

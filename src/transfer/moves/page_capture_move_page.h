@@ -28,7 +28,7 @@ public:
     bool hasUnsentEdits(const QString &projectId) const override;
     QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) override;
-    QFuture<void> showNewHead(const QString &packageFile, const ViewerCloudProject &source,
+    QFuture<void> showNewHead(const QString &packageFile, const ViewerCloudProject &project,
         const QSet<QString> &projectIds) override;
     void rebuild() override;
 

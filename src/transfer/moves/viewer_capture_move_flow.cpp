@@ -175,13 +175,18 @@ void ViewerCaptureMoveFlow::settlePending(const Attempt &attempt, const ViewerPe
         return;
     }
     m_pending.remove(attempt->accountId);
-    const ViewerCloudProject *source = listedCloudProject(attempt->listing, pending.sourceProjectId);
-    if (!source || attempt->pinnedSource.projectId != pending.sourceProjectId) {
+    const QString openProjectId = attempt->pinnedSource.projectId;
+    const ViewerCloudProject *open = listedCloudProject(attempt->listing, openProjectId);
+    if (openProjectId != pending.sourceProjectId && openProjectId != pending.targetProjectId) {
+        chooseDestination(attempt, attempt->listing); // the settled move did not touch this tab
+        return;
+    }
+    if (!open) {
         end(attempt);
         return;
     }
-    // The open tab shows the source before the move: it moves on to the head that decided.
-    const ViewerCloudProject listed = *source;
+    // The open tab shows one side before the move: it moves on to the head that decided.
+    const ViewerCloudProject listed = *open;
     whenFinished(this, m_cloud.downloadLatest(listed), [this, attempt, listed, pending](QFuture<QString> done) {
         end(attempt);
         try {

@@ -256,6 +256,26 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
     EXPECT_FALSE(scene.flow.running());
 }
 
+TEST(ViewerCaptureMoveFlow, SettledMoveOfOtherProjectsLetsTheNextMoveStart)
+{
+    MoveScene scene;
+    scene.cloud.publishFailure = std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
+    scene.moveTo(MoveScene::intoVila());
+    ASSERT_TRUE(scene.flow.pendingMove(kMoveOwner).has_value());
+
+    // Another tab, of a project the move did not touch; the heads are neither before nor after.
+    scene.page.package = std::make_shared<const ViewerProjectPackage>(
+        movePackage(u"atelje"_s, u"atelje"_s, shaOf('f'), {u"a1"_s}));
+    scene.page.cloudProjectId = u"atelje"_s;
+    scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('6'));
+    scene.page.dialogAnswer.reset();
+    scene.flow.moveCapturesToProject({u"a1"_s});
+    settleMoveEvents();
+    EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value()); // obsolete
+    EXPECT_TRUE(scene.page.dialogAnswer.has_value());
+    EXPECT_TRUE(scene.page.newHeads.isEmpty());
+}
+
 TEST(ViewerCaptureMoveFlow, ConflictAfterDispatchClearsThePendingMove)
 {
     MoveScene scene;
