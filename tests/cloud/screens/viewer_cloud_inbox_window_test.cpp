@@ -398,6 +398,20 @@ TEST_F(InboxWindowTest, OpeningTheSourceShowsItsLatestRevisionAndLeavesNoExtract
         << QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 
+TEST_F(InboxWindowTest, APhotoOpensInItsSourceProject)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    const ViewerCapture photo = inbox->inputs().captures.at(1);
+    inbox->inputs().onOpenCapture(photo);
+    ASSERT_TRUE(runUntil([&] { return showsInboxProjectTab(); }));
+    EXPECT_TRUE(runUntil([&] {
+        const std::optional<ViewerCapture> &shown = window.page->tabs().view().selectedCapture;
+        return shown && shown->capture.id == photo.capture.id;
+    })) << "the photo is chosen in its project as in the project's grid";
+}
+
 TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
 {
     loadSources();
