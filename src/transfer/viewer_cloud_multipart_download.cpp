@@ -6,8 +6,10 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_backup.h"
 #include "model/background_work_p.h"
-#include "transfer/hashing_file_writer.h"
+#include "base/files.h"
 #include "transfer/viewer_cloud_manifest.h"
+
+#include <QFile>
 
 namespace korvane {
 
@@ -15,21 +17,96 @@ namespace {
 
 const char *const kDamagedPartText = "Del varnostne kopije je poškodovan ali nepopoln.";
 
-// One multipart download: the manifest's parts and the output they are joined into.
+// Blocks of a part gathered on the UI thread before one write task takes them: fewer tasks,
+// and each write large enough to be cheap.
+constexpr qint64 kPartWriteBlockBytes = 1024 * 1024;
+constexpr qint64 kRegionReadBytes = 1024 * 1024;
+
+// One part streamed into its place in the output as it arrives: its bytes are written and
+// hashed on workers, one write task after the other, and checked when the part has ended.
+struct PartStream
+{
+    QFile file; // the output, at the part's offset
+    Sha256 hash;
+    qint64 written = 0;
+    // UI thread only: the bytes not yet handed to a write, and the last write task.
+    QList<QByteArray> pending;
+    qint64 pendingBytes = 0;
+    QFuture<void> writes = QtFuture::makeReadyFuture();
+};
+
+// Worker: the blocks go to the part's place in the output, in the order they came.
+void writePartBlocks(PartStream &stream, const QList<QByteArray> &blocks)
+{
+    for (const QByteArray &block : blocks) {
+        if (stream.file.write(block) != block.size()) {
+            throw FileException(FileFailure::writeFailed,
+                QStringLiteral("Could not write %1.").arg(stream.file.fileName()));
+        }
+        stream.hash.addData(block);
+        stream.written += block.size();
+    }
+}
+
+// UI thread: hands the gathered blocks to the next write task.
+void schedulePartWrite(const std::shared_ptr<PartStream> &stream)
+{
+    if (stream->pending.isEmpty()) {
+        return;
+    }
+    const QList<QByteArray> blocks = std::exchange(stream->pending, {});
+    stream->pendingBytes = 0;
+    stream->writes = stream->writes.then(QtFuture::Launch::Async,
+        [stream, blocks] { writePartBlocks(*stream, blocks); });
+}
+
+std::shared_ptr<PartStream> openPartStream(const QString &outputFile, qint64 offset)
+{
+    auto stream = std::make_shared<PartStream>();
+    stream->file.setFileName(outputFile);
+    if (!stream->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !stream->file.seek(offset)) {
+        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(outputFile));
+    }
+    return stream;
+}
+
+// Worker: adds a written stretch of the output to the package's hash, read back from the
+// file (the system's cache holds it) so that the hash is of what the file holds.
+void hashOutputRegion(const QString &outputFile, qint64 offset, qint64 length, Sha256 &hash)
+{
+    QFile file(outputFile);
+    const auto refuse = [&outputFile] {
+        return FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(outputFile));
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(offset)) {
+        throw refuse();
+    }
+    QByteArray block(kRegionReadBytes, Qt::Uninitialized);
+    for (qint64 left = length; left > 0;) {
+        const qint64 read = file.read(block.data(), std::min(left, kRegionReadBytes));
+        if (read <= 0) {
+            throw refuse();
+        }
+        hash.addData(block.constData(), read);
+        left -= read;
+    }
+}
+
+// One multipart download: the manifest's parts and the output they are written into.
 struct MultipartRun
 {
     ViewerCloudBackup revision;
     QString outputFile;
     std::function<void()> requireCurrent;
     ViewerCloudManifest manifest;
-    // The output, hashed as the parts are appended; gone once the run has ended.
-    std::shared_ptr<HashingFileWriter> output;
+    QList<qint64> partOffsets; // where each part begins in the output
     SharedPromise<QString> promise;
-    // The batch in flight: how many of its downloads are still running, its first failure and
-    // the bytes of its verified parts, kept until they are appended.
+    // The batch in flight: how many of its downloads are still running and its first failure.
     int running = 0;
     std::exception_ptr batchFailure;
-    QList<QByteArray> batchBytes;
+    // The package's hash, taken batch after batch in index order on workers.
+    std::shared_ptr<Sha256> packageHash = std::make_shared<Sha256>();
+    QFuture<void> hashing = QtFuture::makeReadyFuture();
 };
 
 void checkMultipartCurrency(const MultipartRun &run)
@@ -39,37 +116,33 @@ void checkMultipartCurrency(const MultipartRun &run)
     }
 }
 
-// Worker: the part's bytes must be exactly the bytes the manifest names. Checked in memory,
-// before any of them reaches the output: the output only ever holds verified parts in order,
-// and every byte of the package is written to disk once.
-void checkDownloadedPart(const QByteArray &bytes, const ViewerCloudPart &part)
+// Worker or UI thread: the part's bytes must be exactly the bytes the manifest names.
+void checkPartStream(PartStream &stream, const ViewerCloudPart &part)
 {
-    if (bytes.size() != part.byteLength || sha256Hex(bytes) != part.sha256) {
+    if (stream.written != part.byteLength || stream.hash.hexResult() != part.sha256) {
         throw FormatException(QString::fromUtf8(kDamagedPartText));
     }
 }
 
-// Ends the run: the output is closed (with its digest on success) before the result is given.
-void finishMultipart(const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
+// Ends the run once the package's hash has stopped reading the output: the result is its
+// digest, or the failure.
+void finishMultipart(QObject *context, const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
 {
-    QString digest;
-    if (run->output) {
-        try {
-            if (!failure) {
-                digest = run->output->finish();
+    whenFinished(context, run->hashing, [run, failure](QFuture<void> hashed) {
+        std::exception_ptr outcome = failure;
+        if (!outcome) {
+            try {
+                hashed.waitForFinished();
+            } catch (...) {
+                outcome = std::current_exception();
             }
-        } catch (...) {
-            failure = std::current_exception();
         }
-        run->output->close();
-        run->output.reset();
-    }
-    run->batchBytes.clear();
-    if (failure) {
-        run->promise.fail(failure);
-    } else {
-        run->promise.resolve(digest);
-    }
+        if (outcome) {
+            run->promise.fail(outcome);
+        } else {
+            run->promise.resolve(run->packageHash->hexResult());
+        }
+    });
 }
 
 } // namespace
@@ -94,19 +167,19 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
     }
     using BatchStart = std::function<void(int)>;
     const auto startBatch = std::make_shared<BatchStart>();
-    // The batch at `first` starts together; once all of it has finished its parts are joined
-    // and the next batch starts. The function reaches itself weakly; the steps in flight hold it.
+    // The batch at `first` starts together, each part streaming into its place in the output;
+    // once all of it has finished, its stretch of the output joins the package's hash and the
+    // next batch starts. The function reaches itself weakly; the steps in flight hold it.
     *startBatch = [this, run, weakStart = std::weak_ptr<BatchStart>(startBatch)](int first) {
         const std::shared_ptr<BatchStart> startBatch = weakStart.lock();
         const int count = int(run->manifest.parts.size());
         if (first >= count || !startBatch) {
-            finishMultipart(run, nullptr);
+            finishMultipart(this, run, nullptr);
             return;
         }
         const int end = std::min(count, first + kPartsInFlight);
         run->running = end - first;
         run->batchFailure = nullptr;
-        run->batchBytes = QList<QByteArray>(end - first);
         const auto partDone = [this, run, startBatch, first, end](std::exception_ptr failure) {
             if (failure && !run->batchFailure) {
                 run->batchFailure = failure;
@@ -120,47 +193,46 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                 }
                 checkMultipartCurrency(*run);
             } catch (...) {
-                finishMultipart(run, std::current_exception());
+                finishMultipart(this, run, std::current_exception());
                 return;
             }
-            const std::shared_ptr<HashingFileWriter> output = run->output;
-            const QList<QByteArray> parts = std::exchange(run->batchBytes, {});
-            whenFinished(this, runWork<void>([output, parts] { output->write(parts); }),
-                [run, startBatch, end](QFuture<void> appended) {
-                    try {
-                        appended.waitForFinished();
-                    } catch (...) {
-                        finishMultipart(run, std::current_exception());
-                        return;
-                    }
-                    (*startBatch)(end);
+            const qint64 offset = run->partOffsets[first];
+            const qint64 length = run->partOffsets[end] - offset;
+            run->hashing = run->hashing.then(QtFuture::Launch::Async,
+                [file = run->outputFile, hash = run->packageHash, offset, length] {
+                    hashOutputRegion(file, offset, length, *hash);
                 });
+            (*startBatch)(end);
         };
         for (int index = first; index < end; ++index) {
             const ViewerCloudPart part = run->manifest.parts[index];
+            std::shared_ptr<PartStream> stream;
             QFuture<QByteArray> fetched;
             try {
                 checkMultipartCurrency(*run);
-                fetched = downloadObject(part.path, part.byteLength);
+                stream = openPartStream(run->outputFile, run->partOffsets[index]);
+                fetched = downloadObject(part.path, part.byteLength, [stream](const QByteArray &chunk) {
+                    stream->pending.append(chunk);
+                    stream->pendingBytes += chunk.size();
+                    if (stream->pendingBytes >= kPartWriteBlockBytes) {
+                        schedulePartWrite(stream);
+                    }
+                });
             } catch (...) {
-                fetched = failedFuture<QByteArray>(std::current_exception());
+                partDone(std::current_exception());
+                continue;
             }
-            const qsizetype slot = index - first;
-            whenFinished(this, fetched, [this, run, part, slot, partDone](QFuture<QByteArray> done) {
-                QFuture<void> checked;
-                QByteArray bytes;
-                try {
-                    bytes = done.result();
-                    checkMultipartCurrency(*run);
-                    checked = runWork<void>([bytes, part] { checkDownloadedPart(bytes, part); });
-                } catch (...) {
-                    partDone(std::current_exception());
-                    return;
-                }
-                whenFinished(this, checked, [run, bytes, slot, partDone](QFuture<void> verified) {
+            whenFinished(this, fetched, [this, run, part, stream, partDone](QFuture<QByteArray> done) {
+                schedulePartWrite(stream);
+                // The part ends once its last write has: the output is closed before anything
+                // may delete it.
+                whenFinished(this, stream->writes, [run, part, stream, done, partDone](QFuture<void> written) mutable {
+                    stream->file.close();
                     try {
-                        verified.waitForFinished();
-                        run->batchBytes[slot] = bytes;
+                        done.waitForFinished();
+                        written.waitForFinished();
+                        checkMultipartCurrency(*run);
+                        checkPartStream(*stream, part);
                         partDone(nullptr);
                     } catch (...) {
                         partDone(std::current_exception());
@@ -189,9 +261,18 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                     return;
                 }
                 run->manifest = ViewerCloudMultipartManifest::parseManifest(manifest, run->revision);
-                run->output = std::make_shared<HashingFileWriter>(run->outputFile);
+                run->partOffsets.append(0);
+                for (const ViewerCloudPart &part : run->manifest.parts) {
+                    run->partOffsets.append(run->partOffsets.last() + part.byteLength);
+                }
+                // The output starts empty; each part then writes its own stretch of it.
+                QFile output(run->outputFile);
+                if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    throw FileException(FileFailure::writeFailed,
+                        QStringLiteral("Could not write %1.").arg(run->outputFile));
+                }
             } catch (...) {
-                finishMultipart(run, std::current_exception());
+                finishMultipart(this, run, std::current_exception());
                 return;
             }
             (*startBatch)(0);

@@ -68,9 +68,11 @@ public:
     QFuture<QByteArray> downloadObject(
         const QString &objectPath, qint64 limit, ViewerCloudPackageSink sink = {});
     // Fetches the manifest at the revision's storage path and its parts into `outputFile`:
-    // parts in batches of three, each verified in memory, then appended in index order. With
-    // `requireCurrent`, it runs before and after the manifest, at the start and end of every
-    // part and before the parts are joined.
+    // parts in batches of three, each streamed into its own stretch of the output as it
+    // arrives (written and hashed on workers) and checked against its length and SHA-256 when
+    // it ends; a finished batch joins the package's hash, in index order, while the next one
+    // downloads. With `requireCurrent`, it runs before and after the manifest, at the start
+    // and end of every part and before a batch is joined.
     QFuture<void> downloadMultipart(const ViewerCloudBackup &revision, const QString &outputFile,
         std::function<void()> requireCurrent = {});
 

@@ -22,10 +22,13 @@ QByteArray packageBytes(int size, char seed)
     return bytes;
 }
 
-// Stores `bytes` in parts of `chunk` bytes with their manifest; gives the revision row, which
-// names the content `claimed` instead when that is given.
+// What is wrong with one stored part.
+enum class PartFault { none, flippedByte, lastByteMissing };
+
+// Stores `bytes` in parts of `chunk` bytes with their manifest, the part `faultyPart` stored
+// with `fault`; gives the revision row, which names the content `claimed` when that is given.
 ViewerCloudBackup storeInParts(const TransferMachine &machine, const QByteArray &bytes, int chunk,
-    int damagedPart = -1, const QByteArray &claimed = {})
+    int faultyPart = -1, const QByteArray &claimed = {}, PartFault fault = PartFault::flippedByte)
 {
     ViewerCloudBackup revision = machine.revisionOf(claimed.isEmpty() ? bytes : claimed);
     const QString base = machine.userId + QStringLiteral("/hisa/") + revision.sha256;
@@ -35,8 +38,10 @@ ViewerCloudBackup storeInParts(const TransferMachine &machine, const QByteArray 
         const QByteArray part = bytes.mid(offset, chunk);
         const QString path = base + u'/' + ViewerCloudMultipartManifest::partName(index);
         QByteArray stored = part;
-        if (index == damagedPart) {
+        if (index == faultyPart && fault == PartFault::flippedByte) {
             stored[0] = char(stored[0] ^ 0x55);
+        } else if (index == faultyPart && fault == PartFault::lastByteMissing) {
+            stored.chop(1);
         }
         machine.storeObject(path, stored);
         parts.push_back(Json { { "path", jsonString(path) }, { "byteLength", part.size() },
@@ -156,6 +161,11 @@ TEST(RevisionDownloadEndToEnd, FailuresLeaveNothingInTheCache)
             "Cloud package exceeds its byte limit.", 1 },
         { "a damaged part",
             [](TransferMachine &machine) { return storeInParts(machine, packageBytes(3500, 'g'), 1000, 2); },
+            "Del varnostne kopije je poškodovan ali nepopoln.", 4 },
+        { "a part one byte short",
+            [](TransferMachine &machine) {
+                return storeInParts(machine, packageBytes(3500, 'n'), 1000, 1, {}, PartFault::lastByteMissing);
+            },
             "Del varnostne kopije je poškodovan ali nepopoln.", 4 },
         { "an object of the row's length with other content",
             [](TransferMachine &machine) {
