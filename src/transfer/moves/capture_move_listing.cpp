@@ -9,14 +9,16 @@ bool isFreshCloudListing(const ViewerCloudLibrary &library)
     return !library.fromCache && !library.loadIssue;
 }
 
-const ViewerCloudProject *listedCloudProject(const ViewerCloudLibrary &library, const QString &projectId)
+const ViewerCloudProject *listedCloudProject(
+    const ViewerCloudLibrary &library, const QString &projectId)
 {
     const auto found = std::find_if(library.projects.cbegin(), library.projects.cend(),
         [&](const ViewerCloudProject &project) { return project.projectId == projectId; });
     return found == library.projects.cend() ? nullptr : &*found;
 }
 
-bool isStillListedAs(const ViewerCloudLibrary &library, const ViewerCloudProject &pinned, const QString &ownerId)
+bool isStillListedAs(
+    const ViewerCloudLibrary &library, const ViewerCloudProject &pinned, const QString &ownerId)
 {
     const ViewerCloudProject *listed = listedCloudProject(library, pinned.projectId);
     return listed && listed->latestBackup.userId == ownerId
@@ -43,7 +45,7 @@ QList<ViewerCloudProject> captureMoveCandidates(
 QHash<QString, QString> listedHeadRevisionKeys(const ViewerCloudLibrary &library)
 {
     QHash<QString, QString> heads;
-    for (const QList<ViewerCloudProject> *list : {&library.projects, &library.archivedProjects}) {
+    for (const QList<ViewerCloudProject> *list : { &library.projects, &library.archivedProjects }) {
         for (const ViewerCloudProject &project : *list) {
             heads.insert(project.projectId, project.latestBackup.revisionKey);
         }

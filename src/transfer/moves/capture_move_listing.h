@@ -14,9 +14,11 @@ namespace korvane {
 // Loaded from the server, not from the cache, without a load issue.
 bool isFreshCloudListing(const ViewerCloudLibrary &library);
 // The listed active project, or none.
-const ViewerCloudProject *listedCloudProject(const ViewerCloudLibrary &library, const QString &projectId);
+const ViewerCloudProject *listedCloudProject(
+    const ViewerCloudLibrary &library, const QString &projectId);
 // The listed active project still has a latest revision of the owner with the pinned key.
-bool isStillListedAs(const ViewerCloudLibrary &library, const ViewerCloudProject &pinned, const QString &ownerId);
+bool isStillListedAs(
+    const ViewerCloudLibrary &library, const ViewerCloudProject &pinned, const QString &ownerId);
 // Where photos of `sourceProjectId` may move: the owner's other active projects but the
 // inbox, by their lower-cased names.
 QList<ViewerCloudProject> captureMoveCandidates(

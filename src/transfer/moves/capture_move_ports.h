@@ -49,8 +49,8 @@ public:
     // After a move settled: opens `packageFile`, the new head of the open tab's `project`, in
     // place of its old revision and closes the other tabs of `projectIds` that hold no unsent
     // edits.
-    virtual QFuture<void> showNewHead(
-        const QString &packageFile, const ViewerCloudProject &project, const QSet<QString> &projectIds) = 0;
+    virtual QFuture<void> showNewHead(const QString &packageFile, const ViewerCloudProject &project,
+        const QSet<QString> &projectIds) = 0;
     virtual void rebuild() = 0;
 };
 
@@ -82,7 +82,8 @@ public:
         const ViewerProjectPackage &source, const ViewerProjectPackage &target,
         const std::optional<QString> &targetFolderId) = 0;
     virtual QString createRequestId() = 0;
-    virtual QFuture<ViewerCloudCaptureMoveResult> publish(const ViewerCloudCaptureMoveRequest &request) = 0;
+    virtual QFuture<ViewerCloudCaptureMoveResult> publish(
+        const ViewerCloudCaptureMoveRequest &request) = 0;
 };
 
 } // namespace korvane

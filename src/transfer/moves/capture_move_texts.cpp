@@ -17,7 +17,9 @@ QString checkingCaptureMoveText()
 
 QString capturesMovedText(qsizetype count, const QString &projectName)
 {
-    return QStringLiteral("%1 fotografij je premaknjenih v projekt »%2«.").arg(count).arg(projectName);
+    return QStringLiteral("%1 fotografij je premaknjenih v projekt »%2«.")
+        .arg(count)
+        .arg(projectName);
 }
 
 QString uncertainCaptureMoveText()

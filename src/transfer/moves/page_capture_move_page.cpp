@@ -23,14 +23,17 @@ namespace {
 // A drawing in progress, a local draft not yet sent, or edits not yet published.
 bool editorsHoldMoveWork(const PageEditors &editors)
 {
-    return std::any_of(editors.cbegin(), editors.cend(), [](const std::shared_ptr<ViewerEditController> &editor) {
-        return editor->isDirty() || editor->hasUnpublishedChanges() || editor->hasPendingDraft();
-    });
+    return std::any_of(
+        editors.cbegin(), editors.cend(), [](const std::shared_ptr<ViewerEditController> &editor) {
+            return editor->isDirty() || editor->hasUnpublishedChanges()
+                || editor->hasPendingDraft();
+        });
 }
 
 // The inactive tabs of `projectIds` owned by `ownerId` that hold no unsent edits; the active
 // tab and team-shared tabs are never among them.
-QList<std::weak_ptr<PageTab>> settledTabs(KorvaneViewerPage &page, const QString &ownerId, const QSet<QString> &projectIds)
+QList<std::weak_ptr<PageTab>> settledTabs(
+    KorvaneViewerPage &page, const QString &ownerId, const QSet<QString> &projectIds)
 {
     QList<std::weak_ptr<PageTab>> settled;
     const auto &tabs = page.tabs().tabs();
@@ -47,8 +50,8 @@ QList<std::weak_ptr<PageTab>> settledTabs(KorvaneViewerPage &page, const QString
 
 // Closes the tabs one after another through the page's own closing (draft, package,
 // release), each where it stands now; stops when the page goes, is busy or has another owner.
-void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId, QList<std::weak_ptr<PageTab>> tabs,
-    SharedPromise<void> done)
+void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId,
+    QList<std::weak_ptr<PageTab>> tabs, SharedPromise<void> done)
 {
     while (!tabs.isEmpty()) {
         if (!page || !page->liveness().isActive() || page->status().isBusy() || !page->account()
@@ -61,7 +64,8 @@ void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId, QList<s
             continue;
         }
         whenFinished(page, page->openTabs().sessions().closeSession(index),
-            [page, ownerId, tabs, done](QFuture<void>) { closeSettledTabs(page, ownerId, tabs, done); });
+            [page, ownerId, tabs, done](
+                QFuture<void>) { closeSettledTabs(page, ownerId, tabs, done); });
         return;
     }
     done.resolve();
@@ -69,7 +73,8 @@ void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId, QList<s
 
 } // namespace
 
-PageCaptureMovePage::PageCaptureMovePage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+PageCaptureMovePage::PageCaptureMovePage(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
     : m_page(page)
     , m_workspace(workspace)
 {
@@ -138,7 +143,8 @@ bool PageCaptureMovePage::hasUnsentEdits(const QString &projectId) const
         const PageTab &tab = *tabs.at(index);
         // The shown tab's editors live in the view, read above.
         if (index != m_page.tabs().activeIndex() && tab.view.cloudProjectId == projectId
-            && tab.view.cloudOwnerId == owner && !tab.isTeamShared() && editorsHoldMoveWork(tab.view.editors)) {
+            && tab.view.cloudOwnerId == owner && !tab.isTeamShared()
+            && editorsHoldMoveWork(tab.view.editors)) {
             return true;
         }
     }
@@ -150,7 +156,9 @@ QFuture<std::optional<ViewerCaptureMoveDestination>> PageCaptureMovePage::choose
 {
     SharedPromise<std::optional<ViewerCaptureMoveDestination>> promise;
     openCaptureMoveDestinationDialog(&m_page, std::move(inputs),
-        [promise](std::optional<ViewerCaptureMoveDestination> destination) { promise.resolve(destination); });
+        [promise](std::optional<ViewerCaptureMoveDestination> destination) {
+            promise.resolve(destination);
+        });
     return promise.future();
 }
 

@@ -65,7 +65,8 @@ bool ServiceCaptureMoveCloud::fileExists(const QString &file) const
     return QFileInfo(file).isFile();
 }
 
-QFuture<ViewerProjectPackage> ServiceCaptureMoveCloud::openPackage(const QString &file, bool progressive)
+QFuture<ViewerProjectPackage> ServiceCaptureMoveCloud::openPackage(
+    const QString &file, bool progressive)
 {
     const KorvaneViewerPackageReader reader;
     return progressive ? reader.openProgressive(file) : reader.open(file);
@@ -73,7 +74,7 @@ QFuture<ViewerProjectPackage> ServiceCaptureMoveCloud::openPackage(const QString
 
 ViewerCloudInitialProjectArtifact ServiceCaptureMoveCloud::createProjectPackage(const QString &name)
 {
-    return ViewerCloudProjectPackageService().create(name, {QStringLiteral("Fotografije")});
+    return ViewerCloudProjectPackageService().create(name, { QStringLiteral("Fotografije") });
 }
 
 QFuture<void> ServiceCaptureMoveCloud::preflight(const QString &ownerId,
@@ -81,8 +82,9 @@ QFuture<void> ServiceCaptureMoveCloud::preflight(const QString &ownerId,
     const ViewerProjectPackage &sourcePackage, const ViewerCloudProject &sourceProject,
     const std::optional<ViewerCloudProject> &targetProject)
 {
-    return ViewerCaptureMovePreflight().registerMove(ownerId, targetPackage, m_service ? m_team.get() : nullptr,
-        std::move(isCurrent), sourcePackage, sourceProject, targetProject);
+    return ViewerCaptureMovePreflight().registerMove(ownerId, targetPackage,
+        m_service ? m_team.get() : nullptr, std::move(isCurrent), sourcePackage, sourceProject,
+        targetProject);
 }
 
 QStringList ServiceCaptureMoveCloud::connectedCaptureIds(
@@ -103,7 +105,8 @@ QString ServiceCaptureMoveCloud::createRequestId()
     return ViewerCaptureMoveService::createRequestId();
 }
 
-QFuture<ViewerCloudCaptureMoveResult> ServiceCaptureMoveCloud::publish(const ViewerCloudCaptureMoveRequest &request)
+QFuture<ViewerCloudCaptureMoveResult> ServiceCaptureMoveCloud::publish(
+    const ViewerCloudCaptureMoveRequest &request)
 {
     ViewerCloudTransfers *transfers = m_service ? viewerCloudTransfersOf(*m_service) : nullptr;
     if (!transfers) {

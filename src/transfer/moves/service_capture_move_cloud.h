@@ -28,14 +28,18 @@ public:
     bool fileExists(const QString &file) const override;
     QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) override;
     ViewerCloudInitialProjectArtifact createProjectPackage(const QString &name) override;
-    QFuture<void> preflight(const QString &ownerId, const std::optional<ViewerProjectPackage> &targetPackage,
-        std::function<bool()> isCurrent, const ViewerProjectPackage &sourcePackage,
-        const ViewerCloudProject &sourceProject, const std::optional<ViewerCloudProject> &targetProject) override;
-    QStringList connectedCaptureIds(const QStringList &selection, const ViewerProjectPackage &source) const override;
-    QFuture<ViewerPreparedCaptureMove> prepare(const QStringList &selection, const ViewerProjectPackage &source,
-        const ViewerProjectPackage &target, const std::optional<QString> &targetFolderId) override;
+    QFuture<void> preflight(const QString &ownerId,
+        const std::optional<ViewerProjectPackage> &targetPackage, std::function<bool()> isCurrent,
+        const ViewerProjectPackage &sourcePackage, const ViewerCloudProject &sourceProject,
+        const std::optional<ViewerCloudProject> &targetProject) override;
+    QStringList connectedCaptureIds(
+        const QStringList &selection, const ViewerProjectPackage &source) const override;
+    QFuture<ViewerPreparedCaptureMove> prepare(const QStringList &selection,
+        const ViewerProjectPackage &source, const ViewerProjectPackage &target,
+        const std::optional<QString> &targetFolderId) override;
     QString createRequestId() override;
-    QFuture<ViewerCloudCaptureMoveResult> publish(const ViewerCloudCaptureMoveRequest &request) override;
+    QFuture<ViewerCloudCaptureMoveResult> publish(
+        const ViewerCloudCaptureMoveRequest &request) override;
 
 private:
     QPointer<ViewerCloudService> m_service;

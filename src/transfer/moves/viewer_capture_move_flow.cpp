@@ -62,7 +62,8 @@ bool isCommittedAs(const ViewerCloudBackup &row, const QString &projectId, const
 CaptureMovePage::~CaptureMovePage() = default;
 CaptureMoveCloud::~CaptureMoveCloud() = default;
 
-ViewerCaptureMoveFlow::ViewerCaptureMoveFlow(CaptureMovePage &page, CaptureMoveCloud &cloud, QObject *parent)
+ViewerCaptureMoveFlow::ViewerCaptureMoveFlow(
+    CaptureMovePage &page, CaptureMoveCloud &cloud, QObject *parent)
     : QObject(parent)
     , m_page(page)
     , m_cloud(cloud)
@@ -71,7 +72,8 @@ ViewerCaptureMoveFlow::ViewerCaptureMoveFlow(CaptureMovePage &page, CaptureMoveC
 
 ViewerCaptureMoveFlow::~ViewerCaptureMoveFlow() = default;
 
-std::optional<ViewerPendingCaptureMove> ViewerCaptureMoveFlow::pendingMove(const QString &ownerId) const
+std::optional<ViewerPendingCaptureMove> ViewerCaptureMoveFlow::pendingMove(
+    const QString &ownerId) const
 {
     const auto found = m_pending.constFind(ownerId);
     return found == m_pending.cend() ? std::nullopt : std::optional(*found);
@@ -86,7 +88,8 @@ bool ViewerCaptureMoveFlow::sameScope(const CaptureMoveAttempt &attempt) const
 bool ViewerCaptureMoveFlow::current(const CaptureMoveAttempt &attempt) const
 {
     return sameScope(attempt) && m_page.canMutateCloudProject()
-        && m_page.openPackage() == attempt.sourcePackage && m_page.activeIndex() == attempt.activeIndex
+        && m_page.openPackage() == attempt.sourcePackage
+        && m_page.activeIndex() == attempt.activeIndex
         && m_page.openCloudProjectId() == attempt.pinnedSource.projectId;
 }
 
@@ -98,7 +101,8 @@ bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &atte
         || !isStillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
         return false;
     }
-    return !attempt.pinnedTarget || isStillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
+    return !attempt.pinnedTarget
+        || isStillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
 }
 
 void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &captureIds)
@@ -155,7 +159,8 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
                 true);
             return;
         }
-        if (const std::optional<ViewerPendingCaptureMove> pending = pendingMove(attempt->accountId)) {
+        if (const std::optional<ViewerPendingCaptureMove> pending =
+                pendingMove(attempt->accountId)) {
             settlePending(attempt, *pending);
             return;
         }
@@ -165,10 +170,11 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
 
 // Stands in for the refresh cycle's reconciliation: the move's heads decide, and while they
 // cannot, moving stays off.
-void ViewerCaptureMoveFlow::settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending)
+void ViewerCaptureMoveFlow::settlePending(
+    const Attempt &attempt, const ViewerPendingCaptureMove &pending)
 {
-    const ViewerCaptureMoveOutcome outcome = pending.reconcile(
-        attempt->accountId, listedHeadRevisionKeys(attempt->listing), unavailableCloudProjectIds(attempt->listing));
+    const ViewerCaptureMoveOutcome outcome = pending.reconcile(attempt->accountId,
+        listedHeadRevisionKeys(attempt->listing), unavailableCloudProjectIds(attempt->listing));
     if (outcome == ViewerCaptureMoveOutcome::pending) {
         end(attempt);
         m_page.setStatus(uncertainCaptureMoveText(), true);
@@ -187,22 +193,25 @@ void ViewerCaptureMoveFlow::settlePending(const Attempt &attempt, const ViewerPe
     }
     // The open tab shows one side before the move: it moves on to the head that decided.
     const ViewerCloudProject listed = *open;
-    whenFinished(this, m_cloud.downloadLatest(listed), [this, attempt, listed, pending](QFuture<QString> done) {
-        end(attempt);
-        try {
-            const QString file = done.result();
-            if (sameScope(*attempt)) {
-                m_page.showNewHead(file, listed, {pending.sourceProjectId, pending.targetProjectId});
+    whenFinished(this, m_cloud.downloadLatest(listed),
+        [this, attempt, listed, pending](QFuture<QString> done) {
+            end(attempt);
+            try {
+                const QString file = done.result();
+                if (sameScope(*attempt)) {
+                    m_page.showNewHead(
+                        file, listed, { pending.sourceProjectId, pending.targetProjectId });
+                }
+            } catch (...) {
+                if (sameScope(*attempt)) {
+                    m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
+                }
             }
-        } catch (...) {
-            if (sameScope(*attempt)) {
-                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
-            }
-        }
-    });
+        });
 }
 
-void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library)
+void ViewerCaptureMoveFlow::chooseDestination(
+    const Attempt &attempt, const ViewerCloudLibrary &library)
 {
     const ViewerCloudProject *source = listedCloudProject(library, attempt->pinnedSource.projectId);
     // The tab must show the listed head of the owner's project.
@@ -214,7 +223,8 @@ void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const View
     }
     attempt->pinnedSource = *source;
     try {
-        attempt->connected = m_cloud.connectedCaptureIds(attempt->selection, *attempt->sourcePackage);
+        attempt->connected =
+            m_cloud.connectedCaptureIds(attempt->selection, *attempt->sourcePackage);
     } catch (...) {
         fail(attempt, std::current_exception());
         return;
@@ -222,7 +232,7 @@ void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const View
     attempt->candidates = captureMoveCandidates(library, source->projectId, attempt->accountId);
     ViewerCaptureMoveDestinationInputs inputs;
     for (const ViewerCloudProject &project : std::as_const(attempt->candidates)) {
-        inputs.projects.append({project.projectId, project.projectName});
+        inputs.projects.append({ project.projectId, project.projectName });
     }
     inputs.selectedCount = int(attempt->selection.size());
     inputs.movedCount = int(attempt->connected.size());
@@ -242,7 +252,8 @@ void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt, const View
                 destination = chosen.result();
             } catch (...) {
             }
-            if (!destination || attempt->ended || !current(*attempt) || !isFreshCloudListing(attempt->listing)) {
+            if (!destination || attempt->ended || !current(*attempt)
+                || !isFreshCloudListing(attempt->listing)) {
                 end(attempt);
                 return;
             }
@@ -261,39 +272,44 @@ QFuture<QList<KorvaneFolder>> ViewerCaptureMoveFlow::loadDestinationFolders(
     }
     const ViewerCloudProject project = *found;
     SharedPromise<QList<KorvaneFolder>> promise;
-    whenFinished(this, m_cloud.downloadLatest(project), [this, attempt, project, promise](QFuture<QString> downloaded) {
-        QString file;
-        try {
-            file = downloaded.result();
-        } catch (...) {
-            promise.fail(std::current_exception());
-            return;
-        }
-        whenFinished(this, m_cloud.openPackage(file, true),
-            [attempt, project, promise, file](QFuture<ViewerProjectPackage> opened) {
-                try {
-                    const ViewerProjectPackage package = opened.result();
-                    const bool matches = package.project.id == project.projectId
-                        && package.sha256 == project.latestBackup.sha256;
-                    package.dispose();
-                    if (!matches) {
-                        throw FormatException(QStringLiteral("Ciljni projekt se ne ujema s Cloud revizijo."));
+    whenFinished(this, m_cloud.downloadLatest(project),
+        [this, attempt, project, promise](QFuture<QString> downloaded) {
+            QString file;
+            try {
+                file = downloaded.result();
+            } catch (...) {
+                promise.fail(std::current_exception());
+                return;
+            }
+            whenFinished(this, m_cloud.openPackage(file, true),
+                [attempt, project, promise, file](QFuture<ViewerProjectPackage> opened) {
+                    try {
+                        const ViewerProjectPackage package = opened.result();
+                        const bool matches = package.project.id == project.projectId
+                            && package.sha256 == project.latestBackup.sha256;
+                        package.dispose();
+                        if (!matches) {
+                            throw FormatException(
+                                QStringLiteral("Ciljni projekt se ne ujema s Cloud revizijo."));
+                        }
+                        attempt->folderCache.insert(package.sha256, file);
+                        promise.resolve(package.folders);
+                    } catch (...) {
+                        promise.fail(std::current_exception());
                     }
-                    attempt->folderCache.insert(package.sha256, file);
-                    promise.resolve(package.folders);
-                } catch (...) {
-                    promise.fail(std::current_exception());
-                }
-            });
-    });
+                });
+        });
     return promise.future();
 }
 
-void ViewerCaptureMoveFlow::startMove(const Attempt &attempt, const ViewerCaptureMoveDestination &destination)
+void ViewerCaptureMoveFlow::startMove(
+    const Attempt &attempt, const ViewerCaptureMoveDestination &destination)
 {
     if (destination.projectId) {
         const auto found = std::find_if(attempt->candidates.cbegin(), attempt->candidates.cend(),
-            [&](const ViewerCloudProject &project) { return project.projectId == *destination.projectId; });
+            [&](const ViewerCloudProject &project) {
+                return project.projectId == *destination.projectId;
+            });
         if (found == attempt->candidates.cend()) {
             end(attempt);
             return;
@@ -322,9 +338,11 @@ void ViewerCaptureMoveFlow::openTarget(const Attempt &attempt)
 {
     QFuture<QString> file;
     if (attempt->pinnedTarget) {
-        const QString cached = attempt->folderCache.value(attempt->pinnedTarget->latestBackup.sha256);
-        file = !cached.isEmpty() && m_cloud.fileExists(cached) ? QtFuture::makeReadyFuture(cached)
-                                                               : m_cloud.downloadLatest(*attempt->pinnedTarget);
+        const QString cached =
+            attempt->folderCache.value(attempt->pinnedTarget->latestBackup.sha256);
+        file = !cached.isEmpty() && m_cloud.fileExists(cached)
+            ? QtFuture::makeReadyFuture(cached)
+            : m_cloud.downloadLatest(*attempt->pinnedTarget);
     } else {
         try {
             attempt->newProject = m_cloud.createProjectPackage(*attempt->newProjectName);
@@ -342,31 +360,33 @@ void ViewerCaptureMoveFlow::openTarget(const Attempt &attempt)
             fail(attempt, std::current_exception());
             return;
         }
-        whenFinished(this, m_cloud.openPackage(path, false), [this, attempt](QFuture<ViewerProjectPackage> opened) {
-            try {
-                attempt->targetPackage = opened.result();
-                if (attempt->ended) {
-                    end(attempt); // disposes what arrived late
+        whenFinished(this, m_cloud.openPackage(path, false),
+            [this, attempt](QFuture<ViewerProjectPackage> opened) {
+                try {
+                    attempt->targetPackage = opened.result();
+                    if (attempt->ended) {
+                        end(attempt); // disposes what arrived late
+                        return;
+                    }
+                    const ViewerCloudProject *target =
+                        attempt->pinnedTarget ? &*attempt->pinnedTarget : nullptr;
+                    if (target
+                        && (attempt->targetPackage->project.id != target->projectId
+                            || attempt->targetPackage->sha256 != target->latestBackup.sha256)) {
+                        throw FormatException(QStringLiteral(
+                            "Ciljni projekt se ne ujema s preverjeno Cloud revizijo."));
+                    }
+                } catch (...) {
+                    fail(attempt, std::current_exception());
                     return;
                 }
-                const ViewerCloudProject *target = attempt->pinnedTarget ? &*attempt->pinnedTarget : nullptr;
-                if (target
-                    && (attempt->targetPackage->project.id != target->projectId
-                        || attempt->targetPackage->sha256 != target->latestBackup.sha256)) {
-                    throw FormatException(
-                        QStringLiteral("Ciljni projekt se ne ujema s preverjeno Cloud revizijo."));
+                if (!current(*attempt) || m_page.hasUnsentEdits(attempt->pinnedSource.projectId)
+                    || m_page.hasUnsentEdits(attempt->targetPackage->project.id)) {
+                    end(attempt);
+                    return;
                 }
-            } catch (...) {
-                fail(attempt, std::current_exception());
-                return;
-            }
-            if (!current(*attempt) || m_page.hasUnsentEdits(attempt->pinnedSource.projectId)
-                || m_page.hasUnsentEdits(attempt->targetPackage->project.id)) {
-                end(attempt);
-                return;
-            }
-            runPreflight(attempt);
-        });
+                runPreflight(attempt);
+            });
     });
 }
 
@@ -399,24 +419,26 @@ void ViewerCaptureMoveFlow::runPreflight(const Attempt &attempt)
 
 void ViewerCaptureMoveFlow::recheckPinned(const Attempt &attempt, std::function<void()> next)
 {
-    whenFinished(this, m_cloud.loadLibrary(), [this, attempt, next](QFuture<ViewerCloudLibrary> loaded) {
-        try {
-            attempt->listing = loaded.result();
-        } catch (...) {
-            attempt->listing.loadIssue = ViewerCloudLoadIssue::unavailable;
-        }
-        if (!pinnedProjectsCurrent(*attempt)) {
-            fail(attempt, changedFailure());
-            return;
-        }
-        next();
-    });
+    whenFinished(
+        this, m_cloud.loadLibrary(), [this, attempt, next](QFuture<ViewerCloudLibrary> loaded) {
+            try {
+                attempt->listing = loaded.result();
+            } catch (...) {
+                attempt->listing.loadIssue = ViewerCloudLoadIssue::unavailable;
+            }
+            if (!pinnedProjectsCurrent(*attempt)) {
+                fail(attempt, changedFailure());
+                return;
+            }
+            next();
+        });
 }
 
 void ViewerCaptureMoveFlow::prepareMove(const Attempt &attempt)
 {
     whenFinished(this,
-        m_cloud.prepare(attempt->selection, *attempt->sourcePackage, *attempt->targetPackage, attempt->folderId),
+        m_cloud.prepare(attempt->selection, *attempt->sourcePackage, *attempt->targetPackage,
+            attempt->folderId),
         [this, attempt](QFuture<ViewerPreparedCaptureMove> done) {
             try {
                 attempt->prepared = done.result();
@@ -445,7 +467,7 @@ void ViewerCaptureMoveFlow::publishMove(const Attempt &attempt)
             .sourceRevisionKeyAfter = prepared.sourcePackage.sha256,
             .targetRevisionKeyAfter = prepared.targetPackage.sha256,
             .refreshGeneration = 0 });
-    const ViewerCloudCaptureMoveRequest request { .captureIds = prepared.plan.movedCaptureIds,
+    const ViewerCloudCaptureMoveRequest request{ .captureIds = prepared.plan.movedCaptureIds,
         .requestId = attempt->requestId,
         .source = attempt->pinnedSource,
         .sourceRevision = prepared.sourceRevision(),
@@ -453,32 +475,36 @@ void ViewerCaptureMoveFlow::publishMove(const Attempt &attempt)
         .targetProjectId = target.project.id,
         .targetProjectName = target.project.name,
         .targetRevision = prepared.targetRevision() };
-    whenFinished(this, m_cloud.publish(request), [this, attempt](QFuture<ViewerCloudCaptureMoveResult> done) {
-        try {
-            const ViewerCloudCaptureMoveResult result = done.result();
-            const ViewerPreparedCaptureMove &prepared = *attempt->prepared;
-            if (!isCommittedAs(result.sourceRevision, attempt->pinnedSource.projectId, attempt->accountId,
-                    prepared.sourcePackage.sha256)
-                || !isCommittedAs(result.targetRevision, attempt->targetPackage->project.id,
-                    attempt->accountId, prepared.targetPackage.sha256)) {
-                throw ViewerCloudCaptureMoveUncertainException();
+    whenFinished(this, m_cloud.publish(request),
+        [this, attempt](QFuture<ViewerCloudCaptureMoveResult> done) {
+            try {
+                const ViewerCloudCaptureMoveResult result = done.result();
+                const ViewerPreparedCaptureMove &prepared = *attempt->prepared;
+                if (!isCommittedAs(result.sourceRevision, attempt->pinnedSource.projectId,
+                        attempt->accountId, prepared.sourcePackage.sha256)
+                    || !isCommittedAs(result.targetRevision, attempt->targetPackage->project.id,
+                        attempt->accountId, prepared.targetPackage.sha256)) {
+                    throw ViewerCloudCaptureMoveUncertainException();
+                }
+                finishSuccess(attempt, result);
+            } catch (...) {
+                fail(attempt, std::current_exception());
             }
-            finishSuccess(attempt, result);
-        } catch (...) {
-            fail(attempt, std::current_exception());
-        }
-    });
+        });
 }
 
-void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt, const ViewerCloudCaptureMoveResult &result)
+void ViewerCaptureMoveFlow::finishSuccess(
+    const Attempt &attempt, const ViewerCloudCaptureMoveResult &result)
 {
     if (const auto pending = m_pending.constFind(attempt->accountId);
         pending != m_pending.cend() && pending->requestId == attempt->requestId) {
         m_pending.remove(attempt->accountId);
     }
-    const QString text = capturesMovedText(attempt->prepared->plan.movedCaptureIds.size(), attempt->targetPackage->project.name);
+    const QString text = capturesMovedText(
+        attempt->prepared->plan.movedCaptureIds.size(), attempt->targetPackage->project.name);
     const bool stillShown = current(*attempt);
-    const QSet<QString> projects {attempt->pinnedSource.projectId, attempt->targetPackage->project.id};
+    const QSet<QString> projects{ attempt->pinnedSource.projectId,
+        attempt->targetPackage->project.id };
     ViewerCloudProject source = attempt->pinnedSource;
     source.latestBackup = result.sourceRevision;
     end(attempt);
@@ -494,11 +520,12 @@ void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt, const ViewerCl
             }
             try {
                 const QString file = downloaded.result();
-                whenFinished(this, m_page.showNewHead(file, source, projects), [this, attempt, text](QFuture<void>) {
-                    if (sameScope(*attempt)) {
-                        m_page.setStatus(text, false);
-                    }
-                });
+                whenFinished(this, m_page.showNewHead(file, source, projects),
+                    [this, attempt, text](QFuture<void>) {
+                        if (sameScope(*attempt)) {
+                            m_page.setStatus(text, false);
+                        }
+                    });
             } catch (...) {
                 m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
             }
@@ -507,7 +534,8 @@ void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt, const ViewerCl
 
 void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr failure)
 {
-    if (!isCaptureMoveFailureOf<ViewerCloudCaptureMoveUncertainException>(failure) && !attempt->requestId.isEmpty()) {
+    if (!isCaptureMoveFailureOf<ViewerCloudCaptureMoveUncertainException>(failure)
+        && !attempt->requestId.isEmpty()) {
         if (const auto pending = m_pending.constFind(attempt->accountId);
             pending != m_pending.cend() && pending->requestId == attempt->requestId) {
             m_pending.remove(attempt->accountId);
@@ -517,7 +545,8 @@ void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr fail
     if (!sameScope(*attempt)) {
         return;
     }
-    m_page.setStatus(captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
+    m_page.setStatus(
+        captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
 }
 
 void ViewerCaptureMoveFlow::end(const Attempt &attempt)

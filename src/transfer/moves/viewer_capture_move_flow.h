@@ -28,7 +28,8 @@ struct ViewerCloudLibrary;
 class ViewerCaptureMoveFlow : public QObject, public ViewerProjectGridProjectMoves
 {
 public:
-    ViewerCaptureMoveFlow(CaptureMovePage &page, CaptureMoveCloud &cloud, QObject *parent = nullptr);
+    ViewerCaptureMoveFlow(
+        CaptureMovePage &page, CaptureMoveCloud &cloud, QObject *parent = nullptr);
     ~ViewerCaptureMoveFlow() override;
 
     bool running() const override { return m_running != nullptr; }
@@ -42,7 +43,8 @@ private:
 
     void settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending);
     void chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library);
-    QFuture<QList<KorvaneFolder>> loadDestinationFolders(const Attempt &attempt, const QString &projectId);
+    QFuture<QList<KorvaneFolder>> loadDestinationFolders(
+        const Attempt &attempt, const QString &projectId);
     void startMove(const Attempt &attempt, const ViewerCaptureMoveDestination &destination);
     void openTarget(const Attempt &attempt);
     void runPreflight(const Attempt &attempt);

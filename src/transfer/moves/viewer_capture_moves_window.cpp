@@ -14,7 +14,8 @@ namespace {
 class WindowCaptureMoves : public ViewerProjectGridProjectMoves
 {
 public:
-    WindowCaptureMoves(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
+    WindowCaptureMoves(
+        KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
         : m_page(page, workspace)
         , m_cloud(service)
         , m_flow(m_page, m_cloud)

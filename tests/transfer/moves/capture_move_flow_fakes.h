@@ -16,8 +16,8 @@ inline QString shaOf(char digit)
 }
 
 // A package of `projectId` holding photos `captureIds`, identified by `sha256`.
-inline ViewerProjectPackage movePackage(const QString &projectId, const QString &name, const QString &sha256,
-    const QStringList &captureIds)
+inline ViewerProjectPackage movePackage(const QString &projectId, const QString &name,
+    const QString &sha256, const QStringList &captureIds)
 {
     ViewerProjectPackage package;
     package.path = QStringLiteral("/packages/") + projectId + QStringLiteral(".korvane");
@@ -32,8 +32,8 @@ inline ViewerProjectPackage movePackage(const QString &projectId, const QString 
     return package;
 }
 
-inline ViewerCloudProject moveProject(const QString &projectId, const QString &name, const QString &sha256,
-    const QString &ownerId = kMoveOwner)
+inline ViewerCloudProject moveProject(const QString &projectId, const QString &name,
+    const QString &sha256, const QString &ownerId = kMoveOwner)
 {
     ViewerCloudProject project;
     project.projectId = projectId;
@@ -82,7 +82,10 @@ struct FakeMovePage : CaptureMovePage
     std::shared_ptr<const ViewerProjectPackage> openPackage() const override { return package; }
     std::optional<QString> openCloudProjectId() const override { return cloudProjectId; }
     bool canMutateCloudProject() const override { return mutable_; }
-    bool hasUnsentEdits(const QString &projectId) const override { return projectsWithEdits.contains(projectId); }
+    bool hasUnsentEdits(const QString &projectId) const override
+    {
+        return projectsWithEdits.contains(projectId);
+    }
     QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) override
     {
@@ -90,9 +93,10 @@ struct FakeMovePage : CaptureMovePage
         dialogAnswer.emplace();
         return dialogAnswer->future();
     }
-    QFuture<void> showNewHead(const QString &file, const ViewerCloudProject &, const QSet<QString> &projects) override
+    QFuture<void> showNewHead(
+        const QString &file, const ViewerCloudProject &, const QSet<QString> &projects) override
     {
-        newHeads.append({file, projects});
+        newHeads.append({ file, projects });
         return QtFuture::makeReadyFuture();
     }
     void rebuild() override { ++rebuilds; }
@@ -133,12 +137,14 @@ struct FakeMoveCloud : CaptureMoveCloud
     QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) override
     {
         steps.append(QStringLiteral("revision ") + revision.projectId);
-        return QtFuture::makeReadyFuture(QStringLiteral("/cache/") + revision.sha256 + QStringLiteral(".korvane"));
+        return QtFuture::makeReadyFuture(
+            QStringLiteral("/cache/") + revision.sha256 + QStringLiteral(".korvane"));
     }
     bool fileExists(const QString &file) const override { return packages.contains(file); }
     QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) override
     {
-        steps.append((progressive ? QStringLiteral("open progressively ") : QStringLiteral("open ")) + file);
+        steps.append(
+            (progressive ? QStringLiteral("open progressively ") : QStringLiteral("open ")) + file);
         return QtFuture::makeReadyFuture(packages.value(file));
     }
     ViewerCloudInitialProjectArtifact createProjectPackage(const QString &name) override
@@ -155,32 +161,37 @@ struct FakeMoveCloud : CaptureMoveCloud
         std::function<bool()> isCurrent, const ViewerProjectPackage &, const ViewerCloudProject &,
         const std::optional<ViewerCloudProject> &) override
     {
-        steps.append(target ? QStringLiteral("preflight both") : QStringLiteral("preflight source"));
+        steps.append(
+            target ? QStringLiteral("preflight both") : QStringLiteral("preflight source"));
         if (preflightFailure) {
             return failedFuture<void>(preflightFailure);
         }
         if (!isCurrent()) {
-            return failedFuture<void>(ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::changed));
+            return failedFuture<void>(
+                ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::changed));
         }
         return QtFuture::makeReadyFuture();
     }
-    QStringList connectedCaptureIds(const QStringList &selection, const ViewerProjectPackage &) const override
+    QStringList connectedCaptureIds(
+        const QStringList &selection, const ViewerProjectPackage &) const override
     {
-        return selection + QStringList {QStringLiteral("povezana")};
+        return selection + QStringList{ QStringLiteral("povezana") };
     }
-    QFuture<ViewerPreparedCaptureMove> prepare(const QStringList &selection, const ViewerProjectPackage &,
-        const ViewerProjectPackage &target, const std::optional<QString> &folderId) override
+    QFuture<ViewerPreparedCaptureMove> prepare(const QStringList &selection,
+        const ViewerProjectPackage &, const ViewerProjectPackage &target,
+        const std::optional<QString> &folderId) override
     {
-        steps.append(QStringLiteral("prepare ") + selection.join(u',') + u' ' + target.project.id + u' '
-            + folderId.value_or(QStringLiteral("-")));
+        steps.append(QStringLiteral("prepare ") + selection.join(u',') + u' ' + target.project.id
+            + u' ' + folderId.value_or(QStringLiteral("-")));
         ViewerPreparedCaptureMove prepared;
-        prepared.plan.movedCaptureIds = selection + QStringList {QStringLiteral("povezana")};
+        prepared.plan.movedCaptureIds = selection + QStringList{ QStringLiteral("povezana") };
         prepared.sourcePackage.sha256 = shaOf('c');
         prepared.targetPackage.sha256 = shaOf('d');
         return QtFuture::makeReadyFuture(prepared);
     }
     QString createRequestId() override { return requestId; }
-    QFuture<ViewerCloudCaptureMoveResult> publish(const ViewerCloudCaptureMoveRequest &request) override
+    QFuture<ViewerCloudCaptureMoveResult> publish(
+        const ViewerCloudCaptureMoveRequest &request) override
     {
         steps.append(QStringLiteral("publish"));
         published = request;
@@ -191,10 +202,12 @@ struct FakeMoveCloud : CaptureMoveCloud
             return QtFuture::makeReadyFuture(*publishResult);
         }
         ViewerCloudCaptureMoveResult result;
-        result.sourceRevision = moveProject(request.source.projectId, request.source.projectName,
-            request.sourceRevision.sha256).latestBackup;
-        result.targetRevision = moveProject(request.targetProjectId, request.targetProjectName,
-            request.targetRevision.sha256).latestBackup;
+        result.sourceRevision = moveProject(
+            request.source.projectId, request.source.projectName, request.sourceRevision.sha256)
+                                    .latestBackup;
+        result.targetRevision = moveProject(
+            request.targetProjectId, request.targetProjectName, request.targetRevision.sha256)
+                                    .latestBackup;
         return QtFuture::makeReadyFuture(result);
     }
 };

@@ -35,7 +35,8 @@ struct DialogMovePage : FakeMovePage
         dialog = inputs;
         dialogAnswer.emplace();
         shown = openCaptureMoveDestinationDialog(window, std::move(inputs),
-            [this](std::optional<ViewerCaptureMoveDestination> destination) { answer(destination); });
+            [this](
+                std::optional<ViewerCaptureMoveDestination> destination) { answer(destination); });
         return dialogAnswer->future();
     }
 };
@@ -60,11 +61,16 @@ TEST(CaptureMoveGallery, GridMoveButtonOpensTheDestinationDialogWithTheOwnersPro
     page.package = builder.shared();
     page.cloudProjectId = u"hisa"_s;
     FakeMoveCloud cloud;
-    cloud.library.projects = {moveProject(u"hisa"_s, u"Hiša Novak"_s, page.package->sha256),
-        moveProject(u"vila"_s, u"Vila Bled"_s, shaOf('b')), moveProject(u"pisarna"_s, u"Pisarna Kranj"_s, shaOf('c')),
-        moveProject(u"inbox"_s, u"Neurejeno"_s, shaOf('e'))};
+    cloud.library.projects = { moveProject(u"hisa"_s, u"Hiša Novak"_s, page.package->sha256),
+        moveProject(u"vila"_s, u"Vila Bled"_s, shaOf('b')),
+        moveProject(u"pisarna"_s, u"Pisarna Kranj"_s, shaOf('c')),
+        moveProject(u"inbox"_s, u"Neurejeno"_s, shaOf('e')) };
     ViewerProjectPackage vila = movePackage(u"vila"_s, u"Vila Bled"_s, shaOf('b'), {});
-    vila.folders = GridPackageBuilder(u"vila"_s).root().folder(u"terasa"_s, u"Terasa"_s, u"root"_s).shared()->folders;
+    vila.folders = GridPackageBuilder(u"vila"_s)
+                       .root()
+                       .folder(u"terasa"_s, u"Terasa"_s, u"root"_s)
+                       .shared()
+                       ->folders;
     cloud.latestFiles.insert(u"vila"_s, u"/cache/vila.korvane"_s);
     cloud.packages.insert(u"/cache/vila.korvane"_s, vila);
     auto flow = std::make_shared<ViewerCaptureMoveFlow>(page, cloud);
@@ -100,7 +106,8 @@ TEST(CaptureMoveGallery, GridMoveButtonOpensTheDestinationDialogWithTheOwnersPro
     form->chooseProject(u"vila"_s);
     settleGallery();
     EXPECT_EQ(form->folders().size(), 2);
-    saveGalleryImage(renderWithPopup(backdrop, page.shown), u"capture-move-destination"_s, u"transfer"_s);
+    saveGalleryImage(
+        renderWithPopup(backdrop, page.shown), u"capture-move-destination"_s, u"transfer"_s);
     page.shown->reject();
     settleGallery();
     EXPECT_FALSE(flow->running());

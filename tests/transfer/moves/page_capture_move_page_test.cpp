@@ -17,7 +17,9 @@ using namespace korvane::testing;
 bool openAsCloudProject(MainWindowFixture &window, const QString &path, const QString &projectId)
 {
     const QFuture<void> opened = window.page->openTabs().opener().openPath(path,
-        { .cloudOwnerId = u"user-1"_s, .cloudProjectId = projectId, .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
+        { .cloudOwnerId = u"user-1"_s,
+            .cloudProjectId = projectId,
+            .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
     return waitFor(opened) && runUntil([&] { return !window.page->status().isBusy(); });
 }
 
@@ -50,7 +52,7 @@ TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBot
     ViewerCloudProject project;
     project.projectId = u"izvor"_s;
     project.latestBackup.userId = u"user-1"_s;
-    ASSERT_TRUE(waitFor(page.showNewHead(newHead, project, {u"izvor"_s, u"cilj"_s})));
+    ASSERT_TRUE(waitFor(page.showNewHead(newHead, project, { u"izvor"_s, u"cilj"_s })));
     ASSERT_TRUE(runUntil([&] { return !window.page->status().isBusy(); }));
 
     // The new head is shown; the old source tab and the target's tab went, the other stayed.
@@ -58,7 +60,7 @@ TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBot
     for (const auto &tab : window.page->tabs().tabs()) {
         paths.append(QFileInfo(tab->path).fileName());
     }
-    EXPECT_EQ(paths, (QStringList {u"drugo.korvane"_s, u"izvor-nova.korvane"_s}));
+    EXPECT_EQ(paths, (QStringList{ u"drugo.korvane"_s, u"izvor-nova.korvane"_s }));
     EXPECT_EQ(window.page->tabs().activeTab()->path, QFileInfo(newHead).absoluteFilePath());
     EXPECT_EQ(page.openCloudProjectId(), u"izvor"_s);
 }

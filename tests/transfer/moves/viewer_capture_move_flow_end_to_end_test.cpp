@@ -22,7 +22,8 @@ namespace {
 using namespace korvane::testing;
 
 // A project of its own ids: `prefix` names its folder, space and photos apart from others'.
-PackageFixture projectFixture(const QString &projectId, const QString &name, const QString &prefix, int photos)
+PackageFixture projectFixture(
+    const QString &projectId, const QString &name, const QString &prefix, int photos)
 {
     PackageFixture fixture = PackageFixture::sample(photos);
     fixture.project.id = projectId;
@@ -33,8 +34,9 @@ PackageFixture projectFixture(const QString &projectId, const QString &name, con
     fixture.spaces[0].projectId = projectId;
     fixture.spaces[0].folderId = fixture.folders[0].id;
     for (size_t i = 0; i < fixture.captures.size(); ++i) {
-        fixture.captures[i].capture = PackageFixture::makeCapture(
-            prefix + u'-' + QString::number(i), projectId, fixture.folders[0].id, fixture.spaces[0].id);
+        fixture.captures[i].capture =
+            PackageFixture::makeCapture(prefix + u'-' + QString::number(i), projectId,
+                fixture.folders[0].id, fixture.spaces[0].id);
         fixture.captures[i].capture.sortOrder = int(i);
     }
     return fixture;
@@ -64,10 +66,10 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     TransferMachine machine;
     useViewerCloudTransfers(*machine.service);
     QTemporaryDir folder;
-    const QByteArray sourceBytes = QByteArray::fromStdString(
-        projectFixture(u"izvor"_s, u"Izvor"_s, u"izvor"_s, 2).build());
-    const QByteArray targetBytes = QByteArray::fromStdString(
-        projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1).build());
+    const QByteArray sourceBytes =
+        QByteArray::fromStdString(projectFixture(u"izvor"_s, u"Izvor"_s, u"izvor"_s, 2).build());
+    const QByteArray targetBytes =
+        QByteArray::fromStdString(projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1).build());
     publishFirstRevision(machine, u"izvor"_s, sourceBytes);
     publishFirstRevision(machine, u"cilj"_s, targetBytes);
     const QString sourceFile = folder.filePath(u"izvor.korvane"_s);
@@ -79,17 +81,18 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     ServiceCaptureMoveCloud cloud(*machine.service);
     FakeMovePage page;
     page.account = machine.userId;
-    page.package = std::make_shared<const ViewerProjectPackage>(await(KorvaneViewerPackageReader().open(sourceFile)));
+    page.package = std::make_shared<const ViewerProjectPackage>(
+        await(KorvaneViewerPackageReader().open(sourceFile)));
     page.cloudProjectId = u"izvor"_s;
     ViewerCaptureMoveFlow flow(page, cloud);
 
-    flow.moveCapturesToProject({u"izvor-0"_s});
+    flow.moveCapturesToProject({ u"izvor-0"_s });
     ASSERT_TRUE(runUntilMoved([&] { return page.dialogAnswer.has_value() || !flow.running(); }))
         << page.status.toStdString();
     ASSERT_TRUE(page.dialogAnswer.has_value()) << page.status.toStdString();
     ASSERT_EQ(page.dialog->projects.size(), 1);
     EXPECT_EQ(page.dialog->projects.front().id, u"cilj"_s);
-    page.answer(ViewerCaptureMoveDestination {.projectId = u"cilj"_s});
+    page.answer(ViewerCaptureMoveDestination{ .projectId = u"cilj"_s });
     ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && !page.newHeads.isEmpty(); }))
         << page.status.toStdString();
 
@@ -98,18 +101,22 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     EXPECT_FALSE(flow.pendingMove(machine.userId).has_value());
     // Both heads moved: the source's new head (the tab's new file) lacks the photo, and the
     // target's latest package holds it beside its own.
-    const ViewerProjectPackage source = await(KorvaneViewerPackageReader().open(page.newHeads.front().first));
-    EXPECT_EQ(captureIdsOf(source), QStringList {u"izvor-1"_s});
-    EXPECT_EQ(page.newHeads.front().second, (QSet<QString> {u"izvor"_s, u"cilj"_s}));
+    const ViewerProjectPackage source =
+        await(KorvaneViewerPackageReader().open(page.newHeads.front().first));
+    EXPECT_EQ(captureIdsOf(source), QStringList{ u"izvor-1"_s });
+    EXPECT_EQ(page.newHeads.front().second, (QSet<QString>{ u"izvor"_s, u"cilj"_s }));
     const ViewerCloudLibrary library = await(machine.service->library().loadLibrary());
     const auto listed = std::find_if(library.projects.cbegin(), library.projects.cend(),
         [](const ViewerCloudProject &project) { return project.projectId == u"cilj"_s; });
     ASSERT_NE(listed, library.projects.cend());
-    const QString targetFile = await(viewerCloudTransfersOf(*machine.service)->downloadLatest(*listed));
+    const QString targetFile =
+        await(viewerCloudTransfersOf(*machine.service)->downloadLatest(*listed));
     const ViewerProjectPackage target = await(KorvaneViewerPackageReader().open(targetFile));
-    EXPECT_EQ(captureIdsOf(target), (QStringList {u"cilj-0"_s, u"izvor-0"_s}));
-    EXPECT_EQ(machine.server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0], "1");
-    EXPECT_EQ(machine.server.sql("SELECT count(*) FROM public.korvane_review_registrations")[0][0], "2");
+    EXPECT_EQ(captureIdsOf(target), (QStringList{ u"cilj-0"_s, u"izvor-0"_s }));
+    EXPECT_EQ(
+        machine.server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0], "1");
+    EXPECT_EQ(
+        machine.server.sql("SELECT count(*) FROM public.korvane_review_registrations")[0][0], "2");
     source.dispose().waitForFinished();
     target.dispose().waitForFinished();
     page.package->dispose().waitForFinished();

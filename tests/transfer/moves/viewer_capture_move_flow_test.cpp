@@ -21,24 +21,26 @@ struct MoveScene
 {
     FakeMovePage page;
     FakeMoveCloud cloud;
-    ViewerCaptureMoveFlow flow { page, cloud };
+    ViewerCaptureMoveFlow flow{ page, cloud };
 
     MoveScene()
     {
         page.package = std::make_shared<const ViewerProjectPackage>(
-            movePackage(u"hisa"_s, u"Hiša"_s, shaOf('a'), {u"p1"_s, u"p2"_s}));
+            movePackage(u"hisa"_s, u"Hiša"_s, shaOf('a'), { u"p1"_s, u"p2"_s }));
         page.cloudProjectId = u"hisa"_s;
-        cloud.library.projects = {moveProject(u"hisa"_s, u"Hiša"_s, shaOf('a')),
-            moveProject(u"vila"_s, u"Vila"_s, shaOf('b')), moveProject(u"inbox"_s, u" NEUREJENO "_s, shaOf('e')),
-            moveProject(u"atelje"_s, u"atelje"_s, shaOf('f'))};
+        cloud.library.projects = { moveProject(u"hisa"_s, u"Hiša"_s, shaOf('a')),
+            moveProject(u"vila"_s, u"Vila"_s, shaOf('b')),
+            moveProject(u"inbox"_s, u" NEUREJENO "_s, shaOf('e')),
+            moveProject(u"atelje"_s, u"atelje"_s, shaOf('f')) };
         cloud.latestFiles.insert(u"vila"_s, kTargetFile);
-        cloud.packages.insert(kTargetFile, movePackage(u"vila"_s, u"Vila"_s, shaOf('b'), {u"v1"_s}));
+        cloud.packages.insert(
+            kTargetFile, movePackage(u"vila"_s, u"Vila"_s, shaOf('b'), { u"v1"_s }));
     }
 
     // Chooses photo p1 and answers the dialog with `destination`.
     void moveTo(const std::optional<ViewerCaptureMoveDestination> &destination)
     {
-        flow.moveCapturesToProject({u"p1"_s});
+        flow.moveCapturesToProject({ u"p1"_s });
         settleMoveEvents();
         ASSERT_TRUE(page.dialogAnswer.has_value()) << page.status.toStdString();
         page.answer(destination);
@@ -47,7 +49,7 @@ struct MoveScene
 
     static ViewerCaptureMoveDestination intoVila()
     {
-        return {.projectId = u"vila"_s, .folderId = u"mapa"_s};
+        return { .projectId = u"vila"_s, .folderId = u"mapa"_s };
     }
 };
 
@@ -70,7 +72,7 @@ TEST(ViewerCaptureMoveFlow, OfferedThroughTheGridOnlyForTheOwnersCloudProject)
     addProjectMoves(cloud, facts, moves);
     EXPECT_TRUE(cloud.canMoveToProject);
     ASSERT_TRUE(cloud.onMoveCapturesToProject);
-    cloud.onMoveCapturesToProject({u"p1"_s});
+    cloud.onMoveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_TRUE(scene.flow.running()); // the dialog is open
     ViewerProjectGridInputs whileOpen;
@@ -84,19 +86,20 @@ TEST(ViewerCaptureMoveFlow, OfferedThroughTheGridOnlyForTheOwnersCloudProject)
 TEST(ViewerCaptureMoveFlow, DialogListsTheOtherActiveProjectsByName)
 {
     MoveScene scene;
-    scene.flow.moveCapturesToProject({u"p1"_s});
+    scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     ASSERT_TRUE(scene.page.dialog.has_value());
     QStringList names;
     for (const ViewerMoveTargetProject &project : scene.page.dialog->projects) {
         names.append(project.name);
     }
-    EXPECT_EQ(names, (QStringList {u"atelje"_s, u"Vila"_s}));
+    EXPECT_EQ(names, (QStringList{ u"atelje"_s, u"Vila"_s }));
     EXPECT_EQ(scene.page.dialog->selectedCount, 1);
     EXPECT_EQ(scene.page.dialog->movedCount, 2); // with the linked photo
 
     // The folders come from the project's latest package, which the move then reuses.
-    const QFuture<QList<KorvaneFolder>> folders = scene.page.dialog->loadFolders({u"vila"_s, u"Vila"_s});
+    const QFuture<QList<KorvaneFolder>> folders =
+        scene.page.dialog->loadFolders({ u"vila"_s, u"Vila"_s });
     settleMoveEvents();
     ASSERT_TRUE(folders.isFinished());
     scene.page.answer(MoveScene::intoVila());
@@ -111,12 +114,13 @@ TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNe
     scene.moveTo(MoveScene::intoVila());
 
     EXPECT_EQ(scene.cloud.steps,
-        (QStringList {u"library"_s, u"download vila"_s, u"open "_s + kTargetFile, u"preflight both"_s,
-            u"library"_s, u"prepare p1 vila mapa"_s, u"library"_s, u"publish"_s, u"revision hisa"_s}));
+        (QStringList{ u"library"_s, u"download vila"_s, u"open "_s + kTargetFile,
+            u"preflight both"_s, u"library"_s, u"prepare p1 vila mapa"_s, u"library"_s,
+            u"publish"_s, u"revision hisa"_s }));
     ASSERT_TRUE(scene.cloud.published.has_value());
     const ViewerCloudCaptureMoveRequest &request = *scene.cloud.published;
     EXPECT_EQ(request.requestId, scene.cloud.requestId);
-    EXPECT_EQ(request.captureIds, (QStringList {u"p1"_s, u"povezana"_s}));
+    EXPECT_EQ(request.captureIds, (QStringList{ u"p1"_s, u"povezana"_s }));
     EXPECT_EQ(request.source.latestBackup.revisionKey, shaOf('a'));
     ASSERT_TRUE(request.target.has_value());
     EXPECT_EQ(request.targetProjectId, u"vila"_s);
@@ -128,7 +132,7 @@ TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNe
     EXPECT_FALSE(scene.page.statusIsError);
     ASSERT_EQ(scene.page.newHeads.size(), 1);
     EXPECT_EQ(scene.page.newHeads.front().first, u"/cache/"_s + shaOf('c') + u".korvane"_s);
-    EXPECT_EQ(scene.page.newHeads.front().second, (QSet<QString> {u"hisa"_s, u"vila"_s}));
+    EXPECT_EQ(scene.page.newHeads.front().second, (QSet<QString>{ u"hisa"_s, u"vila"_s }));
     EXPECT_FALSE(scene.page.busy);
     EXPECT_FALSE(scene.flow.running());
     EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
@@ -137,7 +141,7 @@ TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNe
 TEST(ViewerCaptureMoveFlow, NewProjectStartsFromItsFirstRevisionWithoutTheTargetsPreflight)
 {
     MoveScene scene;
-    scene.moveTo(ViewerCaptureMoveDestination {.newProjectName = u"  Garaža "_s});
+    scene.moveTo(ViewerCaptureMoveDestination{ .newProjectName = u"  Garaža "_s });
     EXPECT_TRUE(scene.cloud.steps.contains(u"create Garaža"_s));
     EXPECT_TRUE(scene.cloud.steps.contains(u"preflight source"_s));
     ASSERT_TRUE(scene.cloud.published.has_value());
@@ -155,24 +159,29 @@ TEST(ViewerCaptureMoveFlow, FailuresShowTheirTextsAndPublishNothingBeforeTheComm
     } cases[] = {
         { "preflight rejected",
             [](MoveScene &s) {
-                s.cloud.preflightFailure = std::make_exception_ptr(
-                    ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::rejected));
+                s.cloud.preflightFailure =
+                    std::make_exception_ptr(ViewerCaptureMovePreflightException(
+                        ViewerCaptureMovePreflightFailure::rejected));
             },
-            u"Premik ni bil začet: Strežnik ni potrdil pripravljenosti obeh projektov. Fotografije ostajajo "
+            u"Premik ni bil začet: Strežnik ni potrdil pripravljenosti obeh projektov. Fotografije "
+            u"ostajajo "
             u"v izvornem projektu. Osveži projekta in poskusi znova."_s },
         { "target head moved after the preflight",
             [](MoveScene &s) {
                 ViewerCloudLibrary moved = s.cloud.library;
                 moved.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('7'));
-                s.cloud.laterLibraries = {moved};
+                s.cloud.laterLibraries = { moved };
             },
-            u"Premik ni bil začet: Račun ali projekt se je med pripravo premika spremenil. Preveri osvežena "
+            u"Premik ni bil začet: Račun ali projekt se je med pripravo premika spremenil. Preveri "
+            u"osvežena "
             u"projekta in ponovno izberi fotografije."_s },
         { "downloaded target is another revision",
             [](MoveScene &s) {
-                s.cloud.packages.insert(kTargetFile, movePackage(u"vila"_s, u"Vila"_s, shaOf('8'), {}));
+                s.cloud.packages.insert(
+                    kTargetFile, movePackage(u"vila"_s, u"Vila"_s, shaOf('8'), {}));
             },
-            u"Premika ni bilo mogoče potrditi: Ciljni projekt se ne ujema s preverjeno Cloud revizijo. "
+            u"Premika ni bilo mogoče potrditi: Ciljni projekt se ne ujema s preverjeno Cloud "
+            u"revizijo. "
             u"Preveri osvežena projekta pred ponovnim poskusom."_s },
     };
     for (const auto &c : cases) {
@@ -191,29 +200,30 @@ TEST(ViewerCaptureMoveFlow, FailuresShowTheirTextsAndPublishNothingBeforeTheComm
 TEST(ViewerCaptureMoveFlow, UnsentEditsOrAChangedTabStopTheMove)
 {
     MoveScene source;
-    source.page.projectsWithEdits = {u"hisa"_s};
-    source.flow.moveCapturesToProject({u"p1"_s});
+    source.page.projectsWithEdits = { u"hisa"_s };
+    source.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_FALSE(source.page.dialog.has_value());
     EXPECT_EQ(source.page.status,
         u"Pred premikom fotografij najprej dokončaj risanje ter shrani ali zavrzi spremembe meritev."_s);
 
     MoveScene target;
-    target.page.projectsWithEdits = {u"vila"_s};
+    target.page.projectsWithEdits = { u"vila"_s };
     target.moveTo(MoveScene::intoVila());
     EXPECT_EQ(target.page.status,
-        u"Ciljni projekt vsebuje nedokončano risanje ali neshranjene spremembe. Najprej jih dokončaj, "
+        u"Ciljni projekt vsebuje nedokončano risanje ali neshranjene spremembe. Najprej jih "
+        u"dokončaj, "
         u"shrani ali zavrzi."_s);
     EXPECT_FALSE(target.cloud.steps.contains(u"publish"_s));
 
     // Another tab shown while the dialog was open: the attempt ends without a word.
     MoveScene switched;
-    switched.flow.moveCapturesToProject({u"p1"_s});
+    switched.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     switched.page.index = 1;
     switched.page.answer(MoveScene::intoVila());
     settleMoveEvents();
-    EXPECT_EQ(switched.cloud.steps, QStringList {u"library"_s});
+    EXPECT_EQ(switched.cloud.steps, QStringList{ u"library"_s });
     EXPECT_TRUE(switched.page.statuses.isEmpty());
     EXPECT_FALSE(switched.flow.running());
 }
@@ -221,10 +231,12 @@ TEST(ViewerCaptureMoveFlow, UnsentEditsOrAChangedTabStopTheMove)
 TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
 {
     MoveScene scene;
-    scene.cloud.publishFailure = std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
+    scene.cloud.publishFailure =
+        std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
     scene.moveTo(MoveScene::intoVila());
-    const QString uncertain = u"Izid premika še ni potrjen. Ponovno pošiljanje je ustavljeno, dokler povezava "
-                              u"ne omogoči preverjanja obeh projektov."_s;
+    const QString uncertain =
+        u"Izid premika še ni potrjen. Ponovno pošiljanje je ustavljeno, dokler povezava "
+        u"ne omogoči preverjanja obeh projektov."_s;
     EXPECT_EQ(scene.page.status, uncertain);
     const std::optional<ViewerPendingCaptureMove> pending = scene.flow.pendingMove(kMoveOwner);
     ASSERT_TRUE(pending.has_value());
@@ -237,7 +249,7 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
 
     // Heads still before the move: no new move is started.
     scene.page.dialog.reset();
-    scene.flow.moveCapturesToProject({u"p1"_s});
+    scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_FALSE(scene.page.dialog.has_value());
     EXPECT_EQ(scene.page.status, uncertain);
@@ -247,7 +259,7 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
     scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('c'));
     scene.cloud.library.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
     scene.cloud.latestFiles.insert(u"hisa"_s, u"/cache/hisa-c.korvane"_s);
-    scene.flow.moveCapturesToProject({u"p1"_s});
+    scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
     EXPECT_FALSE(scene.page.dialog.has_value());
@@ -259,17 +271,18 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
 TEST(ViewerCaptureMoveFlow, SettledMoveOfOtherProjectsLetsTheNextMoveStart)
 {
     MoveScene scene;
-    scene.cloud.publishFailure = std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
+    scene.cloud.publishFailure =
+        std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
     scene.moveTo(MoveScene::intoVila());
     ASSERT_TRUE(scene.flow.pendingMove(kMoveOwner).has_value());
 
     // Another tab, of a project the move did not touch; the heads are neither before nor after.
     scene.page.package = std::make_shared<const ViewerProjectPackage>(
-        movePackage(u"atelje"_s, u"atelje"_s, shaOf('f'), {u"a1"_s}));
+        movePackage(u"atelje"_s, u"atelje"_s, shaOf('f'), { u"a1"_s }));
     scene.page.cloudProjectId = u"atelje"_s;
     scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('6'));
     scene.page.dialogAnswer.reset();
-    scene.flow.moveCapturesToProject({u"a1"_s});
+    scene.flow.moveCapturesToProject({ u"a1"_s });
     settleMoveEvents();
     EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value()); // obsolete
     EXPECT_TRUE(scene.page.dialogAnswer.has_value());
@@ -283,7 +296,8 @@ TEST(ViewerCaptureMoveFlow, ConflictAfterDispatchClearsThePendingMove)
         ViewerCloudCaptureMoveConflictException(ViewerCloudCaptureMoveConflictSide::target));
     scene.moveTo(MoveScene::intoVila());
     EXPECT_EQ(scene.page.status,
-        u"Premika ni bilo mogoče potrditi: Ciljni projekt se je med pripravo premika spremenil. Osveži oba "
+        u"Premika ni bilo mogoče potrditi: Ciljni projekt se je med pripravo premika spremenil. "
+        u"Osveži oba "
         u"projekta in poskusi znova. Preveri osvežena projekta pred ponovnim poskusom."_s);
     EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
 }

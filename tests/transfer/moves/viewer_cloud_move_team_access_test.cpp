@@ -25,14 +25,16 @@ ReviewScope ownersScope(const QString &owner = kOwnerId)
 
 QList<ReviewCaptureContext> photoContexts()
 {
-    return {ReviewCaptureContext(u"p1"_s, {u"plast-1"_s}, kPhotoSha)};
+    return { ReviewCaptureContext(u"p1"_s, { u"plast-1"_s }, kPhotoSha) };
 }
 
 // The review the backend answers with, as its JSON.
 Json snapshotReply(const ReviewScope &scope, const QList<ReviewComment> &comments = {},
     const QString &actor = kOwnerId)
 {
-    return ReviewSnapshot({scope, actor, actor == scope.ownerId(), true, photoContexts(), {}, comments}).toJson();
+    return ReviewSnapshot(
+        { scope, actor, actor == scope.ownerId(), true, photoContexts(), {}, comments })
+        .toJson();
 }
 
 template <typename T>
@@ -57,13 +59,16 @@ TEST(ViewerCloudMoveTeamAccess, RegistersAndLoadsTheOwnersReviewThroughTheBacken
     cloud.http->routes.insert(kRegisterRoute,
         [](const BackendHttpRequest &) { return jsonReply(200, snapshotReply(ownersScope())); });
     cloud.http->routes.insert(kLoadRoute, [](const BackendHttpRequest &) {
-        return jsonReply(200, snapshotReply(ownersScope(), {reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId)}));
+        return jsonReply(200,
+            snapshotReply(ownersScope(),
+                { reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId) }));
     });
 
     await(team.reviewGateway().registerReviewContext(ownersScope(), photoContexts()));
     const Json sent = cloud.lastBody(kRegisterRoute);
-    EXPECT_EQ(keysOf(sent), (QStringList {u"p_project_id"_s, u"p_revision_key"_s, u"p_captures"_s}));
-    EXPECT_EQ(sent["p_captures"], (Json::array({photoContexts().front().toJson()})));
+    EXPECT_EQ(
+        keysOf(sent), (QStringList{ u"p_project_id"_s, u"p_revision_key"_s, u"p_captures"_s }));
+    EXPECT_EQ(sent["p_captures"], (Json::array({ photoContexts().front().toJson() })));
 
     const ReviewSnapshot review = await(team.reviewGateway().loadReview(ownersScope()));
     EXPECT_EQ(review.comments().size(), 1);
@@ -79,18 +84,21 @@ TEST(ViewerCloudMoveTeamAccess, RefusesRepliesThatAreNotTheReviewAsked)
         const char *name;
         Json reply;
     } replies[] = {
-        {"a registration reply holding a comment",
-            snapshotReply(ownersScope(), {reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId)})},
-        {"another revision's review", snapshotReply(otherRevision)},
-        {"no snapshot at all", Json {{"ok", true}}},
+        { "a registration reply holding a comment",
+            snapshotReply(ownersScope(),
+                { reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId) }) },
+        { "another revision's review", snapshotReply(otherRevision) },
+        { "no snapshot at all", Json{ { "ok", true } } },
     };
     for (const auto &c : replies) {
         SCOPED_TRACE(c.name);
         CloudServiceFixture cloud;
         cloud.signInAs();
         ViewerCloudMoveTeamAccess team(*cloud.service);
-        cloud.http->routes.insert(kRegisterRoute, [&](const BackendHttpRequest &) { return jsonReply(200, c.reply); });
-        EXPECT_EQ(reviewFailureOf(team.reviewGateway().registerReviewContext(ownersScope(), photoContexts())),
+        cloud.http->routes.insert(
+            kRegisterRoute, [&](const BackendHttpRequest &) { return jsonReply(200, c.reply); });
+        EXPECT_EQ(reviewFailureOf(
+                      team.reviewGateway().registerReviewContext(ownersScope(), photoContexts())),
             ReviewFailure::invalidData);
     }
 
@@ -98,7 +106,8 @@ TEST(ViewerCloudMoveTeamAccess, RefusesRepliesThatAreNotTheReviewAsked)
     CloudServiceFixture cloud;
     cloud.signInAs();
     ViewerCloudMoveTeamAccess team(*cloud.service);
-    EXPECT_EQ(reviewFailureOf(team.reviewGateway().registerReviewContext(ownersScope(kOtherOwnerId), photoContexts())),
+    EXPECT_EQ(reviewFailureOf(team.reviewGateway().registerReviewContext(
+                  ownersScope(kOtherOwnerId), photoContexts())),
         ReviewFailure::permissionDenied);
     EXPECT_EQ(cloud.http->count(kRegisterRoute), 0);
 }
