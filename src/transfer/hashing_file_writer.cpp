@@ -2,9 +2,6 @@
 
 #include "base/files.h"
 
-#include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace korvane {
 
 HashingFileWriter::HashingFileWriter(const QString &path)
@@ -22,38 +19,17 @@ void HashingFileWriter::refuseWrite() const
         QStringLiteral("Could not write %1.").arg(m_file.fileName()));
 }
 
-void HashingFileWriter::writeToFile(const char *data, qint64 length)
-{
-    if (!m_file.isOpen() || m_file.write(data, length) != length) {
-        m_file.close();
-        refuseWrite();
-    }
-    m_written += length;
-}
-
 void HashingFileWriter::write(const char *data, qint64 length)
 {
     if (length <= 0) {
         return;
     }
-    writeToFile(data, length);
-    m_hash.addData(data, length);
-}
-
-void HashingFileWriter::write(const QList<QByteArray> &blocks)
-{
-    QFuture<void> hashed = QtConcurrent::run([this, blocks] {
-        for (const QByteArray &block : blocks) {
-            m_hash.addData(block);
-        }
-    });
-    // The hash is waited for also when a write fails: it reads the blocks and this writer.
-    const auto waitForHash = qScopeGuard([&hashed] { hashed.waitForFinished(); });
-    for (const QByteArray &block : blocks) {
-        if (!block.isEmpty()) {
-            writeToFile(block.constData(), block.size());
-        }
+    if (!m_file.isOpen() || m_file.write(data, length) != length) {
+        m_file.close();
+        refuseWrite();
     }
+    m_hash.addData(data, length);
+    m_written += length;
 }
 
 QString HashingFileWriter::finish()

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QList>
 #include <QString>
 
 namespace korvane {
@@ -20,9 +19,6 @@ public:
 
     void write(const char *data, qint64 length);
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
-    // Writes the blocks in order while another worker hashes them, as a file write and a hash
-    // of the same bytes take about as long.
-    void write(const QList<QByteArray> &blocks);
     qint64 written() const { return m_written; }
     // Flushes and closes the file; gives the lower-case hex SHA-256 of every byte written.
     QString finish();
@@ -30,7 +26,6 @@ public:
     void close() { m_file.close(); }
 
 private:
-    void writeToFile(const char *data, qint64 length);
     [[noreturn]] void refuseWrite() const;
 
     QFile m_file;
