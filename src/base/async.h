@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/when_finished.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 namespace korvane {
@@ -38,10 +41,14 @@ private:
 template <typename T, typename Handler>
 void deliverTo(QObject *context, QFuture<T> future, Handler &&handler)
 {
-    future.then(context, [guard = QPointer<QObject>(context),
-                          handler = std::forward<Handler>(handler)](T value) mutable {
-        if (guard) {
-            handler(std::move(value));
+    whenFinished(context, std::move(future), [handler = std::forward<Handler>(handler)](QFuture<T> done) mutable {
+        if (done.isCanceled() || done.resultCount() == 0) {
+            return; // failed or cancelled: nothing to deliver
+        }
+        if constexpr (std::is_copy_constructible_v<T>) {
+            handler(T(done.result()));
+        } else {
+            handler(done.takeResult());
         }
     });
 }

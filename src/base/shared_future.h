@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/when_finished.h"
+
 #include <QFuture>
 #include <QList>
 #include <QMutex>
@@ -68,16 +70,6 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Calls `handler(future)` on `context`'s thread once `future` has finished, with a result or
-// a failure; reading `future.result()` there rethrows the failure.
-template <typename T, typename Handler>
-void whenFinished(QObject *context, QFuture<T> future, Handler &&handler)
-{
-    future.then(context, [handler = std::forward<Handler>(handler)](QFuture<T> done) mutable {
-        handler(done);
-    });
-}
-
 // A future that has already failed.
 template <typename T, typename E>
 QFuture<T> failedFuture(const E &failure)
@@ -125,7 +117,7 @@ public:
             }
         };
         if (context) {
-            source.then(context, std::move(finish));
+            whenFinished(context, source, std::move(finish));
         } else {
             source.then(QtFuture::Launch::Sync, std::move(finish));
         }

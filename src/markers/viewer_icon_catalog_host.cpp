@@ -1,5 +1,6 @@
 #include "markers/viewer_icon_catalog_host.h"
 
+#include "base/async.h"
 #include "base/files.h"
 #include "markers/tarnel_http_icon_catalog_transport.h"
 #include "markers/tarnel_icon_catalog_controller.h"
@@ -85,7 +86,7 @@ void ViewerIconCatalogHost::start()
     m_live = m_inputs.makeController();
     m_scope->setController(m_live.get());
     TarnelIconCatalogController *live = m_live.get();
-    m_live->loadCache().then(this, [this, generation, live](bool) {
+    deliverTo(this, m_live->loadCache(), [this, generation, live](bool) {
         if (generation != m_startGeneration || m_live.get() != live) {
             return; // a later start or the disposal overtook this one
         }

@@ -1,5 +1,6 @@
 #include "markers/viewer_room_icon_catalog.h"
 
+#include "base/async.h"
 #include "markers/viewer_room_icon_names.h"
 #include "platform/app_paths.h"
 
@@ -86,8 +87,8 @@ QFuture<void> ViewerRoomIconCatalog::load()
     const SharedFutureResult<void> shared(nullptr, promise->future());
     m_inFlight = shared;
     const std::optional<QString> folder = m_folder;
-    QtConcurrent::run([folder] { return folder ? scanFolder(*folder) : Scan{}; })
-        .then(this, [this, promise](const Scan &scan) {
+    deliverTo(this, QtConcurrent::run([folder] { return folder ? scanFolder(*folder) : Scan{}; }),
+        [this, promise](const Scan &scan) {
             m_inFlight.reset();
             install(scan);
             promise->finish();

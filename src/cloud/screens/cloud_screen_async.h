@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/when_finished.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -16,8 +18,8 @@ namespace korvane {
 template <typename T, typename OnValue, typename OnFailure>
 void whenCloudStepDone(QObject *context, QFuture<T> future, OnValue onValue, OnFailure onFailure)
 {
-    future.then(context, [onValue = std::move(onValue), onFailure = std::move(onFailure)](
-                             QFuture<T> done) mutable {
+    whenFinished(context, std::move(future), [onValue = std::move(onValue), onFailure = std::move(onFailure)](
+                                                  QFuture<T> done) mutable {
         std::exception_ptr failure;
         try {
             if constexpr (std::is_void_v<T>) {

@@ -259,7 +259,8 @@ void ViewerDataSyncDialog::clean()
         return;
     }
     run({ [this, service] {
-        return service->cleanAbandonedTransfers().then(this, [this](const ViewerCacheUsage &usage) {
+        return continueOn(this, service->cleanAbandonedTransfers(), [this](QFuture<ViewerCacheUsage> done) {
+            const ViewerCacheUsage usage = done.result(); // rethrows the clean-up's failure
             if (m_open) {
                 m_usage = usage;
                 m_message = QStringLiteral("Odstranjeno: ") + dataSyncBytes(usage.removedBytes)

@@ -1,5 +1,6 @@
 #include "shell/dialogs/viewer_about_dialog.h"
 
+#include "base/async.h"
 #include "build_constants.h"
 #include "look/theme_data.h"
 #include "look/viewer_brand.h"
@@ -292,7 +293,7 @@ void ViewerAboutDialog::checkNow()
         return;
     }
     QPointer<ViewerAboutDialog> self(this);
-    m_controller->checkForUpdate().then(this, [self](const std::optional<ViewerUpdate> &found) {
+    deliverTo(this, m_controller->checkForUpdate(), [self](const std::optional<ViewerUpdate> &found) {
         if (found && self && self->isVisible()) {
             self->accept();
         }

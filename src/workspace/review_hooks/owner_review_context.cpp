@@ -1,5 +1,6 @@
 #include "workspace/review_hooks/owner_review_context.h"
 
+#include "base/when_finished.h"
 #include "review/review_gateway.h"
 #include "review/viewer_review_contexts.h"
 
@@ -68,7 +69,7 @@ void OwnerReviewContextRegistrar::registerNow(const ViewerReviewBinding &first)
         finishWait(attempt);
         return;
     }
-    registered.then(this, [this, attempt](QFuture<void> finished) {
+    whenFinished(this, registered, [this, attempt](QFuture<void> finished) {
         try {
             finished.waitForFinished();
         } catch (...) {

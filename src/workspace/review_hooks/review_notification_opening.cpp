@@ -1,5 +1,7 @@
 #include "workspace/review_hooks/review_notification_opening.h"
 
+#include "base/when_finished.h"
+
 #include <QPromise>
 
 #include <algorithm>
@@ -65,7 +67,7 @@ bool ReviewNotificationOpening::isCurrent(const Run &run) const
 template <typename T, typename Next>
 void ReviewNotificationOpening::after(const std::shared_ptr<Run> &run, QFuture<T> future, Next next)
 {
-    future.then(this, [this, run, next](QFuture<T> finished) mutable {
+    whenFinished(this, std::move(future), [this, run, next](QFuture<T> finished) mutable {
         try {
             finished.waitForFinished();
         } catch (...) {
