@@ -46,11 +46,11 @@ public:
     // Asks where the photos go; the future gives none when the dialog closed without one.
     virtual QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) = 0;
-    // After a move settled: opens `packageFile`, the new head of the open tab's `project`, in
-    // place of its old revision and closes the other tabs of `projectIds` that hold no unsent
-    // edits.
-    virtual QFuture<void> showNewHead(const QString &packageFile, const ViewerCloudProject &project,
-        const QSet<QString> &projectIds) = 0;
+    // After a move settled: moves the open tab on to `project`'s latest revision (from the
+    // package cache, else downloaded) and closes the other tabs of `projectIds` that hold no
+    // unsent edits.
+    virtual QFuture<void> showNewHead(
+        const ViewerCloudProject &project, const QSet<QString> &projectIds) = 0;
     virtual void rebuild() = 0;
 };
 
@@ -66,7 +66,6 @@ public:
     // The verified package file of the project's latest revision (cached or downloaded), and
     // whether a file of an earlier download is still there.
     virtual QFuture<QString> downloadLatest(const ViewerCloudProject &project) = 0;
-    virtual QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) = 0;
     virtual bool fileExists(const QString &file) const = 0;
     virtual QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) = 0;
     // The first revision of a new project with one room "Fotografije".

@@ -6,9 +6,9 @@
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tab.h"
-#include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
+#include "transfer/viewer_cloud_head_follow.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/workspace_page.h"
 
@@ -74,9 +74,10 @@ void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId,
 } // namespace
 
 PageCaptureMovePage::PageCaptureMovePage(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, Downloads downloads)
     : m_page(page)
     , m_workspace(workspace)
+    , m_downloads(std::move(downloads))
 {
 }
 
@@ -163,23 +164,21 @@ QFuture<std::optional<ViewerCaptureMoveDestination>> PageCaptureMovePage::choose
 }
 
 QFuture<void> PageCaptureMovePage::showNewHead(
-    const QString &packageFile, const ViewerCloudProject &project, const QSet<QString> &projectIds)
+    const ViewerCloudProject &project, const QSet<QString> &projectIds)
 {
+    ViewerCloudRevisionDownloads *downloads = m_downloads ? m_downloads() : nullptr;
     const QString ownerId = project.latestBackup.userId;
+    const QFuture<void> followed = downloads ? followViewerCloudHead(m_page, *downloads, project)
+                                             : QtFuture::makeReadyFuture();
     SharedPromise<void> done;
     QPointer<KorvaneViewerPage> page(&m_page);
-    whenFinished(&m_page,
-        m_page.openTabs().opener().openPath(packageFile,
-            { .cloudOwnerId = ownerId,
-                .cloudProjectId = project.projectId,
-                .recentOrigin = ViewerRecentFileOrigin::korvaneCloud }),
-        [page, ownerId, projectIds, done](QFuture<void>) {
-            if (page) {
-                closeSettledTabs(page, ownerId, settledTabs(*page, ownerId, projectIds), done);
-            } else {
-                done.resolve();
-            }
-        });
+    whenFinished(&m_page, followed, [page, ownerId, projectIds, done](QFuture<void>) {
+        if (page) {
+            closeSettledTabs(page, ownerId, settledTabs(*page, ownerId, projectIds), done);
+        } else {
+            done.resolve();
+        }
+    });
     return done.future();
 }
 

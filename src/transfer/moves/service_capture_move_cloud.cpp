@@ -51,15 +51,6 @@ QFuture<QString> ServiceCaptureMoveCloud::downloadLatest(const ViewerCloudProjec
     return transfers->downloadLatest(project);
 }
 
-QFuture<QString> ServiceCaptureMoveCloud::downloadRevision(const ViewerCloudBackup &revision)
-{
-    ViewerCloudTransfers *transfers = m_service ? viewerCloudTransfersOf(*m_service) : nullptr;
-    if (!transfers) {
-        return failedFuture<QString>(serviceCaptureMoveGone());
-    }
-    return transfers->downloadBackup(revision);
-}
-
 bool ServiceCaptureMoveCloud::fileExists(const QString &file) const
 {
     return QFileInfo(file).isFile();

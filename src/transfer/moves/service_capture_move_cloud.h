@@ -24,7 +24,6 @@ public:
 
     QFuture<ViewerCloudLibrary> loadLibrary() override;
     QFuture<QString> downloadLatest(const ViewerCloudProject &project) override;
-    QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) override;
     bool fileExists(const QString &file) const override;
     QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) override;
     ViewerCloudInitialProjectArtifact createProjectPackage(const QString &name) override;

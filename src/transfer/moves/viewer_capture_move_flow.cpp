@@ -192,22 +192,8 @@ void ViewerCaptureMoveFlow::settlePending(
         return;
     }
     // The open tab shows one side before the move: it moves on to the head that decided.
-    const ViewerCloudProject listed = *open;
-    whenFinished(this, m_cloud.downloadLatest(listed),
-        [this, attempt, listed, pending](QFuture<QString> done) {
-            end(attempt);
-            try {
-                const QString file = done.result();
-                if (sameScope(*attempt)) {
-                    m_page.showNewHead(
-                        file, listed, { pending.sourceProjectId, pending.targetProjectId });
-                }
-            } catch (...) {
-                if (sameScope(*attempt)) {
-                    m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
-                }
-            }
-        });
+    end(attempt);
+    m_page.showNewHead(*open, { pending.sourceProjectId, pending.targetProjectId });
 }
 
 void ViewerCaptureMoveFlow::chooseDestination(
@@ -513,23 +499,11 @@ void ViewerCaptureMoveFlow::finishSuccess(
     }
     m_page.setStatus(text, false);
     // The open tab moves on to the source's new head, which the publish put into the cache.
-    whenFinished(this, m_cloud.downloadRevision(result.sourceRevision),
-        [this, attempt, source, projects, text](QFuture<QString> downloaded) {
-            if (!sameScope(*attempt)) {
-                return;
-            }
-            try {
-                const QString file = downloaded.result();
-                whenFinished(this, m_page.showNewHead(file, source, projects),
-                    [this, attempt, text](QFuture<void>) {
-                        if (sameScope(*attempt)) {
-                            m_page.setStatus(text, false);
-                        }
-                    });
-            } catch (...) {
-                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
-            }
-        });
+    whenFinished(this, m_page.showNewHead(source, projects), [this, attempt, text](QFuture<void>) {
+        if (sameScope(*attempt)) {
+            m_page.setStatus(text, false);
+        }
+    });
 }
 
 void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr failure)

@@ -6,6 +6,8 @@
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
 
+#include <QPointer>
+
 namespace korvane {
 
 namespace {
@@ -16,7 +18,10 @@ class WindowCaptureMoves : public ViewerProjectGridProjectMoves
 public:
     WindowCaptureMoves(
         KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
-        : m_page(page, workspace)
+        : m_page(page, workspace,
+            [service = QPointer(&service)] {
+                return service ? service->revisionDownloads() : nullptr;
+            })
         , m_cloud(service)
         , m_flow(m_page, m_cloud)
     {

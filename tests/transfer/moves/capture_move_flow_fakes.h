@@ -64,7 +64,7 @@ struct FakeMovePage : CaptureMovePage
     QSet<QString> projectsWithEdits;
     std::optional<ViewerCaptureMoveDestinationInputs> dialog;
     std::optional<SharedPromise<std::optional<ViewerCaptureMoveDestination>>> dialogAnswer;
-    QList<std::pair<QString, QSet<QString>>> newHeads; // file, projects whose tabs settle
+    QList<std::pair<QString, QSet<QString>>> newHeads; // the head shown, projects whose tabs settle
     int rebuilds = 0;
 
     bool isActive() const override { return active; }
@@ -94,9 +94,9 @@ struct FakeMovePage : CaptureMovePage
         return dialogAnswer->future();
     }
     QFuture<void> showNewHead(
-        const QString &file, const ViewerCloudProject &, const QSet<QString> &projects) override
+        const ViewerCloudProject &project, const QSet<QString> &projects) override
     {
-        newHeads.append({ file, projects });
+        newHeads.append({ project.latestBackup.sha256, projects });
         return QtFuture::makeReadyFuture();
     }
     void rebuild() override { ++rebuilds; }
@@ -133,12 +133,6 @@ struct FakeMoveCloud : CaptureMoveCloud
     {
         steps.append(QStringLiteral("download ") + project.projectId);
         return QtFuture::makeReadyFuture(latestFiles.value(project.projectId));
-    }
-    QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) override
-    {
-        steps.append(QStringLiteral("revision ") + revision.projectId);
-        return QtFuture::makeReadyFuture(
-            QStringLiteral("/cache/") + revision.sha256 + QStringLiteral(".korvane"));
     }
     bool fileExists(const QString &file) const override { return packages.contains(file); }
     QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) override

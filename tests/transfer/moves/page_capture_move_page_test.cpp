@@ -1,5 +1,7 @@
 #include "workspace/layout/main_window_fixture.h"
 
+#include "../../cloud/fake_revision_downloads.h"
+#include "base/sha256.h"
 #include "shell/page/page_tab.h"
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
@@ -36,7 +38,8 @@ TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBot
     MainWindowFixture window;
     window.make();
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
-    PageCaptureMovePage page(*window.page, workspace);
+    FakeRevisionDownloads downloads(window.dir.filePath(u"cache"_s), u"user-1"_s);
+    PageCaptureMovePage page(*window.page, workspace, [&downloads] { return &downloads; });
     const QString target = writeProject(window.dir, u"cilj.korvane"_s, u"Cilj"_s, 1, 3);
     const QString other = writeProject(window.dir, u"drugo.korvane"_s, u"Drugo"_s, 1, 5);
     const QString source = writeProject(window.dir, u"izvor.korvane"_s, u"Izvor"_s, 2, 1);
@@ -48,11 +51,20 @@ TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBot
     EXPECT_EQ(page.accountId(), u"user-1"_s);
     EXPECT_FALSE(page.hasUnsentEdits(u"izvor"_s));
 
-    const QString newHead = writeProject(window.dir, u"izvor-nova.korvane"_s, u"Izvor"_s, 1, 7);
+    // The source's new head, which the downloads give from the package cache.
+    QFile written(writeProject(window.dir, u"izvor-nova.korvane"_s, u"Izvor"_s, 1, 7));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray head = written.readAll();
     ViewerCloudProject project;
     project.projectId = u"izvor"_s;
     project.latestBackup.userId = u"user-1"_s;
-    ASSERT_TRUE(waitFor(page.showNewHead(newHead, project, { u"izvor"_s, u"cilj"_s })));
+    project.latestBackup.projectId = u"izvor"_s;
+    project.latestBackup.sha256 = sha256Hex(head);
+    project.latestBackup.revisionKey = project.latestBackup.sha256;
+    project.latestBackup.byteLength = head.size();
+    downloads.packages.insert(project.latestBackup.sha256, head);
+    ASSERT_TRUE(QDir().mkpath(window.dir.filePath(u"cache/user-1"_s)));
+    ASSERT_TRUE(waitFor(page.showNewHead(project, { u"izvor"_s, u"cilj"_s })));
     ASSERT_TRUE(runUntil([&] { return !window.page->status().isBusy(); }));
 
     // The new head is shown; the old source tab and the target's tab went, the other stayed.
@@ -60,8 +72,9 @@ TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBot
     for (const auto &tab : window.page->tabs().tabs()) {
         paths.append(QFileInfo(tab->path).fileName());
     }
-    EXPECT_EQ(paths, (QStringList{ u"drugo.korvane"_s, u"izvor-nova.korvane"_s }));
-    EXPECT_EQ(window.page->tabs().activeTab()->path, QFileInfo(newHead).absoluteFilePath());
+    EXPECT_EQ(
+        paths, (QStringList{ u"drugo.korvane"_s, project.latestBackup.sha256 + u".korvane"_s }));
+    EXPECT_EQ(window.page->tabs().view().package->sha256, project.latestBackup.sha256);
     EXPECT_EQ(page.openCloudProjectId(), u"izvor"_s);
 }
 

@@ -99,19 +99,22 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     EXPECT_EQ(page.status.toStdString(), "1 fotografij je premaknjenih v projekt »Cilj«.");
     EXPECT_FALSE(page.busy);
     EXPECT_FALSE(flow.pendingMove(machine.userId).has_value());
-    // Both heads moved: the source's new head (the tab's new file) lacks the photo, and the
-    // target's latest package holds it beside its own.
-    const ViewerProjectPackage source =
-        await(KorvaneViewerPackageReader().open(page.newHeads.front().first));
-    EXPECT_EQ(captureIdsOf(source), QStringList{ u"izvor-1"_s });
-    EXPECT_EQ(page.newHeads.front().second, (QSet<QString>{ u"izvor"_s, u"cilj"_s }));
+    // Both heads moved: the source's new head, which the tab moves on to, lacks the photo, and
+    // the target's holds it beside its own.
     const ViewerCloudLibrary library = await(machine.service->library().loadLibrary());
-    const auto listed = std::find_if(library.projects.cbegin(), library.projects.cend(),
-        [](const ViewerCloudProject &project) { return project.projectId == u"cilj"_s; });
-    ASSERT_NE(listed, library.projects.cend());
-    const QString targetFile =
-        await(viewerCloudTransfersOf(*machine.service)->downloadLatest(*listed));
-    const ViewerProjectPackage target = await(KorvaneViewerPackageReader().open(targetFile));
+    const auto latestOf = [&](const QString &projectId) {
+        const auto listed = std::find_if(library.projects.cbegin(), library.projects.cend(),
+            [&](const ViewerCloudProject &project) { return project.projectId == projectId; });
+        EXPECT_NE(listed, library.projects.cend());
+        const QString file =
+            await(viewerCloudTransfersOf(*machine.service)->downloadLatest(*listed));
+        return await(KorvaneViewerPackageReader().open(file));
+    };
+    const ViewerProjectPackage source = latestOf(u"izvor"_s);
+    EXPECT_EQ(captureIdsOf(source), QStringList{ u"izvor-1"_s });
+    EXPECT_EQ(page.newHeads.front().first, source.sha256);
+    EXPECT_EQ(page.newHeads.front().second, (QSet<QString>{ u"izvor"_s, u"cilj"_s }));
+    const ViewerProjectPackage target = latestOf(u"cilj"_s);
     EXPECT_EQ(captureIdsOf(target), (QStringList{ u"cilj-0"_s, u"izvor-0"_s }));
     EXPECT_EQ(
         machine.server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0], "1");

@@ -116,7 +116,7 @@ TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNe
     EXPECT_EQ(scene.cloud.steps,
         (QStringList{ u"library"_s, u"download vila"_s, u"open "_s + kTargetFile,
             u"preflight both"_s, u"library"_s, u"prepare p1 vila mapa"_s, u"library"_s,
-            u"publish"_s, u"revision hisa"_s }));
+            u"publish"_s }));
     ASSERT_TRUE(scene.cloud.published.has_value());
     const ViewerCloudCaptureMoveRequest &request = *scene.cloud.published;
     EXPECT_EQ(request.requestId, scene.cloud.requestId);
@@ -131,7 +131,7 @@ TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNe
     EXPECT_EQ(scene.page.status, u"2 fotografij je premaknjenih v projekt »Vila«."_s);
     EXPECT_FALSE(scene.page.statusIsError);
     ASSERT_EQ(scene.page.newHeads.size(), 1);
-    EXPECT_EQ(scene.page.newHeads.front().first, u"/cache/"_s + shaOf('c') + u".korvane"_s);
+    EXPECT_EQ(scene.page.newHeads.front().first, shaOf('c'));
     EXPECT_EQ(scene.page.newHeads.front().second, (QSet<QString>{ u"hisa"_s, u"vila"_s }));
     EXPECT_FALSE(scene.page.busy);
     EXPECT_FALSE(scene.flow.running());
@@ -258,13 +258,12 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
     // Both heads after the move: committed, and the tab moves on to the source's new head.
     scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('c'));
     scene.cloud.library.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
-    scene.cloud.latestFiles.insert(u"hisa"_s, u"/cache/hisa-c.korvane"_s);
     scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
     EXPECT_FALSE(scene.page.dialog.has_value());
     ASSERT_EQ(scene.page.newHeads.size(), 1);
-    EXPECT_EQ(scene.page.newHeads.front().first, u"/cache/hisa-c.korvane"_s);
+    EXPECT_EQ(scene.page.newHeads.front().first, shaOf('c'));
     EXPECT_FALSE(scene.flow.running());
 }
 
