@@ -7,6 +7,7 @@
 #include "cloud/library/viewer_cloud_backup.h"
 #include "model/background_work_p.h"
 #include "base/files.h"
+#include "transfer/streamed_file_write.h"
 #include "transfer/viewer_cloud_manifest.h"
 
 #include <QFile>
@@ -17,58 +18,7 @@ namespace {
 
 const char *const kDamagedPartText = "Del varnostne kopije je poškodovan ali nepopoln.";
 
-// Blocks of a part gathered on the UI thread before one write task takes them: fewer tasks,
-// and each write large enough to be cheap.
-constexpr qint64 kPartWriteBlockBytes = 1024 * 1024;
 constexpr qint64 kRegionReadBytes = 1024 * 1024;
-
-// One part streamed into its place in the output as it arrives: its bytes are written and
-// hashed on workers, one write task after the other, and checked when the part has ended.
-struct PartStream
-{
-    QFile file; // the output, at the part's offset
-    Sha256 hash;
-    qint64 written = 0;
-    // UI thread only: the bytes not yet handed to a write, and the last write task.
-    QList<QByteArray> pending;
-    qint64 pendingBytes = 0;
-    QFuture<void> writes = QtFuture::makeReadyFuture();
-};
-
-// Worker: the blocks go to the part's place in the output, in the order they came.
-void writePartBlocks(PartStream &stream, const QList<QByteArray> &blocks)
-{
-    for (const QByteArray &block : blocks) {
-        if (stream.file.write(block) != block.size()) {
-            throw FileException(FileFailure::writeFailed,
-                QStringLiteral("Could not write %1.").arg(stream.file.fileName()));
-        }
-        stream.hash.addData(block);
-        stream.written += block.size();
-    }
-}
-
-// UI thread: hands the gathered blocks to the next write task.
-void schedulePartWrite(const std::shared_ptr<PartStream> &stream)
-{
-    if (stream->pending.isEmpty()) {
-        return;
-    }
-    const QList<QByteArray> blocks = std::exchange(stream->pending, {});
-    stream->pendingBytes = 0;
-    stream->writes = stream->writes.then(QtFuture::Launch::Async,
-        [stream, blocks] { writePartBlocks(*stream, blocks); });
-}
-
-std::shared_ptr<PartStream> openPartStream(const QString &outputFile, qint64 offset)
-{
-    auto stream = std::make_shared<PartStream>();
-    stream->file.setFileName(outputFile);
-    if (!stream->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !stream->file.seek(offset)) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(outputFile));
-    }
-    return stream;
-}
 
 // Worker: adds a written stretch of the output to the package's hash, read back from the
 // file (the system's cache holds it) so that the hash is of what the file holds.
@@ -116,10 +66,10 @@ void checkMultipartCurrency(const MultipartRun &run)
     }
 }
 
-// Worker or UI thread: the part's bytes must be exactly the bytes the manifest names.
-void checkPartStream(PartStream &stream, const ViewerCloudPart &part)
+// The part's bytes must be exactly the bytes the manifest names.
+void checkWrittenPart(StreamedFileWrite &written, const ViewerCloudPart &part)
 {
-    if (stream.written != part.byteLength || stream.hash.hexResult() != part.sha256) {
+    if (written.written() != part.byteLength || written.hexDigest() != part.sha256) {
         throw FormatException(QString::fromUtf8(kDamagedPartText));
     }
 }
@@ -206,33 +156,26 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
         };
         for (int index = first; index < end; ++index) {
             const ViewerCloudPart part = run->manifest.parts[index];
-            std::shared_ptr<PartStream> stream;
+            std::shared_ptr<StreamedFileWrite> stream;
             QFuture<QByteArray> fetched;
             try {
                 checkMultipartCurrency(*run);
-                stream = openPartStream(run->outputFile, run->partOffsets[index]);
-                fetched = downloadObject(part.path, part.byteLength, [stream](const QByteArray &chunk) {
-                    stream->pending.append(chunk);
-                    stream->pendingBytes += chunk.size();
-                    if (stream->pendingBytes >= kPartWriteBlockBytes) {
-                        schedulePartWrite(stream);
-                    }
-                });
+                stream = StreamedFileWrite::open(run->outputFile, run->partOffsets[index], false);
+                fetched = downloadObject(part.path, part.byteLength,
+                    [stream](const QByteArray &chunk) { stream->append(chunk); });
             } catch (...) {
                 partDone(std::current_exception());
                 continue;
             }
             whenFinished(this, fetched, [this, run, part, stream, partDone](QFuture<QByteArray> done) {
-                schedulePartWrite(stream);
-                // The part ends once its last write has: the output is closed before anything
-                // may delete it.
-                whenFinished(this, stream->writes, [run, part, stream, done, partDone](QFuture<void> written) mutable {
-                    stream->file.close();
+                // The part ends once its last write has and its file is closed, so that
+                // nothing deletes the output under a write.
+                whenFinished(this, stream->finish(), [run, part, stream, done, partDone](QFuture<void> written) mutable {
                     try {
                         done.waitForFinished();
                         written.waitForFinished();
                         checkMultipartCurrency(*run);
-                        checkPartStream(*stream, part);
+                        checkWrittenPart(*stream, part);
                         partDone(nullptr);
                     } catch (...) {
                         partDone(std::current_exception());

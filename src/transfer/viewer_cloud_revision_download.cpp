@@ -13,7 +13,7 @@
 #include "cloud/library/viewer_cloud_project.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "model/background_work_p.h"
-#include "transfer/hashing_file_writer.h"
+#include "transfer/streamed_file_write.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -232,30 +232,33 @@ QFuture<QString> ViewerCloudRevisionDownload::runDownload(
 QFuture<QString> ViewerCloudRevisionDownload::downloadSingleObject(
     const ViewerCloudBackup &revision, const QString &outputFile)
 {
-    // Streamed to the file as it arrives (never the whole package in memory), and hashed as
-    // it is written, so that the verification needs no second read.
-    std::shared_ptr<HashingFileWriter> output;
+    // Streamed to the file as it arrives (never the whole package in memory), written and
+    // hashed on workers, so that the verification needs no second read.
+    std::shared_ptr<StreamedFileWrite> output;
     try {
-        output = std::make_shared<HashingFileWriter>(outputFile);
+        output = StreamedFileWrite::open(outputFile, 0, true);
     } catch (...) {
         return failedFuture<QString>(std::current_exception());
     }
-    const auto sink = [output](const QByteArray &chunk) { output->write(chunk); };
+    SharedPromise<QString> promise;
     const qint64 expected = revision.byteLength;
-    return downloadObject(revision.storagePath, revision.byteLength, sink)
-        .then(this, [output, expected](QFuture<QByteArray> done) {
+    const QFuture<QByteArray> fetched = downloadObject(revision.storagePath, revision.byteLength,
+        [output](const QByteArray &chunk) { output->append(chunk); });
+    whenFinished(this, fetched, [this, output, promise, expected](QFuture<QByteArray> done) {
+        whenFinished(this, output->finish(), [output, promise, expected, done](QFuture<void> written) mutable {
             try {
                 done.waitForFinished();
+                written.waitForFinished();
+                if (output->written() != expected) {
+                    throw FormatException(QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
+                }
+                promise.resolve(output->hexDigest());
             } catch (...) {
-                output->close();
-                throw;
+                promise.fail(std::current_exception());
             }
-            const QString digest = output->finish();
-            if (output->written() != expected) {
-                throw FormatException(QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
-            }
-            return digest;
         });
+    });
+    return promise.future();
 }
 
 QFuture<void> ViewerCloudRevisionDownload::downloadSegmented(const ViewerCloudBackup &revision,
