@@ -1,12 +1,11 @@
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include "base/failure.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "base/sha256.h"
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_backup.h"
-#include "model/background_work_p.h"
-#include "base/files.h"
 #include "transfer/streamed_file_write.h"
 #include "transfer/viewer_cloud_manifest.h"
 
@@ -18,6 +17,8 @@ namespace {
 
 const char *const kDamagedPartText = "Del varnostne kopije je poškodovan ali nepopoln.";
 
+// The block in which a finished batch is read back into the package's hash: large enough that
+// the reads cost little next to the hash.
 constexpr qint64 kRegionReadBytes = 1024 * 1024;
 
 // Worker: adds a written stretch of the output to the package's hash, read back from the

@@ -30,9 +30,9 @@ bool prepareCachedPackage(const QString &folder, const QString &target, qint64 b
     return ViewerCloudRevisionDownload::isVerifiedPathNow(target, byteLength, sha256);
 }
 
-// Worker: whether the downloaded temporary file holds the revision. A digest taken while the
-// file was written stands for its content (the file is private to this download); without one
-// the file is read and hashed.
+// Worker: whether the downloaded temporary file holds the revision. A digest the download took
+// of the file's bytes as it wrote them stands for its content (the file is private to this
+// download); without one the file is read and hashed.
 bool isDownloadedPackageVerified(const QString &temporary, qint64 byteLength,
     const QString &sha256, const QString &writtenDigest)
 {
