@@ -217,6 +217,9 @@ void ViewerCaptureMoveDestinationForm::chooseProject(const QString &id)
 {
     m_chosenProjectId = id;
     m_projectError.clear();
+    if (m_projectChoice) {
+        m_projectChoice->setInitialValue(id); // a choice made from outside shows in the field too
+    }
     loadFolders();
 }
 

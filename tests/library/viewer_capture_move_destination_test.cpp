@@ -1,4 +1,5 @@
 #include "library/viewer_capture_move_destination_dialog.h"
+#include "look/viewer_dropdown_button_form_field.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "support/gallery.h"
@@ -120,6 +121,9 @@ TEST(CaptureMoveDestination, ExistingProjectLoadsFoldersUnderItsGeneration)
     form.chooseProject(u"p1"_s);
     EXPECT_TRUE(form.isLoading());
     EXPECT_FALSE(form.confirmButton()->isEnabled());
+    const auto *field = form.findChild<ViewerDropdownButtonFormField *>(u"viewer-capture-move-existing"_s);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->value().toString(), u"p1"_s); // the choice shows in the field
     form.chooseProject(u"p2"_s); // a newer load: the first one's result is dropped
     loads.pending[0]->addResult(QList<KorvaneFolder>{ folder(u"stale"_s, u"Stara"_s) });
     loads.pending[0]->finish();
