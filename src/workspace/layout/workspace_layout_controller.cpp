@@ -63,6 +63,11 @@ WorkspaceLayoutController::~WorkspaceLayoutController()
     delete m_screen;
 }
 
+WorkspaceScreen *WorkspaceLayoutController::screen() const
+{
+    return m_screen;
+}
+
 WorkspaceScreen *WorkspaceLayoutController::createScreen(QWidget *parent)
 {
     if (!m_screen) {

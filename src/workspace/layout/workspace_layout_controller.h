@@ -29,7 +29,7 @@ public:
     // The program's parts (WorkspaceLayoutParts members left empty) unless `parts` gives them.
     // Makes the screen, once; the caller owns it.
     WorkspaceScreen *createScreen(QWidget *parent);
-    WorkspaceScreen *screen() const { return m_screen; }
+    WorkspaceScreen *screen() const;
 
     WorkspaceLayoutFacts facts() const;
     void rebuild();
