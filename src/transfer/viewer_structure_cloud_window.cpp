@@ -7,11 +7,14 @@
 #include "transfer/viewer_cloud_head_follow.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
+#include "transfer/viewer_page_pending_moves.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/structure/workspace_structure.h"
 #include "workspace/workspace_page.h"
+
+#include <QPointer>
 
 namespace korvane {
 
@@ -114,8 +117,15 @@ void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudA
             if (!service || service->isDisposed()) {
                 return std::make_unique<WorkspaceStructureCloud>();
             }
+            ViewerStructureCloudActivity pageActivity = activity;
+            if (!pageActivity.pendingCaptureMoves) {
+                // The page's move flow, when the program has one, reports its pending move.
+                pageActivity.pendingCaptureMoves = [page = QPointer<QObject>(&page)](const QString &accountId) {
+                    return page && ViewerPagePendingMoves::pendingFor(*page, accountId);
+                };
+            }
             return std::make_unique<ViewerStructureCloud>(viewerStructureCloudServiceOf(*service),
-                viewerStructureCloudTabOf(page, workspace, *service), activity);
+                viewerStructureCloudTabOf(page, workspace, *service), std::move(pageActivity));
         });
 }
 

@@ -4,6 +4,7 @@ korvane_ui_folder()
 find_package(Qt6 REQUIRED COMPONENTS Test)
 korvane_add_test(NAME transfer_structure_tests
     SOURCES structure_cloud_fakes.h viewer_structure_cloud_test.cpp viewer_cloud_head_follow_test.cpp
+            viewer_page_pending_moves_test.cpp
     LIBS korvane_transfer_structure korvane_package_fixtures Qt6::Test
     GUI)
 

@@ -5,6 +5,7 @@
 #include "transfer/moves/page_capture_move_page.h"
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
+#include "transfer/viewer_page_pending_moves.h"
 
 #include <QPointer>
 
@@ -18,13 +19,24 @@ class WindowCaptureMoves : public ViewerProjectGridProjectMoves
 public:
     WindowCaptureMoves(
         KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
-        : m_page(page, workspace,
+        : m_pendingReporter(&ViewerPagePendingMoves::of(page))
+        , m_page(page, workspace,
             [service = QPointer(&service)] {
                 return service ? service->revisionDownloads() : nullptr;
             })
         , m_cloud(service)
         , m_flow(m_page, m_cloud)
     {
+        // The structure edits wait while a move's outcome is unknown.
+        m_pendingReporter->setQuery(
+            [this](const QString &accountId) { return m_flow.pendingMove(accountId).has_value(); });
+    }
+
+    ~WindowCaptureMoves() override
+    {
+        if (m_pendingReporter) {
+            m_pendingReporter->setQuery({});
+        }
     }
 
     bool running() const override { return m_flow.running(); }
@@ -34,6 +46,7 @@ public:
     }
 
 private:
+    QPointer<ViewerPagePendingMoves> m_pendingReporter;
     PageCaptureMovePage m_page;
     ServiceCaptureMoveCloud m_cloud;
     ViewerCaptureMoveFlow m_flow; // last, so it goes first
