@@ -25,15 +25,6 @@ constexpr int kDataSyncDialogWidth = 740;
 constexpr int kDataSyncBodyWidth = 680;
 constexpr int kRebuildMilliseconds = 1000;
 
-QFrame *sectionDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // An icon, a title and a subtitle of lines, and an optional trailing button.
 QWidget *statusRow(char16_t glyph, const QString &title, const QString &subtitle, QWidget *place,
     QWidget *trailing = nullptr)
@@ -356,7 +347,7 @@ void ViewerDataSyncDialog::buildBody()
         m_sections->addWidget(cloudMutedText(QString::fromUtf16(paragraph), this));
     }
 
-    m_sections->addWidget(sectionDivider());
+    m_sections->addWidget(cloudDivider());
     m_sections->addWidget(cloudHeading(QStringLiteral("Odprti projekti")));
     auto *openHolder = new QWidget;
     m_openProjects = new QVBoxLayout(openHolder);
@@ -365,7 +356,7 @@ void ViewerDataSyncDialog::buildBody()
     m_sections->addWidget(openHolder);
     rebuildOpenProjects();
 
-    m_sections->addWidget(sectionDivider());
+    m_sections->addWidget(cloudDivider());
     m_sections->addWidget(cloudHeading(QStringLiteral("Prostor na računalniku")));
     QLabel *usage = cloudText(dataSyncUsageLine(m_usage));
     usage->setObjectName(QStringLiteral("viewer-data-sync-usage"));
@@ -384,7 +375,7 @@ void ViewerDataSyncDialog::buildBody()
     }
 
     if (!m_rows.isEmpty()) {
-        m_sections->addWidget(sectionDivider());
+        m_sections->addWidget(cloudDivider());
         m_sections->addWidget(cloudHeading(QStringLiteral("Projekti in koš")));
         m_sections->addWidget(cloudMutedText(QStringLiteral("Koš ohrani podatke 30 dni. Arhiv je "
                                                             "namenjen dolgoročnemu umiku "
