@@ -4,6 +4,7 @@
 #include "../cloud/cloud_client_machine.h"
 #include "base/sha256.h"
 #include "cloud/library/viewer_cloud_backup.h"
+#include "cloud/previews/viewer_cloud_preview_codec.h"
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include <QDir>
@@ -98,6 +99,16 @@ struct TransferMachine : ClientMachine
             entries.append(QDir(accountFolder()).relativeFilePath(walk.next()));
         }
         return entries;
+    }
+};
+
+// The fixture's photos are no real pictures: no preview is drawn of them, which is no failure.
+class NoPreviewRenderer : public ViewerCloudPreviewRenderer
+{
+public:
+    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(const QString &, const QString &) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<ViewerCloudGeneratedPreview>());
     }
 };
 

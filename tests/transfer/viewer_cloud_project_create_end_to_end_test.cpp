@@ -15,15 +15,6 @@ namespace {
 
 using namespace korvane::testing;
 
-class NoPreviewRenderer : public ViewerCloudPreviewRenderer
-{
-public:
-    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(const QString &, const QString &) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<ViewerCloudGeneratedPreview>());
-    }
-};
-
 struct CreateMachine : TransferMachine
 {
     ViewerCloudRevisionPublish publish { downloads, std::make_shared<NoPreviewRenderer>(),

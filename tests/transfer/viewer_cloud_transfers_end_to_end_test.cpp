@@ -17,16 +17,6 @@ namespace {
 
 using namespace korvane::testing;
 
-// Draws nothing: the publish then writes no generated preview, which is no failure.
-class NoPreviewRenderer : public ViewerCloudPreviewRenderer
-{
-public:
-    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(const QString &, const QString &) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<ViewerCloudGeneratedPreview>());
-    }
-};
-
 struct ServiceTransfersMachine : TransferMachine
 {
     ViewerCloudTransfers &transfers =

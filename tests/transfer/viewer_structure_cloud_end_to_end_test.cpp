@@ -24,19 +24,9 @@ namespace {
 
 using namespace korvane::testing;
 
-// The fixture's photos are no real pictures: no preview is drawn of them, which is no failure.
-class BlankPreviewRenderer : public ViewerCloudPreviewRenderer
-{
-public:
-    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(const QString &, const QString &) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<ViewerCloudGeneratedPreview>());
-    }
-};
-
 struct StructureEditMachine : TransferMachine
 {
-    ViewerCloudTransfers &transfers = useViewerCloudTransfers(*service, std::make_shared<BlankPreviewRenderer>());
+    ViewerCloudTransfers &transfers = useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>());
     QTemporaryDir files;
     std::shared_ptr<FakeStructureCloudTab::State> tab = std::make_shared<FakeStructureCloudTab::State>();
     ViewerStructureCloud cloud { viewerStructureCloudServiceOf(*service), std::make_unique<FakeStructureCloudTab>(tab) };
