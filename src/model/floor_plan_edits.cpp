@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "model/record_checks_p.h"
 
 #include <QRegularExpression>
 
@@ -15,6 +16,8 @@ namespace korvane {
 
 // Limits of the edits value. They bound the cost of reading, freezing and re-reading it.
 namespace {
+using checks::fail;
+
 constexpr std::size_t kMaxAdditions = 500;
 constexpr std::size_t kMaxPatches = 2000;
 constexpr std::size_t kMaxSources = 1000;
@@ -64,11 +67,6 @@ bool isOneOf(const std::array<std::string_view, N> &names, std::string_view name
         }
     }
     return false;
-}
-
-[[noreturn]] void fail(const char *message)
-{
-    throw FormatException(QString::fromLatin1(message));
 }
 
 const Json *fieldOrNull(const Json &object, std::string_view key)

@@ -64,4 +64,9 @@ inline bool isAbsentOrNotBlank(const std::optional<QString> &text)
     throw FormatException(message);
 }
 
+[[noreturn]] inline void fail(const char *message)
+{
+    throw FormatException(QString::fromLatin1(message));
+}
+
 } // namespace korvane::checks

@@ -4,6 +4,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "markers/tarnel_icon_svg.h"
+#include "model/record_checks_p.h"
 #include "model/record_json_p.h"
 
 #include <QSet>
@@ -15,6 +16,8 @@ namespace korvane {
 using namespace recordjson;
 
 namespace {
+
+using checks::fail;
 
 constexpr size_t kMaxDoors = 500;
 constexpr size_t kMaxPlans = 40; // one per floor
@@ -34,11 +37,6 @@ constexpr size_t kMaxSurveyPhotos = 100;
 constexpr qsizetype kMaxPhotoIdLength = 120;
 constexpr double kMaxRotationDegrees = 360000;
 constexpr double kDefaultSizeFraction = 0.055;
-
-[[noreturn]] void failDoorPlan(const char *message)
-{
-    throw FormatException(QString::fromLatin1(message));
-}
 
 // A text of 1..maxLength code units that is not blank.
 bool isTextWithin(const Json *value, qsizetype maxLength)
@@ -60,7 +58,7 @@ qsizetype byteSizeOf(const Json &value)
 {
     const std::optional<qsizetype> size = encodedJsonSize(value);
     if (!size) {
-        failDoorPlan("Invalid prepared door JSON.");
+        fail("Invalid prepared door JSON.");
     }
     return *size;
 }
@@ -68,13 +66,13 @@ qsizetype byteSizeOf(const Json &value)
 void checkDoorSpecValue(const Json &value, int depth, int &count)
 {
     if (++count > kMaxDoorSpecValues || depth > kMaxDoorSpecDepth) {
-        failDoorPlan("Invalid prepared door spec.");
+        fail("Invalid prepared door spec.");
     }
     switch (value.type()) {
     case Json::value_t::object:
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (QString::fromStdString(it.key()).size() > kMaxDoorSpecKeyLength) {
-                failDoorPlan("Invalid prepared door spec.");
+                fail("Invalid prepared door spec.");
             }
             checkDoorSpecValue(it.value(), depth + 1, count);
         }
@@ -86,12 +84,12 @@ void checkDoorSpecValue(const Json &value, int depth, int &count)
         break;
     case Json::value_t::number_float:
         if (!std::isfinite(value.get<double>())) {
-            failDoorPlan("Invalid door number.");
+            fail("Invalid door number.");
         }
         break;
     case Json::value_t::string:
         if (qStringFromJson(value).size() > kMaxDoorSpecTextLength) {
-            failDoorPlan("Invalid door text.");
+            fail("Invalid door text.");
         }
         break;
     case Json::value_t::null:
@@ -100,7 +98,7 @@ void checkDoorSpecValue(const Json &value, int depth, int &count)
     case Json::value_t::number_unsigned:
         break;
     default:
-        failDoorPlan("Invalid prepared door spec.");
+        fail("Invalid prepared door spec.");
     }
 }
 
@@ -111,7 +109,7 @@ const Json *readDoorSpec(const Json &object)
         return nullptr;
     }
     if (!doorSymbol->is_object() || byteSizeOf(*doorSymbol) > kMaxDoorSpecBytes) {
-        failDoorPlan("Invalid prepared door spec.");
+        fail("Invalid prepared door spec.");
     }
     int count = 0;
     checkDoorSpecValue(*doorSymbol, 0, count);
@@ -143,23 +141,23 @@ const Json *readSurvey(const Json &object)
         && (*survey)["schemaVersion"].is_number() && (*survey)["schemaVersion"] == 1
         && byteSizeOf(*survey) <= kMaxSurveyBytes;
     if (!valid) {
-        failDoorPlan("Invalid prepared anchor survey.");
+        fail("Invalid prepared anchor survey.");
     }
     const Json *photoIds = member(*survey, "photoCaptureIds");
     if (photoIds == nullptr) {
         return survey;
     }
     if (!photoIds->is_array() || photoIds->size() > kMaxSurveyPhotos) {
-        failDoorPlan("Invalid prepared anchor photographs.");
+        fail("Invalid prepared anchor photographs.");
     }
     QSet<QString> seen;
     for (const Json &photoId : *photoIds) {
         if (!isTextWithin(&photoId, kMaxPhotoIdLength)) {
-            failDoorPlan("Invalid prepared anchor photographs.");
+            fail("Invalid prepared anchor photographs.");
         }
         const QString id = qStringFromJson(photoId);
         if (seen.contains(id)) {
-            failDoorPlan("Invalid prepared anchor photographs.");
+            fail("Invalid prepared anchor photographs.");
         }
         seen.insert(id);
     }
@@ -171,14 +169,14 @@ double readGeometry(
 {
     const Json *value = member(object, key);
     if (value == nullptr && !fallback) {
-        failDoorPlan("Invalid prepared door geometry.");
+        fail("Invalid prepared door geometry.");
     }
     if (value != nullptr && !value->is_number()) {
-        failDoorPlan("Invalid prepared door geometry.");
+        fail("Invalid prepared door geometry.");
     }
     const double number = value != nullptr ? value->get<double>() : *fallback;
     if (!std::isfinite(number) || number < min || number > max) {
-        failDoorPlan("Invalid prepared door geometry.");
+        fail("Invalid prepared door geometry.");
     }
     return number;
 }
@@ -237,15 +235,15 @@ QStringList ViewerTarnelDoor::photoCaptureIds() const
 ViewerTarnelDoor ViewerTarnelDoor::fromJson(const Json &value)
 {
     if (!value.is_object()) {
-        failDoorPlan("Invalid prepared anchor.");
+        fail("Invalid prepared anchor.");
     }
     if (!isTextWithin(member(value, "id"), kMaxIdentityLength)
         || !isTextWithin(member(value, "label"), kMaxDoorLabelLength)) {
-        failDoorPlan("Invalid prepared door identity.");
+        fail("Invalid prepared door identity.");
     }
     const std::optional<ViewerTarnelAnchorKind> kind = anchorKindFromName(member(value, "kind"));
     if (!kind) {
-        failDoorPlan("Unknown prepared anchor kind.");
+        fail("Unknown prepared anchor kind.");
     }
     const bool isDoor = *kind == ViewerTarnelAnchorKind::door;
     const Json *doorSettings = isDoor ? readDoorSpec(value) : nullptr;
@@ -258,7 +256,7 @@ ViewerTarnelDoor ViewerTarnelDoor::fromJson(const Json &value)
     const double sizeFraction = readGeometry(value, "sizeFraction", kDefaultSizeFraction, 0.001, 1);
     const Json *type = isDoor ? member(value, "type") : nullptr;
     if (type != nullptr && !isTextWithin(type, kMaxTypeLength)) {
-        failDoorPlan("Invalid prepared door identity.");
+        fail("Invalid prepared door identity.");
     }
 
     Json stored = Json::object();
@@ -288,17 +286,17 @@ void ViewerTarnelDoorPlan::validate() const
 {
     for (const QString *text : { &sourceCompanyId, &sourceProjectId, &floorId, &planRevision }) {
         if (!isTextWithin(*text, kMaxIdentityLength)) {
-            failDoorPlan("Invalid prepared door identity.");
+            fail("Invalid prepared door identity.");
         }
     }
     if (!isSha256Hex(planSha256) || static_cast<size_t>(doors.size()) > kMaxDoors) {
-        failDoorPlan("Invalid prepared door plan.");
+        fail("Invalid prepared door plan.");
     }
     QSet<QString> ids;
     for (const ViewerTarnelDoor &door : doors) {
         const QString id = door.id();
         if (ids.contains(id)) {
-            failDoorPlan("Invalid prepared door plan.");
+            fail("Invalid prepared door plan.");
         }
         ids.insert(id);
     }
@@ -317,31 +315,31 @@ ViewerTarnelDoorPlan ViewerTarnelDoorPlan::fromJson(const Json &value)
     const Json *doors = value.is_object() ? member(value, "doors") : nullptr;
     if (schema == nullptr || !schema->is_number() || *schema != 1 || doors == nullptr
         || !doors->is_array() || doors->size() > kMaxDoors || byteSizeOf(value) > kMaxPlanBytes) {
-        failDoorPlan("Invalid prepared door plan.");
+        fail("Invalid prepared door plan.");
     }
     ViewerTarnelDoorPlan plan;
     QSet<QString> ids;
     for (const Json &entry : *doors) {
         if (!entry.is_object()) {
-            failDoorPlan("Invalid prepared anchor.");
+            fail("Invalid prepared anchor.");
         }
         if (!isTextWithin(member(entry, "id"), kMaxIdentityLength)) {
-            failDoorPlan("Invalid prepared door identity.");
+            fail("Invalid prepared door identity.");
         }
         const QString id = qStringFromJson(entry["id"]);
         if (ids.contains(id)) {
-            failDoorPlan("Duplicate prepared anchor.");
+            fail("Duplicate prepared anchor.");
         }
         ids.insert(id);
         plan.doors.append(ViewerTarnelDoor::fromJson(entry));
     }
     for (const char *key : { "sourceCompanyId", "sourceProjectId", "floorId", "planRevision" }) {
         if (!isTextWithin(member(value, key), kMaxIdentityLength)) {
-            failDoorPlan("Invalid prepared door identity.");
+            fail("Invalid prepared door identity.");
         }
     }
     if (!isTextWithin(member(value, "planSha256"), kMaxPlanShaLength)) {
-        failDoorPlan("Invalid prepared door identity.");
+        fail("Invalid prepared door identity.");
     }
     plan.sourceCompanyId = qStringFromJson(value["sourceCompanyId"]);
     plan.sourceProjectId = qStringFromJson(value["sourceProjectId"]);
@@ -367,17 +365,17 @@ Json ViewerTarnelDoorPlan::toJson() const
 QList<ViewerTarnelDoorPlan> parseViewerTarnelDoorPlans(const Json &value)
 {
     if (!value.is_array() || value.size() > kMaxPlans || byteSizeOf(value) > kMaxPlanBytes) {
-        failDoorPlan("Invalid prepared door plans.");
+        fail("Invalid prepared door plans.");
     }
     QList<ViewerTarnelDoorPlan> plans;
     QSet<QString> floors;
     for (const Json &entry : value) {
         if (!entry.is_object()) {
-            failDoorPlan("Invalid prepared door plan.");
+            fail("Invalid prepared door plan.");
         }
         ViewerTarnelDoorPlan plan = ViewerTarnelDoorPlan::fromJson(entry);
         if (floors.contains(plan.floorId)) {
-            failDoorPlan("Duplicate prepared door floor.");
+            fail("Duplicate prepared door floor.");
         }
         floors.insert(plan.floorId);
         plans.append(std::move(plan));
