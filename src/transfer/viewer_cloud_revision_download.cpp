@@ -80,14 +80,7 @@ ViewerCloudRevisionDownload::~ViewerCloudRevisionDownload() = default;
 
 ViewerCloudAccount ViewerCloudRevisionDownload::requireAccount() const
 {
-    if (m_transport.isClosed()) {
-        throw ViewerCloudLoadException(ViewerCloudLoadIssue::unavailable);
-    }
-    const std::optional<ViewerCloudAccount> account = m_transport.account();
-    if (!account) {
-        throw StateFailure(QStringLiteral("Prijava v Korvane račun je potrebna."));
-    }
-    return *account;
+    return requireSignedInAccount(m_transport);
 }
 
 QString ViewerCloudRevisionDownload::cachedPackageFile(

@@ -21,18 +21,6 @@ namespace {
 
 using Scope = std::shared_ptr<ViewerCloudLibraryLoadScope>;
 
-ViewerCloudAccount requireSignedIn(SupabaseViewerCloudTransport &transport)
-{
-    if (transport.isClosed()) {
-        throw ViewerCloudLoadException(ViewerCloudLoadIssue::unavailable);
-    }
-    const std::optional<ViewerCloudAccount> account = transport.account();
-    if (!account) {
-        throw StateFailure(QStringLiteral("Prijava v Korvane račun je potrebna."));
-    }
-    return *account;
-}
-
 // Created earlier, or at the same instant with a lower id.
 bool comesAfter(const ViewerCloudBackup &backup, const ViewerCloudHistoryCursor &cursor)
 {
@@ -66,7 +54,7 @@ QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::mutateLifecycle(
 {
     ViewerCloudAccount account;
     try {
-        account = requireSignedIn(m_transport);
+        account = requireSignedInAccount(m_transport);
         if (row.ownerId != account.id) {
             throw FormatException(QStringLiteral("Project lifecycle owner or contract is unavailable."));
         }
@@ -137,7 +125,7 @@ QFuture<void> ViewerCloudLibraryActions::setArchiveItem(
     bool archived, const QString &itemId, const QString &projectId, const QString &itemType)
 {
     try {
-        requireSignedIn(m_transport);
+        requireSignedInAccount(m_transport);
         validateArchiveIdentifier(projectId, 100);
         validateArchiveIdentifier(itemId, 160);
     } catch (...) {
@@ -156,7 +144,7 @@ QFuture<void> ViewerCloudLibraryActions::setProjectArchived(const ViewerCloudPro
 {
     ViewerCloudAccount account;
     try {
-        account = requireSignedIn(m_transport);
+        account = requireSignedInAccount(m_transport);
         if (project.latestBackup.userId != account.id) {
             throw FormatException(QStringLiteral("Izbrani projekt ne pripada prijavljenemu računu."));
         }

@@ -1,7 +1,9 @@
 #include "cloud/library/viewer_cloud_load_scope.h"
 
 #include "cloud/library/viewer_cloud_load_issue.h"
+#include "base/service_failures.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
+#include "cloud/viewer_cloud_account.h"
 
 namespace korvane {
 
@@ -99,6 +101,18 @@ void ViewerCloudLibraryLoadScope::dispose()
     invalidate();
     QObject::disconnect(m_accountChanges);
     QObject::disconnect(m_accountStreamEnd);
+}
+
+ViewerCloudAccount requireSignedInAccount(const SupabaseViewerCloudTransport &transport)
+{
+    if (transport.isClosed()) {
+        throw ViewerCloudLoadException(ViewerCloudLoadIssue::unavailable);
+    }
+    const std::optional<ViewerCloudAccount> account = transport.account();
+    if (!account) {
+        throw StateFailure(QStringLiteral("Prijava v Korvane račun je potrebna."));
+    }
+    return *account;
 }
 
 } // namespace korvane

@@ -10,6 +10,11 @@
 namespace korvane {
 
 class SupabaseViewerCloudTransport;
+struct ViewerCloudAccount;
+
+// The signed-in account of an open transport. A closed transport fails as the unavailable
+// load issue, no account as StateFailure "Prijava v Korvane račun je potrebna.".
+ViewerCloudAccount requireSignedInAccount(const SupabaseViewerCloudTransport &transport);
 
 // Binds one cloud operation to the account it started for. Once the signed-in account is
 // another one or none, the scope is invalid for good and every step that checks it fails, so
