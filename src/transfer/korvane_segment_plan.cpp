@@ -31,16 +31,6 @@ constexpr int kMaxSegmentIdLength = 100;
     refuseSegmentPlan("Invalid segmented package boundary, path or checksum.");
 }
 
-// A member that must be text; any other type counts as a wrong value.
-std::optional<QString> segmentManifestText(const Json &object, const char *key)
-{
-    const Json &value = memberOrNull(object, key);
-    if (!value.is_string()) {
-        return std::nullopt;
-    }
-    return qStringFromJson(value);
-}
-
 // Owner and project ids become folder names of the bucket: no dot folders.
 bool isSegmentFolderId(const QString &id)
 {
@@ -72,12 +62,12 @@ void checkSegmentIdentity(const KorvaneSegmentIdentity &expected)
 void checkManifestHeader(const Json &manifest, const KorvaneSegmentIdentity &expected)
 {
     if (!manifest.is_object()
-        || segmentManifestText(manifest, "format") != KorvaneSegmentPlan::format()
+        || rowTextOrNone(manifest, "format") != KorvaneSegmentPlan::format()
         || exactInt(memberOrNull(manifest, "schemaVersion")) != kSegmentSchemaVersion
-        || segmentManifestText(manifest, "ownerId") != expected.ownerId
-        || segmentManifestText(manifest, "projectId") != expected.projectId
-        || segmentManifestText(manifest, "revisionKey") != expected.sha256
-        || segmentManifestText(manifest, "sha256") != expected.sha256
+        || rowTextOrNone(manifest, "ownerId") != expected.ownerId
+        || rowTextOrNone(manifest, "projectId") != expected.projectId
+        || rowTextOrNone(manifest, "revisionKey") != expected.sha256
+        || rowTextOrNone(manifest, "sha256") != expected.sha256
         || exactInt(memberOrNull(manifest, "byteLength")) != expected.byteLength
         || !memberOrNull(manifest, "segments").is_array()) {
         refuseSegmentIdentity();
@@ -98,9 +88,9 @@ KorvaneCloudSegment readSegmentDescriptor(const Json &element, qint64 runningTot
     }
     const std::optional<qint64> offset = exactInt(memberOrNull(element, "offset"));
     const std::optional<qint64> byteLength = exactInt(memberOrNull(element, "byteLength"));
-    const std::optional<QString> sha256 = segmentManifestText(element, "sha256");
-    const std::optional<QString> path = segmentManifestText(element, "path");
-    const std::optional<QString> kind = segmentManifestText(element, "kind");
+    const std::optional<QString> sha256 = rowTextOrNone(element, "sha256");
+    const std::optional<QString> path = rowTextOrNone(element, "path");
+    const std::optional<QString> kind = rowTextOrNone(element, "kind");
     if (offset != runningTotal || !byteLength || *byteLength < 1
         || *byteLength > KorvaneSegmentPlan::kMaxSegmentBytes || !sha256 || !isSha256Hex(*sha256)
         || path != segmentObjectPath(expected, *sha256) || !kind || !isSegmentKind(*kind)

@@ -22,16 +22,6 @@ namespace {
     refuseManifest("Manifest se ne ujema z varnostno kopijo.");
 }
 
-// A member that must be text; present with another type is as wrong as a wrong value.
-std::optional<QString> manifestText(const Json &object, const char *key)
-{
-    const Json &value = memberOrNull(object, key);
-    if (!value.is_string()) {
-        return std::nullopt;
-    }
-    return qStringFromJson(value);
-}
-
 Json parseManifestJson(const QByteArray &bytes)
 {
     try {
@@ -51,7 +41,7 @@ struct ManifestLayout
 ManifestLayout readManifestLayout(const Json &manifest, const ViewerCloudBackup &revision)
 {
     if (exactInt(memberOrNull(manifest, "byteLength")) != revision.byteLength
-        || manifestText(manifest, "sha256") != revision.sha256
+        || rowTextOrNone(manifest, "sha256") != revision.sha256
         || !memberOrNull(manifest, "parts").is_array()) {
         refuseManifestMismatch();
     }
@@ -86,9 +76,9 @@ ViewerCloudPart readManifestEntry(
     if (!entry.is_object()) {
         refuseManifest("Manifest vsebuje neveljaven opis dela.");
     }
-    const std::optional<QString> path = manifestText(entry, "path");
+    const std::optional<QString> path = rowTextOrNone(entry, "path");
     const std::optional<qint64> byteLength = exactInt(memberOrNull(entry, "byteLength"));
-    const std::optional<QString> sha256 = manifestText(entry, "sha256");
+    const std::optional<QString> sha256 = rowTextOrNone(entry, "sha256");
     if (path != layout.partFolder + ViewerCloudMultipartManifest::partName(index)
         || byteLength != expectedBytes || !sha256 || !lowerHexSha.match(*sha256).hasMatch()) {
         refuseManifest("Manifest vsebuje neveljaven opis dela.");
@@ -123,7 +113,7 @@ ViewerCloudManifest ViewerCloudMultipartManifest::parseManifest(
         refuseManifest("Manifest varnostne kopije ima neveljavno velikost.");
     }
     const Json manifest = parseManifestJson(bytes);
-    if (!manifest.is_object() || manifestText(manifest, "format") != format()) {
+    if (!manifest.is_object() || rowTextOrNone(manifest, "format") != format()) {
         refuseManifest("Manifest varnostne kopije uporablja neznan zapis.");
     }
     const ManifestLayout layout = readManifestLayout(manifest, revision);

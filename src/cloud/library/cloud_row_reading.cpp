@@ -128,6 +128,15 @@ Instant requireRowInstant(const Json &row, const char *key)
     return *parsed;
 }
 
+std::optional<QString> rowTextOrNone(const Json &row, const char *key)
+{
+    const Json &value = memberOrNull(row, key);
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    return qStringFromJson(value);
+}
+
 std::optional<QString> optionalRowText(const Json &row, const char *key)
 {
     const Json &value = memberOrNull(row, key);

@@ -40,6 +40,9 @@ Instant requireRowInstant(const Json &row, const char *key);
 
 // Text or null; another JSON type is a JsonTypeError.
 std::optional<QString> optionalRowText(const Json &row, const char *key);
+// Text, or none for a missing key, null or any other JSON type, for readers that word their
+// own failure.
+std::optional<QString> rowTextOrNone(const Json &row, const char *key);
 // Text; a missing key, null or another JSON type is a JsonTypeError.
 QString typedRowText(const Json &row, const char *key);
 // A JSON integer (2.0 is not one); anything else is a JsonTypeError.
