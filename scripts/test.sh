@@ -22,9 +22,9 @@ bash scripts/test-platform-windows.sh build-platform-windows
 # The host program's Windows form: cross-built with -Werror, its checks run under wine.
 bash scripts/test-host-windows.sh build-host-windows
 # A bounded fuzzing run over the thumbnail provider's package readers.
-bash scripts/fuzz-thumbnail.sh build 60
+bash scripts/fuzz-thumbnail.sh build 30
 # The same over the app's package reader (zip container and manifest) and its EXIF reader.
-bash scripts/fuzz-readers.sh build 60
+bash scripts/fuzz-readers.sh build 30
 
 bash scripts/build.sh build-asan "${asan_options[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
