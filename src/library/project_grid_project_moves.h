@@ -18,6 +18,12 @@ public:
 
     virtual bool running() const = 0;
     virtual void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) = 0;
+
+    // A move of the signed-in account whose outcome is not known yet; while it holds no other
+    // move is offered and the inbox grid shows its notice.
+    virtual bool hasUnconfirmedMove() const { return false; }
+    // Reads the cloud projects again, which settles the unconfirmed move either way.
+    virtual void recheckUnconfirmedMove() {}
 };
 
 // Whether the open tab may move photos out: the owner's own cloud project (not a team-shared or
