@@ -6,6 +6,7 @@
 
 namespace korvane {
 
+struct ViewerUnorganizedGridInputs;
 struct WorkspaceLayoutFacts;
 
 // Moving chosen photos to another of the owner's cloud projects, which the move code above the
@@ -30,9 +31,18 @@ public:
 // inbox one, nor a local package) while signed in and nothing else runs.
 bool projectMoveOffered(const WorkspaceLayoutFacts &facts);
 
-// Fills the grid's move-to-project entry from `moves` while `projectMoveOffered` holds and no
-// move runs; leaves it hidden without `moves`.
+// Whether the open inbox package of unorganized photos may move photos out: the owner's own
+// cloud project while signed in and the page is not busy at all.
+bool unorganizedMoveOffered(const WorkspaceLayoutFacts &facts);
+
+// Fills the grid's move-to-project entry from `moves` while `projectMoveOffered` holds, no
+// move runs and no earlier move's outcome is unknown; leaves it hidden without `moves`.
 void addProjectMoves(ViewerProjectGridInputs &inputs, const WorkspaceLayoutFacts &facts,
+    const std::shared_ptr<ViewerProjectGridProjectMoves> &moves);
+
+// The same for the grid of unorganized photos under `unorganizedMoveOffered`; while an earlier
+// move's outcome is unknown the grid gets its notice with the action that checks it instead.
+void addUnorganizedMoves(ViewerUnorganizedGridInputs &inputs, const WorkspaceLayoutFacts &facts,
     const std::shared_ptr<ViewerProjectGridProjectMoves> &moves);
 
 } // namespace korvane

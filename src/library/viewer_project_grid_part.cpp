@@ -3,6 +3,7 @@
 #include "library/project_grid_page_inputs.h"
 #include "library/project_grid_project_moves.h"
 #include "library/viewer_project_grid.h"
+#include "library/viewer_unorganized_grid_part.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_stores.h"
 #include "workspace/korvane_workspace_controller.h"
@@ -81,6 +82,9 @@ void useViewerProjectGrid(KorvaneWorkspaceSeams &seams)
         parts.projectGrid = [&page](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             return std::make_unique<ProjectGridPart>(page, actions, nullptr);
         };
+        parts.unorganizedGrid = [](WorkspaceLayoutActions &actions) {
+            return makeViewerUnorganizedGridPart(actions, nullptr);
+        };
     };
 }
 
@@ -93,8 +97,12 @@ void useViewerProjectGridMoves(KorvaneWorkspaceSeams &seams, ViewerProjectGridMo
             previous(parts, page, workspace);
         }
         std::shared_ptr<ViewerProjectGridProjectMoves> moves = movesFor ? movesFor(page, workspace) : nullptr;
+        // One moves object per window: both grids share its running move and unknown outcome.
         parts.projectGrid = [&page, moves](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             return std::make_unique<ProjectGridPart>(page, actions, moves);
+        };
+        parts.unorganizedGrid = [moves](WorkspaceLayoutActions &actions) {
+            return makeViewerUnorganizedGridPart(actions, moves);
         };
     };
 }

@@ -14,7 +14,8 @@ class ViewerProjectGridProjectMoves;
 // captures through the layout's page operations, edits folders, moves and deletes photos
 // through the layout's grid structure edits, exports through its grid exports, and keeps the
 // capture sort and folder layout in the page's settings. Archiving and moving photos to
-// another project stay off until the page offers them.
+// another project stay off until the page offers them. The open inbox package's unorganized
+// photos get their own grid the same way (`makeViewerUnorganizedGridPart`).
 void useViewerProjectGrid(KorvaneWorkspaceSeams &seams);
 
 } // namespace korvane
@@ -24,8 +25,9 @@ namespace korvane {
 using ViewerProjectGridMovesFactory = std::function<std::shared_ptr<ViewerProjectGridProjectMoves>(
     KorvaneViewerPage &, KorvaneWorkspaceController &)>;
 
-// Shows the project grid as `useViewerProjectGrid` does, with its move-to-project entry filled
-// from the moves `movesFor` makes for the window's page (see `addProjectMoves`).
+// Shows both grids as `useViewerProjectGrid` does, with their moves to another project filled
+// from the one moves object `movesFor` makes for the window's page (see `addProjectMoves` and
+// `addUnorganizedMoves`).
 void useViewerProjectGridMoves(KorvaneWorkspaceSeams &seams, ViewerProjectGridMovesFactory movesFor);
 
 } // namespace korvane

@@ -1,6 +1,8 @@
 #include "library/project_grid_project_moves.h"
 #include "library/viewer_project_grid.h"
+#include "library/viewer_unorganized_grid.h"
 #include "project_grid_fixtures.h"
+#include "project_moves_fixtures.h"
 #include "workspace/layout/workspace_layout_page.h"
 
 #include "support/gallery.h"
@@ -15,37 +17,17 @@ namespace korvane::project_grid_project_moves_test {
 namespace {
 
 using korvane::testing::GridPackageBuilder;
-
-struct RecordedMoves : ViewerProjectGridProjectMoves
-{
-    bool busy = false;
-    QList<QStringList> moved;
-
-    bool running() const override { return busy; }
-    void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) override
-    {
-        QStringList ids(captureIds.cbegin(), captureIds.cend());
-        ids.sort();
-        moved.append(ids);
-    }
-};
+using korvane::testing::RecordedMoves;
 
 GridPackageBuilder movableHouse()
 {
     return GridPackageBuilder().root().folder(u"kuhinja"_s, u"Kuhinja"_s, u"root"_s).photo(u"p1"_s, u"kuhinja"_s);
 }
 
-// The owner's own cloud project, signed in and idle.
 WorkspaceLayoutFacts ownersCloudProject(const GridPackageBuilder &builder)
 {
-    WorkspaceLayoutFacts facts;
-    facts.package = builder.shared();
-    facts.hasCloudService = true;
-    facts.hasCloudProject = true;
-    facts.cloudProjectRecord = true;
+    WorkspaceLayoutFacts facts = korvane::testing::ownersCloudProject(builder.shared());
     facts.cloudProjectId = u"projekt-a"_s;
-    facts.canMutateCloudProject = true;
-    facts.accountId = u"lastnik"_s;
     return facts;
 }
 
@@ -108,6 +90,87 @@ TEST(ProjectGridProjectMoves, ChoiceReachesTheMovesUnlessOneRuns)
     ViewerProjectGridInputs whileRunning;
     addProjectMoves(whileRunning, facts, moves);
     EXPECT_FALSE(whileRunning.canMoveToProject);
+}
+
+TEST(ProjectGridProjectMoves, ProjectGridOffersNoMoveWhileAnEarlierOutcomeIsUnknown)
+{
+    const GridPackageBuilder builder = movableHouse();
+    auto moves = std::make_shared<RecordedMoves>();
+    moves->unconfirmed = true;
+    ViewerProjectGridInputs inputs;
+    addProjectMoves(inputs, ownersCloudProject(builder), moves);
+    EXPECT_FALSE(inputs.canMoveToProject);
+    EXPECT_FALSE(inputs.onMoveCapturesToProject);
+
+    // A choice made before the outcome became unknown is dropped when it arrives.
+    moves->unconfirmed = false;
+    addProjectMoves(inputs, ownersCloudProject(builder), moves);
+    moves->unconfirmed = true;
+    ASSERT_TRUE(inputs.onMoveCapturesToProject);
+    inputs.onMoveCapturesToProject({ u"p1"_s });
+    EXPECT_TRUE(moves->moved.isEmpty());
+}
+
+TEST(ProjectGridProjectMoves, UnorganizedGridOffersMovesAndTheNoticeByState)
+{
+    const GridPackageBuilder builder = movableHouse();
+    using Facts = WorkspaceLayoutFacts;
+    const struct
+    {
+        const char *name;
+        std::function<void(Facts &, RecordedMoves &)> change;
+        bool offered;
+        bool notice;
+    } cases[] = {
+        { "owner's inbox package", [](Facts &, RecordedMoves &) {}, true, false },
+        { "signed out", [](Facts &f, RecordedMoves &) { f.accountId.reset(); }, false, false },
+        { "not the owner", [](Facts &f, RecordedMoves &) { f.canMutateCloudProject = false; }, false, false },
+        { "team-shared", [](Facts &f, RecordedMoves &) { f.sharedProjectName = u"Tuja"_s; }, false, false },
+        { "local package",
+            [](Facts &f, RecordedMoves &) {
+                f.hasCloudProject = false;
+                f.cloudProjectId.reset();
+            },
+            false, false },
+        { "not the inbox package", [](Facts &f, RecordedMoves &) { f.unorganizedPackage = false; }, false, false },
+        { "busy", [](Facts &f, RecordedMoves &) { f.busy = true; }, false, false },
+        { "busy with a grid operation",
+            [](Facts &f, RecordedMoves &) {
+                f.busy = true;
+                f.gridOperationRunning = true;
+            },
+            false, false },
+        { "move running", [](Facts &, RecordedMoves &m) { m.busy = true; }, false, false },
+        { "outcome unknown", [](Facts &, RecordedMoves &m) { m.unconfirmed = true; }, false, true },
+        { "outcome unknown, busy",
+            [](Facts &f, RecordedMoves &m) {
+                f.busy = true;
+                m.unconfirmed = true;
+            },
+            false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceLayoutFacts facts = korvane::testing::ownersInboxPackage(builder.shared());
+        auto moves = std::make_shared<RecordedMoves>();
+        c.change(facts, *moves);
+        ViewerUnorganizedGridInputs inputs;
+        addUnorganizedMoves(inputs, facts, moves);
+        EXPECT_EQ(inputs.canMove, c.offered);
+        EXPECT_EQ(static_cast<bool>(inputs.onMove), c.offered);
+        EXPECT_EQ(static_cast<bool>(inputs.onRecheckMove), c.notice);
+        if (inputs.onMove) {
+            inputs.onMove({ u"p1"_s });
+            EXPECT_EQ(moves->moved, QList<QStringList>{ QStringList{ u"p1"_s } });
+        }
+        if (inputs.onRecheckMove) {
+            inputs.onRecheckMove();
+            EXPECT_EQ(moves->rechecks, 1);
+        }
+    }
+    ViewerUnorganizedGridInputs without;
+    addUnorganizedMoves(without, korvane::testing::ownersInboxPackage(builder.shared()), nullptr);
+    EXPECT_FALSE(without.canMove || without.onRecheckMove);
 }
 
 TEST(ProjectGridProjectMoves, GalleryShowsTheMoveButtonInSelectionMode)

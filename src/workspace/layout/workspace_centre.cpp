@@ -63,6 +63,7 @@ WorkspaceCentre::WorkspaceCentre(
     , m_tree(parts.projectTree(actions))
     , m_rail(parts.layerRail(actions))
     , m_projectGridPart(parts.projectGrid ? parts.projectGrid(actions) : nullptr)
+    , m_unorganizedGridPart(parts.unorganizedGrid ? parts.unorganizedGrid(actions) : nullptr)
 {
     setObjectName(QStringLiteral("viewer-workspace-centre"));
     m_rightPanel = new ViewerAnimatedSidePanel;
@@ -136,6 +137,8 @@ QWidget *WorkspaceCentre::buildProjectView()
     m_areas->addWidget(m_projectGrid);
     m_projectGridSlot = new PartSlot;
     m_areas->addWidget(m_projectGridSlot);
+    m_unorganizedGridSlot = new PartSlot;
+    m_areas->addWidget(m_unorganizedGridSlot);
     m_areas->addWidget(m_captureView);
     column->addWidget(areas, 1);
     return view;
@@ -224,6 +227,11 @@ void WorkspaceCentre::applyProject(const WorkspaceLayoutFacts &facts, QWidget *p
     m_area = projectArea(facts);
     switch (m_area) {
     case ProjectArea::unorganizedGrid:
+        if (m_unorganizedGridPart) {
+            m_unorganizedGridSlot->place(m_unorganizedGridPart->update(facts));
+            m_areas->setCurrentWidget(m_unorganizedGridSlot);
+            break;
+        }
         m_unorganizedGrid->setIdentity(unorganizedGridIdentity(facts));
         m_unorganizedGrid->setCaptures(visibleCaptures(facts));
         m_unorganizedGrid->setBlockingBusy(facts.blockingBusy());

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<WorkspacePart> m_tree;
     std::unique_ptr<WorkspacePart> m_rail;
     std::unique_ptr<WorkspacePart> m_projectGridPart; // none: the stand-in shows the grid
+    std::unique_ptr<WorkspacePart> m_unorganizedGridPart; // likewise
 
     QStackedLayout *m_rows = nullptr;
     PartSlot *m_inboxSlot = nullptr;
@@ -86,6 +87,7 @@ private:
     CaptureGridStandIn *m_unorganizedGrid = nullptr;
     CaptureGridStandIn *m_projectGrid = nullptr;
     PartSlot *m_projectGridSlot = nullptr;
+    PartSlot *m_unorganizedGridSlot = nullptr;
     QWidget *m_captureView = nullptr;
     PartSlot *m_treeSlot = nullptr;
     PartSlot *m_capturePhotoSlot = nullptr;

@@ -43,6 +43,9 @@ struct WorkspaceLayoutParts
     // The open project's overview of folders and photos, made by the library above the
     // workspace; without it a plain grid of the photos stands in.
     WorkspacePartFactory projectGrid;
+    // The grid of the unorganized photos of an open inbox package, made by the library above
+    // the workspace; without it a plain grid of the photos stands in.
+    WorkspacePartFactory unorganizedGrid;
 };
 
 // The stand-ins used for parts not given.
