@@ -1,7 +1,8 @@
-# The project grid's photo moves: the flow over fake page and cloud sides with its gallery, and
-# through the real gateway with the program's cloud side.
+# The photo moves of the project grid and the cloud inbox: the flow over fake page and cloud
+# sides with its gallery, and through the real gateway with the program's cloud side.
 korvane_add_test(NAME capture_move_flow_tests
     SOURCES moves/capture_move_flow_fakes.h moves/viewer_capture_move_flow_test.cpp
+            moves/viewer_capture_move_inbox_test.cpp
             moves/capture_move_gallery_test.cpp moves/page_capture_move_page_test.cpp
             moves/viewer_cloud_move_team_access_test.cpp
     LIBS korvane_transfer_moves korvane_test_gallery korvane_package_fixtures

@@ -8,6 +8,7 @@ korvane_add_library(NAME cloud_screens
             screens/viewer_cloud_message.h screens/viewer_cloud_message.cpp
             screens/viewer_credentials_dialog.h screens/viewer_credentials_dialog.cpp
             screens/viewer_cloud_project_card.h screens/viewer_cloud_project_card.cpp
+            screens/viewer_cloud_save_all.h
             screens/viewer_cloud_dialog.h screens/viewer_cloud_dialog.cpp
             screens/viewer_data_sync_texts.h screens/viewer_data_sync_texts.cpp
             screens/viewer_data_sync_dialog.h screens/viewer_data_sync_dialog.cpp
@@ -15,6 +16,7 @@ korvane_add_library(NAME cloud_screens
             screens/viewer_cloud_inbox_view.h screens/viewer_cloud_inbox_view.cpp
             screens/viewer_cloud_inbox_card.h screens/viewer_cloud_inbox_card.cpp
             screens/viewer_cloud_inbox_sources.h screens/viewer_cloud_inbox_sources.cpp
+            screens/viewer_cloud_inbox_moves.h screens/viewer_cloud_inbox_moves.cpp
             screens/viewer_cloud_revision_copy.h screens/viewer_cloud_revision_copy.cpp
             screens/viewer_cloud_history_dialog.h screens/viewer_cloud_history_dialog.cpp
             screens/viewer_cloud_folder_archive_dialog.h screens/viewer_cloud_folder_archive_dialog.cpp

@@ -112,6 +112,7 @@ void ViewerCloudInboxSources::reload()
         } catch (...) {
             // Without the library no source can be checked; the ones shown stay.
             m_state.loading = false;
+            m_state.listingFresh = false;
             changed();
             return;
         }
@@ -207,6 +208,7 @@ void ViewerCloudInboxSources::finishSource(const std::shared_ptr<Load> &load)
     State state;
     state.signedIn = true;
     state.failedSourceCount = load->failed;
+    state.listingFresh = !load->library.fromCache && !load->library.loadIssue;
     for (const ViewerCloudProject &project : load->candidates) {
         for (const ViewerCloudInboxSource &source : load->sources) {
             if (source.project.projectId == project.projectId) {

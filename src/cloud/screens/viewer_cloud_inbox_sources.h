@@ -27,6 +27,7 @@ public:
         bool signedIn = false;
         bool loading = false;
         int failedSourceCount = 0; // sources whose package could not be fetched or opened
+        bool listingFresh = false; // the last library came from the server without an issue
         QList<ViewerCloudInboxSource> sources;
         QList<ViewerCapture> captures; // the active photos of every source, newest first
     };

@@ -152,6 +152,7 @@ ViewerUnorganizedGridInputs ViewerCloudInboxView::gridInputs() const
             }
         };
     }
+    grid.onRecheckMove = m_inputs.onRecheckMove;
     grid.sort = m_inputs.sort;
     grid.onSortChanged = m_inputs.onSortChanged;
     grid.keyOf = [](const ViewerCapture &capture) -> std::optional<QString> {

@@ -38,6 +38,7 @@ struct ViewerCloudInboxInputs
     std::function<void(const ViewerCapture &)> onOpenCapture;
     std::function<void(const ViewerCapture &)> onOpenArchivedCapture;
     std::function<void(const QSet<QString> &keys)> onMoveCaptures;
+    std::function<void()> onRecheckMove; // given: an unconfirmed move's notice shows
     std::function<void(const ViewerCloudInboxSource &, ViewerCloudInboxSourceAction)> onSourceAction;
 };
 

@@ -9,6 +9,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
+#include "shell/page/viewer_message_bar.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_parts.h"
 
@@ -29,6 +30,7 @@ struct CloudInboxWindowState
     std::unique_ptr<ViewerCloudScreenService> cloud;
     std::unique_ptr<ViewerCloudInboxSources> sources;
     ViewerCloudSaveTarget saveTarget;
+    std::shared_ptr<ViewerCloudInboxMoves> moves; // none: no move is offered
 
     // The inbox follows its own cloud's account, which the page may learn of later.
     std::optional<QString> accountId() const
@@ -100,6 +102,7 @@ private:
         const auto openCapture = [this](const ViewerCapture &capture) {
             withActions([&capture](ViewerCloudInboxActions &actions) { actions.openCapture(capture); });
         };
+        addMoves(inputs, signedIn && state.listingFresh);
         inputs.onOpenCapture = openCapture;
         inputs.onOpenArchivedCapture = openCapture;
         const bool teams = facts.teamGateway;
@@ -108,6 +111,45 @@ private:
             withActions([&](ViewerCloudInboxActions &actions) { actions.run(source, action, teams); });
         };
         return inputs;
+    }
+
+    // Moving is offered while the listing the sources came from is fresh and the moves allow
+    // it; an unconfirmed move shows its notice instead.
+    void addMoves(ViewerCloudInboxInputs &inputs, bool freshListing)
+    {
+        const std::shared_ptr<ViewerCloudInboxMoves> &moves = m_state->moves;
+        if (!moves) {
+            return;
+        }
+        inputs.canMove = freshListing && moves->canMove() && !moves->running();
+        inputs.busy = inputs.busy || moves->running();
+        inputs.onMoveCaptures = [this](const QSet<QString> &keys) { moveCaptures(keys); };
+        if (moves->hasUnconfirmedMove()) {
+            inputs.onRecheckMove = [moves] { moves->recheckUnconfirmedMove(); };
+        }
+    }
+
+    // Photos of one source move together; a selection of several sources, or one the inbox
+    // no longer shows, only gets the message.
+    void moveCaptures(const QSet<QString> &keys)
+    {
+        const std::shared_ptr<ViewerCloudInboxMoves> &moves = m_state->moves;
+        if (!moves || keys.isEmpty() || m_page.status().isBusy()) {
+            return;
+        }
+        const std::optional<ViewerCloudInboxMoveSelection> selection =
+            viewerCloudInboxMoveSelection(m_state->sources->state().captures, keys);
+        if (!selection) {
+            if (ViewerMessageBar *bar = m_page.messageBar()) {
+                bar->showMessage({ .key = QStringLiteral("viewer-cloud-inbox-move-message"),
+                    .text = viewerCloudInboxMixedSelectionText() });
+            }
+            return;
+        }
+        if (const std::optional<ViewerCloudInboxSource> source =
+                m_state->sources->sourceOf(selection->projectId)) {
+            moves->moveInboxCaptures(*source, selection->captureIds);
+        }
     }
 
     KorvaneViewerPage &m_page;
@@ -217,6 +259,9 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         state->cloud = options.cloud ? options.cloud(page) : pageCloudOf(page);
         state->saveTarget = options.saveTarget ? options.saveTarget : chooseSystemSaveTarget;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
+        if (options.moves) {
+            state->moves = options.moves(page, workspace, *state->sources);
+        }
         if (state->cloud) {
             ViewerCloudInboxSources *sources = state->sources.get();
             QObject::connect(state->cloud.get(), &ViewerCloudScreenService::accountChanged, sources,

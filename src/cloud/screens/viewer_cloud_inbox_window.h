@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/screens/viewer_cloud_inbox_actions.h"
+#include "cloud/screens/viewer_cloud_inbox_moves.h"
 
 #include <functional>
 #include <memory>
@@ -19,13 +20,16 @@ struct ViewerCloudInboxOptions
 {
     ViewerCloudInboxCloud cloud; // the page's cloud service
     ViewerCloudSaveTarget saveTarget; // the system's save dialog
+    ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
 };
 
 // Puts the cloud inbox in the main window: signed in, the home screen carries the inbox card
 // with the number of waiting phone photos, and tapping it shows the inbox view in place of the
 // home screen until its way back is taken; a photo or source opened from it opens the source
 // project's package in a tab, and the source menu reaches the folder archive and the revision
-// history. Signed out, or without a cloud, there is no card and an open inbox is left.
+// history. With moves, chosen photos of one source project move to another project, and an
+// unconfirmed move's notice offers to check its outcome. Signed out, or without a cloud, there
+// is no card and an open inbox is left.
 void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions options = {});
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/library/viewer_cloud_library.h"
+#include "cloud/screens/viewer_cloud_inbox.h"
 #include "library/viewer_capture_move_destination_dialog.h"
 #include "model/viewer_project_package.h"
 #include "transfer/viewer_cloud_capture_move_publisher.h"
@@ -32,6 +33,7 @@ public:
     virtual quint64 accountGeneration() const = 0;
     virtual bool isBusy() const = 0;
     virtual void setBusy(bool busy) = 0;
+    virtual QString statusText() const = 0;
     virtual void setStatus(const QString &text, bool isError) = 0;
 
     // The shown tab: its index, its package (compared by identity), its cloud project and
@@ -51,6 +53,16 @@ public:
     // unsent edits.
     virtual QFuture<void> showNewHead(
         const ViewerCloudProject &project, const QSet<QString> &projectIds) = 0;
+    // Closes the inactive tabs of `projectIds` owned by `ownerId` that hold no unsent edits.
+    virtual QFuture<void> closeSettledTabs(
+        const QString &ownerId, const QSet<QString> &projectIds) = 0;
+
+    // The home screen shows the cloud inbox.
+    virtual bool inboxShown() const = 0;
+    // The inbox's source of the project as it is registered now (none when it is not one).
+    virtual std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const = 0;
+    // Loads the inbox's sources afresh, so that moved photos leave it.
+    virtual void reloadInbox() = 0;
     virtual void rebuild() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "transfer/moves/page_capture_move_page.h"
 
 #include "cloud/cloud_future.h"
+#include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
@@ -10,6 +11,7 @@
 #include "shell/tabs/page_sessions.h"
 #include "transfer/viewer_cloud_head_follow.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/workspace_page.h"
 
 #include <QPointer>
@@ -50,7 +52,7 @@ QList<std::weak_ptr<PageTab>> settledTabs(
 
 // Closes the tabs one after another through the page's own closing (draft, package,
 // release), each where it stands now; stops when the page goes, is busy or has another owner.
-void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId,
+void closeTabsOneByOne(QPointer<KorvaneViewerPage> page, QString ownerId,
     QList<std::weak_ptr<PageTab>> tabs, SharedPromise<void> done)
 {
     while (!tabs.isEmpty()) {
@@ -65,7 +67,7 @@ void closeSettledTabs(QPointer<KorvaneViewerPage> page, QString ownerId,
         }
         whenFinished(page, page->openTabs().sessions().closeSession(index),
             [page, ownerId, tabs, done](
-                QFuture<void>) { closeSettledTabs(page, ownerId, tabs, done); });
+                QFuture<void>) { closeTabsOneByOne(page, ownerId, tabs, done); });
         return;
     }
     done.resolve();
@@ -105,6 +107,11 @@ bool PageCaptureMovePage::isBusy() const
 void PageCaptureMovePage::setBusy(bool busy)
 {
     m_page.status().setBusy(busy);
+}
+
+QString PageCaptureMovePage::statusText() const
+{
+    return m_page.status().text();
 }
 
 void PageCaptureMovePage::setStatus(const QString &text, bool isError)
@@ -174,12 +181,47 @@ QFuture<void> PageCaptureMovePage::showNewHead(
     QPointer<KorvaneViewerPage> page(&m_page);
     whenFinished(&m_page, followed, [page, ownerId, projectIds, done](QFuture<void>) {
         if (page) {
-            closeSettledTabs(page, ownerId, settledTabs(*page, ownerId, projectIds), done);
+            closeTabsOneByOne(page, ownerId, settledTabs(*page, ownerId, projectIds), done);
         } else {
             done.resolve();
         }
     });
     return done.future();
+}
+
+QFuture<void> PageCaptureMovePage::closeSettledTabs(
+    const QString &ownerId, const QSet<QString> &projectIds)
+{
+    SharedPromise<void> done;
+    closeTabsOneByOne(&m_page, ownerId, settledTabs(m_page, ownerId, projectIds), done);
+    return done.future();
+}
+
+void PageCaptureMovePage::setInbox(ViewerCloudInboxSources *sources)
+{
+    m_inbox = sources;
+}
+
+bool PageCaptureMovePage::inboxShown() const
+{
+    const WorkspaceLayoutController *layout = m_workspace.layout();
+    if (!layout || !m_page.tabs().isShowingHome()) {
+        return false;
+    }
+    return layout->facts().inboxOpen;
+}
+
+std::optional<ViewerCloudInboxSource> PageCaptureMovePage::inboxSource(
+    const QString &projectId) const
+{
+    return m_inbox ? m_inbox->sourceOf(projectId) : std::nullopt;
+}
+
+void PageCaptureMovePage::reloadInbox()
+{
+    if (m_inbox) {
+        m_inbox->reload();
+    }
 }
 
 void PageCaptureMovePage::rebuild()

@@ -2,17 +2,21 @@
 
 #include "transfer/moves/capture_move_ports.h"
 
+#include <QPointer>
+
 #include <functional>
 
 namespace korvane {
 
 class KorvaneViewerPage;
 class KorvaneWorkspaceController;
+class ViewerCloudInboxSources;
 class ViewerCloudRevisionDownloads;
 
 // A photo move's view of the main page: its account, status and busy flag, the shown tab, the
 // edit state of every tab, the destination dialog over the window, and the tabs moved on to a
-// project's new head through the revision downloads that `downloads` gives at that moment.
+// project's new head through the revision downloads that `downloads` gives at that moment, and
+// the window's cloud inbox once it is attached.
 class PageCaptureMovePage : public CaptureMovePage
 {
 public:
@@ -26,6 +30,7 @@ public:
     quint64 accountGeneration() const override;
     bool isBusy() const override;
     void setBusy(bool busy) override;
+    QString statusText() const override;
     void setStatus(const QString &text, bool isError) override;
     int activeIndex() const override;
     std::shared_ptr<const ViewerProjectPackage> openPackage() const override;
@@ -36,12 +41,21 @@ public:
         ViewerCaptureMoveDestinationInputs inputs) override;
     QFuture<void> showNewHead(
         const ViewerCloudProject &project, const QSet<QString> &projectIds) override;
+    QFuture<void> closeSettledTabs(
+        const QString &ownerId, const QSet<QString> &projectIds) override;
+    bool inboxShown() const override;
+    std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const override;
+    void reloadInbox() override;
     void rebuild() override;
+
+    // The sources of the window's cloud inbox, which moves out of the inbox read.
+    void setInbox(ViewerCloudInboxSources *sources);
 
 private:
     KorvaneViewerPage &m_page;
     KorvaneWorkspaceController &m_workspace;
     Downloads m_downloads;
+    QPointer<ViewerCloudInboxSources> m_inbox;
 };
 
 } // namespace korvane

@@ -26,6 +26,7 @@ struct CaptureMoveAttempt
     QString accountId;
     int activeIndex = -1;
     QStringList selection;
+    std::optional<ViewerCloudInboxSource> inboxSource; // as registered when the attempt began
     std::shared_ptr<const ViewerProjectPackage> sourcePackage;
     ViewerCloudProject pinnedSource;
     QStringList connected;
@@ -55,6 +56,20 @@ bool isCommittedAs(const ViewerCloudBackup &row, const QString &projectId, const
     const QString &sha256)
 {
     return row.projectId == projectId && row.userId == ownerId && row.sha256 == sha256;
+}
+
+// The chosen photos that the package holds, in its order, so the planner's order does not hang
+// on a hash.
+QStringList selectionInPackageOrder(
+    const ViewerProjectPackage &package, const QStringList &captureIds)
+{
+    QStringList selection;
+    for (const ViewerCapture &capture : package.captures) {
+        if (captureIds.contains(capture.capture.id)) {
+            selection.append(capture.capture.id);
+        }
+    }
+    return selection;
 }
 
 } // namespace
@@ -87,15 +102,55 @@ bool ViewerCaptureMoveFlow::sameScope(const CaptureMoveAttempt &attempt) const
 
 bool ViewerCaptureMoveFlow::current(const CaptureMoveAttempt &attempt) const
 {
-    return sameScope(attempt) && m_page.canMutateCloudProject()
-        && m_page.openPackage() == attempt.sourcePackage
+    if (!sameScope(attempt)) {
+        return false;
+    }
+    if (attempt.inboxSource) {
+        return m_page.inboxShown();
+    }
+    return m_page.canMutateCloudProject() && m_page.openPackage() == attempt.sourcePackage
         && m_page.activeIndex() == attempt.activeIndex
         && m_page.openCloudProjectId() == attempt.pinnedSource.projectId;
 }
 
+// The inbox still holds the source with the very package the move reads, the listing still has
+// the source's revision, and none of the chosen photos was archived meanwhile, by itself or
+// with its folder.
+bool ViewerCaptureMoveFlow::inboxSourceCurrent(const CaptureMoveAttempt &attempt) const
+{
+    if (!attempt.inboxSource) {
+        return true;
+    }
+    const QString &projectId = attempt.inboxSource->project.projectId;
+    const std::optional<ViewerCloudInboxSource> registered = m_page.inboxSource(projectId);
+    if (!registered || registered->package != attempt.sourcePackage
+        || !isStillListedAs(attempt.listing, attempt.inboxSource->project, attempt.accountId)) {
+        return false;
+    }
+    const ViewerCloudLibrary &listing = attempt.listing;
+    const QSet<QString> archivedFolders = listing.archivedFolderIdsByProject.contains(projectId)
+        ? listing.archivedFolderIdsByProject.value(projectId)
+        : registered->archive.hiddenFolderIds;
+    QList<KorvaneCapture> captures;
+    for (const ViewerCapture &capture : attempt.sourcePackage->captures) {
+        captures.append(capture.capture);
+    }
+    const ViewerProjectArchiveProjection archive =
+        viewerProjectArchiveProjection(attempt.sourcePackage->folders, captures, archivedFolders,
+            listing.archivedPhotoIdsByProject.value(projectId));
+    return std::none_of(attempt.selection.cbegin(), attempt.selection.cend(),
+        [&](const QString &id) { return archive.excludedCaptureIds.contains(id); });
+}
+
+bool ViewerCaptureMoveFlow::pinnedSourceCurrent(const CaptureMoveAttempt &attempt) const
+{
+    return current(attempt) && isFreshCloudListing(attempt.listing)
+        && inboxSourceCurrent(attempt);
+}
+
 bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const
 {
-    if (!current(attempt) || !isFreshCloudListing(attempt.listing)
+    if (!pinnedSourceCurrent(attempt)
         || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
         || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))
         || !isStillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
@@ -120,20 +175,56 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
     }
     auto attempt = std::make_shared<CaptureMoveAttempt>();
     attempt->accountId = *accountId;
+    attempt->sourcePackage = source;
+    attempt->pinnedSource.projectId = *projectId;
+    attempt->selection = selectionInPackageOrder(*source, captureIds);
+    start(attempt);
+}
+
+bool ViewerCaptureMoveFlow::canMoveInboxCaptures() const
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    return accountId && !running() && !m_rechecking && !m_pending.contains(*accountId);
+}
+
+void ViewerCaptureMoveFlow::moveInboxCaptures(
+    const ViewerCloudInboxSource &source, const QStringList &captureIds)
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    if (!canMoveInboxCaptures() || m_page.isBusy() || !source.package || captureIds.isEmpty()
+        || !m_page.inboxShown()) {
+        return;
+    }
+    const std::optional<ViewerCloudInboxSource> registered =
+        m_page.inboxSource(source.project.projectId);
+    if (!registered || registered->package != source.package) {
+        return; // the inbox has been reloaded since the photos were chosen
+    }
+    const QStringList selection = selectionInPackageOrder(*registered->package, captureIds);
+    if (selection.size() != QSet<QString>(captureIds.cbegin(), captureIds.cend()).size()) {
+        return; // a photo the source no longer holds
+    }
+    if (m_page.hasUnsentEdits(registered->project.projectId)) {
+        m_page.setStatus(sourceHasUnsentEditsText(), true);
+        return;
+    }
+    auto attempt = std::make_shared<CaptureMoveAttempt>();
+    attempt->accountId = *accountId;
+    attempt->inboxSource = registered;
+    attempt->sourcePackage = registered->package;
+    attempt->pinnedSource = registered->project;
+    attempt->selection = selection;
+    start(attempt);
+}
+
+// Takes the attempt's ticket, then loads a fresh listing, since the page keeps none of its own.
+void ViewerCaptureMoveFlow::start(const Attempt &attempt)
+{
     attempt->accountGeneration = m_page.accountGeneration();
     attempt->activeIndex = m_page.activeIndex();
     attempt->ticket = ++m_ticket;
-    attempt->sourcePackage = source;
-    attempt->pinnedSource.projectId = *projectId;
-    // The selection in package order, so the planner's order does not hang on a hash.
-    for (const ViewerCapture &capture : source->captures) {
-        if (captureIds.contains(capture.capture.id)) {
-            attempt->selection.append(capture.capture.id);
-        }
-    }
     m_running = attempt;
     m_page.rebuild();
-    // The page keeps no listing of its own, so each attempt starts from a fresh one.
     whenFinished(this, m_cloud.loadLibrary(), [this, attempt](QFuture<ViewerCloudLibrary> loaded) {
         if (attempt->ended) {
             return;
@@ -164,8 +255,28 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
             settlePending(attempt, *pending);
             return;
         }
+        if (!inboxSourceCurrent(*attempt)) {
+            end(attempt);
+            return;
+        }
         chooseDestination(attempt, attempt->listing);
     });
+}
+
+bool ViewerCaptureMoveFlow::reconcilePending(
+    const QString &accountId, const ViewerCloudLibrary &listing)
+{
+    const auto found = m_pending.constFind(accountId);
+    if (found == m_pending.cend()) {
+        return true;
+    }
+    const ViewerCaptureMoveOutcome outcome = found->reconcile(
+        accountId, listedHeadRevisionKeys(listing), unavailableCloudProjectIds(listing));
+    if (outcome == ViewerCaptureMoveOutcome::pending) {
+        return false;
+    }
+    m_pending.remove(accountId);
+    return true;
 }
 
 // Stands in for the refresh cycle's reconciliation: the move's heads decide, and while they
@@ -173,14 +284,18 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
 void ViewerCaptureMoveFlow::settlePending(
     const Attempt &attempt, const ViewerPendingCaptureMove &pending)
 {
-    const ViewerCaptureMoveOutcome outcome = pending.reconcile(attempt->accountId,
-        listedHeadRevisionKeys(attempt->listing), unavailableCloudProjectIds(attempt->listing));
-    if (outcome == ViewerCaptureMoveOutcome::pending) {
+    if (!reconcilePending(attempt->accountId, attempt->listing)) {
         end(attempt);
         m_page.setStatus(uncertainCaptureMoveText(), true);
         return;
     }
-    m_pending.remove(attempt->accountId);
+    if (attempt->inboxSource) {
+        // Not offered while the outcome was unknown; the inbox reloads with the settled heads.
+        end(attempt);
+        m_page.reloadInbox();
+        m_page.closeSettledTabs(attempt->accountId, { pending.sourceProjectId, pending.targetProjectId });
+        return;
+    }
     const QString openProjectId = attempt->pinnedSource.projectId;
     const ViewerCloudProject *open = listedCloudProject(attempt->listing, openProjectId);
     if (openProjectId != pending.sourceProjectId && openProjectId != pending.targetProjectId) {
@@ -238,8 +353,7 @@ void ViewerCaptureMoveFlow::chooseDestination(
                 destination = chosen.result();
             } catch (...) {
             }
-            if (!destination || attempt->ended || !current(*attempt)
-                || !isFreshCloudListing(attempt->listing)) {
+            if (!destination || attempt->ended || !pinnedSourceCurrent(*attempt)) {
                 end(attempt);
                 return;
             }
@@ -494,6 +608,10 @@ void ViewerCaptureMoveFlow::finishSuccess(
     ViewerCloudProject source = attempt->pinnedSource;
     source.latestBackup = result.sourceRevision;
     end(attempt);
+    if (attempt->inboxSource) {
+        finishInboxSuccess(attempt, projects, stillShown ? std::optional(text) : std::nullopt);
+        return;
+    }
     if (!stillShown) {
         return;
     }
@@ -504,6 +622,27 @@ void ViewerCaptureMoveFlow::finishSuccess(
             m_page.setStatus(text, false);
         }
     });
+}
+
+// The moved photos leave the inbox even when it is no longer shown; no tab is moved on, since
+// the move did not start from one.
+void ViewerCaptureMoveFlow::finishInboxSuccess(const Attempt &attempt,
+    const QSet<QString> &projectIds, const std::optional<QString> &text)
+{
+    if (!sameScope(*attempt)) {
+        return;
+    }
+    m_page.reloadInbox();
+    if (!text) {
+        return;
+    }
+    m_page.setStatus(*text, false);
+    whenFinished(this, m_page.closeSettledTabs(attempt->accountId, projectIds),
+        [this, attempt, text](QFuture<void>) {
+            if (sameScope(*attempt)) {
+                m_page.setStatus(*text, false);
+            }
+        });
 }
 
 void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr failure)
@@ -519,8 +658,72 @@ void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr fail
     if (!sameScope(*attempt)) {
         return;
     }
+    if (attempt->inboxSource) {
+        m_page.reloadInbox(); // what changed meanwhile shows before the next try
+    }
     m_page.setStatus(
         captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
+}
+
+bool ViewerCaptureMoveFlow::hasUnconfirmedMove() const
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    return accountId && m_pending.contains(*accountId);
+}
+
+void ViewerCaptureMoveFlow::recheckUnconfirmedMove()
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    if (!accountId || !m_pending.contains(*accountId) || running() || m_rechecking
+        || m_page.isBusy()) {
+        return;
+    }
+    m_rechecking = true;
+    m_page.rebuild();
+    const quint64 generation = m_page.accountGeneration();
+    whenFinished(this, m_cloud.loadLibrary(),
+        [this, generation, owner = *accountId](QFuture<ViewerCloudLibrary> loaded) {
+            m_rechecking = false;
+            if (!m_page.isActive() || m_page.accountGeneration() != generation
+                || m_page.accountId() != owner) {
+                return;
+            }
+            const std::optional<ViewerPendingCaptureMove> pending = pendingMove(owner);
+            std::optional<ViewerCloudLibrary> listing;
+            try {
+                listing = loaded.result();
+            } catch (...) {
+                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
+            }
+            // Only a fresh listing may settle it: a cached one can show heads from before.
+            if (pending && listing && isFreshCloudListing(*listing)
+                && reconcilePending(owner, *listing)) {
+                followSettledMove(owner, *pending, *listing);
+            } else if (pending && listing) {
+                m_page.setStatus(uncertainCaptureMoveText(), true);
+            }
+            m_page.rebuild();
+        });
+}
+
+// Tabs of both projects that hold nothing unsent close, the open one moves on to its new head
+// unless the inbox is shown, and the inbox reloads with the settled heads.
+void ViewerCaptureMoveFlow::followSettledMove(const QString &ownerId,
+    const ViewerPendingCaptureMove &settled, const ViewerCloudLibrary &listing)
+{
+    if (m_page.statusText() == uncertainCaptureMoveText()) {
+        m_page.setStatus(QString(), false);
+    }
+    const QSet<QString> projects{ settled.sourceProjectId, settled.targetProjectId };
+    const std::optional<QString> openProjectId = m_page.openCloudProjectId();
+    const ViewerCloudProject *open =
+        openProjectId ? listedCloudProject(listing, *openProjectId) : nullptr;
+    if (open && projects.contains(open->projectId) && !m_page.inboxShown()) {
+        m_page.showNewHead(*open, projects);
+    } else {
+        m_page.closeSettledTabs(ownerId, projects);
+    }
+    m_page.reloadInbox();
 }
 
 void ViewerCaptureMoveFlow::end(const Attempt &attempt)

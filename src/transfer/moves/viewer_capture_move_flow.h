@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/screens/viewer_cloud_inbox.h"
 #include "library/project_grid_project_moves.h"
 #include "library/viewer_capture_move_destination.h"
 #include "transfer/viewer_cloud_capture_move_publisher.h"
@@ -8,9 +9,11 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -19,12 +22,13 @@ class CaptureMovePage;
 struct CaptureMoveAttempt;
 struct ViewerCloudLibrary;
 
-// Moves photos chosen in the project grid of the owner's open cloud project to another of the
-// owner's cloud projects, or to a new one: the destination dialog, the target's latest package,
-// the preflight, the two revision packages, the atomic publish, and the open tab moved on to
-// the source's new head. Each attempt holds its own ticket; a later attempt, an account change
+// Moves photos chosen in the project grid of the owner's open cloud project, or in the cloud
+// inbox, to another of the owner's cloud projects, or to a new one: the destination dialog, the
+// target's latest package, the preflight, the two revision packages, the atomic publish, and the
+// open tab moved on to the source's new head (the inbox reloaded). Each attempt holds its own ticket; a later attempt, an account change
 // or a changed tab ends an earlier one silently. A publish whose outcome is unknown stays a
-// pending move of its owner, which the next attempt settles from the projects' heads first.
+// pending move of its owner, which the next attempt or a recheck settles from the projects'
+// heads.
 class ViewerCaptureMoveFlow : public QObject, public ViewerProjectGridProjectMoves
 {
 public:
@@ -34,13 +38,27 @@ public:
 
     bool running() const override { return m_running != nullptr; }
     void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) override;
+    // The same move out of a source project of the cloud inbox while the inbox is shown: no tab
+    // is involved, the source must stay registered with the same package and its photos
+    // unarchived, and after the commit the inbox reloads instead of a tab moving on.
+    void moveInboxCaptures(const ViewerCloudInboxSource &source, const QStringList &captureIds);
+    // Signed in, no move runs and none of the account waits for its outcome.
+    bool canMoveInboxCaptures() const;
 
     // The move of `ownerId` whose outcome is not known yet.
     std::optional<ViewerPendingCaptureMove> pendingMove(const QString &ownerId) const;
+    bool hasUnconfirmedMove() const override;
+    // Loads the library afresh and settles the signed-in account's pending move from the
+    // projects' heads when they tell; the tabs of both projects and the inbox then follow.
+    void recheckUnconfirmedMove() override;
 
 private:
     using Attempt = std::shared_ptr<CaptureMoveAttempt>;
 
+    void start(const Attempt &attempt);
+    // Removes the account's pending move when the listing's heads settle it; false while they
+    // cannot tell.
+    bool reconcilePending(const QString &accountId, const ViewerCloudLibrary &listing);
     void settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending);
     void chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library);
     QFuture<QList<KorvaneFolder>> loadDestinationFolders(
@@ -51,6 +69,10 @@ private:
     void prepareMove(const Attempt &attempt);
     void publishMove(const Attempt &attempt);
     void finishSuccess(const Attempt &attempt, const ViewerCloudCaptureMoveResult &result);
+    void finishInboxSuccess(const Attempt &attempt, const QSet<QString> &projectIds,
+        const std::optional<QString> &text);
+    void followSettledMove(const QString &ownerId, const ViewerPendingCaptureMove &settled,
+        const ViewerCloudLibrary &listing);
     void fail(const Attempt &attempt, std::exception_ptr failure);
     void end(const Attempt &attempt);
     // Loads the library again and goes on with `next` while the pinned projects still stand.
@@ -58,6 +80,8 @@ private:
 
     bool sameScope(const CaptureMoveAttempt &attempt) const;
     bool current(const CaptureMoveAttempt &attempt) const;
+    bool inboxSourceCurrent(const CaptureMoveAttempt &attempt) const;
+    bool pinnedSourceCurrent(const CaptureMoveAttempt &attempt) const;
     bool pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const;
 
     CaptureMovePage &m_page;
@@ -66,6 +90,7 @@ private:
     std::optional<quint64> m_busyTicket; // the attempt that holds the page's busy flag
     Attempt m_running;
     QHash<QString, ViewerPendingCaptureMove> m_pending; // by owner id
+    bool m_rechecking = false;
 };
 
 } // namespace korvane

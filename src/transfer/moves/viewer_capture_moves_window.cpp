@@ -1,5 +1,6 @@
 #include "transfer/moves/viewer_capture_moves_window.h"
 
+#include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "transfer/moves/page_capture_move_page.h"
@@ -13,8 +14,9 @@ namespace korvane {
 
 namespace {
 
-// Owns the page and cloud sides for the flow, which it hands the grid's requests to.
-class WindowCaptureMoves : public ViewerProjectGridProjectMoves
+// Owns the page and cloud sides for the flow, which it hands the grids' and the inbox's
+// requests to.
+class WindowCaptureMoves : public ViewerProjectGridProjectMoves, public ViewerCloudInboxMoves
 {
 public:
     WindowCaptureMoves(
@@ -44,6 +46,16 @@ public:
     {
         m_flow.moveCapturesToProject(captureIds);
     }
+    bool canMove() const override { return m_flow.canMoveInboxCaptures(); }
+    void moveInboxCaptures(
+        const ViewerCloudInboxSource &source, const QStringList &captureIds) override
+    {
+        m_flow.moveInboxCaptures(source, captureIds);
+    }
+    bool hasUnconfirmedMove() const override { return m_flow.hasUnconfirmedMove(); }
+    void recheckUnconfirmedMove() override { m_flow.recheckUnconfirmedMove(); }
+
+    void attachInbox(ViewerCloudInboxSources &sources) { m_page.setInbox(&sources); }
 
 private:
     QPointer<ViewerPagePendingMoves> m_pendingReporter;
@@ -52,16 +64,56 @@ private:
     ViewerCaptureMoveFlow m_flow; // last, so it goes first
 };
 
-} // namespace
+// Remembers, as a child of the page, the moves its window's parts hold; the parts own them.
+class WindowCaptureMovesLink : public QObject
+{
+public:
+    explicit WindowCaptureMovesLink(QObject *page)
+        : QObject(page)
+    {
+        setObjectName(name());
+    }
+    static QString name() { return QStringLiteral("korvane-window-capture-moves"); }
 
-std::shared_ptr<ViewerProjectGridProjectMoves> viewerCaptureMovesFor(
+    std::weak_ptr<WindowCaptureMoves> moves;
+};
+
+std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
     KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
 {
     auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
     if (!service) {
         return nullptr;
     }
-    return std::make_shared<WindowCaptureMoves>(page, workspace, *service);
+    auto *link = dynamic_cast<WindowCaptureMovesLink *>(page.findChild<QObject *>(
+        WindowCaptureMovesLink::name(), Qt::FindDirectChildrenOnly));
+    if (!link) {
+        link = new WindowCaptureMovesLink(&page);
+    }
+    std::shared_ptr<WindowCaptureMoves> moves = link->moves.lock();
+    if (!moves) {
+        moves = std::make_shared<WindowCaptureMoves>(page, workspace, *service);
+        link->moves = moves;
+    }
+    return moves;
+}
+
+} // namespace
+
+std::shared_ptr<ViewerProjectGridProjectMoves> viewerCaptureMovesFor(
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+{
+    return windowCaptureMoves(page, workspace);
+}
+
+std::shared_ptr<ViewerCloudInboxMoves> viewerCloudInboxMovesFor(KorvaneViewerPage &page,
+    KorvaneWorkspaceController &workspace, ViewerCloudInboxSources &sources)
+{
+    std::shared_ptr<WindowCaptureMoves> moves = windowCaptureMoves(page, workspace);
+    if (moves) {
+        moves->attachInbox(sources);
+    }
+    return moves;
 }
 
 } // namespace korvane

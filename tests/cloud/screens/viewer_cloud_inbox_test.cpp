@@ -1,5 +1,7 @@
 #include "cloud/screens/viewer_cloud_inbox.h"
 #include "cloud/screens/viewer_cloud_inbox_card.h"
+#include "cloud/screens/viewer_cloud_inbox_moves.h"
+#include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/cloud_await.h"
 #include "library/viewer_library_project_card.h"
@@ -210,6 +212,53 @@ TEST(ViewerCloudInbox, TheArchiveCanBeOpenedButNotSelectedOrMoved)
     EXPECT_FALSE(view.sourceMenu()->isMenuEnabled());
 }
 
+TEST(ViewerCloudInbox, OnlyPhotosOfOneSourceStillShownMoveTogether)
+{
+    const InboxFixture inbox;
+    const QList<ViewerCapture> shown = ViewerCloudInboxSources::activeCapturesOf(inbox.sources);
+    const struct
+    {
+        const char *name;
+        QSet<QString> keys;
+        std::optional<ViewerCloudInboxMoveSelection> selection;
+    } cases[] = {
+        { "one photo", { u"in-2/c1"_s }, ViewerCloudInboxMoveSelection{ u"in-2"_s, { u"c1"_s } } },
+        { "photos of one source, in the inbox's order", { u"in-1/a1"_s, u"in-1/a2"_s },
+            ViewerCloudInboxMoveSelection{ u"in-1"_s, { u"a2"_s, u"a1"_s } } },
+        { "photos of two sources", { u"in-1/a1"_s, u"in-2/c1"_s }, std::nullopt },
+        { "an archived photo", { u"in-2/c1"_s, u"in-2/c3"_s }, std::nullopt },
+        { "a photo no longer there", { u"in-2/c1"_s, u"in-2/gone"_s }, std::nullopt },
+        { "nothing", {}, std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(viewerCloudInboxMoveSelection(shown, c.keys), c.selection);
+    }
+    EXPECT_EQ(viewerCloudInboxMixedSelectionText(),
+        u"Za skupinski premik izberi fotografije iz enega izvornega projekta."_s);
+}
+
+TEST(ViewerCloudInbox, AnUnconfirmedMoveShowsItsNoticeWithTheRecheck)
+{
+    const InboxFixture inbox;
+    int rechecks = 0;
+    ViewerCloudInboxView view({ .sources = inbox.sources, .captures = inbox.active(),
+        .onRecheckMove = [&rechecks] { ++rechecks; } });
+    view.resize(900, 600);
+    view.show();
+    settle();
+    auto *notice = view.findChild<QWidget *>(u"viewer-unorganized-recheck-move"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    ASSERT_TRUE(view.grid()->inputs().onRecheckMove);
+    view.grid()->inputs().onRecheckMove();
+    EXPECT_EQ(rechecks, 1);
+
+    view.setInputs({ .sources = inbox.sources, .captures = inbox.active() });
+    settle();
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST(ViewerCloudInbox, Gallery)
 {
     const InboxFixture inbox;
@@ -229,6 +278,8 @@ TEST(ViewerCloudInbox, Gallery)
     shootView(u"inbox"_s, { .sources = inbox.sources, .captures = inbox.active(), .canMove = true },
         false);
     shootView(u"inbox-archive"_s, { .sources = inbox.sources, .captures = inbox.active() }, true);
+    shootView(u"inbox-unconfirmed-move"_s,
+        { .sources = inbox.sources, .captures = inbox.active(), .onRecheckMove = [] {} }, false);
     shootView(u"inbox-partial"_s,
         { .sources = inbox.sources, .captures = inbox.active(), .loading = true, .failedSourceCount = 1 },
         false);

@@ -2,6 +2,7 @@
 // signed in and the inbox view it opens, the source menu's actions through the cloud, and the
 // packages the inbox opens, which leave no extraction folder behind.
 #include "cloud/screens/viewer_cloud_inbox_card.h"
+#include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
@@ -10,6 +11,7 @@
 #include "model/korvane_viewer_package_reader.h"
 #include "cloud/screens/fake_cloud_screen_service.h"
 #include "shell/error_message.h"
+#include "shell/page/viewer_message_bar.h"
 #include "support/gallery.h"
 #include "workspace/layout/main_window_fixture.h"
 
@@ -140,6 +142,25 @@ int extractionFolders(const QTemporaryDir &temp)
             .size());
 }
 
+// Moves the inbox is given: offered while `allowed`, recording what it is asked.
+struct FakeInboxMoves : ViewerCloudInboxMoves
+{
+    bool allowed = true;
+    bool unconfirmed = false;
+    ViewerCloudInboxSources *sources = nullptr; // what the window handed over
+    QList<std::pair<QString, QStringList>> moves; // source project id, photo ids
+    int rechecks = 0;
+
+    bool canMove() const override { return allowed && !unconfirmed; }
+    bool running() const override { return false; }
+    void moveInboxCaptures(const ViewerCloudInboxSource &source, const QStringList &captureIds) override
+    {
+        moves.append({ source.project.projectId, captureIds });
+    }
+    bool hasUnconfirmedMove() const override { return unconfirmed; }
+    void recheckUnconfirmedMove() override { ++rechecks; }
+};
+
 // The main window with the inbox over a fake cloud, the system's temporary folder moved to a
 // folder of the test's own so its extraction folders can be counted. The cloud lists the inbox
 // project and a second project named like it whose package is not marked as the inbox.
@@ -160,6 +181,11 @@ protected:
                 cloud->current = ViewerCloudAccount { kOwner, QStringLiteral("ana@example.si") };
                 fake = cloud.get();
                 return cloud;
+            };
+            options.moves = [this](KorvaneViewerPage &, KorvaneWorkspaceController &,
+                                ViewerCloudInboxSources &sources) {
+                moves->sources = &sources;
+                return moves;
             };
             options.saveTarget = [this](QWidget *, const QString &suggestedName) {
                 suggestedNames.append(suggestedName);
@@ -187,10 +213,11 @@ protected:
     }
 
     // The cloud answers the inbox's first load: the library, then both packages.
-    void loadSources()
+    void loadSources(bool fromCache = false)
     {
         ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() > 0; }));
         ViewerCloudLibrary library;
+        library.fromCache = fromCache;
         library.projects = { inboxProject, cloudProjectOf(QStringLiteral("phone-2"), plainFile) };
         library.archivedFolderIdsByProject.insert(kInboxProject, { kArchivedFolder });
         fake->libraryLoads.last().resolve(library);
@@ -297,6 +324,7 @@ protected:
     QString plainFile;
     ViewerCloudProject inboxProject;
     FakeCloudScreenService *fake = nullptr;
+    std::shared_ptr<FakeInboxMoves> moves = std::make_shared<FakeInboxMoves>();
     QStringList suggestedNames;
     MainWindowFixture window;
 
@@ -523,6 +551,61 @@ TEST_F(InboxWindowTest, AFolderTheCloudDoesNotRestoreIsReportedWithTheReason)
         QStringLiteral("Arhiva mape ni bilo mogoče spremeniti: ")
             + viewerErrorMessage(std::make_exception_ptr(refusal)));
     EXPECT_TRUE(window.page->status().isError());
+}
+
+TEST_F(InboxWindowTest, SignedInWithAFreshListingTheInboxMovesPhotosOfOneSource)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_TRUE(inbox->inputs().canMove);
+    EXPECT_TRUE(inbox->grid()->inputs().canMove);
+    EXPECT_FALSE(inbox->inputs().onRecheckMove);
+    ASSERT_NE(moves->sources, nullptr);
+    EXPECT_EQ(moves->sources->state().sources.size(), 1);
+
+    const QString first = kInboxProject + QStringLiteral("/capture-0");
+    const QString second = kInboxProject + QStringLiteral("/capture-2");
+    inbox->inputs().onMoveCaptures({ first, second });
+    ASSERT_EQ(moves->moves.size(), 1);
+    EXPECT_EQ(moves->moves.front().first, kInboxProject);
+    EXPECT_EQ(moves->moves.front().second,
+        QStringList({ QStringLiteral("capture-2"), QStringLiteral("capture-0") })) << "newest first";
+    EXPECT_EQ(window.page->messageBar()->message(), std::nullopt);
+
+    // A photo the inbox no longer shows, or one of another source, only gets the message.
+    inbox->inputs().onMoveCaptures({ first, QStringLiteral("phone-2/capture-0") });
+    EXPECT_EQ(moves->moves.size(), 1);
+    ASSERT_TRUE(window.page->messageBar()->message().has_value());
+    EXPECT_EQ(window.page->messageBar()->message()->text,
+        QStringLiteral("Za skupinski premik izberi fotografije iz enega izvornega projekta."));
+    EXPECT_EQ(window.page->messageBar()->message()->duration, std::chrono::milliseconds(4000));
+}
+
+TEST_F(InboxWindowTest, NoMoveIsOfferedFromACachedListingNorWhileAMovesOutcomeIsUnknown)
+{
+    loadSources(true);
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_FALSE(inbox->inputs().canMove) << "a listing from the cache";
+
+    moves->unconfirmed = true;
+    inbox->inputs().onRefresh();
+    ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() == 2; }));
+    fake->libraryLoads.last().resolve(ViewerCloudLibrary { .projects = { inboxProject } });
+    ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 3; }));
+    fake->downloads.last().resolve(inboxFile);
+    ASSERT_TRUE(runUntil([&] { return !inbox->inputs().loading && inbox->inputs().onRecheckMove; }));
+    EXPECT_FALSE(inbox->inputs().canMove);
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    saveGallery(*window.page, QStringLiteral("main-window-cloud-inbox-unconfirmed-move"),
+        QStringLiteral("cloud"));
+    auto *recheck = findKeyed<QPushButton>(inbox, QStringLiteral("viewer-unorganized-recheck-move"));
+    ASSERT_NE(recheck, nullptr);
+    EXPECT_TRUE(recheck->isVisible());
+    recheck->click();
+    EXPECT_EQ(moves->rechecks, 1);
 }
 
 } // namespace

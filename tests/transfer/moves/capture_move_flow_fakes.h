@@ -65,6 +65,10 @@ struct FakeMovePage : CaptureMovePage
     std::optional<ViewerCaptureMoveDestinationInputs> dialog;
     std::optional<SharedPromise<std::optional<ViewerCaptureMoveDestination>>> dialogAnswer;
     QList<std::pair<QString, QSet<QString>>> newHeads; // the head shown, projects whose tabs settle
+    QList<QSet<QString>> settledTabs; // projects whose inactive tabs were closed
+    bool inbox = false; // the home screen shows the cloud inbox
+    QHash<QString, ViewerCloudInboxSource> inboxSources; // by project id
+    int inboxReloads = 0;
     int rebuilds = 0;
 
     bool isActive() const override { return active; }
@@ -72,6 +76,7 @@ struct FakeMovePage : CaptureMovePage
     quint64 accountGeneration() const override { return generation; }
     bool isBusy() const override { return busy; }
     void setBusy(bool value) override { busy = value; }
+    QString statusText() const override { return status; }
     void setStatus(const QString &text, bool isError) override
     {
         status = text;
@@ -99,6 +104,18 @@ struct FakeMovePage : CaptureMovePage
         newHeads.append({ project.latestBackup.sha256, projects });
         return QtFuture::makeReadyFuture();
     }
+    QFuture<void> closeSettledTabs(const QString &, const QSet<QString> &projects) override
+    {
+        settledTabs.append(projects);
+        return QtFuture::makeReadyFuture();
+    }
+    bool inboxShown() const override { return inbox; }
+    std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const override
+    {
+        const auto found = inboxSources.constFind(projectId);
+        return found == inboxSources.cend() ? std::nullopt : std::optional(*found);
+    }
+    void reloadInbox() override { ++inboxReloads; }
     void rebuild() override { ++rebuilds; }
 
     void answer(const std::optional<ViewerCaptureMoveDestination> &destination)
@@ -112,6 +129,8 @@ struct FakeMoveCloud : CaptureMoveCloud
 {
     ViewerCloudLibrary library;
     QList<ViewerCloudLibrary> laterLibraries; // served, in turn, after the first load
+    bool holdLibrary = false; // loads wait for the test to answer `heldLibrary`
+    std::optional<SharedPromise<ViewerCloudLibrary>> heldLibrary;
     QHash<QString, ViewerProjectPackage> packages; // by file
     QHash<QString, QString> latestFiles; // project id -> file
     std::exception_ptr preflightFailure;
@@ -126,6 +145,10 @@ struct FakeMoveCloud : CaptureMoveCloud
         steps.append(QStringLiteral("library"));
         if (steps.count(QStringLiteral("library")) > 1 && !laterLibraries.isEmpty()) {
             library = laterLibraries.takeFirst();
+        }
+        if (holdLibrary) {
+            heldLibrary.emplace();
+            return heldLibrary->future();
         }
         return QtFuture::makeReadyFuture(library);
     }
