@@ -8,6 +8,7 @@ korvane_add_library(NAME cloud_screens
             screens/viewer_cloud_message.h screens/viewer_cloud_message.cpp
             screens/viewer_credentials_dialog.h screens/viewer_credentials_dialog.cpp
             screens/viewer_cloud_project_card.h screens/viewer_cloud_project_card.cpp
+            screens/viewer_cloud_save_all.h
             screens/viewer_cloud_dialog.h screens/viewer_cloud_dialog.cpp
             screens/viewer_data_sync_texts.h screens/viewer_data_sync_texts.cpp
             screens/viewer_data_sync_dialog.h screens/viewer_data_sync_dialog.cpp

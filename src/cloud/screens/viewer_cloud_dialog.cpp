@@ -4,6 +4,7 @@
 #include "cloud/screens/cloud_screen_parts.h"
 #include "cloud/screens/viewer_cloud_message.h"
 #include "cloud/screens/viewer_cloud_project_card.h"
+#include "cloud/screens/viewer_cloud_save_all.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_texts.h"
 #include "cloud/screens/viewer_credentials_dialog.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int kCloudDialogSize = 760;
 constexpr int kBrandMarkSize = 72;
 constexpr int kCardSpacing = 10;
+constexpr char16_t kDownloadGlyph = 0xe2c4; // Material "file_download"
 
 QWidget *centredBlock(QWidget *child)
 {
@@ -67,9 +69,10 @@ QWidget *unavailableNotice(const QList<ViewerCloudUnavailableProject> &projects,
 } // namespace
 
 ViewerCloudDialog *ViewerCloudDialog::show(
-    QWidget *parent, ViewerCloudScreenService &service, Done done)
+    QWidget *parent, ViewerCloudScreenService &service, Done done, ViewerCloudSaveAll *saveAll)
 {
     auto *body = new ViewerCloudDialog(service);
+    body->setSaveAll(saveAll);
     ViewerModalDialog::Options options;
     options.title = service.account() ? QStringLiteral("Moji Korvane projekti")
                                       : QStringLiteral("Korvane Cloud");
@@ -375,6 +378,56 @@ void ViewerCloudDialog::download(const ViewerCloudProject &project)
         });
 }
 
+void ViewerCloudDialog::setSaveAll(ViewerCloudSaveAll *saveAll)
+{
+    if (m_saveAll) {
+        disconnect(m_saveAll, nullptr, this, nullptr);
+    }
+    m_saveAll = saveAll;
+    if (saveAll) {
+        connect(saveAll, &ViewerCloudSaveAll::availabilityChanged, this, [this] {
+            if (m_open) {
+                rebuild();
+            }
+        });
+    }
+    rebuild();
+}
+
+bool ViewerCloudDialog::canSaveAll() const
+{
+    return m_open && m_saveAll && m_service.account() && !m_projects.isEmpty()
+        && !m_openingProjectId && !m_busy && !requiresSignIn() && m_saveAll->isAvailable();
+}
+
+void ViewerCloudDialog::saveAllLocally()
+{
+    if (!canSaveAll()) {
+        return;
+    }
+    // The dialog goes with its frame: keep what the run needs before closing it.
+    const QList<ViewerCloudProject> listed = m_projects;
+    const QPointer<ViewerCloudSaveAll> saveAll = m_saveAll;
+    finish(std::nullopt);
+    if (saveAll) {
+        saveAll->saveAll(listed);
+    }
+}
+
+QWidget *ViewerCloudDialog::saveAllRow()
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    QPushButton *save = cloudButton(QStringLiteral("Shrani vse lokalno"),
+        QStringLiteral("viewer-cloud-save-all"), ViewerButtonKind::text, kDownloadGlyph, this);
+    save->setEnabled(canSaveAll());
+    connect(save, &QPushButton::clicked, this, [this] { saveAllLocally(); });
+    row->addWidget(save);
+    return holder;
+}
+
 void ViewerCloudDialog::followTitle(bool signedIn)
 {
     if (!m_frame) {
@@ -508,6 +561,9 @@ void ViewerCloudDialog::buildSignedIn(const ViewerCloudAccount &account)
         column->addWidget(hint);
         m_content->addWidget(empty);
         return;
+    }
+    if (m_saveAll && !m_projects.isEmpty()) {
+        m_content->addWidget(saveAllRow());
     }
     auto *cards = new QVBoxLayout;
     cards->setSpacing(kCardSpacing);

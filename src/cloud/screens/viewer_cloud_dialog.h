@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class ViewerCloudSaveAll;
 class ViewerCloudScreenService;
 class ViewerLoadingBar;
 class ViewerModalDialog;
@@ -35,8 +36,10 @@ class ViewerCloudDialog : public QWidget
 public:
     using Done = std::function<void(const std::optional<ViewerCloudOpenSelection> &)>;
 
-    // Opens the dialog over `parent`'s window; `done` gets the selection, or none.
-    static ViewerCloudDialog *show(QWidget *parent, ViewerCloudScreenService &service, Done done);
+    // Opens the dialog over `parent`'s window; `done` gets the selection, or none. With
+    // `saveAll` the listed projects can also all be saved locally at once.
+    static ViewerCloudDialog *show(QWidget *parent, ViewerCloudScreenService &service, Done done,
+        ViewerCloudSaveAll *saveAll = nullptr);
 
     ViewerCloudDialog(ViewerCloudScreenService &service, QWidget *parent = nullptr);
     ~ViewerCloudDialog() override;
@@ -62,6 +65,14 @@ public:
     void signOut();
     void download(const ViewerCloudProject &project);
 
+    // Offers "Shrani vse lokalno" beside the list; none (the default) offers nothing.
+    void setSaveAll(ViewerCloudSaveAll *saveAll);
+    // Projects are listed and usable, none is being opened, the dialog is not busy and the
+    // window's save-all may start.
+    bool canSaveAll() const;
+    // Closes the dialog and saves the listed projects, in their listed order.
+    void saveAllLocally();
+
 private:
     void onAccountChanged(const std::optional<ViewerCloudAccount> &account);
     void finish(const std::optional<ViewerCloudOpenSelection> &selection);
@@ -74,6 +85,7 @@ private:
     void buildSignedIn(const ViewerCloudAccount &account);
     void addMessages(bool notice);
     void followTitle(bool signedIn);
+    QWidget *saveAllRow();
 
     ViewerCloudScreenService &m_service;
     ViewerModalDialog *m_frame = nullptr;
@@ -95,6 +107,7 @@ private:
     ViewerLoadingBar *m_loadingBar = nullptr;
     QVBoxLayout *m_content = nullptr;
     QPointer<ViewerModalDialog> m_credentials;
+    QPointer<ViewerCloudSaveAll> m_saveAll;
 };
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/screens/cloud_screen_async.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
+#include "cloud/screens/viewer_cloud_save_all.h"
 #include "cloud/screens/viewer_cloud_service_screens.h"
 #include "cloud/screens/viewer_data_sync_dialog.h"
 #include "cloud/viewer_cloud_service.h"
@@ -29,7 +30,7 @@ ViewerCloudService *cloudServiceOf(const KorvaneViewerPage &page)
     return qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
 }
 
-void showCloudDialogOver(KorvaneViewerPage &page)
+void showCloudDialogOver(KorvaneViewerPage &page, ViewerCloudSaveAll *saveAll = nullptr)
 {
     ViewerCloudService *cloud = cloudServiceOf(page);
     if (!cloud || cloud->isDisposed()) {
@@ -42,7 +43,8 @@ void showCloudDialogOver(KorvaneViewerPage &page)
             if (page && selection) {
                 openViewerCloudSelection(*page, *selection);
             }
-        });
+        },
+        saveAll);
     screens->setParent(dialog); // goes with the dialog
 }
 
@@ -80,9 +82,22 @@ QFuture<void> openViewerCloudSelection(KorvaneViewerPage &page, const ViewerClou
             .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
 }
 
-void useViewerCloudDialog(KorvaneWorkspaceSeams &seams)
+void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudDialogOptions options)
 {
-    seams.showCloudProjects = [](KorvaneViewerPage &page) { showCloudDialogOver(page); };
+    if (!options.saveAll) {
+        seams.showCloudProjects = [](KorvaneViewerPage &page) { showCloudDialogOver(page); };
+        return;
+    }
+    // The seams are filled once per window: its save-all is made at the first opening and
+    // lives with the page.
+    auto made = std::make_shared<QPointer<ViewerCloudSaveAll>>();
+    seams.showCloudProjects = [made, saveAllFor = std::move(options.saveAll)](
+                                  KorvaneViewerPage &page) {
+        if (!*made) {
+            *made = saveAllFor(page);
+        }
+        showCloudDialogOver(page, *made);
+    };
 }
 
 void useViewerDataSync(PageServices &services)

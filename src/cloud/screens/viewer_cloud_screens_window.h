@@ -4,6 +4,8 @@
 
 #include <QFuture>
 
+#include <functional>
+
 namespace korvane {
 
 class KorvaneViewerPage;
@@ -11,10 +13,21 @@ struct KorvaneWorkspaceSeams;
 struct PageServices;
 struct PageTab;
 struct ViewerCloudOpenSelection;
+class ViewerCloudSaveAll;
+
+// The window's save-all of the cloud dialog's listed projects, made once for the page, which
+// owns it (its parent); none when the window cannot save them.
+using ViewerCloudSaveAllFor = std::function<ViewerCloudSaveAll *(KorvaneViewerPage &page)>;
+
+// What the cloud dialog of a window offers beyond opening a project; each empty one is left out.
+struct ViewerCloudDialogOptions
+{
+    ViewerCloudSaveAllFor saveAll;
+};
 
 // Puts the cloud dialog in the program: the top bar's cloud button opens it over the page, and
 // the project it gives back opens in a tab. Nothing happens without a cloud service.
-void useViewerCloudDialog(KorvaneWorkspaceSeams &seams);
+void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudDialogOptions options = {});
 
 // Opens the package the cloud dialog downloaded in a tab, as the owner's cloud project and
 // recorded as a cloud file.
