@@ -21,7 +21,7 @@ bool movesIdle(const std::shared_ptr<ViewerProjectGridProjectMoves> &moves)
 }
 
 // Hands the chosen photos to the moves while they are still idle when the choice arrives.
-std::function<void(const ViewerCaptureIdSet &)> moveCall(
+std::function<void(const ViewerCaptureIdSet &)> photoMoveCall(
     const std::shared_ptr<ViewerProjectGridProjectMoves> &moves)
 {
     return [weak = std::weak_ptr(moves)](const ViewerCaptureIdSet &ids) {
@@ -50,7 +50,7 @@ void addProjectMoves(ViewerProjectGridInputs &inputs, const WorkspaceLayoutFacts
         return;
     }
     inputs.canMoveToProject = true;
-    inputs.onMoveCapturesToProject = moveCall(moves);
+    inputs.onMoveCapturesToProject = photoMoveCall(moves);
 }
 
 void addUnorganizedMoves(ViewerUnorganizedGridInputs &inputs, const WorkspaceLayoutFacts &facts,
@@ -71,7 +71,7 @@ void addUnorganizedMoves(ViewerUnorganizedGridInputs &inputs, const WorkspaceLay
         return;
     }
     inputs.canMove = true;
-    inputs.onMove = moveCall(moves);
+    inputs.onMove = photoMoveCall(moves);
 }
 
 } // namespace korvane
