@@ -1,11 +1,13 @@
-// The project grid's move through the real gateway: the program's cloud side, the review
-// registration of both projects and the atomic commit, with the page given as plain members.
+// The move of the project grid and of the cloud inbox through the real gateway: the program's
+// cloud side, the review registration of both projects and the atomic commit, with the page
+// given as plain members.
 #include "../capture_move_seeding.h"
 #include "capture_move_flow_fakes.h"
 
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "support/package_fixture.h"
+#include "transfer/moves/capture_move_listing.h"
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
 #include "transfer/viewer_cloud_transfers.h"
@@ -123,6 +125,67 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     source.dispose().waitForFinished();
     target.dispose().waitForFinished();
     page.package->dispose().waitForFinished();
+}
+
+TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
+{
+    TransferMachine machine;
+    useViewerCloudTransfers(*machine.service);
+    QTemporaryDir folder;
+    PackageFixture inbox = projectFixture(u"telefon"_s, u"Neurejeno"_s, u"telefon"_s, 2);
+    inbox.project.isInbox = true;
+    const QByteArray inboxBytes = QByteArray::fromStdString(inbox.build());
+    publishFirstRevision(machine, u"telefon"_s, inboxBytes);
+    publishFirstRevision(machine, u"cilj"_s,
+        QByteArray::fromStdString(projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1).build()));
+    const QString inboxFile = folder.filePath(u"telefon.korvane"_s);
+    QFile file(inboxFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(inboxBytes);
+    file.close();
+
+    // The inbox holds the project's latest package as its one source; no tab is open.
+    const ViewerCloudLibrary listed = await(machine.service->library().loadLibrary());
+    const ViewerCloudProject *project = listedCloudProject(listed, u"telefon"_s);
+    ASSERT_NE(project, nullptr);
+    ViewerCloudInboxSource source;
+    source.project = *project;
+    source.package = std::make_shared<const ViewerProjectPackage>(
+        await(KorvaneViewerPackageReader().open(inboxFile)));
+    ServiceCaptureMoveCloud cloud(*machine.service);
+    FakeMovePage page;
+    page.account = machine.userId;
+    page.inbox = true;
+    page.inboxSources.insert(u"telefon"_s, source);
+    ViewerCaptureMoveFlow flow(page, cloud);
+
+    flow.moveInboxCaptures(source, { u"telefon-1"_s });
+    ASSERT_TRUE(runUntilMoved([&] { return page.dialogAnswer.has_value() || !flow.running(); }))
+        << page.status.toStdString();
+    ASSERT_TRUE(page.dialogAnswer.has_value()) << page.status.toStdString();
+    ASSERT_EQ(page.dialog->projects.size(), 1);
+    EXPECT_EQ(page.dialog->projects.front().id, u"cilj"_s);
+    page.answer(ViewerCaptureMoveDestination{ .projectId = u"cilj"_s });
+    ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && page.inboxReloads > 0; }))
+        << page.status.toStdString();
+
+    EXPECT_EQ(page.status.toStdString(), "1 fotografij je premaknjenih v projekt »Cilj«.");
+    EXPECT_TRUE(page.newHeads.isEmpty());
+    EXPECT_FALSE(flow.hasUnconfirmedMove());
+    const ViewerCloudLibrary after = await(machine.service->library().loadLibrary());
+    const auto latestOf = [&](const QString &projectId) {
+        const QString latest = await(viewerCloudTransfersOf(*machine.service)
+                ->downloadLatest(*listedCloudProject(after, projectId)));
+        return await(KorvaneViewerPackageReader().open(latest));
+    };
+    const ViewerProjectPackage left = latestOf(u"telefon"_s);
+    EXPECT_EQ(captureIdsOf(left), QStringList{ u"telefon-0"_s });
+    EXPECT_TRUE(left.project.isInbox);
+    const ViewerProjectPackage target = latestOf(u"cilj"_s);
+    EXPECT_EQ(captureIdsOf(target), (QStringList{ u"cilj-0"_s, u"telefon-1"_s }));
+    left.dispose().waitForFinished();
+    target.dispose().waitForFinished();
+    source.package->dispose().waitForFinished();
 }
 
 } // namespace
