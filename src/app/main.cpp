@@ -3,6 +3,7 @@
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "home/viewer_cloud_bulk_save_window.h"
 #include "host/host_instance.h"
 #include "library/viewer_library_stores.h"
 #include "library/viewer_project_grid_part.h"
@@ -49,8 +50,8 @@ int main(int argc, char **argv)
             korvane::useViewerStructureCloud(seams); // folder and floor-level edits publish
             korvane::useViewerProjectGridMoves(seams, korvane::viewerCaptureMovesFor); // overview, photo moves
             korvane::useWorkspaceImports(seams);
-            korvane::useViewerCloudDialog(seams); // the top bar's cloud button
-            korvane::useViewerCloudInbox(seams, { .moves = korvane::viewerCloudInboxMovesFor }); // inbox card, view, moves
+            korvane::useViewerCloudDialog(seams, { .saveAll = korvane::viewerCloudBulkSaves() }); // cloud button, save all
+            korvane::useViewerCloudInbox(seams); // the home screen's inbox card and view
         });
     korvane::useViewerDialogs(services);
     korvane::useViewerDataSync(services);
