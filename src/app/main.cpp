@@ -51,7 +51,7 @@ int main(int argc, char **argv)
             korvane::useViewerProjectGridMoves(seams, korvane::viewerCaptureMovesFor); // overview, photo moves
             korvane::useWorkspaceImports(seams);
             korvane::useViewerCloudDialog(seams, { .saveAll = korvane::viewerCloudBulkSaves() }); // cloud button, save all
-            korvane::useViewerCloudInbox(seams); // the home screen's inbox card and view
+            korvane::useViewerCloudInbox(seams, { .moves = korvane::viewerCloudInboxMovesFor }); // inbox card, view, moves
         });
     korvane::useViewerDialogs(services);
     korvane::useViewerDataSync(services);
