@@ -11,6 +11,7 @@
 #include "shell/tabs/page_sessions.h"
 #include "transfer/viewer_cloud_head_follow.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/centre_rules.h"
 #include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/workspace_page.h"
 
@@ -205,10 +206,7 @@ void PageCaptureMovePage::setInbox(ViewerCloudInboxSources *sources)
 bool PageCaptureMovePage::inboxShown() const
 {
     const WorkspaceLayoutController *layout = m_workspace.layout();
-    if (!layout || !m_page.tabs().isShowingHome()) {
-        return false;
-    }
-    return layout->facts().inboxOpen;
+    return layout && centreRow(layout->facts()) == CentreRow::inbox;
 }
 
 std::optional<ViewerCloudInboxSource> PageCaptureMovePage::inboxSource(

@@ -1,6 +1,9 @@
 #include "workspace/layout/main_window_fixture.h"
 
+#include "../../cloud/cloud_project_gateway_fixture.h"
 #include "../../cloud/fake_revision_downloads.h"
+#include "cloud/screens/viewer_cloud_inbox_moves.h"
+#include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "base/sha256.h"
 #include "shell/page/page_tab.h"
 #include "shell/tabs/page_file_opener.h"
@@ -31,6 +34,55 @@ TEST(PageCaptureMovePage, WithoutTheProgramsCloudServiceTheGridOffersNoMove)
     window.make();
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
     EXPECT_EQ(viewerCaptureMovesFor(*window.page, workspace), nullptr);
+}
+
+TEST(PageCaptureMovePage, TheGridsAndTheInboxOfAWindowShareOneMoveFlow)
+{
+    CloudServiceFixture cloud;
+    QTemporaryDir dir;
+    PageServices services;
+    services.settingsStore = [&dir] {
+        return std::make_unique<ViewerSettingsStore>(dir.filePath(u"settings"_s));
+    };
+    services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
+    services.recentFilesStore = [&dir] {
+        return std::make_unique<PageRecentFilesStore>(dir.filePath(u"recent"_s));
+    };
+    services.workspace = KorvaneWorkspaceController::factory({});
+    ViewerPageInputs inputs;
+    inputs.cloudService = cloud.service.get();
+    KorvaneViewerPage page(inputs, services);
+    auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(page.workspace());
+    ViewerCloudInboxSources sources(nullptr);
+
+    const std::shared_ptr<ViewerProjectGridProjectMoves> grid =
+        viewerCaptureMovesFor(page, workspace);
+    const std::shared_ptr<ViewerCloudInboxMoves> inbox =
+        viewerCloudInboxMovesFor(page, workspace, sources);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_EQ(dynamic_cast<void *>(grid.get()), dynamic_cast<void *>(inbox.get()));
+    EXPECT_EQ(viewerCaptureMovesFor(page, workspace), grid);
+    EXPECT_FALSE(inbox->canMove()) << "signed out";
+    EXPECT_FALSE(inbox->hasUnconfirmedMove());
+}
+
+TEST(PageCaptureMovePage, TheInboxCountsAsShownOnlyOverTheHomeScreen)
+{
+    MainWindowFixture window;
+    window.make();
+    auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
+    PageCaptureMovePage page(*window.page, workspace, {});
+    ViewerCloudInboxSources sources(nullptr);
+    page.setInbox(&sources);
+    EXPECT_FALSE(page.inboxShown());
+    window.layout().setCloudInboxOpen(true);
+    EXPECT_TRUE(page.inboxShown());
+    EXPECT_EQ(page.inboxSource(u"telefon"_s), std::nullopt);
+
+    const QString project = writeProject(window.dir, u"hisa.korvane"_s, u"Hiša"_s, 1, 3);
+    ASSERT_TRUE(openAsCloudProject(window, project, u"hisa"_s));
+    EXPECT_FALSE(page.inboxShown()) << "a tab is shown";
 }
 
 TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBothProjects)
