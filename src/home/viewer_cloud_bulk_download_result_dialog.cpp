@@ -16,10 +16,7 @@ namespace {
 
 // Material Icons glyphs of the result.
 constexpr char16_t kVerifiedGlyph = 0xe8e8; // "verified_user"
-constexpr char16_t kWarningGlyph = 0xe002; // "warning"
-constexpr char16_t kDownloadGlyph = 0xe2c4; // "file_download"
-constexpr char16_t kSavedGlyph = 0xe2bf; // "cloud_done"
-constexpr char16_t kFailedGlyph = 0xe000; // "error"
+constexpr char16_t kPartialResultGlyph = 0xe002; // "warning"
 constexpr int kResultDialogWidth = 620;
 constexpr int kHeaderGlyphSize = 22;
 
@@ -45,10 +42,10 @@ QWidget *metricsRow(const ViewerCloudBulkDownloadResult &result, QWidget *place)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new BulkDownloadMetric(
-        kDownloadGlyph, QStringLiteral("Novo preneseno"), result.downloadedCount(), false, place));
-    row->addWidget(new BulkDownloadMetric(kSavedGlyph, QStringLiteral("Že varno shranjeno"),
+        cloudGlyphs::download, QStringLiteral("Novo preneseno"), result.downloadedCount(), false, place));
+    row->addWidget(new BulkDownloadMetric(cloudGlyphs::cloudDone, QStringLiteral("Že varno shranjeno"),
         result.alreadyPresentCount(), false, place));
-    row->addWidget(new BulkDownloadMetric(kFailedGlyph, QStringLiteral("Ni uspelo"),
+    row->addWidget(new BulkDownloadMetric(cloudGlyphs::error, QStringLiteral("Ni uspelo"),
         result.failedCount(), result.failedCount() > 0, place));
     row->addStretch(1);
     return holder;
@@ -110,7 +107,7 @@ ViewerModalDialog::Options resultOptions(const ViewerCloudBulkDownloadResult &re
         options.icon = kVerifiedGlyph;
     } else {
         options.title = QStringLiteral("Prenos je delno končan");
-        options.leading = cloudGlyphLabel(kWarningGlyph, kHeaderGlyphSize, themeOf(parent).colorScheme.error);
+        options.leading = cloudGlyphLabel(kPartialResultGlyph, kHeaderGlyphSize, themeOf(parent).colorScheme.error);
     }
     options.body = resultBody(result, parent);
     options.actions = { cloudButton(QStringLiteral("Končano"), QStringLiteral("viewer-bulk-download-done"),

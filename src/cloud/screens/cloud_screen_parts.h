@@ -23,6 +23,7 @@ inline constexpr char16_t cloud = 0xe2bd;
 inline constexpr char16_t cloudDone = 0xe2bf;
 inline constexpr char16_t cloudOff = 0xe2c1;
 inline constexpr char16_t cloudUpload = 0xe2c3;
+inline constexpr char16_t download = 0xe2c4; // "file_download"
 inline constexpr char16_t login = 0xea77;
 inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t personAdd = 0xe7fe;

@@ -29,7 +29,6 @@ namespace {
 constexpr int kCloudDialogSize = 760;
 constexpr int kBrandMarkSize = 72;
 constexpr int kCardSpacing = 10;
-constexpr char16_t kDownloadGlyph = 0xe2c4; // Material "file_download"
 
 QWidget *centredBlock(QWidget *child)
 {
@@ -421,7 +420,7 @@ QWidget *ViewerCloudDialog::saveAllRow()
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
     QPushButton *save = cloudButton(QStringLiteral("Shrani vse lokalno"),
-        QStringLiteral("viewer-cloud-save-all"), ViewerButtonKind::text, kDownloadGlyph, this);
+        QStringLiteral("viewer-cloud-save-all"), ViewerButtonKind::text, cloudGlyphs::download, this);
     save->setEnabled(canSaveAll());
     connect(save, &QPushButton::clicked, this, [this] { saveAllLocally(); });
     row->addWidget(save);
