@@ -9,8 +9,7 @@
 #include "shell/page/page_status.h"
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
-
-#include <QFileDialog>
+#include "workspace/export/export_file_dialogs.h"
 
 namespace korvane {
 
@@ -26,21 +25,10 @@ QString bulkSaveFinishedText(const ViewerCloudBulkDownloadResult &result)
     return saved + QStringLiteral(" projektov je varno shranjenih v ") + result.folder + u'.';
 }
 
-// The platform's folder dialog, new folders allowed; it answers once, also when cancelled.
 void chooseFolderWithSystemDialog(const QString &confirmText, QWidget *parent,
     std::function<void(const std::optional<QString> &)> chosen)
 {
-    auto *dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, confirmText);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int outcome) {
-        const QStringList folders = dialog->selectedFiles();
-        chosen(outcome == QDialog::Accepted && !folders.isEmpty() ? std::optional(folders.first())
-                                                                  : std::nullopt);
-    });
-    dialog->open();
+    SystemExportFileDialogs().chooseFolder(confirmText, parent, std::move(chosen));
 }
 
 } // namespace

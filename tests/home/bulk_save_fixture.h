@@ -3,11 +3,11 @@
 #include "base/failure.h"
 #include "base/sha256.h"
 #include "cloud/fake_revision_downloads.h"
+#include "cloud/screens/fake_cloud_screen_service.h" // draws the screens in the app's theme
 #include "cloud/viewer_cloud_gateway.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
 #include "home/viewer_cloud_bulk_download_result_dialog.h"
 #include "home/viewer_cloud_bulk_save.h"
-#include "look/viewer_theme_scope.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
@@ -25,15 +25,6 @@
 #include <memory>
 
 namespace korvane::testing {
-
-// The screens are drawn in the app's theme.
-class ThemedHomeScreens : public ::testing::Environment
-{
-public:
-    void SetUp() override { applyViewerTheme(*qApp); }
-};
-inline ::testing::Environment *const kThemedHomeScreens =
-    ::testing::AddGlobalTestEnvironment(new ThemedHomeScreens);
 
 // A cloud whose signed-in account the test switches.
 class SwitchableCloud : public ViewerCloudGateway
