@@ -63,38 +63,61 @@ QStringList captureIdsOf(const ViewerProjectPackage &package)
     return ids;
 }
 
-TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
+// Publishes the package as the project's first revision and opens a copy of it, as the tab or
+// the inbox holds it.
+std::shared_ptr<const ViewerProjectPackage> publishAndOpen(TransferMachine &machine,
+    const QTemporaryDir &folder, const QString &projectId, const PackageFixture &fixture)
 {
-    TransferMachine machine;
-    useViewerCloudTransfers(*machine.service);
-    QTemporaryDir folder;
-    const QByteArray sourceBytes =
-        QByteArray::fromStdString(projectFixture(u"izvor"_s, u"Izvor"_s, u"izvor"_s, 2).build());
-    const QByteArray targetBytes =
-        QByteArray::fromStdString(projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1).build());
-    publishFirstRevision(machine, u"izvor"_s, sourceBytes);
-    publishFirstRevision(machine, u"cilj"_s, targetBytes);
-    const QString sourceFile = folder.filePath(u"izvor.korvane"_s);
-    QFile file(sourceFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(sourceBytes);
+    const QByteArray bytes = QByteArray::fromStdString(fixture.build());
+    publishFirstRevision(machine, projectId, bytes);
+    const QString path = folder.filePath(projectId + u".korvane"_s);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
     file.close();
+    return std::make_shared<const ViewerProjectPackage>(
+        await(KorvaneViewerPackageReader().open(path)));
+}
 
-    ServiceCaptureMoveCloud cloud(*machine.service);
-    FakeMovePage page;
-    page.account = machine.userId;
-    page.package = std::make_shared<const ViewerProjectPackage>(
-        await(KorvaneViewerPackageReader().open(sourceFile)));
-    page.cloudProjectId = u"izvor"_s;
-    ViewerCaptureMoveFlow flow(page, cloud);
-
-    flow.moveCapturesToProject({ u"izvor-0"_s });
+// Waits for the destination dialog, which offers "cilj" alone, and chooses it.
+void chooseCilj(FakeMovePage &page, const ViewerCaptureMoveFlow &flow)
+{
     ASSERT_TRUE(runUntilMoved([&] { return page.dialogAnswer.has_value() || !flow.running(); }))
         << page.status.toStdString();
     ASSERT_TRUE(page.dialogAnswer.has_value()) << page.status.toStdString();
     ASSERT_EQ(page.dialog->projects.size(), 1);
     EXPECT_EQ(page.dialog->projects.front().id, u"cilj"_s);
     page.answer(ViewerCaptureMoveDestination{ .projectId = u"cilj"_s });
+}
+
+// The listed latest package of the project, downloaded.
+ViewerProjectPackage latestPackageOf(TransferMachine &machine, const QString &projectId)
+{
+    const ViewerCloudLibrary library = await(machine.service->library().loadLibrary());
+    const ViewerCloudProject *listed = listedCloudProject(library, projectId);
+    EXPECT_NE(listed, nullptr);
+    const QString file = await(viewerCloudTransfersOf(*machine.service)->downloadLatest(*listed));
+    return await(KorvaneViewerPackageReader().open(file));
+}
+
+TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
+{
+    TransferMachine machine;
+    useViewerCloudTransfers(*machine.service);
+    QTemporaryDir folder;
+    ServiceCaptureMoveCloud cloud(*machine.service);
+    FakeMovePage page;
+    page.account = machine.userId;
+    page.package = publishAndOpen(
+        machine, folder, u"izvor"_s, projectFixture(u"izvor"_s, u"Izvor"_s, u"izvor"_s, 2));
+    publishAndOpen(machine, folder, u"cilj"_s, projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1))
+        ->dispose()
+        .waitForFinished();
+    page.cloudProjectId = u"izvor"_s;
+    ViewerCaptureMoveFlow flow(page, cloud);
+
+    flow.moveCapturesToProject({ u"izvor-0"_s });
+    chooseCilj(page, flow);
     ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && !page.newHeads.isEmpty(); }))
         << page.status.toStdString();
 
@@ -103,20 +126,11 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     EXPECT_FALSE(flow.pendingMove(machine.userId).has_value());
     // Both heads moved: the source's new head, which the tab moves on to, lacks the photo, and
     // the target's holds it beside its own.
-    const ViewerCloudLibrary library = await(machine.service->library().loadLibrary());
-    const auto latestOf = [&](const QString &projectId) {
-        const auto listed = std::find_if(library.projects.cbegin(), library.projects.cend(),
-            [&](const ViewerCloudProject &project) { return project.projectId == projectId; });
-        EXPECT_NE(listed, library.projects.cend());
-        const QString file =
-            await(viewerCloudTransfersOf(*machine.service)->downloadLatest(*listed));
-        return await(KorvaneViewerPackageReader().open(file));
-    };
-    const ViewerProjectPackage source = latestOf(u"izvor"_s);
+    const ViewerProjectPackage source = latestPackageOf(machine, u"izvor"_s);
     EXPECT_EQ(captureIdsOf(source), QStringList{ u"izvor-1"_s });
     EXPECT_EQ(page.newHeads.front().first, source.sha256);
     EXPECT_EQ(page.newHeads.front().second, (QSet<QString>{ u"izvor"_s, u"cilj"_s }));
-    const ViewerProjectPackage target = latestOf(u"cilj"_s);
+    const ViewerProjectPackage target = latestPackageOf(machine, u"cilj"_s);
     EXPECT_EQ(captureIdsOf(target), (QStringList{ u"cilj-0"_s, u"izvor-0"_s }));
     EXPECT_EQ(
         machine.server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0], "1");
@@ -134,24 +148,16 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
     QTemporaryDir folder;
     PackageFixture inbox = projectFixture(u"telefon"_s, u"Neurejeno"_s, u"telefon"_s, 2);
     inbox.project.isInbox = true;
-    const QByteArray inboxBytes = QByteArray::fromStdString(inbox.build());
-    publishFirstRevision(machine, u"telefon"_s, inboxBytes);
-    publishFirstRevision(machine, u"cilj"_s,
-        QByteArray::fromStdString(projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1).build()));
-    const QString inboxFile = folder.filePath(u"telefon.korvane"_s);
-    QFile file(inboxFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(inboxBytes);
-    file.close();
-
     // The inbox holds the project's latest package as its one source; no tab is open.
+    ViewerCloudInboxSource source;
+    source.package = publishAndOpen(machine, folder, u"telefon"_s, inbox);
+    publishAndOpen(machine, folder, u"cilj"_s, projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1))
+        ->dispose()
+        .waitForFinished();
     const ViewerCloudLibrary listed = await(machine.service->library().loadLibrary());
     const ViewerCloudProject *project = listedCloudProject(listed, u"telefon"_s);
     ASSERT_NE(project, nullptr);
-    ViewerCloudInboxSource source;
     source.project = *project;
-    source.package = std::make_shared<const ViewerProjectPackage>(
-        await(KorvaneViewerPackageReader().open(inboxFile)));
     ServiceCaptureMoveCloud cloud(*machine.service);
     FakeMovePage page;
     page.account = machine.userId;
@@ -160,28 +166,17 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
     ViewerCaptureMoveFlow flow(page, cloud);
 
     flow.moveInboxCaptures(source, { u"telefon-1"_s });
-    ASSERT_TRUE(runUntilMoved([&] { return page.dialogAnswer.has_value() || !flow.running(); }))
-        << page.status.toStdString();
-    ASSERT_TRUE(page.dialogAnswer.has_value()) << page.status.toStdString();
-    ASSERT_EQ(page.dialog->projects.size(), 1);
-    EXPECT_EQ(page.dialog->projects.front().id, u"cilj"_s);
-    page.answer(ViewerCaptureMoveDestination{ .projectId = u"cilj"_s });
+    chooseCilj(page, flow);
     ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && page.inboxReloads > 0; }))
         << page.status.toStdString();
 
     EXPECT_EQ(page.status.toStdString(), "1 fotografij je premaknjenih v projekt »Cilj«.");
     EXPECT_TRUE(page.newHeads.isEmpty());
     EXPECT_FALSE(flow.hasUnconfirmedMove());
-    const ViewerCloudLibrary after = await(machine.service->library().loadLibrary());
-    const auto latestOf = [&](const QString &projectId) {
-        const QString latest = await(viewerCloudTransfersOf(*machine.service)
-                ->downloadLatest(*listedCloudProject(after, projectId)));
-        return await(KorvaneViewerPackageReader().open(latest));
-    };
-    const ViewerProjectPackage left = latestOf(u"telefon"_s);
+    const ViewerProjectPackage left = latestPackageOf(machine, u"telefon"_s);
     EXPECT_EQ(captureIdsOf(left), QStringList{ u"telefon-0"_s });
     EXPECT_TRUE(left.project.isInbox);
-    const ViewerProjectPackage target = latestOf(u"cilj"_s);
+    const ViewerProjectPackage target = latestPackageOf(machine, u"cilj"_s);
     EXPECT_EQ(captureIdsOf(target), (QStringList{ u"cilj-0"_s, u"telefon-1"_s }));
     left.dispose().waitForFinished();
     target.dispose().waitForFinished();
