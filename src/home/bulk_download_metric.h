@@ -10,8 +10,8 @@ namespace korvane {
 class BulkDownloadMetric : public QWidget
 {
 public:
-    BulkDownloadMetric(char16_t icon, const QString &label, int count, bool isError,
-        QWidget *parent = nullptr);
+    BulkDownloadMetric(
+        char16_t icon, const QString &label, int count, bool isError, QWidget *parent = nullptr);
 
     char16_t icon() const { return m_icon; }
     const QString &label() const { return m_label; }

@@ -41,10 +41,10 @@ QWidget *metricsRow(const ViewerCloudBulkDownloadResult &result, QWidget *place)
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new BulkDownloadMetric(
-        cloudGlyphs::download, QStringLiteral("Novo preneseno"), result.downloadedCount(), false, place));
-    row->addWidget(new BulkDownloadMetric(cloudGlyphs::cloudDone, QStringLiteral("Že varno shranjeno"),
-        result.alreadyPresentCount(), false, place));
+    row->addWidget(new BulkDownloadMetric(cloudGlyphs::download, QStringLiteral("Novo preneseno"),
+        result.downloadedCount(), false, place));
+    row->addWidget(new BulkDownloadMetric(cloudGlyphs::cloudDone,
+        QStringLiteral("Že varno shranjeno"), result.alreadyPresentCount(), false, place));
     row->addWidget(new BulkDownloadMetric(cloudGlyphs::error, QStringLiteral("Ni uspelo"),
         result.failedCount(), result.failedCount() > 0, place));
     row->addStretch(1);
@@ -80,7 +80,8 @@ QWidget *resultBody(const ViewerCloudBulkDownloadResult &result, QWidget *place)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(cloudText(QStringLiteral("Projekti so pripravljeni za uporabo na tem računalniku.")));
+    column->addWidget(
+        cloudText(QStringLiteral("Projekti so pripravljeni za uporabo na tem računalniku.")));
     column->addWidget(folderRow(result.folder, place));
     column->addWidget(metricsRow(result, place));
     if (result.failedCount() > 0) {
@@ -99,7 +100,8 @@ QWidget *resultBody(const ViewerCloudBulkDownloadResult &result, QWidget *place)
     return body;
 }
 
-ViewerModalDialog::Options resultOptions(const ViewerCloudBulkDownloadResult &result, QWidget *parent)
+ViewerModalDialog::Options resultOptions(
+    const ViewerCloudBulkDownloadResult &result, QWidget *parent)
 {
     ViewerModalDialog::Options options;
     if (result.succeeded()) {
@@ -107,11 +109,12 @@ ViewerModalDialog::Options resultOptions(const ViewerCloudBulkDownloadResult &re
         options.icon = kVerifiedGlyph;
     } else {
         options.title = QStringLiteral("Prenos je delno končan");
-        options.leading = cloudGlyphLabel(kPartialResultGlyph, kHeaderGlyphSize, themeOf(parent).colorScheme.error);
+        options.leading = cloudGlyphLabel(
+            kPartialResultGlyph, kHeaderGlyphSize, themeOf(parent).colorScheme.error);
     }
     options.body = resultBody(result, parent);
-    options.actions = { cloudButton(QStringLiteral("Končano"), QStringLiteral("viewer-bulk-download-done"),
-        ViewerButtonKind::filled, 0, parent) };
+    options.actions = { cloudButton(QStringLiteral("Končano"),
+        QStringLiteral("viewer-bulk-download-done"), ViewerButtonKind::filled, 0, parent) };
     options.maxWidth = kResultDialogWidth;
     options.scrollable = true;
     options.showClose = false;
@@ -143,8 +146,6 @@ ViewerCloudBulkDownloadResultDialog *ViewerCloudBulkDownloadResultDialog::showOv
     return dialog;
 }
 
-void ViewerCloudBulkDownloadResultDialog::reject()
-{
-}
+void ViewerCloudBulkDownloadResultDialog::reject() { }
 
 } // namespace korvane

@@ -43,7 +43,8 @@ struct ViewerCloudBulkSave::Run
     quint64 ticket = 0;
 };
 
-ViewerCloudBulkSave::ViewerCloudBulkSave(KorvaneViewerPage &page, ViewerCloudBulkSaveServices services)
+ViewerCloudBulkSave::ViewerCloudBulkSave(
+    KorvaneViewerPage &page, ViewerCloudBulkSaveServices services)
     : ViewerCloudSaveAll(&page)
     , m_page(page)
     , m_services(std::move(services))
@@ -114,7 +115,8 @@ void ViewerCloudBulkSave::saveAll(const QList<ViewerCloudProject> &projects)
     }
 }
 
-void ViewerCloudBulkSave::folderChosen(const std::shared_ptr<Run> &run, const std::optional<QString> &folder)
+void ViewerCloudBulkSave::folderChosen(
+    const std::shared_ptr<Run> &run, const std::optional<QString> &folder)
 {
     // A run that started while the folder dialog stood (another window's way in) keeps it.
     if (!folder || !isPageActive() || signedInAccountId() != run->accountId || m_running) {
@@ -207,9 +209,8 @@ void ViewerCloudBulkSave::recordSaved(
         recordSaved(run, result, index + 1); // the file stays saved; only its entry is missing
         return;
     }
-    whenFinished(this, recorded, [this, run, result, index](QFuture<void>) {
-        recordSaved(run, result, index + 1);
-    });
+    whenFinished(this, recorded,
+        [this, run, result, index](QFuture<void>) { recordSaved(run, result, index + 1); });
 }
 
 void ViewerCloudBulkSave::finished(

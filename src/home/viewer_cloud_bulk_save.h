@@ -63,7 +63,8 @@ private:
     bool canStart(const QList<ViewerCloudProject> &projects) const;
     void folderChosen(const std::shared_ptr<Run> &run, const std::optional<QString> &folder);
     void start(const std::shared_ptr<Run> &run);
-    void reportProgress(const std::shared_ptr<Run> &run, const ViewerCloudBulkDownloadProgress &step);
+    void reportProgress(
+        const std::shared_ptr<Run> &run, const ViewerCloudBulkDownloadProgress &step);
     void downloaded(const std::shared_ptr<Run> &run, const ViewerCloudBulkDownloadResult &result);
     void recordSaved(const std::shared_ptr<Run> &run, const ViewerCloudBulkDownloadResult &result,
         qsizetype index);

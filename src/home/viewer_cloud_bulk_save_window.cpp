@@ -15,8 +15,8 @@ ViewerCloudSaveAllFor viewerCloudBulkSaves(ViewerFolderChooser chooseFolder)
             return nullptr;
         }
         ViewerCloudBulkSaveServices services;
-        services.downloads = [service = QPointer<ViewerCloudService>(service)]()
-            -> ViewerCloudRevisionDownloads * {
+        services.downloads =
+            [service = QPointer<ViewerCloudService>(service)]() -> ViewerCloudRevisionDownloads * {
             return service && !service->isDisposed() ? service->revisionDownloads() : nullptr;
         };
         services.chooseFolder = chooseFolder;

@@ -129,7 +129,8 @@ struct BulkSavePage
         };
         services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
         services.recentFilesStore = [this] {
-            auto store = std::make_unique<RecordingRecentFiles>(dir.filePath(QStringLiteral("recent")));
+            auto store =
+                std::make_unique<RecordingRecentFiles>(dir.filePath(QStringLiteral("recent")));
             recent = store.get();
             return store;
         };
@@ -142,15 +143,18 @@ struct BulkSavePage
         page->liveness().runFrameActions();
 
         ViewerCloudBulkSaveServices saveServices;
-        saveServices.downloads = [this]() -> ViewerCloudRevisionDownloads * { return downloads.get(); };
-        saveServices.chooseFolder = [this](const QString &confirm, QWidget *,
-                                        std::function<void(const std::optional<QString> &)> chosen) {
-            folderQuestions.append(confirm);
-            if (whileChoosing) {
-                whileChoosing();
-            }
-            chosen(folder);
+        saveServices.downloads = [this]() -> ViewerCloudRevisionDownloads * {
+            return downloads.get();
         };
+        saveServices.chooseFolder =
+            [this](const QString &confirm, QWidget *,
+                std::function<void(const std::optional<QString> &)> chosen) {
+                folderQuestions.append(confirm);
+                if (whileChoosing) {
+                    whileChoosing();
+                }
+                chosen(folder);
+            };
         saveServices.retryCardPreview = [this](const ViewerCloudProject &project) {
             retried.append(project.projectId);
         };
@@ -205,7 +209,9 @@ struct BulkSavePage
     bool run(const QList<ViewerCloudProject> &projects)
     {
         save->saveAll(projects);
-        return runUntil([&] { return !save->isRunning() && (resultDialog() || page->status().isError()); }, 10000);
+        return runUntil(
+            [&] { return !save->isRunning() && (resultDialog() || page->status().isError()); },
+            10000);
     }
 
     // Closes the result dialog as the user does.

@@ -21,7 +21,8 @@ ViewerCloudBulkDownloadItem itemOf(const QString &id, const QString &name, Dispo
     item.project.projectName = name;
     item.disposition = disposition;
     if (disposition != Disposition::failed) {
-        item.file = QStringLiteral("/home/ana/Korvane projekti/") + name + QStringLiteral(".korvane");
+        item.file =
+            QStringLiteral("/home/ana/Korvane projekti/") + name + QStringLiteral(".korvane");
     }
     return item;
 }
@@ -56,7 +57,8 @@ struct ResultWindow
 
 TEST(ViewerCloudBulkDownloadResultDialog, OnlyItsButtonClosesIt)
 {
-    ResultWindow shown(resultOf({ itemOf(QStringLiteral("a"), QStringLiteral("Hiša"), Disposition::downloaded) }));
+    ResultWindow shown(
+        resultOf({ itemOf(QStringLiteral("a"), QStringLiteral("Hiša"), Disposition::downloaded) }));
     ASSERT_TRUE(shown.dialog);
     EXPECT_EQ(shown.dialog->closeButton(), nullptr);
 
@@ -66,7 +68,8 @@ TEST(ViewerCloudBulkDownloadResultDialog, OnlyItsButtonClosesIt)
     ASSERT_TRUE(shown.dialog);
     EXPECT_TRUE(shown.dialog->isVisible());
 
-    auto *done = shown.dialog->findChild<QPushButton *>(QStringLiteral("viewer-bulk-download-done"));
+    auto *done =
+        shown.dialog->findChild<QPushButton *>(QStringLiteral("viewer-bulk-download-done"));
     ASSERT_TRUE(done);
     EXPECT_EQ(done->text(), QStringLiteral("Končano"));
     done->click();
@@ -78,13 +81,16 @@ TEST(ViewerCloudBulkDownloadResultDialog, OnlyItsButtonClosesIt)
 TEST(ViewerCloudBulkDownloadResultDialog, Gallery)
 {
     {
-        ResultWindow shown(resultOf({ itemOf(QStringLiteral("a"), QStringLiteral("Hiša Novak"), Disposition::downloaded),
-            itemOf(QStringLiteral("b"), QStringLiteral("Stanovanje Center"), Disposition::alreadyPresent),
-            itemOf(QStringLiteral("c"), QStringLiteral("Pisarna"), Disposition::downloaded) }));
+        ResultWindow shown(resultOf(
+            { itemOf(QStringLiteral("a"), QStringLiteral("Hiša Novak"), Disposition::downloaded),
+                itemOf(QStringLiteral("b"), QStringLiteral("Stanovanje Center"),
+                    Disposition::alreadyPresent),
+                itemOf(QStringLiteral("c"), QStringLiteral("Pisarna"), Disposition::downloaded) }));
         shown.shoot(QStringLiteral("bulk-download-result-succeeded"));
     }
     {
-        ResultWindow shown(resultOf({ itemOf(QStringLiteral("a"), QStringLiteral("Hiša Novak"), Disposition::downloaded),
+        ResultWindow shown(resultOf({ itemOf(QStringLiteral("a"), QStringLiteral("Hiša Novak"),
+                                          Disposition::downloaded),
             itemOf(QStringLiteral("b"), QStringLiteral("Vikend ob jezeru"), Disposition::failed),
             itemOf(QStringLiteral("c"), QStringLiteral("Pisarna"), Disposition::alreadyPresent),
             itemOf(QStringLiteral("d"), QStringLiteral("Garaža"), Disposition::failed) }));

@@ -35,14 +35,16 @@ void publishProject(TransferMachine &machine, const QString &projectId, const QS
     const ViewerCloudBackup revision = machine.revisionOf(bytes, projectId);
     const std::string user = machine.userId.toStdString();
     const SqlRows rows = machine.server.sql(
-        "INSERT INTO public.korvane_project_backups (user_id, project_id, project_name, storage_path,"
+        "INSERT INTO public.korvane_project_backups (user_id, project_id, project_name, "
+        "storage_path,"
         " revision_key, byte_length, sha256, project_updated_at, created_at)"
         " VALUES ($1::uuid, $2::text, $3::text, $4::text, $5::text, $6::bigint, $5::text,"
         " $7::timestamptz, $7::timestamptz) RETURNING id::text",
         { user, projectId.toStdString(), name.toStdString(), revision.storagePath.toStdString(),
             revision.sha256.toStdString(), std::to_string(bytes.size()), std::string(createdAt) });
-    machine.server.sql("INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, revision_key,"
-                       " generation) VALUES ($1::uuid, $2::text, $3::uuid, $4::text, 1)",
+    machine.server.sql(
+        "INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, revision_key,"
+        " generation) VALUES ($1::uuid, $2::text, $3::uuid, $4::text, 1)",
         { user, projectId.toStdString(), *rows.at(0).at(0), revision.sha256.toStdString() });
     machine.storeObject(revision.storagePath, bytes);
 }
@@ -51,25 +53,31 @@ TEST(ViewerCloudBulkSaveEndToEnd, TheCloudDialogsEntrySavesEveryListedProject)
 {
     TransferMachine machine;
     useViewerCloudTransfers(*machine.service);
-    publishProject(machine, QStringLiteral("hisa"), QStringLiteral("Hiša"), "paket hiše", "2026-03-01T10:00:00Z");
-    publishProject(machine, QStringLiteral("vrt"), QStringLiteral("Vrt"), "paket vrta", "2026-03-02T10:00:00Z");
+    publishProject(machine, QStringLiteral("hisa"), QStringLiteral("Hiša"), "paket hiše",
+        "2026-03-01T10:00:00Z");
+    publishProject(machine, QStringLiteral("vrt"), QStringLiteral("Vrt"), "paket vrta",
+        "2026-03-02T10:00:00Z");
     QTemporaryDir folder;
 
     PageServices services;
     services.settingsStore = [&machine] {
-        return std::make_unique<ViewerSettingsStore>(machine.home.filePath(QStringLiteral("settings")));
+        return std::make_unique<ViewerSettingsStore>(
+            machine.home.filePath(QStringLiteral("settings")));
     };
     services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
     services.recentFilesStore = [&machine] {
-        return std::make_unique<PageRecentFilesStore>(machine.home.filePath(QStringLiteral("recent")));
+        return std::make_unique<PageRecentFilesStore>(
+            machine.home.filePath(QStringLiteral("recent")));
     };
-    services.workspace = KorvaneWorkspaceController::factory([&folder](KorvaneWorkspaceSeams &seams) {
-        useViewerCloudDialog(seams,
-            { .saveAll = viewerCloudBulkSaves([&folder](const QString &, QWidget *,
-                                                  std::function<void(const std::optional<QString> &)> chosen) {
-                chosen(folder.path());
-            }) });
-    });
+    services.workspace =
+        KorvaneWorkspaceController::factory([&folder](KorvaneWorkspaceSeams &seams) {
+            useViewerCloudDialog(seams,
+                { .saveAll = viewerCloudBulkSaves(
+                      [&folder](const QString &, QWidget *,
+                          std::function<void(const std::optional<QString> &)> chosen) {
+                          chosen(folder.path());
+                      }) });
+        });
     ViewerPageInputs inputs;
     inputs.cloudService = machine.service.get();
     auto page = std::make_unique<KorvaneViewerPage>(inputs, services);
@@ -79,11 +87,13 @@ TEST(ViewerCloudBulkSaveEndToEnd, TheCloudDialogsEntrySavesEveryListedProject)
     page->liveness().runFrameActions();
 
     dynamic_cast<KorvaneWorkspaceController &>(page->workspace()).seams().showCloudProjects(*page);
-    auto *dialog = dynamic_cast<ViewerCloudDialog *>(page->findChild<QWidget *>(QStringLiteral("viewer-cloud-dialog-body")));
+    auto *dialog = dynamic_cast<ViewerCloudDialog *>(
+        page->findChild<QWidget *>(QStringLiteral("viewer-cloud-dialog-body")));
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(runUntil([&] { return dialog->canSaveAll(); }, 60000));
     ASSERT_EQ(dialog->projects().size(), 2);
-    auto *entry = dialog->frame()->findChild<QPushButton *>(QStringLiteral("viewer-cloud-save-all"));
+    auto *entry =
+        dialog->frame()->findChild<QPushButton *>(QStringLiteral("viewer-cloud-save-all"));
     ASSERT_TRUE(entry);
     entry->click();
 
@@ -94,7 +104,8 @@ TEST(ViewerCloudBulkSaveEndToEnd, TheCloudDialogsEntrySavesEveryListedProject)
     ASSERT_TRUE(runUntil([&] { return resultDialog() != nullptr; }, 120000));
     EXPECT_EQ(resultDialog()->result().downloadedCount(), 2);
     EXPECT_TRUE(resultDialog()->result().succeeded());
-    EXPECT_EQ(page->status().text(), QStringLiteral("2 projektov je varno shranjenih v ") + folder.path() + u'.');
+    EXPECT_EQ(page->status().text(),
+        QStringLiteral("2 projektov je varno shranjenih v ") + folder.path() + u'.');
     EXPECT_FALSE(page->status().isError());
     QFile saved(QDir(folder.path()).filePath(QStringLiteral("Hiša.korvane")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

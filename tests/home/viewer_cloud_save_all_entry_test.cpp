@@ -64,7 +64,8 @@ struct EntryDialog
         window.show();
         settle();
         dialog = ViewerCloudDialog::show(
-            &window, cloud, [this](const std::optional<ViewerCloudOpenSelection> &chosen) { result = chosen; },
+            &window, cloud,
+            [this](const std::optional<ViewerCloudOpenSelection> &chosen) { result = chosen; },
             saveAll);
         ViewerCloudLibrary library;
         library.projects = projects;
@@ -81,11 +82,14 @@ struct EntryDialog
     }
     QPushButton *entry() const
     {
-        return result ? nullptr : dialog->frame()->findChild<QPushButton *>(QStringLiteral("viewer-cloud-save-all"));
+        return result
+            ? nullptr
+            : dialog->frame()->findChild<QPushButton *>(QStringLiteral("viewer-cloud-save-all"));
     }
 };
 
-const QList<ViewerCloudProject> kListed = { listedProject(QStringLiteral("p1"), QStringLiteral("Hiša Novak")),
+const QList<ViewerCloudProject> kListed = { listedProject(
+                                                QStringLiteral("p1"), QStringLiteral("Hiša Novak")),
     listedProject(QStringLiteral("p2"), QStringLiteral("Stanovanje Center")) };
 
 TEST(ViewerCloudSaveAllEntry, ShowsAndEnablesOnlyWhileARunMayStart)
@@ -106,12 +110,15 @@ TEST(ViewerCloudSaveAllEntry, ShowsAndEnablesOnlyWhileARunMayStart)
         { "window gives no save-all", false, kListed, nothing, false, false },
         { "nothing listed", true, {}, nothing, false, false },
         { "a run is under way", true, kListed,
-            [](EntryDialog &, ScriptedSaveAll &saveAll) { saveAll.setAvailable(false); }, true, false },
+            [](EntryDialog &, ScriptedSaveAll &saveAll) { saveAll.setAvailable(false); }, true,
+            false },
         { "a project is being opened", true, kListed,
-            [](EntryDialog &open, ScriptedSaveAll &) { open.dialog->download(kListed.first()); }, true, false },
+            [](EntryDialog &open, ScriptedSaveAll &) { open.dialog->download(kListed.first()); },
+            true, false },
         { "the list is refreshing", true, kListed,
             [](EntryDialog &open, ScriptedSaveAll &) { open.dialog->refresh(); }, true, false },
-        { "sign-in needed again", true, kListed, nothing, true, false, ViewerCloudLoadIssue::signInRequired },
+        { "sign-in needed again", true, kListed, nothing, true, false,
+            ViewerCloudLoadIssue::signInRequired },
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -148,13 +155,14 @@ TEST(ViewerCloudSaveAllEntry, FollowsTheRunsAvailability)
 TEST(ViewerCloudSaveAllEntry, ChoosingItClosesTheDialogAndRunsTheListedProjects)
 {
     BulkSavePage window;
-    const QList<ViewerCloudProject> projects = { window.project(QStringLiteral("p1"), QStringLiteral("Hiša Novak")),
+    const QList<ViewerCloudProject> projects = { window.project(QStringLiteral("p1"),
+                                                     QStringLiteral("Hiša Novak")),
         window.project(QStringLiteral("p2"), QStringLiteral("Stanovanje Center")) };
     EntryDialog open(window.save, projects);
     ASSERT_TRUE(open.entry());
     ASSERT_TRUE(open.entry()->isEnabled());
-    saveGalleryImage(renderWithPopup(open.window, open.dialog->frame()), QStringLiteral("cloud-dialog-save-all"),
-        QStringLiteral("home"));
+    saveGalleryImage(renderWithPopup(open.window, open.dialog->frame()),
+        QStringLiteral("cloud-dialog-save-all"), QStringLiteral("home"));
 
     open.entry()->click();
     settle();

@@ -419,8 +419,9 @@ QWidget *ViewerCloudDialog::saveAllRow()
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    QPushButton *save = cloudButton(QStringLiteral("Shrani vse lokalno"),
-        QStringLiteral("viewer-cloud-save-all"), ViewerButtonKind::text, cloudGlyphs::download, this);
+    QPushButton *save =
+        cloudButton(QStringLiteral("Shrani vse lokalno"), QStringLiteral("viewer-cloud-save-all"),
+            ViewerButtonKind::text, cloudGlyphs::download, this);
     save->setEnabled(canSaveAll());
     connect(save, &QPushButton::clicked, this, [this] { saveAllLocally(); });
     row->addWidget(save);

@@ -37,7 +37,8 @@ void showCloudDialogOver(KorvaneViewerPage &page, ViewerCloudSaveAll *saveAll = 
         return;
     }
     auto *screens = new ViewerCloudServiceScreens(*cloud);
-    ViewerCloudDialog *dialog = ViewerCloudDialog::show(&page, *screens,
+    ViewerCloudDialog *dialog = ViewerCloudDialog::show(
+        &page, *screens,
         [page = QPointer<KorvaneViewerPage>(&page)](
             const std::optional<ViewerCloudOpenSelection> &selection) {
             if (page && selection) {
