@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# At the distribution's -O2, also when a test run left the build folder at -O1.
+bash scripts/build.sh build -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 viewer=build/src/app/korvane_viewer
 if [ ! -x "$viewer" ]; then
     echo "The viewer program is not part of this build yet." >&2

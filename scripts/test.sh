@@ -12,7 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 # code costs GCC about half again as much compile time.
 asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG")
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "${asan_options[@]}" >/dev/null
-bash scripts/build.sh build -DKORVANE_TESTS_RUN_ELSEWHERE="$PWD/build-asan/korvane-test-programs.txt"
+# The libraries compile at -O1 here (test programs always do): the tests check behaviour, not
+# speed, and it takes a fifth off the build. `scripts/run.sh` sets -O2 again for the viewer.
+bash scripts/build.sh build -DKORVANE_TESTS_RUN_ELSEWHERE="$PWD/build-asan/korvane-test-programs.txt" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 # The Windows thumbnail provider: cross-built with MinGW-w64, its test program run under wine.
