@@ -6,6 +6,7 @@
 #include "cloud/cloud_future.h"
 #include "cloud/screens/viewer_cloud_texts.h"
 #include "shell/error_message.h"
+#include "transfer/moves/capture_move_attempt_p.h"
 #include "transfer/moves/capture_move_listing.h"
 #include "transfer/moves/capture_move_ports.h"
 #include "transfer/moves/capture_move_texts.h"
@@ -17,31 +18,6 @@
 #include <algorithm>
 
 namespace korvane {
-
-// Everything one move attempt holds; disposed when it ends.
-struct CaptureMoveAttempt
-{
-    quint64 ticket = 0;
-    quint64 accountGeneration = 0;
-    QString accountId;
-    int activeIndex = -1;
-    QStringList selection;
-    std::optional<ViewerCloudInboxSource> inboxSource; // as registered when the attempt began
-    std::shared_ptr<const ViewerProjectPackage> sourcePackage;
-    ViewerCloudProject pinnedSource;
-    QStringList connected;
-    ViewerCloudLibrary listing; // the latest fresh listing
-    QList<ViewerCloudProject> candidates;
-    QHash<QString, QString> folderCache; // package SHA-256 -> downloaded file
-    std::optional<ViewerCloudProject> pinnedTarget;
-    std::optional<QString> newProjectName;
-    std::optional<QString> folderId;
-    std::optional<ViewerProjectPackage> targetPackage;
-    std::optional<ViewerCloudInitialProjectArtifact> newProject;
-    std::optional<ViewerPreparedCaptureMove> prepared;
-    QString requestId;
-    bool ended = false;
-};
 
 namespace {
 
@@ -86,79 +62,6 @@ ViewerCaptureMoveFlow::ViewerCaptureMoveFlow(
 }
 
 ViewerCaptureMoveFlow::~ViewerCaptureMoveFlow() = default;
-
-std::optional<ViewerPendingCaptureMove> ViewerCaptureMoveFlow::pendingMove(
-    const QString &ownerId) const
-{
-    const auto found = m_pending.constFind(ownerId);
-    return found == m_pending.cend() ? std::nullopt : std::optional(*found);
-}
-
-bool ViewerCaptureMoveFlow::sameScope(const CaptureMoveAttempt &attempt) const
-{
-    return m_page.isActive() && m_page.accountGeneration() == attempt.accountGeneration
-        && m_page.accountId() == attempt.accountId && m_ticket == attempt.ticket;
-}
-
-bool ViewerCaptureMoveFlow::current(const CaptureMoveAttempt &attempt) const
-{
-    if (!sameScope(attempt)) {
-        return false;
-    }
-    if (attempt.inboxSource) {
-        return m_page.inboxShown();
-    }
-    return m_page.canMutateCloudProject() && m_page.openPackage() == attempt.sourcePackage
-        && m_page.activeIndex() == attempt.activeIndex
-        && m_page.openCloudProjectId() == attempt.pinnedSource.projectId;
-}
-
-// The inbox still holds the source with the very package the move reads, the listing still has
-// the source's revision, and none of the chosen photos was archived meanwhile, by itself or
-// with its folder.
-bool ViewerCaptureMoveFlow::inboxSourceCurrent(const CaptureMoveAttempt &attempt) const
-{
-    if (!attempt.inboxSource) {
-        return true;
-    }
-    const QString &projectId = attempt.inboxSource->project.projectId;
-    const std::optional<ViewerCloudInboxSource> registered = m_page.inboxSource(projectId);
-    if (!registered || registered->package != attempt.sourcePackage
-        || !isStillListedAs(attempt.listing, attempt.inboxSource->project, attempt.accountId)) {
-        return false;
-    }
-    const ViewerCloudLibrary &listing = attempt.listing;
-    const QSet<QString> archivedFolders = listing.archivedFolderIdsByProject.contains(projectId)
-        ? listing.archivedFolderIdsByProject.value(projectId)
-        : registered->archive.hiddenFolderIds;
-    QList<KorvaneCapture> captures;
-    for (const ViewerCapture &capture : attempt.sourcePackage->captures) {
-        captures.append(capture.capture);
-    }
-    const ViewerProjectArchiveProjection archive =
-        viewerProjectArchiveProjection(attempt.sourcePackage->folders, captures, archivedFolders,
-            listing.archivedPhotoIdsByProject.value(projectId));
-    return std::none_of(attempt.selection.cbegin(), attempt.selection.cend(),
-        [&](const QString &id) { return archive.excludedCaptureIds.contains(id); });
-}
-
-bool ViewerCaptureMoveFlow::pinnedSourceCurrent(const CaptureMoveAttempt &attempt) const
-{
-    return current(attempt) && isFreshCloudListing(attempt.listing)
-        && inboxSourceCurrent(attempt);
-}
-
-bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const
-{
-    if (!pinnedSourceCurrent(attempt)
-        || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
-        || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))
-        || !isStillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
-        return false;
-    }
-    return !attempt.pinnedTarget
-        || isStillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
-}
 
 void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &captureIds)
 {
@@ -261,54 +164,6 @@ void ViewerCaptureMoveFlow::start(const Attempt &attempt)
         }
         chooseDestination(attempt, attempt->listing);
     });
-}
-
-bool ViewerCaptureMoveFlow::reconcilePending(
-    const QString &accountId, const ViewerCloudLibrary &listing)
-{
-    const auto found = m_pending.constFind(accountId);
-    if (found == m_pending.cend()) {
-        return true;
-    }
-    const ViewerCaptureMoveOutcome outcome = found->reconcile(
-        accountId, listedHeadRevisionKeys(listing), unavailableCloudProjectIds(listing));
-    if (outcome == ViewerCaptureMoveOutcome::pending) {
-        return false;
-    }
-    m_pending.remove(accountId);
-    return true;
-}
-
-// Stands in for the refresh cycle's reconciliation: the move's heads decide, and while they
-// cannot, moving stays off.
-void ViewerCaptureMoveFlow::settlePending(
-    const Attempt &attempt, const ViewerPendingCaptureMove &pending)
-{
-    if (!reconcilePending(attempt->accountId, attempt->listing)) {
-        end(attempt);
-        m_page.setStatus(uncertainCaptureMoveText(), true);
-        return;
-    }
-    if (attempt->inboxSource) {
-        // Not offered while the outcome was unknown; the inbox reloads with the settled heads.
-        end(attempt);
-        m_page.reloadInbox();
-        m_page.closeSettledTabs(attempt->accountId, { pending.sourceProjectId, pending.targetProjectId });
-        return;
-    }
-    const QString openProjectId = attempt->pinnedSource.projectId;
-    const ViewerCloudProject *open = listedCloudProject(attempt->listing, openProjectId);
-    if (openProjectId != pending.sourceProjectId && openProjectId != pending.targetProjectId) {
-        chooseDestination(attempt, attempt->listing); // the settled move did not touch this tab
-        return;
-    }
-    if (!open) {
-        end(attempt);
-        return;
-    }
-    // The open tab shows one side before the move: it moves on to the head that decided.
-    end(attempt);
-    m_page.showNewHead(*open, { pending.sourceProjectId, pending.targetProjectId });
 }
 
 void ViewerCaptureMoveFlow::chooseDestination(
@@ -663,67 +518,6 @@ void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr fail
     }
     m_page.setStatus(
         captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
-}
-
-bool ViewerCaptureMoveFlow::hasUnconfirmedMove() const
-{
-    const std::optional<QString> accountId = m_page.accountId();
-    return accountId && m_pending.contains(*accountId);
-}
-
-void ViewerCaptureMoveFlow::recheckUnconfirmedMove()
-{
-    const std::optional<QString> accountId = m_page.accountId();
-    if (!accountId || !m_pending.contains(*accountId) || running() || m_rechecking
-        || m_page.isBusy()) {
-        return;
-    }
-    m_rechecking = true;
-    m_page.rebuild();
-    const quint64 generation = m_page.accountGeneration();
-    whenFinished(this, m_cloud.loadLibrary(),
-        [this, generation, owner = *accountId](QFuture<ViewerCloudLibrary> loaded) {
-            m_rechecking = false;
-            if (!m_page.isActive() || m_page.accountGeneration() != generation
-                || m_page.accountId() != owner) {
-                return;
-            }
-            const std::optional<ViewerPendingCaptureMove> pending = pendingMove(owner);
-            std::optional<ViewerCloudLibrary> listing;
-            try {
-                listing = loaded.result();
-            } catch (...) {
-                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
-            }
-            // Only a fresh listing may settle it: a cached one can show heads from before.
-            if (pending && listing && isFreshCloudListing(*listing)
-                && reconcilePending(owner, *listing)) {
-                followSettledMove(owner, *pending, *listing);
-            } else if (pending && listing) {
-                m_page.setStatus(uncertainCaptureMoveText(), true);
-            }
-            m_page.rebuild();
-        });
-}
-
-// Tabs of both projects that hold nothing unsent close, the open one moves on to its new head
-// unless the inbox is shown, and the inbox reloads with the settled heads.
-void ViewerCaptureMoveFlow::followSettledMove(const QString &ownerId,
-    const ViewerPendingCaptureMove &settled, const ViewerCloudLibrary &listing)
-{
-    if (m_page.statusText() == uncertainCaptureMoveText()) {
-        m_page.setStatus(QString(), false);
-    }
-    const QSet<QString> projects{ settled.sourceProjectId, settled.targetProjectId };
-    const std::optional<QString> openProjectId = m_page.openCloudProjectId();
-    const ViewerCloudProject *open =
-        openProjectId ? listedCloudProject(listing, *openProjectId) : nullptr;
-    if (open && projects.contains(open->projectId) && !m_page.inboxShown()) {
-        m_page.showNewHead(*open, projects);
-    } else {
-        m_page.closeSettledTabs(ownerId, projects);
-    }
-    m_page.reloadInbox();
 }
 
 void ViewerCaptureMoveFlow::end(const Attempt &attempt)
