@@ -40,18 +40,9 @@ TEST(PageCaptureMovePage, TheGridsAndTheInboxOfAWindowShareOneMoveFlow)
 {
     CloudServiceFixture cloud;
     QTemporaryDir dir;
-    PageServices services;
-    services.settingsStore = [&dir] {
-        return std::make_unique<ViewerSettingsStore>(dir.filePath(u"settings"_s));
-    };
-    services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
-    services.recentFilesStore = [&dir] {
-        return std::make_unique<PageRecentFilesStore>(dir.filePath(u"recent"_s));
-    };
-    services.workspace = KorvaneWorkspaceController::factory({});
     ViewerPageInputs inputs;
     inputs.cloudService = cloud.service.get();
-    KorvaneViewerPage page(inputs, services);
+    KorvaneViewerPage page(inputs, pageServicesIn(dir));
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(page.workspace());
     ViewerCloudInboxSources sources(nullptr);
 

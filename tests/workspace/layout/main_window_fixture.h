@@ -81,6 +81,21 @@ inline QString writeProject(
 
 // The real page with the real workspace and its window, its stores in a temporary folder and a
 // signed-in account.
+// The page's stores in `dir`, with drafts kept in memory.
+inline PageServices pageServicesIn(const QTemporaryDir &dir, KorvaneWorkspaceSeamsMaker seams = {})
+{
+    PageServices services;
+    services.settingsStore = [&dir] {
+        return std::make_unique<ViewerSettingsStore>(dir.filePath(QStringLiteral("settings")));
+    };
+    services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
+    services.recentFilesStore = [&dir] {
+        return std::make_unique<PageRecentFilesStore>(dir.filePath(QStringLiteral("recent")));
+    };
+    services.workspace = KorvaneWorkspaceController::factory(std::move(seams));
+    return services;
+}
+
 struct MainWindowFixture
 {
     QTemporaryDir dir;
@@ -89,15 +104,7 @@ struct MainWindowFixture
 
     void make(QSize size = QSize(1280, 800), KorvaneWorkspaceSeamsMaker seams = {})
     {
-        PageServices services;
-        services.settingsStore = [this] {
-            return std::make_unique<ViewerSettingsStore>(dir.filePath(QStringLiteral("settings")));
-        };
-        services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
-        services.recentFilesStore = [this] {
-            return std::make_unique<PageRecentFilesStore>(dir.filePath(QStringLiteral("recent")));
-        };
-        services.workspace = KorvaneWorkspaceController::factory(std::move(seams));
+        PageServices services = pageServicesIn(dir, std::move(seams));
         ViewerPageInputs inputs;
         inputs.cloudService = &cloud;
         page = std::make_unique<KorvaneViewerPage>(inputs, services);
