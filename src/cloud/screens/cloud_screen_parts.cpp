@@ -89,7 +89,12 @@ QLabel *cloudHeading(const QString &text, bool centred)
     QLabel *label = cloudText(text, centred);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
+    // The theme may size its fonts in pixels, and then the point size reads -1.
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(qRound(font.pixelSize() * 1.15));
+    } else {
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+    }
     label->setFont(font);
     return label;
 }
