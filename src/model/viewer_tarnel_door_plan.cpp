@@ -17,7 +17,11 @@ using namespace recordjson;
 
 namespace {
 
-using checks::fail;
+// Failures go through the record readers' one helper.
+[[noreturn]] void failDoorPlan(const char *message)
+{
+    checks::fail(message);
+}
 
 constexpr size_t kMaxDoors = 500;
 constexpr size_t kMaxPlans = 40; // one per floor
@@ -58,7 +62,7 @@ qsizetype byteSizeOf(const Json &value)
 {
     const std::optional<qsizetype> size = encodedJsonSize(value);
     if (!size) {
-        fail("Invalid prepared door JSON.");
+        failDoorPlan("Invalid prepared door JSON.");
     }
     return *size;
 }
@@ -66,13 +70,13 @@ qsizetype byteSizeOf(const Json &value)
 void checkDoorSpecValue(const Json &value, int depth, int &count)
 {
     if (++count > kMaxDoorSpecValues || depth > kMaxDoorSpecDepth) {
-        fail("Invalid prepared door spec.");
+        failDoorPlan("Invalid prepared door spec.");
     }
     switch (value.type()) {
     case Json::value_t::object:
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (QString::fromStdString(it.key()).size() > kMaxDoorSpecKeyLength) {
-                fail("Invalid prepared door spec.");
+                failDoorPlan("Invalid prepared door spec.");
             }
             checkDoorSpecValue(it.value(), depth + 1, count);
         }
@@ -84,12 +88,12 @@ void checkDoorSpecValue(const Json &value, int depth, int &count)
         break;
     case Json::value_t::number_float:
         if (!std::isfinite(value.get<double>())) {
-            fail("Invalid door number.");
+            failDoorPlan("Invalid door number.");
         }
         break;
     case Json::value_t::string:
         if (qStringFromJson(value).size() > kMaxDoorSpecTextLength) {
-            fail("Invalid door text.");
+            failDoorPlan("Invalid door text.");
         }
         break;
     case Json::value_t::null:
@@ -98,7 +102,7 @@ void checkDoorSpecValue(const Json &value, int depth, int &count)
     case Json::value_t::number_unsigned:
         break;
     default:
-        fail("Invalid prepared door spec.");
+        failDoorPlan("Invalid prepared door spec.");
     }
 }
 
@@ -109,7 +113,7 @@ const Json *readDoorSpec(const Json &object)
         return nullptr;
     }
     if (!doorSymbol->is_object() || byteSizeOf(*doorSymbol) > kMaxDoorSpecBytes) {
-        fail("Invalid prepared door spec.");
+        failDoorPlan("Invalid prepared door spec.");
     }
     int count = 0;
     checkDoorSpecValue(*doorSymbol, 0, count);
@@ -141,23 +145,23 @@ const Json *readSurvey(const Json &object)
         && (*survey)["schemaVersion"].is_number() && (*survey)["schemaVersion"] == 1
         && byteSizeOf(*survey) <= kMaxSurveyBytes;
     if (!valid) {
-        fail("Invalid prepared anchor survey.");
+        failDoorPlan("Invalid prepared anchor survey.");
     }
     const Json *photoIds = member(*survey, "photoCaptureIds");
     if (photoIds == nullptr) {
         return survey;
     }
     if (!photoIds->is_array() || photoIds->size() > kMaxSurveyPhotos) {
-        fail("Invalid prepared anchor photographs.");
+        failDoorPlan("Invalid prepared anchor photographs.");
     }
     QSet<QString> seen;
     for (const Json &photoId : *photoIds) {
         if (!isTextWithin(&photoId, kMaxPhotoIdLength)) {
-            fail("Invalid prepared anchor photographs.");
+            failDoorPlan("Invalid prepared anchor photographs.");
         }
         const QString id = qStringFromJson(photoId);
         if (seen.contains(id)) {
-            fail("Invalid prepared anchor photographs.");
+            failDoorPlan("Invalid prepared anchor photographs.");
         }
         seen.insert(id);
     }
@@ -169,14 +173,14 @@ double readGeometry(
 {
     const Json *value = member(object, key);
     if (value == nullptr && !fallback) {
-        fail("Invalid prepared door geometry.");
+        failDoorPlan("Invalid prepared door geometry.");
     }
     if (value != nullptr && !value->is_number()) {
-        fail("Invalid prepared door geometry.");
+        failDoorPlan("Invalid prepared door geometry.");
     }
     const double number = value != nullptr ? value->get<double>() : *fallback;
     if (!std::isfinite(number) || number < min || number > max) {
-        fail("Invalid prepared door geometry.");
+        failDoorPlan("Invalid prepared door geometry.");
     }
     return number;
 }
@@ -235,15 +239,15 @@ QStringList ViewerTarnelDoor::photoCaptureIds() const
 ViewerTarnelDoor ViewerTarnelDoor::fromJson(const Json &value)
 {
     if (!value.is_object()) {
-        fail("Invalid prepared anchor.");
+        failDoorPlan("Invalid prepared anchor.");
     }
     if (!isTextWithin(member(value, "id"), kMaxIdentityLength)
         || !isTextWithin(member(value, "label"), kMaxDoorLabelLength)) {
-        fail("Invalid prepared door identity.");
+        failDoorPlan("Invalid prepared door identity.");
     }
     const std::optional<ViewerTarnelAnchorKind> kind = anchorKindFromName(member(value, "kind"));
     if (!kind) {
-        fail("Unknown prepared anchor kind.");
+        failDoorPlan("Unknown prepared anchor kind.");
     }
     const bool isDoor = *kind == ViewerTarnelAnchorKind::door;
     const Json *doorSettings = isDoor ? readDoorSpec(value) : nullptr;
@@ -256,7 +260,7 @@ ViewerTarnelDoor ViewerTarnelDoor::fromJson(const Json &value)
     const double sizeFraction = readGeometry(value, "sizeFraction", kDefaultSizeFraction, 0.001, 1);
     const Json *type = isDoor ? member(value, "type") : nullptr;
     if (type != nullptr && !isTextWithin(type, kMaxTypeLength)) {
-        fail("Invalid prepared door identity.");
+        failDoorPlan("Invalid prepared door identity.");
     }
 
     Json stored = Json::object();
@@ -286,17 +290,17 @@ void ViewerTarnelDoorPlan::validate() const
 {
     for (const QString *text : { &sourceCompanyId, &sourceProjectId, &floorId, &planRevision }) {
         if (!isTextWithin(*text, kMaxIdentityLength)) {
-            fail("Invalid prepared door identity.");
+            failDoorPlan("Invalid prepared door identity.");
         }
     }
     if (!isSha256Hex(planSha256) || static_cast<size_t>(doors.size()) > kMaxDoors) {
-        fail("Invalid prepared door plan.");
+        failDoorPlan("Invalid prepared door plan.");
     }
     QSet<QString> ids;
     for (const ViewerTarnelDoor &door : doors) {
         const QString id = door.id();
         if (ids.contains(id)) {
-            fail("Invalid prepared door plan.");
+            failDoorPlan("Invalid prepared door plan.");
         }
         ids.insert(id);
     }
@@ -315,31 +319,31 @@ ViewerTarnelDoorPlan ViewerTarnelDoorPlan::fromJson(const Json &value)
     const Json *doors = value.is_object() ? member(value, "doors") : nullptr;
     if (schema == nullptr || !schema->is_number() || *schema != 1 || doors == nullptr
         || !doors->is_array() || doors->size() > kMaxDoors || byteSizeOf(value) > kMaxPlanBytes) {
-        fail("Invalid prepared door plan.");
+        failDoorPlan("Invalid prepared door plan.");
     }
     ViewerTarnelDoorPlan plan;
     QSet<QString> ids;
     for (const Json &entry : *doors) {
         if (!entry.is_object()) {
-            fail("Invalid prepared anchor.");
+            failDoorPlan("Invalid prepared anchor.");
         }
         if (!isTextWithin(member(entry, "id"), kMaxIdentityLength)) {
-            fail("Invalid prepared door identity.");
+            failDoorPlan("Invalid prepared door identity.");
         }
         const QString id = qStringFromJson(entry["id"]);
         if (ids.contains(id)) {
-            fail("Duplicate prepared anchor.");
+            failDoorPlan("Duplicate prepared anchor.");
         }
         ids.insert(id);
         plan.doors.append(ViewerTarnelDoor::fromJson(entry));
     }
     for (const char *key : { "sourceCompanyId", "sourceProjectId", "floorId", "planRevision" }) {
         if (!isTextWithin(member(value, key), kMaxIdentityLength)) {
-            fail("Invalid prepared door identity.");
+            failDoorPlan("Invalid prepared door identity.");
         }
     }
     if (!isTextWithin(member(value, "planSha256"), kMaxPlanShaLength)) {
-        fail("Invalid prepared door identity.");
+        failDoorPlan("Invalid prepared door identity.");
     }
     plan.sourceCompanyId = qStringFromJson(value["sourceCompanyId"]);
     plan.sourceProjectId = qStringFromJson(value["sourceProjectId"]);
@@ -365,17 +369,17 @@ Json ViewerTarnelDoorPlan::toJson() const
 QList<ViewerTarnelDoorPlan> parseViewerTarnelDoorPlans(const Json &value)
 {
     if (!value.is_array() || value.size() > kMaxPlans || byteSizeOf(value) > kMaxPlanBytes) {
-        fail("Invalid prepared door plans.");
+        failDoorPlan("Invalid prepared door plans.");
     }
     QList<ViewerTarnelDoorPlan> plans;
     QSet<QString> floors;
     for (const Json &entry : value) {
         if (!entry.is_object()) {
-            fail("Invalid prepared door plan.");
+            failDoorPlan("Invalid prepared door plan.");
         }
         ViewerTarnelDoorPlan plan = ViewerTarnelDoorPlan::fromJson(entry);
         if (floors.contains(plan.floorId)) {
-            fail("Duplicate prepared door floor.");
+            failDoorPlan("Duplicate prepared door floor.");
         }
         floors.insert(plan.floorId);
         plans.append(std::move(plan));
