@@ -52,29 +52,37 @@ Options readOptions(const QCoreApplication &app)
     const QCommandLineOption socket(u"pg-socket"_qs, u"PostgreSQL socket folder"_qs, u"folder"_qs);
     const QCommandLineOption database(u"database"_qs, u"Database name"_qs, u"name"_qs);
     const QCommandLineOption user(u"pg-user"_qs, u"Database role to connect as"_qs, u"role"_qs);
-    const QCommandLineOption listen(u"listen"_qs, u"Address to listen on (repeatable)"_qs, u"address"_qs);
+    const QCommandLineOption listen(
+        u"listen"_qs, u"Address to listen on (repeatable)"_qs, u"address"_qs);
     const QCommandLineOption port(u"port"_qs, u"Port (0: any free one)"_qs, u"port"_qs, u"0"_qs);
     const QCommandLineOption cert(u"cert"_qs, u"TLS certificate chain (PEM)"_qs, u"file"_qs);
     const QCommandLineOption key(u"key"_qs, u"TLS private key (PEM)"_qs, u"file"_qs);
     const QCommandLineOption state(u"state"_qs, u"Folder for stored objects"_qs, u"folder"_qs);
-    const QCommandLineOption sql(u"sql"_qs, u"Migration folder (repeatable, applied in order)"_qs, u"folder"_qs);
-    const QCommandLineOption ready(u"ready-file"_qs, u"Written with the bound port once serving"_qs, u"file"_qs);
-    const QCommandLineOption hooks(u"test-hooks"_qs, u"Serve /test/v1 (secret in KORVANE_TEST_HOOK_SECRET)"_qs);
+    const QCommandLineOption sql(
+        u"sql"_qs, u"Migration folder (repeatable, applied in order)"_qs, u"folder"_qs);
+    const QCommandLineOption ready(
+        u"ready-file"_qs, u"Written with the bound port once serving"_qs, u"file"_qs);
+    const QCommandLineOption hooks(
+        u"test-hooks"_qs, u"Serve /test/v1 (secret in KORVANE_TEST_HOOK_SECRET)"_qs);
     const QCommandLineOption migrate(u"migrate-only"_qs, u"Apply the migrations and exit"_qs);
-    const QCommandLineOption pool(u"pool-size"_qs, u"Database connections"_qs, u"count"_qs, u"8"_qs);
-    parser.addOptions({socket, database, user, listen, port, cert, key, state, sql, ready, hooks, migrate, pool});
+    const QCommandLineOption pool(
+        u"pool-size"_qs, u"Database connections"_qs, u"count"_qs, u"8"_qs);
+    parser.addOptions({ socket, database, user, listen, port, cert, key, state, sql, ready, hooks,
+        migrate, pool });
     parser.process(app);
 
     Options options;
     options.pgSocket = parser.value(socket);
     options.database = parser.value(database);
     options.pgUser = parser.value(user);
-    options.listen = parser.isSet(listen) ? parser.values(listen) : QStringList{u"127.0.0.1"_qs, u"::1"_qs};
+    options.listen =
+        parser.isSet(listen) ? parser.values(listen) : QStringList{ u"127.0.0.1"_qs, u"::1"_qs };
     options.port = quint16(parser.value(port).toUInt());
     options.certFile = parser.value(cert);
     options.keyFile = parser.value(key);
     options.stateFolder = parser.value(state);
-    options.sqlFolders = parser.isSet(sql) ? parser.values(sql) : QStringList{QStringLiteral(KORVANE_SERVER_SQL_DIR)};
+    options.sqlFolders = parser.isSet(sql) ? parser.values(sql)
+                                           : QStringList{ QStringLiteral(KORVANE_SERVER_SQL_DIR) };
     options.readyFile = parser.value(ready);
     options.testHooks = parser.isSet(hooks);
     options.migrateOnly = parser.isSet(migrate);
@@ -82,7 +90,9 @@ Options readOptions(const QCoreApplication &app)
     if (options.database.isEmpty()) {
         fail(u"--database is required"_qs);
     }
-    if (!options.migrateOnly && (options.certFile.isEmpty() || options.keyFile.isEmpty() || options.stateFolder.isEmpty())) {
+    if (!options.migrateOnly
+        && (options.certFile.isEmpty() || options.keyFile.isEmpty()
+            || options.stateFolder.isEmpty())) {
         fail(u"--cert, --key and --state are required to serve"_qs);
     }
     return options;
@@ -96,7 +106,8 @@ std::string connectionInfo(const Options &options)
         escaped.replace(u'\\', u"\\\\"_qs).replace(u'\'', u"\\'"_qs);
         return u'\'' + escaped + u'\'';
     };
-    QString info = u"dbname="_qs + quoted(options.database) + u" application_name=korvane_cloud_server"_qs;
+    QString info =
+        u"dbname="_qs + quoted(options.database) + u" application_name=korvane_cloud_server"_qs;
     if (!options.pgSocket.isEmpty()) {
         info += u" host="_qs + quoted(options.pgSocket);
     }
@@ -154,7 +165,8 @@ quint16 bindAll(GatewayServer &server, const Options &options, const QSslConfigu
 void writeReadyFile(const QString &path, quint16 port)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(port) + '\n') < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(port) + '\n') < 0
+        || !file.commit()) {
         fail(u"cannot write the ready file"_qs);
     }
 }

@@ -20,26 +20,28 @@ HttpReply badJson()
 
 HttpReply badToken()
 {
-    return authFailure(401, "bad_jwt", "invalid JWT: unable to parse or verify signature, token is malformed");
+    return authFailure(
+        401, "bad_jwt", "invalid JWT: unable to parse or verify signature, token is malformed");
 }
 
 // A grant function's answer: a failure object, or a session made from the fresh tokens.
-HttpReply sessionReply(const Json &answer, const QByteArray &accessToken, const QByteArray &refreshToken)
+HttpReply sessionReply(
+    const Json &answer, const QByteArray &accessToken, const QByteArray &refreshToken)
 {
     if (answer.contains("error_code")) {
-        return authFailure(answer.value("status", 400), answer.value("error_code", ""), answer.value("msg", ""));
+        return authFailure(
+            answer.value("status", 400), answer.value("error_code", ""), answer.value("msg", ""));
     }
-    return HttpReply::json(200, Json{{"access_token", accessToken.toStdString()},
-                                     {"token_type", "bearer"},
-                                     {"expires_in", answer.at("expires_in")},
-                                     {"expires_at", answer.at("expires_at")},
-                                     {"refresh_token", refreshToken.toStdString()},
-                                     {"user", answer.at("user")}});
+    return HttpReply::json(200,
+        Json{ { "access_token", accessToken.toStdString() }, { "token_type", "bearer" },
+            { "expires_in", answer.at("expires_in") }, { "expires_at", answer.at("expires_at") },
+            { "refresh_token", refreshToken.toStdString() }, { "user", answer.at("user") } });
 }
 
 Json callJson(PgConnection &connection, const std::string &sql, const PgParams &params)
 {
-    return inTransaction(connection, [&] { return Json::parse(*connection.exec(sql, params).scalar()); });
+    return inTransaction(
+        connection, [&] { return Json::parse(*connection.exec(sql, params).scalar()); });
 }
 
 Routed passwordGrant(const Json &body)
@@ -53,7 +55,7 @@ Routed passwordGrant(const Json &body)
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
         const Json answer = callJson(connection, "SELECT auth.password_grant($1, $2, $3, $4)::text",
-                                     {email, password, sha256Hex(access), sha256Hex(refresh)});
+            { email, password, sha256Hex(access), sha256Hex(refresh) });
         return sessionReply(answer, access, refresh);
     });
 }
@@ -68,8 +70,7 @@ Routed refreshGrant(const Json &body)
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
         const Json answer = callJson(connection, "SELECT auth.refresh_grant($1, $2, $3)::text",
-                                     {sha256Hex(QByteArray::fromStdString(token)), sha256Hex(access),
-                                      sha256Hex(refresh)});
+            { sha256Hex(QByteArray::fromStdString(token)), sha256Hex(access), sha256Hex(refresh) });
         return sessionReply(answer, access, refresh);
     });
 }
@@ -92,10 +93,10 @@ Routed signUp(const Json &body)
     return Routed::later([email, password, challenge, method](PgConnection &connection) {
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
-        const Json answer = callJson(
-                connection, "SELECT auth.signup($1, $2, $3, $4, $5, $6)::text",
-                {email, password, challenge.empty() ? PgValue() : PgValue(challenge),
-                 challenge.empty() ? PgValue() : PgValue(method), sha256Hex(access), sha256Hex(refresh)});
+        const Json answer = callJson(connection, "SELECT auth.signup($1, $2, $3, $4, $5, $6)::text",
+            { email, password, challenge.empty() ? PgValue() : PgValue(challenge),
+                challenge.empty() ? PgValue() : PgValue(method), sha256Hex(access),
+                sha256Hex(refresh) });
         if (answer.contains("error_code")) {
             return sessionReply(answer, {}, {});
         }
@@ -128,7 +129,9 @@ Routed logout(const GatewayRequest &request)
     }
     return Routed::later([token, scope](PgConnection &connection) {
         const bool ended = inTransaction(connection, [&] {
-            return connection.exec("SELECT auth.logout($1, $2)", {sha256Hex(token), scope}).scalar() == "t";
+            return connection.exec("SELECT auth.logout($1, $2)", { sha256Hex(token), scope })
+                       .scalar()
+                == "t";
         });
         return ended ? HttpReply::empty(204) : badToken();
     });
@@ -136,12 +139,13 @@ Routed logout(const GatewayRequest &request)
 
 } // namespace
 
-std::string createUser(PgConnection &connection, const std::string &email, const std::string &password,
-                       bool confirmed)
+std::string createUser(
+    PgConnection &connection, const std::string &email, const std::string &password, bool confirmed)
 {
-    return *connection.exec("SELECT (auth.create_user($1, $2, $3)).id::text",
-                            {email, password, confirmed ? "true" : "false"})
-                    .scalar();
+    return *connection
+                .exec("SELECT (auth.create_user($1, $2, $3)).id::text",
+                    { email, password, confirmed ? "true" : "false" })
+                .scalar();
 }
 
 Routed routeAuth(const GatewayRequest &request, const QString &rest)

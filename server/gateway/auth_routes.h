@@ -9,7 +9,7 @@ namespace korvane::server {
 Routed routeAuth(const GatewayRequest &request, const QString &rest);
 
 // Shared with the test hooks: a new user with a bcrypt hash.
-std::string createUser(PgConnection &connection, const std::string &email, const std::string &password,
-                       bool confirmed);
+std::string createUser(PgConnection &connection, const std::string &email,
+    const std::string &password, bool confirmed);
 
 } // namespace korvane::server

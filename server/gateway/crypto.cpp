@@ -12,7 +12,8 @@ std::string sha256Hex(const QByteArray &bytes)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1) {
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr)
+        != 1) {
         throw std::runtime_error("SHA-256 failed");
     }
     return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toStdString();
@@ -30,7 +31,7 @@ QByteArray randomToken()
 bool secretsEqual(const QByteArray &left, const QByteArray &right)
 {
     return left.size() == right.size()
-            && CRYPTO_memcmp(left.constData(), right.constData(), size_t(left.size())) == 0;
+        && CRYPTO_memcmp(left.constData(), right.constData(), size_t(left.size())) == 0;
 }
 
 } // namespace korvane::server

@@ -41,12 +41,11 @@ int statusForSqlState(const std::string &sqlstate, bool anonymous)
 }
 
 HttpReply restFailure(int status, const std::string &code, const std::string &message,
-                      const std::string &details, const std::string &hint)
+    const std::string &details, const std::string &hint)
 {
-    return HttpReply::json(status, Json{{"code", code},
-                                        {"message", message},
-                                        {"details", textOrNull(details)},
-                                        {"hint", textOrNull(hint)}});
+    return HttpReply::json(status,
+        Json{ { "code", code }, { "message", message }, { "details", textOrNull(details) },
+            { "hint", textOrNull(hint) } });
 }
 
 HttpReply restFailure(const PgError &error, bool anonymous)
@@ -66,19 +65,20 @@ HttpReply restBadToken()
 
 HttpReply authFailure(int status, const std::string &errorCode, const std::string &message)
 {
-    return HttpReply::json(status, Json{{"code", status}, {"error_code", errorCode}, {"msg", message}});
+    return HttpReply::json(
+        status, Json{ { "code", status }, { "error_code", errorCode }, { "msg", message } });
 }
 
 HttpReply storageFailure(int status, const std::string &error, const std::string &message)
 {
-    return HttpReply::json(status, Json{{"statusCode", std::to_string(status)},
-                                        {"error", error},
-                                        {"message", message}});
+    return HttpReply::json(status,
+        Json{
+            { "statusCode", std::to_string(status) }, { "error", error }, { "message", message } });
 }
 
 HttpReply functionFailure(int status, const std::string &error, const std::string &reason)
 {
-    return HttpReply::json(status, Json{{"error", error}, {"reason", reason}});
+    return HttpReply::json(status, Json{ { "error", error }, { "reason", reason } });
 }
 
 } // namespace korvane::server

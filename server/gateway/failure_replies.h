@@ -12,7 +12,7 @@ namespace korvane::server {
 // REST (procedures, tables): {"code","message","details","hint"}; the status follows the SQLSTATE.
 int statusForSqlState(const std::string &sqlstate, bool anonymous);
 HttpReply restFailure(int status, const std::string &code, const std::string &message,
-                      const std::string &details = {}, const std::string &hint = {});
+    const std::string &details = {}, const std::string &hint = {});
 HttpReply restFailure(const PgError &error, bool anonymous);
 HttpReply restBadToken();
 

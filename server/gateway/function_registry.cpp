@@ -37,7 +37,7 @@ Routed FunctionRegistry::route(const GatewayRequest &request, const QString &nam
 void addTestFunctions(FunctionRegistry &registry)
 {
     registry.add("korvane-test-echo", [](const Json &body, const Identity &caller, PgConnection &) {
-        return HttpReply::json(200, Json{{"body", body}, {"user", caller.userId}});
+        return HttpReply::json(200, Json{ { "body", body }, { "user", caller.userId } });
     });
 }
 

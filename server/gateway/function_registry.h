@@ -13,7 +13,8 @@ namespace korvane::server {
 class FunctionRegistry
 {
 public:
-    using Handler = std::function<HttpReply(const Json &body, const Identity &caller, PgConnection &)>;
+    using Handler =
+        std::function<HttpReply(const Json &body, const Identity &caller, PgConnection &)>;
 
     void add(const std::string &name, Handler handler) { m_handlers[name] = std::move(handler); }
     bool contains(const std::string &name) const { return m_handlers.count(name) != 0; }

@@ -22,14 +22,19 @@ struct Prefix
 };
 
 const Prefix prefixes[] = {
-    {"/auth/v1/", "auth"},       {"/rest/v1/rpc/", "rpc"},        {"/rest/v1/", "table"},
-    {"/storage/v1/", "storage"}, {"/functions/v1/", "function"}, {"/test/v1/", "test"},
+    { "/auth/v1/", "auth" },
+    { "/rest/v1/rpc/", "rpc" },
+    { "/rest/v1/", "table" },
+    { "/storage/v1/", "storage" },
+    { "/functions/v1/", "function" },
+    { "/test/v1/", "test" },
 };
 
 GatewayRequest copyOf(const QHttpServerRequest &request)
 {
     GatewayRequest copy;
-    static const char *const methods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
+    static const char *const methods[] = { "GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS",
+        "PATCH", "CONNECT", "TRACE" };
     const int bits = int(request.method());
     for (int bit = 0; bit < 9; ++bit) {
         if (bits == (1 << bit)) {
@@ -65,7 +70,8 @@ std::vector<std::string> parameterNames(const GatewayRequest &request, const Rou
 // A request that may arrive without the key: a signed link carries its own secret.
 bool needsKey(const GatewayRequest &request, const RouteKey &key)
 {
-    return !(key.family == "storage" && request.method == "GET" && key.name.rfind("object/sign/", 0) == 0);
+    return !(key.family == "storage" && request.method == "GET"
+        && key.name.rfind("object/sign/", 0) == 0);
 }
 
 } // namespace
@@ -75,14 +81,16 @@ RouteKey routeKeyOf(const QString &path)
     for (const Prefix &prefix : prefixes) {
         const QString start = QString::fromLatin1(prefix.path);
         if (path.startsWith(start)) {
-            return RouteKey{prefix.family, path.mid(start.size()).toStdString()};
+            return RouteKey{ prefix.family, path.mid(start.size()).toStdString() };
         }
     }
     return {};
 }
 
 GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *parent)
-    : QAbstractHttpServer(parent), m_settings(std::move(settings)), m_pool(pool)
+    : QAbstractHttpServer(parent)
+    , m_settings(std::move(settings))
+    , m_pool(pool)
 {
     addLiveStructureFunction(m_functions);
     if (m_settings.testHooks) {
@@ -111,26 +119,28 @@ bool GatewayServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     }
     auto request = std::make_shared<const GatewayRequest>(copyOf(qtRequest));
     ReplyChannel *channel = ReplyChannel::of(socket);
-    const ReplyTicket ticket{channel, channel->open()};
+    const ReplyTicket ticket{ channel, channel->open() };
     const RouteKey key = routeKeyOf(request->path);
     if (key.family == "test") {
         if (!answerTestHook(*request, ticket)) {
-            ticket.answer(HttpReply::json(404, Json{{"message", "Not found"}}));
+            ticket.answer(HttpReply::json(404, Json{ { "message", "Not found" } }));
         }
         return true;
     }
     if (key.family.empty()) {
-        ticket.answer(HttpReply::json(404, Json{{"message", "Not found"}}));
+        ticket.answer(HttpReply::json(404, Json{ { "message", "Not found" } }));
         return true;
     }
-    if (needsKey(*request, key) && !secretsEqual(request->header("apikey"), m_settings.publishableKey)) {
-        ticket.answer(HttpReply::json(401, Json{{"message", "Invalid API key"},
-                                                {"hint", "Double check the apikey header."}}));
+    if (needsKey(*request, key)
+        && !secretsEqual(request->header("apikey"), m_settings.publishableKey)) {
+        ticket.answer(HttpReply::json(401,
+            Json{
+                { "message", "Invalid API key" }, { "hint", "Double check the apikey header." } }));
         return true;
     }
     const qsizetype limit = key.family == "storage" ? maxObjectBytes : maxJsonBytes;
     if (request->body.size() > limit) {
-        ticket.answer(HttpReply::json(413, Json{{"message", "Payload too large"}}));
+        ticket.answer(HttpReply::json(413, Json{ { "message", "Payload too large" } }));
         return true;
     }
     if (m_hooks) {
@@ -140,24 +150,27 @@ bool GatewayServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     return true;
 }
 
-void GatewayServer::route(std::shared_ptr<const GatewayRequest> request, RouteKey key, ReplyTicket ticket, bool hooksDone)
+void GatewayServer::route(
+    std::shared_ptr<const GatewayRequest> request, RouteKey key, ReplyTicket ticket, bool hooksDone)
 {
     if (m_hooks && !hooksDone) {
         if (auto rule = m_hooks->take(request->method.toStdString(), key)) {
             auto resume = [this, request, key, ticket] { route(request, key, ticket, true); };
             if (rule->action == "reply") {
-                HttpReply reply = rule->body.is_null() ? HttpReply::empty(rule->status) : HttpReply::json(rule->status, rule->body);
+                HttpReply reply = rule->body.is_null() ? HttpReply::empty(rule->status)
+                                                       : HttpReply::json(rule->status, rule->body);
                 reply.declaredLength = rule->declaredLength;
                 for (const auto &[name, value] : rule->headers.items()) {
                     reply.headers.emplace_back(QByteArray::fromStdString(name),
-                                               QByteArray::fromStdString(value.get<std::string>()));
+                        QByteArray::fromStdString(value.get<std::string>()));
                 }
                 finish(*request, key, ticket, std::move(reply));
             } else if (rule->action == "drop") {
                 finish(*request, key, ticket, HttpReply::dropped());
             } else if (rule->action == "hide") {
                 finish(*request, key, ticket,
-                       restFailure(404, "PGRST202", "Could not find the function public." + key.name + " in the schema cache"));
+                    restFailure(404, "PGRST202",
+                        "Could not find the function public." + key.name + " in the schema cache"));
             } else if (rule->action == "dropAfter" || rule->action == "stallAfter") {
                 dispatch(request, key, ticket, *rule);
             } else if (rule->action == "delay") {
@@ -171,8 +184,8 @@ void GatewayServer::route(std::shared_ptr<const GatewayRequest> request, RouteKe
     dispatch(std::move(request), key, std::move(ticket));
 }
 
-void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket,
-                             std::optional<TestHooks::Rule> after)
+void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key,
+    ReplyTicket ticket, std::optional<TestHooks::Rule> after)
 {
     const QString rest = QString::fromStdString(key.name);
     Routed routed;
@@ -195,23 +208,26 @@ void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, cons
 }
 
 void GatewayServer::finishAfter(std::shared_ptr<const GatewayRequest> request, const RouteKey &key,
-                                const ReplyTicket &ticket, HttpReply reply, const std::optional<TestHooks::Rule> &after)
+    const ReplyTicket &ticket, HttpReply reply, const std::optional<TestHooks::Rule> &after)
 {
     // The request ran (a procedure committed): its client loses the connection, or the reply
     // waits until released.
     if (after && after->action == "stallAfter") {
-        m_hooks->stall(after->id, ticket, [this, request, key, ticket, reply] { finish(*request, key, ticket, reply); });
+        m_hooks->stall(after->id, ticket,
+            [this, request, key, ticket, reply] { finish(*request, key, ticket, reply); });
         return;
     }
     finish(*request, key, ticket, after ? HttpReply::dropped() : std::move(reply));
 }
 
-void GatewayServer::finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket, HttpReply reply)
+void GatewayServer::finish(
+    const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket, HttpReply reply)
 {
     if (m_hooks) {
-        m_hooks->requestEnded(key, TestHooks::LogEntry{request.method.toStdString(), key.family, key.name,
-                                                       parameterNames(request, key), reply.actingUser,
-                                                       reply.dropConnection ? 0 : reply.status});
+        m_hooks->requestEnded(key,
+            TestHooks::LogEntry{ request.method.toStdString(), key.family, key.name,
+                parameterNames(request, key), reply.actingUser,
+                reply.dropConnection ? 0 : reply.status });
     }
     ticket.answer(std::move(reply));
 }
@@ -224,9 +240,11 @@ bool GatewayServer::answerTestHook(const GatewayRequest &request, const ReplyTic
     }
     bool deferred = false;
     auto runSql = [this, ticket](TestHooks::SqlJob job) {
-        m_pool.run(std::move(job), this, [ticket](HttpReply reply) { ticket.answer(std::move(reply)); });
+        m_pool.run(
+            std::move(job), this, [ticket](HttpReply reply) { ticket.answer(std::move(reply)); });
     };
-    HttpReply reply = m_hooks->handle(request, QString::fromStdString(routeKeyOf(request.path).name), runSql, deferred);
+    HttpReply reply = m_hooks->handle(
+        request, QString::fromStdString(routeKeyOf(request.path).name), runSql, deferred);
     if (!deferred) {
         ticket.answer(std::move(reply));
     }

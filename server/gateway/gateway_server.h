@@ -40,13 +40,15 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    void route(std::shared_ptr<const GatewayRequest> request, RouteKey key, ReplyTicket ticket, bool hooksDone);
+    void route(std::shared_ptr<const GatewayRequest> request, RouteKey key, ReplyTicket ticket,
+        bool hooksDone);
     // `after`: a hook that acts once the request ran (dropAfter, stallAfter).
-    void dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, ReplyTicket ticket,
-                  std::optional<TestHooks::Rule> after = std::nullopt);
-    void finishAfter(std::shared_ptr<const GatewayRequest> request, const RouteKey &key, const ReplyTicket &ticket,
-                     HttpReply reply, const std::optional<TestHooks::Rule> &after);
-    void finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket, HttpReply reply);
+    void dispatch(std::shared_ptr<const GatewayRequest> request, const RouteKey &key,
+        ReplyTicket ticket, std::optional<TestHooks::Rule> after = std::nullopt);
+    void finishAfter(std::shared_ptr<const GatewayRequest> request, const RouteKey &key,
+        const ReplyTicket &ticket, HttpReply reply, const std::optional<TestHooks::Rule> &after);
+    void finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket,
+        HttpReply reply);
     bool answerTestHook(const GatewayRequest &request, const ReplyTicket &ticket);
 
     GatewaySettings m_settings;

@@ -22,8 +22,8 @@ using Json = nlohmann::ordered_json;
 // A request copied out of Qt's parser, so that it can be answered after the handler returned.
 struct GatewayRequest
 {
-    QByteArray method;      // "GET", "POST", …
-    QString path;           // percent-encoded path as it came
+    QByteArray method; // "GET", "POST", …
+    QString path; // percent-encoded path as it came
     QUrlQuery query;
     std::map<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
@@ -47,7 +47,7 @@ struct HttpReply
     // Tests only: the length the head declares when it is above the body's, so that a client
     // sees a large answer announced without it being sent.
     qint64 declaredLength = -1;
-    std::string actingUser;      // for the test hooks' request log
+    std::string actingUser; // for the test hooks' request log
     // A stored object's content, sent in blocks as the client takes it instead of from `body`;
     // opened before the reply is made, so a later replacement of the object cannot change it.
     std::shared_ptr<QIODevice> streamedBody;

@@ -28,17 +28,19 @@ HttpReply liveStructureRefusal(const PgError &error)
 
 void addLiveStructureFunction(FunctionRegistry &registry)
 {
-    registry.add("korvane-live-structure", [](const Json &body, const Identity &caller, PgConnection &connection) {
-        try {
-            const PgRows rows = connection.exec("SELECT public.korvane_live_structure($1::uuid, $2::jsonb)::text",
-                                                {caller.userId, body.dump()});
-            return HttpReply::json(200, Json::parse(rows.scalar().value_or("null")));
-        } catch (const PgFailure &failure) {
-            // The transaction is aborted now; its commit rolls it back, so a refusal leaves
-            // nothing behind.
-            return liveStructureRefusal(failure.error());
-        }
-    });
+    registry.add("korvane-live-structure",
+        [](const Json &body, const Identity &caller, PgConnection &connection) {
+            try {
+                const PgRows rows = connection.exec(
+                    "SELECT public.korvane_live_structure($1::uuid, $2::jsonb)::text",
+                    { caller.userId, body.dump() });
+                return HttpReply::json(200, Json::parse(rows.scalar().value_or("null")));
+            } catch (const PgFailure &failure) {
+                // The transaction is aborted now; its commit rolls it back, so a refusal leaves
+                // nothing behind.
+                return liveStructureRefusal(failure.error());
+            }
+        });
 }
 
 } // namespace korvane::server

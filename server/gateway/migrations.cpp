@@ -36,13 +36,16 @@ QList<MigrationFile> migrationFiles(const QString &folder, const QString &prefix
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})_([a-z0-9_]+)\\.sql$"));
     QList<MigrationFile> files;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(folder).entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const auto match = pattern.match(name);
         if (!match.hasMatch()) {
-            throw MigrationFailure("Migration file name is not NNNN_name.sql: " + name.toStdString());
+            throw MigrationFailure(
+                "Migration file name is not NNNN_name.sql: " + name.toStdString());
         }
-        files.append({prefix + match.captured(1), match.captured(2), QDir(folder).filePath(name)});
+        files.append(
+            { prefix + match.captured(1), match.captured(2), QDir(folder).filePath(name) });
     }
     return files;
 }
@@ -55,19 +58,21 @@ void applyOne(PgConnection &connection, const MigrationFile &file)
     }
     const QByteArray text = input.readAll();
     const std::string digest = sha256Hex(text);
-    const PgRows recorded = connection.exec(
-            "SELECT sha256 FROM korvane_meta.migrations WHERE version = $1", {file.version.toStdString()});
+    const PgRows recorded =
+        connection.exec("SELECT sha256 FROM korvane_meta.migrations WHERE version = $1",
+            { file.version.toStdString() });
     if (!recorded.empty()) {
         if (recorded.scalar() != digest) {
             throw MigrationFailure("Applied migration " + file.version.toStdString()
-                                   + " was changed; add a new migration instead");
+                + " was changed; add a new migration instead");
         }
         return;
     }
     inTransaction(connection, [&] {
         connection.execScript(text.toStdString());
-        connection.exec("INSERT INTO korvane_meta.migrations (version, name, sha256) VALUES ($1, $2, $3)",
-                        {file.version.toStdString(), file.name.toStdString(), digest});
+        connection.exec(
+            "INSERT INTO korvane_meta.migrations (version, name, sha256) VALUES ($1, $2, $3)",
+            { file.version.toStdString(), file.name.toStdString(), digest });
     });
 }
 
@@ -75,20 +80,21 @@ void applyOne(PgConnection &connection, const MigrationFile &file)
 
 void applyMigrations(PgConnection &connection, const QStringList &folders)
 {
-    connection.exec("SELECT pg_advisory_lock($1)", {std::to_string(migrationLockKey)});
+    connection.exec("SELECT pg_advisory_lock($1)", { std::to_string(migrationLockKey) });
     try {
         connection.execScript(metaSchema);
         for (int index = 0; index < folders.size(); ++index) {
-            const QString prefix = index == 0 ? QString() : QFileInfo(folders[index]).fileName() + u'/';
+            const QString prefix =
+                index == 0 ? QString() : QFileInfo(folders[index]).fileName() + u'/';
             for (const MigrationFile &file : migrationFiles(folders[index], prefix)) {
                 applyOne(connection, file);
             }
         }
     } catch (...) {
-        connection.exec("SELECT pg_advisory_unlock($1)", {std::to_string(migrationLockKey)});
+        connection.exec("SELECT pg_advisory_unlock($1)", { std::to_string(migrationLockKey) });
         throw;
     }
-    connection.exec("SELECT pg_advisory_unlock($1)", {std::to_string(migrationLockKey)});
+    connection.exec("SELECT pg_advisory_unlock($1)", { std::to_string(migrationLockKey) });
 }
 
 } // namespace korvane::server

@@ -16,10 +16,10 @@ std::string field(const PGresult *result, int code)
 PgError errorOf(const PGresult *result, PGconn *conn)
 {
     if (!result) {
-        return PgError{"08006", PQerrorMessage(conn), {}, {}};
+        return PgError{ "08006", PQerrorMessage(conn), {}, {} };
     }
-    PgError error{field(result, PG_DIAG_SQLSTATE), field(result, PG_DIAG_MESSAGE_PRIMARY),
-                  field(result, PG_DIAG_MESSAGE_DETAIL), field(result, PG_DIAG_MESSAGE_HINT)};
+    PgError error{ field(result, PG_DIAG_SQLSTATE), field(result, PG_DIAG_MESSAGE_PRIMARY),
+        field(result, PG_DIAG_MESSAGE_DETAIL), field(result, PG_DIAG_MESSAGE_HINT) };
     if (error.sqlstate.empty()) {
         error.sqlstate = "XX000";
     }
@@ -37,13 +37,14 @@ PgConnection::PgConnection(const std::string &connectionInfo)
     : m_conn(PQconnectdb(connectionInfo.c_str()))
 {
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        PgError error{"08001", PQerrorMessage(m_conn), {}, {}};
+        PgError error{ "08001", PQerrorMessage(m_conn), {}, {} };
         PQfinish(m_conn);
         m_conn = nullptr;
         throw PgFailure(error);
     }
     // Notices (RAISE NOTICE) would go to stderr; the gateway logs nothing of the data.
-    PQsetNoticeProcessor(m_conn, [](void *, const char *) { }, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
 }
 
 PgConnection::~PgConnection()
@@ -66,8 +67,8 @@ PgRows PgConnection::exec(const std::string &sql, const PgParams &params)
         values.push_back(value ? value->c_str() : nullptr);
     }
     ResultPtr result(PQexecParams(m_conn, sql.c_str(), int(params.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0),
-                     &PQclear);
+                         nullptr, nullptr, 0),
+        &PQclear);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         throw PgFailure(errorOf(result.get(), m_conn));
@@ -83,8 +84,8 @@ PgRows PgConnection::exec(const std::string &sql, const PgParams &params)
         std::vector<PgValue> values(columnCount);
         for (int column = 0; column < columnCount; ++column) {
             if (!PQgetisnull(result.get(), row, column)) {
-                values[column] = std::string(PQgetvalue(result.get(), row, column),
-                                             PQgetlength(result.get(), row, column));
+                values[column] = std::string(
+                    PQgetvalue(result.get(), row, column), PQgetlength(result.get(), row, column));
             }
         }
         rows.rows.push_back(std::move(values));
@@ -105,7 +106,7 @@ std::string PgConnection::quoteIdentifier(const std::string &name)
 {
     char *quoted = PQescapeIdentifier(m_conn, name.c_str(), name.size());
     if (!quoted) {
-        throw PgFailure(PgError{"22023", "identifier cannot be quoted", {}, {}});
+        throw PgFailure(PgError{ "22023", "identifier cannot be quoted", {}, {} });
     }
     std::string result(quoted);
     PQfreemem(quoted);

@@ -21,7 +21,11 @@ struct PgError
 class PgFailure : public std::runtime_error
 {
 public:
-    explicit PgFailure(PgError error) : std::runtime_error(error.message), m_error(std::move(error)) { }
+    explicit PgFailure(PgError error)
+        : std::runtime_error(error.message)
+        , m_error(std::move(error))
+    {
+    }
     const PgError &error() const { return m_error; }
 
 private:
@@ -38,7 +42,10 @@ struct PgRows
 
     bool empty() const { return rows.empty(); }
     // The first column of the first row; absent for no row or SQL NULL.
-    PgValue scalar() const { return rows.empty() || rows.front().empty() ? PgValue{} : rows.front().front(); }
+    PgValue scalar() const
+    {
+        return rows.empty() || rows.front().empty() ? PgValue{} : rows.front().front();
+    }
 };
 
 // One blocking libpq connection. Values always travel as bound text parameters, never spliced
@@ -64,7 +71,7 @@ private:
 };
 
 // BEGIN … COMMIT around work; rolls back when the work throws.
-template<typename Work>
+template <typename Work>
 auto inTransaction(PgConnection &connection, Work &&work)
 {
     connection.exec("BEGIN");

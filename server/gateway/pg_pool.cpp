@@ -5,7 +5,8 @@
 
 namespace korvane::server {
 
-PgPool::PgPool(std::string connectionInfo, int size) : m_connectionInfo(std::move(connectionInfo))
+PgPool::PgPool(std::string connectionInfo, int size)
+    : m_connectionInfo(std::move(connectionInfo))
 {
     m_threads.setMaxThreadCount(size);
     m_threads.setExpiryTimeout(-1);
@@ -64,23 +65,22 @@ void PgPool::run(Job job, QObject *context, Done done)
         }
         if (guard) {
             QMetaObject::invokeMethod(
-                    guard.data(),
-                    [guard, done = std::move(done), reply = std::move(reply)]() mutable {
-                        if (guard) {
-                            done(std::move(reply));
-                        }
-                    },
-                    Qt::QueuedConnection);
+                guard.data(),
+                [guard, done = std::move(done), reply = std::move(reply)]() mutable {
+                    if (guard) {
+                        done(std::move(reply));
+                    }
+                },
+                Qt::QueuedConnection);
         }
     });
 }
 
 HttpReply internalError()
 {
-    return HttpReply::json(500, Json{{"code", "XX000"},
-                                     {"message", "Internal server error"},
-                                     {"details", nullptr},
-                                     {"hint", nullptr}});
+    return HttpReply::json(500,
+        Json{ { "code", "XX000" }, { "message", "Internal server error" }, { "details", nullptr },
+            { "hint", nullptr } });
 }
 
 } // namespace korvane::server

@@ -27,7 +27,9 @@ PgPool::Job joinCheck(const std::string &channel, const QByteArray &token)
                 return HttpReply::empty(401);
             }
             actAs(connection, identity);
-            const bool allowed = connection.exec("SELECT public.korvane_realtime_can_join($1)", {channel}).scalar() == "t";
+            const bool allowed =
+                connection.exec("SELECT public.korvane_realtime_can_join($1)", { channel }).scalar()
+                == "t";
             return HttpReply::empty(allowed ? 200 : 403);
         });
     };
@@ -36,7 +38,9 @@ PgPool::Job joinCheck(const std::string &channel, const QByteArray &token)
 } // namespace
 
 RealtimeHub::RealtimeHub(PgPool &pool, QByteArray publishableKey, QObject *parent)
-    : QObject(parent), m_pool(pool), m_publishableKey(std::move(publishableKey))
+    : QObject(parent)
+    , m_pool(pool)
+    , m_publishableKey(std::move(publishableKey))
 {
 }
 
@@ -65,11 +69,13 @@ void RealtimeHub::readNotifications()
     while (PGnotify *notification = PQnotifies(conn)) {
         const Json payload = Json::parse(notification->extra, nullptr, false);
         PQfreemem(notification);
-        if (!payload.is_object() || !payload.contains("channel") || !payload["channel"].is_string()) {
+        if (!payload.is_object() || !payload.contains("channel")
+            || !payload["channel"].is_string()) {
             continue;
         }
         const std::string channel = payload["channel"];
-        const Json message{{"type", "broadcast"}, {"channel", channel}, {"event", payload.value("event", Json("changed"))}};
+        const Json message{ { "type", "broadcast" }, { "channel", channel },
+            { "event", payload.value("event", Json("changed")) } };
         for (auto &[socket, client] : m_clients) {
             if (client.channels.count(channel)) {
                 send(socket, message);
@@ -97,8 +103,10 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
     client.idle = new QTimer(socket);
     client.idle->setSingleShot(true);
     client.idle->start(idleMilliseconds);
-    connect(client.idle, &QTimer::timeout, socket, [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway); });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onMessage(socket, text); });
+    connect(client.idle, &QTimer::timeout, socket,
+        [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+        [this, socket](const QString &text) { onMessage(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         m_clients.erase(socket);
         socket->deleteLater();
@@ -112,7 +120,7 @@ void RealtimeHub::send(QWebSocket *socket, const Json &message)
 
 void RealtimeHub::status(QWebSocket *socket, const std::string &channel, const char *state)
 {
-    send(socket, Json{{"type", "status"}, {"channel", channel}, {"status", state}});
+    send(socket, Json{ { "type", "status" }, { "channel", channel }, { "status", state } });
 }
 
 void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
@@ -124,33 +132,37 @@ void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
     found->second.idle->start(idleMilliseconds);
     const Json message = Json::parse(text.toStdString(), nullptr, false);
     if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
-        send(socket, Json{{"type", "reply"}, {"ref", nullptr}, {"status", "error"}});
+        send(socket, Json{ { "type", "reply" }, { "ref", nullptr }, { "status", "error" } });
         return;
     }
     const std::string type = message["type"];
     const Json ref = message.value("ref", Json());
-    const std::string channel = message.value("channel", Json("")).is_string() ? message.value("channel", "") : "";
+    const std::string channel =
+        message.value("channel", Json("")).is_string() ? message.value("channel", "") : "";
     const Json tokenValue = message.value("accessToken", Json());
-    const QByteArray token = tokenValue.is_string() ? QByteArray::fromStdString(tokenValue.get<std::string>()) : QByteArray();
+    const QByteArray token = tokenValue.is_string()
+        ? QByteArray::fromStdString(tokenValue.get<std::string>())
+        : QByteArray();
     if (type == "heartbeat") {
-        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "ok"}});
+        send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "ok" } });
     } else if (type == "join" && !channel.empty()) {
         found->second.token = token;
         join(socket, ref, channel, token);
     } else if (type == "leave" && !channel.empty()) {
         found->second.channels.erase(channel);
-        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "ok"}});
+        send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "ok" } });
         status(socket, channel, "closed");
     } else if (type == "token") {
         found->second.token = token;
-        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "ok"}});
+        send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "ok" } });
         recheck(socket, token);
     } else {
-        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", "error"}});
+        send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "error" } });
     }
 }
 
-void RealtimeHub::join(QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token)
+void RealtimeHub::join(
+    QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token)
 {
     m_pool.run(joinCheck(channel, token), socket, [this, socket, ref, channel](HttpReply verdict) {
         const auto found = m_clients.find(socket);
@@ -158,7 +170,8 @@ void RealtimeHub::join(QWebSocket *socket, const Json &ref, const std::string &c
             return;
         }
         const bool allowed = verdict.status == 200;
-        send(socket, Json{{"type", "reply"}, {"ref", ref}, {"status", allowed ? "ok" : "error"}});
+        send(socket,
+            Json{ { "type", "reply" }, { "ref", ref }, { "status", allowed ? "ok" : "error" } });
         if (allowed) {
             found->second.channels.insert(channel);
         }
@@ -172,7 +185,8 @@ void RealtimeHub::recheck(QWebSocket *socket, const QByteArray &token)
     for (const std::string &channel : m_clients[socket].channels) {
         m_pool.run(joinCheck(channel, token), socket, [this, socket, channel](HttpReply verdict) {
             const auto found = m_clients.find(socket);
-            if (found == m_clients.end() || verdict.status == 200 || !found->second.channels.erase(channel)) {
+            if (found == m_clients.end() || verdict.status == 200
+                || !found->second.channels.erase(channel)) {
                 return;
             }
             status(socket, channel, "channel_error");

@@ -44,7 +44,8 @@ private:
     };
 
     void onMessage(QWebSocket *socket, const QString &text);
-    void join(QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token);
+    void join(
+        QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token);
     void recheck(QWebSocket *socket, const QByteArray &token);
     void readNotifications();
     void send(QWebSocket *socket, const Json &message);

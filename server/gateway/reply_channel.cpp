@@ -32,7 +32,9 @@ ReplyChannel *ReplyChannel::of(QTcpSocket *socket)
     return new ReplyChannel(socket);
 }
 
-ReplyChannel::ReplyChannel(QTcpSocket *socket) : QObject(socket), m_socket(socket)
+ReplyChannel::ReplyChannel(QTcpSocket *socket)
+    : QObject(socket)
+    , m_socket(socket)
 {
     setObjectName(channelName());
     connect(socket, &QIODevice::bytesWritten, this, &ReplyChannel::flush);
@@ -119,11 +121,13 @@ void ReplyChannel::flush()
 void ReplyChannel::writeHead(const HttpReply &reply)
 {
     const qint64 length = reply.streamedBody ? reply.streamedLength : qint64(reply.body.size());
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty()) {
         head += "Content-Type: " + reply.contentType + "\r\n";
     }
-    head += "Content-Length: " + QByteArray::number(std::max(reply.declaredLength, length)) + "\r\n";
+    head +=
+        "Content-Length: " + QByteArray::number(std::max(reply.declaredLength, length)) + "\r\n";
     for (const auto &[name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";
     }

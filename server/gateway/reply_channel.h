@@ -28,7 +28,8 @@ private:
     explicit ReplyChannel(QTcpSocket *socket);
     void flush();
     void writeHead(const HttpReply &reply);
-    // Writes blocks of the streamed body while the socket holds little unsent; true once it is all sent.
+    // Writes blocks of the streamed body while the socket holds little unsent; true once it is all
+    // sent.
     bool pumpStream();
     qint64 unsentBytes() const;
 

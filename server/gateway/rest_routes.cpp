@@ -63,7 +63,7 @@ WHERE n.nspname = 'public' AND p.proname = $1 AND p.prokind = 'f'
 std::vector<Procedure> proceduresNamed(PgConnection &connection, const std::string &name)
 {
     std::vector<Procedure> found;
-    for (const auto &row : connection.exec(procedureQuery, {name}).rows) {
+    for (const auto &row : connection.exec(procedureQuery, { name }).rows) {
         const Json description = Json::parse(*row[0]);
         Procedure procedure;
         procedure.names = description.at("names").get<std::vector<std::string>>();
@@ -74,7 +74,8 @@ std::vector<Procedure> proceduresNamed(PgConnection &connection, const std::stri
         procedure.returnsVoid = description.at("void").get<bool>();
         // Unnamed parameters cannot be called by name.
         if (procedure.names.size() == procedure.types.size()
-            && std::none_of(procedure.names.begin(), procedure.names.end(), [](auto &n) { return n.empty(); })) {
+            && std::none_of(procedure.names.begin(), procedure.names.end(),
+                [](auto &n) { return n.empty(); })) {
             found.push_back(std::move(procedure));
         }
     }
@@ -93,8 +94,8 @@ PgValue boundText(const Json &value, const std::string &type)
     return value.dump();
 }
 
-std::string callStatement(PgConnection &connection, const std::string &name, const Procedure &procedure,
-                          const Json &arguments, PgParams &params)
+std::string callStatement(PgConnection &connection, const std::string &name,
+    const Procedure &procedure, const Json &arguments, PgParams &params)
 {
     std::string call = "public." + connection.quoteIdentifier(name) + "(";
     bool first = true;
@@ -106,10 +107,11 @@ std::string callStatement(PgConnection &connection, const std::string &name, con
         params.push_back(boundText(*found, procedure.types[index]));
         const std::string placeholder = "$" + std::to_string(params.size());
         const std::string value = procedure.isArray[index]
-                ? "(SELECT array_agg(e) FROM jsonb_array_elements_text(" + placeholder + "::jsonb) e)::"
-                        + procedure.types[index]
-                : placeholder + "::" + procedure.types[index];
-        call += (first ? "" : ", ") + connection.quoteIdentifier(procedure.names[index]) + " => " + value;
+            ? "(SELECT array_agg(e) FROM jsonb_array_elements_text(" + placeholder
+                + "::jsonb) e)::" + procedure.types[index]
+            : placeholder + "::" + procedure.types[index];
+        call += (first ? "" : ", ") + connection.quoteIdentifier(procedure.names[index]) + " => "
+            + value;
         first = false;
     }
     call += ")";
@@ -129,12 +131,12 @@ HttpReply procedureMissing(const std::string &name, const Json &arguments)
         keys += (keys.empty() ? "" : ", ") + key;
     }
     return restFailure(404, "PGRST202",
-                       "Could not find the function public." + name + "(" + keys + ") in the schema cache",
-                       "Searched for the function public." + name + " with the given parameter names");
+        "Could not find the function public." + name + "(" + keys + ") in the schema cache",
+        "Searched for the function public." + name + " with the given parameter names");
 }
 
 // Runs work as the caller: a bad bearer token is refused before anything runs.
-template<typename Work>
+template <typename Work>
 HttpReply asCaller(PgConnection &connection, const QByteArray &token, Work &&work)
 {
     bool anonymous = token.isEmpty();
@@ -170,24 +172,29 @@ Routed callProcedure(const GatewayRequest &request, const QString &name)
         return Routed::now(restFailure(400, "PGRST102", "Empty or invalid json"));
     }
     const QByteArray token = request.bearerToken();
-    return Routed::later([token, name = name.toStdString(), arguments = std::move(*arguments)](PgConnection &connection) {
+    return Routed::later([token, name = name.toStdString(), arguments = std::move(*arguments)](
+                             PgConnection &connection) {
         return asCaller(connection, token, [&]() -> HttpReply {
             for (const Procedure &procedure : proceduresNamed(connection, name)) {
                 if (procedure.accepts(arguments)) {
                     PgParams params;
-                    const std::string sql = callStatement(connection, name, procedure, arguments, params);
+                    const std::string sql =
+                        callStatement(connection, name, procedure, arguments, params);
                     HttpReply reply;
-                    reply.body = QByteArray::fromStdString(*connection.exec(sql, params).rows.front().back());
+                    reply.body = QByteArray::fromStdString(
+                        *connection.exec(sql, params).rows.front().back());
                     return reply;
                 }
             }
             // Signed-in users may run it: the anonymous caller is told to sign in.
             if (token.isEmpty()
-                && !connection.exec("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                    "WHERE n.nspname = 'public' AND p.proname = $1 "
-                                    "AND has_function_privilege('korvane_authenticated', p.oid, 'EXECUTE')",
-                                    {name})
-                            .empty()) {
+                && !connection
+                        .exec(
+                            "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                            "WHERE n.nspname = 'public' AND p.proname = $1 "
+                            "AND has_function_privilege('korvane_authenticated', p.oid, 'EXECUTE')",
+                            { name })
+                        .empty()) {
                 return restFailure(401, "42501", "permission denied for function " + name);
             }
             return procedureMissing(name, arguments);
@@ -255,23 +262,25 @@ std::optional<std::string> readTableQuery(const GatewayRequest &request, TableQu
 HttpReply readTable(PgConnection &connection, const TableQuery &query)
 {
     const PgRows table = connection.exec(
-            "SELECT c.oid::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE n.nspname = 'public' AND c.relname = $1 AND c.relkind IN ('r', 'v', 'm', 'p') "
-            "AND has_table_privilege(c.oid, 'SELECT')",
-            {query.table});
+        "SELECT c.oid::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = 'public' AND c.relname = $1 AND c.relkind IN ('r', 'v', 'm', 'p') "
+        "AND has_table_privilege(c.oid, 'SELECT')",
+        { query.table });
     if (table.empty()) {
         return restFailure(404, "42P01", "relation \"public." + query.table + "\" does not exist");
     }
     std::set<std::string> known;
-    for (const auto &row : connection.exec("SELECT attname FROM pg_attribute WHERE attrelid = $1::oid "
-                                           "AND attnum > 0 AND NOT attisdropped",
-                                           {*table.scalar()})
-                 .rows) {
+    for (const auto &row : connection
+                               .exec("SELECT attname FROM pg_attribute WHERE attrelid = $1::oid "
+                                     "AND attnum > 0 AND NOT attisdropped",
+                                   { *table.scalar() })
+                               .rows) {
         known.insert(*row[0]);
     }
     auto column = [&](const std::string &name) -> std::string {
         if (!known.count(name)) {
-            throw PgFailure(PgError{"42703", "column " + query.table + "." + name + " does not exist", {}, {}});
+            throw PgFailure(PgError{
+                "42703", "column " + query.table + "." + name + " does not exist", {}, {} });
         }
         return connection.quoteIdentifier(name);
     };
@@ -280,14 +289,16 @@ HttpReply readTable(PgConnection &connection, const TableQuery &query)
         select += (select.empty() ? "" : ", ") + column(name);
     }
     std::string sql = "SELECT " + (select.empty() ? std::string("*") : select) + " FROM public."
-            + connection.quoteIdentifier(query.table);
+        + connection.quoteIdentifier(query.table);
     PgParams params;
     for (const auto &[name, value] : query.equals) {
         params.push_back(value);
-        sql += (params.size() == 1 ? " WHERE " : " AND ") + column(name) + " = $" + std::to_string(params.size());
+        sql += (params.size() == 1 ? " WHERE " : " AND ") + column(name) + " = $"
+            + std::to_string(params.size());
     }
     for (size_t index = 0; index < query.order.size(); ++index) {
-        sql += (index == 0 ? " ORDER BY " : ", ") + column(query.order[index].first) + query.order[index].second;
+        sql += (index == 0 ? " ORDER BY " : ", ") + column(query.order[index].first)
+            + query.order[index].second;
     }
     if (query.limit) {
         sql += " LIMIT " + std::to_string(*query.limit);
@@ -297,8 +308,11 @@ HttpReply readTable(PgConnection &connection, const TableQuery &query)
     }
     HttpReply reply;
     reply.body = QByteArray::fromStdString(
-            *connection.exec("SELECT coalesce(jsonb_agg(to_jsonb(t)), '[]'::jsonb)::text FROM (" + sql + ") t", params)
-                     .scalar());
+        *connection
+             .exec(
+                 "SELECT coalesce(jsonb_agg(to_jsonb(t)), '[]'::jsonb)::text FROM (" + sql + ") t",
+                 params)
+             .scalar());
     return reply;
 }
 

@@ -13,8 +13,8 @@ struct Routed
     std::optional<HttpReply> reply;
     PgPool::Job job;
 
-    static Routed now(HttpReply reply) { return Routed{std::move(reply), {}}; }
-    static Routed later(PgPool::Job job) { return Routed{std::nullopt, std::move(job)}; }
+    static Routed now(HttpReply reply) { return Routed{ std::move(reply), {} }; }
+    static Routed later(PgPool::Job job) { return Routed{ std::nullopt, std::move(job) }; }
 };
 
 // A JSON object body; absent when the body is not one (an empty body counts as {}).

@@ -32,7 +32,7 @@ std::optional<ObjectAddress> addressOf(const QStringList &segments)
     if (!bucket || !name) {
         return std::nullopt;
     }
-    return ObjectAddress{*bucket, *name};
+    return ObjectAddress{ *bucket, *name };
 }
 
 HttpReply invalidPath()
@@ -47,8 +47,7 @@ HttpReply notFound()
 
 // Resolves the bearer and asks SQL whether it may act on the object; replies on refusal.
 std::optional<HttpReply> refuseUnlessAllowed(PgConnection &connection, const QByteArray &token,
-                                             const ObjectAddress &address, const char *check,
-                                             std::optional<Identity> &identity)
+    const ObjectAddress &address, const char *check, std::optional<Identity> &identity)
 {
     if (token.isEmpty()) {
         return storageFailure(401, "Unauthorized", "Missing authorization header");
@@ -58,30 +57,35 @@ std::optional<HttpReply> refuseUnlessAllowed(PgConnection &connection, const QBy
         return storageFailure(401, "InvalidJWT", "invalid JWT");
     }
     actAs(connection, identity);
-    const bool allowed = connection.exec(std::string("SELECT storage.") + check + "($1, $2)",
-                                         {address.bucket, address.name})
-                                 .scalar()
-            == "t";
+    const bool allowed = connection
+                             .exec(std::string("SELECT storage.") + check + "($1, $2)",
+                                 { address.bucket, address.name })
+                             .scalar()
+        == "t";
     connection.exec("RESET ROLE");
     if (!allowed) {
         return storageFailure(403, "Unauthorized", "new row violates row-level security policy");
     }
-    if (connection.exec("SELECT 1 FROM storage.buckets WHERE id = $1", {address.bucket}).empty()) {
+    if (connection.exec("SELECT 1 FROM storage.buckets WHERE id = $1", { address.bucket })
+            .empty()) {
         return storageFailure(404, "Bucket not found", "Bucket not found");
     }
     return std::nullopt;
 }
 
-HttpReply serveFile(PgConnection &connection, const ObjectAddress &address, const QString &stateFolder)
+HttpReply serveFile(
+    PgConnection &connection, const ObjectAddress &address, const QString &stateFolder)
 {
-    const PgRows rows = connection.exec(
-            "SELECT file, coalesce(content_type, 'application/octet-stream'), coalesce(cache_control, 'no-cache') "
-            "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
-            {address.bucket, address.name});
+    const PgRows rows =
+        connection.exec("SELECT file, coalesce(content_type, 'application/octet-stream'), "
+                        "coalesce(cache_control, 'no-cache') "
+                        "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+            { address.bucket, address.name });
     if (rows.empty()) {
         return notFound();
     }
-    auto file = std::make_shared<QFile>(QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
+    auto file = std::make_shared<QFile>(
+        QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
     if (!file->open(QIODevice::ReadOnly)) {
         return internalError();
     }
@@ -107,7 +111,8 @@ std::string writeObjectFile(const QString &stateFolder, const QByteArray &bytes)
     return relative;
 }
 
-Routed upload(const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+Routed upload(
+    const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
 {
     const bool upsert = request.method == "PUT" || request.header("x-upsert").toLower() == "true";
     const QByteArray token = request.bearerToken();
@@ -120,41 +125,48 @@ Routed upload(const GatewayRequest &request, const ObjectAddress &address, const
         try {
             HttpReply reply = inTransaction(connection, [&]() -> HttpReply {
                 std::optional<Identity> identity;
-                if (auto refusal = refuseUnlessAllowed(connection, token, address,
-                                                       "korvane_storage_can_write", identity)) {
+                if (auto refusal = refuseUnlessAllowed(
+                        connection, token, address, "korvane_storage_can_write", identity)) {
                     return *refusal;
                 }
-                if (!upsert && !connection.exec("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
-                                                {address.bucket, address.name})
-                                        .empty()) {
+                if (!upsert
+                    && !connection
+                            .exec(
+                                "SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                                { address.bucket, address.name })
+                            .empty()) {
                     return storageFailure(409, "Duplicate", "The resource already exists");
                 }
                 if (upsert) {
-                    replacedFile = connection.exec("SELECT file FROM storage.objects WHERE bucket_id = $1 AND "
-                                                   "name = $2 FOR UPDATE",
-                                                   {address.bucket, address.name})
-                                           .scalar();
+                    replacedFile =
+                        connection
+                            .exec("SELECT file FROM storage.objects WHERE bucket_id = $1 AND "
+                                  "name = $2 FOR UPDATE",
+                                { address.bucket, address.name })
+                            .scalar();
                 }
                 writtenFile = writeObjectFile(stateFolder, bytes);
-                const PgParams params{address.bucket, address.name, identity->userId,
-                                      std::to_string(bytes.size()), sha256Hex(bytes),
-                                      contentType.isEmpty() ? PgValue() : contentType.toStdString(),
-                                      cacheControl.isEmpty() ? PgValue() : cacheControl.toStdString(), writtenFile};
-                const std::string insert =
-                        "INSERT INTO storage.objects (bucket_id, name, owner, byte_length, sha256, content_type, "
-                        "cache_control, file) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (bucket_id, name) ";
-                const PgRows stored = connection.exec(
-                        insert
-                                + (upsert ? "DO UPDATE SET owner = EXCLUDED.owner, byte_length = EXCLUDED.byte_length, "
-                                            "sha256 = EXCLUDED.sha256, content_type = EXCLUDED.content_type, "
-                                            "cache_control = EXCLUDED.cache_control, file = EXCLUDED.file, "
-                                            "updated_at = now() RETURNING name"
-                                          : "DO NOTHING RETURNING name"),
-                        params);
+                const PgParams params{ address.bucket, address.name, identity->userId,
+                    std::to_string(bytes.size()), sha256Hex(bytes),
+                    contentType.isEmpty() ? PgValue() : contentType.toStdString(),
+                    cacheControl.isEmpty() ? PgValue() : cacheControl.toStdString(), writtenFile };
+                const std::string insert = "INSERT INTO storage.objects (bucket_id, name, owner, "
+                                           "byte_length, sha256, content_type, "
+                                           "cache_control, file) VALUES ($1, $2, $3, $4, $5, $6, "
+                                           "$7, $8) ON CONFLICT (bucket_id, name) ";
+                const PgRows stored = connection.exec(insert
+                        + (upsert
+                                ? "DO UPDATE SET owner = EXCLUDED.owner, byte_length = "
+                                  "EXCLUDED.byte_length, "
+                                  "sha256 = EXCLUDED.sha256, content_type = EXCLUDED.content_type, "
+                                  "cache_control = EXCLUDED.cache_control, file = EXCLUDED.file, "
+                                  "updated_at = now() RETURNING name"
+                                : "DO NOTHING RETURNING name"),
+                    params);
                 if (stored.empty()) { // a parallel create-once won
                     return storageFailure(409, "Duplicate", "The resource already exists");
                 }
-                return HttpReply::json(200, Json{{"Key", address.bucket + "/" + address.name}});
+                return HttpReply::json(200, Json{ { "Key", address.bucket + "/" + address.name } });
             });
             if (reply.status != 200 && !writtenFile.empty()) {
                 QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(writtenFile)));
@@ -172,13 +184,15 @@ Routed upload(const GatewayRequest &request, const ObjectAddress &address, const
     });
 }
 
-Routed download(const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+Routed download(
+    const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
 {
     const QByteArray token = request.bearerToken();
     return Routed::later([=](PgConnection &connection) -> HttpReply {
         return inTransaction(connection, [&]() -> HttpReply {
             std::optional<Identity> identity;
-            if (auto refusal = refuseUnlessAllowed(connection, token, address, "korvane_storage_can_read", identity)) {
+            if (auto refusal = refuseUnlessAllowed(
+                    connection, token, address, "korvane_storage_can_read", identity)) {
                 return *refusal;
             }
             return serveFile(connection, address, stateFolder);
@@ -190,47 +204,56 @@ Routed createSignedLink(const GatewayRequest &request, const ObjectAddress &addr
 {
     const auto body = parseObjectBody(request.body);
     const auto expires = body ? body->find("expiresIn") : Json::const_iterator();
-    if (!body || expires == body->end() || !expires->is_number_integer() || expires->get<long long>() < 1
-        || expires->get<long long>() > maxSignedSeconds) {
-        return Routed::now(storageFailure(400, "InvalidRequest", "expiresIn must be a whole number of seconds"));
+    if (!body || expires == body->end() || !expires->is_number_integer()
+        || expires->get<long long>() < 1 || expires->get<long long>() > maxSignedSeconds) {
+        return Routed::now(
+            storageFailure(400, "InvalidRequest", "expiresIn must be a whole number of seconds"));
     }
     const long long seconds = expires->get<long long>();
     const QByteArray token = request.bearerToken();
     return Routed::later([=](PgConnection &connection) -> HttpReply {
         return inTransaction(connection, [&]() -> HttpReply {
             std::optional<Identity> identity;
-            if (auto refusal = refuseUnlessAllowed(connection, token, address, "korvane_storage_can_read", identity)) {
+            if (auto refusal = refuseUnlessAllowed(
+                    connection, token, address, "korvane_storage_can_read", identity)) {
                 return *refusal;
             }
-            if (connection.exec("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
-                                {address.bucket, address.name})
-                        .empty()) {
+            if (connection
+                    .exec("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                        { address.bucket, address.name })
+                    .empty()) {
                 return notFound();
             }
             const QByteArray secret = randomToken();
             connection.exec("INSERT INTO storage.signed_links (hash, bucket_id, name, expires_at) "
                             "VALUES ($1, $2, $3, now() + make_interval(secs => $4::integer))",
-                            {sha256Hex(secret), address.bucket, address.name, std::to_string(seconds)});
+                { sha256Hex(secret), address.bucket, address.name, std::to_string(seconds) });
             const QString path = QString::fromStdString(address.bucket + "/" + address.name);
-            return HttpReply::json(200, Json{{"signedURL", "/object/sign/" + QUrl::toPercentEncoding(path, "/").toStdString()
-                                                                   + "?token=" + secret.toStdString()}});
+            return HttpReply::json(200,
+                Json{ { "signedURL",
+                    "/object/sign/" + QUrl::toPercentEncoding(path, "/").toStdString()
+                        + "?token=" + secret.toStdString() } });
         });
     });
 }
 
-Routed serveSignedLink(const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+Routed serveSignedLink(
+    const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
 {
     const QByteArray secret = request.query.queryItemValue(QStringLiteral("token")).toUtf8();
     if (secret.isEmpty() || secret.size() > 128) {
         return Routed::now(storageFailure(400, "InvalidSignature", "Missing or invalid token"));
     }
     return Routed::later([=](PgConnection &connection) -> HttpReply {
-        const bool valid = !connection.exec("SELECT 1 FROM storage.signed_links WHERE hash = $1 AND bucket_id = $2 "
-                                            "AND name = $3 AND expires_at > now()",
-                                            {sha256Hex(secret), address.bucket, address.name})
-                                    .empty();
+        const bool valid =
+            !connection
+                 .exec("SELECT 1 FROM storage.signed_links WHERE hash = $1 AND bucket_id = $2 "
+                       "AND name = $3 AND expires_at > now()",
+                     { sha256Hex(secret), address.bucket, address.name })
+                 .empty();
         if (!valid) {
-            return storageFailure(400, "InvalidSignature", "The signature is invalid or has expired");
+            return storageFailure(
+                400, "InvalidSignature", "The signature is invalid or has expired");
         }
         return serveFile(connection, address, stateFolder);
     });
@@ -281,8 +304,9 @@ Routed routeStorage(const GatewayRequest &request, const QString &rest, const QS
     }
     if (signedRoute) {
         return request.method == "POST" ? createSignedLink(request, *address)
-                : request.method == "GET" ? serveSignedLink(request, *address, stateFolder)
-                                          : Routed::now(storageFailure(405, "InvalidRequest", "Method not allowed"));
+            : request.method == "GET"
+            ? serveSignedLink(request, *address, stateFolder)
+            : Routed::now(storageFailure(405, "InvalidRequest", "Method not allowed"));
     }
     if (request.method == "GET") {
         return download(request, *address, stateFolder);

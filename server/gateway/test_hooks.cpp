@@ -16,7 +16,7 @@ std::string routeName(const RouteKey &route)
 // The route itself and, for a name with a path, its folder.
 std::vector<std::string> countedRouteNames(const RouteKey &route)
 {
-    std::vector<std::string> names{routeName(route)};
+    std::vector<std::string> names{ routeName(route) };
     const std::size_t slash = route.name.rfind('/');
     if (slash != std::string::npos) {
         names.push_back(route.family + ":" + route.name.substr(0, slash + 1) + "*");
@@ -26,16 +26,17 @@ std::vector<std::string> countedRouteNames(const RouteKey &route)
 
 Json ruleJson(const TestHooks::Rule &rule)
 {
-    return Json{{"id", rule.id}, {"method", rule.method}, {"family", rule.family}, {"name", rule.name},
-                {"action", rule.action}, {"uses", rule.uses}};
+    return Json{ { "id", rule.id }, { "method", rule.method }, { "family", rule.family },
+        { "name", rule.name }, { "action", rule.action }, { "uses", rule.uses } };
 }
 
 HttpReply hookFailure(const std::string &message)
 {
-    return HttpReply::json(400, Json{{"error", "invalid_hook"}, {"reason", message}});
+    return HttpReply::json(400, Json{ { "error", "invalid_hook" }, { "reason", message } });
 }
 
-HttpReply withSql(const std::function<void(TestHooks::SqlJob)> &runSql, bool &deferred, TestHooks::SqlJob job)
+HttpReply withSql(
+    const std::function<void(TestHooks::SqlJob)> &runSql, bool &deferred, TestHooks::SqlJob job)
 {
     deferred = true;
     runSql([job = std::move(job)](PgConnection &connection) {
@@ -68,7 +69,7 @@ std::optional<TestHooks::Rule> TestHooks::take(const std::string &method, const 
 
 void TestHooks::stall(int ruleId, ReplyTicket ticket, std::function<void()> resume)
 {
-    m_stalled.push_back({ruleId, std::move(ticket), std::move(resume)});
+    m_stalled.push_back({ ruleId, std::move(ticket), std::move(resume) });
 }
 
 void TestHooks::requestStarted(const RouteKey &route)
@@ -88,7 +89,7 @@ void TestHooks::requestEnded(const RouteKey &route, LogEntry entry)
 }
 
 HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
-                            const std::function<void(SqlJob)> &runSql, bool &deferred)
+    const std::function<void(SqlJob)> &runSql, bool &deferred)
 {
     deferred = false;
     const auto body = parseObjectBody(request.body);
@@ -116,11 +117,13 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
                 return hookFailure("headers must be an object of texts");
             }
         }
-        static const std::vector<std::string> actions{"reply", "delay", "stall", "drop", "hide", "dropAfter",
-                                                      "stallAfter"};
-        if (rule.family.empty() || std::find(actions.begin(), actions.end(), rule.action) == actions.end()) {
-            return hookFailure("a rule needs a family and one of the actions reply, delay, stall, drop, hide, "
-                               "dropAfter, stallAfter");
+        static const std::vector<std::string> actions{ "reply", "delay", "stall", "drop", "hide",
+            "dropAfter", "stallAfter" };
+        if (rule.family.empty()
+            || std::find(actions.begin(), actions.end(), rule.action) == actions.end()) {
+            return hookFailure(
+                "a rule needs a family and one of the actions reply, delay, stall, drop, hide, "
+                "dropAfter, stallAfter");
         }
         m_rules.push_back(rule);
         return HttpReply::json(200, ruleJson(rule));
@@ -145,14 +148,14 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
                 stalled.resume();
             }
         }
-        return HttpReply::json(200, Json{{"released", released.size()}});
+        return HttpReply::json(200, Json{ { "released", released.size() } });
     }
     if (rest == u"log" && request.method == "GET") {
         Json entries = Json::array();
         for (const LogEntry &entry : m_log) {
-            entries.push_back(Json{{"method", entry.method}, {"family", entry.family}, {"name", entry.name},
-                                   {"parameters", entry.parameterNames}, {"user", entry.user},
-                                   {"status", entry.status}});
+            entries.push_back(Json{ { "method", entry.method }, { "family", entry.family },
+                { "name", entry.name }, { "parameters", entry.parameterNames },
+                { "user", entry.user }, { "status", entry.status } });
         }
         return HttpReply::json(200, entries);
     }
@@ -172,27 +175,31 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
         return withSql(runSql, deferred, [=](PgConnection &connection) {
             const std::string id = createUser(connection, email, password, confirmed);
             if (banned) {
-                connection.exec("UPDATE auth.users SET banned_until = 'infinity' WHERE id = $1", {id});
+                connection.exec(
+                    "UPDATE auth.users SET banned_until = 'infinity' WHERE id = $1", { id });
             }
             if (admin) {
-                connection.exec("INSERT INTO public.korvane_admins (user_id) VALUES ($1)", {id});
+                connection.exec("INSERT INTO public.korvane_admins (user_id) VALUES ($1)", { id });
             }
-            return HttpReply::json(200, Json{{"id", id}, {"email", email}});
+            return HttpReply::json(200, Json{ { "id", id }, { "email", email } });
         });
     }
     if (rest == u"confirm" && request.method == "POST") {
         const std::string email = body->value("email", "");
         return withSql(runSql, deferred, [=](PgConnection &connection) {
-            connection.exec("UPDATE auth.users SET confirmed_at = now() WHERE lower(email) = lower($1)", {email});
+            connection.exec(
+                "UPDATE auth.users SET confirmed_at = now() WHERE lower(email) = lower($1)",
+                { email });
             return HttpReply::empty(204);
         });
     }
     if (rest == u"revoke" && request.method == "POST") {
         const std::string email = body->value("email", "");
         return withSql(runSql, deferred, [=](PgConnection &connection) {
-            connection.exec("UPDATE auth.sessions SET revoked_at = now() WHERE revoked_at IS NULL AND user_id = "
+            connection.exec("UPDATE auth.sessions SET revoked_at = now() WHERE revoked_at IS NULL "
+                            "AND user_id = "
                             "(SELECT id FROM auth.users WHERE lower(email) = lower($1))",
-                            {email});
+                { email });
             return HttpReply::empty(204);
         });
     }
@@ -201,23 +208,24 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
         return withSql(runSql, deferred, [=](PgConnection &connection) {
             if (settings.contains("accessTokenSeconds")) {
                 connection.exec("UPDATE auth.settings SET access_token_seconds = $1",
-                                {std::to_string(settings.value("accessTokenSeconds", 3600))});
+                    { std::to_string(settings.value("accessTokenSeconds", 3600)) });
             }
             if (settings.contains("confirmEmail")) {
                 connection.exec("UPDATE auth.settings SET confirm_email = $1",
-                                {settings.value("confirmEmail", false) ? "true" : "false"});
+                    { settings.value("confirmEmail", false) ? "true" : "false" });
             }
             return HttpReply::empty(204);
         });
     }
     if (rest == u"broadcast" && request.method == "POST") {
-        const Json message{{"channel", body->value("channel", "")}, {"event", body->value("event", "changed")}};
+        const Json message{ { "channel", body->value("channel", "") },
+            { "event", body->value("event", "changed") } };
         return withSql(runSql, deferred, [=](PgConnection &connection) {
-            connection.exec("SELECT pg_notify('korvane_realtime', $1)", {message.dump()});
+            connection.exec("SELECT pg_notify('korvane_realtime', $1)", { message.dump() });
             return HttpReply::empty(204);
         });
     }
-    return HttpReply::json(404, Json{{"error", "not_found"}, {"reason", "unknown_hook"}});
+    return HttpReply::json(404, Json{ { "error", "not_found" }, { "reason", "unknown_hook" } });
 }
 
 } // namespace korvane::server

@@ -32,12 +32,12 @@ public:
         int id = 0;
         std::string method; // empty: any
         std::string family;
-        std::string name;   // empty: any
+        std::string name; // empty: any
         std::string action; // reply, delay, stall, drop, hide, dropAfter, stallAfter
         int status = 200;
         Json body;
         int delayMs = 0;
-        int uses = -1;      // -1: every use
+        int uses = -1; // -1: every use
         qint64 declaredLength = -1; // reply: the length its head declares, above the body's
         Json headers = Json::object(); // reply: extra header names and values ("Location")
     };
@@ -61,7 +61,7 @@ public:
     // Answers /test/v1/<rest>; database work (users, settings) goes through runSql.
     using SqlJob = std::function<HttpReply(class PgConnection &)>;
     HttpReply handle(const GatewayRequest &request, const QString &rest,
-                     const std::function<void(SqlJob)> &runSql, bool &deferred);
+        const std::function<void(SqlJob)> &runSql, bool &deferred);
 
 private:
     struct Stalled
@@ -75,8 +75,9 @@ private:
     std::vector<Rule> m_rules;
     std::vector<Stalled> m_stalled;
     std::vector<LogEntry> m_log;
-    // route → current, peak; a route with a path also counts for its folder ("<family>:<folder>/*"),
-    // so that tests see how many objects of one folder were fetched at once.
+    // route → current, peak; a route with a path also counts for its folder
+    // ("<family>:<folder>/*"), so that tests see how many objects of one folder were fetched at
+    // once.
     std::map<std::string, std::pair<int, int>> m_inFlight;
 };
 

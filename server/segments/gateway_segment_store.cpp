@@ -15,8 +15,9 @@ struct GatewayReply
     QByteArray body;
 };
 
-GatewayReply sendToGateway(const GatewayEndpoint &endpoint, const QByteArray &method, const QString &pathAndQuery,
-    const QByteArray &body, const QByteArray &accessToken, const QList<QPair<QByteArray, QByteArray>> &headers = {})
+GatewayReply sendToGateway(const GatewayEndpoint &endpoint, const QByteArray &method,
+    const QString &pathAndQuery, const QByteArray &body, const QByteArray &accessToken,
+    const QList<QPair<QByteArray, QByteArray>> &headers = {})
 {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(endpoint.url.toString(QUrl::StripTrailingSlash) + pathAndQuery));
@@ -48,10 +49,11 @@ GatewayReply sendToGateway(const GatewayEndpoint &endpoint, const QByteArray &me
 nlohmann::ordered_json jsonOf(const GatewayReply &reply, const char *what)
 {
     if (reply.status != 200) {
-        throw std::runtime_error(std::string(what) + " failed (" + std::to_string(reply.status) + "): "
-            + reply.body.left(300).toStdString());
+        throw std::runtime_error(std::string(what) + " failed (" + std::to_string(reply.status)
+            + "): " + reply.body.left(300).toStdString());
     }
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(reply.body.toStdString(), nullptr, false);
+    nlohmann::ordered_json json =
+        nlohmann::ordered_json::parse(reply.body.toStdString(), nullptr, false);
     if (json.is_discarded()) {
         throw std::runtime_error(std::string(what) + " gave no JSON");
     }
@@ -73,19 +75,21 @@ GatewaySegmentStore::GatewaySegmentStore(GatewayEndpoint endpoint, QByteArray ac
 {
 }
 
-nlohmann::ordered_json GatewaySegmentStore::signIn(const GatewayEndpoint &endpoint, const QString &email,
-    const QString &password)
+nlohmann::ordered_json GatewaySegmentStore::signIn(
+    const GatewayEndpoint &endpoint, const QString &email, const QString &password)
 {
-    const nlohmann::ordered_json body = { { "email", email.toStdString() }, { "password", password.toStdString() } };
-    return jsonOf(sendToGateway(endpoint, "POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                      QByteArray::fromStdString(body.dump()), {}),
+    const nlohmann::ordered_json body = { { "email", email.toStdString() },
+        { "password", password.toStdString() } };
+    return jsonOf(
+        sendToGateway(endpoint, "POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+            QByteArray::fromStdString(body.dump()), {}),
         "signing in");
 }
 
 bool GatewaySegmentStore::storeOnce(const QString &path, const QByteArray &bytes)
 {
-    const GatewayReply reply = sendToGateway(m_endpoint, "POST", objectRoute(path), bytes, m_accessToken,
-        { { "content-type", kOctets } });
+    const GatewayReply reply = sendToGateway(m_endpoint, "POST", objectRoute(path), bytes,
+        m_accessToken, { { "content-type", kOctets } });
     if (reply.status == 409) {
         return false; // the same content already has this path
     }
@@ -100,7 +104,8 @@ void GatewaySegmentStore::store(const QString &path, const QByteArray &bytes)
         "storing the manifest");
 }
 
-nlohmann::ordered_json GatewaySegmentStore::call(const QString &procedure, const nlohmann::ordered_json &parameters)
+nlohmann::ordered_json GatewaySegmentStore::call(
+    const QString &procedure, const nlohmann::ordered_json &parameters)
 {
     return jsonOf(sendToGateway(m_endpoint, "POST", QStringLiteral("/rest/v1/rpc/") + procedure,
                       QByteArray::fromStdString(parameters.dump()), m_accessToken),
@@ -109,7 +114,8 @@ nlohmann::ordered_json GatewaySegmentStore::call(const QString &procedure, const
 
 nlohmann::ordered_json GatewaySegmentStore::rows(const QString &table, const QString &query)
 {
-    return jsonOf(sendToGateway(m_endpoint, "GET", QStringLiteral("/rest/v1/") + table + u'?' + query, {}, m_accessToken),
+    return jsonOf(sendToGateway(m_endpoint, "GET",
+                      QStringLiteral("/rest/v1/") + table + u'?' + query, {}, m_accessToken),
         "reading rows");
 }
 

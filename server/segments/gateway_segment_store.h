@@ -25,11 +25,13 @@ public:
     GatewaySegmentStore(GatewayEndpoint endpoint, QByteArray accessToken);
 
     // Signs in with a password: the session (access_token, user{id}, …). Throws on refusal.
-    static nlohmann::ordered_json signIn(const GatewayEndpoint &endpoint, const QString &email, const QString &password);
+    static nlohmann::ordered_json signIn(
+        const GatewayEndpoint &endpoint, const QString &email, const QString &password);
 
     bool storeOnce(const QString &path, const QByteArray &bytes) override;
     void store(const QString &path, const QByteArray &bytes) override;
-    nlohmann::ordered_json call(const QString &procedure, const nlohmann::ordered_json &parameters) override;
+    nlohmann::ordered_json call(
+        const QString &procedure, const nlohmann::ordered_json &parameters) override;
     // Rows of an exposed table, `query` as the REST route reads it (e.g. "project_id=eq.x").
     nlohmann::ordered_json rows(const QString &table, const QString &query);
 

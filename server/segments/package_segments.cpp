@@ -48,7 +48,8 @@ QByteArray readAt(QFile &file, std::int64_t offset, std::int64_t length)
 
 QString bodyKind(const QString &entryName)
 {
-    static const char *const photoSuffixes[] = { ".jpg", ".jpeg", ".png", ".heic", ".heif", ".webp", ".tif", ".tiff" };
+    static const char *const photoSuffixes[] = { ".jpg", ".jpeg", ".png", ".heic", ".heif", ".webp",
+        ".tif", ".tiff" };
     for (const char *suffix : photoSuffixes) {
         if (entryName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
             return QStringLiteral("photoBody");
@@ -59,7 +60,8 @@ QString bodyKind(const QString &entryName)
 
 // The entries named by the central directory, in file order, and where that directory
 // starts; absent when the layout is not a plain (non-ZIP64) archive whose pieces line up.
-std::optional<std::pair<std::vector<ZipLocalEntry>, std::int64_t>> zipLayout(QFile &file, std::int64_t size)
+std::optional<std::pair<std::vector<ZipLocalEntry>, std::int64_t>> zipLayout(
+    QFile &file, std::int64_t size)
 {
     constexpr std::int64_t endRecordBytes = 22;
     if (size < endRecordBytes) {
@@ -101,23 +103,27 @@ std::optional<std::pair<std::vector<ZipLocalEntry>, std::int64_t>> zipLayout(QFi
         if (littleEndianAt(header, 0, 4) != 0x04034b50) {
             return std::nullopt;
         }
-        entry.dataOffset = entry.headerOffset + 30 + littleEndianAt(header, 26, 2) + littleEndianAt(header, 28, 2);
+        entry.dataOffset =
+            entry.headerOffset + 30 + littleEndianAt(header, 26, 2) + littleEndianAt(header, 28, 2);
         entries.push_back(entry);
         at += recordLength;
     }
-    std::sort(entries.begin(), entries.end(),
-        [](const ZipLocalEntry &a, const ZipLocalEntry &b) { return a.headerOffset < b.headerOffset; });
+    std::sort(entries.begin(), entries.end(), [](const ZipLocalEntry &a, const ZipLocalEntry &b) {
+        return a.headerOffset < b.headerOffset;
+    });
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        const std::int64_t next = index + 1 < entries.size() ? entries[index + 1].headerOffset : directoryOffset;
-        if (entries[index].dataOffset > next || (index + 1 < entries.size() && next == entries[index].headerOffset)) {
+        const std::int64_t next =
+            index + 1 < entries.size() ? entries[index + 1].headerOffset : directoryOffset;
+        if (entries[index].dataOffset > next
+            || (index + 1 < entries.size() && next == entries[index].headerOffset)) {
             return std::nullopt; // overlapping or shared entries: no clean cut
         }
     }
     return std::make_pair(std::move(entries), directoryOffset);
 }
 
-std::vector<PackageRegion> entryRegions(const std::vector<ZipLocalEntry> &entries, std::int64_t directoryOffset,
-    std::int64_t size)
+std::vector<PackageRegion> entryRegions(
+    const std::vector<ZipLocalEntry> &entries, std::int64_t directoryOffset, std::int64_t size)
 {
     std::vector<PackageRegion> regions;
     auto add = [&regions](std::int64_t begin, std::int64_t end, QString kind) {
@@ -125,9 +131,11 @@ std::vector<PackageRegion> entryRegions(const std::vector<ZipLocalEntry> &entrie
             regions.push_back({ begin, end, std::move(kind) });
         }
     };
-    add(0, entries.empty() ? directoryOffset : entries.front().headerOffset, QStringLiteral("zipMetadata"));
+    add(0, entries.empty() ? directoryOffset : entries.front().headerOffset,
+        QStringLiteral("zipMetadata"));
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        const std::int64_t next = index + 1 < entries.size() ? entries[index + 1].headerOffset : directoryOffset;
+        const std::int64_t next =
+            index + 1 < entries.size() ? entries[index + 1].headerOffset : directoryOffset;
         add(entries[index].headerOffset, entries[index].dataOffset, QStringLiteral("zipMetadata"));
         add(entries[index].dataOffset, next, bodyKind(entries[index].name));
     }
@@ -169,7 +177,8 @@ std::vector<PackageSegment> cutPackage(const QString &packageFile)
             const std::int64_t length = std::min(kMaxSegmentBytes, region.end - offset);
             const QByteArray bytes = readAt(file, offset, length);
             segments.push_back({ offset, length,
-                QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
+                QString::fromLatin1(
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
                 region.kind });
         }
     }

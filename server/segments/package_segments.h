@@ -13,7 +13,7 @@ struct PackageSegment
     std::int64_t offset = 0;
     std::int64_t byteLength = 0;
     QString sha256; // lower-case hexadecimal
-    QString kind;   // "zipMetadata", "photoBody" or "otherBody"
+    QString kind; // "zipMetadata", "photoBody" or "otherBody"
 };
 
 constexpr std::int64_t kMaxSegmentBytes = 5 * 1024 * 1024;

@@ -51,10 +51,13 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption url(u"url"_qs, u"Gateway address"_qs, u"url"_qs);
-    const QCommandLineOption keyFile(u"key-file"_qs, u"File holding the publishable key"_qs, u"file"_qs);
-    const QCommandLineOption caFile(u"ca-file"_qs, u"Certificate authority the gateway's certificate comes from"_qs, u"file"_qs);
+    const QCommandLineOption keyFile(
+        u"key-file"_qs, u"File holding the publishable key"_qs, u"file"_qs);
+    const QCommandLineOption caFile(u"ca-file"_qs,
+        u"Certificate authority the gateway's certificate comes from"_qs, u"file"_qs);
     const QCommandLineOption email(u"email"_qs, u"Owner's e-mail"_qs, u"email"_qs);
-    const QCommandLineOption passwordFile(u"password-file"_qs, u"File holding the owner's password"_qs, u"file"_qs);
+    const QCommandLineOption passwordFile(
+        u"password-file"_qs, u"File holding the owner's password"_qs, u"file"_qs);
     const QCommandLineOption project(u"project"_qs, u"Cloud project id"_qs, u"id"_qs);
     const QCommandLineOption name(u"name"_qs, u"Project name"_qs, u"name"_qs);
     parser.addOptions({ url, keyFile, caFile, email, passwordFile, project, name });
@@ -62,7 +65,8 @@ int main(int argc, char **argv)
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(url) || !parser.isSet(keyFile)
         || !parser.isSet(email) || !parser.isSet(passwordFile) || !parser.isSet(project)) {
-        stopWith(u"--url, --key-file, --email, --password-file, --project and one package are required"_qs);
+        stopWith(
+            u"--url, --key-file, --email, --password-file, --project and one package are required"_qs);
     }
     const QString package = parser.positionalArguments().front();
 
@@ -77,29 +81,35 @@ int main(int argc, char **argv)
         endpoint.tls.setCaCertificates(authority);
     }
     try {
-        const nlohmann::ordered_json session = GatewaySegmentStore::signIn(endpoint, parser.value(email),
-            QString::fromUtf8(firstLineOf(parser.value(passwordFile))));
-        GatewaySegmentStore store(endpoint, QByteArray::fromStdString(session["access_token"].get<std::string>()));
+        const nlohmann::ordered_json session = GatewaySegmentStore::signIn(endpoint,
+            parser.value(email), QString::fromUtf8(firstLineOf(parser.value(passwordFile))));
+        GatewaySegmentStore store(
+            endpoint, QByteArray::fromStdString(session["access_token"].get<std::string>()));
 
         SegmentedRevisionRequest request;
         request.packageFile = package;
         request.ownerId = QString::fromStdString(session["user"]["id"].get<std::string>());
         request.projectId = parser.value(project);
-        request.projectName = parser.isSet(name) ? parser.value(name) : QFileInfo(package).completeBaseName();
+        request.projectName =
+            parser.isSet(name) ? parser.value(name) : QFileInfo(package).completeBaseName();
         request.projectUpdatedAt = QFileInfo(package).lastModified();
         request.writerDeviceId = u"viewer-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces);
         const nlohmann::ordered_json heads = store.rows(u"korvane_project_heads"_qs,
-            u"select=revision_key&project_id=eq."_qs + QString::fromUtf8(QUrl::toPercentEncoding(request.projectId)));
+            u"select=revision_key&project_id=eq."_qs
+                + QString::fromUtf8(QUrl::toPercentEncoding(request.projectId)));
         if (!heads.empty()) {
-            request.expectedRevisionKey = QString::fromStdString(heads[0]["revision_key"].get<std::string>());
+            request.expectedRevisionKey =
+                QString::fromStdString(heads[0]["revision_key"].get<std::string>());
             if (*request.expectedRevisionKey == packageSha256(package)) {
-                std::printf("%s is already the current revision of %s\n", qPrintable(package), qPrintable(request.projectId));
+                std::printf("%s is already the current revision of %s\n", qPrintable(package),
+                    qPrintable(request.projectId));
                 return 0;
             }
         }
         const WrittenSegmentedRevision written = writeSegmentedRevision(request, store);
-        std::printf("%s published as project %s: %d segments stored, %d already stored\n", qPrintable(package),
-            qPrintable(request.projectId), written.storedSegments, written.keptSegments);
+        std::printf("%s published as project %s: %d segments stored, %d already stored\n",
+            qPrintable(package), qPrintable(request.projectId), written.storedSegments,
+            written.keptSegments);
     } catch (const std::exception &failure) {
         stopWith(QString::fromUtf8(failure.what()));
     }

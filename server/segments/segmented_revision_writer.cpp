@@ -11,7 +11,8 @@ namespace {
 
 QString segmentPath(const QString &ownerId, const QString &projectId, const QString &sha256)
 {
-    return ownerId + u'/' + projectId + QStringLiteral("/objects/") + sha256 + QStringLiteral(".bin");
+    return ownerId + u'/' + projectId + QStringLiteral("/objects/") + sha256
+        + QStringLiteral(".bin");
 }
 
 QString fileSha256(QFile &file)
@@ -25,8 +26,8 @@ QString fileSha256(QFile &file)
 
 } // namespace
 
-nlohmann::ordered_json segmentManifest(const QString &ownerId, const QString &projectId, const QString &sha256,
-    std::int64_t byteLength, const std::vector<PackageSegment> &segments)
+nlohmann::ordered_json segmentManifest(const QString &ownerId, const QString &projectId,
+    const QString &sha256, std::int64_t byteLength, const std::vector<PackageSegment> &segments)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const PackageSegment &segment : segments) {
@@ -35,12 +36,14 @@ nlohmann::ordered_json segmentManifest(const QString &ownerId, const QString &pr
             { "path", segmentPath(ownerId, projectId, segment.sha256).toStdString() },
             { "kind", segment.kind.toStdString() } });
     }
-    return { { "format", "korvane-cloud-segments-v2" }, { "schemaVersion", 2 }, { "ownerId", ownerId.toStdString() },
-        { "projectId", projectId.toStdString() }, { "revisionKey", sha256.toStdString() },
-        { "byteLength", byteLength }, { "sha256", sha256.toStdString() }, { "segments", std::move(list) } };
+    return { { "format", "korvane-cloud-segments-v2" }, { "schemaVersion", 2 },
+        { "ownerId", ownerId.toStdString() }, { "projectId", projectId.toStdString() },
+        { "revisionKey", sha256.toStdString() }, { "byteLength", byteLength },
+        { "sha256", sha256.toStdString() }, { "segments", std::move(list) } };
 }
 
-WrittenSegmentedRevision writeSegmentedRevision(const SegmentedRevisionRequest &request, SegmentedRevisionStore &store)
+WrittenSegmentedRevision writeSegmentedRevision(
+    const SegmentedRevisionRequest &request, SegmentedRevisionStore &store)
 {
     const std::vector<PackageSegment> segments = cutPackage(request.packageFile);
     QFile file(request.packageFile);
@@ -64,15 +67,18 @@ WrittenSegmentedRevision writeSegmentedRevision(const SegmentedRevisionRequest &
         if (bytes.size() != segment.byteLength) {
             throw std::runtime_error("the package changed while it was written");
         }
-        if (store.storeOnce(segmentPath(request.ownerId, request.projectId, segment.sha256), bytes)) {
+        if (store.storeOnce(
+                segmentPath(request.ownerId, request.projectId, segment.sha256), bytes)) {
             ++written.storedSegments;
         } else {
             ++written.keptSegments;
         }
     }
 
-    written.manifest = segmentManifest(request.ownerId, request.projectId, sha256, byteLength, segments);
-    const QString manifestPath = request.ownerId + u'/' + request.projectId + u'/' + sha256 + QStringLiteral("/manifest.json");
+    written.manifest =
+        segmentManifest(request.ownerId, request.projectId, sha256, byteLength, segments);
+    const QString manifestPath = request.ownerId + u'/' + request.projectId + u'/' + sha256
+        + QStringLiteral("/manifest.json");
     store.store(manifestPath, QByteArray::fromStdString(written.manifest.dump()));
 
     nlohmann::ordered_json parameters = {
@@ -82,12 +88,15 @@ WrittenSegmentedRevision writeSegmentedRevision(const SegmentedRevisionRequest &
         { "p_revision_key", sha256.toStdString() },
         { "p_byte_length", byteLength },
         { "p_sha256", sha256.toStdString() },
-        { "p_project_updated_at", request.projectUpdatedAt.toUTC().toString(Qt::ISODateWithMs).toStdString() },
-        { "p_expected_revision_key", request.expectedRevisionKey
+        { "p_project_updated_at",
+            request.projectUpdatedAt.toUTC().toString(Qt::ISODateWithMs).toStdString() },
+        { "p_expected_revision_key",
+            request.expectedRevisionKey
                 ? nlohmann::ordered_json(request.expectedRevisionKey->toStdString())
                 : nlohmann::ordered_json(nullptr) },
         { "p_writer_device_id", request.writerDeviceId.toStdString() },
-        { "p_mutation_kind", request.expectedRevisionKey ? "viewer_photo_import" : "viewer_project_create" },
+        { "p_mutation_kind",
+            request.expectedRevisionKey ? "viewer_photo_import" : "viewer_project_create" },
     };
     written.revisionRow = store.call(QStringLiteral("publish_korvane_viewer_revision"), parameters);
     return written;

@@ -48,10 +48,13 @@ int main(int argc, char **argv)
             korvane::useWorkspacePlacement(seams); // clicks on the photo, floor-plan targets
             korvane::useWorkspaceReview(seams, korvane::AppPaths::system());
             korvane::useViewerStructureCloud(seams); // folder and floor-level edits publish
-            korvane::useViewerProjectGridMoves(seams, korvane::viewerCaptureMovesFor); // overview, photo moves
+            korvane::useViewerProjectGridMoves(
+                seams, korvane::viewerCaptureMovesFor); // overview, photo moves
             korvane::useWorkspaceImports(seams);
-            korvane::useViewerCloudDialog(seams, { .saveAll = korvane::viewerCloudBulkSaves() }); // cloud button, save all
-            korvane::useViewerCloudInbox(seams, { .moves = korvane::viewerCloudInboxMovesFor }); // inbox card, view, moves
+            korvane::useViewerCloudDialog(
+                seams, { .saveAll = korvane::viewerCloudBulkSaves() }); // cloud button, save all
+            korvane::useViewerCloudInbox(
+                seams, { .moves = korvane::viewerCloudInboxMovesFor }); // inbox card, view, moves
         });
     korvane::useViewerDialogs(services);
     korvane::useViewerDataSync(services);

@@ -32,7 +32,7 @@ public:
     void invalidate() { ++m_current; }
 
 private:
-    std::atomic<quint64> m_current{0};
+    std::atomic<quint64> m_current{ 0 };
 };
 
 // Delivers a background result to `context`'s thread (the UI thread for screens), only
@@ -41,16 +41,17 @@ private:
 template <typename T, typename Handler>
 void deliverTo(QObject *context, QFuture<T> future, Handler &&handler)
 {
-    whenFinished(context, std::move(future), [handler = std::forward<Handler>(handler)](QFuture<T> done) mutable {
-        if (done.isCanceled() || done.resultCount() == 0) {
-            return; // failed or cancelled: nothing to deliver
-        }
-        if constexpr (std::is_copy_constructible_v<T>) {
-            handler(T(done.result()));
-        } else {
-            handler(done.takeResult());
-        }
-    });
+    whenFinished(context, std::move(future),
+        [handler = std::forward<Handler>(handler)](QFuture<T> done) mutable {
+            if (done.isCanceled() || done.resultCount() == 0) {
+                return; // failed or cancelled: nothing to deliver
+            }
+            if constexpr (std::is_copy_constructible_v<T>) {
+                handler(T(done.result()));
+            } else {
+                handler(done.takeResult());
+            }
+        });
 }
 
 } // namespace korvane

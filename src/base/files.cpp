@@ -103,13 +103,13 @@ void writeFlushed(const QString &path, const QByteArray &content)
     QFile file(path);
     clearLastOsError();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        throwStepFailed(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()),
-            lastOsError());
+        throwStepFailed(
+            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), lastOsError());
     }
     clearLastOsError();
     if (file.write(content) != content.size()) {
-        throwStepFailed(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()),
-            lastOsError());
+        throwStepFailed(
+            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), lastOsError());
     }
 #ifdef Q_OS_WIN
     const bool flushed = ::_commit(file.handle()) == 0;
@@ -163,8 +163,8 @@ void replaceSettingAside(const QString &temporary, const QString &path)
 {
     const QString backup = path + QStringLiteral(".bak");
     if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
-        throwStepFailed(QStringLiteral("Could not remove the old backup of %1.").arg(path),
-            lastOsError());
+        throwStepFailed(
+            QStringLiteral("Could not remove the old backup of %1.").arg(path), lastOsError());
     }
     if (QFileInfo::exists(path)) {
         renameReplacing(path, backup);
@@ -186,8 +186,8 @@ void renameIfAbsent(const QString &temporary, const QString &path)
 {
     clearLastOsError();
     if (!QFile::rename(temporary, path) && !QFileInfo::exists(path)) {
-        throwStepFailed(QStringLiteral("Could not rename %1 to %2.").arg(temporary, path),
-            lastOsError());
+        throwStepFailed(
+            QStringLiteral("Could not rename %1 to %2.").arg(temporary, path), lastOsError());
     }
 }
 
@@ -234,7 +234,8 @@ QString createPrivateTempDir(const QString &prefix, const QString &parent)
     }
     dir.setAutoRemove(false);
     // QTemporaryDir already creates it owner-only; say so explicitly for every platform.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QDir::toNativeSeparators(dir.path());
 }
 

@@ -30,7 +30,8 @@ void civilFromDays(qint64 days, qint64 &year, int &month, int &day)
     days += 719468;
     const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
     const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const unsigned mp = (5 * dayOfYear + 2) / 153;
     day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
@@ -40,7 +41,7 @@ void civilFromDays(qint64 days, qint64 &year, int &month, int &day)
 
 int daysInMonth(qint64 year, int month)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[month - 1];
 }
@@ -60,12 +61,12 @@ Instant Instant::now()
 {
     using namespace std::chrono;
     const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return {static_cast<qint64>(micros), false};
+    return { static_cast<qint64>(micros), false };
 }
 
 Instant Instant::fromDateTime(const QDateTime &dateTime)
 {
-    return {dateTime.toMSecsSinceEpoch() * 1000, dateTime.timeSpec() == Qt::UTC};
+    return { dateTime.toMSecsSinceEpoch() * 1000, dateTime.timeSpec() == Qt::UTC };
 }
 
 QDateTime Instant::toDateTime() const
@@ -77,10 +78,10 @@ QDateTime Instant::toDateTime() const
 
 std::optional<Instant> parseIso8601(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                       "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                       "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
     const auto match = pattern.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -102,14 +103,15 @@ std::optional<Instant> parseIso8601(const QString &text)
         QString padded = fraction.left(7).leftJustified(7, QLatin1Char('0'));
         fractionMicros = (padded.toLongLong() + 5) / 10;
     }
-    qint64 micros = (daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400
-                     + hour * 3600 + minute * 60 + second)
+    qint64 micros =
+        (daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400
+            + hour * 3600 + minute * 60 + second)
             * kMicrosPerSecond
         + fractionMicros;
 
     const QString zone = match.captured(8);
     if (zone.isEmpty()) {
-        return Instant{micros - localOffsetSeconds(micros) * kMicrosPerSecond, false};
+        return Instant{ micros - localOffsetSeconds(micros) * kMicrosPerSecond, false };
     }
     if (!match.captured(9).isEmpty()) {
         const int sign = match.captured(9) == QLatin1String("-") ? -1 : 1;
@@ -120,7 +122,7 @@ std::optional<Instant> parseIso8601(const QString &text)
         }
         micros -= sign * (offsetHours * 3600 + offsetMinutes * 60) * kMicrosPerSecond;
     }
-    return Instant{micros, true};
+    return Instant{ micros, true };
 }
 
 QString formatIso8601Utc(const Instant &instant)

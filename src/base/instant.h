@@ -25,13 +25,13 @@ struct Instant
     }
     bool hasMicroseconds() const { return microsecondsSinceEpoch % 1000 != 0; }
 
-    Instant toUtc() const { return {microsecondsSinceEpoch, true}; }
-    Instant toLocal() const { return {microsecondsSinceEpoch, false}; }
+    Instant toUtc() const { return { microsecondsSinceEpoch, true }; }
+    Instant toLocal() const { return { microsecondsSinceEpoch, false }; }
 
     static Instant now();
     static Instant fromMilliseconds(qint64 milliseconds, bool utc = true)
     {
-        return {milliseconds * 1000, utc};
+        return { milliseconds * 1000, utc };
     }
     static Instant fromDateTime(const QDateTime &dateTime);
     QDateTime toDateTime() const;

@@ -45,13 +45,27 @@ void writeString(std::string &out, const std::string &text)
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -149,7 +163,8 @@ Json parseJson(std::string_view text)
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception &error) {
-        throw FormatException(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(error.what())));
+        throw FormatException(
+            QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(error.what())));
     }
 }
 
@@ -169,7 +184,8 @@ std::string formatJsonReal(double value)
     // Shortest round-trip digits and decimal exponent, then laid out in fixed notation
     // from 1e-6 up to 1e21 and in exponent notation outside that range.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string scientific(buffer, result.ptr);
     const bool negative = scientific.front() == '-';
     if (negative) {

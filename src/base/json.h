@@ -37,7 +37,10 @@ std::string formatJsonReal(double value);
 qsizetype jsonByteSize(const Json &value);
 
 // Conversions between record text and JSON strings.
-inline Json jsonString(const QString &text) { return Json(text.toStdString()); }
+inline Json jsonString(const QString &text)
+{
+    return Json(text.toStdString());
+}
 inline QString qStringFromJson(const Json &value)
 {
     return QString::fromStdString(value.get_ref<const std::string &>());

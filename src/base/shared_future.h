@@ -87,7 +87,6 @@ QFuture<T> failedFuture(std::exception_ptr failure)
     return promise.future();
 }
 
-
 // One running operation that several callers wait for. Qt runs only the last continuation
 // attached to a QFuture, so the source gets exactly one, here, and every caller of `follow`
 // gets a future of its own, finished with the source's result or failure. `onFinished` runs
@@ -97,8 +96,7 @@ template <typename T>
 class SharedFutureResult
 {
 public:
-    SharedFutureResult(
-        QObject *context, QFuture<T> source, std::function<void()> onFinished = {})
+    SharedFutureResult(QObject *context, QFuture<T> source, std::function<void()> onFinished = {})
         : m_state(std::make_shared<State>())
     {
         m_state->source = source;

@@ -9,10 +9,16 @@ namespace korvane {
 // from QString::trimmed (which keeps U+FEFF). Trimmed values are for tests, never stored.
 bool isTrimWhitespace(char16_t unit);
 QString trimmedText(const QString &text);
-inline bool isBlank(const QString &text) { return trimmedText(text).isEmpty(); }
+inline bool isBlank(const QString &text)
+{
+    return trimmedText(text).isEmpty();
+}
 
 // Length in UTF-16 code units, the unit every text limit counts in.
-inline qsizetype textLength(const QString &text) { return text.size(); }
+inline qsizetype textLength(const QString &text)
+{
+    return text.size();
+}
 
 // The first maxUnits code units, shortened by one more when the cut would split a
 // surrogate pair.

@@ -33,14 +33,16 @@ void whenFinished(QObject *context, QFuture<T> future, Handler &&handler)
     QThread *home = context->thread();
     if (!QCoreApplication::instance() || home != QCoreApplication::instance()->thread()) {
         // Contexts of other threads have no object that outlives them there; Qt's form serves.
-        future.then(context, [handler = Stored(std::forward<Handler>(handler))](QFuture<T> done) mutable {
-            handler(done);
-        });
+        future.then(
+            context, [handler = Stored(std::forward<Handler>(handler))](QFuture<T> done) mutable {
+                handler(done);
+            });
         return;
     }
     auto shared = std::make_shared<Stored>(std::forward<Handler>(handler));
     future.then(QtFuture::Launch::Sync,
-        [guard = QPointer<QObject>(context), shared = std::move(shared), home](QFuture<T> done) mutable {
+        [guard = QPointer<QObject>(context), shared = std::move(shared), home](
+            QFuture<T> done) mutable {
             const auto call = [](const QPointer<QObject> &alive, const std::shared_ptr<Stored> &run,
                                   QFuture<T> finished) {
                 if (!alive) {
@@ -61,7 +63,9 @@ void whenFinished(QObject *context, QFuture<T> future, Handler &&handler)
             }
             QMetaObject::invokeMethod(
                 application,
-                [call, guard = std::move(guard), shared = std::move(shared), done] { call(guard, shared, done); },
+                [call, guard = std::move(guard), shared = std::move(shared), done] {
+                    call(guard, shared, done);
+                },
                 Qt::QueuedConnection);
         });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canvas/sketch_selection.h"
 #include "canvas/edit_drag_target.h"
 #include "canvas/editor_tool.h"
+#include "canvas/sketch_selection.h"
 #include "model/normalized_point.h"
 
 #include <QMetaObject>

@@ -20,7 +20,8 @@ QRectF captureThumbnailImageRect(const QSizeF &photoSize, const QSizeF &box, Thu
     const double sy = box.height() / photoSize.height();
     const double scale = fit == ThumbnailFit::cover ? std::max(sx, sy) : std::min(sx, sy);
     const QSizeF size = photoSize * scale;
-    return QRectF(QPointF((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
+    return QRectF(
+        QPointF((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
 }
 
 // The capture's lines over the photo; takes no pointer input.
@@ -45,7 +46,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipRect(rect());
         if (m_thumbnail->m_overlays) {
-            paintPlanOverlayElements(painter, m_thumbnail->m_overlays->elements(imageRect), { this });
+            paintPlanOverlayElements(
+                painter, m_thumbnail->m_overlays->elements(imageRect), { this });
         }
         SketchPainterOptions options;
         options.linesOnly = true;
@@ -57,8 +59,8 @@ private:
     KorvaneCaptureThumbnail *m_thumbnail;
 };
 
-KorvaneCaptureThumbnail::KorvaneCaptureThumbnail(KorvaneCapture capture, QString sourcePath, QSize size,
-                                                 ThumbnailFit fit, std::optional<int> cacheWidth, QWidget *parent)
+KorvaneCaptureThumbnail::KorvaneCaptureThumbnail(KorvaneCapture capture, QString sourcePath,
+    QSize size, ThumbnailFit fit, std::optional<int> cacheWidth, QWidget *parent)
     : QWidget(parent)
     , m_capture(std::move(capture))
     , m_fit(fit)
@@ -88,7 +90,8 @@ void KorvaneCaptureThumbnail::setIconPictures(TarnelIconPictureCache *cache)
     }
 }
 
-void KorvaneCaptureThumbnail::setFloorPlanOverlays(std::shared_ptr<const FloorPlanOverlayLayer> overlays)
+void KorvaneCaptureThumbnail::setFloorPlanOverlays(
+    std::shared_ptr<const FloorPlanOverlayLayer> overlays)
 {
     m_overlays = std::move(overlays);
     m_sketch->update();
@@ -103,7 +106,8 @@ void KorvaneCaptureThumbnail::resizeEvent(QResizeEvent *event)
 
 QRectF KorvaneCaptureThumbnail::imageRect() const
 {
-    return captureThumbnailImageRect(QSizeF(m_capture.imageWidth, m_capture.imageHeight), QSizeF(size()), m_fit);
+    return captureThumbnailImageRect(
+        QSizeF(m_capture.imageWidth, m_capture.imageHeight), QSizeF(size()), m_fit);
 }
 
 } // namespace korvane

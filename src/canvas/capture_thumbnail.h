@@ -30,8 +30,8 @@ public:
     using ErrorPainter = std::function<void(QPainter &, const QRectF &)>;
 
     // The photo starts loading at once, decoded at `cacheWidth` pixels or twice the width.
-    KorvaneCaptureThumbnail(KorvaneCapture capture, QString sourcePath, QSize size, ThumbnailFit fit,
-                            std::optional<int> cacheWidth = std::nullopt, QWidget *parent = nullptr);
+    KorvaneCaptureThumbnail(KorvaneCapture capture, QString sourcePath, QSize size,
+        ThumbnailFit fit, std::optional<int> cacheWidth = std::nullopt, QWidget *parent = nullptr);
 
     void setMeasuredAnchorIds(QSet<QString> ids) { m_measuredAnchorIds = std::move(ids); }
     void setErrorPainter(ErrorPainter painter);

@@ -18,8 +18,8 @@ std::optional<PlanOverlayElement> FloorPlanOverlayLayer::tappableAt(
     return std::nullopt;
 }
 
-void paintPlanOverlayElements(
-    QPainter &painter, const QList<PlanOverlayElement> &elements, const PlanOverlayPaintContext &context)
+void paintPlanOverlayElements(QPainter &painter, const QList<PlanOverlayElement> &elements,
+    const PlanOverlayPaintContext &context)
 {
     for (const PlanOverlayElement &element : elements) {
         if (element.paint) {

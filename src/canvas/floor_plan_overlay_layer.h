@@ -45,11 +45,12 @@ public:
     virtual QList<PlanOverlayElement> elements(const QRectF &planRect) const = 0;
 
     // The topmost element under `point` that takes taps.
-    std::optional<PlanOverlayElement> tappableAt(const QRectF &planRect, const QPointF &point) const;
+    std::optional<PlanOverlayElement> tappableAt(
+        const QRectF &planRect, const QPointF &point) const;
 };
 
 // Paints `elements` in order, each in a painter state of its own.
-void paintPlanOverlayElements(
-    QPainter &painter, const QList<PlanOverlayElement> &elements, const PlanOverlayPaintContext &context);
+void paintPlanOverlayElements(QPainter &painter, const QList<PlanOverlayElement> &elements,
+    const PlanOverlayPaintContext &context);
 
 } // namespace korvane

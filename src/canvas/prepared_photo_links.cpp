@@ -19,7 +19,8 @@ bool isFiniteRect(const QRectF &rect)
 // Left and top edges inside, right and bottom outside.
 bool containsHalfOpen(const QRectF &rect, const QPointF &p)
 {
-    return p.x() >= rect.left() && p.x() < rect.right() && p.y() >= rect.top() && p.y() < rect.bottom();
+    return p.x() >= rect.left() && p.x() < rect.right() && p.y() >= rect.top()
+        && p.y() < rect.bottom();
 }
 
 } // namespace
@@ -39,12 +40,13 @@ QRectF viewerTarnelMarkerHitRect(const QRectF &markerRect, double viewScale)
     return QRectF(markerRect.center() - QPointF(width / 2, height / 2), QSizeF(width, height));
 }
 
-QList<PreparedPhotoLink> preparedPhotoLinks(const QList<FloorPlanLinkMarker> &markers,
-                                            const PreparedPhotoLinkQuery &query)
+QList<PreparedPhotoLink> preparedPhotoLinks(
+    const QList<FloorPlanLinkMarker> &markers, const PreparedPhotoLinkQuery &query)
 {
     QList<PreparedPhotoLink> links;
     if (markers.isEmpty()
-        || (!query.includeUnlinked && (!query.availableCaptureIds || query.availableCaptureIds->isEmpty()))) {
+        || (!query.includeUnlinked
+            && (!query.availableCaptureIds || query.availableCaptureIds->isEmpty()))) {
         return links;
     }
     for (const FloorPlanLinkMarker &marker : markers) {
@@ -63,7 +65,8 @@ QList<PreparedPhotoLink> preparedPhotoLinks(const QList<FloorPlanLinkMarker> &ma
         }
         std::optional<QString> target;
         for (const QString &id : candidates) {
-            if (id != query.shownCaptureId && query.availableCaptureIds && query.availableCaptureIds->contains(id)
+            if (id != query.shownCaptureId && query.availableCaptureIds
+                && query.availableCaptureIds->contains(id)
                 && (!query.targetCaptureId || *query.targetCaptureId == id)) {
                 target = id;
                 break;
@@ -73,14 +76,15 @@ QList<PreparedPhotoLink> preparedPhotoLinks(const QList<FloorPlanLinkMarker> &ma
             continue;
         }
         const double side = marker.scale * kMarkerExtentUnit;
-        links.append({marker.id, target, marker.edited, marker.center,
-                      QRectF(marker.center - QPointF(side / 2, side / 2), QSizeF(side, side)), marker.captionRect});
+        links.append({ marker.id, target, marker.edited, marker.center,
+            QRectF(marker.center - QPointF(side / 2, side / 2), QSizeF(side, side)),
+            marker.captionRect });
     }
     return links;
 }
 
-std::optional<PreparedPhotoLink> preparedPhotoLinkAt(const QList<PreparedPhotoLink> &links, const QPointF &q,
-                                                     double viewScale)
+std::optional<PreparedPhotoLink> preparedPhotoLinkAt(
+    const QList<PreparedPhotoLink> &links, const QPointF &q, double viewScale)
 {
     struct Candidate
     {
@@ -96,20 +100,24 @@ std::optional<PreparedPhotoLink> preparedPhotoLinkAt(const QList<PreparedPhotoLi
             continue;
         }
         const QPointF d = q - link.center;
-        candidates.push_back({inCaption ? 0 : inMarker ? 1 : 2, d.x() * d.x() + d.y() * d.y(), &link});
+        candidates.push_back({ inCaption ? 0
+                : inMarker               ? 1
+                                         : 2,
+            d.x() * d.x() + d.y() * d.y(), &link });
     }
     if (candidates.empty()) {
         return std::nullopt;
     }
-    const auto best = std::min_element(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-        if (a.rank != b.rank) {
-            return a.rank < b.rank;
-        }
-        if (a.distanceSquared != b.distanceSquared) {
-            return a.distanceSquared < b.distanceSquared;
-        }
-        return a.link->id < b.link->id;
-    });
+    const auto best = std::min_element(
+        candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+            if (a.rank != b.rank) {
+                return a.rank < b.rank;
+            }
+            if (a.distanceSquared != b.distanceSquared) {
+                return a.distanceSquared < b.distanceSquared;
+            }
+            return a.link->id < b.link->id;
+        });
     return *best->link;
 }
 

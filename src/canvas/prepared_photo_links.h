@@ -56,12 +56,12 @@ QRectF viewerTarnelMarkerHitRect(const QRectF &markerRect, double viewScale);
 // The floor-plan markers that lead to a photo (or, with includeUnlinked, edited ones that
 // lead nowhere yet), in marker order. The target is the first candidate (survey photos,
 // then linked photos, each once) that is not the shown capture and is available.
-QList<PreparedPhotoLink> preparedPhotoLinks(const QList<FloorPlanLinkMarker> &markers,
-                                            const PreparedPhotoLinkQuery &query);
+QList<PreparedPhotoLink> preparedPhotoLinks(
+    const QList<FloorPlanLinkMarker> &markers, const PreparedPhotoLinkQuery &query);
 
 // The link under a source-frame point: ranked by being in its caption, in its marker, or
 // only in its grown hit rectangle; then by distance from its centre; then by id.
-std::optional<PreparedPhotoLink> preparedPhotoLinkAt(const QList<PreparedPhotoLink> &links, const QPointF &sourcePos,
-                                                     double viewScale);
+std::optional<PreparedPhotoLink> preparedPhotoLinkAt(
+    const QList<PreparedPhotoLink> &links, const QPointF &sourcePos, double viewScale);
 
 } // namespace korvane

@@ -318,8 +318,8 @@ void QPainterSketchCanvas::strokeLinePasses(
         const StrokeStyle &first = strokes[next];
         if (!drawable(first)) {
             const double reach = strokeReach(first);
-            const QRectF bounds = QRectF(line.p1(), line.p2()).normalized().adjusted(
-                -reach, -reach, reach, reach);
+            const QRectF bounds =
+                QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
             paintShape(
                 first.color, bounds,
                 [&](QPainter &painter, const QColor &color) {
@@ -378,8 +378,8 @@ void QPainterSketchCanvas::strokeCircle(
     const QPointF &center, double radius, const StrokeStyle &stroke)
 {
     if (CoverageRaster *raster = directRaster(); raster && stroke.width > 0) {
-        raster->strokeCircle(toDevice(center), radius * m_deviceScale,
-            stroke.width * m_deviceScale, stroke.color);
+        raster->strokeCircle(
+            toDevice(center), radius * m_deviceScale, stroke.width * m_deviceScale, stroke.color);
         return;
     }
     const double reach = radius + strokeReach(stroke);

@@ -39,8 +39,8 @@ public:
     void drawText(const LaidOutText &text, const QPointF &topLeft, const QColor &color) override;
     void drawImage(const QRectF &target, const QImage &image) override;
     void strokeLinePasses(const QLineF &line, std::span<const StrokeStyle> strokes) override;
-    void fillAndStrokeRoundedRect(const QRectF &rect, double radius, const QColor &fill,
-        const StrokeStyle &border) override;
+    void fillAndStrokeRoundedRect(
+        const QRectF &rect, double radius, const QColor &fill, const StrokeStyle &border) override;
 
 private:
     using ShapeDrawer = std::function<void(QPainter &painter, const QColor &color)>;

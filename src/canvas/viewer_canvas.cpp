@@ -3,9 +3,9 @@
 #include "canvas/floor_plan_overlay_layer.h"
 
 #include "base/async.h"
+#include "base/guarded_call.h"
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_document_painter.h"
-#include "base/guarded_call.h"
 #include "review/review_painter.h"
 
 #include <QBuffer>
@@ -383,7 +383,8 @@ void KorvaneViewerCanvas::paintDocumentLayer(QPainter &painter) const
             displayRect, Qt::AlignCenter, QStringLiteral("Fotografije ni mogoče prikazati."));
     }
     if (m_inputs.floorPlanOverlays) {
-        paintPlanOverlayElements(painter, m_inputs.floorPlanOverlays->elements(displayRect), { this });
+        paintPlanOverlayElements(
+            painter, m_inputs.floorPlanOverlays->elements(displayRect), { this });
     }
     SketchPainterOptions options;
     options.selection = m_inputs.selection;

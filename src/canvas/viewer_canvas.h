@@ -260,9 +260,9 @@ private:
     void refreshPhotoLinkHover();
     void schedulePhotoLinkHoverRefresh();
     void setPhotoLinkHover(const std::optional<SketchMarker> &marker,
-                           const std::optional<PreparedPhotoLink> &prepared = std::nullopt);
-    QList<PreparedPhotoLink> currentPreparedPhotoLinks(bool includeUnlinked,
-                                                       const std::optional<QString> &target = std::nullopt) const;
+        const std::optional<PreparedPhotoLink> &prepared = std::nullopt);
+    QList<PreparedPhotoLink> currentPreparedPhotoLinks(
+        bool includeUnlinked, const std::optional<QString> &target = std::nullopt) const;
     QPointF preparedViewportPoint(const PreparedPhotoLink &link) const;
     void paintPreparedPhotoLinkGlow(QPainter &painter) const;
     void reportPhotoLinkHover();

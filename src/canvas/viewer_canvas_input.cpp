@@ -9,8 +9,8 @@
 #include "canvas/canvas_hit_test.h"
 #include "canvas/viewer_canvas.h"
 
-#include "canvas/floor_plan_overlay_layer.h"
 #include "base/guarded_call.h"
+#include "canvas/floor_plan_overlay_layer.h"
 #include "look/viewer_downward_menu.h"
 
 #include <QKeyEvent>
@@ -521,8 +521,8 @@ bool KorvaneViewerCanvas::tapPlanOverlayAt(const QPointF &viewPos)
         return false;
     }
     const QPointF sourcePos = sourceToCanvas().inverted().map(m_transform.mapToCanvas(viewPos));
-    const std::optional<PlanOverlayElement> element = m_inputs.floorPlanOverlays->tappableAt(
-        QRectF(QPointF(0, 0), m_sourceSize), sourcePos);
+    const std::optional<PlanOverlayElement> element =
+        m_inputs.floorPlanOverlays->tappableAt(QRectF(QPointF(0, 0), m_sourceSize), sourcePos);
     if (!element) {
         return false;
     }

@@ -1,9 +1,9 @@
 // Photo links on the photo view: the document marker under the pointer, the hover that
 // the workspace is told of once per change, and the pulsing glow over the hovered marker.
+#include "base/guarded_call.h"
 #include "canvas/canvas_edit_session.h"
 #include "canvas/sketch_colors.h"
 #include "canvas/viewer_canvas.h"
-#include "base/guarded_call.h"
 
 #include <QFont>
 #include <QPainter>
@@ -137,7 +137,8 @@ void KorvaneViewerCanvas::refreshPhotoLinkHover()
             setPhotoLinkHover(marker);
         } else {
             setPhotoLinkHover(std::nullopt,
-                preparedPhotoLinkAt(*m_hoverPosition, static_cast<bool>(m_inputs.onOpenFloorPlanMarker)));
+                preparedPhotoLinkAt(
+                    *m_hoverPosition, static_cast<bool>(m_inputs.onOpenFloorPlanMarker)));
         }
     } else {
         setPhotoLinkHover(std::nullopt);
@@ -181,7 +182,8 @@ void KorvaneViewerCanvas::setPhotoLinkHover(
             kMarkerOuterRadius * markerViewportScale() * kHoverRadiusGrowth + kHoverRadiusMargin };
     } else if (prepared && point && prepared->targetCaptureId) {
         const QRectF &rect = prepared->markerRect;
-        hover = PhotoLinkHoverData{ *prepared->targetCaptureId, prepared->markerId(), mapToGlobal(*point),
+        hover = PhotoLinkHoverData{ *prepared->targetCaptureId, prepared->markerId(),
+            mapToGlobal(*point),
             std::max(rect.width(), rect.height()) * m_transform.scale / 2 + kHoverRadiusMargin };
     }
     const auto idOf = [](const std::optional<PreparedPhotoLink> &link) {
@@ -261,14 +263,16 @@ std::optional<PhotoLinkHoverData> KorvaneViewerCanvas::photoLinkForTarget(
 
 void KorvaneViewerCanvas::paintPreparedPhotoLinkGlow(QPainter &painter) const
 {
-    if (!m_hoveredPreparedPhotoLink || !m_photoLinkHoverPoint || !m_hoverPosition || !photoLinksEnabled()) {
+    if (!m_hoveredPreparedPhotoLink || !m_photoLinkHoverPoint || !m_hoverPosition
+        || !photoLinksEnabled()) {
         return;
     }
     const PreparedPhotoLink &hovered = *m_hoveredPreparedPhotoLink;
     const QList<PreparedPhotoLink> links = currentPreparedPhotoLinks(false);
-    const bool stillLinked = std::any_of(links.begin(), links.end(), [&](const PreparedPhotoLink &link) {
-        return link.id == hovered.id && link.targetCaptureId == hovered.targetCaptureId;
-    });
+    const bool stillLinked =
+        std::any_of(links.begin(), links.end(), [&](const PreparedPhotoLink &link) {
+            return link.id == hovered.id && link.targetCaptureId == hovered.targetCaptureId;
+        });
     if (!stillLinked) {
         return;
     }

@@ -26,20 +26,25 @@ QImage decodeImageAtWidth(const QString &path, int width)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize size = reader.size();
-    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) {
+    if (size.isValid()
+        && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) {
         size.transpose();
     }
     if (size.isValid() && width > 0 && size.width() > width) {
-        const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(size.height()) * width / size.width())));
+        const int height = std::max(1,
+            static_cast<int>(
+                std::lround(static_cast<double>(size.height()) * width / size.width())));
         // The scaled size applies before the orientation turn.
-        reader.setScaledSize(reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
-                                 ? QSize(height, width)
-                                 : QSize(width, height));
+        reader.setScaledSize(
+            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+                ? QSize(height, width)
+                : QSize(width, height));
     }
     return reader.read();
 }
 
-ViewerSourceImage::ViewerSourceImage(QString path, ThumbnailFit fit, int cacheWidth, QWidget *parent)
+ViewerSourceImage::ViewerSourceImage(
+    QString path, ThumbnailFit fit, int cacheWidth, QWidget *parent)
     : QWidget(parent)
     , m_path(std::move(path))
     , m_fit(fit)
@@ -68,10 +73,15 @@ void ViewerSourceImage::load()
     if (!ready.isFinished()) {
         m_picture = QImage(); // the ring shows while the photo is extracted
     }
-    QFuture<LoadedPicture> future = ready
-                                        .then(QtFuture::Launch::Async,
-                                              [path, width] { return LoadedPicture{decodeImageAtWidth(path, width), false}; })
-                                        .onFailed([] { return LoadedPicture{QImage(), true}; });
+    QFuture<LoadedPicture> future =
+        ready
+            .then(QtFuture::Launch::Async,
+                [path, width] {
+                    return LoadedPicture{ decodeImageAtWidth(path, width), false };
+                })
+            .onFailed([] {
+                return LoadedPicture{ QImage(), true };
+            });
     deliverTo(this, future, [this, ticket](LoadedPicture loaded) {
         if (ticket != m_ticket) {
             return; // a newer path replaced this one
@@ -89,8 +99,9 @@ void ViewerSourceImage::load()
 
 void ViewerSourceImage::paintWaiting(QPainter &painter) const
 {
-    const QRectF ring(QPointF(width() / 2.0 - kProgressRingSide / 2, height() / 2.0 - kProgressRingSide / 2),
-                      QSizeF(kProgressRingSide, kProgressRingSide));
+    const QRectF ring(
+        QPointF(width() / 2.0 - kProgressRingSide / 2, height() / 2.0 - kProgressRingSide / 2),
+        QSizeF(kProgressRingSide, kProgressRingSide));
     painter.setPen(QPen(palette().color(QPalette::Highlight), kProgressRingStroke));
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(ring, 90 * 16, -270 * 16);
@@ -109,8 +120,10 @@ void ViewerSourceImage::paintFailure(QPainter &painter) const
     painter.setPen(QPen(palette().color(QPalette::PlaceholderText), 1.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(icon);
-    const QPointF zig[] = {icon.topLeft() + QPointF(0, side * 0.6), icon.topLeft() + QPointF(side * 0.3, side * 0.4),
-                           icon.topLeft() + QPointF(side * 0.55, side * 0.65), icon.topRight() + QPointF(0, side * 0.35)};
+    const QPointF zig[] = { icon.topLeft() + QPointF(0, side * 0.6),
+        icon.topLeft() + QPointF(side * 0.3, side * 0.4),
+        icon.topLeft() + QPointF(side * 0.55, side * 0.65),
+        icon.topRight() + QPointF(0, side * 0.35) };
     painter.drawPolyline(zig, 4);
 }
 
@@ -125,7 +138,8 @@ void ViewerSourceImage::paintEvent(QPaintEvent *)
     }
     if (!m_picture.isNull()) {
         // Keeps the previous picture while a new path waits.
-        painter.drawImage(captureThumbnailImageRect(QSizeF(m_picture.size()), QSizeF(size()), m_fit), m_picture);
+        painter.drawImage(
+            captureThumbnailImageRect(QSizeF(m_picture.size()), QSizeF(size()), m_fit), m_picture);
     }
     if (m_state == State::waiting && m_picture.isNull()) {
         paintWaiting(painter);

@@ -40,7 +40,8 @@ BackendHttpRequest jsonRequest(const QString &path, const Json &body)
     BackendHttpRequest request;
     request.method = QByteArrayLiteral("POST");
     request.path = path;
-    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.headers.append(
+        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
     request.body = writeJsonBytes(body);
     request.timeout = kSignInTimeout;
     return request;
@@ -73,7 +74,7 @@ void BackendAuthClient::adopt(BackendAuthEventKind kind, std::optional<BackendSe
         return;
     }
     m_session = std::move(session);
-    m_lastEvent = BackendAuthEvent { kind, m_session };
+    m_lastEvent = BackendAuthEvent{ kind, m_session };
     scheduleRefresh();
     Q_EMIT authEvent(m_lastEvent);
 }
@@ -109,18 +110,19 @@ QFuture<BackendSession> BackendAuthClient::requestToken(const QString &grantType
     BackendHttpRequest request = jsonRequest(QStringLiteral("/auth/v1/token"), body);
     request.query.addQueryItem(QStringLiteral("grant_type"), grantType);
     SharedPromise<BackendSession> promise;
-    whenFinished(this, m_http.send(request), [this, promise](QFuture<BackendHttpReply> done) mutable {
-        try {
-            const BackendHttpReply reply = done.result();
-            if (!isSuccessStatus(reply.status)) {
-                promise.fail(backendAuthFailureOf(reply));
-                return;
+    whenFinished(
+        this, m_http.send(request), [this, promise](QFuture<BackendHttpReply> done) mutable {
+            try {
+                const BackendHttpReply reply = done.result();
+                if (!isSuccessStatus(reply.status)) {
+                    promise.fail(backendAuthFailureOf(reply));
+                    return;
+                }
+                promise.resolve(BackendSession::fromJson(backendJsonOf(reply), now()));
+            } catch (...) {
+                promise.fail(std::current_exception());
             }
-            promise.resolve(BackendSession::fromJson(backendJsonOf(reply), now()));
-        } catch (...) {
-            promise.fail(std::current_exception());
-        }
-    });
+        });
     return promise.future();
 }
 

@@ -38,8 +38,8 @@ QString encodedObjectPath(const QString &path)
     return segments.join(u'/');
 }
 
-BackendClient::BackendClient(std::unique_ptr<BackendHttp> http,
-    BackendAuthStorage *verifierStorage, std::function<qint64()> nowSeconds, QObject *parent)
+BackendClient::BackendClient(std::unique_ptr<BackendHttp> http, BackendAuthStorage *verifierStorage,
+    std::function<qint64()> nowSeconds, QObject *parent)
     : QObject(parent)
     , m_http(std::move(http))
     , m_auth(std::make_unique<BackendAuthClient>(*m_http, verifierStorage, std::move(nowSeconds)))
@@ -74,9 +74,10 @@ QFuture<Json> BackendClient::sendForRestJson(const BackendHttpRequest &request)
 QFuture<Json> BackendClient::rpc(const QString &name, const Json &parameters,
     const QString &accessToken, std::chrono::milliseconds timeout)
 {
-    BackendHttpRequest request =
-        authorizedPost(QStringLiteral("/rest/v1/rpc/") + encodedSegment(name), accessToken, timeout);
-    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    BackendHttpRequest request = authorizedPost(
+        QStringLiteral("/rest/v1/rpc/") + encodedSegment(name), accessToken, timeout);
+    request.headers.append(
+        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
     request.body = writeJsonBytes(parameters.is_null() ? Json::object() : parameters);
     return sendForRestJson(request);
 }
@@ -128,7 +129,8 @@ QFuture<QString> BackendClient::signObjectLink(const QString &bucket, const QStr
     BackendHttpRequest request = authorizedPost(QStringLiteral("/storage/v1/object/sign/")
             + encodedSegment(bucket) + u'/' + encodedObjectPath(path),
         accessToken, timeout);
-    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.headers.append(
+        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
     Json body = Json::object();
     body["expiresIn"] = expiresInSeconds;
     request.body = writeJsonBytes(body);
@@ -170,8 +172,8 @@ QUrl BackendClient::storageAddressOf(const QString &link) const
     if (base.isEmpty()) {
         return {};
     }
-    return QUrl(base + QStringLiteral("/storage/v1") + (link.startsWith(u'/') ? QString() : QStringLiteral("/"))
-            + link,
+    return QUrl(base + QStringLiteral("/storage/v1")
+            + (link.startsWith(u'/') ? QString() : QStringLiteral("/")) + link,
         QUrl::StrictMode);
 }
 
@@ -180,7 +182,8 @@ QFuture<Json> BackendClient::invokeFunction(const QString &name, const Json &bod
 {
     BackendHttpRequest request = authorizedPost(
         QStringLiteral("/functions/v1/") + encodedSegment(name), accessToken, timeout);
-    request.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.headers.append(
+        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
     request.body = writeJsonBytes(body);
     SharedPromise<Json> promise;
     whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {

@@ -48,8 +48,8 @@ public:
         bool upsert = false;
     };
     // Stores an object; without `upsert` an existing one is refused (BackendObjectFailure 409).
-    QFuture<void> uploadObject(const ObjectUpload &upload, const QString &accessToken,
-        std::chrono::milliseconds timeout);
+    QFuture<void> uploadObject(
+        const ObjectUpload &upload, const QString &accessToken, std::chrono::milliseconds timeout);
 
     // Asks the storage for a signed link to an object, valid for `expiresInSeconds`; gives the
     // link as the storage wrote it (usually relative to the storage endpoint, resolve it with
@@ -62,8 +62,8 @@ public:
 
     // Calls an edge function with a JSON body; gives its JSON answer. An error status fails
     // with BackendFunctionFailure carrying the body.
-    QFuture<Json> invokeFunction(const QString &name, const Json &body,
-        const QString &accessToken, std::chrono::milliseconds timeout);
+    QFuture<Json> invokeFunction(const QString &name, const Json &body, const QString &accessToken,
+        std::chrono::milliseconds timeout);
 
     // The realtime client, when one was given (none: the build has no realtime link).
     BackendRealtimeClient *realtime() const { return m_realtime.get(); }

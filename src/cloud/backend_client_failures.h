@@ -26,8 +26,8 @@ public:
 
     static BackendAuthFailure missingSession()
     {
-        return BackendAuthFailure(0, QStringLiteral("session_missing"),
-            QStringLiteral("Auth session missing!"), true);
+        return BackendAuthFailure(
+            0, QStringLiteral("session_missing"), QStringLiteral("Auth session missing!"), true);
     }
 
     int status() const noexcept { return m_status; }
@@ -83,7 +83,7 @@ class BackendFunctionFailure : public Failure
 public:
     BackendFunctionFailure(int status, QByteArray body)
         : Failure(QStringLiteral("Backend function failed (") + QString::number(status)
-              + QStringLiteral(")."))
+            + QStringLiteral(")."))
         , m_status(status)
         , m_body(std::move(body))
     {

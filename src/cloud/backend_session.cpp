@@ -10,8 +10,8 @@ QString requiredText(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string() || found->get<std::string>().empty()) {
-        throw FormatException(QStringLiteral("Sign-in session lacks ") + QLatin1String(key)
-            + QStringLiteral("."));
+        throw FormatException(
+            QStringLiteral("Sign-in session lacks ") + QLatin1String(key) + QStringLiteral("."));
     }
     return qStringFromJson(*found);
 }

@@ -6,7 +6,7 @@ namespace korvane {
 
 CloudBuildSettings CloudBuildSettings::current()
 {
-    return CloudBuildSettings { QStringLiteral(KORVANE_CLOUD_URL_VALUE),
+    return CloudBuildSettings{ QStringLiteral(KORVANE_CLOUD_URL_VALUE),
         QStringLiteral(KORVANE_CLOUD_HOST_SUFFIX_VALUE), QStringLiteral(KORVANE_CLOUD_KEY_VALUE),
         QStringLiteral(KORVANE_CLOUD_PUBLISHABLE_KEY_PREFIX_VALUE),
         QStringLiteral(KORVANE_CLOUD_SECRET_KEY_PREFIX_VALUE),

@@ -91,13 +91,15 @@ ViewerTeamFailure functionFailure(const FunctionError &error)
         return ViewerTeamFailure::uncertain;
     }
     const QString &code = error.error;
-    if ((code == u"unavailable" || code == u"send_failed") && error.reason == u"sender_not_configured") {
+    if ((code == u"unavailable" || code == u"send_failed")
+        && error.reason == u"sender_not_configured") {
         return ViewerTeamFailure::senderNotConfigured;
     }
     if (code == u"send_failed" && error.reason == u"sender_auth_failed") {
         return ViewerTeamFailure::senderAuthFailed;
     }
-    const struct {
+    const struct
+    {
         const char16_t *error;
         ViewerTeamFailure failure;
     } rows[] = {

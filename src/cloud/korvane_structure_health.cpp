@@ -15,7 +15,10 @@ const char *const kStates[] = { "synchronized", "disconnected", "disconnect_pend
     throw FormatException(QStringLiteral("Stanje povezave pripada drugemu projektu."));
 }
 
-[[noreturn]] void failForm() { throw FormatException(QStringLiteral("Stanje povezave ni veljavno.")); }
+[[noreturn]] void failForm()
+{
+    throw FormatException(QStringLiteral("Stanje povezave ni veljavno."));
+}
 
 [[noreturn]] void failProof()
 {
@@ -35,7 +38,8 @@ qint64 counter(const Json &object, const char *key)
         failForm();
     }
     if (value.is_number_unsigned()) {
-        return value.get<quint64>() > quint64(INT64_MAX) ? (failForm(), 0) : qint64(value.get<quint64>());
+        return value.get<quint64>() > quint64(INT64_MAX) ? (failForm(), 0)
+                                                         : qint64(value.get<quint64>());
     }
     const qint64 number = value.get<qint64>();
     if (number < 0) {
@@ -64,10 +68,12 @@ QString KorvaneStructureHealth::message() const
         return QStringLiteral("Povezava s tem projektom je prekinjena.");
     }
     if (state == u"disconnect_pending") {
-        return QStringLiteral("Sprejem je izključen. Potrditev Tarnela še čaka; poskus bo ponovljen.");
+        return QStringLiteral(
+            "Sprejem je izključen. Potrditev Tarnela še čaka; poskus bo ponovljen.");
     }
     if (state == u"waiting_for_client") {
-        return QStringLiteral("Cloud je prejel spremembo. Čaka na uporabo v aplikaciji ali Viewerju.");
+        return QStringLiteral(
+            "Cloud je prejel spremembo. Čaka na uporabo v aplikaciji ali Viewerju.");
     }
     if (state == u"receiving") {
         return QStringLiteral("Novejša sprememba iz Tarnela še prihaja v Korvane Cloud.");
@@ -144,8 +150,8 @@ KorvaneStructureHealth KorvaneStructureHealth::decode(const Json &record,
         failProof();
     }
     // The last error: the first present of the three places; it must be a text.
-    for (const Json *place : { &memberOrNull(record, "sourceError"), &memberOrNull(control, "lastError"),
-             &memberOrNull(source, "lastError") }) {
+    for (const Json *place : { &memberOrNull(record, "sourceError"),
+             &memberOrNull(control, "lastError"), &memberOrNull(source, "lastError") }) {
         if (!place->is_null()) {
             if (!place->is_string()) {
                 throw JsonTypeError(QStringLiteral("The link's last error is not a text."));

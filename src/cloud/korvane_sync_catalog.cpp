@@ -14,7 +14,10 @@ namespace {
 
 enum class RowKind { backup, head, other };
 
-[[noreturn]] void fail(const char *text) { throw FormatException(QString::fromUtf8(text)); }
+[[noreturn]] void fail(const char *text)
+{
+    throw FormatException(QString::fromUtf8(text));
+}
 
 std::optional<QString> textMember(const Json &row, const char *key)
 {
@@ -56,7 +59,8 @@ bool isValidRevisionRow(const Json &row, const QString &accountId)
     }
     const QString prefix = accountId + u'/' + *textMember(row, "project_id") + u'/' + *key;
     const std::optional<QString> path = textMember(row, "storage_path");
-    if (!path || (*path != prefix + QStringLiteral(".korvane")
+    if (!path
+        || (*path != prefix + QStringLiteral(".korvane")
             && *path != prefix + QStringLiteral("/manifest.json"))) {
         return false;
     }
@@ -116,7 +120,8 @@ KorvaneSyncCatalog KorvaneSyncCatalog::decode(const Json &reply, const QString &
     catalog.unchanged = reply["unchanged"].get<bool>();
     catalog.backups =
         readRows(reply, "backups", kMaxBackups, catalog.unchanged, RowKind::backup, accountId);
-    catalog.heads = readRows(reply, "heads", kMaxHeads, catalog.unchanged, RowKind::head, accountId);
+    catalog.heads =
+        readRows(reply, "heads", kMaxHeads, catalog.unchanged, RowKind::head, accountId);
 
     QHash<QString, const Json *> backupsById;
     for (const Json &row : catalog.backups) {
@@ -147,12 +152,12 @@ KorvaneSyncCatalog KorvaneSyncCatalog::decode(const Json &reply, const QString &
             fail("Current catalog contains unreferenced revisions.");
         }
     }
-    catalog.archives = readRows(
-        reply, "archives", kMaxArchives, catalog.unchanged, RowKind::other, accountId);
-    catalog.previews = readRows(
-        reply, "previews", kMaxPreviews, catalog.unchanged, RowKind::other, accountId);
-    catalog.cardImages = readRows(
-        reply, "cardImages", kMaxCardImages, catalog.unchanged, RowKind::other, accountId);
+    catalog.archives =
+        readRows(reply, "archives", kMaxArchives, catalog.unchanged, RowKind::other, accountId);
+    catalog.previews =
+        readRows(reply, "previews", kMaxPreviews, catalog.unchanged, RowKind::other, accountId);
+    catalog.cardImages =
+        readRows(reply, "cardImages", kMaxCardImages, catalog.unchanged, RowKind::other, accountId);
     return catalog;
 }
 

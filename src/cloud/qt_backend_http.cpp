@@ -17,7 +17,8 @@ namespace {
 std::exception_ptr failureOf(QNetworkReply *reply, bool timedOut)
 {
     if (timedOut) {
-        return std::make_exception_ptr(TimeoutFailure(QStringLiteral("The backend did not answer in time.")));
+        return std::make_exception_ptr(
+            TimeoutFailure(QStringLiteral("The backend did not answer in time.")));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() >= 300 && status.toInt() < 400) {
@@ -110,7 +111,7 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
             promise.fail(failure);
             return;
         }
-        promise.resolve(BackendHttpReply {
+        promise.resolve(BackendHttpReply{
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() });
     });
     return promise.future();

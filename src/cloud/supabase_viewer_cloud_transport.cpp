@@ -130,7 +130,7 @@ std::optional<ViewerCloudAccount> SupabaseViewerCloudTransport::account() const
     if (!session || session->user.id.isEmpty()) {
         return std::nullopt;
     }
-    return ViewerCloudAccount { session->user.id,
+    return ViewerCloudAccount{ session->user.id,
         session->user.email.value_or(QStringLiteral("Korvane")) };
 }
 
@@ -140,8 +140,7 @@ void SupabaseViewerCloudTransport::emitAccount()
         return;
     }
     const std::optional<ViewerCloudAccount> current = account();
-    const QString key =
-        current ? current->id + u'|' + current->email : QStringLiteral("guest");
+    const QString key = current ? current->id + u'|' + current->email : QStringLiteral("guest");
     if (m_lastEmittedAccountKey == key) {
         return;
     }
@@ -236,20 +235,21 @@ QFuture<void> SupabaseViewerCloudTransport::signOut()
         deleteFailure = std::current_exception();
     }
     SharedPromise<void> promise;
-    whenFinished(this, m_client->auth().signOut(), [this, promise, deleteFailure](QFuture<void> done) mutable {
-        m_signOutInProgress = false;
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            promise.fail(std::current_exception());
-            return;
-        }
-        if (deleteFailure) {
-            promise.fail(deleteFailure);
-            return;
-        }
-        promise.resolve();
-    });
+    whenFinished(this, m_client->auth().signOut(),
+        [this, promise, deleteFailure](QFuture<void> done) mutable {
+            m_signOutInProgress = false;
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                promise.fail(std::current_exception());
+                return;
+            }
+            if (deleteFailure) {
+                promise.fail(deleteFailure);
+                return;
+            }
+            promise.resolve();
+        });
     return promise.future();
 }
 
@@ -272,8 +272,8 @@ QFuture<Json> SupabaseViewerCloudTransport::teamAuthenticatedCall(
         promise.fail(mapGuardedCallFailure(std::current_exception(), isCurrent(), stage, options));
     };
     whenFinished(this, m_client->auth().getUser(*token, kUserCheckTimeout),
-        [this, promise, isCurrent, fail, call = std::move(call), id = account->id,
-            token = *token](QFuture<BackendUser> checked) mutable {
+        [this, promise, isCurrent, fail, call = std::move(call), id = account->id, token = *token](
+            QFuture<BackendUser> checked) mutable {
             try {
                 const BackendUser user = checked.result();
                 if (!isCurrent()) {
@@ -324,7 +324,7 @@ QFuture<Json> SupabaseViewerCloudTransport::teamSendInvitationEmail(const QStrin
             return m_client->invokeFunction(QStringLiteral("korvane-team-invitation-email"), body,
                 token, kInvitationEmailTimeout);
         },
-        GuardedCallOptions { .email = true });
+        GuardedCallOptions{ .email = true });
 }
 
 QFuture<Json> SupabaseViewerCloudTransport::adminRpc(
@@ -333,7 +333,8 @@ QFuture<Json> SupabaseViewerCloudTransport::adminRpc(
     // A closed transport is an unavailable console; a sign-out under way has no user to ask
     // for, like a missing session.
     if (m_closed) {
-        return failedFuture<Json>(ViewerAdminConsoleException(ViewerAdminConsoleFailure::unavailable));
+        return failedFuture<Json>(
+            ViewerAdminConsoleException(ViewerAdminConsoleFailure::unavailable));
     }
     const auto &session = m_client->auth().currentSession();
     if (!session || session->user.id.isEmpty() || session->accessToken.isEmpty()
@@ -354,8 +355,8 @@ QFuture<Json> SupabaseViewerCloudTransport::adminRpc(
         promise.fail(mapAdminCallFailure(std::current_exception(), isSame()));
     };
     whenFinished(this, m_client->auth().getUser(token, kUserCheckTimeout),
-        [this, promise, isSame, fail, name, decoder = std::move(decoder), parameters, id,
-            token](QFuture<BackendUser> checked) mutable {
+        [this, promise, isSame, fail, name, decoder = std::move(decoder), parameters, id, token](
+            QFuture<BackendUser> checked) mutable {
             try {
                 const BackendUser user = checked.result();
                 if (!isSame()) {
@@ -394,8 +395,9 @@ QFuture<bool> SupabaseViewerCloudTransport::isViewerAdmin()
         }
         return *found;
     };
-    return adminRpc(QStringLiteral("korvane_viewer_admin_status"), decoder)
-        .then([](Json isAdmin) { return isAdmin.get<bool>(); });
+    return adminRpc(QStringLiteral("korvane_viewer_admin_status"), decoder).then([](Json isAdmin) {
+        return isAdmin.get<bool>();
+    });
 }
 
 void SupabaseViewerCloudTransport::requireOwnedStoragePath(

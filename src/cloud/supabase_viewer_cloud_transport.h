@@ -76,7 +76,8 @@ public:
 
     using AdminDecoder = std::function<Json(const Json &reply)>;
     // The administration path; failures become ViewerAdminConsoleException.
-    QFuture<Json> adminRpc(const QString &name, AdminDecoder decoder, const Json &parameters = Json::object());
+    QFuture<Json> adminRpc(
+        const QString &name, AdminDecoder decoder, const Json &parameters = Json::object());
     QFuture<bool> isViewerAdmin();
 
     // Throws FormatException unless the path lies in the owner's own folder: it starts with
@@ -139,8 +140,8 @@ public:
     QFuture<std::optional<Json>> loadProjectLifecycleRows();
     // "trash", "restore" or "archive_set" of one row; another action is an ArgumentFailure.
     QFuture<Json> mutateProjectLifecycle(const QString &action, const Json &parameters);
-    QFuture<void> setArchiveRow(const QString &itemId, const QString &projectId,
-        const QString &itemType, bool archived);
+    QFuture<void> setArchiveRow(
+        const QString &itemId, const QString &projectId, const QString &itemType, bool archived);
     QFuture<std::optional<QList<Json>>> loadProjectHistoryRows(
         const std::optional<QString> &beforeCreatedAt, const std::optional<QString> &beforeId,
         const QString &projectId);
@@ -172,7 +173,8 @@ private:
 
     // A procedure call as the signed-in user, bound to that user: the result of a call whose
     // user changed meanwhile fails with ViewerCloudLoadException (signInRequired).
-    QFuture<Json> userRpc(const QString &name, const Json &parameters, std::chrono::milliseconds timeout);
+    QFuture<Json> userRpc(
+        const QString &name, const Json &parameters, std::chrono::milliseconds timeout);
     QFuture<QList<Json>> listTableRows(const QString &table, const QString &order, int pageRows);
     // One table of the signed-in user's rows, read in pages of `pageRows` (0: one read) until
     // a short page; more than `maxRows` rows (0: no limit) fail as a catalog too large.

@@ -96,12 +96,14 @@ QFuture<std::optional<Json>> SupabaseViewerCloudTransport::loadCurrentCatalog(
     Json parameters = Json::object();
     parameters["p_known_generation"] = knownGeneration ? Json(*knownGeneration) : Json(nullptr);
     SharedPromise<std::optional<Json>> promise;
-    whenFinished(this, userRpc(QStringLiteral("korvane_sync_catalog_v1"), parameters, kCatalogTimeout),
+    whenFinished(this,
+        userRpc(QStringLiteral("korvane_sync_catalog_v1"), parameters, kCatalogTimeout),
         [this, promise](QFuture<Json> done) mutable {
             try {
                 promise.resolve(std::optional<Json>(done.result()));
             } catch (...) {
-                failOrMissing(promise, std::current_exception(), [this] { catalogAvailable = false; });
+                failOrMissing(
+                    promise, std::current_exception(), [this] { catalogAvailable = false; });
             }
         });
     return promise.future();
@@ -110,7 +112,7 @@ QFuture<std::optional<Json>> SupabaseViewerCloudTransport::loadCurrentCatalog(
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(
     const QString &table, const QString &order, int pageRows)
 {
-    return listTableRows(TableRead { table, {}, order, pageRows, 0 });
+    return listTableRows(TableRead{ table, {}, order, pageRows, 0 });
 }
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(const TableRead &read)
@@ -136,10 +138,11 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(const TableRead
     SharedPromise<QList<Json>> promise;
     auto readPage = std::make_shared<std::function<void()>>();
     const bool onePage = read.onePage;
-    *readPage = [this, table, order, pageRows, maxRows, onePage, filters, columns = read.columns, userId, paging,
-                    promise, weak = std::weak_ptr(readPage)]() mutable {
+    *readPage = [this, table, order, pageRows, maxRows, onePage, filters, columns = read.columns,
+                    userId, paging, promise, weak = std::weak_ptr(readPage)]() mutable {
         QUrlQuery query;
-        query.addQueryItem(QStringLiteral("select"), columns.isEmpty() ? QStringLiteral("*") : columns);
+        query.addQueryItem(
+            QStringLiteral("select"), columns.isEmpty() ? QStringLiteral("*") : columns);
         for (const auto &[column, value] : filters) {
             query.addQueryItem(column, QStringLiteral("eq.") + value);
         }
@@ -157,8 +160,8 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(const TableRead
         whenFinished(this, m_client->selectRows(table, query, *token, kLibraryCallTimeout),
             [paging, promise, pageRows, maxRows, onePage, weak](QFuture<Json> done) mutable {
                 try {
-                    const QList<Json> page = objectRows(done.result(),
-                        QStringLiteral("Korvane Cloud table answer is invalid."));
+                    const QList<Json> page = objectRows(
+                        done.result(), QStringLiteral("Korvane Cloud table answer is invalid."));
                     paging->rows.append(page);
                     paging->offset += page.size();
                     // A server that keeps sending full pages must not grow the read for good.
@@ -183,7 +186,7 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(const TableRead
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listBackupRows()
 {
-    return listTableRows(TableRead { QStringLiteral("korvane_project_backups"), {},
+    return listTableRows(TableRead{ QStringLiteral("korvane_project_backups"), {},
         QStringLiteral("created_at.desc.nullslast"), kBackupPageRows, kMaxBackupRows });
 }
 
@@ -195,8 +198,8 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listArchiveRows()
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listHeadRows()
 {
-    return listTableRows(QStringLiteral("korvane_project_heads"),
-        QStringLiteral("updated_at.desc.nullslast"), 0);
+    return listTableRows(
+        QStringLiteral("korvane_project_heads"), QStringLiteral("updated_at.desc.nullslast"), 0);
 }
 
 QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::listRowsBestEffort(
@@ -227,10 +230,12 @@ QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::loadPreviewRow
         QStringLiteral("Korvane Cloud preview catalog is invalid."), &previewsSupported);
 }
 
-QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::loadProjectCardImageRowsBestEffort()
+QFuture<std::optional<QList<Json>>>
+SupabaseViewerCloudTransport::loadProjectCardImageRowsBestEffort()
 {
     return listRowsBestEffort(QStringLiteral("list_korvane_project_card_images"),
-        QStringLiteral("Korvane Cloud project card image catalog is invalid."), &cardImagesSupported);
+        QStringLiteral("Korvane Cloud project card image catalog is invalid."),
+        &cardImagesSupported);
 }
 
 QFuture<std::optional<Json>> SupabaseViewerCloudTransport::loadProjectLifecycleRows()
@@ -240,12 +245,14 @@ QFuture<std::optional<Json>> SupabaseViewerCloudTransport::loadProjectLifecycleR
     }
     SharedPromise<std::optional<Json>> promise;
     whenFinished(this,
-        userRpc(QStringLiteral("korvane_project_lifecycle_snapshot"), Json::object(), kLibraryCallTimeout),
+        userRpc(QStringLiteral("korvane_project_lifecycle_snapshot"), Json::object(),
+            kLibraryCallTimeout),
         [this, promise](QFuture<Json> done) mutable {
             try {
                 promise.resolve(std::optional<Json>(done.result()));
             } catch (...) {
-                failOrMissing(promise, std::current_exception(), [this] { lifecycleUnavailable = true; });
+                failOrMissing(
+                    promise, std::current_exception(), [this] { lifecycleUnavailable = true; });
             }
         });
     return promise.future();
@@ -269,7 +276,8 @@ QFuture<void> SupabaseViewerCloudTransport::setArchiveRow(
     parameters["p_item_type"] = jsonString(itemType);
     parameters["p_item_id"] = jsonString(itemId);
     parameters["p_archived"] = archived;
-    return userRpc(QStringLiteral("set_korvane_viewer_archive_item"), parameters, kLibraryCallTimeout)
+    return userRpc(
+        QStringLiteral("set_korvane_viewer_archive_item"), parameters, kLibraryCallTimeout)
         .then([](Json) {});
 }
 
@@ -287,16 +295,20 @@ QFuture<std::optional<QList<Json>>> SupabaseViewerCloudTransport::loadProjectHis
     }
     Json parameters = Json::object();
     parameters["p_project_id"] = jsonString(projectId);
-    parameters["p_before_created_at"] = beforeCreatedAt ? jsonString(*beforeCreatedAt) : Json(nullptr);
+    parameters["p_before_created_at"] =
+        beforeCreatedAt ? jsonString(*beforeCreatedAt) : Json(nullptr);
     parameters["p_before_id"] = beforeId ? jsonString(*beforeId) : Json(nullptr);
     parameters["p_limit"] = 50;
     SharedPromise<std::optional<QList<Json>>> promise;
-    whenFinished(this, userRpc(QStringLiteral("korvane_sync_history_v1"), parameters, kHistoryTimeout),
+    whenFinished(this,
+        userRpc(QStringLiteral("korvane_sync_history_v1"), parameters, kHistoryTimeout),
         [this, promise](QFuture<Json> done) mutable {
             try {
-                promise.resolve(std::optional(objectRows(done.result(), QStringLiteral("Invalid history page."))));
+                promise.resolve(std::optional(
+                    objectRows(done.result(), QStringLiteral("Invalid history page."))));
             } catch (...) {
-                failOrMissing(promise, std::current_exception(), [this] { historyAvailable = false; });
+                failOrMissing(
+                    promise, std::current_exception(), [this] { historyAvailable = false; });
             }
         });
     return promise.future();

@@ -5,17 +5,20 @@ namespace korvane {
 
 QFuture<Json> SupabaseViewerCloudTransport::publishPreview(const Json &parameters)
 {
-    return userRpc(QStringLiteral("publish_korvane_viewer_preview"), parameters, kLibraryCallTimeout);
+    return userRpc(
+        QStringLiteral("publish_korvane_viewer_preview"), parameters, kLibraryCallTimeout);
 }
 
 QFuture<Json> SupabaseViewerCloudTransport::setProjectCardImage(const Json &parameters)
 {
-    return userRpc(QStringLiteral("set_korvane_viewer_card_image"), parameters, kLibraryCallTimeout);
+    return userRpc(
+        QStringLiteral("set_korvane_viewer_card_image"), parameters, kLibraryCallTimeout);
 }
 
 QFuture<Json> SupabaseViewerCloudTransport::clearProjectCardImage(const Json &parameters)
 {
-    return userRpc(QStringLiteral("clear_korvane_viewer_card_image"), parameters, kLibraryCallTimeout);
+    return userRpc(
+        QStringLiteral("clear_korvane_viewer_card_image"), parameters, kLibraryCallTimeout);
 }
 
 } // namespace korvane

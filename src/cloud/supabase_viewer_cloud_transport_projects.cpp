@@ -16,7 +16,8 @@ QList<QPair<QString, QString>> ownProjectRows(const QString &userId, const QStri
 
 } // namespace
 
-QFuture<std::optional<Json>> SupabaseViewerCloudTransport::readProjectHeadRow(const QString &projectId)
+QFuture<std::optional<Json>> SupabaseViewerCloudTransport::readProjectHeadRow(
+    const QString &projectId)
 {
     QString userId;
     try {
@@ -24,12 +25,12 @@ QFuture<std::optional<Json>> SupabaseViewerCloudTransport::readProjectHeadRow(co
     } catch (...) {
         return failedFuture<std::optional<Json>>(std::current_exception());
     }
-    TableRead read { QStringLiteral("korvane_project_heads"), ownProjectRows(userId, projectId),
+    TableRead read{ QStringLiteral("korvane_project_heads"), ownProjectRows(userId, projectId),
         QStringLiteral("project_id.asc"), 1, 0 };
     read.onePage = true;
     return listTableRows(read).then([](const QList<Json> &rows) {
-            return rows.isEmpty() ? std::optional<Json>() : std::optional<Json>(rows.first());
-        });
+        return rows.isEmpty() ? std::optional<Json>() : std::optional<Json>(rows.first());
+    });
 }
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listProjectBackupRows(const QString &projectId)
@@ -40,9 +41,9 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listProjectBackupRows(const Q
     } catch (...) {
         return failedFuture<QList<Json>>(std::current_exception());
     }
-    return listTableRows(TableRead { QStringLiteral("korvane_project_backups"),
-        ownProjectRows(userId, projectId), QStringLiteral("created_at.desc,id.asc"), kBackupPageRows,
-        kMaxBackupRows });
+    return listTableRows(
+        TableRead{ QStringLiteral("korvane_project_backups"), ownProjectRows(userId, projectId),
+            QStringLiteral("created_at.desc,id.asc"), kBackupPageRows, kMaxBackupRows });
 }
 
 QFuture<bool> SupabaseViewerCloudTransport::isProjectArchived(const QString &projectId)
@@ -56,7 +57,8 @@ QFuture<bool> SupabaseViewerCloudTransport::isProjectArchived(const QString &pro
     QList<QPair<QString, QString>> filters = ownProjectRows(userId, projectId);
     filters.append({ QStringLiteral("item_type"), QStringLiteral("project") });
     filters.append({ QStringLiteral("item_id"), projectId });
-    TableRead read { QStringLiteral("korvane_cloud_archive_items"), filters, QStringLiteral("item_id.asc"), 1, 0 };
+    TableRead read{ QStringLiteral("korvane_cloud_archive_items"), filters,
+        QStringLiteral("item_id.asc"), 1, 0 };
     read.columns = QStringLiteral("item_id");
     read.onePage = true;
     return listTableRows(read).then([](const QList<Json> &rows) { return !rows.isEmpty(); });

@@ -21,7 +21,8 @@ constexpr auto kSignedLinkRequestTimeout = std::chrono::seconds(15);
 
 } // namespace
 
-const QString SupabaseViewerCloudTransport::kProjectBucket = QStringLiteral("korvane-project-backups");
+const QString SupabaseViewerCloudTransport::kProjectBucket =
+    QStringLiteral("korvane-project-backups");
 
 QFuture<void> SupabaseViewerCloudTransport::uploadOwnedFile(const QString &contentType,
     const QString &filePath, const QString &storagePath, const QString &cacheControl, bool upsert)
@@ -37,10 +38,10 @@ QFuture<void> SupabaseViewerCloudTransport::uploadOwnedFile(const QString &conte
         requireOwnedStoragePath(storagePath, user.id);
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw FileException(FileFailure::readFailed,
-                QStringLiteral("The file to upload could not be read."));
+            throw FileException(
+                FileFailure::readFailed, QStringLiteral("The file to upload could not be read."));
         }
-        upload = BackendClient::ObjectUpload { kProjectBucket, storagePath, file.readAll(),
+        upload = BackendClient::ObjectUpload{ kProjectBucket, storagePath, file.readAll(),
             contentType, cacheControl, upsert };
         token = session->accessToken;
     } catch (...) {
@@ -75,7 +76,8 @@ QFuture<bool> SupabaseViewerCloudTransport::createImmutableObject(
 QFuture<void> SupabaseViewerCloudTransport::uploadObject(
     const QString &contentType, const QString &filePath, const QString &storagePath)
 {
-    return uploadOwnedFile(contentType, filePath, storagePath, kReplaceableObjectCacheControl, true);
+    return uploadOwnedFile(
+        contentType, filePath, storagePath, kReplaceableObjectCacheControl, true);
 }
 
 QFuture<QByteArray> SupabaseViewerCloudTransport::downloadBounded(
@@ -96,7 +98,8 @@ QFuture<QByteArray> SupabaseViewerCloudTransport::downloadBounded(
     }
     SharedPromise<QByteArray> promise;
     whenFinished(this,
-        m_client->signObjectLink(kProjectBucket, storagePath, kSignedLinkSeconds, token, kSignedLinkRequestTimeout),
+        m_client->signObjectLink(
+            kProjectBucket, storagePath, kSignedLinkSeconds, token, kSignedLinkRequestTimeout),
         [this, promise, byteLimit](QFuture<QString> signedLink) mutable {
             try {
                 const QUrl url = m_client->storageAddressOf(signedLink.result());

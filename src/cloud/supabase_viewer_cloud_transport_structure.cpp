@@ -11,7 +11,7 @@ QFuture<Json> SupabaseViewerCloudTransport::bindStructureSource(const Json &body
             return m_client->invokeFunction(
                 QStringLiteral("korvane-live-structure"), body, token, kLiveStructureTimeout);
         },
-        GuardedCallOptions { .preserveRetargetErrors = retarget });
+        GuardedCallOptions{ .preserveRetargetErrors = retarget });
 }
 
 } // namespace korvane

@@ -5,9 +5,9 @@
 #include "base/service_failures.h"
 #include "cloud/backend_client.h"
 #include "cloud/qt_backend_http.h"
+#include "cloud/qt_bounded_http_get.h"
 #include "cloud/realtime/backend_realtime_client.h"
 #include "cloud/realtime/qt_backend_realtime_socket.h"
-#include "cloud/qt_bounded_http_get.h"
 #include "cloud/secure_gotrue_async_storage.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_service.h"
@@ -132,11 +132,11 @@ std::unique_ptr<ViewerCloudService> ViewerCloudConfiguration::initializeIfConfig
     // the reverse order: client, then the session storage with its lease.
     auto verifierStorage =
         std::make_unique<SecureGotrueAsyncStorage>(*storage, ns + QStringLiteral(".pkce"));
-    auto http = std::make_unique<QtBackendHttp>(BackendConnection {
+    auto http = std::make_unique<QtBackendHttp>(BackendConnection{
         QUrl(settings.address), settings.publishableKey.trimmed(), tlsFor(settings, environment) });
     auto client = std::make_unique<BackendClient>(std::move(http), verifierStorage.get());
     client->setRealtime(std::make_unique<BackendRealtimeClient>(client->auth(),
-        [connection = BackendConnection { QUrl(settings.address), settings.publishableKey.trimmed(),
+        [connection = BackendConnection{ QUrl(settings.address), settings.publishableKey.trimmed(),
              tlsFor(settings, environment) }] {
             return std::make_unique<QtBackendRealtimeSocket>(connection);
         }));

@@ -28,8 +28,8 @@ void requireValidPackageLimit(qint64 limit)
 }
 
 // The check that this download still belongs to the session it started with.
-std::function<void()> packageCurrencyCheck(SupabaseViewerCloudTransport &transport, QString userId,
-    QString accessToken)
+std::function<void()> packageCurrencyCheck(
+    SupabaseViewerCloudTransport &transport, QString userId, QString accessToken)
 {
     const quint64 generation = transport.sessionGeneration();
     return [transport = QPointer(&transport), userId, accessToken, generation] {

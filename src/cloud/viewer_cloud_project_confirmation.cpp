@@ -23,14 +23,16 @@ bool isConfirmableProjectId(const QString &id)
 }
 
 // The revisions must all be the project's, and one of them the head's revision.
-void requireHeadRevision(const QList<ViewerCloudBackup> &backups, const ViewerCloudProjectHead &head)
+void requireHeadRevision(
+    const QList<ViewerCloudBackup> &backups, const ViewerCloudProjectHead &head)
 {
     bool headFound = false;
     for (const ViewerCloudBackup &backup : backups) {
         if (backup.projectId != head.projectId) {
             throw FormatException(QStringLiteral("Cloud project head revision is invalid."));
         }
-        headFound = headFound || (backup.id == head.backupId && backup.revisionKey == head.revisionKey);
+        headFound =
+            headFound || (backup.id == head.backupId && backup.revisionKey == head.revisionKey);
     }
     if (!headFound) {
         throw FormatException(QStringLiteral("Cloud project head revision is invalid."));
@@ -54,7 +56,8 @@ struct ConfirmationReads
 
 } // namespace
 
-QFuture<std::optional<ViewerCloudProject>> ViewerCloudService::confirmProject(const QString &projectId)
+QFuture<std::optional<ViewerCloudProject>> ViewerCloudService::confirmProject(
+    const QString &projectId)
 {
     std::shared_ptr<ViewerCloudLibraryLoadScope> scope;
     QString ownerId;
@@ -142,7 +145,8 @@ QFuture<std::optional<ViewerCloudProject>> ViewerCloudService::confirmProject(co
                 }
                 reads->head = ViewerCloudProjectHead::fromJson(*row, scope->userId());
                 if (reads->head.projectId != reads->projectId) {
-                    throw FormatException(QStringLiteral("Cloud project head identity is invalid."));
+                    throw FormatException(
+                        QStringLiteral("Cloud project head identity is invalid."));
                 }
                 readRevisions();
             } catch (...) {

@@ -4,10 +4,10 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
-#include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
 #include "cloud/previews/viewer_cloud_card_images.h"
 #include "cloud/previews/viewer_cloud_previews.h"
 #include "cloud/previews/viewer_cloud_projected_preview.h"
+#include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_revision_downloads.h"
 #include "cloud/viewer_installation_identity.h"
@@ -20,7 +20,8 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
     , m_transport(std::move(transport))
     , m_cacheRoot(std::move(cacheRoot))
     , m_library(std::make_unique<ViewerCloudLibraryLoader>(*m_transport, m_cacheRoot))
-    , m_libraryActions(std::make_unique<ViewerCloudLibraryActions>(*m_transport, *m_library, m_cacheRoot))
+    , m_libraryActions(
+          std::make_unique<ViewerCloudLibraryActions>(*m_transport, *m_library, m_cacheRoot))
     , m_previews(std::make_unique<ViewerCloudPreviews>(*m_transport, m_cacheRoot))
     , m_cardImages(std::make_unique<ViewerCloudCardImages>(*m_transport, m_cacheRoot))
     , m_installationIds(std::make_unique<ViewerInstallationIds>(m_cacheRoot))
@@ -85,7 +86,8 @@ std::unique_ptr<ViewerCloudSyncHintStream> ViewerCloudService::watchOwnerChanges
     return m_transport->watchSyncChanges(signedIn->id);
 }
 
-void ViewerCloudService::setRevisionDownloads(std::unique_ptr<ViewerCloudRevisionDownloads> downloads)
+void ViewerCloudService::setRevisionDownloads(
+    std::unique_ptr<ViewerCloudRevisionDownloads> downloads)
 {
     m_projectedPreviews.reset(); // it reads through the downloads it was made with
     m_revisionDownloads = std::move(downloads);

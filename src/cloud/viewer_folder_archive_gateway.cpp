@@ -27,7 +27,8 @@ ViewerFolderArchiveSnapshot ViewerFolderArchiveGateway::parseReply(
 QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::loadProjectArchives(
     const QString &ownerId, const QString &projectId, const std::optional<QString> &teamId)
 {
-    const Json parameters = { { "p_owner_id", jsonString(ownerId) }, { "p_project_id", jsonString(projectId) },
+    const Json parameters = { { "p_owner_id", jsonString(ownerId) },
+        { "p_project_id", jsonString(projectId) },
         { "p_team_id", teamId ? jsonString(*teamId) : Json() } };
     return m_service.transport()
         .teamRpc(QStringLiteral("korvane_folder_archive_list"), parameters)
@@ -41,10 +42,12 @@ QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::loadProjectArch
 }
 
 QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::setArchived(bool archived,
-    const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId, const QString &projectId)
+    const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId,
+    const QString &projectId)
 {
-    const Json parameters = { { "p_owner_id", jsonString(ownerId) }, { "p_project_id", jsonString(projectId) },
-        { "p_folder_id", jsonString(folderId) }, { "p_archived", archived },
+    const Json parameters = { { "p_owner_id", jsonString(ownerId) },
+        { "p_project_id", jsonString(projectId) }, { "p_folder_id", jsonString(folderId) },
+        { "p_archived", archived },
         { "p_expected_revision_key", jsonString(expectedRevisionKey) } };
     return m_service.transport()
         .teamRpc(QStringLiteral("korvane_folder_archive_set"), parameters)

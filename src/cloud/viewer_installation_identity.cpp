@@ -117,8 +117,8 @@ QString ViewerInstallationIdentity::loadLocked(
         throw FileException(FileFailure::createFailed,
             QStringLiteral("Cannot create the installation folder ") + directory);
     }
-    QFile::setPermissions(directory,
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     FileLock lock = lockInstallationFolder(directory); // released when it goes, on every path
     const QString file = joinPath(directory, QStringLiteral("installation-v1.txt"));
     if (QFileInfo::exists(file)) {

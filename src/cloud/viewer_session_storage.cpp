@@ -9,8 +9,8 @@
 
 namespace korvane {
 
-ViewerSessionStorage::ViewerSessionStorage(ViewerSessionStorageMode mode,
-    std::unique_ptr<ViewerSecureKeyValueStore> inner, FileLock lease)
+ViewerSessionStorage::ViewerSessionStorage(
+    ViewerSessionStorageMode mode, std::unique_ptr<ViewerSecureKeyValueStore> inner, FileLock lease)
     : m_mode(mode)
     , m_inner(std::move(inner))
     , m_lease(std::move(lease))
@@ -31,8 +31,8 @@ std::unique_ptr<ViewerSessionStorage> ViewerSessionStorage::open(
     const QString &folder, const QString &ns)
 {
     const auto inMemory = [](ViewerSessionStorageMode mode) {
-        return std::unique_ptr<ViewerSessionStorage>(new ViewerSessionStorage(
-            mode, std::make_unique<WindowSessionStore>(), FileLock()));
+        return std::unique_ptr<ViewerSessionStorage>(
+            new ViewerSessionStorage(mode, std::make_unique<WindowSessionStore>(), FileLock()));
     };
     if (createFoldersDurably(std::filesystem::path(folder.toStdU16String()))) {
         return inMemory(ViewerSessionStorageMode::storageUnavailable);

@@ -53,7 +53,8 @@ QFuture<Json> structureRpcOrNull(SupabaseViewerCloudTransport &transport, const 
 {
     SharedPromise<Json> promise;
     whenFinished(&transport,
-        transport.client().rpc(name, parameters, token, SupabaseViewerCloudTransport::kGuardedCallTimeout),
+        transport.client().rpc(
+            name, parameters, token, SupabaseViewerCloudTransport::kGuardedCallTimeout),
         [promise](QFuture<Json> done) {
             try {
                 promise.resolve(done.result());
@@ -89,14 +90,17 @@ std::exception_ptr retargetFailure(const std::exception_ptr &failure)
     } catch (const BackendFunctionFailure &refused) {
         const QString error = functionErrorCode(refused);
         if (refused.status() == 409 && error == u"retarget_conflict") {
-            return std::make_exception_ptr(ViewerStructureRetargetException(QStringLiteral("retarget_conflict"),
-                QStringLiteral("Potrjeno stanje povezave ali projekta se je spremenilo. V Tarnelu začni novo "
-                               "spremembo povezave in ponovno izberi cilj.")));
+            return std::make_exception_ptr(ViewerStructureRetargetException(
+                QStringLiteral("retarget_conflict"),
+                QStringLiteral(
+                    "Potrjeno stanje povezave ali projekta se je spremenilo. V Tarnelu začni novo "
+                    "spremembo povezave in ponovno izberi cilj.")));
         }
         if (refused.status() == 403 && error == u"source_project_authority_required") {
-            return std::make_exception_ptr(ViewerStructureRetargetException(
-                QStringLiteral("source_authority_required"),
-                QStringLiteral("Tarnel mora sveže potrditi izvorni projekt. Ponovi isto zahtevo iz Tarnela.")));
+            return std::make_exception_ptr(
+                ViewerStructureRetargetException(QStringLiteral("source_authority_required"),
+                    QStringLiteral("Tarnel mora sveže potrditi izvorni projekt. Ponovi isto "
+                                   "zahtevo iz Tarnela.")));
         }
     } catch (...) {
     }
@@ -107,7 +111,8 @@ std::exception_ptr retargetFailure(const std::exception_ptr &failure)
 // the reply is decoded or the failure mapped; the watch stops in every case.
 template <typename T, typename Decode, typename MapFailure>
 QFuture<std::optional<T>> finishLinkCall(ViewerCloudService &service, const QString &ownerId,
-    std::shared_ptr<StructureCallWatch> watch, QFuture<Json> call, Decode decode, MapFailure mapFailure)
+    std::shared_ptr<StructureCallWatch> watch, QFuture<Json> call, Decode decode,
+    MapFailure mapFailure)
 {
     SharedPromise<std::optional<T>> promise;
     whenFinished(&service, call,
@@ -139,15 +144,20 @@ bool ViewerStructureGateway::isSignedInAs(const QString &ownerId) const
     return signedInAs(m_service, ownerId);
 }
 
-QFuture<std::optional<KorvaneStructureSnapshot>> ViewerStructureGateway::load(const QString &ownerId,
-    const QString &projectId, qint64 knownVersion, const std::optional<QString> &teamId)
+QFuture<std::optional<KorvaneStructureSnapshot>> ViewerStructureGateway::load(
+    const QString &ownerId, const QString &projectId, qint64 knownVersion,
+    const std::optional<QString> &teamId)
 {
-    const Json parameters = { { "p_owner_id", jsonString(ownerId) }, { "p_project_id", jsonString(projectId) },
-        { "p_team_id", teamId ? jsonString(*teamId) : Json() }, { "p_known_version", knownVersion } };
+    const Json parameters = { { "p_owner_id", jsonString(ownerId) },
+        { "p_project_id", jsonString(projectId) },
+        { "p_team_id", teamId ? jsonString(*teamId) : Json() },
+        { "p_known_version", knownVersion } };
     SupabaseViewerCloudTransport &transport = m_service.transport();
-    QFuture<Json> reply = transport.teamAuthenticatedCall([&transport, parameters](const QString &token) {
-        return structureRpcOrNull(transport, QStringLiteral("korvane_structure_get"), parameters, token);
-    });
+    QFuture<Json> reply =
+        transport.teamAuthenticatedCall([&transport, parameters](const QString &token) {
+            return structureRpcOrNull(
+                transport, QStringLiteral("korvane_structure_get"), parameters, token);
+        });
     return reply.then([](Json value) -> std::optional<KorvaneStructureSnapshot> {
         if (value.is_null()) {
             return std::nullopt;
@@ -162,24 +172,29 @@ QFuture<void> ViewerStructureGateway::acknowledgeApplied(
     if (!isSignedInAs(ownerId)) {
         return QtFuture::makeReadyFuture();
     }
-    const Json parameters = { { "p_project_id", jsonString(projectId) }, { "p_generation", generation },
-        { "p_client_id", jsonString(clientId) }, { "p_client_kind", "viewer" } };
-    return m_service.transport().teamRpc(QStringLiteral("korvane_structure_ack"), parameters).then([](Json) { });
+    const Json parameters = { { "p_project_id", jsonString(projectId) },
+        { "p_generation", generation }, { "p_client_id", jsonString(clientId) },
+        { "p_client_kind", "viewer" } };
+    return m_service.transport()
+        .teamRpc(QStringLiteral("korvane_structure_ack"), parameters)
+        .then([](Json) {});
 }
 
-QFuture<std::optional<KorvaneStructureHealth>> ViewerStructureGateway::connection(const QString &action,
-    const QString &expectedCompanyId, const QString &ownerId, const QString &projectId,
-    const QString &sourceProjectId, const ViewerStructureConnectionOptions &options)
+QFuture<std::optional<KorvaneStructureHealth>> ViewerStructureGateway::connection(
+    const QString &action, const QString &expectedCompanyId, const QString &ownerId,
+    const QString &projectId, const QString &sourceProjectId,
+    const ViewerStructureConnectionOptions &options)
 {
-    static const QStringList actions = { QStringLiteral("bind"), QStringLiteral("connection_health"),
-        QStringLiteral("disconnect") };
+    static const QStringList actions = { QStringLiteral("bind"),
+        QStringLiteral("connection_health"), QStringLiteral("disconnect") };
     if (!isSignedInAs(ownerId) || !actions.contains(action)) {
         return QtFuture::makeReadyFuture(std::optional<KorvaneStructureHealth>());
     }
     SupabaseViewerCloudTransport &transport = m_service.transport();
     auto watch = std::make_shared<StructureCallWatch>(transport.client().auth(), ownerId);
     Json body = { { "action", jsonString(action) }, { "projectId", jsonString(projectId) },
-        { "expectedCompanyId", jsonString(expectedCompanyId) }, { "sourceProjectId", jsonString(sourceProjectId) } };
+        { "expectedCompanyId", jsonString(expectedCompanyId) },
+        { "sourceProjectId", jsonString(sourceProjectId) } };
     if (options.attestation) {
         body["attestation"] = jsonString(*options.attestation);
     }
@@ -188,10 +203,12 @@ QFuture<std::optional<KorvaneStructureHealth>> ViewerStructureGateway::connectio
     }
     const auto decode = [expectedCompanyId, projectId, sourceProjectId](const Json &reply) {
         const Json health = reply.is_object() ? reply.value("health", Json()) : Json();
-        return KorvaneStructureHealth::decode(health, expectedCompanyId, projectId, sourceProjectId);
+        return KorvaneStructureHealth::decode(
+            health, expectedCompanyId, projectId, sourceProjectId);
     };
-    return finishLinkCall<KorvaneStructureHealth>(m_service, ownerId, watch, transport.bindStructureSource(body),
-        decode, [](const std::exception_ptr &failure) { return failure; });
+    return finishLinkCall<KorvaneStructureHealth>(m_service, ownerId, watch,
+        transport.bindStructureSource(body), decode,
+        [](const std::exception_ptr &failure) { return failure; });
 }
 
 QFuture<std::optional<ViewerStructureRetargetResult>> ViewerStructureGateway::retarget(
@@ -202,7 +219,9 @@ QFuture<std::optional<ViewerStructureRetargetResult>> ViewerStructureGateway::re
     }
     SupabaseViewerCloudTransport &transport = m_service.transport();
     auto watch = std::make_shared<StructureCallWatch>(transport.client().auth(), request.ownerId);
-    const auto decode = [request](const Json &reply) { return ViewerStructureRetargetResult::decode(reply, request); };
+    const auto decode = [request](const Json &reply) {
+        return ViewerStructureRetargetResult::decode(reply, request);
+    };
     return finishLinkCall<ViewerStructureRetargetResult>(m_service, request.ownerId, watch,
         transport.bindStructureSource(request.toBody()), decode, retargetFailure);
 }

@@ -35,7 +35,8 @@ public:
     // The snapshot when the backend has one newer than `knownVersion`; none for an empty
     // reply or a backend without the structure procedure.
     QFuture<std::optional<KorvaneStructureSnapshot>> load(const QString &ownerId,
-        const QString &projectId, qint64 knownVersion = 0, const std::optional<QString> &teamId = {});
+        const QString &projectId, qint64 knownVersion = 0,
+        const std::optional<QString> &teamId = {});
     // Sends the acknowledgement only when the signed-in account is the owner; otherwise
     // finishes at once without a request.
     QFuture<void> acknowledgeApplied(const QString &clientId, qint64 generation,
@@ -47,7 +48,8 @@ public:
         const QString &sourceProjectId, const ViewerStructureConnectionOptions &options = {});
     // None without a request when another account is signed in. The backend's two refusals
     // the sibling program acts on fail with ViewerStructureRetargetException.
-    QFuture<std::optional<ViewerStructureRetargetResult>> retarget(const ViewerStructureRetargetRequest &request);
+    QFuture<std::optional<ViewerStructureRetargetResult>> retarget(
+        const ViewerStructureRetargetRequest &request);
 
 private:
     bool isSignedInAs(const QString &ownerId) const;

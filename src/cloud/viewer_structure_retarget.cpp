@@ -50,20 +50,23 @@ Json roomMappingsJson(const QMap<QString, QString> &mappings)
 
 Json ViewerStructureRetargetRequest::toBody() const
 {
-    return Json { { "action", "retarget" }, { "operationId", jsonString(operationId) },
-        { "projectId", jsonString(projectId) }, { "expectedProjectId", jsonString(expectedProjectId) },
+    return Json{ { "action", "retarget" }, { "operationId", jsonString(operationId) },
+        { "projectId", jsonString(projectId) },
+        { "expectedProjectId", jsonString(expectedProjectId) },
         { "expectedConnectionId", jsonString(expectedConnectionId) },
         { "expectedControlEpoch", expectedControlEpoch },
         { "expectedTargetRevisionKey", jsonString(expectedTargetRevisionKey) },
         { "expectedCompanyId", jsonString(expectedCompanyId) },
-        { "sourceProjectId", jsonString(sourceProjectId) }, { "attestation", jsonString(attestation) },
+        { "sourceProjectId", jsonString(sourceProjectId) },
+        { "attestation", jsonString(attestation) },
         { "roomMappings", roomMappingsJson(roomMappings) } };
 }
 
 ViewerStructureRetargetResult ViewerStructureRetargetResult::decode(
     const Json &reply, const ViewerStructureRetargetRequest &sent)
 {
-    const bool confirmed = reply.is_object() && hasText(reply, "status", QStringLiteral("retargeted"))
+    const bool confirmed = reply.is_object()
+        && hasText(reply, "status", QStringLiteral("retargeted"))
         && hasText(reply, "operationId", sent.operationId)
         && hasText(reply, "connectionId", sent.operationId)
         && hasText(reply, "projectId", sent.projectId)
@@ -76,8 +79,9 @@ ViewerStructureRetargetResult ViewerStructureRetargetResult::decode(
     }
     QMap<QString, QString> mappings = confirmedMappings(reply, sent.roomMappings);
     const auto health = reply.find("health");
-    KorvaneStructureHealth decoded = KorvaneStructureHealth::decode(health == reply.end() ? Json() : *health,
-        sent.expectedCompanyId, sent.projectId, sent.sourceProjectId);
+    KorvaneStructureHealth decoded =
+        KorvaneStructureHealth::decode(health == reply.end() ? Json() : *health,
+            sent.expectedCompanyId, sent.projectId, sent.sourceProjectId);
     if (!decoded.receiverEnabled) {
         refuseRetargetReply("Nova povezava Korvane ni omogočena.");
     }

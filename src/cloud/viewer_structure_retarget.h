@@ -45,7 +45,8 @@ struct ViewerStructureRetargetResult
 
     // Checks the reply against what was sent; FormatException with the first failing rule's
     // Slovenian text, or the health reader's failures.
-    static ViewerStructureRetargetResult decode(const Json &reply, const ViewerStructureRetargetRequest &sent);
+    static ViewerStructureRetargetResult decode(
+        const Json &reply, const ViewerStructureRetargetRequest &sent);
 };
 
 // A retarget refusal the sibling program must act on; both members go to it unchanged.

@@ -77,7 +77,8 @@ std::optional<QString> WindowsDpapiSecureKeyValueStore::read(const QString &key)
         return std::nullopt;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
+    const QString text =
+        decoder(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
     if (decoder.hasError()) {
         return std::nullopt;
     }
@@ -93,7 +94,8 @@ void WindowsDpapiSecureKeyValueStore::write(const QString &key, const QString &v
     const QString temporary = temporaryFileFor(target);
     const QByteArray bytes = value.toUtf8();
     std::string blob;
-    if (const std::error_code error = protectSecret(std::string_view(bytes.constData(), bytes.size()), blob)) {
+    if (const std::error_code error =
+            protectSecret(std::string_view(bytes.constData(), bytes.size()), blob)) {
         throw StateFailure(QStringLiteral("Windows DPAPI encryption failed (")
             + QString::number(error.value()) + QStringLiteral(")."));
     }

@@ -160,7 +160,8 @@ QString viewerFloorLabel(const QString &name, const std::function<qint64()> &nex
 {
     const QString trimmed = name.trimmed();
     const QString lower = trimmed.toLower();
-    if (startsWithAny(lower, { u"pritlič", u"pritlic" }) || isAny(lower, { u"p", u"ground floor" })) {
+    if (startsWithAny(lower, { u"pritlič", u"pritlic" })
+        || isAny(lower, { u"p", u"ground floor" })) {
         return QStringLiteral("P");
     }
     if (lower.startsWith(QStringLiteral("klet")) || lower == QStringLiteral("k")) {
@@ -181,7 +182,8 @@ QString viewerFloorLabel(const QString &name, const std::function<qint64()> &nex
         return *label;
     }
     if (lower.isEmpty()
-        || (lower.contains(QStringLiteral("nadstrop")) || lower.contains(QString::fromUtf16(u"etaž"))
+        || (lower.contains(QStringLiteral("nadstrop"))
+            || lower.contains(QString::fromUtf16(u"etaž"))
             || lower.contains(QStringLiteral("etaz")))) {
         return ordinalLabel(fallbackOrdinal);
     }

@@ -18,7 +18,8 @@ constexpr double kMargin = 12;
 
 bool isRightCorner(ViewerFloorPlanCorner corner)
 {
-    return corner == ViewerFloorPlanCorner::topRight || corner == ViewerFloorPlanCorner::bottomRight;
+    return corner == ViewerFloorPlanCorner::topRight
+        || corner == ViewerFloorPlanCorner::bottomRight;
 }
 
 bool isBottomCorner(ViewerFloorPlanCorner corner)

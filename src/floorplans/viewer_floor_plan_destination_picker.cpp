@@ -1,7 +1,7 @@
 #include "floorplans/viewer_floor_plan_destination_picker.h"
 
-#include "look/dialog_future.h"
 #include "floorplans/viewer_interactive_floor_plan.h"
+#include "look/dialog_future.h"
 #include "look/viewer_dropdown_button_form_field.h"
 
 #include <QPushButton>
@@ -77,11 +77,12 @@ ViewerFloorPlanDestinationPicker::ViewerFloorPlanDestinationPicker(
     if (m_request.candidates.size() >= 2) {
         QList<ViewerDropdownItem> items;
         for (const ViewerCapture &plan : m_request.candidates) {
-            items << ViewerDropdownItem{ .value = plan.capture.id, .text = plan.capture.displayPhotoName() };
+            items << ViewerDropdownItem{ .value = plan.capture.id,
+                .text = plan.capture.displayPhotoName() };
         }
         auto *list = new ViewerDropdownButtonFormField(
-            {}, m_planId, items, [this](const QVariant &value) { choosePlan(value.toString()); }, {},
-            m_body);
+            {}, m_planId, items, [this](const QVariant &value) { choosePlan(value.toString()); },
+            {}, m_body);
         list->setObjectName(u"viewer-move-measurement-plan"_s);
         column->addWidget(list);
     }

@@ -15,8 +15,8 @@ constexpr double kCornerRadius = 6;
 
 } // namespace
 
-ViewerFloorPlanIconButton::ViewerFloorPlanIconButton(char16_t glyph, const QString &toolTip,
-    const QString &objectName, int side, QWidget *parent)
+ViewerFloorPlanIconButton::ViewerFloorPlanIconButton(
+    char16_t glyph, const QString &toolTip, const QString &objectName, int side, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
 {

@@ -49,7 +49,7 @@ std::optional<double> boundedNumber(const Json &value, double bound)
     }
     const double number = value.get<double>();
     return std::isfinite(number) && number >= 0 && number <= bound ? std::optional(number)
-                                                                    : std::nullopt;
+                                                                   : std::nullopt;
 }
 
 // The text of a stored value that the door format does not know.
@@ -132,9 +132,11 @@ void addDoorRows(QList<ViewerMarkerDetailRow> &rows, const ViewerTarnelDoor &doo
     }
     if (type == TarnelFloorPlanDoorType::doubleLeaf) {
         rows << ViewerMarkerDetailRow{ u"Material krila"_s,
-            knownLabelOr<TarnelFloorPlanDoubleLeafMaterial>(member(doorData, "double_leaf_material")) };
+            knownLabelOr<TarnelFloorPlanDoubleLeafMaterial>(
+                member(doorData, "double_leaf_material")) };
     }
-    if (type == TarnelFloorPlanDoorType::sliding && member(doorData, "sliding_glass").is_boolean()) {
+    if (type == TarnelFloorPlanDoorType::sliding
+        && member(doorData, "sliding_glass").is_boolean()) {
         rows << ViewerMarkerDetailRow{ u"Material krila"_s,
             doorData["sliding_glass"].get<bool>() ? u"Stekleno"_s : u"Polno"_s };
     }
@@ -157,12 +159,14 @@ void addDoorRows(QList<ViewerMarkerDetailRow> &rows, const ViewerTarnelDoor &doo
 void addSurveyRows(QList<ViewerMarkerDetailRow> &rows, const Json &survey)
 {
     static const QHash<QString, QString> references{ { u"unknown"_s, u"Ni določeno"_s },
-        { u"unfinished_surface"_s, u"Nedokončan pod"_s }, { u"finished_floor"_s, u"Končni pod"_s } };
+        { u"unfinished_surface"_s, u"Nedokončan pod"_s },
+        { u"finished_floor"_s, u"Končni pod"_s } };
     if (const auto reference = textOf(member(survey, "measurementFloorReference"))) {
         rows << ViewerMarkerDetailRow{ u"Izhodišče izmerjene višine"_s,
             references.value(*reference, *reference) };
     }
-    if (const auto buildUp = boundedNumber(member(survey, "floorBuildUpMm"), kMaximumFloorBuildUpMm)) {
+    if (const auto buildUp =
+            boundedNumber(member(survey, "floorBuildUpMm"), kMaximumFloorBuildUpMm)) {
         rows << ViewerMarkerDetailRow{ u"Predvideni dvig poda"_s, millimetres(*buildUp) };
     }
     if (const auto width = viewerMarkerValueThatCounts(survey, u"width"_s)) {
@@ -217,13 +221,15 @@ std::optional<ViewerMarkerReadingGroup> readingGroup(const Json &survey, const Q
     if (readings.isEmpty()) {
         return std::nullopt;
     }
-    const std::optional<QString> policy = textOf(member(survey, (kind + u"Policy"_s).toStdString()));
-    const QString selectedKey = u"selected"_s + (kind == u"width"_s ? u"Width"_s : u"Height"_s)
-        + u"ReadingId"_s;
+    const std::optional<QString> policy =
+        textOf(member(survey, (kind + u"Policy"_s).toStdString()));
+    const QString selectedKey =
+        u"selected"_s + (kind == u"width"_s ? u"Width"_s : u"Height"_s) + u"ReadingId"_s;
     const std::optional<QString> selected = textOf(member(survey, selectedKey.toStdString()));
     ViewerMarkerReadingGroup group{ title, policyLabel(policy), {} };
     for (const ViewerMarkerReading &reading : readings) {
-        QStringList parts{ (reading.approximate ? u"≈ "_s : QString()) + millimetres(reading.value) };
+        QStringList parts{ (reading.approximate ? u"≈ "_s : QString())
+            + millimetres(reading.value) };
         if (policy == u"selected"_s && selected == reading.id) {
             parts << u"izbrana mera"_s;
         }
@@ -264,7 +270,8 @@ QList<ViewerMarkerReading> viewerMarkerReadings(const Json &survey, const QStrin
             continue;
         }
         const std::optional<QString> id = textOf(member(entry, "id"));
-        const std::optional<double> value = boundedNumber(member(entry, "valueMm"), kMaximumReadingMm);
+        const std::optional<double> value =
+            boundedNumber(member(entry, "valueMm"), kMaximumReadingMm);
         if (!id || !value || *value == 0 || taken.contains(*id)) {
             continue;
         }
@@ -297,7 +304,8 @@ std::optional<double> viewerMarkerValueThatCounts(const Json &survey, const QStr
     // The stored policy, compared exactly as stored.
     const Json &policy = member(survey, width ? "widthPolicy" : "heightPolicy");
     if (policy == Json("selected")) {
-        const Json &selected = member(survey, width ? "selectedWidthReadingId" : "selectedHeightReadingId");
+        const Json &selected =
+            member(survey, width ? "selectedWidthReadingId" : "selectedHeightReadingId");
         for (const ViewerMarkerReading &reading : usable) {
             if (selected.is_string() && reading.id == qStringFromJson(selected)) {
                 return reading.value;
@@ -306,7 +314,9 @@ std::optional<double> viewerMarkerValueThatCounts(const Json &survey, const QStr
         return std::nullopt;
     }
     const auto [smallest, largest] = std::minmax_element(usable.cbegin(), usable.cend(),
-        [](const ViewerMarkerReading &a, const ViewerMarkerReading &b) { return a.value < b.value; });
+        [](const ViewerMarkerReading &a, const ViewerMarkerReading &b) {
+            return a.value < b.value;
+        });
     return policy == Json("maximum") ? largest->value : smallest->value;
 }
 
@@ -330,9 +340,8 @@ ViewerMarkerDetails viewerMarkerDetails(
 {
     ViewerMarkerDetails details;
     details.kind = door.kind();
-    const QString label = member(door.json, "label").is_string()
-        ? qStringFromJson(door.json["label"])
-        : QString();
+    const QString label =
+        member(door.json, "label").is_string() ? qStringFromJson(door.json["label"]) : QString();
     details.title = label + u" · "_s + kindWord(details.kind);
     const bool stairs = details.kind == ViewerTarnelAnchorKind::stairs;
     if (const auto description = textOf(member(markerJson, "description"))) {

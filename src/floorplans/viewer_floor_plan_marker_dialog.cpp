@@ -89,8 +89,8 @@ protected:
             painter.setFont(small);
             painter.setPen(theme.colorScheme.onSurfaceVariant);
             const QFontMetrics metrics(small);
-            painter.drawText(QRectF(left, titleTop + titleMetrics.height() + 2, right - left,
-                                 metrics.height()),
+            painter.drawText(
+                QRectF(left, titleTop + titleMetrics.height() + 2, right - left, metrics.height()),
                 Qt::AlignLeft, metrics.elidedText(m_subtitle, Qt::ElideRight, int(right - left)));
         }
         if (m_onTap) {
@@ -100,7 +100,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        if (m_onTap && event->button() == Qt::LeftButton
+            && rect().contains(event->position().toPoint())) {
             m_onTap();
         }
     }
@@ -155,8 +156,12 @@ QWidget *buildBody(const ViewerMarkerDetails &details, const QList<ViewerCapture
     }
     for (const ViewerCapture &photo : photos) {
         const QString id = photo.capture.id;
-        auto *row = new MarkerRow(photo.capture.displayPhotoName(), QString(), kPhotoGlyph,
-            [dialog, id] { dialog->choose(ViewerMarkerDialogResult{ id, std::nullopt }); }, body);
+        auto *row = new MarkerRow(
+            photo.capture.displayPhotoName(), QString(), kPhotoGlyph,
+            [dialog, id] {
+                dialog->choose(ViewerMarkerDialogResult{ id, std::nullopt });
+            },
+            body);
         row->setObjectName(u"viewer-measurement-photo-"_s + id);
         column->addWidget(row);
     }

@@ -3,9 +3,9 @@
 #include "floorplans/viewer_floor_plan_icon_button.h"
 #include "floorplans/viewer_interactive_floor_plan.h"
 #include "look/material_icons.h"
+#include "look/theme_data.h"
 #include "look/viewer_dropdown_button_form_field.h"
 #include "look/viewer_popup_menu_button.h"
-#include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 
 #include <QLabel>
@@ -66,7 +66,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(colors.outlineVariant, 1));
         painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     }
 };
 
@@ -185,8 +186,8 @@ ViewerFloorPlanOverlay::ViewerFloorPlanOverlay(QWidget *parent)
     QFont titleFont = m_title->font();
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
-    m_open = new ViewerFloorPlanIconButton(
-        kOpenGlyph, u"Odpri tloris"_s, u"viewer-floor-plan-context-open"_s, kHeaderButtonSide, m_header);
+    m_open = new ViewerFloorPlanIconButton(kOpenGlyph, u"Odpri tloris"_s,
+        u"viewer-floor-plan-context-open"_s, kHeaderButtonSide, m_header);
     connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (const auto context = shownContext(); context && m_inputs.onOpen) {
             m_inputs.onOpen(*context);
@@ -209,9 +210,8 @@ ViewerFloorPlanOverlay::ViewerFloorPlanOverlay(QWidget *parent)
     });
     m_collapse = new ViewerFloorPlanIconButton(kCollapseGlyph, u"Zmanjšaj tloris"_s,
         u"viewer-floor-plan-context-collapse"_s, kHeaderButtonSide, m_header);
-    connect(m_collapse, &QAbstractButton::clicked, this, [this] {
-        save(m_preferences.copyWith({ .collapsed = !m_preferences.collapsed }));
-    });
+    connect(m_collapse, &QAbstractButton::clicked, this,
+        [this] { save(m_preferences.copyWith({ .collapsed = !m_preferences.collapsed })); });
     m_connection = new QLabel(m_card);
     m_connection->setObjectName(u"viewer-floor-plan-context-label"_s);
     m_measurement = new QLabel(m_card);
@@ -282,7 +282,8 @@ void ViewerFloorPlanOverlay::rebuild()
             items << ViewerDropdownItem{ .value = candidate.floorPlan.capture.id,
                 .text = candidate.floorPlan.capture.displayPhotoName() };
         }
-        m_selector = new ViewerDropdownButtonFormField({}, context->floorPlan.capture.id, items,
+        m_selector = new ViewerDropdownButtonFormField(
+            {}, context->floorPlan.capture.id, items,
             [this](const QVariant &value) { choosePlan(value.toString()); }, {}, m_card);
         m_selector->setObjectName(u"viewer-floor-plan-context-selector"_s);
     }
@@ -321,9 +322,8 @@ void ViewerFloorPlanOverlay::updatePlanView(const ViewerFloorPlanContext &contex
         }
     };
     if (const auto onDrop = m_inputs.onDrop) {
-        in.onDrop = [onDrop, context](const ViewerCapture &photo, const ViewerFloorPlanTarget &target) {
-            onDrop(photo, context, target);
-        };
+        in.onDrop = [onDrop, context](const ViewerCapture &photo,
+                        const ViewerFloorPlanTarget &target) { onDrop(photo, context, target); };
     }
     if (const auto canDrop = m_inputs.canDrop) {
         in.canDrop = [canDrop, context](const ViewerCapture &photo,
@@ -377,7 +377,8 @@ void ViewerFloorPlanOverlay::relayout()
         m_open->move(right, buttonTop);
     }
     m_title->setGeometry(kPadding + 26, 0, std::max(0, right - kPadding - 26), headerHeight);
-    for (QWidget *part : std::initializer_list<QWidget *>{ m_connection, m_measurement, m_resize }) {
+    for (QWidget *part :
+        std::initializer_list<QWidget *>{ m_connection, m_measurement, m_resize }) {
         part->setVisible(full);
     }
     if (m_selector) {

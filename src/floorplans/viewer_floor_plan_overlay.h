@@ -34,11 +34,11 @@ struct ViewerFloorPlanOverlayInputs
     QHash<QString, QSet<QString>> visibleLayerIdsByCaptureId;
     std::function<void(const ViewerFloorPlanContext &, const ViewerFloorPlanTarget &)> onTargetTap;
     // Without it the card takes no drops.
-    std::function<void(const ViewerCapture &, const ViewerFloorPlanContext &,
-        const ViewerFloorPlanTarget &)>
+    std::function<void(
+        const ViewerCapture &, const ViewerFloorPlanContext &, const ViewerFloorPlanTarget &)>
         onDrop;
-    std::function<bool(const ViewerCapture &, const ViewerFloorPlanContext &,
-        const ViewerFloorPlanTarget &)>
+    std::function<bool(
+        const ViewerCapture &, const ViewerFloorPlanContext &, const ViewerFloorPlanTarget &)>
         canDrop;
     // The capture a drag of the project tree names.
     std::function<std::optional<ViewerCapture>(const QString &captureId)> draggedCapture;

@@ -18,7 +18,8 @@ ViewerFloorPlanOverlayLayer::ViewerFloorPlanOverlayLayer(
 std::shared_ptr<const ViewerFloorPlanOverlayLayer> ViewerFloorPlanOverlayLayer::forCapture(
     const KorvaneCapture &capture, QSet<QString> measuredIds)
 {
-    auto layer = std::make_shared<const ViewerFloorPlanOverlayLayer>(capture, std::move(measuredIds));
+    auto layer =
+        std::make_shared<const ViewerFloorPlanOverlayLayer>(capture, std::move(measuredIds));
     if (!layer->m_projection.roomAnchors && layer->m_projection.doors.isEmpty()) {
         return nullptr;
     }

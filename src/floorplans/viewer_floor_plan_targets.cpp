@@ -34,8 +34,8 @@ bool layerShown(const KorvaneCapture &plan, const QString &layerId,
     const auto layer = std::find_if(plan.document.layers.cbegin(), plan.document.layers.cend(),
         [&layerId](const SketchLayer &candidate) { return candidate.id == layerId; });
     const bool exists = layer != plan.document.layers.cend();
-    const bool visible = visibleLayerIds ? visibleLayerIds->contains(layerId)
-                                         : exists && layer->isVisible;
+    const bool visible =
+        visibleLayerIds ? visibleLayerIds->contains(layerId) : exists && layer->isVisible;
     // A missing layer counts as fully transparent.
     return visible && exists && layer->opacity > 0;
 }
@@ -121,8 +121,8 @@ QHash<QString, QStringList> viewerFloorPlanPhotoCaptureIds(
             photoIds.insert(capture.id);
         }
     }
-    QHash<QString, QStringList> linked = viewerTarnelAnchorPhotoCaptureIds(
-        photos, plan, projectViewerFloorPlanMarkers(plan)->doors);
+    QHash<QString, QStringList> linked =
+        viewerTarnelAnchorPhotoCaptureIds(photos, plan, projectViewerFloorPlanMarkers(plan)->doors);
     const auto add = [](QStringList &list, const QString &id) {
         if (!list.contains(id)) {
             list << id;
@@ -148,8 +148,8 @@ QHash<QString, QStringList> viewerFloorPlanPhotoCaptureIds(
 
 ViewerFloorPlanHitLayout::ViewerFloorPlanHitLayout(
     const KorvaneCapture &plan, QList<ViewerFloorPlanTarget> targets, const QSizeF &viewSize)
-    : m_planRect(captureThumbnailImageRect(QSizeF(double(plan.imageWidth), double(plan.imageHeight)),
-          viewSize, ThumbnailFit::contain))
+    : m_planRect(captureThumbnailImageRect(
+        QSizeF(double(plan.imageWidth), double(plan.imageHeight)), viewSize, ThumbnailFit::contain))
 {
     if (m_planRect.isEmpty()) {
         return;
@@ -174,7 +174,8 @@ ViewerFloorPlanHitLayout::ViewerFloorPlanHitLayout(
             target.isDoor && index != doorIndex.cend()) {
             for (const TarnelFloorPlanDoorCaptionAnchor &anchor : anchors) {
                 if (anchor.index == *index) {
-                    placed.body = squareAround(anchor.center, anchor.scale * kTarnelMarkerDesignBox);
+                    placed.body =
+                        squareAround(anchor.center, anchor.scale * kTarnelMarkerDesignBox);
                 }
             }
             if (const auto caption = captions.constFind(*index); caption != captions.cend()) {

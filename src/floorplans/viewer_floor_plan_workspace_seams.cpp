@@ -45,8 +45,8 @@ public:
     {
         return showViewerFloorPlanMarkerDialog(parent, appliedJson, marker, photos)
             .then([](const std::optional<ViewerMarkerDialogResult> &result) {
-                return result ? std::optional(WorkspaceFloorPlanMarkerChoice{ result->captureId,
-                                    result->lineId })
+                return result ? std::optional(
+                           WorkspaceFloorPlanMarkerChoice{ result->captureId, result->lineId })
                               : std::nullopt;
             });
     }
@@ -65,8 +65,8 @@ public:
             request.photo, request.photoIdsByPlan, request.visibleLayerIds };
         return showViewerFloorPlanDestinationPicker(parent, std::move(picker))
             .then([](const std::optional<ViewerFloorPlanDestination> &chosen) {
-                return chosen ? std::optional(WorkspaceFloorPlanDestination{ chosen->floorPlan,
-                                    workspaceFloorPlanTarget(chosen->target) })
+                return chosen ? std::optional(WorkspaceFloorPlanDestination{
+                           chosen->floorPlan, workspaceFloorPlanTarget(chosen->target) })
                               : std::nullopt;
             });
     }

@@ -69,8 +69,8 @@ ViewerInteractiveFloorPlan::ViewerInteractiveFloorPlan(
     m_points->setObjectName(u"viewer-floor-plan-context-points"_s);
     m_highlight = new ViewerFloorPlanConnectionPainter(m_area);
     m_highlight->setObjectName(u"viewer-floor-plan-target-highlight"_s);
-    m_fitButton = new ViewerFloorPlanIconButton(
-        kFitGlyph, u"Prilagodi tloris oknu"_s, u"viewer-floor-plan-context-fit"_s, kFitButtonSide, this);
+    m_fitButton = new ViewerFloorPlanIconButton(kFitGlyph, u"Prilagodi tloris oknu"_s,
+        u"viewer-floor-plan-context-fit"_s, kFitButtonSide, this);
     connect(m_fitButton, &QAbstractButton::clicked, this, [this] { resetView(); });
     rebuildPicture();
 }
@@ -83,8 +83,8 @@ void ViewerInteractiveFloorPlan::setInputs(ViewerInteractiveFloorPlanInputs inpu
     const bool otherPicture = otherPlan || inputs.floorPlan != m_inputs.floorPlan
         || inputs.visibleLayerIds != m_inputs.visibleLayerIds
         || inputs.measuredMarkerIds != m_inputs.measuredMarkerIds;
-    const bool otherTargets = otherPicture
-        || inputs.photoCaptureIdsByMarkerId != m_inputs.photoCaptureIdsByMarkerId;
+    const bool otherTargets =
+        otherPicture || inputs.photoCaptureIdsByMarkerId != m_inputs.photoCaptureIdsByMarkerId;
     m_inputs = std::move(inputs);
     if (otherPlan) {
         m_transform.reset();
@@ -113,8 +113,9 @@ void ViewerInteractiveFloorPlan::setTransform(const QTransform &transform)
         std::max(std::abs(transform.m11()), std::abs(transform.m22())), 1.0, kMaximumZoom);
     const double minX = width() - width() * scale;
     const double minY = height() - height() * scale;
-    m_transform = QTransform(scale, 0, 0, scale, std::clamp(transform.dx(), std::min(minX, 0.0), 0.0),
-        std::clamp(transform.dy(), std::min(minY, 0.0), 0.0));
+    m_transform =
+        QTransform(scale, 0, 0, scale, std::clamp(transform.dx(), std::min(minX, 0.0), 0.0),
+            std::clamp(transform.dy(), std::min(minY, 0.0), 0.0));
     placeContent();
 }
 
@@ -129,7 +130,8 @@ const ViewerFloorPlanHitLayout &ViewerInteractiveFloorPlan::hitLayout()
     if (!m_layout) {
         const KorvaneCapture &plan = m_inputs.floorPlan.capture;
         m_layout.emplace(plan,
-            viewerFloorPlanTargets(plan, m_inputs.photoCaptureIdsByMarkerId, m_inputs.visibleLayerIds),
+            viewerFloorPlanTargets(
+                plan, m_inputs.photoCaptureIdsByMarkerId, m_inputs.visibleLayerIds),
             QSizeF(size()));
     }
     return *m_layout;
@@ -209,8 +211,10 @@ void ViewerInteractiveFloorPlan::placeContent()
 void ViewerInteractiveFloorPlan::updateHighlight()
 {
     const std::optional<ViewerFloorPlanTarget> &target = m_dropTarget ? m_dropTarget : m_hovered;
-    const QColor color = m_dragHovering && m_dropTarget ? kDropGreen : themeOf(this).colorScheme.primary;
-    m_highlight->setPoints(target ? QList<NormalizedPoint>{ target->position } : QList<NormalizedPoint>(),
+    const QColor color =
+        m_dragHovering && m_dropTarget ? kDropGreen : themeOf(this).colorScheme.primary;
+    m_highlight->setPoints(
+        target ? QList<NormalizedPoint>{ target->position } : QList<NormalizedPoint>(),
         aspectRatioOf(m_inputs.floorPlan.capture), color);
 }
 

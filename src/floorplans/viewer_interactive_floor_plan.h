@@ -65,7 +65,8 @@ public:
     // The target at a global position; none outside the view.
     std::optional<ViewerFloorPlanTarget> targetAtGlobal(const QPointF &globalPos);
     // Whether `photo` may be dropped on `target`.
-    bool mayDrop(const ViewerCapture &photo, const std::optional<ViewerFloorPlanTarget> &target) const;
+    bool mayDrop(
+        const ViewerCapture &photo, const std::optional<ViewerFloorPlanTarget> &target) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

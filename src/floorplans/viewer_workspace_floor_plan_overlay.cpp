@@ -8,8 +8,11 @@ namespace korvane {
 
 WorkspaceFloorPlanTarget workspaceFloorPlanTarget(const ViewerFloorPlanTarget &target)
 {
-    return WorkspaceFloorPlanTarget{ .id = target.id, .position = target.position,
-        .label = target.label, .door = target.isDoor, .photoCaptureIds = target.photoCaptureIds,
+    return WorkspaceFloorPlanTarget{ .id = target.id,
+        .position = target.position,
+        .label = target.label,
+        .door = target.isDoor,
+        .photoCaptureIds = target.photoCaptureIds,
         .acceptsPhotos = target.acceptsPhotos };
 }
 
@@ -38,7 +41,8 @@ void ViewerWorkspaceFloorPlanOverlay::setInputs(WorkspaceFloorPlanOverlayInputs 
     ViewerFloorPlanOverlayInputs card;
     for (const WorkspaceFloorPlanContext &context : m_inputs.contexts) {
         ViewerFloorPlanContext shown;
-        shown.floorPlan = ViewerCapture{ .capture = context.floorPlan, .sourcePath = context.sourcePath };
+        shown.floorPlan =
+            ViewerCapture{ .capture = context.floorPlan, .sourcePath = context.sourcePath };
         for (const WorkspaceFloorPlanAnchor &anchor : context.anchors) {
             shown.anchors << ViewerFloorPlanAnchor{ anchor.id, anchor.label, anchor.position };
         }
@@ -68,7 +72,8 @@ void ViewerWorkspaceFloorPlanOverlay::setInputs(WorkspaceFloorPlanOverlayInputs 
     if (m_inputs.onMovePhoto) {
         card.onDrop = [this](const ViewerCapture &photo, const ViewerFloorPlanContext &context,
                           const ViewerFloorPlanTarget &target) {
-            m_inputs.onMovePhoto(photo.capture, workspaceContext(context), workspaceFloorPlanTarget(target));
+            m_inputs.onMovePhoto(
+                photo.capture, workspaceContext(context), workspaceFloorPlanTarget(target));
         };
     }
     if (m_inputs.acceptsPhoto) {

@@ -73,11 +73,14 @@ FloorPlanMarkerLinks viewerFloorPlanMarkerLinks()
 {
     return {
         .projectedMarkers =
-            [](const KorvaneCapture &floorPlan) { return projectViewerFloorPlanMarkers(floorPlan)->doors; },
+            [](const KorvaneCapture &floorPlan) {
+                return projectViewerFloorPlanMarkers(floorPlan)->doors;
+            },
         .anchorPhotoCaptureIds =
             [](const QList<KorvaneCapture> &captures, const KorvaneCapture &floorPlan) {
                 // The projection stays alive while its doors are read.
-                const SharedFloorPlanMarkerProjection projection = projectViewerFloorPlanMarkers(floorPlan);
+                const SharedFloorPlanMarkerProjection projection =
+                    projectViewerFloorPlanMarkers(floorPlan);
                 return viewerTarnelAnchorPhotoCaptureIds(captures, floorPlan, projection->doors);
             },
     };

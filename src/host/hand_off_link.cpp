@@ -87,8 +87,8 @@ void HandOffServer::read(QLocalSocket *socket)
     socket->disconnectFromServer();
 }
 
-bool connectToPrimary(QLocalSocket &socket, const QString &serverPath, int attempts,
-    int intervalMs, int *tries)
+bool connectToPrimary(
+    QLocalSocket &socket, const QString &serverPath, int attempts, int intervalMs, int *tries)
 {
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (tries) {

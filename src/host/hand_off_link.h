@@ -40,8 +40,8 @@ private:
 // The later launch's end. Connects to the primary window's server, trying `attempts` times
 // `intervalMs` apart (the primary may still be making its window); the number of tries made
 // goes to `tries`.
-bool connectToPrimary(QLocalSocket &socket, const QString &serverPath, int attempts,
-    int intervalMs, int *tries = nullptr);
+bool connectToPrimary(QLocalSocket &socket, const QString &serverPath, int attempts, int intervalMs,
+    int *tries = nullptr);
 // Sends one message on the connected socket: false when the primary refuses it or no answer
 // comes within `timeoutMs`.
 bool sendHandOff(QLocalSocket &socket, std::uint32_t tag, const QByteArray &bytes, int timeoutMs);

@@ -80,12 +80,15 @@ HostChannels::HostChannels(ChannelMessenger &messenger, HostWindowActions &actio
 {
     // The order of the window's content: sibling link, drop (no handler: the host only sends
     // on it), window, print.
-    m_bridge.setMethodCallHandler(
-        [this](const MethodCall &call, const ChannelResponder &respond) { handleBridge(call, respond); });
-    m_window.setMethodCallHandler(
-        [this](const MethodCall &call, const ChannelResponder &respond) { handleWindow(call, respond); });
-    m_print.setMethodCallHandler(
-        [this](const MethodCall &call, const ChannelResponder &respond) { handlePrint(call, respond); });
+    m_bridge.setMethodCallHandler([this](const MethodCall &call, const ChannelResponder &respond) {
+        handleBridge(call, respond);
+    });
+    m_window.setMethodCallHandler([this](const MethodCall &call, const ChannelResponder &respond) {
+        handleWindow(call, respond);
+    });
+    m_print.setMethodCallHandler([this](const MethodCall &call, const ChannelResponder &respond) {
+        handlePrint(call, respond);
+    });
 }
 
 HostChannels::~HostChannels()
@@ -170,8 +173,8 @@ void HostChannels::handlePrint(const MethodCall &call, const ChannelResponder &r
     }
     const auto &request = std::get<PrintViewportRequest>(checked);
     try {
-        respond(ChannelReply::success(ChannelValue(
-            m_actions.printViewport(request.pixels, request.width, request.height, request.title))));
+        respond(ChannelReply::success(ChannelValue(m_actions.printViewport(
+            request.pixels, request.width, request.height, request.title))));
     } catch (const std::exception &failure) {
         respond(ChannelReply::error("print_error", failure.what()));
     }

@@ -25,8 +25,7 @@ public:
     // The print dialog over the window, then one page: true when printed, false when the user
     // left the dialog. Throws PrintFailure (print_viewport.h).
     virtual bool printViewport(const std::vector<std::uint8_t> &pixels, std::int32_t width,
-        std::int32_t height, const std::u16string &title)
-        = 0;
+        std::int32_t height, const std::u16string &title) = 0;
 };
 
 // What a call's argument gives when its checks pass, or the refusal it gets.

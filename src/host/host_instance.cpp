@@ -61,8 +61,8 @@ HostInstanceOptions HostInstanceOptions::system()
 HostInstance::HostInstance(const QStringList &arguments, HostInstanceOptions options)
     : m_options(std::move(options))
     , m_launch(classifySiblingLaunch(utf8Arguments(arguments)))
-    , m_instanceName(QString::fromStdString(
-          bridgeInstanceName(m_options.programPath.toStdU16String())))
+    , m_instanceName(
+          QString::fromStdString(bridgeInstanceName(m_options.programPath.toStdU16String())))
 {
     // Without its private folder no window is primary: sibling launches then fail (1), and
     // ordinary starts still open their windows.
@@ -91,8 +91,8 @@ int HostInstance::handOff(int *tries)
         return 1;
     }
     QLocalSocket socket;
-    if (!connectToPrimary(socket, serverPath(), m_options.searchAttempts,
-            m_options.searchIntervalMs, tries)) {
+    if (!connectToPrimary(
+            socket, serverPath(), m_options.searchAttempts, m_options.searchIntervalMs, tries)) {
         return 1;
     }
     const std::vector<std::uint8_t> text = encodeHandOff(*m_launch);

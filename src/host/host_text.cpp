@@ -31,8 +31,14 @@ void appendUtf8(std::string &out, std::uint32_t code)
     }
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xd800 && unit <= 0xdbff;
+}
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xdc00 && unit <= 0xdfff;
+}
 
 } // namespace
 
@@ -52,7 +58,8 @@ std::string utf8FromWide(const char16_t *text)
             if (i + 1 >= length || !isLowSurrogate(text[i + 1])) {
                 return {};
             }
-            appendUtf8(out, 0x10000 + ((std::uint32_t(unit) - 0xd800) << 10)
+            appendUtf8(out,
+                0x10000 + ((std::uint32_t(unit) - 0xd800) << 10)
                     + (std::uint32_t(text[i + 1]) - 0xdc00));
             ++i;
         } else if (isLowSurrogate(unit)) {

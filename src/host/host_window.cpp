@@ -63,7 +63,8 @@ void HostWindow::setContent(QWidget *content)
     m_content = content;
     layout()->addWidget(content);
     content->setFocus();
-    m_channels = std::make_unique<HostChannels>(m_messenger, static_cast<HostWindowActions &>(*this));
+    m_channels =
+        std::make_unique<HostChannels>(m_messenger, static_cast<HostWindowActions &>(*this));
 }
 
 bool HostWindow::receiveHandOff(std::uint32_t tag, const QByteArray &bytes)

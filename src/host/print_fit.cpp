@@ -15,8 +15,8 @@ bool isValidViewportPixels(std::size_t byteCount, std::int32_t width, std::int32
 
 PrintedRect fitPrintedImage(int pageWidth, int pageHeight, int imageWidth, int imageHeight)
 {
-    const double scale = std::min(
-        double(pageHeight) / double(imageHeight), double(pageWidth) / double(imageWidth));
+    const double scale =
+        std::min(double(pageHeight) / double(imageHeight), double(pageWidth) / double(imageWidth));
     // std::round takes halves away from zero.
     const int width = std::max(1, int(std::round(scale * imageWidth)));
     const int height = std::max(1, int(std::round(scale * imageHeight)));

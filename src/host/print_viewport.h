@@ -34,9 +34,8 @@ public:
     virtual int printableWidth() const = 0;
     virtual int printableHeight() const = 0;
     // The whole picture (blue, green, red, alpha; rows top to bottom) stretched onto `target`.
-    virtual bool drawImage(
-        const std::vector<std::uint8_t> &pixels, int width, int height, const PrintedRect &target)
-        = 0;
+    virtual bool drawImage(const std::vector<std::uint8_t> &pixels, int width, int height,
+        const PrintedRect &target) = 0;
     virtual bool endPage() = 0;
     virtual bool endDocument() = 0;
     virtual void abortDocument() = 0;

@@ -13,8 +13,8 @@ QSet<QString> gridIdSet(const ViewerCaptureIdSet &ids)
 }
 
 // Runs `edit` on the structure edits the layout holds when the choice arrives.
-void withGridStructure(
-    WorkspaceLayoutActions &actions, const std::function<void(WorkspaceGridStructureActions &)> &edit)
+void withGridStructure(WorkspaceLayoutActions &actions,
+    const std::function<void(WorkspaceGridStructureActions &)> &edit)
 {
     if (WorkspaceGridStructureActions *edits = actions.gridStructureActions()) {
         edit(*edits);
@@ -34,7 +34,8 @@ void addStructureEdits(ViewerProjectGridInputs &inputs, const WorkspaceLayoutFac
     using Edits = WorkspaceGridStructureActions;
     inputs.onMoveCapturesToFolder = [&actions](const ViewerCaptureIdSet &ids,
                                         const std::optional<QString> &folderId) {
-        withGridStructure(actions, [&](Edits &e) { e.moveGridCapturesToFolder(gridIdSet(ids), folderId); });
+        withGridStructure(
+            actions, [&](Edits &e) { e.moveGridCapturesToFolder(gridIdSet(ids), folderId); });
     };
     inputs.onRenameFolder = [&actions](const KorvaneFolder &folder) {
         withGridStructure(actions, [&](Edits &e) { e.renameProjectFolder(folder); });
@@ -45,7 +46,8 @@ void addStructureEdits(ViewerProjectGridInputs &inputs, const WorkspaceLayoutFac
     inputs.onDeleteFolder = [&actions](const KorvaneFolder &folder) {
         withGridStructure(actions, [&](Edits &e) { e.deleteProjectFolder(folder); });
     };
-    inputs.onMoveFolder = [&actions](const QString &folderId, const std::optional<QString> &parentId) {
+    inputs.onMoveFolder = [&actions](
+                              const QString &folderId, const std::optional<QString> &parentId) {
         withGridStructure(actions, [&](Edits &e) { e.moveProjectFolder(folderId, parentId); });
     };
     if (allowed) {
@@ -62,7 +64,8 @@ ViewerProjectGridInputs projectGridPageInputs(
 {
     ViewerProjectGridInputs inputs;
     inputs.package = facts.package;
-    inputs.onOpenCapture = [&actions](const ViewerCapture &capture) { actions.openGridCapture(capture); };
+    inputs.onOpenCapture = [&actions](
+                               const ViewerCapture &capture) { actions.openGridCapture(capture); };
     inputs.busy = facts.blockingBusy();
     inputs.currentCapture = facts.selectedCapture;
     if (facts.package && facts.selectedSpaceId) {

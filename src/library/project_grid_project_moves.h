@@ -24,7 +24,7 @@ public:
     // move is offered and the inbox grid shows its notice.
     virtual bool hasUnconfirmedMove() const { return false; }
     // Reads the cloud projects again, which settles the unconfirmed move either way.
-    virtual void recheckUnconfirmedMove() {}
+    virtual void recheckUnconfirmedMove() { }
 };
 
 // Whether the open tab may move photos out: the owner's own cloud project (not a team-shared or

@@ -5,7 +5,8 @@
 
 namespace korvane {
 
-void fillRoundedTint(QPainter &painter, const QRectF &box, qreal radius, QColor color, qreal opacity)
+void fillRoundedTint(
+    QPainter &painter, const QRectF &box, qreal radius, QColor color, qreal opacity)
 {
     if (opacity <= 0) {
         return;

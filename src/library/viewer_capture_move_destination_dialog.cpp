@@ -57,7 +57,8 @@ QLabel *errorLabel(QWidget *place)
 
 } // namespace
 
-ViewerCaptureMoveDestinationForm::ViewerCaptureMoveDestinationForm(ViewerCaptureMoveDestinationInputs inputs,
+ViewerCaptureMoveDestinationForm::ViewerCaptureMoveDestinationForm(
+    ViewerCaptureMoveDestinationInputs inputs,
     std::function<void(const ViewerCaptureMoveDestination &)> onConfirmed, QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
@@ -74,12 +75,13 @@ void ViewerCaptureMoveDestinationForm::buildScreen()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(wrapped(QStringLiteral("Premaknjenih bo ") + QString::number(m_inputs.movedCount)
-        + QStringLiteral(" fotografij.")));
+    column->addWidget(wrapped(QStringLiteral("Premaknjenih bo ")
+        + QString::number(m_inputs.movedCount) + QStringLiteral(" fotografij.")));
     if (m_inputs.movedCount != m_inputs.selectedCount) {
-        column->addWidget(wrapped(QStringLiteral(
-            "Skupaj se premaknejo tudi neposredno povezane fotografije, da njihove povezave ostanejo "
-            "ohranjene. Druge fotografije istega prostora ostanejo v izvoru.")));
+        column->addWidget(wrapped(
+            QStringLiteral("Skupaj se premaknejo tudi neposredno povezane fotografije, da njihove "
+                           "povezave ostanejo "
+                           "ohranjene. Druge fotografije istega prostora ostanejo v izvoru.")));
     }
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
@@ -200,7 +202,8 @@ void ViewerCaptureMoveDestinationForm::rebuildProjectChoice()
             items.append({ .value = project.id, .text = project.name });
         }
     }
-    m_projectChoice = new ViewerDropdownButtonFormField({ .labelText = QStringLiteral("Ciljni projekt") },
+    m_projectChoice = new ViewerDropdownButtonFormField(
+        { .labelText = QStringLiteral("Ciljni projekt") },
         m_chosenProjectId ? QVariant(*m_chosenProjectId) : QVariant(), items,
         [this](const QVariant &value) { chooseProject(value.toString()); },
         [](const QVariant &value) -> std::optional<QString> {
@@ -307,7 +310,8 @@ void ViewerCaptureMoveDestinationForm::rebuildFolderArea()
     search->setObjectName(QStringLiteral("viewer-capture-move-folder-search"));
     search->setPlaceholderText(QStringLiteral("Poišči podmapo"));
     search->setClearButtonEnabled(true);
-    connect(search, &QLineEdit::textChanged, this, [this](const QString &text) { setFolderFilter(text); });
+    connect(search, &QLineEdit::textChanged, this,
+        [this](const QString &text) { setFolderFilter(text); });
     m_folderArea->addWidget(search);
     m_folderChoiceHolder = new QVBoxLayout;
     m_folderArea->addLayout(m_folderChoiceHolder);
@@ -326,7 +330,8 @@ void ViewerCaptureMoveDestinationForm::rebuildFolderChoice()
         return;
     }
     clearLayout(m_folderChoiceHolder);
-    QList<ViewerDropdownItem> items{ { .value = QString(), .text = QStringLiteral("Izven map · koren projekta") } };
+    QList<ViewerDropdownItem> items{ { .value = QString(),
+        .text = QStringLiteral("Izven map · koren projekta") } };
     for (const KorvaneFolder &folder : std::as_const(m_folders)) {
         if (folder.isProjectRoot) {
             continue;
@@ -341,8 +346,8 @@ void ViewerCaptureMoveDestinationForm::rebuildFolderChoice()
             const QString id = value.toString();
             chooseFolder(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         });
-    choice->setObjectName(QStringLiteral("viewer-capture-move-folder-") + m_chosenProjectId.value_or(QString())
-        + u'-' + QString::number(m_generation));
+    choice->setObjectName(QStringLiteral("viewer-capture-move-folder-")
+        + m_chosenProjectId.value_or(QString()) + u'-' + QString::number(m_generation));
     m_folderChoiceHolder->addWidget(choice);
 }
 
@@ -367,7 +372,8 @@ void ViewerCaptureMoveDestinationForm::confirm()
         return;
     }
     if (m_newProject) {
-        const std::optional<QString> error = viewerMoveNewProjectNameError(m_newName, m_inputs.projects);
+        const std::optional<QString> error =
+            viewerMoveNewProjectNameError(m_newName, m_inputs.projects);
         m_nameError = error.value_or(QString());
         m_nameErrorLabel->setText(m_nameError);
         m_nameErrorLabel->setVisible(error.has_value());
@@ -383,11 +389,13 @@ void ViewerCaptureMoveDestinationForm::confirm()
         m_projectError = QStringLiteral("Izberi ciljni projekt.");
         return;
     }
-    const ViewerCaptureMoveDestination destination{ .projectId = m_chosenProjectId, .folderId = m_chosenFolderId };
+    const ViewerCaptureMoveDestination destination{ .projectId = m_chosenProjectId,
+        .folderId = m_chosenFolderId };
     guardedCall(logFailure, [&] { m_onConfirmed(destination); });
 }
 
-ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent, ViewerCaptureMoveDestinationInputs inputs,
+ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent,
+    ViewerCaptureMoveDestinationInputs inputs,
     std::function<void(std::optional<ViewerCaptureMoveDestination>)> onResult)
 {
     const ViewerFormDialogResult<ViewerCaptureMoveDestination> result;

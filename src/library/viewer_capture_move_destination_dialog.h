@@ -35,7 +35,8 @@ class ViewerCaptureMoveDestinationForm : public QWidget
 {
 public:
     ViewerCaptureMoveDestinationForm(ViewerCaptureMoveDestinationInputs inputs,
-        std::function<void(const ViewerCaptureMoveDestination &)> onConfirmed, QWidget *parent = nullptr);
+        std::function<void(const ViewerCaptureMoveDestination &)> onConfirmed,
+        QWidget *parent = nullptr);
 
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -99,7 +100,8 @@ private:
 
 // Opens the dialog "Premakni fotografije v projekt" over `parent`'s window; `onResult` gets the
 // destination, or none when it was closed without confirming.
-ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent, ViewerCaptureMoveDestinationInputs inputs,
+ViewerModalDialog *openCaptureMoveDestinationDialog(QWidget *parent,
+    ViewerCaptureMoveDestinationInputs inputs,
     std::function<void(std::optional<ViewerCaptureMoveDestination>)> onResult);
 
 } // namespace korvane

@@ -13,7 +13,8 @@ ViewerCardDates::ViewerCardDates(QWidget *host)
 
 ViewerCardDates *ViewerCardDates::publish(QWidget *host)
 {
-    if (auto *existing = host->findChild<ViewerCardDates *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto *existing =
+            host->findChild<ViewerCardDates *>(QString(), Qt::FindDirectChildrenOnly)) {
         return existing;
     }
     return new ViewerCardDates(host);
@@ -22,7 +23,8 @@ ViewerCardDates *ViewerCardDates::publish(QWidget *host)
 ViewerCardDates *ViewerCardDates::of(const QWidget *place)
 {
     for (const QWidget *widget = place; widget; widget = widget->parentWidget()) {
-        if (auto *scope = widget->findChild<ViewerCardDates *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto *scope =
+                widget->findChild<ViewerCardDates *>(QString(), Qt::FindDirectChildrenOnly)) {
             return scope;
         }
     }

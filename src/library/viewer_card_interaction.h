@@ -23,10 +23,7 @@ struct ViewerCardInteraction
     }
 
     // The surface's relief strength: pressed in, lifted while hovered or focused.
-    double reliefStrength() const
-    {
-        return pressed ? 0.72 : (hovered || focused ? 1.12 : 1.0);
-    }
+    double reliefStrength() const { return pressed ? 0.72 : (hovered || focused ? 1.12 : 1.0); }
 
     bool operator==(const ViewerCardInteraction &) const = default;
 };

@@ -104,7 +104,8 @@ void ViewerFolderContentsDropTarget::paintEvent(QPaintEvent *)
         const qreal full = box.width() - 2 * kProgressInset;
         painter.setPen(Qt::NoPen);
         painter.setBrush(primary);
-        painter.drawRect(QRectF(box.left() + kProgressInset, box.bottom() - 3, full * m_progress, 2));
+        painter.drawRect(
+            QRectF(box.left() + kProgressInset, box.bottom() - 3, full * m_progress, 2));
     }
 }
 

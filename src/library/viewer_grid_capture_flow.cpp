@@ -82,8 +82,8 @@ void ViewerGridCaptureFlow::showTilesIn(const QRect &visible)
 {
     m_visible = visible;
     const QRect content = contentRect();
-    const ViewerGridTilePlacement placement = placeViewerGridTiles(
-        m_captures.size(), content.width(), kMaximumTileWidth, kGap, kAspect);
+    const ViewerGridTilePlacement placement =
+        placeViewerGridTiles(m_captures.size(), content.width(), kMaximumTileWidth, kGap, kAspect);
     QHash<QString, ViewerGridCaptureTile *> kept;
     ViewerGridCaptureTile *previous = nullptr;
     for (qsizetype i = 0; i < placement.boxes.size(); ++i) {

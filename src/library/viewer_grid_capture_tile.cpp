@@ -64,10 +64,16 @@ ViewerGridCaptureTile::ViewerGridCaptureTile(
     , m_id(capture.capture.id)
     , m_name(capture.capture.displayPhotoName())
     , m_gesture(this,
-          { .clicked = [this](Qt::KeyboardModifiers modifiers) { m_host->activateCapture(m_id, modifiers); },
+          { .clicked =
+                  [this](Qt::KeyboardModifiers modifiers) {
+                      m_host->activateCapture(m_id, modifiers);
+                  },
               .dragStarted =
-                  [this](QPoint pressPos, QPoint globalPos) { m_host->beginPhotoDrag(m_id, pressPos, globalPos); },
-              .secondaryClicked = [this](QPoint windowPos) { m_host->openPhotoMenu(m_id, windowPos); } })
+                  [this](QPoint pressPos, QPoint globalPos) {
+                      m_host->beginPhotoDrag(m_id, pressPos, globalPos);
+                  },
+              .secondaryClicked =
+                  [this](QPoint windowPos) { m_host->openPhotoMenu(m_id, windowPos); } })
 {
     setObjectName(QStringLiteral("viewer-project-grid-open-") + m_id);
     setRadius(kRadius);
@@ -81,7 +87,8 @@ ViewerGridCaptureTile::ViewerGridCaptureTile(
     column->setSpacing(6);
     m_image = new ViewerSourceImage(capture.sourcePath, ThumbnailFit::cover, kDecodeWidth);
     m_image->setErrorPainter([this](QPainter &painter, const QRectF &box) {
-        paintMaterialIcon(painter, box, kImageGlyph, 36, themeOf(this).colorScheme.onSurfaceVariant);
+        paintMaterialIcon(
+            painter, box, kImageGlyph, 36, themeOf(this).colorScheme.onSurfaceVariant);
     });
     auto *photo = new TopRoundedPhoto(m_image);
     column->addWidget(photo, 1);
@@ -125,10 +132,12 @@ void ViewerGridCaptureTile::refreshLook()
 {
     setSelected(m_state.highlighted || m_hovered);
     setEmphasized(m_state.highlighted || hasFocus());
-    setAccessibleName((m_state.selectionMode ? QStringLiteral("Označi sliko ") : QStringLiteral("Odpri sliko "))
+    setAccessibleName(
+        (m_state.selectionMode ? QStringLiteral("Označi sliko ") : QStringLiteral("Odpri sliko "))
         + m_name);
     const QSize check = m_check->sizeHint();
-    m_check->setGeometry(width() - check.width() - kCheckInset, kCheckInset, check.width(), check.height());
+    m_check->setGeometry(
+        width() - check.width() - kCheckInset, kCheckInset, check.width(), check.height());
     m_check->raise();
 }
 

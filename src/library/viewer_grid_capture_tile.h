@@ -34,7 +34,8 @@ class ViewerGridCaptureTile : public ViewerTarnelSurface
 public:
     static constexpr int kDecodeWidth = 480;
 
-    ViewerGridCaptureTile(ViewerGridElementHost *host, const ViewerCapture &capture, QWidget *parent = nullptr);
+    ViewerGridCaptureTile(
+        ViewerGridElementHost *host, const ViewerCapture &capture, QWidget *parent = nullptr);
 
     const QString &id() const { return m_id; }
     void setState(const ViewerGridTileState &state);

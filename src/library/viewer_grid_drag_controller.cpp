@@ -44,7 +44,8 @@ qreal viewerGridAutoScrollStep(qreal y, qreal height)
     return 0;
 }
 
-ViewerGridDragController::ViewerGridDragController(QWidget *host, ViewerGridClock clock, QObject *parent)
+ViewerGridDragController::ViewerGridDragController(
+    QWidget *host, ViewerGridClock clock, QObject *parent)
     : QObject(parent)
     , m_host(host)
     , m_clock(clock ? std::move(clock) : viewerGridSystemClock())

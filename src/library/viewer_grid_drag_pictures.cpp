@@ -42,8 +42,8 @@ QVariantAnimation *startAnimation(QWidget *owner, int milliseconds, std::functio
     animation->setEndValue(1.0);
     animation->setDuration(milliseconds);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-        [owner, set](const QVariant &value) {
+    QObject::connect(
+        animation, &QVariantAnimation::valueChanged, owner, [owner, set](const QVariant &value) {
             set(value.toReal());
             owner->update();
         });
@@ -75,7 +75,8 @@ ViewerPhotoDragFeedback::ViewerPhotoDragFeedback(QList<ViewerCapture> captures, 
 
 QString ViewerPhotoDragFeedback::badgeText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" slika") : QStringLiteral(" slik"));
+    return QString::number(count)
+        + (count == 1 ? QStringLiteral(" slika") : QStringLiteral(" slik"));
 }
 
 void ViewerPhotoDragFeedback::paintEvent(QPaintEvent *)
@@ -108,8 +109,10 @@ void ViewerPhotoDragFeedback::paintEvent(QPaintEvent *)
             paintMaterialIcon(painter, photoBox, materialIcons::photoLibrary, 32,
                 theme.colorScheme.onSurfaceVariant);
         } else {
-            const QSizeF covered = QSizeF(photo.size()).scaled(photoBox.size(), Qt::KeepAspectRatioByExpanding);
-            painter.drawImage(QRectF(photoBox.center() - QPointF(covered.width(), covered.height()) / 2, covered),
+            const QSizeF covered =
+                QSizeF(photo.size()).scaled(photoBox.size(), Qt::KeepAspectRatioByExpanding);
+            painter.drawImage(
+                QRectF(photoBox.center() - QPointF(covered.width(), covered.height()) / 2, covered),
                 photo);
         }
         painter.restore();
@@ -124,7 +127,8 @@ void ViewerPhotoDragFeedback::paintEvent(QPaintEvent *)
         textSize.width() + 24, textSize.height() + 14);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.colorScheme.primary);
-    painter.drawRoundedRect(badge, std::min(24.0, badge.height() / 2), std::min(24.0, badge.height() / 2));
+    painter.drawRoundedRect(
+        badge, std::min(24.0, badge.height() / 2), std::min(24.0, badge.height() / 2));
     painter.setPen(theme.colorScheme.onPrimary);
     painter.drawText(badge, Qt::AlignCenter, text);
 }
@@ -136,8 +140,8 @@ ViewerFolderDragPicture::ViewerFolderDragPicture(const KorvaneFolder &folder, QW
     const ThemeData &theme = themeOf(this);
     m_card = new QWidget(this);
     auto *row = new QHBoxLayout(m_card);
-    row->setContentsMargins(int(kFolderPadding), int(kFolderPadding), int(kFolderPadding),
-        int(kFolderPadding));
+    row->setContentsMargins(
+        int(kFolderPadding), int(kFolderPadding), int(kFolderPadding), int(kFolderPadding));
     row->setSpacing(12);
     row->addWidget(new ViewerRoomIcon({ .roomName = folder.name,
         .size = 32,
@@ -145,14 +149,16 @@ ViewerFolderDragPicture::ViewerFolderDragPicture(const KorvaneFolder &folder, QW
         .iconSvg = folder.iconSvg,
         .iconKey = folder.iconKey }));
     const TextStyle style = theme.textTheme.titleSmall.value_or(TextStyle{});
-    row->addWidget(new ViewerTextLabel(folder.name, style.withColor(theme.colorScheme.onSurface), 2), 1);
+    row->addWidget(
+        new ViewerTextLabel(folder.name, style.withColor(theme.colorScheme.onSurface), 2), 1);
     m_card->setFixedWidth(kWidth);
     m_card->adjustSize();
     m_card->move(0, 0);
     m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_card->hide(); // painted through render() so the whole card scales
     resize(kWidth + int(kFolderShadowRoom), m_card->height() + int(2 * kFolderShadowRoom));
-    m_animation = startAnimation(this, kGrowMilliseconds, [this](qreal t) { m_growth = 0.88 + 0.12 * t; });
+    m_animation =
+        startAnimation(this, kGrowMilliseconds, [this](qreal t) { m_growth = 0.88 + 0.12 * t; });
 }
 
 void ViewerFolderDragPicture::resizeEvent(QResizeEvent *event)
@@ -169,7 +175,8 @@ void ViewerFolderDragPicture::paintEvent(QPaintEvent *)
     painter.scale(m_growth, m_growth);
     QColor shadow = theme.colorScheme.primary;
     shadow.setAlphaF(0.24);
-    paintBoxShadow(painter, card, 18, { .color = shadow, .offset = QPointF(0, 8), .blurRadius = 24 });
+    paintBoxShadow(
+        painter, card, 18, { .color = shadow, .offset = QPointF(0, 8), .blurRadius = 24 });
     painter.setPen(QPen(theme.colorScheme.primary, 2));
     painter.setBrush(theme.colorScheme.surface);
     painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 18, 18);

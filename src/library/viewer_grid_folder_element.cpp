@@ -42,8 +42,10 @@ ViewerGridFolderElement::ViewerGridFolderElement(ViewerGridElementHost *host, Ki
     , m_id(node.folder.id)
     , m_gesture(this,
           { .clicked = [this](Qt::KeyboardModifiers) { m_host->activateFolder(m_id); },
-              .dragStarted = [this](QPoint, QPoint globalPos) { m_host->beginFolderDrag(m_id, globalPos); },
-              .secondaryClicked = [this](QPoint windowPos) { m_host->openFolderMenu(m_id, windowPos); } })
+              .dragStarted = [this](QPoint,
+                                 QPoint globalPos) { m_host->beginFolderDrag(m_id, globalPos); },
+              .secondaryClicked =
+                  [this](QPoint windowPos) { m_host->openFolderMenu(m_id, windowPos); } })
 {
     setRadius(kFolderRadius);
     setFocusPolicy(Qt::StrongFocus);
@@ -54,7 +56,8 @@ ViewerGridFolderElement::ViewerGridFolderElement(ViewerGridElementHost *host, Ki
         setPadding(QMargins(kRowInset, 8, kRowInset, 8));
         const QString path = namePath.join(QStringLiteral(" / "));
         setToolTip(path);
-        setAccessibleName(path + QStringLiteral(" · ") + QString::number(node.count) + QStringLiteral(" slik"));
+        setAccessibleName(
+            path + QStringLiteral(" · ") + QString::number(node.count) + QStringLiteral(" slik"));
         setChild(buildRow(node));
     } else {
         setObjectName(QStringLiteral("viewer-grid-folder-card-") + m_id);
@@ -109,7 +112,8 @@ QWidget *ViewerGridFolderElement::buildRow(const ViewerGridFolder &node)
     row->addWidget(m_check);
     row->addWidget(roomIcon(node, 20));
     const TextStyle nameStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
-    auto *name = new ViewerTextLabel(node.folder.name, nameStyle.withColor(theme.colorScheme.onSurface), 2);
+    auto *name =
+        new ViewerTextLabel(node.folder.name, nameStyle.withColor(theme.colorScheme.onSurface), 2);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name, 1);
     auto *count = new QLabel(countText(node.count));
@@ -161,8 +165,8 @@ void ViewerGridFolderElement::setState(const ViewerGridFolderState &state)
     m_state = state;
     m_check->setVisible(state.selectionMode);
     m_check->setCheckState(state.groupValue == ViewerGroupValue::all ? Qt::Checked
-            : state.groupValue == ViewerGroupValue::some              ? Qt::PartiallyChecked
-                                                                      : Qt::Unchecked);
+            : state.groupValue == ViewerGroupValue::some             ? Qt::PartiallyChecked
+                                                                     : Qt::Unchecked);
     m_check->setEnabled(state.enabled && state.checkEnabled);
     m_menu->setMenuEnabled(state.enabled);
     if (m_chevron) {

@@ -14,8 +14,8 @@ constexpr int kMaximumIndentLevels = 4;
 
 void sortCaptures(QList<ViewerCapture> &captures, ViewerCaptureSort sort)
 {
-    std::stable_sort(captures.begin(), captures.end(),
-        [sort](const ViewerCapture &a, const ViewerCapture &b) {
+    std::stable_sort(
+        captures.begin(), captures.end(), [sort](const ViewerCapture &a, const ViewerCapture &b) {
             return compareViewerCapturesForView(a, b, sort) < 0;
         });
 }
@@ -128,7 +128,8 @@ int compareViewerGridFolders(const KorvaneFolder &a, const KorvaneFolder &b, Vie
         [](const KorvaneFolder &f) { return f.sortOrder; });
 }
 
-ViewerGridFolderIndex indexViewerGridPackage(const ViewerProjectPackage &package, ViewerCaptureSort sort)
+ViewerGridFolderIndex indexViewerGridPackage(
+    const ViewerProjectPackage &package, ViewerCaptureSort sort)
 {
     QHash<QString, ViewerGridFolder> nodes;
     QList<QString> order;
@@ -190,7 +191,8 @@ int viewerGridIndent(int depth)
 
 namespace {
 
-void appendExpanded(const ViewerGridFolder &node, const QSet<QString> &expanded, ViewerCaptureIdSet &ids)
+void appendExpanded(
+    const ViewerGridFolder &node, const QSet<QString> &expanded, ViewerCaptureIdSet &ids)
 {
     if (!expanded.contains(node.folder.id)) {
         return;
@@ -205,12 +207,14 @@ void appendExpanded(const ViewerGridFolder &node, const QSet<QString> &expanded,
 
 } // namespace
 
-ViewerCaptureIdSet viewerGridVisibleIds(const ViewerGridFolderIndex &index, ViewerFolderLayout layout,
-    const ViewerGridFolder *cardFolder, const QSet<QString> &expandedFolderIds)
+ViewerCaptureIdSet viewerGridVisibleIds(const ViewerGridFolderIndex &index,
+    ViewerFolderLayout layout, const ViewerGridFolder *cardFolder,
+    const QSet<QString> &expandedFolderIds)
 {
     ViewerCaptureIdSet ids;
-    const QList<ViewerCapture> &first =
-        layout == ViewerFolderLayout::cards && cardFolder ? cardFolder->captures : index.rootCaptures;
+    const QList<ViewerCapture> &first = layout == ViewerFolderLayout::cards && cardFolder
+        ? cardFolder->captures
+        : index.rootCaptures;
     for (const ViewerCapture &capture : first) {
         ids.append(capture.capture.id);
     }

@@ -56,7 +56,8 @@ int viewerGridIndent(int depth);
 // The ids a Shift range runs over: the cards layout's shown folder (or the root captures at
 // the top level); in the sections layout the root captures, then every expanded folder's own
 // captures depth first (a collapsed folder hides its whole branch).
-ViewerCaptureIdSet viewerGridVisibleIds(const ViewerGridFolderIndex &index, ViewerFolderLayout layout,
-    const ViewerGridFolder *cardFolder, const QSet<QString> &expandedFolderIds);
+ViewerCaptureIdSet viewerGridVisibleIds(const ViewerGridFolderIndex &index,
+    ViewerFolderLayout layout, const ViewerGridFolder *cardFolder,
+    const QSet<QString> &expandedFolderIds);
 
 } // namespace korvane

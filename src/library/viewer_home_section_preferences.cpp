@@ -32,10 +32,9 @@ ViewerHomeSectionPreferences ViewerHomeSectionPreferences::withExpanded(
     ViewerHomeSection section, bool expanded) const
 {
     ViewerHomeSectionPreferences copy = *this;
-    (section == ViewerHomeSection::cloud ? copy.cloud
+    (section == ViewerHomeSection::cloud          ? copy.cloud
             : section == ViewerHomeSection::teams ? copy.teams
-                                                  : copy.local)
-        = expanded;
+                                                  : copy.local) = expanded;
     return copy;
 }
 
@@ -43,10 +42,9 @@ ViewerHomeSectionPreferences ViewerHomeSectionPreferences::withSort(
     ViewerHomeSection section, ViewerProjectSort sort) const
 {
     ViewerHomeSectionPreferences copy = *this;
-    (section == ViewerHomeSection::cloud ? copy.cloudSort
+    (section == ViewerHomeSection::cloud          ? copy.cloudSort
             : section == ViewerHomeSection::teams ? copy.teamsSort
-                                                  : copy.localSort)
-        = sort;
+                                                  : copy.localSort) = sort;
     return copy;
 }
 

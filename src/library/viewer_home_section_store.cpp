@@ -14,7 +14,8 @@ namespace {
 std::optional<ViewerHomeSectionPreferences> readCandidate(const QString &path, const QString &scope)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > ViewerHomeSectionStore::kMaximumFileBytes) {
+    if (!file.open(QIODevice::ReadOnly)
+        || file.size() > ViewerHomeSectionStore::kMaximumFileBytes) {
         return std::nullopt;
     }
     const QByteArray bytes = file.read(ViewerHomeSectionStore::kMaximumFileBytes + 1);
@@ -66,8 +67,8 @@ ViewerHomeSectionStore::~ViewerHomeSectionStore() = default;
 
 QString ViewerHomeSectionStore::scopeOf(const std::optional<QString> &accountId) const
 {
-    const Json scope = Json::array(
-        { jsonString(m_channel), accountId ? jsonString(*accountId) : Json(nullptr) });
+    const Json scope =
+        Json::array({ jsonString(m_channel), accountId ? jsonString(*accountId) : Json(nullptr) });
     return sha256Hex(writeJsonBytes(scope));
 }
 
@@ -95,17 +96,16 @@ QFuture<void> ViewerHomeSectionStore::save(
     const QString scope = scopeOf(accountId);
     const Json value{ { "schemaVersion", 1 }, { "scope", jsonString(scope) },
         { "sections", preferences.toJson() }, { "sorting", preferences.sortingJson() } };
-    return m_mutations.enqueue(
-        [folder = m_folder, path = fileOf(accountId), content = writeJsonBytes(value)] {
-            if (!QDir().mkpath(folder)) {
-                throw FileException(FileFailure::createFailed,
-                    QStringLiteral("Could not create the folder %1.").arg(folder));
-            }
-            // The writer's own temporary name is the one this file wants:
-            // "<file>.<process id>-<n>.tmp".
-            writeFileAtomically(
-                path, content, AtomicWriteOptions{ .backup = AtomicBackup::setAside });
-        });
+    return m_mutations.enqueue([folder = m_folder, path = fileOf(accountId),
+                                   content = writeJsonBytes(value)] {
+        if (!QDir().mkpath(folder)) {
+            throw FileException(FileFailure::createFailed,
+                QStringLiteral("Could not create the folder %1.").arg(folder));
+        }
+        // The writer's own temporary name is the one this file wants:
+        // "<file>.<process id>-<n>.tmp".
+        writeFileAtomically(path, content, AtomicWriteOptions{ .backup = AtomicBackup::setAside });
+    });
 }
 
 } // namespace korvane

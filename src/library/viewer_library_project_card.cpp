@@ -134,7 +134,8 @@ void ViewerLibraryProjectCard::setHighlighted(bool highlighted)
 void ViewerLibraryProjectCard::report(
     std::optional<bool> hovered, std::optional<bool> focused, std::optional<bool> pressed)
 {
-    const ViewerCardInteraction next = m_interaction.updated(isTappable(), hovered, focused, pressed);
+    const ViewerCardInteraction next =
+        m_interaction.updated(isTappable(), hovered, focused, pressed);
     if (next != m_interaction) {
         m_interaction = next;
         applyLook();

@@ -55,8 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void report(std::optional<bool> hovered, std::optional<bool> focused,
-        std::optional<bool> pressed);
+    void report(
+        std::optional<bool> hovered, std::optional<bool> focused, std::optional<bool> pressed);
     void applyLook();
     void tap();
 

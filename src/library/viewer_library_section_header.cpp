@@ -150,8 +150,8 @@ void ViewerLibrarySectionHeader::arrange(bool wide)
     m_trailing->adjustSize();
     m_scroll->setWidget(m_trailing);
     m_trailing->setAutoFillBackground(false); // setWidget turns it on; the panel shows through
-    m_scroll->setFixedHeight(m_trailing->sizeHint().height()
-        + m_scroll->horizontalScrollBar()->sizeHint().height());
+    m_scroll->setFixedHeight(
+        m_trailing->sizeHint().height() + m_scroll->horizontalScrollBar()->sizeHint().height());
     m_scroll->show();
     // Scrolled to its right end, where the toggle is, once the area has its width.
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {

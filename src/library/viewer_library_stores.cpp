@@ -24,8 +24,9 @@ void useViewerLibraryStores(PageServices &services, const AppPaths &paths)
     services.recentFilesStore = [folder]() -> std::unique_ptr<PageRecentFilesStore> {
         return std::make_unique<ViewerRecentFilesStore>(folder);
     };
-    services.homeSectionStore = [](const QString &sectionFolder, const QString &channel)
-        -> std::unique_ptr<PageHomeSectionStore> {
+    services.homeSectionStore =
+        [](const QString &sectionFolder,
+            const QString &channel) -> std::unique_ptr<PageHomeSectionStore> {
         return std::make_unique<ViewerHomeSectionStore>(sectionFolder, channel);
     };
     services.cardDatesStore = [](const QString &file) -> std::unique_ptr<PageCardDatesStore> {

@@ -102,7 +102,8 @@ void ViewerPhotoSelection::retain(const QSet<QString> &keep)
     }
 }
 
-ViewerGroupValue viewerGroupValue(const ViewerPhotoSelection &selection, const ViewerCaptureIdSet &ids)
+ViewerGroupValue viewerGroupValue(
+    const ViewerPhotoSelection &selection, const ViewerCaptureIdSet &ids)
 {
     const qsizetype selected = std::count_if(
         ids.begin(), ids.end(), [&](const QString &id) { return selection.contains(id); });

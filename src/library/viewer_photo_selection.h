@@ -43,6 +43,7 @@ private:
 
 // The state of a folder's group check box over its branch's ids.
 enum class ViewerGroupValue { none, some, all };
-ViewerGroupValue viewerGroupValue(const ViewerPhotoSelection &selection, const ViewerCaptureIdSet &ids);
+ViewerGroupValue viewerGroupValue(
+    const ViewerPhotoSelection &selection, const ViewerCaptureIdSet &ids);
 
 } // namespace korvane

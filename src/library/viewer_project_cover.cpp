@@ -31,7 +31,8 @@ bool isValidViewerProjectCoverJpeg(const QByteArray &bytes)
         return false;
     }
     const QImage image = reader.read();
-    return !image.isNull() && image.size() == QSize(kViewerProjectCoverWidth, kViewerProjectCoverHeight);
+    return !image.isNull()
+        && image.size() == QSize(kViewerProjectCoverWidth, kViewerProjectCoverHeight);
 }
 
 } // namespace korvane

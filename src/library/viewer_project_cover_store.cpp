@@ -32,8 +32,8 @@ QString temporaryPathOf(const QString &target)
 {
     static std::atomic<quint64> counter{ 0 };
     return target + u'.' + QString::number(QCoreApplication::applicationPid()) + u'_'
-        + QString::number(Instant::now().microsecondsSinceEpoch) + u'_'
-        + QString::number(++counter) + QStringLiteral(".tmp");
+        + QString::number(Instant::now().microsecondsSinceEpoch) + u'_' + QString::number(++counter)
+        + QStringLiteral(".tmp");
 }
 
 std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
@@ -173,55 +173,54 @@ QFuture<ViewerProjectCover> ViewerProjectCoverStore::save(const QString &ownerId
 QFuture<std::optional<ViewerProjectCover>> ViewerProjectCoverStore::load(
     const QString &ownerId, const QString &projectId)
 {
-    return m_mutations.enqueue(
-        [place = placeOf(ownerId, projectId)]() -> std::optional<ViewerProjectCover> {
-            checkId("ownerId", place.ownerId);
-            checkId("projectId", place.projectId);
-            for (const QString &candidate :
-                { place.metadataFile, place.metadataFile + QStringLiteral(".bak") }) {
-                try {
-                    const auto bytes = readBounded(candidate, kMaximumMetadataBytes);
-                    if (!bytes) {
-                        continue;
-                    }
-                    const Json value = parseJson(*bytes);
-                    if (!value.is_object() || !isTextOrAbsent(value, "captureId")
-                        || !isTextOrAbsent(value, "jpegFile") || !isTextOrAbsent(value, "sha256")
-                        || !isTextOrAbsent(value, "savedAt")
-                        || (value.contains("byteLength")
-                            && !value["byteLength"].is_number_integer())) {
-                        continue;
-                    }
-                    const QString captureId = textOf(value, "captureId");
-                    const QString sha256 = textOf(value, "sha256");
-                    const qint64 byteLength = value.value("byteLength", qint64(0));
-                    if (value.value("schemaVersion", Json()) != Json(1)
-                        || value.value("ownerId", Json()) != jsonString(place.ownerId)
-                        || value.value("projectId", Json()) != jsonString(place.projectId)
-                        || !isSafeViewerProjectCoverId(captureId) || !isSha256Hex(sha256)
-                        || byteLength < 1 || byteLength > kViewerProjectCoverMaximumBytes
-                        || value.value("width", Json()) != Json(kViewerProjectCoverWidth)
-                        || value.value("height", Json()) != Json(kViewerProjectCoverHeight)
-                        || !parseIso8601(textOf(value, "savedAt"))
-                        || textOf(value, "jpegFile") != place.imageName(sha256)) {
-                        continue;
-                    }
-                    const QString imageFile = joinPath(place.ownerFolder, place.imageName(sha256));
-                    if (QFileInfo(imageFile).size() != byteLength) {
-                        continue;
-                    }
-                    const auto jpeg = readBounded(imageFile, kViewerProjectCoverMaximumBytes);
-                    if (!jpeg || jpeg->size() != byteLength || sha256Hex(*jpeg) != sha256
-                        || !isValidViewerProjectCoverJpeg(*jpeg)) {
-                        continue;
-                    }
-                    return ViewerProjectCover{ captureId, *jpeg, sha256 };
-                } catch (const std::exception &) {
+    return m_mutations.enqueue([place = placeOf(
+                                    ownerId, projectId)]() -> std::optional<ViewerProjectCover> {
+        checkId("ownerId", place.ownerId);
+        checkId("projectId", place.projectId);
+        for (const QString &candidate :
+            { place.metadataFile, place.metadataFile + QStringLiteral(".bak") }) {
+            try {
+                const auto bytes = readBounded(candidate, kMaximumMetadataBytes);
+                if (!bytes) {
                     continue;
                 }
+                const Json value = parseJson(*bytes);
+                if (!value.is_object() || !isTextOrAbsent(value, "captureId")
+                    || !isTextOrAbsent(value, "jpegFile") || !isTextOrAbsent(value, "sha256")
+                    || !isTextOrAbsent(value, "savedAt")
+                    || (value.contains("byteLength") && !value["byteLength"].is_number_integer())) {
+                    continue;
+                }
+                const QString captureId = textOf(value, "captureId");
+                const QString sha256 = textOf(value, "sha256");
+                const qint64 byteLength = value.value("byteLength", qint64(0));
+                if (value.value("schemaVersion", Json()) != Json(1)
+                    || value.value("ownerId", Json()) != jsonString(place.ownerId)
+                    || value.value("projectId", Json()) != jsonString(place.projectId)
+                    || !isSafeViewerProjectCoverId(captureId) || !isSha256Hex(sha256)
+                    || byteLength < 1 || byteLength > kViewerProjectCoverMaximumBytes
+                    || value.value("width", Json()) != Json(kViewerProjectCoverWidth)
+                    || value.value("height", Json()) != Json(kViewerProjectCoverHeight)
+                    || !parseIso8601(textOf(value, "savedAt"))
+                    || textOf(value, "jpegFile") != place.imageName(sha256)) {
+                    continue;
+                }
+                const QString imageFile = joinPath(place.ownerFolder, place.imageName(sha256));
+                if (QFileInfo(imageFile).size() != byteLength) {
+                    continue;
+                }
+                const auto jpeg = readBounded(imageFile, kViewerProjectCoverMaximumBytes);
+                if (!jpeg || jpeg->size() != byteLength || sha256Hex(*jpeg) != sha256
+                    || !isValidViewerProjectCoverJpeg(*jpeg)) {
+                    continue;
+                }
+                return ViewerProjectCover{ captureId, *jpeg, sha256 };
+            } catch (const std::exception &) {
+                continue;
             }
-            return std::nullopt;
-        });
+        }
+        return std::nullopt;
+    });
 }
 
 QFuture<void> ViewerProjectCoverStore::remove(const QString &ownerId, const QString &projectId)

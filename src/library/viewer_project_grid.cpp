@@ -128,7 +128,8 @@ QWidget *withMargins(QWidget *child, int left, int right, int bottom)
 
 } // namespace
 
-ViewerProjectGrid::ViewerProjectGrid(ViewerProjectGridInputs inputs, QWidget *parent, ViewerGridClock clock)
+ViewerProjectGrid::ViewerProjectGrid(
+    ViewerProjectGridInputs inputs, QWidget *parent, ViewerGridClock clock)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
 {
@@ -174,8 +175,11 @@ void ViewerProjectGrid::buildScreen()
     rootRow->addWidget(rootIcon);
     rootRow->addWidget(new QLabel(QStringLiteral("Izven map")));
     m_dropRoot = new ViewerFolderContentsDropTarget(
-        { .canAccept = [this](const ViewerGridDragData &data) { return canDropContents(data, std::nullopt); },
-            .onAccept = [this](const ViewerGridDragData &data) { dropContents(data, std::nullopt); } },
+        { .canAccept =
+                [this](
+                    const ViewerGridDragData &data) { return canDropContents(data, std::nullopt); },
+            .onAccept = [this](
+                            const ViewerGridDragData &data) { dropContents(data, std::nullopt); } },
         rootLabel);
     m_dropRoot->setObjectName(QStringLiteral("viewer-grid-drop-root"));
     m_header = new ViewerProjectGridHeader(m_dropRoot);
@@ -193,8 +197,10 @@ void ViewerProjectGrid::buildScreen()
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(0);
     m_scroll->setWidget(m_content);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncTiles(); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncTiles(); });
+    connect(
+        m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncTiles(); });
+    connect(
+        m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncTiles(); });
     m_drag->setScrollArea(m_scroll);
     m_bodyTarget = new ViewerFolderContentsDropTarget(
         { .canAccept =
@@ -209,7 +215,8 @@ void ViewerProjectGrid::buildScreen()
             .onAccept =
                 [this](const ViewerGridDragData &data) {
                     const ViewerGridFolder *open = cardFolder();
-                    dropContents(data, open ? std::optional<QString>(open->folder.id) : std::nullopt);
+                    dropContents(
+                        data, open ? std::optional<QString>(open->folder.id) : std::nullopt);
                 } },
         m_scroll);
     layout->addWidget(m_bodyTarget, 1);
@@ -225,8 +232,8 @@ void ViewerProjectGrid::buildScreen()
     m_transient->setObjectName(QStringLiteral("viewer-project-grid-message"));
     m_transient->setAlignment(Qt::AlignCenter);
     m_transient->setWordWrap(true);
-    m_transient->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(32, 33, 36, 230); color: white; border-radius: 10px; padding: 10px 16px; }"));
+    m_transient->setStyleSheet(QStringLiteral("QLabel { background: rgba(32, 33, 36, 230); color: "
+                                              "white; border-radius: 10px; padding: 10px 16px; }"));
     m_transient->hide();
     m_transientTimer = new QTimer(this);
     m_transientTimer->setSingleShot(true);
@@ -354,8 +361,8 @@ void ViewerProjectGrid::rebuildBody()
         }
     }
     m_sections->addStretch(1);
-    const bool empty = m_sections->count() == 1
-        && (!m_inputs.package || m_inputs.package->captures.isEmpty());
+    const bool empty =
+        m_sections->count() == 1 && (!m_inputs.package || m_inputs.package->captures.isEmpty());
     m_empty->setVisible(empty);
     m_bodyTarget->setVisible(!empty);
     m_scroll->setObjectName(QStringLiteral("viewer-project-grid-scroll-") + m_scope);
@@ -371,10 +378,12 @@ void ViewerProjectGrid::addFloorSections(
     QVBoxLayout *column, const QList<ViewerGridFolder> &folders, bool cards)
 {
     const ThemeData &theme = themeOf(this);
-    QList<KorvaneFloorLevel> levels = m_inputs.package ? m_inputs.package->project.floorLevels
-                                                       : QList<KorvaneFloorLevel>{};
-    std::stable_sort(levels.begin(), levels.end(),
-        [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) { return a.sortOrder < b.sortOrder; });
+    QList<KorvaneFloorLevel> levels =
+        m_inputs.package ? m_inputs.package->project.floorLevels : QList<KorvaneFloorLevel>{};
+    std::stable_sort(
+        levels.begin(), levels.end(), [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) {
+            return a.sortOrder < b.sortOrder;
+        });
     QList<ViewerGridFolder> rest = folders;
     const auto emitSection = [&](const std::optional<KorvaneFloorLevel> &level,
                                  const QList<ViewerGridFolder> &members) {
@@ -427,10 +436,12 @@ void ViewerProjectGrid::addFloorSections(
     emitSection(std::nullopt, rest);
 }
 
-QWidget *ViewerProjectGrid::folderElement(const ViewerGridFolder &node, bool card, const QStringList &path)
+QWidget *ViewerProjectGrid::folderElement(
+    const ViewerGridFolder &node, bool card, const QStringList &path)
 {
     auto *element = new ViewerGridFolderElement(this,
-        card ? ViewerGridFolderElement::Kind::card : ViewerGridFolderElement::Kind::row, node, path);
+        card ? ViewerGridFolderElement::Kind::card : ViewerGridFolderElement::Kind::row, node,
+        path);
     m_folderElements.insert(node.folder.id, element);
     QWidget *source = element;
     if (canDragFolder(node.folder)) {
@@ -440,9 +451,10 @@ QWidget *ViewerProjectGrid::folderElement(const ViewerGridFolder &node, bool car
     const QString id = node.folder.id;
     const QString scope = m_scope;
     ViewerFolderContentsDropTarget::Options options{
-        .canAccept = [this, id](const ViewerGridDragData &data) {
-            return canDropContents(data, viewerGridFolderDestination(*m_inputs.package, id));
-        },
+        .canAccept =
+            [this, id](const ViewerGridDragData &data) {
+                return canDropContents(data, viewerGridFolderDestination(*m_inputs.package, id));
+            },
         .onAccept = [this, id](const ViewerGridDragData &data) { dropContents(data, id); },
     };
     if (card) {
@@ -461,11 +473,14 @@ QWidget *ViewerProjectGrid::folderElement(const ViewerGridFolder &node, bool car
         };
     }
     auto *target = new ViewerFolderContentsDropTarget(std::move(options), source);
-    target->setObjectName((card ? QStringLiteral("viewer-grid-card-drop-") : QStringLiteral("viewer-grid-drop-")) + id);
+    target->setObjectName(
+        (card ? QStringLiteral("viewer-grid-card-drop-") : QStringLiteral("viewer-grid-drop-"))
+        + id);
     return target;
 }
 
-void ViewerProjectGrid::addFolderRow(QVBoxLayout *column, const ViewerGridFolder &node, int depth, QStringList path)
+void ViewerProjectGrid::addFolderRow(
+    QVBoxLayout *column, const ViewerGridFolder &node, int depth, QStringList path)
 {
     if (node.count == 0 && !m_inputs.canMoveCaptures && !m_inputs.canEditFolders) {
         return;
@@ -495,7 +510,8 @@ void ViewerProjectGrid::addFolderCards(QVBoxLayout *column, const QList<ViewerGr
     }
 }
 
-void ViewerProjectGrid::addCaptureGrid(QVBoxLayout *column, const QList<ViewerCapture> &captures, int depth)
+void ViewerProjectGrid::addCaptureGrid(
+    QVBoxLayout *column, const QList<ViewerCapture> &captures, int depth)
 {
     auto *flow = new ViewerGridCaptureFlow(this, captures, depth, [this](const QString &id) {
         const bool highlighted = m_selection.contains(id)
@@ -541,16 +557,19 @@ void ViewerProjectGrid::addParentRow(QVBoxLayout *column, const ViewerGridFolder
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const TextStyle titleStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
-    texts->addWidget(new ViewerTextLabel(folder.folder.name, titleStyle.withColor(theme.colorScheme.onSurface), 1));
+    texts->addWidget(new ViewerTextLabel(
+        folder.folder.name, titleStyle.withColor(theme.colorScheme.onSurface), 1));
     texts->addWidget(new QLabel(QStringLiteral("Nazaj v nadrejeno mapo")));
     line->addLayout(texts, 1);
     row->setChild(content);
-    const std::optional<QString> destination = m_inputs.package
-        ? viewerGridFolderDestination(*m_inputs.package, parentId)
-        : std::nullopt;
+    const std::optional<QString> destination =
+        m_inputs.package ? viewerGridFolderDestination(*m_inputs.package, parentId) : std::nullopt;
     auto *target = new ViewerFolderContentsDropTarget(
-        { .canAccept = [this, destination](const ViewerGridDragData &data) { return canDropContents(data, destination); },
-            .onAccept = [this, destination](const ViewerGridDragData &data) { dropContents(data, destination); } },
+        { .canAccept =
+                [this, destination](
+                    const ViewerGridDragData &data) { return canDropContents(data, destination); },
+            .onAccept = [this, destination](
+                            const ViewerGridDragData &data) { dropContents(data, destination); } },
         row);
     target->setObjectName(QStringLiteral("viewer-grid-drop-parent"));
     column->addWidget(
@@ -570,44 +589,50 @@ void ViewerProjectGrid::refreshStates()
         .selectionMode = m_selection.isActive(),
         .canMoveToProject = m_inputs.canMoveToProject,
         .selectionEmpty = m_selection.isEmpty(),
-        .onLayout = [this](ViewerFolderLayout layout) {
-            if (!m_inputs.busy && m_inputs.onFolderLayoutChanged) {
-                m_inputs.onFolderLayoutChanged(layout);
-            }
-        },
-        .onSort = [this](ViewerCaptureSort sort) {
-            if (!m_inputs.busy && m_inputs.onCaptureSortChanged) {
-                m_inputs.onCaptureSortChanged(sort);
-            }
-        },
-        .onCreateFolder = [this] {
-            if (!m_inputs.busy && m_inputs.canEditFolders && m_inputs.onCreateFolder && m_inputs.package
-                && viewerGridHasRoomForFolders(*m_inputs.package)) {
-                m_inputs.onCreateFolder(std::nullopt);
-            }
-        },
-        .onSelectAll = [this] {
-            if (m_inputs.busy || !m_inputs.package) {
-                return;
-            }
-            ViewerCaptureIdSet all;
-            for (const ViewerCapture &capture : m_inputs.package->captures) {
-                all.append(capture.capture.id);
-            }
-            m_selection.selectAll(all);
-            refreshStates();
-        },
-        .onMoveToProject = [this] {
-            if (!m_inputs.busy && m_inputs.canMoveToProject && !m_selection.isEmpty()
-                && m_inputs.onMoveCapturesToProject) {
-                m_inputs.onMoveCapturesToProject(m_selection.ids());
-            }
-        },
-        .onEndSelection = [this] {
-            if (!m_inputs.busy) {
-                endSelection();
-            }
-        },
+        .onLayout =
+            [this](ViewerFolderLayout layout) {
+                if (!m_inputs.busy && m_inputs.onFolderLayoutChanged) {
+                    m_inputs.onFolderLayoutChanged(layout);
+                }
+            },
+        .onSort =
+            [this](ViewerCaptureSort sort) {
+                if (!m_inputs.busy && m_inputs.onCaptureSortChanged) {
+                    m_inputs.onCaptureSortChanged(sort);
+                }
+            },
+        .onCreateFolder =
+            [this] {
+                if (!m_inputs.busy && m_inputs.canEditFolders && m_inputs.onCreateFolder
+                    && m_inputs.package && viewerGridHasRoomForFolders(*m_inputs.package)) {
+                    m_inputs.onCreateFolder(std::nullopt);
+                }
+            },
+        .onSelectAll =
+            [this] {
+                if (m_inputs.busy || !m_inputs.package) {
+                    return;
+                }
+                ViewerCaptureIdSet all;
+                for (const ViewerCapture &capture : m_inputs.package->captures) {
+                    all.append(capture.capture.id);
+                }
+                m_selection.selectAll(all);
+                refreshStates();
+            },
+        .onMoveToProject =
+            [this] {
+                if (!m_inputs.busy && m_inputs.canMoveToProject && !m_selection.isEmpty()
+                    && m_inputs.onMoveCapturesToProject) {
+                    m_inputs.onMoveCapturesToProject(m_selection.ids());
+                }
+            },
+        .onEndSelection =
+            [this] {
+                if (!m_inputs.busy) {
+                    endSelection();
+                }
+            },
         .onProjectMenu = [this](QPoint at) { openProjectMenu(at); } });
     for (const QPointer<ViewerGridCaptureFlow> &flow : std::as_const(m_flows)) {
         if (flow) {
@@ -622,7 +647,8 @@ void ViewerProjectGrid::refreshStates()
         }
         element->setState({ .selectionMode = m_selection.isActive(),
             .groupValue = viewerGroupValue(m_selection, viewerGridFolderCaptureIds(*node)),
-            .checkEnabled = element->kind() == ViewerGridFolderElement::Kind::row || node->count > 0,
+            .checkEnabled =
+                element->kind() == ViewerGridFolderElement::Kind::row || node->count > 0,
             .enabled = !busy,
             .expanded = m_expanded.contains(it.key()),
             .dragging = m_draggingFolderId == it.key() });
@@ -715,12 +741,14 @@ bool ViewerProjectGrid::canDragFolder(const KorvaneFolder &folder) const
     return viewerGridCanDragFolder(dropContext(), folder);
 }
 
-void ViewerProjectGrid::dropContents(const ViewerGridDragData &data, const std::optional<QString> &rawDestination)
+void ViewerProjectGrid::dropContents(
+    const ViewerGridDragData &data, const std::optional<QString> &rawDestination)
 {
     if (!m_inputs.package) {
         return;
     }
-    const std::optional<QString> destination = viewerGridFolderDestination(*m_inputs.package, rawDestination);
+    const std::optional<QString> destination =
+        viewerGridFolderDestination(*m_inputs.package, rawDestination);
     if (!canDropContents(data, destination)) {
         return;
     }

@@ -37,8 +37,8 @@ public:
     static constexpr int kCacheExtent = 240; // pixels of tiles kept beyond the visible body
     static constexpr int kTransientMilliseconds = 4000;
 
-    explicit ViewerProjectGrid(ViewerProjectGridInputs inputs, QWidget *parent = nullptr,
-        ViewerGridClock clock = {});
+    explicit ViewerProjectGrid(
+        ViewerProjectGridInputs inputs, QWidget *parent = nullptr, ViewerGridClock clock = {});
     ~ViewerProjectGrid() override;
 
     void setInputs(ViewerProjectGridInputs inputs);
@@ -64,7 +64,8 @@ public:
     int tileCount() const;
 
     // The rules as the grid applies them now.
-    bool canDropContents(const ViewerGridDragData &data, const std::optional<QString> &destination) const;
+    bool canDropContents(
+        const ViewerGridDragData &data, const std::optional<QString> &destination) const;
     bool canDragFolder(const KorvaneFolder &folder) const;
     // Drops `data` on a raw destination (a folder id, the project root or none).
     void dropContents(const ViewerGridDragData &data, const std::optional<QString> &rawDestination);
@@ -72,7 +73,8 @@ public:
     // Gestures, as the elements report them (public for keyboard and tests).
     void select(const QString &captureId, Qt::KeyboardModifiers modifiers);
     void openFloorPlan(const KorvaneFloorLevel &level);
-    void folderAction(const KorvaneFolder &folder, const QString &value, std::optional<QPoint> windowPos);
+    void folderAction(
+        const KorvaneFolder &folder, const QString &value, std::optional<QPoint> windowPos);
     void openProjectMenu(QPoint windowPos);
     void exportChoice(const ViewerCaptureIdSet &ids, QPoint windowPos);
     // Makes and drops tiles for the body's visible part.
@@ -113,7 +115,8 @@ private:
 
     // Body sections.
     void addFloorSections(QVBoxLayout *column, const QList<ViewerGridFolder> &folders, bool cards);
-    void addFolderRow(QVBoxLayout *column, const ViewerGridFolder &node, int depth, QStringList path);
+    void addFolderRow(
+        QVBoxLayout *column, const ViewerGridFolder &node, int depth, QStringList path);
     void addFolderCards(QVBoxLayout *column, const QList<ViewerGridFolder> &folders);
     void addCaptureGrid(QVBoxLayout *column, const QList<ViewerCapture> &captures, int depth);
     void addParentRow(QVBoxLayout *column, const ViewerGridFolder &folder);

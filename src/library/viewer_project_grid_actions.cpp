@@ -93,8 +93,8 @@ void ViewerProjectGrid::openPhotoMenu(const QString &id, QPoint windowPos)
         m_selection.include(id);
         refreshStates();
     }
-    const QList<ViewerMenuEntry> entries = viewerGridPhotoMenuEntries(
-        { .selectionMode = m_selection.isActive(),
+    const QList<ViewerMenuEntry> entries =
+        viewerGridPhotoMenuEntries({ .selectionMode = m_selection.isActive(),
             .canMoveToProject = m_inputs.canMoveToProject,
             .selectionEmpty = m_selection.isEmpty(),
             .canArchive = bool(m_inputs.onArchiveCaptures),
@@ -121,7 +121,8 @@ void ViewerProjectGrid::choosePhotoMenu(const QString &id, const QString &value,
         }
         return;
     }
-    const ViewerCaptureIdSet targets = m_selection.contains(id) ? m_selection.ids() : ViewerCaptureIdSet{ id };
+    const ViewerCaptureIdSet targets =
+        m_selection.contains(id) ? m_selection.ids() : ViewerCaptureIdSet{ id };
     if (value == u"export") {
         exportChoice(targets, windowPos);
     } else if (value == u"archive" && m_inputs.onArchiveCaptures) {
@@ -183,8 +184,8 @@ void ViewerProjectGrid::beginPhotoDrag(const QString &id, QPoint hotspot, QPoint
     }
     m_draggingCaptureIds = QSet<QString>(ids.begin(), ids.end());
     m_dragSourceId = id;
-    m_drag->begin(ViewerPhotoDrag{ .scope = m_scope, .ids = ids }, new ViewerPhotoDragFeedback(dragged),
-        hotspot, globalPos);
+    m_drag->begin(ViewerPhotoDrag{ .scope = m_scope, .ids = ids },
+        new ViewerPhotoDragFeedback(dragged), hotspot, globalPos);
     refreshStates();
 }
 
@@ -218,8 +219,8 @@ void ViewerProjectGrid::beginFolderDrag(const QString &id, QPoint globalPos)
         return;
     }
     m_draggingFolderId = id;
-    m_drag->begin(ViewerFolderDrag{ .scope = m_scope, .folderId = id }, new ViewerFolderDragPicture(*folder),
-        QPoint(0, 0), globalPos);
+    m_drag->begin(ViewerFolderDrag{ .scope = m_scope, .folderId = id },
+        new ViewerFolderDragPicture(*folder), QPoint(0, 0), globalPos);
     refreshStates();
 }
 
@@ -241,14 +242,16 @@ void ViewerProjectGrid::openFolderMenu(const QString &id, QPoint windowPos)
     }
     const QString scope = m_scope;
     const KorvaneFolder chosen = *folder;
-    showMenu(folderMenuEntries(id), windowPos, [this, scope, chosen, windowPos](const QString &value) {
-        if (stillCurrent(scope)) {
-            folderAction(chosen, value, windowPos);
-        }
-    });
+    showMenu(
+        folderMenuEntries(id), windowPos, [this, scope, chosen, windowPos](const QString &value) {
+            if (stillCurrent(scope)) {
+                folderAction(chosen, value, windowPos);
+            }
+        });
 }
 
-void ViewerProjectGrid::chooseFolderMenuButton(const QString &id, const QString &value, bool fromCard)
+void ViewerProjectGrid::chooseFolderMenuButton(
+    const QString &id, const QString &value, bool fromCard)
 {
     const KorvaneFolder *folder = packageFolder(id);
     if (!folder) {
@@ -284,7 +287,8 @@ void ViewerProjectGrid::folderAction(
         if (m_inputs.busy || !node) {
             return;
         }
-        exportChoice(viewerGridFolderCaptureIds(*node), windowPos.value_or(folderMenuPoint(folder.id)));
+        exportChoice(
+            viewerGridFolderCaptureIds(*node), windowPos.value_or(folderMenuPoint(folder.id)));
         return;
     }
     if (m_inputs.busy || !m_inputs.canEditFolders || !packageFolder(folder.id)) {

@@ -106,7 +106,8 @@ ViewerProjectGridHeader::ViewerProjectGridHeader(QWidget *dropRoot, QWidget *par
 
     auto *controls = new QWidget;
     auto *wrap = new WrapRowLayout(kControlGap, kControlGap, controls);
-    m_sections = layoutButton(ViewerFolderLayout::sections, QStringLiteral("Seznam map"), kListGlyph);
+    m_sections =
+        layoutButton(ViewerFolderLayout::sections, QStringLiteral("Seznam map"), kListGlyph);
     m_cards = layoutButton(ViewerFolderLayout::cards, QStringLiteral("Kartice map"), kGridGlyph);
     wrap->addWidget(m_sections);
     wrap->addWidget(m_cards);
@@ -164,15 +165,16 @@ ViewerProjectGridHeader::ViewerProjectGridHeader(QWidget *dropRoot, QWidget *par
         }
     });
     wrap->addWidget(m_selectAll);
-    m_move = iconButton("viewer-grid-move-project", QStringLiteral("Premakni v drug projekt"), kMoveGlyph);
+    m_move = iconButton(
+        "viewer-grid-move-project", QStringLiteral("Premakni v drug projekt"), kMoveGlyph);
     connect(m_move, &QToolButton::clicked, this, [this] {
         if (m_inputs.onMoveToProject) {
             guardedCall(logFailure, m_inputs.onMoveToProject);
         }
     });
     wrap->addWidget(m_move);
-    m_end = iconButton("viewer-grid-clear-selection", QStringLiteral("Končaj označevanje"),
-        materialIcons::close);
+    m_end = iconButton(
+        "viewer-grid-clear-selection", QStringLiteral("Končaj označevanje"), materialIcons::close);
     connect(m_end, &QToolButton::clicked, this, [this] {
         if (m_inputs.onEndSelection) {
             guardedCall(logFailure, m_inputs.onEndSelection);

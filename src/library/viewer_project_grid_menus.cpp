@@ -47,7 +47,8 @@ QList<ViewerMenuEntry> viewerGridFolderMenuEntries(const ViewerProjectPackage &p
     if (canEditFolders) {
         const bool canCreate = viewerGridCanCreateUnder(package, folder);
         entries.append(entry("create",
-            canCreate ? QStringLiteral("Nova podmapa") : QStringLiteral("Nova podmapa · meja dosežena"),
+            canCreate ? QStringLiteral("Nova podmapa")
+                      : QStringLiteral("Nova podmapa · meja dosežena"),
             canCreate));
     }
     entries.append(entry("export", QStringLiteral("Izvozi vse")));

@@ -79,7 +79,8 @@ void useViewerProjectGrid(KorvaneWorkspaceSeams &seams)
         if (previous) {
             previous(parts, page, workspace);
         }
-        parts.projectGrid = [&page](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+        parts.projectGrid = [&page](
+                                WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             return std::make_unique<ProjectGridPart>(page, actions, nullptr);
         };
         parts.unorganizedGrid = [](WorkspaceLayoutActions &actions) {
@@ -96,9 +97,11 @@ void useViewerProjectGridMoves(KorvaneWorkspaceSeams &seams, ViewerProjectGridMo
         if (previous) {
             previous(parts, page, workspace);
         }
-        std::shared_ptr<ViewerProjectGridProjectMoves> moves = movesFor ? movesFor(page, workspace) : nullptr;
+        std::shared_ptr<ViewerProjectGridProjectMoves> moves =
+            movesFor ? movesFor(page, workspace) : nullptr;
         // One moves object per window: both grids share its running move and unknown outcome.
-        parts.projectGrid = [&page, moves](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+        parts.projectGrid = [&page, moves](
+                                WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             return std::make_unique<ProjectGridPart>(page, actions, moves);
         };
         parts.unorganizedGrid = [moves](WorkspaceLayoutActions &actions) {

@@ -28,6 +28,7 @@ using ViewerProjectGridMovesFactory = std::function<std::shared_ptr<ViewerProjec
 // Shows both grids as `useViewerProjectGrid` does, with their moves to another project filled
 // from the one moves object `movesFor` makes for the window's page (see `addProjectMoves` and
 // `addUnorganizedMoves`).
-void useViewerProjectGridMoves(KorvaneWorkspaceSeams &seams, ViewerProjectGridMovesFactory movesFor);
+void useViewerProjectGridMoves(
+    KorvaneWorkspaceSeams &seams, ViewerProjectGridMovesFactory movesFor);
 
 } // namespace korvane

@@ -14,8 +14,9 @@ namespace korvane {
 class ViewerProjectSortButton : public ViewerPopupMenuButton
 {
 public:
-    ViewerProjectSortButton(ViewerProjectSort sort, std::function<void(ViewerProjectSort)> onChanged,
-        const QString &section, bool openedOrder, QWidget *parent = nullptr);
+    ViewerProjectSortButton(ViewerProjectSort sort,
+        std::function<void(ViewerProjectSort)> onChanged, const QString &section, bool openedOrder,
+        QWidget *parent = nullptr);
 
     ViewerProjectSort sort() const { return m_sort; }
     void setSort(ViewerProjectSort sort);

@@ -22,8 +22,8 @@ std::optional<QString> readTextOrNull(const Json &object, const char *key)
         return std::nullopt;
     }
     if (!found->is_string()) {
-        throw FormatException(QStringLiteral("Recent file field %1 is not text.")
-                                  .arg(QString::fromLatin1(key)));
+        throw FormatException(
+            QStringLiteral("Recent file field %1 is not text.").arg(QString::fromLatin1(key)));
     }
     return qStringFromJson(*found);
 }
@@ -35,8 +35,8 @@ std::optional<bool> readBoolOrNull(const Json &object, const char *key)
         return std::nullopt;
     }
     if (!found->is_boolean()) {
-        throw FormatException(QStringLiteral("Recent file field %1 is not a boolean.")
-                                  .arg(QString::fromLatin1(key)));
+        throw FormatException(
+            QStringLiteral("Recent file field %1 is not a boolean.").arg(QString::fromLatin1(key)));
     }
     return found->get<bool>();
 }
@@ -68,8 +68,7 @@ QString originName(ViewerRecentFileOrigin origin)
 
 Json viewerRecentFileToJson(const ViewerRecentFile &file)
 {
-    return Json{ { "path", jsonString(file.path) },
-        { "displayName", jsonString(file.displayName) },
+    return Json{ { "path", jsonString(file.path) }, { "displayName", jsonString(file.displayName) },
         { "kind", jsonString(kindName(file.kind)) },
         { "lastOpenedAt", jsonString(formatIso8601Utc(file.lastOpenedAt)) },
         { "isFavorite", file.isFavorite }, { "origin", jsonString(originName(file.origin)) },
@@ -114,8 +113,8 @@ std::optional<ViewerRecentFile> viewerRecentFileFromJson(const Json &value)
 
 void sortViewerRecentFiles(QList<ViewerRecentFile> &files)
 {
-    std::stable_sort(files.begin(), files.end(),
-        [](const ViewerRecentFile &a, const ViewerRecentFile &b) {
+    std::stable_sort(
+        files.begin(), files.end(), [](const ViewerRecentFile &a, const ViewerRecentFile &b) {
             if (a.isFavorite != b.isFavorite) {
                 return a.isFavorite;
             }

@@ -137,9 +137,9 @@ QList<ViewerRecentFile> ViewerRecentFilesStore::recordNow(const ViewerRecentFile
         // The page gives `local` for a plain opening: a copy of a cloud project stays one.
         .origin = entry.origin != ViewerRecentFileOrigin::local || !previous ? entry.origin
                                                                              : previous->origin,
-        .cloudProjectId = entry.cloudProjectId ? entry.cloudProjectId
-                                               : (previous ? previous->cloudProjectId
-                                                           : std::nullopt),
+        .cloudProjectId = entry.cloudProjectId
+            ? entry.cloudProjectId
+            : (previous ? previous->cloudProjectId : std::nullopt),
         .cloudOwnerId = entry.cloudOwnerId ? entry.cloudOwnerId
                                            : (previous ? previous->cloudOwnerId : std::nullopt),
         .thumbnailPath = thumbnailPath });

@@ -105,7 +105,8 @@ QList<ViewerMenuEntry> sortEntries(ViewerProjectSort current)
 
 QString menuText(const QString &value)
 {
-    static const QHash<QString, QString> texts{ { QStringLiteral("select"), QStringLiteral("Označi") },
+    static const QHash<QString, QString> texts{ { QStringLiteral("select"),
+                                                    QStringLiteral("Označi") },
         { QStringLiteral("move"), QStringLiteral("Premakni v drug projekt") },
         { QStringLiteral("export"), QStringLiteral("Izvozi vse") },
         { QStringLiteral("archive"), QStringLiteral("Arhiviraj") },
@@ -185,8 +186,8 @@ void ViewerUnorganizedGrid::buildScreen()
     connect(m_sort, &ViewerPopupMenuButton::selected, this, [this](const QVariant &value) {
         if (value.isValid() && !m_inputs.busy && m_inputs.onSortChanged) {
             const auto onSortChanged = m_inputs.onSortChanged;
-            guardedCall(logFailure,
-                [&] { onSortChanged(viewerProjectSortFromName(value.toString())); });
+            guardedCall(
+                logFailure, [&] { onSortChanged(viewerProjectSortFromName(value.toString())); });
         }
     });
     titleLayout->addWidget(m_sort);
@@ -442,8 +443,8 @@ void ViewerUnorganizedGrid::openPhotoMenu(const QString &id, const QPoint &at)
     ViewerDownwardMenuOptions options;
     options.anchorRect = QRectF(QPointF(mapTo(window(), at)), QSizeF(0, 0));
     QPointer<ViewerUnorganizedGrid> self(this);
-    m_menu = showViewerDownwardMenu(this, entries, options,
-        [self, id, at](std::optional<QVariant> chosen) {
+    m_menu = showViewerDownwardMenu(
+        this, entries, options, [self, id, at](std::optional<QVariant> chosen) {
             // Dropped when the grid went, is hidden or busy, or the photo left it.
             if (self && chosen && self->isActionable(id)) {
                 self->choosePhotoMenu(id, at, chosen->toString());
@@ -451,7 +452,8 @@ void ViewerUnorganizedGrid::openPhotoMenu(const QString &id, const QPoint &at)
         });
 }
 
-void ViewerUnorganizedGrid::choosePhotoMenu(const QString &id, const QPoint &at, const QString &value)
+void ViewerUnorganizedGrid::choosePhotoMenu(
+    const QString &id, const QPoint &at, const QString &value)
 {
     const ViewerPhotoIds targets = m_selection.menuTargets(id);
     if (value == u"select") {
@@ -470,15 +472,17 @@ void ViewerUnorganizedGrid::choosePhotoMenu(const QString &id, const QPoint &at,
         const auto onDelete = m_inputs.onDelete;
         guardedCall(logFailure, [&] { onDelete(targets); });
     } else if (value == u"export" && m_inputs.onExport) {
-        const QList<ViewerMenuEntry> formats{
-            { .value = QStringLiteral("png"), .text = QStringLiteral("PNG · brez izgub"), .height = 48 },
-            { .value = QStringLiteral("jpg"), .text = QStringLiteral("JPG · manjša datoteka"), .height = 48 }
-        };
+        const QList<ViewerMenuEntry> formats{ { .value = QStringLiteral("png"),
+                                                  .text = QStringLiteral("PNG · brez izgub"),
+                                                  .height = 48 },
+            { .value = QStringLiteral("jpg"),
+                .text = QStringLiteral("JPG · manjša datoteka"),
+                .height = 48 } };
         ViewerDownwardMenuOptions options;
         options.anchorRect = QRectF(QPointF(mapTo(window(), at)), QSizeF(0, 0));
         QPointer<ViewerUnorganizedGrid> self(this);
-        m_menu = showViewerDownwardMenu(this, formats, options,
-            [self, id, targets](std::optional<QVariant> format) {
+        m_menu = showViewerDownwardMenu(
+            this, formats, options, [self, id, targets](std::optional<QVariant> format) {
                 if (self && format && self->isActionable(id) && self->m_inputs.onExport) {
                     const auto onExport = self->m_inputs.onExport;
                     const QString chosen = format->toString();

@@ -36,7 +36,8 @@ ViewerUnorganizedTile::ViewerUnorganizedTile(
     setAccessibleName(photo.capture.displayPhotoName());
     m_image = new ViewerSourceImage(photo.sourcePath, ThumbnailFit::cover, kDecodeWidth, this);
     m_image->setErrorPainter([this](QPainter &painter, const QRectF &box) {
-        paintMaterialIcon(painter, box, kImageGlyph, 36, themeOf(this).colorScheme.onSurfaceVariant);
+        paintMaterialIcon(
+            painter, box, kImageGlyph, 36, themeOf(this).colorScheme.onSurfaceVariant);
     });
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
     const ThemeData &theme = themeOf(this);
@@ -67,13 +68,13 @@ void ViewerUnorganizedTile::setState(bool marked, bool checkable, bool enabled)
 void ViewerUnorganizedTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QRect photo(kPadding, kPadding, width() - 2 * kPadding,
-        height() - 2 * kPadding - kNameHeight);
+    const QRect photo(
+        kPadding, kPadding, width() - 2 * kPadding, height() - 2 * kPadding - kNameHeight);
     m_image->setGeometry(photo);
     m_name->setGeometry(kPadding + 2, photo.bottom() + 5, photo.width() - 4, kNameHeight - 4);
     const QSize check = m_check->sizeHint();
-    m_check->setGeometry(photo.right() - check.width() - 6, photo.top() + 6, check.width(),
-        check.height());
+    m_check->setGeometry(
+        photo.right() - check.width() - 6, photo.top() + 6, check.width(), check.height());
     m_check->raise();
 }
 

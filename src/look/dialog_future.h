@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QPointer>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "look/viewer_downward_menu.h"
 
+#include "base/guarded_call.h"
 #include "look/box_shadow.h"
 #include "look/colors.h"
 #include "look/cubic_curve.h"
-#include "base/guarded_call.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"
 #include "look/tarnel_decoration.h"

@@ -1,7 +1,7 @@
 #include "look/viewer_modal_dialog.h"
 
-#include "look/colors.h"
 #include "base/guarded_call.h"
+#include "look/colors.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"

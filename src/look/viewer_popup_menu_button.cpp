@@ -1,7 +1,7 @@
 #include "look/viewer_popup_menu_button.h"
 
-#include "look/colors.h"
 #include "base/guarded_call.h"
+#include "look/colors.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"

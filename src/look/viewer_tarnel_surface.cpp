@@ -71,7 +71,8 @@ public:
             return;
         }
         const QPoint origin = m_surface->mapTo(host, QPoint(0, 0));
-        setGeometry(QRect(origin, m_surface->size()).adjusted(-m_reach, -m_reach, m_reach, m_reach));
+        setGeometry(
+            QRect(origin, m_surface->size()).adjusted(-m_reach, -m_reach, m_reach, m_reach));
         QWidget *holder = m_surface;
         while (holder->parentWidget() != host) {
             holder = holder->parentWidget();

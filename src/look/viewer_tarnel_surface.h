@@ -15,9 +15,9 @@ class TarnelShadowCaster;
 
 // The one surface every screen is built from: a rounded box on the backdrop, raised, inset,
 // relief or a flat base plate. Its shadows reach beyond its own rectangle (drawn by a widget
-// stacked under it, see markTarnelShadowHost); inset and relief surfaces carry an inner edge in front of their content. Every
-// change of the look animates over 140 ms, instantly under reduced motion. The dark variant is
-// flat.
+// stacked under it, see markTarnelShadowHost); inset and relief surfaces carry an inner edge in
+// front of their content. Every change of the look animates over 140 ms, instantly under reduced
+// motion. The dark variant is flat.
 class ViewerTarnelSurface : public QWidget
 {
 public:

@@ -126,8 +126,11 @@ Commands transform(const Commands &commands, const PointMap &map);
 // The door types' drawings.
 void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
 void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
-void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
-void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
-void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildDoubleLeaf(
+    SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildFurniture(
+    SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
+void buildFrontIntegrated(
+    SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f);
 
 } // namespace korvane::doorscene

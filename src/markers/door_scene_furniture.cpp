@@ -19,10 +19,12 @@ PointMap handedAboutCentre(bool right, bool outward)
 
 } // namespace
 
-void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
+void buildFurniture(
+    SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double A = -(std::numbers::pi / 2) * f;
-    const PointMap handed = handedAboutCentre(isRightHanded(doorSettings.opening), isOutward(doorSettings.opening));
+    const PointMap handed =
+        handedAboutCentre(isRightHanded(doorSettings.opening), isOutward(doorSettings.opening));
 
     const Style block = outlined(kFrameFace, kOutline, 3);
     builder.rect(22, 119.5, 43, 22, block);
@@ -38,12 +40,13 @@ void buildFurniture(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &do
         stroked(kKnobOutline, 3));
 }
 
-void buildFrontIntegrated(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
+void buildFrontIntegrated(
+    SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double A = -(std::numbers::pi / 2) * f;
     const bool classic = doorSettings.frontOpening == TarnelFloorPlanFrontDoorOpening::classic;
-    const PointMap handed =
-        handedAboutCentre(isRightHanded(doorSettings.opening), classic && isOutward(doorSettings.opening));
+    const PointMap handed = handedAboutCentre(
+        isRightHanded(doorSettings.opening), classic && isOutward(doorSettings.opening));
     const PointMap side = [](double x, double y) { return std::pair{ 230 - x, y }; };
 
     for (double x0 : { 22.0, 165.0 }) {

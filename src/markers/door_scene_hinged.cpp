@@ -65,7 +65,8 @@ void buildHinged(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorS
                               yT + 5, 177, yT + 5 },
                          true),
             jamb);
-        if (doorSettings.hasHinges && doorSettings.hinges == TarnelFloorPlanDoorHinges::traditional) {
+        if (doorSettings.hasHinges
+            && doorSettings.hinges == TarnelFloorPlanDoorHinges::traditional) {
             builder.rect((right ? 160 : 70) - 3, e - 4, 6, 8, filled(kOutline));
         }
     }

@@ -28,7 +28,8 @@ void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &door
     const double face = builder.face(doorSettings.alignment);
     const bool slidesRight = doorSettings.opening == TarnelFloorPlanDoorOpening::slidingRight;
     const bool centred = doorSettings.alignment == TarnelFloorPlanWallAlignment::center;
-    const double o = centred ? 0 : (doorSettings.alignment == TarnelFloorPlanWallAlignment::sideA ? -5 : 5);
+    const double o =
+        centred ? 0 : (doorSettings.alignment == TarnelFloorPlanWallAlignment::sideA ? -5 : 5);
     const QString panelColor = doorSettings.slidingGlass ? kGlassOutline : kOutline;
     const double e = face + o - 4; // panel top
     const double u = face + o + 6; // slot bottom
@@ -65,13 +66,15 @@ void buildSliding(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &door
     builder.path(poly({ back, m - 9, t, m, back, m + 9 }), arrow);
 }
 
-void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
+void buildDoubleLeaf(
+    SceneBuilder &builder, const TarnelFloorPlanDoorSettings &doorSettings, double f)
 {
     const double T = builder.wallThickness();
     const double yT = builder.wallTop();
     const double face = builder.face(doorSettings.alignment);
     const double A = -(std::numbers::pi / 2) * f;
-    const bool glazed = doorSettings.doubleLeafMaterial != TarnelFloorPlanDoubleLeafMaterial::paintedMdf;
+    const bool glazed =
+        doorSettings.doubleLeafMaterial != TarnelFloorPlanDoubleLeafMaterial::paintedMdf;
     const bool alu = doorSettings.doubleLeafMaterial == TarnelFloorPlanDoubleLeafMaterial::glassAlu;
     const bool glass = doorSettings.doubleLeafMaterial == TarnelFloorPlanDoubleLeafMaterial::glass;
     const bool outward = isOutward(doorSettings.opening);
@@ -101,8 +104,8 @@ void buildDoubleLeaf(SceneBuilder &builder, const TarnelFloorPlanDoorSettings &d
         }
     }
 
-    builder.path(
-        poly({ 210, face, 235, face }), dashedIfCentred(stroked(kOutline, 2.8), doorSettings.alignment));
+    builder.path(poly({ 210, face, 235, face }),
+        dashedIfCentred(stroked(kOutline, 2.8), doorSettings.alignment));
 }
 
 } // namespace korvane::doorscene

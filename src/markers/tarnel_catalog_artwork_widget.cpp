@@ -58,8 +58,8 @@ void TarnelCatalogArtworkWidget::followPictures(TarnelIconCatalogPictures *pictu
     m_pictures = pictures;
     if (pictures) {
         // A picture became ready: the pending artwork can be drawn now.
-        m_picturesConnection = connect(
-            pictures, &TarnelIconPictureCache::changed, this, [this] { catalogChanged(); });
+        m_picturesConnection =
+            connect(pictures, &TarnelIconPictureCache::changed, this, [this] { catalogChanged(); });
     }
 }
 

@@ -68,7 +68,8 @@ TarnelCatalogIcon::Shown TarnelCatalogIcon::draw(QPainter *painter)
     case TarnelIconResolutionState::found: {
         const QRectF square(
             QRectF(rect()).center() - QPointF(m_size / 2, m_size / 2), QSizeF(m_size, m_size));
-        return drawArtwork(painter, *resolution.artwork, square, m_color) == TarnelArtworkDraw::failed
+        return drawArtwork(painter, *resolution.artwork, square, m_color)
+                == TarnelArtworkDraw::failed
             ? Shown::fallback
             : Shown::artwork;
     }

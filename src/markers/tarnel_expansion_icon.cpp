@@ -25,8 +25,9 @@ QMetaProperty expandedProperty(const QWidget *widget)
         return {};
     }
     const QMetaProperty property = meta->property(index);
-    return property.metaType().id() == QMetaType::Bool && property.hasNotifySignal() ? property
-                                                                                     : QMetaProperty();
+    return property.metaType().id() == QMetaType::Bool && property.hasNotifySignal()
+        ? property
+        : QMetaProperty();
 }
 
 } // namespace
@@ -76,8 +77,8 @@ void TarnelExpansionIcon::findSection()
     if (section) {
         const QMetaProperty property = expandedProperty(section);
         const int slot = metaObject()->indexOfSlot("sectionChanged()");
-        m_sectionConnection
-            = QMetaObject::connect(section, property.notifySignalIndex(), this, slot);
+        m_sectionConnection =
+            QMetaObject::connect(section, property.notifySignalIndex(), this, slot);
     }
 }
 

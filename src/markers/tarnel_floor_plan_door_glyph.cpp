@@ -15,14 +15,16 @@ TarnelFloorPlanDoorGlyph::TarnelFloorPlanDoorGlyph(
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void TarnelFloorPlanDoorGlyph::setDoor(const TarnelFloorPlanDoorSettings &doorSettings, double rotation)
+void TarnelFloorPlanDoorGlyph::setDoor(
+    const TarnelFloorPlanDoorSettings &doorSettings, double rotation)
 {
     if (doorSettings == m_settings && rotation == m_rotation) {
         return;
     }
     m_settings = doorSettings;
     m_rotation = rotation;
-    m_painter = TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(doorSettings, rotation));
+    m_painter =
+        TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(doorSettings, rotation));
     m_cache = QPixmap();
     update();
 }

@@ -16,8 +16,8 @@ class TarnelFloorPlanDoorGlyph : public QWidget
 public:
     static constexpr int kSide = 56;
 
-    TarnelFloorPlanDoorGlyph(
-        const TarnelFloorPlanDoorSettings &doorSettings, double rotation, QWidget *parent = nullptr);
+    TarnelFloorPlanDoorGlyph(const TarnelFloorPlanDoorSettings &doorSettings, double rotation,
+        QWidget *parent = nullptr);
 
     const TarnelFloorPlanDoorSettings &doorSettings() const { return m_settings; }
     double rotation() const { return m_rotation; }

@@ -46,6 +46,7 @@ struct TarnelFloorPlanDoorScene
 // (the caller's rotation; the settings' own rotation is not used). `openFraction` (clamped to 0..1)
 // opens leaves and sliding panels; 1 stands leaves at right angles to the wall.
 TarnelFloorPlanDoorScene buildTarnelFloorPlanDoorScene(
-    const TarnelFloorPlanDoorSettings &doorSettings, double rotationDegrees, double openFraction = 1);
+    const TarnelFloorPlanDoorSettings &doorSettings, double rotationDegrees,
+    double openFraction = 1);
 
 } // namespace korvane

@@ -31,7 +31,8 @@ public:
         , m_digestSent(digestSent)
     {
         m_promise.start();
-        QTimer::singleShot(limit, this, [this] { finish(TarnelIconCatalogRead::failed(unavailable())); });
+        QTimer::singleShot(
+            limit, this, [this] { finish(TarnelIconCatalogRead::failed(unavailable())); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkHead(); });
         connect(reply, &QNetworkReply::readyRead, this, [this] { gather(); });
         connect(reply, &QNetworkReply::finished, this, [this] { complete(); });
@@ -65,7 +66,8 @@ private:
         }
         const QByteArray chunk = m_reply->readAll();
         if (m_body.size() + chunk.size() > TarnelHttpIconCatalogTransport::kMaxBytes) {
-            finish(TarnelIconCatalogRead::failed(QStringLiteral("Icon catalog exceeds its limit.")));
+            finish(
+                TarnelIconCatalogRead::failed(QStringLiteral("Icon catalog exceeds its limit.")));
             return;
         }
         m_body += chunk;
@@ -128,7 +130,8 @@ private:
 
 QUrl TarnelHttpIconCatalogTransport::buildEndpoint()
 {
-    return QUrl(QStringLiteral("https://" KORVANE_ICON_CATALOG_HOST "/tarnel/dev/icons/catalog.json"));
+    return QUrl(
+        QStringLiteral("https://" KORVANE_ICON_CATALOG_HOST "/tarnel/dev/icons/catalog.json"));
 }
 
 TarnelHttpIconCatalogTransport::TarnelHttpIconCatalogTransport(
@@ -139,7 +142,8 @@ TarnelHttpIconCatalogTransport::TarnelHttpIconCatalogTransport(
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
     if (!m_endpoint.isValid() || m_endpoint.scheme() != QLatin1String("https")
-        || m_endpoint.host().isEmpty() || !m_endpoint.userInfo().isEmpty() || m_endpoint.hasFragment()) {
+        || m_endpoint.host().isEmpty() || !m_endpoint.userInfo().isEmpty()
+        || m_endpoint.hasFragment()) {
         throw std::invalid_argument("The icon catalog requires a fixed HTTPS endpoint.");
     }
     // Certificates are always checked, whatever configuration was handed in.
@@ -160,8 +164,10 @@ QFuture<TarnelIconCatalogRead> TarnelHttpIconCatalogTransport::read(
     }
     QNetworkRequest request(m_endpoint);
     request.setSslConfiguration(m_tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Accept", "application/json");
     if (installedDigest) {
         request.setRawHeader("If-None-Match", '"' + installedDigest->toLatin1() + '"');

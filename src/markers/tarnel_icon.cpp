@@ -19,12 +19,12 @@ constexpr qreal kDefaultIconSize = 24;
 
 } // namespace
 
-void paintTarnelIconGlyph(
-    QPainter &painter, const QRectF &box, const MaterialIcon &glyph, qreal size, const QColor &color)
+void paintTarnelIconGlyph(QPainter &painter, const QRectF &box, const MaterialIcon &glyph,
+    qreal size, const QColor &color)
 {
     painter.save();
     QFont font = glyph.fontFamily == materialIconsFontFamily() ? materialIconFont(size)
-                                                              : QFont(glyph.fontFamily);
+                                                               : QFont(glyph.fontFamily);
     font.setPixelSize(qMax(1, int(std::lround(size))));
     painter.setFont(font);
     painter.setPen(color);
@@ -137,8 +137,8 @@ TarnelIcon::Shown TarnelIcon::draw(QPainter *painter)
     case TarnelIconResolutionState::tombstoned:
         return Shown::empty;
     case TarnelIconResolutionState::found: {
-        const TarnelArtworkDraw result
-            = drawArtwork(painter, *resolution.artwork, square, iconColor(), mirrored());
+        const TarnelArtworkDraw result =
+            drawArtwork(painter, *resolution.artwork, square, iconColor(), mirrored());
         return result == TarnelArtworkDraw::failed ? drawGlyph() : Shown::artwork;
     }
     case TarnelIconResolutionState::missing:

@@ -55,7 +55,7 @@ private:
 };
 
 // Draws a glyph of an icon font centred in `box`; the Material font when the glyph is of it.
-void paintTarnelIconGlyph(
-    QPainter &painter, const QRectF &box, const MaterialIcon &glyph, qreal size, const QColor &color);
+void paintTarnelIconGlyph(QPainter &painter, const QRectF &box, const MaterialIcon &glyph,
+    qreal size, const QColor &color);
 
 } // namespace korvane

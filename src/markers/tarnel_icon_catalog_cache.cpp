@@ -42,14 +42,17 @@ std::optional<QByteArray> readCapped(const QString &path, qint64 maxBytes)
 TarnelIconCacheFileOperations TarnelIconCacheFileOperations::system()
 {
     return {
-        .createFolder = [](const QString &folder) { return !createFoldersDurably(nativePath(folder)); },
+        .createFolder =
+            [](const QString &folder) { return !createFoldersDurably(nativePath(folder)); },
         .writeDurably =
             [](const QString &path, const QByteArray &bytes) {
                 return !writeFileDurably(nativePath(path), bytes.constData(), size_t(bytes.size()));
             },
         .read = readCapped,
-        .rename = [](const QString &from,
-                      const QString &to) { return !renameDurably(nativePath(from), nativePath(to)); },
+        .rename =
+            [](const QString &from, const QString &to) {
+                return !renameDurably(nativePath(from), nativePath(to));
+            },
         .remove = [](const QString &path) { return QFile::remove(path); },
         .exists = [](const QString &path) { return QFileInfo(path).isFile(); },
     };

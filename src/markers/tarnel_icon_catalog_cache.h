@@ -34,8 +34,8 @@ class TarnelIconCatalogCache
 public:
     static inline constexpr qint64 kMaxFileBytes = 16777216;
 
-    explicit TarnelIconCatalogCache(
-        QString folder, TarnelIconCacheFileOperations files = TarnelIconCacheFileOperations::system());
+    explicit TarnelIconCatalogCache(QString folder,
+        TarnelIconCacheFileOperations files = TarnelIconCacheFileOperations::system());
 
     const QString &folder() const { return m_folder; }
     QString currentPath() const;

@@ -42,8 +42,8 @@ QFuture<bool> settled(bool value)
 
 } // namespace
 
-bool tarnelIconCatalogIsNewer(
-    const std::optional<TarnelIconCatalogSnapshot> &installed, const TarnelIconCatalogSnapshot &candidate)
+bool tarnelIconCatalogIsNewer(const std::optional<TarnelIconCatalogSnapshot> &installed,
+    const TarnelIconCatalogSnapshot &candidate)
 {
     if (!installed) {
         return true;
@@ -57,8 +57,8 @@ bool tarnelIconCatalogIsNewer(
 }
 
 TarnelIconCatalogController::TarnelIconCatalogController(
-    std::unique_ptr<TarnelIconCatalogTransport> transport, std::optional<TarnelIconCatalogCache> cache,
-    QObject *parent)
+    std::unique_ptr<TarnelIconCatalogTransport> transport,
+    std::optional<TarnelIconCatalogCache> cache, QObject *parent)
     : QObject(parent)
     , m_transport(std::move(transport))
     , m_cache(std::move(cache))
@@ -144,7 +144,8 @@ void TarnelIconCatalogController::installFetched(
             return;
         }
         if (m_cache) {
-            m_cache->persist(QByteArray::fromStdString(tarnelIconCanonicalJson(snapshot.document())));
+            m_cache->persist(
+                QByteArray::fromStdString(tarnelIconCanonicalJson(snapshot.document())));
         }
     } catch (const Failure &) {
         // A backwards revision or a failed write: the installed catalog stays in use.

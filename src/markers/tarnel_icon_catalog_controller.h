@@ -78,7 +78,7 @@ private:
 // Whether `candidate` should replace `installed`: nothing installed, or a different digest.
 // Throws FormatException "Icon catalog revision moved backwards." for a lower revision, or
 // for the same revision with another digest.
-bool tarnelIconCatalogIsNewer(
-    const std::optional<TarnelIconCatalogSnapshot> &installed, const TarnelIconCatalogSnapshot &candidate);
+bool tarnelIconCatalogIsNewer(const std::optional<TarnelIconCatalogSnapshot> &installed,
+    const TarnelIconCatalogSnapshot &candidate);
 
 } // namespace korvane

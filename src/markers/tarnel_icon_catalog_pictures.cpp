@@ -124,7 +124,8 @@ QFuture<TarnelIconPaintResult> TarnelIconCatalogPictures::prepareSemantic(const 
         const bool stillHeld = !m_disposed
             && std::any_of(m_entries.cbegin(), m_entries.cend(),
                 [&](const auto &held) { return held.first == digest && held.second == entry; });
-        return stillHeld && entry->picture ? TarnelIconPaintResult::painted : TarnelIconPaintResult::failed;
+        return stillHeld && entry->picture ? TarnelIconPaintResult::painted
+                                           : TarnelIconPaintResult::failed;
     });
 }
 

@@ -32,7 +32,8 @@ public:
     // The artwork of up to 128 distinct Material glyphs, decoded ahead.
     QFuture<void> prepareMaterial(const QList<MaterialIcon> &glyphs);
 
-    TarnelIconPaintResult paintSemantic(SketchCanvas &canvas, const QString &id, const QRectF &rect);
+    TarnelIconPaintResult paintSemantic(
+        SketchCanvas &canvas, const QString &id, const QRectF &rect);
     TarnelIconPaintResult paintMaterial(
         SketchCanvas &canvas, const MaterialIcon &icon, const QRectF &rect) override;
 

@@ -43,7 +43,8 @@ TarnelIconCatalogController *TarnelIconCatalogScope::maybeOf(const QWidget *widg
     return scope ? scope->controller() : nullptr;
 }
 
-TarnelIconCatalogFollower::TarnelIconCatalogFollower(QWidget *widget, std::function<void()> onChange)
+TarnelIconCatalogFollower::TarnelIconCatalogFollower(
+    QWidget *widget, std::function<void()> onChange)
     : QObject(widget)
     , m_widget(widget)
     , m_onChange(std::move(onChange))
@@ -84,12 +85,12 @@ void TarnelIconCatalogFollower::follow(bool announce)
     m_scope = scope;
     m_controller = controller;
     if (scope) {
-        m_connections << connect(scope, &TarnelIconCatalogScope::controllerChanged, this,
-            [this] { follow(true); });
+        m_connections << connect(
+            scope, &TarnelIconCatalogScope::controllerChanged, this, [this] { follow(true); });
     }
     if (controller) {
-        m_connections << connect(controller, &TarnelIconCatalogController::changed, this,
-            [this] { notify(); });
+        m_connections << connect(
+            controller, &TarnelIconCatalogController::changed, this, [this] { notify(); });
     }
     if (controllerMoved && announce) {
         notify();

@@ -33,7 +33,7 @@ public:
     // catalog can answer without its body.
     virtual QFuture<TarnelIconCatalogRead> read(const std::optional<QString> &installedDigest) = 0;
     // Ends the transport's connections; later reads fail.
-    virtual void close() {}
+    virtual void close() { }
 };
 
 // The transport of controllers that must not reach the network: always "unchanged".

@@ -36,8 +36,8 @@ QImage tintedTarnelIconImage(
     if (pixelSize.isEmpty() || picture.size.isEmpty()) {
         return layer;
     }
-    const qreal scale = std::min(pixelSize.width() / picture.size.width(),
-        pixelSize.height() / picture.size.height());
+    const qreal scale = std::min(
+        pixelSize.width() / picture.size.width(), pixelSize.height() / picture.size.height());
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(pixelSize.width() / 2.0, pixelSize.height() / 2.0);

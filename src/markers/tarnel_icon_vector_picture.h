@@ -26,11 +26,11 @@ std::shared_ptr<const TarnelIconVectorPicture> decodeTarnelIconPicture(const QSt
 
 // The picture in one colour: its coverage painted in `color` (source-in), scaled uniformly to
 // fit `pixelSize` and centred; `mirrored` flips it left to right.
-QImage tintedTarnelIconImage(
-    const TarnelIconVectorPicture &picture, QSize pixelSize, const QColor &color, bool mirrored = false);
+QImage tintedTarnelIconImage(const TarnelIconVectorPicture &picture, QSize pixelSize,
+    const QColor &color, bool mirrored = false);
 
 // Draws the tinted picture fitted into `rect` at the painter's device pixel ratio.
-void paintTintedTarnelIcon(QPainter &painter, const TarnelIconVectorPicture &picture, const QRectF &rect,
-    const QColor &color, bool mirrored = false);
+void paintTintedTarnelIcon(QPainter &painter, const TarnelIconVectorPicture &picture,
+    const QRectF &rect, const QColor &color, bool mirrored = false);
 
 } // namespace korvane

@@ -70,7 +70,8 @@ std::shared_ptr<QSvgRenderer> tarnelMarkerScreenIcon(
     if (catalog != nullptr) {
         const TarnelIconResolution resolution = isStairs
             ? catalog->resolve(QStringLiteral("marker.stairs"), { QStringLiteral("room.stairs") })
-            : catalog->resolve(QStringLiteral("marker.measure"), { QStringLiteral("action.measure") });
+            : catalog->resolve(
+                QStringLiteral("marker.measure"), { QStringLiteral("action.measure") });
         if (resolution.state == TarnelIconResolutionState::tombstoned) {
             return nullptr;
         }

@@ -23,7 +23,7 @@ std::shared_ptr<QSvgRenderer> tarnelScreenIconRenderer(const QString &svg);
 // The icon a measure (or, with `isStairs`, stairs) badge shows on screen: the catalog's
 // "marker.measure" ("marker.stairs") artwork, else the built-in ruler (the stairs artwork);
 // none when the catalog withdrew the icon.
-std::shared_ptr<QSvgRenderer> tarnelMarkerScreenIcon(const TarnelIconCatalogController *catalog,
-    bool isStairs, const QString &stairsAsset);
+std::shared_ptr<QSvgRenderer> tarnelMarkerScreenIcon(
+    const TarnelIconCatalogController *catalog, bool isStairs, const QString &stairsAsset);
 
 } // namespace korvane

@@ -57,7 +57,8 @@ TextLine layoutLine(const QString &text, const BadgeTextStyle &style)
     const QFont font = badgeFont(style);
     const QFontMetricsF metrics(font);
     const double height = style.size * style.lineHeight;
-    const double baseline = (height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    const double baseline =
+        (height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
     TextLine line;
     line.path.addText(0, baseline, font, text);
     line.size = QSizeF(metrics.horizontalAdvance(text), height);
@@ -99,7 +100,8 @@ QImage plateShadow(bool isStairs, double pixelScale, QRectF &target)
     {
         QPainter shape(&image);
         shape.setRenderHint(QPainter::Antialiasing);
-        shape.scale(double(pixels.width()) / target.width(), double(pixels.height()) / target.height());
+        shape.scale(
+            double(pixels.width()) / target.width(), double(pixels.height()) / target.height());
         shape.translate(-target.topLeft());
         shape.setPen(Qt::NoPen);
         shape.setBrush(QColor::fromRgba(kTarnelPlateShadow));
@@ -185,11 +187,10 @@ TarnelPillGeometry tarnelPillGeometry(const QString &label)
 {
     const QSizeF text = layoutLine(label, kPillStyle).size;
     TarnelPillGeometry pill;
-    pill.width = std::clamp(
-        text.width() + kTarnelPillExtraWidth, kTarnelPillMinWidth, kTarnelPillMaxWidth);
-    pill.textScale = text.width() > 0
-        ? std::min((pill.width - kTarnelPillExtraWidth) / text.width(), 1.0)
-        : 1.0;
+    pill.width =
+        std::clamp(text.width() + kTarnelPillExtraWidth, kTarnelPillMinWidth, kTarnelPillMaxWidth);
+    pill.textScale =
+        text.width() > 0 ? std::min((pill.width - kTarnelPillExtraWidth) / text.width(), 1.0) : 1.0;
     pill.height = text.height() * pill.textScale + kTarnelPillExtraHeight;
     return pill;
 }
@@ -238,7 +239,8 @@ void paintTarnelEnteredMark(QPainter &painter)
     painter.drawEllipse(QPointF(49, 7), 7, 7);
     painter.setBrush(QColor::fromRgba(kTarnelEnteredGreen));
     painter.drawEllipse(QPointF(49, 7), 5.8, 5.8);
-    QPen check(QColor::fromRgba(kTarnelBadgeLight), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen check(
+        QColor::fromRgba(kTarnelBadgeLight), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(check);
     painter.setBrush(Qt::NoBrush);
     const QPointF points[] = { { 45.5, 7 }, { 48, 9.5 }, { 52.5, 4.5 } };
@@ -276,13 +278,13 @@ void paintTarnelCaptionBadge(QPainter &painter, const QString &label, const QSiz
     const TextLine text = layoutLine(label, kCaptionStyle);
     double scale = 1;
     if (text.size.width() > 0) {
-        scale = std::min({ textRoom.width() / text.size.width(),
-            textRoom.height() / text.size.height(), 1.0 });
+        scale = std::min(
+            { textRoom.width() / text.size.width(), textRoom.height() / text.size.height(), 1.0 });
     }
     const QSizeF shown = text.size * scale;
     fillText(painter, text,
-        QPointF((kTarnelCaptionWidth - shown.width()) / 2,
-            (kTarnelCaptionHeight - shown.height()) / 2),
+        QPointF(
+            (kTarnelCaptionWidth - shown.width()) / 2, (kTarnelCaptionHeight - shown.height()) / 2),
         scale, QColor::fromRgba(kTarnelCaptionText));
     painter.restore();
 }

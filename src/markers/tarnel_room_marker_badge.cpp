@@ -49,7 +49,8 @@ public:
         const qreal height = kLabelPixelSize * kLabelLineHeight + 2 * 2 + 2 * kChipBorder;
         const qreal width = std::clamp(metrics.horizontalAdvance(label) + 2 * 5 + 2 * kChipBorder,
             kChipMinWidth, kChipMaxWidth);
-        m_scale = std::min<qreal>(1, (kChipMaxWidth - 2 * 5 - 2 * kChipBorder)
+        m_scale = std::min<qreal>(1,
+            (kChipMaxWidth - 2 * 5 - 2 * kChipBorder)
                 / std::max<qreal>(1, metrics.horizontalAdvance(label)));
         resize(qRound(width), qRound(height));
     }
@@ -69,8 +70,8 @@ protected:
         const QPointF centre = box.center();
         painter.translate(centre);
         painter.scale(m_scale, m_scale);
-        const QRectF textBox(-box.width() / (2 * m_scale), -box.height() / 2, box.width() / m_scale,
-            box.height());
+        const QRectF textBox(
+            -box.width() / (2 * m_scale), -box.height() / 2, box.width() / m_scale, box.height());
         painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 
@@ -102,16 +103,19 @@ TarnelRoomMarkerBadge::TarnelRoomMarkerBadge(
     , m_anchor(std::move(anchor))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(m_anchor.roomName.isEmpty() ? m_anchor.label
-                                                  : m_anchor.label + QStringLiteral(" · ") + m_anchor.roomName);
+    setAccessibleName(m_anchor.roomName.isEmpty()
+            ? m_anchor.label
+            : m_anchor.label + QStringLiteral(" · ") + m_anchor.roomName);
     const QString nameAlias = tarnelRoomNameAlias(m_anchor.roomName);
     const bool generic = tarnelRoomIconIsGeneric(m_anchor.roomIconKey);
     m_catalogIcon = generic
         ? new TarnelCatalogIcon(nameAlias, { QStringLiteral("room.generic") }, kAccent, icon, this)
-        : new TarnelCatalogIcon(tarnelRoomIconSemanticId(m_anchor.roomIconKey), { nameAlias }, kAccent, icon, this);
+        : new TarnelCatalogIcon(
+            tarnelRoomIconSemanticId(m_anchor.roomIconKey), { nameAlias }, kAccent, icon, this);
     const int iconSide = int(TarnelCatalogIcon::kSize);
-    m_catalogIcon->setGeometry(QRect(QPoint(0, 0), QSize(iconSide, iconSide))
-                                   .translated(kDisc.center().toPoint() - QPoint(iconSide / 2, iconSide / 2)));
+    m_catalogIcon->setGeometry(
+        QRect(QPoint(0, 0), QSize(iconSide, iconSide))
+            .translated(kDisc.center().toPoint() - QPoint(iconSide / 2, iconSide / 2)));
     m_chip = new LabelChip(m_anchor.label, this);
     m_chip->setObjectName(labelKey);
     // Centred on the bottom edge, kept 5 in from both sides.

@@ -19,7 +19,8 @@ class TarnelRoomMarkerBadge : public QWidget
 public:
     static inline constexpr int kSize = 60;
 
-    TarnelRoomMarkerBadge(TarnelRoomAnchor anchor, QWidget *icon, QString labelKey, QWidget *parent = nullptr);
+    TarnelRoomMarkerBadge(
+        TarnelRoomAnchor anchor, QWidget *icon, QString labelKey, QWidget *parent = nullptr);
 
     const TarnelRoomAnchor &anchor() const { return m_anchor; }
     TarnelCatalogIcon *catalogIcon() const { return m_catalogIcon; }

@@ -34,8 +34,8 @@ void checkExport(const QList<TarnelRoomAnchor> &anchors, const QRectF &plan)
     }
 }
 
-std::optional<QString> loadQuietly(const TarnelRoomIconLoader &loadIcon,
-    const TarnelRoomAnchor &anchor, bool unknownToCatalog)
+std::optional<QString> loadQuietly(
+    const TarnelRoomIconLoader &loadIcon, const TarnelRoomAnchor &anchor, bool unknownToCatalog)
 {
     if (!loadIcon) {
         return std::nullopt;
@@ -91,7 +91,8 @@ std::unique_ptr<TarnelRoomOverlayPicture> prepareTarnelRoomOverlayPicture(
     painter.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < anchors.size(); ++i) {
         const TarnelRoomAnchor &anchor = anchors[i];
-        const QPointF center(plan.left() + anchor.x * plan.width(), plan.top() + anchor.y * plan.height());
+        const QPointF center(
+            plan.left() + anchor.x * plan.width(), plan.top() + anchor.y * plan.height());
         const double d = anchor.sizeFraction * plan.width() / 2;
         painter.save();
         painter.translate(center - QPointF(d, d));

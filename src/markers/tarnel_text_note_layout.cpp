@@ -78,8 +78,10 @@ TarnelNoteLayout layoutTarnelTextNote(const QString &text)
     }
     result.lines = lines;
     result.lineHeight = kFontSize * kLineHeight;
-    result.ascent = (result.lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    result.textSize = QSizeF(std::min(width, kTarnelNoteMaxTextWidth), result.lineHeight * lines.size());
+    result.ascent =
+        (result.lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    result.textSize =
+        QSizeF(std::min(width, kTarnelNoteMaxTextWidth), result.lineHeight * lines.size());
     return result;
 }
 
@@ -87,7 +89,8 @@ QRectF TarnelNoteLayout::boxOn(const QRectF &plan, const TarnelTextNote &note) c
 {
     const double scale = tarnelNoteScale(plan);
     const QPointF topLeft(plan.left() + note.x * plan.width(), plan.top() + note.y * plan.height());
-    return QRectF(topLeft, (textSize + QSizeF(2 * kTarnelNotePadding, 2 * kTarnelNotePadding)) * scale);
+    return QRectF(
+        topLeft, (textSize + QSizeF(2 * kTarnelNotePadding, 2 * kTarnelNotePadding)) * scale);
 }
 
 double tarnelNoteScale(const QRectF &plan)
@@ -95,7 +98,8 @@ double tarnelNoteScale(const QRectF &plan)
     return plan.width() / kTarnelNoteDesignWidth;
 }
 
-void paintTarnelTextNote(QPainter &painter, const TarnelNoteLayout &layout, const QRectF &box, double scale)
+void paintTarnelTextNote(
+    QPainter &painter, const TarnelNoteLayout &layout, const QRectF &box, double scale)
 {
     if (!(scale > 0) || !std::isfinite(scale)) {
         return;

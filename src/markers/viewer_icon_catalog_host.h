@@ -24,7 +24,8 @@ struct ViewerIconCatalogHostInputs
     bool resumed = true; // the app's lifecycle state at start
 
     // The running program's catalog: the build's HTTPS endpoint, cached in
-    // "KorvaneViewerDev/tarnel-icon-catalog-v1" under `applicationSupportDir` (no cache without it).
+    // "KorvaneViewerDev/tarnel-icon-catalog-v1" under `applicationSupportDir` (no cache without
+    // it).
     static ViewerIconCatalogHostInputs live(const std::optional<QString> &applicationSupportDir);
 };
 

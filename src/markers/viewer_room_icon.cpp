@@ -49,8 +49,8 @@ ViewerRoomIcon::ViewerRoomIcon(ViewerRoomIconOptions options, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(m_options.roomName);
-    m_folder = new TarnelIcon({ .glyph = MaterialIcon{ kFolderOutlinedGlyph }, .size = m_options.size,
-                                  .color = color() },
+    m_folder = new TarnelIcon(
+        { .glyph = MaterialIcon{ kFolderOutlinedGlyph }, .size = m_options.size, .color = color() },
         this);
     connect(m_installed, &ViewerRoomIconCatalog::changed, this, [this] { catalogChanged(); });
     // Rate-limited by the catalog, so every icon on screen may ask.
@@ -112,8 +112,7 @@ ViewerRoomIcon::Shown ViewerRoomIcon::draw(QPainter *painter)
         return drawLocal(painter, square, tint);
     }
     const QString roomName = m_options.roomName;
-    const std::optional<QString> key
-        = m_options.iconKey && isViewerRoomIconKey(*m_options.iconKey)
+    const std::optional<QString> key = m_options.iconKey && isViewerRoomIconKey(*m_options.iconKey)
             && !tarnelRoomIconIsGeneric(*m_options.iconKey)
         ? m_options.iconKey
         : std::nullopt;
@@ -123,8 +122,8 @@ ViewerRoomIcon::Shown ViewerRoomIcon::draw(QPainter *painter)
         candidates << nameId;
     }
     candidates << QStringLiteral("room.") + viewerRoomIconId(roomName);
-    const TarnelIconResolution resolution
-        = controller->resolve(key ? tarnelRoomIconSemanticId(*key) : nameId, candidates);
+    const TarnelIconResolution resolution =
+        controller->resolve(key ? tarnelRoomIconSemanticId(*key) : nameId, candidates);
     switch (resolution.state) {
     case TarnelIconResolutionState::found:
         return drawArtwork(painter, *resolution.artwork, square, tint) == TarnelArtworkDraw::failed
@@ -139,7 +138,8 @@ ViewerRoomIcon::Shown ViewerRoomIcon::draw(QPainter *painter)
     return drawLocal(painter, square, tint);
 }
 
-ViewerRoomIcon::Shown ViewerRoomIcon::drawLocal(QPainter *painter, const QRectF &square, const QColor &tint)
+ViewerRoomIcon::Shown ViewerRoomIcon::drawLocal(
+    QPainter *painter, const QRectF &square, const QColor &tint)
 {
     if (m_options.iconSvg && isSafeViewerRoomSvg(*m_options.iconSvg)) {
         return drawSvg(painter, *m_options.iconSvg, square, tint) ? Shown::givenSvg : Shown::folder;
@@ -151,7 +151,8 @@ ViewerRoomIcon::Shown ViewerRoomIcon::drawLocal(QPainter *painter, const QRectF 
     return asset && drawSvg(painter, *asset, square, tint) ? Shown::asset : Shown::folder;
 }
 
-bool ViewerRoomIcon::drawSvg(QPainter *painter, const QString &svg, const QRectF &square, const QColor &tint)
+bool ViewerRoomIcon::drawSvg(
+    QPainter *painter, const QString &svg, const QRectF &square, const QColor &tint)
 {
     if (svg != m_decodedSvg) {
         m_decodedSvg = svg;

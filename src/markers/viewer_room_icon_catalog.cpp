@@ -46,8 +46,8 @@ ViewerRoomIconCatalog::ViewerRoomIconCatalog(
 
 ViewerRoomIconCatalog *ViewerRoomIconCatalog::instance()
 {
-    static ViewerRoomIconCatalog *const catalog
-        = new ViewerRoomIconCatalog(siblingRoomIconFolder(AppPaths::system()));
+    static ViewerRoomIconCatalog *const catalog =
+        new ViewerRoomIconCatalog(siblingRoomIconFolder(AppPaths::system()));
     return catalog;
 }
 
@@ -107,8 +107,8 @@ ViewerRoomIconCatalog::Scan ViewerRoomIconCatalog::scanFolder(const QString &fol
     }
     int matching = 0;
     try {
-        const QFileInfoList entries
-            = dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
         for (const QFileInfo &entry : entries) {
             if (!entry.isFile() || entry.isSymLink()) {
                 continue;
@@ -146,7 +146,8 @@ void ViewerRoomIconCatalog::install(const Scan &scan)
 
 std::optional<QString> ViewerRoomIconCatalog::svgFor(const QString &roomName) const
 {
-    const QString id = m_labels.value(normalizedViewerRoomName(roomName), viewerRoomIconId(roomName));
+    const QString id =
+        m_labels.value(normalizedViewerRoomName(roomName), viewerRoomIconId(roomName));
     const auto found = m_svgs.constFind(id);
     return found == m_svgs.cend() ? std::nullopt : std::optional<QString>(*found);
 }

@@ -109,7 +109,8 @@ bool isViewerRoomIconKey(const QString &key)
 bool isSafeViewerRoomSvg(const QString &text)
 {
     static const QRegularExpression unsafe(
-        QStringLiteral("<!|<\\?|\\bon[a-z]+\\s*=|(?:href|url|script|foreignObject|image|style|filter)\\b"),
+        QStringLiteral(
+            "<!|<\\?|\\bon[a-z]+\\s*=|(?:href|url|script|foreignObject|image|style|filter)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<\\s*/?\\s*([a-zA-Z][\\w:-]*)"));
     static const QSet<QString> allowed = { QStringLiteral("svg"), QStringLiteral("g"),
@@ -117,7 +118,8 @@ bool isSafeViewerRoomSvg(const QString &text)
         QStringLiteral("ellipse"), QStringLiteral("line"), QStringLiteral("polyline"),
         QStringLiteral("polygon"), QStringLiteral("title"), QStringLiteral("desc") };
     if (text.size() > 32768 || !text.contains(QLatin1String("<svg"))
-        || !text.contains(QLatin1String("viewBox=\"0 0 24 24\"")) || unsafe.match(text).hasMatch()) {
+        || !text.contains(QLatin1String("viewBox=\"0 0 24 24\""))
+        || unsafe.match(text).hasMatch()) {
         return false;
     }
     for (auto it = tag.globalMatch(text); it.hasNext();) {

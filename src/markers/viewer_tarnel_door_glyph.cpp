@@ -34,7 +34,8 @@ void ViewerTarnelDoorGlyph::choose()
     m_glyph = ViewerTarnelDoorGlyphPainter::choose(m_door, resolver);
     if (m_glyph.source() == ViewerTarnelDoorGlyphPainter::Source::scene) {
         if (!m_scene) {
-            m_scene = new TarnelFloorPlanDoorGlyph(m_glyph.doorSettings(), m_glyph.rotation(), this);
+            m_scene =
+                new TarnelFloorPlanDoorGlyph(m_glyph.doorSettings(), m_glyph.rotation(), this);
         }
         m_scene->setDoor(m_glyph.doorSettings(), m_glyph.rotation());
         placeScene();

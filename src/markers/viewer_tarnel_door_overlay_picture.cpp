@@ -49,7 +49,8 @@ TarnelIconResolution resolveMarker(
         }
         return TarnelIconResolution::unavailable();
     case ViewerTarnelAnchorKind::measure:
-        return catalog->resolve(QStringLiteral("marker.measure"), { QStringLiteral("action.measure") });
+        return catalog->resolve(
+            QStringLiteral("marker.measure"), { QStringLiteral("action.measure") });
     case ViewerTarnelAnchorKind::stairs:
         break;
     }
@@ -94,8 +95,8 @@ Artwork artworkOf(const std::optional<TarnelIconCatalogSnapshot> &catalog,
     return artwork;
 }
 
-void paintDoorGlyph(QPainter &painter, const ViewerTarnelDoor &door, const TarnelMarkerFields &fields,
-    const Artwork &artwork, double scale)
+void paintDoorGlyph(QPainter &painter, const ViewerTarnelDoor &door,
+    const TarnelMarkerFields &fields, const Artwork &artwork, double scale)
 {
     const double g = scale * kGlyphSide;
     if (artwork.rotate) {
@@ -103,7 +104,8 @@ void paintDoorGlyph(QPainter &painter, const ViewerTarnelDoor &door, const Tarne
     }
     painter.translate(-g / 2, -g / 2);
     if (artwork.info == nullptr) {
-        TarnelFloorPlanDoorScenePainter(buildTarnelFloorPlanDoorScene(tarnelDoorSceneSettingsOf(door), fields.rotation))
+        TarnelFloorPlanDoorScenePainter(
+            buildTarnelFloorPlanDoorScene(tarnelDoorSceneSettingsOf(door), fields.rotation))
             .paint(painter, QSizeF(g, g));
         return;
     }
@@ -161,13 +163,15 @@ void paintBadge(QPainter &painter, const ViewerTarnelDoor &marker, const TarnelM
 QPicture record(const QRectF &plan, const QList<ViewerTarnelDoor> &markers,
     const QSet<QString> &measuredIds, const QList<Artwork> &artworks)
 {
-    const QList<TarnelFloorPlanDoorCaptionAnchor> anchors = viewerFloorPlanMarkerAnchors(markers, plan);
+    const QList<TarnelFloorPlanDoorCaptionAnchor> anchors =
+        viewerFloorPlanMarkerAnchors(markers, plan);
     const auto placements = layoutTarnelDoorMarkerCaptions(markers, anchors, plan);
     QPicture picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const TarnelFloorPlanDoorCaptionAnchor &anchor : anchors) {
-        if (const auto placement = placements.constFind(anchor.index); placement != placements.constEnd()) {
+        if (const auto placement = placements.constFind(anchor.index);
+            placement != placements.constEnd()) {
             paintTarnelDoorCaptionLeader(painter, anchor, *placement);
         }
     }
@@ -179,7 +183,8 @@ QPicture record(const QRectF &plan, const QList<ViewerTarnelDoor> &markers,
                 placements.value(anchor.index));
         } else {
             paintBadge(painter, marker, fields, artworks[anchor.index], anchor,
-                marker.kind() == ViewerTarnelAnchorKind::measure && measuredIds.contains(fields.id));
+                marker.kind() == ViewerTarnelAnchorKind::measure
+                    && measuredIds.contains(fields.id));
         }
     }
     painter.end();

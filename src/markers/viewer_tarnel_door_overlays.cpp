@@ -15,12 +15,14 @@ QString accessibleLabel(ViewerTarnelAnchorKind kind, const QString &label, bool 
 {
     QString text = tarnelMarkerKindWord(kind) + QLatin1Char(' ') + label;
     if (kind == ViewerTarnelAnchorKind::measure) {
-        text += measured ? QStringLiteral(" · Mere vnesene") : QStringLiteral(" · Mere še niso vnesene");
+        text += measured ? QStringLiteral(" · Mere vnesene")
+                         : QStringLiteral(" · Mere še niso vnesene");
     }
     return text;
 }
 
-TarnelFloorPlanMarkerBadgePainter badgeOf(const ViewerTarnelDoor &marker, const TarnelMarkerFields &fields)
+TarnelFloorPlanMarkerBadgePainter badgeOf(
+    const ViewerTarnelDoor &marker, const TarnelMarkerFields &fields)
 {
     TarnelFloorPlanMarkerBadgePainter badge;
     badge.label = fields.label;
@@ -41,7 +43,8 @@ TarnelFloorPlanMarkerBadgePainter badgeOf(const ViewerTarnelDoor &marker, const 
 QList<PlanOverlayElement> buildViewerTarnelDoorOverlays(
     const QRectF &plan, const QList<ViewerTarnelDoor> &markers, const QSet<QString> &measuredIds)
 {
-    const QList<TarnelFloorPlanDoorCaptionAnchor> anchors = viewerFloorPlanMarkerAnchors(markers, plan);
+    const QList<TarnelFloorPlanDoorCaptionAnchor> anchors =
+        viewerFloorPlanMarkerAnchors(markers, plan);
     if (anchors.isEmpty()) {
         return {};
     }
@@ -58,7 +61,8 @@ QList<PlanOverlayElement> buildViewerTarnelDoorOverlays(
             continue;
         }
         elements.append({ QStringLiteral("viewer-tarnel-door-leader-") + fields[anchor.index].id,
-            plan, QString(), [anchor, placement = *placement](QPainter &painter, const auto &) {
+            plan, QString(),
+            [anchor, placement = *placement](QPainter &painter, const auto &) {
                 paintTarnelDoorCaptionLeader(painter, anchor, placement);
             },
             {} });
@@ -68,20 +72,20 @@ QList<PlanOverlayElement> buildViewerTarnelDoorOverlays(
         const TarnelMarkerFields &field = fields[anchor.index];
         const double side = anchor.scale * kTarnelMarkerDesignBox;
         const QRectF square(anchor.center - QPointF(side / 2, side / 2), QSizeF(side, side));
-        const bool measured = marker.kind() == ViewerTarnelAnchorKind::measure
-            && measuredIds.contains(field.id);
+        const bool measured =
+            marker.kind() == ViewerTarnelAnchorKind::measure && measuredIds.contains(field.id);
         elements.append({ QStringLiteral("viewer-tarnel-door-") + field.id, square,
             accessibleLabel(marker.kind(), field.label, measured),
             [badge = badgeOf(marker, field), square](QPainter &painter,
                 const PlanOverlayPaintContext &context) { badge.paint(painter, square, context); },
             {} });
         if (measured) {
-            elements.append({ QStringLiteral("viewer-tarnel-measured-check-") + field.id, square,
-                QString(),
-                [square](QPainter &painter, const auto &) {
-                    paintTarnelEnteredMarkOver(painter, square);
-                },
-                {} });
+            elements.append(
+                { QStringLiteral("viewer-tarnel-measured-check-") + field.id, square, QString(),
+                    [square](QPainter &painter, const auto &) {
+                        paintTarnelEnteredMarkOver(painter, square);
+                    },
+                    {} });
         }
     }
     for (const TarnelFloorPlanDoorCaptionAnchor &anchor : anchors) {

@@ -60,8 +60,7 @@ bool isUsableTarnelPlanRect(const QRectF &plan)
 {
     return std::isfinite(plan.left()) && std::isfinite(plan.top()) && std::isfinite(plan.right())
         && std::isfinite(plan.bottom()) && std::isfinite(plan.width())
-        && std::isfinite(plan.height()) && plan.left() < plan.right()
-        && plan.top() < plan.bottom();
+        && std::isfinite(plan.height()) && plan.left() < plan.right() && plan.top() < plan.bottom();
 }
 
 double viewerTarnelMarkerExtent(const QRectF &plan, double sizeFraction, bool doorGlyphFraction)
@@ -109,8 +108,8 @@ QList<TarnelFloorPlanDoorCaptionAnchor> viewerFloorPlanMarkerAnchors(
 }
 
 QMap<int, TarnelFloorPlanDoorCaptionPlacement> layoutTarnelDoorMarkerCaptions(
-    const QList<ViewerTarnelDoor> &markers,
-    const QList<TarnelFloorPlanDoorCaptionAnchor> &anchors, const QRectF &plan)
+    const QList<ViewerTarnelDoor> &markers, const QList<TarnelFloorPlanDoorCaptionAnchor> &anchors,
+    const QRectF &plan)
 {
     std::vector<TarnelFloorPlanDoorCaptionAnchor> doors;
     for (const TarnelFloorPlanDoorCaptionAnchor &anchor : anchors) {

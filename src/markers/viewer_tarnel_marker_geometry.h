@@ -52,7 +52,7 @@ QList<TarnelFloorPlanDoorCaptionAnchor> viewerFloorPlanMarkerAnchors(
 // The caption placements of the door markers among `markers` (by index), laid out over
 // `plan`. Throws the caption layout's ArgumentFailure for an unusable plan.
 QMap<int, TarnelFloorPlanDoorCaptionPlacement> layoutTarnelDoorMarkerCaptions(
-    const QList<ViewerTarnelDoor> &markers,
-    const QList<TarnelFloorPlanDoorCaptionAnchor> &anchors, const QRectF &plan);
+    const QList<ViewerTarnelDoor> &markers, const QList<TarnelFloorPlanDoorCaptionAnchor> &anchors,
+    const QRectF &plan);
 
 } // namespace korvane

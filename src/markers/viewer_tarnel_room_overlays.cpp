@@ -44,7 +44,8 @@ void paintRoomBadge(QPainter &painter, const TarnelRoomAnchor &anchor, const QRe
     badge.icon = icon.get();
     painter.save();
     painter.translate(square.topLeft());
-    painter.scale(square.width() / kTarnelMarkerDesignBox, square.height() / kTarnelMarkerDesignBox);
+    painter.scale(
+        square.width() / kTarnelMarkerDesignBox, square.height() / kTarnelMarkerDesignBox);
     paintTarnelPlateBadge(painter, badge);
     painter.restore();
 }
@@ -56,7 +57,8 @@ TarnelRoomIconIds tarnelRoomIconIds(const TarnelRoomAnchor &anchor)
     if (tarnelRoomIconIsGeneric(anchor.roomIconKey)) {
         return { tarnelRoomNameAlias(anchor.roomName), { QStringLiteral("room.generic") } };
     }
-    return { tarnelRoomIconSemanticId(anchor.roomIconKey), { tarnelRoomNameAlias(anchor.roomName) } };
+    return { tarnelRoomIconSemanticId(anchor.roomIconKey),
+        { tarnelRoomNameAlias(anchor.roomName) } };
 }
 
 TarnelIconResolution resolveTarnelRoomIcon(
@@ -78,7 +80,8 @@ QList<PlanOverlayElement> buildTarnelTextNoteOverlays(
     }
     const double scale = tarnelNoteScale(plan);
     for (const TarnelTextNote &note : visibleTarnelTextNotes(notes)) {
-        const auto layout = std::make_shared<const TarnelNoteLayout>(layoutTarnelTextNote(note.text));
+        const auto layout =
+            std::make_shared<const TarnelNoteLayout>(layoutTarnelTextNote(note.text));
         const QRectF box = layout->boxOn(plan, note);
         elements.append({ QStringLiteral("viewer-tarnel-text-note-") + note.id, box, note.text,
             [layout, box, scale](QPainter &painter, const auto &) {
@@ -98,7 +101,8 @@ QList<PlanOverlayElement> buildViewerTarnelRoomOverlays(const QList<TarnelRoomAn
     QList<PlanOverlayElement> elements = buildTarnelTextNoteOverlays(plan, notes);
     for (const TarnelRoomAnchor &anchor : anchors) {
         const double side = viewerTarnelMarkerExtent(plan, anchor.sizeFraction);
-        const QPointF center(plan.left() + anchor.x * plan.width(), plan.top() + anchor.y * plan.height());
+        const QPointF center(
+            plan.left() + anchor.x * plan.width(), plan.top() + anchor.y * plan.height());
         const QRectF square(center - QPointF(side / 2, side / 2), QSizeF(side, side));
         elements.append({ QStringLiteral("viewer-tarnel-room-") + anchor.id, square,
             anchor.label + QStringLiteral(" · ") + anchor.roomName,

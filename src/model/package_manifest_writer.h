@@ -26,8 +26,8 @@ Json captureManifestEntry(const KorvaneCapture &capture, qint64 byteLength,
 // updatedAt), the folders, spaces and capture entries in list order, and the document
 // capabilities the writer claims (a new project's package claims no floor-plan context).
 Json buildManifest(const KorvaneProject &project, const QList<KorvaneFolder> &folders,
-    const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries,
-    const Instant &exportedAt, const QStringList &capabilities = writtenCapabilities());
+    const QList<KorvaneSpace> &spaces, const QList<Json> &captureEntries, const Instant &exportedAt,
+    const QStringList &capabilities = writtenCapabilities());
 
 } // namespace package
 } // namespace korvane

@@ -58,9 +58,8 @@ struct ChannelResponder::State
         if (!messenger || !onReply) {
             return;
         }
-        messenger->post([bytes = encodeReply(reply), onReply = onReply] {
-            onReply(decodeReply(bytes));
-        });
+        messenger->post(
+            [bytes = encodeReply(reply), onReply = onReply] { onReply(decodeReply(bytes)); });
     }
 
     ~State() { answer(ChannelReply::notImplemented()); }
@@ -113,8 +112,8 @@ bool ChannelMessenger::hasHandler(ChannelSide side, const std::string &channel) 
     return m_shared->handlers.count({ side, channel }) > 0;
 }
 
-void ChannelMessenger::send(ChannelSide from, const std::string &channel, const MethodCall &call,
-    ReplyCallback onReply)
+void ChannelMessenger::send(
+    ChannelSide from, const std::string &channel, const MethodCall &call, ReplyCallback onReply)
 {
     auto state = std::make_shared<ChannelResponder::State>();
     state->shared = m_shared;

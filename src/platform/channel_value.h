@@ -64,8 +64,8 @@ public:
     bool operator==(const ChannelValue &) const = default;
 
 private:
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string, Bytes,
-        List, Map>
+    std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string, Bytes, List,
+        Map>
         m_value;
 };
 

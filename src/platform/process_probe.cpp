@@ -14,8 +14,8 @@ bool tasklistShowsProcess(int exitCode, const QByteArray &standardOutput, qint64
         return true;
     }
     // The second column of a line: "image","pid",...
-    const QByteArray column = QByteArrayLiteral("\",\"") + QByteArray::number(processId)
-        + QByteArrayLiteral("\",");
+    const QByteArray column =
+        QByteArrayLiteral("\",\"") + QByteArray::number(processId) + QByteArrayLiteral("\",");
     return standardOutput.contains(column);
 }
 

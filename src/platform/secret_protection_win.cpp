@@ -63,8 +63,7 @@ std::error_code unprotectSecret(std::string_view blob, std::string &value)
     }
     DATA_BLOB input = blobOf(blob);
     DATA_BLOB output = {};
-    if (!::CryptUnprotectData(
-            &input, nullptr, nullptr, nullptr, nullptr, kProtectFlags, &output)) {
+    if (!::CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, kProtectFlags, &output)) {
         return lastError();
     }
     return takeOutput(output, value);

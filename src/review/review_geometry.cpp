@@ -24,7 +24,8 @@ ReviewPoint ReviewPoint::fromJson(const Json &value)
 {
     return V::decode([&] {
         const Json object = V::object(value);
-        return ReviewPoint(V::coordinate(V::field(object, "x")), V::coordinate(V::field(object, "y")));
+        return ReviewPoint(
+            V::coordinate(V::field(object, "x")), V::coordinate(V::field(object, "y")));
     });
 }
 
@@ -54,8 +55,10 @@ ReviewLineGeometry ReviewLineGeometry::fromJson(const Json &value)
 {
     return V::decode([&] {
         const Json object = V::object(value);
-        const ReviewPoint start = V::decode([&] { return ReviewPoint::fromJson(V::field(object, "start")); });
-        const ReviewPoint end = V::decode([&] { return ReviewPoint::fromJson(V::field(object, "end")); });
+        const ReviewPoint start =
+            V::decode([&] { return ReviewPoint::fromJson(V::field(object, "start")); });
+        const ReviewPoint end =
+            V::decode([&] { return ReviewPoint::fromJson(V::field(object, "end")); });
         return ReviewLineGeometry(start, end);
     });
 }
@@ -68,8 +71,8 @@ Json ReviewLineGeometry::toJson() const
     return json;
 }
 
-ReviewCommentPresentation::ReviewCommentPresentation(const ReviewPoint &anchor, const ReviewPoint &label,
-                                                     double fontSize, qint64 color)
+ReviewCommentPresentation::ReviewCommentPresentation(
+    const ReviewPoint &anchor, const ReviewPoint &label, double fontSize, qint64 color)
     : m_anchor(anchor)
     , m_label(label)
 {
@@ -92,7 +95,8 @@ ReviewCommentPresentation ReviewCommentPresentation::fromJson(const Json &value)
         if (!fontSize.is_number() || !(color.is_number_integer() || color.is_number_unsigned())) {
             V::invalid();
         }
-        if (color.is_number_unsigned() && color.get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxColor)) {
+        if (color.is_number_unsigned()
+            && color.get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxColor)) {
             V::invalid();
         }
         const Json &anchor = V::field(object, "anchor");
@@ -100,8 +104,8 @@ ReviewCommentPresentation ReviewCommentPresentation::fromJson(const Json &value)
         if (anchor.is_null() || label.is_null()) {
             V::invalid();
         }
-        return ReviewCommentPresentation(ReviewPoint::fromJson(anchor), ReviewPoint::fromJson(label),
-                                         fontSize.get<double>(), color.get<qint64>());
+        return ReviewCommentPresentation(ReviewPoint::fromJson(anchor),
+            ReviewPoint::fromJson(label), fontSize.get<double>(), color.get<qint64>());
     });
 }
 
@@ -117,8 +121,9 @@ Json ReviewCommentPresentation::toJson() const
 
 size_t qHash(const ReviewCommentPresentation &presentation, size_t seed)
 {
-    return qHashMulti(seed, presentation.anchor().x(), presentation.anchor().y(), presentation.label().x(),
-                      presentation.label().y(), presentation.fontSize(), presentation.color());
+    return qHashMulti(seed, presentation.anchor().x(), presentation.anchor().y(),
+        presentation.label().x(), presentation.label().y(), presentation.fontSize(),
+        presentation.color());
 }
 
 } // namespace korvane

@@ -48,7 +48,8 @@ private:
 class ReviewCommentPresentation
 {
 public:
-    ReviewCommentPresentation(const ReviewPoint &anchor, const ReviewPoint &label, double fontSize, qint64 color);
+    ReviewCommentPresentation(
+        const ReviewPoint &anchor, const ReviewPoint &label, double fontSize, qint64 color);
 
     const ReviewPoint &anchor() const { return m_anchor; }
     const ReviewPoint &label() const { return m_label; }

@@ -37,7 +37,8 @@ QFont overlayFont(double pixelSize, int weight)
 QSizeF layoutText(QTextLayout &layout, double maxWidth, double lineHeightFactor)
 {
     const double fontHeight = QFontMetricsF(layout.font()).height();
-    const double lineHeight = lineHeightFactor > 0 ? lineHeightFactor * layout.font().pixelSize() : fontHeight;
+    const double lineHeight =
+        lineHeightFactor > 0 ? lineHeightFactor * layout.font().pixelSize() : fontHeight;
     double width = 0;
     double y = 0;
     layout.beginLayout();
@@ -58,8 +59,8 @@ double reviewOverlayScale(double scale)
     return std::isfinite(scale) ? std::max(scale, kMinScale) : 1.0;
 }
 
-ReviewOverlayText::ReviewOverlayText(QString text, QFont screenFont, QColor color, double screenMaxWidth,
-                                     double lineHeightFactor, double scale)
+ReviewOverlayText::ReviewOverlayText(QString text, QFont screenFont, QColor color,
+    double screenMaxWidth, double lineHeightFactor, double scale)
     : m_text(std::move(text))
     , m_screenFont(std::move(screenFont))
     , m_color(std::move(color))
@@ -84,33 +85,36 @@ void ReviewOverlayText::paint(QPainter &painter, const QPointF &topLeft) const
     painter.restore();
 }
 
-ReviewOverlayBox layoutViewerReviewComment(const QString &body, const ReviewCommentPresentation &presentation,
-                                           const QSizeF &photoSize, double scale)
+ReviewOverlayBox layoutViewerReviewComment(const QString &body,
+    const ReviewCommentPresentation &presentation, const QSizeF &photoSize, double scale)
 {
     const double s = reviewOverlayScale(scale);
-    const double maxWidth = std::min(kCommentMaxWidth / s, std::max(1.0, photoSize.width() - kCommentSideMargin / s));
+    const double maxWidth =
+        std::min(kCommentMaxWidth / s, std::max(1.0, photoSize.width() - kCommentSideMargin / s));
     const QColor color = QColor::fromRgba(presentation.color());
-    ReviewOverlayText text(body, overlayFont(presentation.fontSize(), QFont::Medium), color, maxWidth * s,
-                           kCommentLineHeight, s);
+    ReviewOverlayText text(body, overlayFont(presentation.fontSize(), QFont::Medium), color,
+        maxWidth * s, kCommentLineHeight, s);
     const double width = text.size().width() + kCommentPaddingX / s;
     const double height = text.size().height() + kCommentPaddingY / s;
     const double left = std::clamp(presentation.label().x() * photoSize.width(), 0.0,
-                                   std::max(0.0, photoSize.width() - width));
+        std::max(0.0, photoSize.width() - width));
     const double top = std::clamp(presentation.label().y() * photoSize.height(), 0.0,
-                                  std::max(0.0, photoSize.height() - height));
-    return {QRectF(left, top, width, height), std::move(text)};
+        std::max(0.0, photoSize.height() - height));
+    return { QRectF(left, top, width, height), std::move(text) };
 }
 
-ReviewOverlayBox layoutViewerReviewRequestLabel(const QPointF &start, const QPointF &end, const QString &label,
-                                                bool measured, double scale)
+ReviewOverlayBox layoutViewerReviewRequestLabel(
+    const QPointF &start, const QPointF &end, const QString &label, bool measured, double scale)
 {
     const double s = reviewOverlayScale(scale);
     const double fontSize = measured ? kMeasuredLabelFontSize : kOpenLabelFontSize;
-    ReviewOverlayText text(label, overlayFont(fontSize, QFont::DemiBold), Qt::white, kLabelMaxWidth, 0, s);
+    ReviewOverlayText text(
+        label, overlayFont(fontSize, QFont::DemiBold), Qt::white, kLabelMaxWidth, 0, s);
     const double width = text.size().width() + kLabelPaddingX / s;
     const double height = text.size().height() + kLabelPaddingY / s;
     const QPointF middle = (start + end) / 2;
-    return {QRectF(middle.x() - width / 2, middle.y() - height / 2, width, height), std::move(text)};
+    return { QRectF(middle.x() - width / 2, middle.y() - height / 2, width, height),
+        std::move(text) };
 }
 
 } // namespace korvane

@@ -19,7 +19,7 @@ class ReviewOverlayText
 public:
     ReviewOverlayText() = default;
     ReviewOverlayText(QString text, QFont screenFont, QColor color, double screenMaxWidth,
-                      double lineHeightFactor, double scale);
+        double lineHeightFactor, double scale);
 
     // Size in drawing units (the photo's pixels).
     QSizeF size() const { return m_size; }
@@ -49,11 +49,11 @@ struct ReviewOverlayBox
 double reviewOverlayScale(double scale);
 
 // The bubble of a comment callout and its text, in the photo's drawing coordinates.
-ReviewOverlayBox layoutViewerReviewComment(const QString &body, const ReviewCommentPresentation &presentation,
-                                           const QSizeF &photoSize, double scale);
+ReviewOverlayBox layoutViewerReviewComment(const QString &body,
+    const ReviewCommentPresentation &presentation, const QSizeF &photoSize, double scale);
 
 // The label of a request line, centred on the line's middle.
-ReviewOverlayBox layoutViewerReviewRequestLabel(const QPointF &start, const QPointF &end, const QString &label,
-                                                bool measured, double scale);
+ReviewOverlayBox layoutViewerReviewRequestLabel(
+    const QPointF &start, const QPointF &end, const QString &label, bool measured, double scale);
 
 } // namespace korvane

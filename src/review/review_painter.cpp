@@ -22,12 +22,14 @@ QColor withOpacity(QColor color, double opacity)
 }
 
 // A soft glow: concentric strokes approximate a normal blur of the given sigma.
-void paintGlow(QPainter &painter, const QPointF &p, const QPointF &q, double width, double sigma, const QColor &color)
+void paintGlow(QPainter &painter, const QPointF &p, const QPointF &q, double width, double sigma,
+    const QColor &color)
 {
     constexpr int kSteps = 4;
     for (int i = kSteps; i >= 1; --i) {
         const double spread = sigma * 2 * i / kSteps;
-        QPen pen(withOpacity(color, color.alphaF() / kSteps), width + spread, Qt::SolidLine, Qt::RoundCap);
+        QPen pen(withOpacity(color, color.alphaF() / kSteps), width + spread, Qt::SolidLine,
+            Qt::RoundCap);
         painter.setPen(pen);
         painter.drawLine(p, q);
     }
@@ -40,13 +42,14 @@ void paintShadow(QPainter &painter, const QRectF &rect, double radius, double el
     for (int i = kSteps; i >= 1; --i) {
         const double grow = elevation * i / kSteps / 2;
         painter.setBrush(withOpacity(Qt::black, 0.32 / kSteps));
-        painter.drawRoundedRect(rect.adjusted(-grow, -grow + elevation / 2, grow, grow + elevation / 2),
-                                radius + grow, radius + grow);
+        painter.drawRoundedRect(
+            rect.adjusted(-grow, -grow + elevation / 2, grow, grow + elevation / 2), radius + grow,
+            radius + grow);
     }
 }
 
-void paintRequestLine(QPainter &painter, const QPointF &p, const QPointF &q, bool measured, const QString &label,
-                      double scale, const QColor &accent)
+void paintRequestLine(QPainter &painter, const QPointF &p, const QPointF &q, bool measured,
+    const QString &label, double scale, const QColor &accent)
 {
     const double s = reviewOverlayScale(scale);
     const QLineF line(p, q);
@@ -83,17 +86,20 @@ void paintRequestLine(QPainter &painter, const QPointF &p, const QPointF &q, boo
     painter.setPen(QPen(kLight, 1 / s));
     painter.drawRoundedRect(box.rect, 10 / s, 10 / s);
     const QSizeF textSize = box.text.size();
-    box.text.paint(painter, box.rect.center() - QPointF(textSize.width() / 2, textSize.height() / 2));
+    box.text.paint(
+        painter, box.rect.center() - QPointF(textSize.width() / 2, textSize.height() / 2));
 }
 
-void paintCallout(QPainter &painter, const QString &body, const ReviewCommentPresentation &presentation,
-                  const QSizeF &size, double scale, const QColor &accent)
+void paintCallout(QPainter &painter, const QString &body,
+    const ReviewCommentPresentation &presentation, const QSizeF &size, double scale,
+    const QColor &accent)
 {
     const double s = reviewOverlayScale(scale);
     const ReviewOverlayBox box = layoutViewerReviewComment(body, presentation, size, scale);
-    const QPointF anchor(presentation.anchor().x() * size.width(), presentation.anchor().y() * size.height());
+    const QPointF anchor(
+        presentation.anchor().x() * size.width(), presentation.anchor().y() * size.height());
     const QPointF elbow(std::clamp(anchor.x(), box.rect.left(), box.rect.right()),
-                        std::clamp(anchor.y(), box.rect.top(), box.rect.bottom()));
+        std::clamp(anchor.y(), box.rect.top(), box.rect.bottom()));
 
     QPainterPath leader(anchor);
     leader.quadTo(QPointF(anchor.x(), elbow.y()), elbow);
@@ -141,7 +147,8 @@ double relativeLuminance(const QColor &color)
     const auto channel = [](double c) {
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
 }
 
 void ViewerReviewPainter::paint(QPainter &painter) const
@@ -149,16 +156,18 @@ void ViewerReviewPainter::paint(QPainter &painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto &request : requests) {
-        const ReviewLineGeometry &geometry = editedRequestId && editedGeometry && request.id() == *editedRequestId
+        const ReviewLineGeometry &geometry =
+            editedRequestId && editedGeometry && request.id() == *editedRequestId
             ? *editedGeometry
             : request.geometry();
         paintRequestLine(painter, toDrawing(geometry.start().x(), geometry.start().y(), size),
-                         toDrawing(geometry.end().x(), geometry.end().y(), size),
-                         request.status() == ReviewRequestStatus::resolved, viewerReviewRequestLabel(request), scale, color);
+            toDrawing(geometry.end().x(), geometry.end().y(), size),
+            request.status() == ReviewRequestStatus::resolved, viewerReviewRequestLabel(request),
+            scale, color);
     }
     if (start && end) {
-        paintRequestLine(painter, toDrawing(start->x, start->y, size), toDrawing(end->x, end->y, size), false,
-                         QStringLiteral("+"), scale, color);
+        paintRequestLine(painter, toDrawing(start->x, start->y, size),
+            toDrawing(end->x, end->y, size), false, QStringLiteral("+"), scale, color);
     }
     for (const auto &comment : comments) {
         if (comment.status() == ReviewCommentStatus::active && comment.presentation()) {
@@ -175,9 +184,10 @@ bool ViewerReviewPainter::shouldRepaint(const ViewerReviewPainter &previous) con
 {
     return requests.constData() != previous.requests.constData()
         || comments.constData() != previous.comments.constData() || size != previous.size
-        || scale != previous.scale || color != previous.color || start != previous.start || end != previous.end
-        || draftComment != previous.draftComment || draftBody != previous.draftBody
-        || editedGeometry != previous.editedGeometry || editedRequestId != previous.editedRequestId;
+        || scale != previous.scale || color != previous.color || start != previous.start
+        || end != previous.end || draftComment != previous.draftComment
+        || draftBody != previous.draftBody || editedGeometry != previous.editedGeometry
+        || editedRequestId != previous.editedRequestId;
 }
 
 } // namespace korvane

@@ -94,17 +94,22 @@ void writeRowTail(Json &json, const Fields &f, const QString &status)
 QString reviewRequestStatusName(ReviewRequestStatus status)
 {
     switch (status) {
-    case ReviewRequestStatus::open: return QStringLiteral("open");
-    case ReviewRequestStatus::adopted: return QStringLiteral("adopted");
-    case ReviewRequestStatus::resolved: return QStringLiteral("resolved");
-    case ReviewRequestStatus::withdrawn: return QStringLiteral("withdrawn");
+    case ReviewRequestStatus::open:
+        return QStringLiteral("open");
+    case ReviewRequestStatus::adopted:
+        return QStringLiteral("adopted");
+    case ReviewRequestStatus::resolved:
+        return QStringLiteral("resolved");
+    case ReviewRequestStatus::withdrawn:
+        return QStringLiteral("withdrawn");
     }
     return QString();
 }
 
 QString reviewCommentStatusName(ReviewCommentStatus status)
 {
-    return status == ReviewCommentStatus::active ? QStringLiteral("active") : QStringLiteral("withdrawn");
+    return status == ReviewCommentStatus::active ? QStringLiteral("active")
+                                                 : QStringLiteral("withdrawn");
 }
 
 ReviewComment::ReviewComment(ReviewCommentFields fields)
@@ -125,8 +130,8 @@ ReviewComment ReviewComment::fromJson(const Json &value)
             f.presentation = ReviewCommentPresentation::fromJson(presentation);
         }
         f.status = enumValue(V::field(object, "status"),
-                             std::array{ReviewCommentStatus::active, ReviewCommentStatus::withdrawn},
-                             &reviewCommentStatusName);
+            std::array{ ReviewCommentStatus::active, ReviewCommentStatus::withdrawn },
+            &reviewCommentStatusName);
         return ReviewComment(std::move(f));
     });
 }
@@ -165,9 +170,9 @@ MissingMeasurementRequest MissingMeasurementRequest::fromJson(const Json &value)
         f.note = V::string(V::field(object, "note"));
         f.resolution = V::string(V::field(object, "resolution"));
         f.status = enumValue(V::field(object, "status"),
-                             std::array{ReviewRequestStatus::open, ReviewRequestStatus::adopted,
-                                        ReviewRequestStatus::resolved, ReviewRequestStatus::withdrawn},
-                             &reviewRequestStatusName);
+            std::array{ ReviewRequestStatus::open, ReviewRequestStatus::adopted,
+                ReviewRequestStatus::resolved, ReviewRequestStatus::withdrawn },
+            &reviewRequestStatusName);
         return MissingMeasurementRequest(std::move(f));
     });
 }

@@ -13,7 +13,10 @@ enum class ReviewCommentStatus { active, withdrawn };
 enum class ReviewRequestAction { withdraw };
 
 // Only an open request can still be withdrawn by its author.
-inline bool allowsAction(ReviewRequestStatus status) { return status == ReviewRequestStatus::open; }
+inline bool allowsAction(ReviewRequestStatus status)
+{
+    return status == ReviewRequestStatus::open;
+}
 
 QString reviewRequestStatusName(ReviewRequestStatus status);
 QString reviewCommentStatusName(ReviewCommentStatus status);
@@ -71,7 +74,7 @@ struct MissingMeasurementRequestFields
     QString captureId;
     QString sourceSha256;
     QString layerId = QString::fromLatin1(kReviewLayerId);
-    ReviewLineGeometry geometry{ReviewPoint(0, 0), ReviewPoint(1, 1)};
+    ReviewLineGeometry geometry{ ReviewPoint(0, 0), ReviewPoint(1, 1) };
     QString note;
     QString resolution;
     QString authorId;

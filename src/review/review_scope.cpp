@@ -11,8 +11,8 @@ constexpr int kMaxLayerEntries = 34;
 constexpr int kMaxDistinctLayers = 32;
 } // namespace
 
-ReviewScope::ReviewScope(const QString &ownerId, const QString &projectId, const QString &revisionKey,
-                         const std::optional<QString> &teamId)
+ReviewScope::ReviewScope(const QString &ownerId, const QString &projectId,
+    const QString &revisionKey, const std::optional<QString> &teamId)
     : m_ownerId(V::uuid(ownerId))
     , m_projectId(V::projectId(projectId))
     , m_revisionKey(V::sha(revisionKey))
@@ -25,9 +25,9 @@ ReviewScope ReviewScope::fromJson(const Json &value)
     return V::decode([&] {
         const Json object = V::object(value);
         const Json &team = V::field(object, "team_id");
-        return ReviewScope(V::string(V::field(object, "owner_id")), V::string(V::field(object, "project_id")),
-                           V::string(V::field(object, "revision_key")),
-                           team.is_null() ? std::nullopt : std::optional<QString>(V::string(team)));
+        return ReviewScope(V::string(V::field(object, "owner_id")),
+            V::string(V::field(object, "project_id")), V::string(V::field(object, "revision_key")),
+            team.is_null() ? std::nullopt : std::optional<QString>(V::string(team)));
     });
 }
 
@@ -51,8 +51,8 @@ Json ReviewScope::toRpcParameters() const
     return json;
 }
 
-ReviewCaptureContext::ReviewCaptureContext(const QString &captureId, const QStringList &layerIds,
-                                           const QString &sourceSha256)
+ReviewCaptureContext::ReviewCaptureContext(
+    const QString &captureId, const QStringList &layerIds, const QString &sourceSha256)
 {
     const QString reviewLayer = QString::fromLatin1(kReviewLayerId);
     int entries = 0;
@@ -99,7 +99,7 @@ ReviewCaptureContext ReviewCaptureContext::fromJson(const Json &value)
             layerIds.append(V::string(layer));
         }
         return ReviewCaptureContext(V::string(V::field(object, "capture_id")), layerIds,
-                                    V::string(V::field(object, "source_sha256")));
+            V::string(V::field(object, "source_sha256")));
     });
 }
 

@@ -16,7 +16,7 @@ class ReviewScope
 public:
     ReviewScope() = default; // an empty placeholder; records re-check scopes they are given
     ReviewScope(const QString &ownerId, const QString &projectId, const QString &revisionKey,
-                const std::optional<QString> &teamId = std::nullopt);
+        const std::optional<QString> &teamId = std::nullopt);
 
     const QString &ownerId() const { return m_ownerId; }
     const QString &projectId() const { return m_projectId; }
@@ -48,7 +48,8 @@ class ReviewCaptureContext
 public:
     // Throws ReviewException(invalidInput): at most 34 entries, review-layer entries
     // included; each a token of at most 80; the review layer skipped; at most 32 distinct.
-    ReviewCaptureContext(const QString &captureId, const QStringList &layerIds, const QString &sourceSha256);
+    ReviewCaptureContext(
+        const QString &captureId, const QStringList &layerIds, const QString &sourceSha256);
 
     const QString &captureId() const { return m_captureId; }
     const QString &sourceSha256() const { return m_sourceSha256; }

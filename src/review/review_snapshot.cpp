@@ -45,7 +45,7 @@ QList<ReviewCaptureContext> readContextRows(const Json &value)
         auto found = groupIndex.constFind(captureId);
         if (found == groupIndex.constEnd()) {
             found = groupIndex.insert(captureId, groups.size());
-            groups.append({captureId, sha, {}});
+            groups.append({ captureId, sha, {} });
         }
         ContextGroup &group = groups[*found];
         if (group.sourceSha256 != sha || group.layerIds.contains(layerId)) {
@@ -71,9 +71,11 @@ QList<ReviewCaptureContext> readContextRows(const Json &value)
 ReviewSnapshot::ReviewSnapshot(ReviewSnapshotFields fields)
     : m(std::move(fields))
 {
-    m.scope = ReviewScope(m.scope.ownerId(), m.scope.projectId(), m.scope.revisionKey(), m.scope.teamId());
+    m.scope = ReviewScope(
+        m.scope.ownerId(), m.scope.projectId(), m.scope.revisionKey(), m.scope.teamId());
     m.actorId = V::uuid(m.actorId);
-    if (!m.contextRegistered && (!m.contexts.isEmpty() || !m.requests.isEmpty() || !m.comments.isEmpty())) {
+    if (!m.contextRegistered
+        && (!m.contexts.isEmpty() || !m.requests.isEmpty() || !m.comments.isEmpty())) {
         V::invalid();
     }
     const bool isOwner = m.actorId == m.scope.ownerId();
@@ -119,7 +121,8 @@ const ReviewCaptureContext *ReviewSnapshot::contextFor(const QString &captureId)
     return found == m_contextIndex.constEnd() ? nullptr : &m.contexts[*found];
 }
 
-void ReviewSnapshot::validateContextPins(const QList<ReviewCaptureContext> &expected, bool complete) const
+void ReviewSnapshot::validateContextPins(
+    const QList<ReviewCaptureContext> &expected, bool complete) const
 {
     if (!m.contextRegistered) {
         V::invalid(ReviewFailure::contextPinMismatch);

@@ -39,7 +39,8 @@ public:
 
     const ReviewCaptureContext *contextFor(const QString &captureId) const;
     // Proves that the server still holds the caller's pins.
-    void validateContextPins(const QList<ReviewCaptureContext> &expected, bool complete = false) const;
+    void validateContextPins(
+        const QList<ReviewCaptureContext> &expected, bool complete = false) const;
 
     static ReviewSnapshot fromJson(const Json &value);
     Json toJson() const;

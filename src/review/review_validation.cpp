@@ -45,7 +45,10 @@ QString uuid(const QString &value)
     return value.toLower();
 }
 
-QString uuid(const Json &value) { return uuid(string(value)); }
+QString uuid(const Json &value)
+{
+    return uuid(string(value));
+}
 
 QString sha(const QString &value)
 {
@@ -56,7 +59,10 @@ QString sha(const QString &value)
     return value.toLower();
 }
 
-QString sha(const Json &value) { return sha(string(value)); }
+QString sha(const Json &value)
+{
+    return sha(string(value));
+}
 
 QString projectId(const QString &value)
 {
@@ -67,18 +73,25 @@ QString projectId(const QString &value)
     return value;
 }
 
-QString projectId(const Json &value) { return projectId(string(value)); }
+QString projectId(const Json &value)
+{
+    return projectId(string(value));
+}
 
 QString token(const QString &value, qsizetype maxLength)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._:-]+$"));
-    if (value.isEmpty() || value.size() > maxLength || !matches(pattern, value) || isDotName(value)) {
+    if (value.isEmpty() || value.size() > maxLength || !matches(pattern, value)
+        || isDotName(value)) {
         invalid();
     }
     return value;
 }
 
-QString token(const Json &value, qsizetype maxLength) { return token(string(value), maxLength); }
+QString token(const Json &value, qsizetype maxLength)
+{
+    return token(string(value), maxLength);
+}
 
 QString text(const QString &value, qsizetype maxLength, bool allowEmpty)
 {
@@ -130,7 +143,8 @@ qint64 version(qint64 value)
 qint64 version(const Json &value)
 {
     if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+        if (value.get<std::uint64_t>()
+            > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
             invalid();
         }
         return version(static_cast<qint64>(value.get<std::uint64_t>()));
@@ -143,18 +157,21 @@ qint64 version(const Json &value)
 
 Instant timestamp(const QString &value)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.\\d{1,9})?(?:Z|([+-])(\\d{2}):(\\d{2}))$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.\\d{1,9})?(?:Z|"
+                       "([+-])(\\d{2}):(\\d{2}))$"));
     const auto match = pattern.match(value);
     if (!match.hasMatch() || match.captured(1).toInt() < 1970) {
         invalid();
     }
     // The strict reader below rejects impossible dates and times (30 February, hour 24,
     // second 60) instead of rolling them over.
-    if (match.captured(4).toInt() > 23 || match.captured(5).toInt() > 59 || match.captured(6).toInt() > 59) {
+    if (match.captured(4).toInt() > 23 || match.captured(5).toInt() > 59
+        || match.captured(6).toInt() > 59) {
         invalid();
     }
-    if (!match.captured(7).isEmpty() && (match.captured(8).toInt() > 23 || match.captured(9).toInt() > 59)) {
+    if (!match.captured(7).isEmpty()
+        && (match.captured(8).toInt() > 23 || match.captured(9).toInt() > 59)) {
         invalid();
     }
     const auto instant = parseIso8601(value);
@@ -164,7 +181,10 @@ Instant timestamp(const QString &value)
     return instant->toUtc();
 }
 
-Instant timestamp(const Json &value) { return timestamp(string(value)); }
+Instant timestamp(const Json &value)
+{
+    return timestamp(string(value));
+}
 
 Json object(const Json &value)
 {

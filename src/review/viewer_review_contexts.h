@@ -29,7 +29,8 @@ ReviewScope viewerReviewScopeForPackage(const QString &revisionKey, const QStrin
 
 // Throws ReviewException(conflict) unless the scope names this package: its project id and
 // its whole-file SHA-256 in lower case as revision key.
-void validateViewerReviewPackageScope(const ViewerProjectPackage &package, const ReviewScope &scope);
+void validateViewerReviewPackageScope(
+    const ViewerProjectPackage &package, const ReviewScope &scope);
 
 // Checks that a review read from the backend belongs on this package: the scope fits the
 // package (conflict), the snapshot is of that scope and actor (invalidData), its context was

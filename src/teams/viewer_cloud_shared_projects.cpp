@@ -54,7 +54,8 @@ QString makeSharedDownloadFolder()
     QTemporaryDir folder(QDir::temp().filePath(
         QString::fromLatin1(ViewerCloudSharedProjects::kFolderPrefix) + QStringLiteral("XXXXXX")));
     if (!folder.isValid()) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not create a download folder."));
+        throw FileException(
+            FileFailure::writeFailed, QStringLiteral("Could not create a download folder."));
     }
     folder.setAutoRemove(false);
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -79,7 +80,10 @@ ViewerCloudSharedProjects::ViewerCloudSharedProjects(ViewerCloudService &service
 {
 }
 
-ViewerCloudSharedProjects::~ViewerCloudSharedProjects() { dispose(); }
+ViewerCloudSharedProjects::~ViewerCloudSharedProjects()
+{
+    dispose();
+}
 
 bool ViewerCloudSharedProjects::isUsable() const
 {
@@ -104,7 +108,8 @@ void ViewerCloudSharedProjects::closeScope(const Scope &scope)
     }
 }
 
-std::optional<QString> ViewerCloudSharedProjects::openerOf(const ViewerTeamOpenedProject *opened) const
+std::optional<QString> ViewerCloudSharedProjects::openerOf(
+    const ViewerTeamOpenedProject *opened) const
 {
     const auto found = m_openedBy.find(opened);
     return found == m_openedBy.end() ? std::nullopt : std::optional(found->second);
@@ -120,8 +125,8 @@ QFuture<void> ViewerCloudSharedProjects::downloadRevision(
     }
     auto output = std::make_shared<QFile>(file);
     if (!output->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return failedFuture<void>(FileException(FileFailure::writeFailed,
-            QStringLiteral("Could not write %1.").arg(file)));
+        return failedFuture<void>(FileException(
+            FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(file)));
     }
     auto written = std::make_shared<qint64>(0);
     auto writeFailed = std::make_shared<bool>(false);
@@ -130,18 +135,20 @@ QFuture<void> ViewerCloudSharedProjects::downloadRevision(
         *writeFailed = *writeFailed || output->write(chunk) != chunk.size();
     };
     return m_downloads.downloadObject(revision.storagePath, revision.byteLength, sink)
-        .then(this, [output, written, writeFailed, requireCurrent, expected = revision.byteLength](
-                        const QByteArray &) {
-            requireCurrent();
-            if (*writeFailed || !output->flush()) {
-                throw FileException(FileFailure::writeFailed,
-                    QStringLiteral("Could not write %1.").arg(output->fileName()));
-            }
-            output->close();
-            if (*written != expected) {
-                throw FormatException(QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
-            }
-        });
+        .then(this,
+            [output, written, writeFailed, requireCurrent, expected = revision.byteLength](
+                const QByteArray &) {
+                requireCurrent();
+                if (*writeFailed || !output->flush()) {
+                    throw FileException(FileFailure::writeFailed,
+                        QStringLiteral("Could not write %1.").arg(output->fileName()));
+                }
+                output->close();
+                if (*written != expected) {
+                    throw FormatException(
+                        QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
+                }
+            });
 }
 
 std::shared_ptr<ViewerTeamOpenedProject> ViewerCloudSharedProjects::keepOpened(
@@ -150,14 +157,15 @@ std::shared_ptr<ViewerTeamOpenedProject> ViewerCloudSharedProjects::keepOpened(
 {
     auto slot = std::make_shared<const ViewerTeamOpenedProject *>(nullptr);
     QPointer<ViewerCloudSharedProjects> self(this);
-    auto opened = std::make_shared<ViewerTeamOpenedProject>(project, file, folder, [self, slot, folder] {
-        if (self) {
-            self->m_openedBy.erase(*slot);
-            self->m_opened.erase(*slot);
-        }
-        removeFolderQuietly(folder);
-        return QtFuture::makeReadyFuture();
-    });
+    auto opened =
+        std::make_shared<ViewerTeamOpenedProject>(project, file, folder, [self, slot, folder] {
+            if (self) {
+                self->m_openedBy.erase(*slot);
+                self->m_opened.erase(*slot);
+            }
+            removeFolderQuietly(folder);
+            return QtFuture::makeReadyFuture();
+        });
     *slot = opened.get();
     m_openedBy[opened.get()] = accountId;
     m_opened[opened.get()] = opened;
@@ -201,18 +209,22 @@ QFuture<std::shared_ptr<ViewerTeamOpenedProject>> ViewerCloudSharedProjects::ope
                     const QFuture<bool> verified = ViewerCloudRevisionDownload::isVerifiedPath(
                         opening->file, opening->revision.byteLength, opening->revision.sha256);
                     sharedStep(this, verified, fail,
-                        [this, scope, opening, fail, promise, ownerId, projectId, teamId, accountId](bool ok) {
+                        [this, scope, opening, fail, promise, ownerId, projectId, teamId,
+                            accountId](bool ok) {
                             scope->requireCurrent();
                             if (!ok) {
                                 throw ViewerTeamException::invalidData();
                             }
-                            sharedStep(this, m_teams.resolveSharedProject(ownerId, projectId, teamId), fail,
-                                [this, scope, opening, promise, accountId](const ViewerTeamSharedProject &second) {
+                            sharedStep(this,
+                                m_teams.resolveSharedProject(ownerId, projectId, teamId), fail,
+                                [this, scope, opening, promise, accountId](
+                                    const ViewerTeamSharedProject &second) {
                                     scope->requireCurrent();
                                     if (!isSameRevision(opening->revision, second.backup)) {
                                         throw ViewerTeamException(ViewerTeamFailure::conflict);
                                     }
-                                    promise.resolve(keepOpened(second, opening->file, opening->folder, accountId));
+                                    promise.resolve(keepOpened(
+                                        second, opening->file, opening->folder, accountId));
                                 });
                         });
                 });
@@ -227,7 +239,8 @@ QFuture<ViewerTeamSharedProject> ViewerCloudSharedProjects::revalidateSharedProj
     const std::shared_ptr<ViewerTeamOpenedProject> &opened)
 {
     if (!isUsable()) {
-        return failedFuture<ViewerTeamSharedProject>(ViewerTeamException(ViewerTeamFailure::signInRequired));
+        return failedFuture<ViewerTeamSharedProject>(
+            ViewerTeamException(ViewerTeamFailure::signInRequired));
     }
     const QString accountId = m_service.account()->id;
     if (!opened || openerOf(opened.get()) != accountId) {
@@ -236,19 +249,22 @@ QFuture<ViewerTeamSharedProject> ViewerCloudSharedProjects::revalidateSharedProj
     const Scope scope = openScope(accountId);
     const ViewerTeamSharedProject kept = opened->project();
     // Each reading: still open under this account, the same identity and the same revision.
-    const auto checkReading = [this, scope, opened, kept, accountId](const ViewerTeamSharedProject &fresh) {
+    const auto checkReading = [this, scope, opened, kept, accountId](
+                                  const ViewerTeamSharedProject &fresh) {
         scope->requireCurrent();
         if (openerOf(opened.get()) != accountId) {
             throw ViewerTeamException::accountChanged();
         }
-        if (fresh.identity() != kept.identity() || !isSameOpenedRevision(kept.backup, fresh.backup)) {
+        if (fresh.identity() != kept.identity()
+            || !isSameOpenedRevision(kept.backup, fresh.backup)) {
             throw ViewerTeamException(ViewerTeamFailure::conflict);
         }
     };
     SharedPromise<ViewerTeamSharedProject> promise;
     const FailureSink fail = [promise](std::exception_ptr failure) { promise.fail(failure); };
     const auto resolve = [this, kept] {
-        return m_teams.resolveSharedProject(kept.project.ownerId, kept.project.projectId, kept.teamId);
+        return m_teams.resolveSharedProject(
+            kept.project.ownerId, kept.project.projectId, kept.teamId);
     };
     sharedStep(this, resolve(), fail,
         [this, scope, opened, kept, accountId, checkReading, resolve, fail, promise](
@@ -290,7 +306,8 @@ QFuture<ViewerTeamProjectPreviewMetadata> ViewerCloudSharedProjects::readPreview
         .teamRpc(QStringLiteral("viewer_team_project_preview"), parameters)
         .then(this, [scope, shared](const Json &reply) {
             scope->requireCurrent();
-            ViewerTeamProjectPreviewMetadata metadata = ViewerTeamProjectPreviewMetadata::fromJson(reply);
+            ViewerTeamProjectPreviewMetadata metadata =
+                ViewerTeamProjectPreviewMetadata::fromJson(reply);
             if (metadata.project.identity() != shared.identity()
                 || !isSameRevision(metadata.project.backup, shared.backup)) {
                 throw ViewerTeamException(ViewerTeamFailure::conflict);
@@ -299,8 +316,8 @@ QFuture<ViewerTeamProjectPreviewMetadata> ViewerCloudSharedProjects::readPreview
         });
 }
 
-QFuture<std::optional<ViewerTeamProjectPreview>> ViewerCloudSharedProjects::loadSharedProjectPreview(
-    const ViewerTeamSharedProject &shared)
+QFuture<std::optional<ViewerTeamProjectPreview>>
+ViewerCloudSharedProjects::loadSharedProjectPreview(const ViewerTeamSharedProject &shared)
 {
     using Picture = std::optional<ViewerTeamProjectPreview>;
     if (!isUsable()) {
@@ -328,7 +345,8 @@ QFuture<std::optional<ViewerTeamProjectPreview>> ViewerCloudSharedProjects::load
                 return;
             }
             sharedStep(this, m_service.transport().downloadBounded(path, length), fail,
-                [this, scope, shared, first, length, sha256, fail, promise](const QByteArray &bytes) {
+                [this, scope, shared, first, length, sha256, fail, promise](
+                    const QByteArray &bytes) {
                     scope->requireCurrent();
                     if (bytes.size() != length || sha256Hex(bytes) != sha256) {
                         throw ViewerTeamException::invalidData();
@@ -341,18 +359,23 @@ QFuture<std::optional<ViewerTeamProjectPreview>> ViewerCloudSharedProjects::load
                             scope->requireCurrent();
                             const QFuture<QByteArray> picture = first.cardImage
                                 ? QtFuture::makeReadyFuture(bytes)
-                                : createViewerProjectCoverFromCloudPreview(first.preview->captureCount, bytes);
+                                : createViewerProjectCoverFromCloudPreview(
+                                    first.preview->captureCount, bytes);
                             sharedStep(this, picture, fail,
-                                [this, scope, shared, first, fail, promise](const QByteArray &cover) {
+                                [this, scope, shared, first, fail, promise](
+                                    const QByteArray &cover) {
                                     scope->requireCurrent();
                                     sharedStep(this, readPreviewMetadata(shared, scope), fail,
-                                        [first, cover, promise](const ViewerTeamProjectPreviewMetadata &second) {
+                                        [first, cover, promise](
+                                            const ViewerTeamProjectPreviewMetadata &second) {
                                             if (second.fingerprint() != first.fingerprint()) {
-                                                throw ViewerTeamException(ViewerTeamFailure::conflict);
+                                                throw ViewerTeamException(
+                                                    ViewerTeamFailure::conflict);
                                             }
-                                            promise.resolve(Picture(ViewerTeamProjectPreview {
-                                                first.project.identity(), first.project.backup.sha256,
-                                                cover, first.captureCount }));
+                                            promise.resolve(Picture(
+                                                ViewerTeamProjectPreview{ first.project.identity(),
+                                                    first.project.backup.sha256, cover,
+                                                    first.captureCount }));
                                         });
                                 });
                         });

@@ -65,7 +65,8 @@ private:
     void closeScope(const Scope &scope);
     // The account that opened `opened`, while it is open.
     std::optional<QString> openerOf(const ViewerTeamOpenedProject *opened) const;
-    QFuture<void> downloadRevision(const ViewerCloudBackup &revision, const QString &file, const Scope &scope);
+    QFuture<void> downloadRevision(
+        const ViewerCloudBackup &revision, const QString &file, const Scope &scope);
     QFuture<ViewerTeamProjectPreviewMetadata> readPreviewMetadata(
         const ViewerTeamSharedProject &shared, const Scope &scope);
     std::shared_ptr<ViewerTeamOpenedProject> keepOpened(const ViewerTeamSharedProject &project,

@@ -69,7 +69,8 @@ std::optional<Instant> date(const Json &object, const char *key, bool required)
         throw ViewerTeamException::invalidData();
     }
     const QString written = QString::fromStdString(value.get<std::string>());
-    const std::optional<Instant> parsed = written.size() <= 50 ? parseIso8601(written) : std::nullopt;
+    const std::optional<Instant> parsed =
+        written.size() <= 50 ? parseIso8601(written) : std::nullopt;
     if (!parsed) {
         throw ViewerTeamException::invalidData();
     }

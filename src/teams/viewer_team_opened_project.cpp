@@ -8,8 +8,8 @@ namespace korvane {
 
 ViewerTeamOpenedProject::ViewerTeamOpenedProject(
     ViewerTeamSharedProject project, QString packagePath, QString downloadFolder)
-    : ViewerTeamOpenedProject(std::move(project), std::move(packagePath), downloadFolder,
-        [downloadFolder] {
+    : ViewerTeamOpenedProject(
+        std::move(project), std::move(packagePath), downloadFolder, [downloadFolder] {
             if (!downloadFolder.isEmpty()) {
                 QDir(downloadFolder).removeRecursively();
             }
@@ -18,8 +18,8 @@ ViewerTeamOpenedProject::ViewerTeamOpenedProject(
 {
 }
 
-ViewerTeamOpenedProject::ViewerTeamOpenedProject(ViewerTeamSharedProject project,
-    QString packagePath, QString downloadFolder, CleanUp cleanUp)
+ViewerTeamOpenedProject::ViewerTeamOpenedProject(
+    ViewerTeamSharedProject project, QString packagePath, QString downloadFolder, CleanUp cleanUp)
     : m_project(std::move(project))
     , m_packagePath(std::move(packagePath))
     , m_downloadFolder(std::move(downloadFolder))

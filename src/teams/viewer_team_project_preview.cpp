@@ -52,7 +52,8 @@ ViewerTeamProjectPreviewMetadata ViewerTeamProjectPreviewMetadata::fromJson(cons
     metadata.project = ViewerTeamSharedProject::fromJson(team_json::member(row, "project"));
     const QString &ownerId = metadata.project.project.ownerId;
     if (const Json *preview = optionalObject(row, "preview")) {
-        metadata.preview = ViewerCloudPreviewMetadata::fromJson(*preview, ownerId, metadata.project.backup);
+        metadata.preview =
+            ViewerCloudPreviewMetadata::fromJson(*preview, ownerId, metadata.project.backup);
     }
     if (const Json *cardImage = optionalObject(row, "card_image")) {
         metadata.cardImage = ViewerCloudProjectCardImageMetadata::fromJson(*cardImage, ownerId);
@@ -79,7 +80,7 @@ QString ViewerTeamProjectPreviewMetadata::fingerprint() const
 {
     QStringList archived(project.archivedPhotoIds.begin(), project.archivedPhotoIds.end());
     std::sort(archived.begin(), archived.end()); // by code units
-    const QStringList parts {
+    const QStringList parts{
         project.identity(),
         project.backup.id,
         project.backup.sha256,

@@ -61,8 +61,7 @@ void checkSegmentIdentity(const KorvaneSegmentIdentity &expected)
 
 void checkManifestHeader(const Json &manifest, const KorvaneSegmentIdentity &expected)
 {
-    if (!manifest.is_object()
-        || rowTextOrNone(manifest, "format") != KorvaneSegmentPlan::format()
+    if (!manifest.is_object() || rowTextOrNone(manifest, "format") != KorvaneSegmentPlan::format()
         || exactInt(memberOrNull(manifest, "schemaVersion")) != kSegmentSchemaVersion
         || rowTextOrNone(manifest, "ownerId") != expected.ownerId
         || rowTextOrNone(manifest, "projectId") != expected.projectId
@@ -98,14 +97,14 @@ KorvaneCloudSegment readSegmentDescriptor(const Json &element, qint64 runningTot
         || *byteLength > expected.byteLength - runningTotal) {
         refuseSegmentBoundary();
     }
-    return {*offset, *byteLength, *sha256, *path, *kind};
+    return { *offset, *byteLength, *sha256, *path, *kind };
 }
 
 } // namespace
 
 Json KorvaneCloudSegment::toJson() const
 {
-    return Json { { "offset", offset }, { "byteLength", byteLength },
+    return Json{ { "offset", offset }, { "byteLength", byteLength },
         { "sha256", jsonString(sha256) }, { "path", jsonString(path) },
         { "kind", jsonString(kind) } };
 }
@@ -124,8 +123,8 @@ KorvaneSegmentPlan KorvaneSegmentPlan::decode(
     QHash<QString, qint64> lengths;
     qint64 runningTotal = 0;
     for (const Json &element : elements) {
-        KorvaneCloudSegment segment
-            = readSegmentDescriptor(element, runningTotal, lengths, expected);
+        KorvaneCloudSegment segment =
+            readSegmentDescriptor(element, runningTotal, lengths, expected);
         lengths.insert(segment.sha256, segment.byteLength);
         runningTotal += segment.byteLength;
         plan.m_segments.append(std::move(segment));
@@ -151,7 +150,7 @@ Json KorvaneSegmentPlan::toJson() const
     for (const KorvaneCloudSegment &segment : m_segments) {
         segments.push_back(segment.toJson());
     }
-    return Json { { "format", jsonString(format()) }, { "schemaVersion", kSegmentSchemaVersion },
+    return Json{ { "format", jsonString(format()) }, { "schemaVersion", kSegmentSchemaVersion },
         { "ownerId", jsonString(m_ownerId) }, { "projectId", jsonString(m_projectId) },
         { "revisionKey", jsonString(m_sha256) }, { "byteLength", m_byteLength },
         { "sha256", jsonString(m_sha256) }, { "segments", std::move(segments) } };
@@ -164,7 +163,7 @@ QString KorvaneSegmentPlan::manifestPath() const
 
 KorvaneSegmentIdentity KorvaneSegmentPlan::identity() const
 {
-    return {m_byteLength, manifestPath(), m_ownerId, m_projectId, m_sha256};
+    return { m_byteLength, manifestPath(), m_ownerId, m_projectId, m_sha256 };
 }
 
 QString korvaneSegmentFileSha256(const QString &filePath)

@@ -84,8 +84,8 @@ std::optional<QByteArray> readCachedSegment(const QString &path, const KorvaneCl
 
 // Puts verified bytes into the cache through a "verified-" folder and a rename; only the
 // creation of that folder may fail the download.
-void cacheVerifiedSegment(const SegmentRun &run, const KorvaneCloudSegment &segment,
-    const QByteArray &bytes)
+void cacheVerifiedSegment(
+    const SegmentRun &run, const KorvaneCloudSegment &segment, const QByteArray &bytes)
 {
     const QString staging = createPrivateTempDir(QStringLiteral("verified-"), run.projectFolder);
     const QString stagedFile = joinPath(staging, QStringLiteral("segment.bin"));
@@ -158,16 +158,15 @@ void continueSegmentRun(const std::shared_ptr<SegmentRun> &run)
         while (run->next < run->plan.segments().size()) {
             const KorvaneCloudSegment &segment = run->plan.segments().at(run->next);
             run->requireCurrent();
-            if (const std::optional<QByteArray> cached
-                = readCachedSegment(cachedSegmentPath(*run, segment), segment)) {
+            if (const std::optional<QByteArray> cached =
+                    readCachedSegment(cachedSegmentPath(*run, segment), segment)) {
                 appendSegment(*run, *cached);
                 ++run->next;
                 continue;
             }
             whenFinished(run->context, run->fetch(segment.path, segment.byteLength),
-                [run, segment](QFuture<QByteArray> fetched) {
-                    takeFetchedSegment(run, segment, fetched);
-                });
+                [run, segment](
+                    QFuture<QByteArray> fetched) { takeFetchedSegment(run, segment, fetched); });
             return;
         }
         finishSegmentRun(run);
@@ -195,8 +194,8 @@ QFuture<QString> KorvaneSegmentTransfer::download(QObject *context, const QStrin
     try {
         run->requireCurrent();
         plan.validate();
-        run->projectFolder
-            = joinPath(cacheFolder, projectFolderName(plan.ownerId(), plan.projectId()));
+        run->projectFolder =
+            joinPath(cacheFolder, projectFolderName(plan.ownerId(), plan.projectId()));
         makeSegmentFolder(run->projectFolder);
         const QString outputFolder = QFileInfo(outputFile).absolutePath();
         makeSegmentFolder(outputFolder);

@@ -12,8 +12,8 @@
 namespace korvane {
 
 // Gives the bytes of one storage object, refusing one longer than the byte count.
-using KorvaneSegmentFetch
-    = std::function<QFuture<QByteArray>(const QString &storagePath, qint64 byteCount)>;
+using KorvaneSegmentFetch =
+    std::function<QFuture<QByteArray>(const QString &storagePath, qint64 byteCount)>;
 
 // Rebuilds a package stored in segments. Segments go one after another in plan order; each is
 // taken from the verified cache when its cached copy still has the right length and digest,

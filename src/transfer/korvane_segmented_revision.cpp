@@ -14,8 +14,8 @@ ViewerCloudRevisionDownload::SegmentedDownload korvaneSegmentedRevisionDownload(
                std::function<void()> requireCurrent, const QString &segmentFolder) {
         try {
             const KorvaneSegmentPlan plan = KorvaneSegmentPlan::decode(parseJson(manifest),
-                {revision.byteLength, revision.storagePath, revision.userId, revision.projectId,
-                    revision.sha256});
+                { revision.byteLength, revision.storagePath, revision.userId, revision.projectId,
+                    revision.sha256 });
             return QFuture<void>(KorvaneSegmentTransfer::download(
                 context, segmentFolder, fetch, outputFile, plan, std::move(requireCurrent)));
         } catch (...) {

@@ -14,8 +14,8 @@ constexpr std::chrono::milliseconds kMinimumDelay{ 1 };
 
 } // namespace
 
-std::chrono::milliseconds KorvaneSyncPollPolicy::delay(bool foreground, int consecutiveFailures,
-    bool realtimeConnected) const
+std::chrono::milliseconds KorvaneSyncPollPolicy::delay(
+    bool foreground, int consecutiveFailures, bool realtimeConnected) const
 {
     const Duration base = !foreground ? m_backgroundInterval
         : realtimeConnected           ? m_realtimeInterval

@@ -28,8 +28,8 @@ public:
     // The wait in whole milliseconds: the base interval (background first, then a connected
     // realtime watch, then the setting) doubled for each failure in a row up to eight,
     // between 1 ms and the maximum delay.
-    std::chrono::milliseconds delay(bool foreground, int consecutiveFailures,
-        bool realtimeConnected) const;
+    std::chrono::milliseconds delay(
+        bool foreground, int consecutiveFailures, bool realtimeConnected) const;
 
 private:
     Duration m_interval;

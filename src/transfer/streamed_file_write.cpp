@@ -8,9 +8,10 @@ namespace {
 // Blocks gathered before one write task takes them: fewer tasks, each write large enough to
 // be cheap, and little held in memory when the disk is slower than the network.
 constexpr qint64 kStreamedWriteBlockBytes = 1024 * 1024;
-}
+} // namespace
 
-std::shared_ptr<StreamedFileWrite> StreamedFileWrite::open(const QString &path, qint64 offset, bool truncate)
+std::shared_ptr<StreamedFileWrite> StreamedFileWrite::open(
+    const QString &path, qint64 offset, bool truncate)
 {
     std::shared_ptr<StreamedFileWrite> write(new StreamedFileWrite);
     write->m_file.setFileName(path);
@@ -18,7 +19,8 @@ std::shared_ptr<StreamedFileWrite> StreamedFileWrite::open(const QString &path, 
     const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered
         | (truncate ? QIODevice::Truncate : QIODevice::OpenMode());
     if (!write->m_file.open(mode) || !write->m_file.seek(offset)) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(path));
+        throw FileException(
+            FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(path));
     }
     write->m_writes = QtFuture::makeReadyFuture();
     return write;

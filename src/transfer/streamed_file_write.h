@@ -21,7 +21,8 @@ class StreamedFileWrite : public std::enable_shared_from_this<StreamedFileWrite>
 public:
     // Opens `path` for writing at `offset`, creating it, or emptying it first with `truncate`.
     // Throws FileException when that fails.
-    static std::shared_ptr<StreamedFileWrite> open(const QString &path, qint64 offset, bool truncate);
+    static std::shared_ptr<StreamedFileWrite> open(
+        const QString &path, qint64 offset, bool truncate);
 
     // UI thread: the next bytes of the stretch.
     void append(const QByteArray &block);

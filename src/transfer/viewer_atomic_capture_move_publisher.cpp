@@ -79,7 +79,8 @@ QFuture<ViewerCloudCaptureMoveResult> ViewerAtomicCaptureMovePublisher::publishC
         run->stopListening = m_transport.listenToAccount(
             [watched](const std::optional<ViewerCloudAccount> &account) {
                 if (const std::shared_ptr<Run> alive = watched.lock()) {
-                    alive->accountChanged = alive->accountChanged || !account || account->id != alive->ownerId;
+                    alive->accountChanged =
+                        alive->accountChanged || !account || account->id != alive->ownerId;
                 }
             });
         guard(*run);
@@ -132,10 +133,10 @@ void ViewerAtomicCaptureMovePublisher::uploadBoth(const std::shared_ptr<Run> &ru
         }
     };
     const ViewerCloudCaptureMoveRequest &request = run->request;
-    QFuture<QString> source = captureMoveUpload::upload(
-        this, m_transport, stepGuard, run->ownerId, request.source.projectId, request.sourceRevision);
-    QFuture<QString> target = captureMoveUpload::upload(
-        this, m_transport, stepGuard, run->ownerId, request.targetProjectId, request.targetRevision);
+    QFuture<QString> source = captureMoveUpload::upload(this, m_transport, stepGuard, run->ownerId,
+        request.source.projectId, request.sourceRevision);
+    QFuture<QString> target = captureMoveUpload::upload(this, m_transport, stepGuard, run->ownerId,
+        request.targetProjectId, request.targetRevision);
     // Both run to their end before either failure is raised, the source's first.
     whenFinished(this, source, [this, run, target](QFuture<QString> sourceDone) {
         whenFinished(this, target, [this, run, sourceDone](QFuture<QString> targetDone) {
@@ -158,7 +159,8 @@ void ViewerAtomicCaptureMovePublisher::verifyThenCommit(const std::shared_ptr<Ru
         try {
             verified.waitForFinished();
             guard(*run);
-            run->parameters = captureMoveRules::commitParameters(run->request, run->sourcePath, run->targetPath);
+            run->parameters =
+                captureMoveRules::commitParameters(run->request, run->sourcePath, run->targetPath);
         } catch (...) {
             run->fail(std::current_exception());
             return;
@@ -170,25 +172,27 @@ void ViewerAtomicCaptureMovePublisher::verifyThenCommit(const std::shared_ptr<Ru
 void ViewerAtomicCaptureMovePublisher::commit(const std::shared_ptr<Run> &run)
 {
     run->dispatched = true;
-    whenFinished(this, m_transport.commitCaptureMove(run->parameters), [this, run](QFuture<Json> done) {
-        Json reply;
-        try {
-            reply = done.result();
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            if (captureMoveRules::isTransientFailure(failure)) {
-                retryOnce(run);
+    whenFinished(
+        this, m_transport.commitCaptureMove(run->parameters), [this, run](QFuture<Json> done) {
+            Json reply;
+            try {
+                reply = done.result();
+            } catch (...) {
+                const std::exception_ptr failure = std::current_exception();
+                if (captureMoveRules::isTransientFailure(failure)) {
+                    retryOnce(run);
+                    return;
+                }
+                if (const auto side = captureMoveRules::conflictSideOf(failure)) {
+                    run->fail(
+                        std::make_exception_ptr(ViewerCloudCaptureMoveConflictException(*side)));
+                    return;
+                }
+                run->fail(failure);
                 return;
             }
-            if (const auto side = captureMoveRules::conflictSideOf(failure)) {
-                run->fail(std::make_exception_ptr(ViewerCloudCaptureMoveConflictException(*side)));
-                return;
-            }
-            run->fail(failure);
-            return;
-        }
-        acceptReply(run, reply);
-    });
+            acceptReply(run, reply);
+        });
 }
 
 void ViewerAtomicCaptureMovePublisher::retryOnce(const std::shared_ptr<Run> &run)
@@ -215,12 +219,13 @@ void ViewerAtomicCaptureMovePublisher::retryOnce(const std::shared_ptr<Run> &run
     });
 }
 
-void ViewerAtomicCaptureMovePublisher::acceptReply(const std::shared_ptr<Run> &run, const Json &reply)
+void ViewerAtomicCaptureMovePublisher::acceptReply(
+    const std::shared_ptr<Run> &run, const Json &reply)
 {
     try {
         guard(*run);
-        const ViewerCloudCaptureMoveResult result
-            = captureMoveRules::readReply(reply, run->parameters, run->ownerId);
+        const ViewerCloudCaptureMoveResult result =
+            captureMoveRules::readReply(reply, run->parameters, run->ownerId);
         run->stopListening();
         run->promise.resolve(result);
     } catch (...) {

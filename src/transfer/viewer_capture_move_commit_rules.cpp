@@ -34,17 +34,21 @@ bool isCaptureIdAcceptable(const QString &id)
     if (id.isEmpty() || id.size() > kMaxCaptureIdLength) {
         return false;
     }
-    return std::none_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::none_of(
+        id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-Json moveSideObject(const QString &projectId, const QString &projectName, const QString &storagePath,
-    const ViewerCloudCaptureMoveRevision &revision, const std::optional<QString> &expectedRevisionKey)
+Json moveSideObject(const QString &projectId, const QString &projectName,
+    const QString &storagePath, const ViewerCloudCaptureMoveRevision &revision,
+    const std::optional<QString> &expectedRevisionKey)
 {
-    return Json { { "project_id", jsonString(projectId) }, { "project_name", jsonString(projectName) },
-        { "storage_path", jsonString(storagePath) }, { "revision_key", jsonString(revision.sha256) },
-        { "byte_length", revision.byteLength }, { "sha256", jsonString(revision.sha256) },
+    return Json{ { "project_id", jsonString(projectId) },
+        { "project_name", jsonString(projectName) }, { "storage_path", jsonString(storagePath) },
+        { "revision_key", jsonString(revision.sha256) }, { "byte_length", revision.byteLength },
+        { "sha256", jsonString(revision.sha256) },
         { "project_updated_at", jsonString(formatIso8601Utc(revision.projectUpdatedAt)) },
-        { "expected_revision_key", expectedRevisionKey ? jsonString(*expectedRevisionKey) : Json() } };
+        { "expected_revision_key",
+            expectedRevisionKey ? jsonString(*expectedRevisionKey) : Json() } };
 }
 
 // The committed row equals the side that was sent; throws on any difference.
@@ -54,7 +58,8 @@ ViewerCloudBackup readMoveSideRow(const Json &row, const Json &side, const QStri
         throw ViewerCloudCaptureMoveUncertainException();
     }
     ViewerCloudBackup backup = ViewerCloudBackup::fromJson(row, ownerId);
-    const std::optional<Instant> sentTime = parseIso8601(qStringFromJson(side.at("project_updated_at")));
+    const std::optional<Instant> sentTime =
+        parseIso8601(qStringFromJson(side.at("project_updated_at")));
     if (backup.projectId != qStringFromJson(side.at("project_id"))
         || backup.projectName != qStringFromJson(side.at("project_name"))
         || backup.storagePath != qStringFromJson(side.at("storage_path"))
@@ -75,7 +80,8 @@ void validateRequest(const ViewerCloudCaptureMoveRequest &request, const QString
     const ViewerCloudProject &source = request.source;
     const QString sourceName = source.projectName.trimmed();
     const bool identityHolds = moveTextMatches(requestIdPattern, request.requestId)
-        && source.latestBackup.userId == ownerId && source.latestBackup.projectId == source.projectId
+        && source.latestBackup.userId == ownerId
+        && source.latestBackup.projectId == source.projectId
         && source.projectId != request.targetProjectId && isMoveProjectId(source.projectId)
         && isMoveProjectId(request.targetProjectId) && !request.targetProjectName.isEmpty()
         && request.targetProjectName.size() <= kMaxProjectNameLength && !sourceName.isEmpty()
@@ -87,7 +93,8 @@ void validateRequest(const ViewerCloudCaptureMoveRequest &request, const QString
         && !request.captureIds.isEmpty() && request.captureIds.size() <= kMaxCaptureIds
         && std::all_of(request.captureIds.begin(), request.captureIds.end(), isCaptureIdAcceptable)
         && request.sourceRevision.sha256 != source.latestBackup.revisionKey
-        && (!request.target || request.targetRevision.sha256 != request.target->latestBackup.revisionKey);
+        && (!request.target
+            || request.targetRevision.sha256 != request.target->latestBackup.revisionKey);
     if (!identityHolds) {
         refuseMoveIdentity();
     }
@@ -132,8 +139,8 @@ std::optional<ViewerCloudCaptureMoveConflictSide> conflictSideOf(const std::exce
     }
 }
 
-Json commitParameters(const ViewerCloudCaptureMoveRequest &request, const QString &sourceStoragePath,
-    const QString &targetStoragePath)
+Json commitParameters(const ViewerCloudCaptureMoveRequest &request,
+    const QString &sourceStoragePath, const QString &targetStoragePath)
 {
     QStringList captureIds = request.captureIds;
     std::sort(captureIds.begin(), captureIds.end()); // QString orders by UTF-16 code units
@@ -141,25 +148,27 @@ Json commitParameters(const ViewerCloudCaptureMoveRequest &request, const QStrin
     for (const QString &id : captureIds) {
         ids.push_back(jsonString(id));
     }
-    const std::optional<QString> expectedTarget = request.target
-        ? std::optional(request.target->latestBackup.revisionKey)
-        : std::nullopt;
-    return Json { { "p_request_id", jsonString(request.requestId) },
+    const std::optional<QString> expectedTarget =
+        request.target ? std::optional(request.target->latestBackup.revisionKey) : std::nullopt;
+    return Json{ { "p_request_id", jsonString(request.requestId) },
         { "p_source",
-            moveSideObject(request.source.projectId, request.source.projectName.trimmed(), sourceStoragePath,
-                request.sourceRevision, request.source.latestBackup.revisionKey) },
+            moveSideObject(request.source.projectId, request.source.projectName.trimmed(),
+                sourceStoragePath, request.sourceRevision,
+                request.source.latestBackup.revisionKey) },
         { "p_target",
-            moveSideObject(request.targetProjectId, request.targetProjectName.trimmed(), targetStoragePath,
-                request.targetRevision, expectedTarget) },
+            moveSideObject(request.targetProjectId, request.targetProjectName.trimmed(),
+                targetStoragePath, request.targetRevision, expectedTarget) },
         { "p_capture_ids", ids } };
 }
 
-ViewerCloudCaptureMoveResult readReply(const Json &reply, const Json &parameters, const QString &ownerId)
+ViewerCloudCaptureMoveResult readReply(
+    const Json &reply, const Json &parameters, const QString &ownerId)
 {
     try {
-        if (!reply.is_object() || !reply.contains("request_id") || !reply.at("request_id").is_string()
-            || reply.at("request_id") != parameters.at("p_request_id") || !reply.contains("source_revision")
-            || !reply.contains("target_revision")) {
+        if (!reply.is_object() || !reply.contains("request_id")
+            || !reply.at("request_id").is_string()
+            || reply.at("request_id") != parameters.at("p_request_id")
+            || !reply.contains("source_revision") || !reply.contains("target_revision")) {
             throw ViewerCloudCaptureMoveUncertainException();
         }
         return { readMoveSideRow(reply.at("source_revision"), parameters.at("p_source"), ownerId),

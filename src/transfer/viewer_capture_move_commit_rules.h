@@ -29,12 +29,13 @@ bool isTransientFailure(const std::exception_ptr &failure);
 std::optional<ViewerCloudCaptureMoveConflictSide> conflictSideOf(const std::exception_ptr &failure);
 
 // The procedure's parameters in their order; the capture ids sorted by UTF-16 code units.
-Json commitParameters(const ViewerCloudCaptureMoveRequest &request, const QString &sourceStoragePath,
-    const QString &targetStoragePath);
+Json commitParameters(const ViewerCloudCaptureMoveRequest &request,
+    const QString &sourceStoragePath, const QString &targetStoragePath);
 
 // Both rows of the reply, each read for the owner and equal to the side that was sent;
 // anything else throws ViewerCloudCaptureMoveUncertainException.
-ViewerCloudCaptureMoveResult readReply(const Json &reply, const Json &parameters, const QString &ownerId);
+ViewerCloudCaptureMoveResult readReply(
+    const Json &reply, const Json &parameters, const QString &ownerId);
 
 } // namespace captureMoveRules
 

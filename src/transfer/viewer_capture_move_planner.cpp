@@ -60,8 +60,8 @@ KorvaneFolder newMoveRootFolder(const ViewerProjectPackage &target, const Instan
 {
     const QSet<QString> taken = folderIdsOf(target.folders);
     KorvaneFolder folder;
-    folder.id = firstFreeMoveId(QStringLiteral("move-root-"),
-        sha256Hex(target.project.id).left(24), [&](const QString &id) { return taken.contains(id); });
+    folder.id = firstFreeMoveId(QStringLiteral("move-root-"), sha256Hex(target.project.id).left(24),
+        [&](const QString &id) { return taken.contains(id); });
     folder.projectId = target.project.id;
     folder.name = target.project.name;
     folder.isProjectRoot = true;
@@ -213,8 +213,8 @@ ViewerCaptureMovePlan ViewerCaptureMovePlanner::plan(const QStringList &selectio
         copy.folderId = destinationId;
         copy.updatedAt = now;
         if (keptSpaces.contains(space.id)) {
-            const QString digits = sha256Hex(QStringList{source.project.id, source.sha256,
-                target.project.id, target.sha256, space.id}
+            const QString digits = sha256Hex(QStringList{ source.project.id, source.sha256,
+                                                 target.project.id, target.sha256, space.id }
                                                  .join(u'/'))
                                        .left(24);
             copy.id = firstFreeMoveId(QStringLiteral("move-space-"), digits,

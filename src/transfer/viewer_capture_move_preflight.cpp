@@ -103,38 +103,36 @@ QFuture<ReviewSnapshot> registerWithin(QPointer<ViewerCaptureMoveTeamAccess> tea
     } catch (...) {
         registration = failedFuture<void>(std::current_exception());
     }
-    whenFinished(context, registration,
-        [waited, team, scope](QFuture<void> registered) {
-            if (waited.isFinished()) {
-                return;
-            }
-            if (!team) {
-                waited.fail(ViewerCaptureMovePreflightException(
-                    ViewerCaptureMovePreflightFailure::changed));
-                return;
-            }
+    whenFinished(context, registration, [waited, team, scope](QFuture<void> registered) {
+        if (waited.isFinished()) {
+            return;
+        }
+        if (!team) {
+            waited.fail(
+                ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::changed));
+            return;
+        }
+        try {
+            registered.waitForFinished();
+        } catch (...) {
+            waited.fail(std::current_exception());
+            return;
+        }
+        QFuture<ReviewSnapshot> load;
+        try {
+            load = team->reviewGateway().loadReview(scope);
+        } catch (...) {
+            waited.fail(std::current_exception());
+            return;
+        }
+        whenFinished(QCoreApplication::instance(), load, [waited](QFuture<ReviewSnapshot> loaded) {
             try {
-                registered.waitForFinished();
+                waited.resolve(loaded.result());
             } catch (...) {
                 waited.fail(std::current_exception());
-                return;
             }
-            QFuture<ReviewSnapshot> load;
-            try {
-                load = team->reviewGateway().loadReview(scope);
-            } catch (...) {
-                waited.fail(std::current_exception());
-                return;
-            }
-            whenFinished(QCoreApplication::instance(), load,
-                [waited](QFuture<ReviewSnapshot> loaded) {
-                    try {
-                        waited.resolve(loaded.result());
-                    } catch (...) {
-                        waited.fail(std::current_exception());
-                    }
-                });
         });
+    });
     return waited.future();
 }
 
@@ -205,8 +203,8 @@ QFuture<void> ViewerCaptureMovePreflight::registerMove(const QString &ownerId,
                 live->changed = true;
             }
         }));
-    run->listeners.append(QObject::connect(team,
-        &ViewerCaptureMoveTeamAccess::accountStreamEnded, team, [weakRun] {
+    run->listeners.append(
+        QObject::connect(team, &ViewerCaptureMoveTeamAccess::accountStreamEnded, team, [weakRun] {
             if (const auto live = weakRun.lock()) {
                 live->changed = true;
             }
@@ -220,9 +218,9 @@ QFuture<void> ViewerCaptureMovePreflight::registerMove(const QString &ownerId,
         endPreflight(run, std::current_exception());
         return run->promise.future();
     }
-    run->sides.append({sourcePackage, sourceProject});
+    run->sides.append({ sourcePackage, sourceProject });
     if (targetPackage) {
-        run->sides.append({*targetPackage, *targetProject});
+        run->sides.append({ *targetPackage, *targetProject });
     }
     checkPreflightSide(run, 0);
     return run->promise.future();

@@ -22,7 +22,7 @@ class ViewerCaptureMoveTeamAccess;
 class ViewerCaptureMovePreflight
 {
 public:
-    static constexpr std::chrono::milliseconds kDefaultTimeout{20000};
+    static constexpr std::chrono::milliseconds kDefaultTimeout{ 20000 };
 
     explicit ViewerCaptureMovePreflight(std::chrono::milliseconds timeout = kDefaultTimeout)
         : m_timeout(timeout)

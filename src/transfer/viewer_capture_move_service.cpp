@@ -34,7 +34,7 @@ struct CaptureMovePreparation
 QString unreadableRevisionText(PreparedMoveSide side)
 {
     return side == preparedSource ? QStringLiteral("Izvorna revizija premika ni veljavna.")
-                              : QStringLiteral("Ciljna revizija premika ni veljavna.");
+                                  : QStringLiteral("Ciljna revizija premika ni veljavna.");
 }
 
 // Opens the written package fully and checks it is the planned revision of the base project.
@@ -60,17 +60,16 @@ void verifyWrittenRevision(PreparedMoveSide side, const ViewerCloudRevisionArtif
 void finishPreparation(const std::shared_ptr<CaptureMovePreparation> &state)
 {
     if (state->failures.isEmpty()) {
-        state->promise.resolve(
-            ViewerPreparedCaptureMove{state->plan, *state->written[preparedSource],
-                *state->written[preparedTarget]});
+        state->promise.resolve(ViewerPreparedCaptureMove{
+            state->plan, *state->written[preparedSource], *state->written[preparedTarget] });
         return;
     }
     // Every written package goes, the source's first, before the first failure is raised.
     QFuture<void> deleted = QtFuture::makeReadyFuture();
     for (const auto &artifact : state->written) {
         if (artifact) {
-            deleted = deleted.then(
-                [artifact = *artifact] { artifact.dispose().waitForFinished(); });
+            deleted =
+                deleted.then([artifact = *artifact] { artifact.dispose().waitForFinished(); });
         }
     }
     deleted.then(QCoreApplication::instance(),
@@ -90,12 +89,12 @@ ViewerCaptureMoveService::ViewerCaptureMoveService(
     ViewerCaptureMovePlanner planner, RevisionWriter writer)
     : m_planner(std::move(planner))
     , m_writer(writer ? std::move(writer)
-                      : RevisionWriter([](const ViewerProjectPackage &base,
-                                           const QString &selectedCaptureId,
-                                           const ViewerRevisionOverrides &overrides) {
-                            return ViewerEditedPackageService().create(
-                                base, {}, selectedCaptureId, overrides);
-                        }))
+                      : RevisionWriter(
+                          [](const ViewerProjectPackage &base, const QString &selectedCaptureId,
+                              const ViewerRevisionOverrides &overrides) {
+                              return ViewerEditedPackageService().create(
+                                  base, {}, selectedCaptureId, overrides);
+                          }))
 {
 }
 
@@ -114,11 +113,12 @@ QFuture<ViewerPreparedCaptureMove> ViewerCaptureMoveService::prepare(const QStri
     } catch (...) {
         return failedFuture<ViewerPreparedCaptureMove>(std::current_exception());
     }
-    const std::array<const ViewerProjectPackage *, 2> bases{&source, &target};
+    const std::array<const ViewerProjectPackage *, 2> bases{ &source, &target };
     const std::array<const ViewerProjectStructureDraft *, 2> structures{
-        &state->plan.sourceStructure, &state->plan.targetStructure};
+        &state->plan.sourceStructure, &state->plan.targetStructure
+    };
 
-    for (const PreparedMoveSide side : {preparedSource, preparedTarget}) {
+    for (const PreparedMoveSide side : { preparedSource, preparedTarget }) {
         const ViewerProjectStructureDraft &structure = *structures[side];
         ViewerRevisionOverrides overrides;
         overrides.folders = structure.folders;

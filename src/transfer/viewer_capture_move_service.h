@@ -20,9 +20,9 @@ class ViewerCaptureMoveService
 {
 public:
     // Writes one side's revision (the package writer by default).
-    using RevisionWriter = std::function<QFuture<ViewerCloudRevisionArtifact>(
-        const ViewerProjectPackage &base, const QString &selectedCaptureId,
-        const ViewerRevisionOverrides &overrides)>;
+    using RevisionWriter =
+        std::function<QFuture<ViewerCloudRevisionArtifact>(const ViewerProjectPackage &base,
+            const QString &selectedCaptureId, const ViewerRevisionOverrides &overrides)>;
 
     explicit ViewerCaptureMoveService(
         ViewerCaptureMovePlanner planner = ViewerCaptureMovePlanner(), RevisionWriter writer = {});

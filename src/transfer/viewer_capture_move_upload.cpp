@@ -21,12 +21,14 @@ FormatException differentExistingObject()
 // Worker: the stored bytes are the local file's, by length and SHA-256.
 bool isSameAsLocalFile(const QString &filePath, const QByteArray &stored)
 {
-    return QFileInfo(filePath).size() == stored.size() && sha256HexOfFile(filePath) == sha256Hex(stored);
+    return QFileInfo(filePath).size() == stored.size()
+        && sha256HexOfFile(filePath) == sha256Hex(stored);
 }
 
 // An object that was there already: read back at most the local length and compared.
-void compareExistingMoveObject(QObject *context, ViewerCloudCaptureMoveTransport &transport, const Guard &guard,
-    const QString &filePath, const QString &storagePath, const SharedPromise<void> &promise)
+void compareExistingMoveObject(QObject *context, ViewerCloudCaptureMoveTransport &transport,
+    const Guard &guard, const QString &filePath, const QString &storagePath,
+    const SharedPromise<void> &promise)
 {
     const qint64 localLength = QFileInfo(filePath).size();
     whenFinished(context, transport.downloadObject(storagePath, localLength),
@@ -37,7 +39,9 @@ void compareExistingMoveObject(QObject *context, ViewerCloudCaptureMoveTransport
                 if (stored.size() != localLength) {
                     throw differentExistingObject();
                 }
-                whenFinished(context, runWork<bool>([filePath, stored] { return isSameAsLocalFile(filePath, stored); }),
+                whenFinished(context, runWork<bool>([filePath, stored] {
+                    return isSameAsLocalFile(filePath, stored);
+                }),
                     [guard, promise](QFuture<bool> same) {
                         try {
                             if (!same.result()) {
@@ -77,7 +81,8 @@ QFuture<void> put(QObject *context, ViewerCloudCaptureMoveTransport &transport, 
                     promise.resolve();
                     return;
                 }
-                compareExistingMoveObject(context, transport, guard, filePath, storagePath, promise);
+                compareExistingMoveObject(
+                    context, transport, guard, filePath, storagePath, promise);
             } catch (...) {
                 promise.fail(std::current_exception());
             }
@@ -86,7 +91,8 @@ QFuture<void> put(QObject *context, ViewerCloudCaptureMoveTransport &transport, 
 }
 
 QFuture<QString> upload(QObject *context, ViewerCloudCaptureMoveTransport &transport, Guard guard,
-    const QString &ownerId, const QString &projectId, const ViewerCloudCaptureMoveRevision &revision)
+    const QString &ownerId, const QString &projectId,
+    const ViewerCloudCaptureMoveRevision &revision)
 {
     const QString basePath = ownerId + u'/' + projectId + u'/' + revision.sha256;
     ViewerCloudObjectStore store = [context, &transport, guard](const QString &mediaType,
@@ -94,7 +100,8 @@ QFuture<QString> upload(QObject *context, ViewerCloudCaptureMoveTransport &trans
         return put(context, transport, guard, mediaType, filePath, storagePath);
     };
     return ViewerCloudMultipartManifest::uploadPackage(context, basePath, revision.byteLength,
-        revision.packageFile, revision.sha256, std::move(store), QStringLiteral("korvane-capture-move-"))
+        revision.packageFile, revision.sha256, std::move(store),
+        QStringLiteral("korvane-capture-move-"))
         .onFailed(context, [](const FileException &failure) -> QString {
             // The parts' cutter found the package shorter than its length.
             if (failure.kind() == FileFailure::readFailed

@@ -29,7 +29,8 @@ QFuture<void> put(QObject *context, ViewerCloudCaptureMoveTransport &transport, 
 // removed in every case). Gives the side's storage path. A package file shorter than its
 // length fails with FormatException "Paket premika ni popoln.".
 QFuture<QString> upload(QObject *context, ViewerCloudCaptureMoveTransport &transport, Guard guard,
-    const QString &ownerId, const QString &projectId, const ViewerCloudCaptureMoveRevision &revision);
+    const QString &ownerId, const QString &projectId,
+    const ViewerCloudCaptureMoveRevision &revision);
 
 } // namespace captureMoveUpload
 

@@ -27,8 +27,8 @@ bool isWindowsDeviceStem(const QString &stem)
     while (device.endsWith(u' ')) {
         device.chop(1);
     }
-    static const QStringList plain{QStringLiteral("con"), QStringLiteral("prn"),
-        QStringLiteral("aux"), QStringLiteral("nul")};
+    static const QStringList plain{ QStringLiteral("con"), QStringLiteral("prn"),
+        QStringLiteral("aux"), QStringLiteral("nul") };
     if (plain.contains(device)) {
         return true;
     }
@@ -83,10 +83,10 @@ ViewerCloudBulkDestination viewerCloudBulkDestinationFor(
             : stem + u'-' + QString::number(number) + QStringLiteral(".korvane");
         const QString candidate = directory.filePath(name);
         if (!QFileInfo::exists(candidate)) {
-            return {candidate, false};
+            return { candidate, false };
         }
         if (viewerCloudFileMatches(candidate, revision)) {
-            return {candidate, true};
+            return { candidate, true };
         }
     }
     throw FileException(FileFailure::createFailed,

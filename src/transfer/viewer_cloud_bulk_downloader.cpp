@@ -30,8 +30,8 @@ struct BulkDownloadRun
 };
 
 // Streams the cached package into the reserved, empty file and checks the copy.
-void copyIntoReservedFile(const QString &cached, const QString &reserved,
-    const ViewerCloudBackup &revision)
+void copyIntoReservedFile(
+    const QString &cached, const QString &reserved, const ViewerCloudBackup &revision)
 {
     QFile in(cached);
     QFile out(reserved);
@@ -85,7 +85,7 @@ void handleBulkProject(const std::shared_ptr<BulkDownloadRun> &run, qsizetype in
 void recordBulkItem(const std::shared_ptr<BulkDownloadRun> &run, qsizetype index,
     ViewerCloudBulkDownloadDisposition disposition, const std::optional<QString> &file)
 {
-    run->items.append({run->projects.at(index), disposition, file});
+    run->items.append({ run->projects.at(index), disposition, file });
     handleBulkProject(run, index + 1);
 }
 
@@ -119,7 +119,8 @@ void downloadBulkProject(const std::shared_ptr<BulkDownloadRun> &run, qsizetype 
             try {
                 cached = downloaded.result();
             } catch (...) {
-                recordBulkItem(run, index, ViewerCloudBulkDownloadDisposition::failed, std::nullopt);
+                recordBulkItem(
+                    run, index, ViewerCloudBulkDownloadDisposition::failed, std::nullopt);
                 return;
             }
             const QString folder = run->folder;
@@ -137,12 +138,12 @@ void downloadBulkProject(const std::shared_ptr<BulkDownloadRun> &run, qsizetype 
 void handleBulkProject(const std::shared_ptr<BulkDownloadRun> &run, qsizetype index)
 {
     if (index == run->projects.size()) {
-        run->promise.resolve(ViewerCloudBulkDownloadResult{run->folder, run->items});
+        run->promise.resolve(ViewerCloudBulkDownloadResult{ run->folder, run->items });
         return;
     }
     const ViewerCloudProject &project = run->projects.at(index);
     if (run->progress) {
-        run->progress({int(index + 1), int(run->projects.size()), project.projectName});
+        run->progress({ int(index + 1), int(run->projects.size()), project.projectName });
     }
     const QString folder = run->folder;
     whenFinished(QCoreApplication::instance(),
@@ -152,12 +153,13 @@ void handleBulkProject(const std::shared_ptr<BulkDownloadRun> &run, qsizetype in
         [run, index](QFuture<ViewerCloudBulkDestination> chosen) {
             try {
                 if (chosen.result().alreadyPresent) {
-                    recordBulkDestination(run, index, chosen,
-                        ViewerCloudBulkDownloadDisposition::alreadyPresent);
+                    recordBulkDestination(
+                        run, index, chosen, ViewerCloudBulkDownloadDisposition::alreadyPresent);
                     return;
                 }
             } catch (...) {
-                recordBulkItem(run, index, ViewerCloudBulkDownloadDisposition::failed, std::nullopt);
+                recordBulkItem(
+                    run, index, ViewerCloudBulkDownloadDisposition::failed, std::nullopt);
                 return;
             }
             downloadBulkProject(run, index);
@@ -168,8 +170,8 @@ void handleBulkProject(const std::shared_ptr<BulkDownloadRun> &run, qsizetype in
 
 int ViewerCloudBulkDownloadResult::countOf(ViewerCloudBulkDownloadDisposition disposition) const
 {
-    return int(std::count_if(items.cbegin(), items.cend(),
-        [disposition](const ViewerCloudBulkDownloadItem &item) {
+    return int(std::count_if(
+        items.cbegin(), items.cend(), [disposition](const ViewerCloudBulkDownloadItem &item) {
             return item.disposition == disposition;
         }));
 }

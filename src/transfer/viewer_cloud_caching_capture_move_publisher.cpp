@@ -27,7 +27,8 @@ QFuture<ViewerCloudCaptureMoveResult> ViewerCloudCachingCaptureMovePublisher::pu
 {
     std::shared_ptr<ViewerCloudLibraryLoadScope> scope;
     try {
-        scope = ViewerCloudLibraryLoadScope::open(m_downloads.transport(), m_downloads.requireAccount().id);
+        scope = ViewerCloudLibraryLoadScope::open(
+            m_downloads.transport(), m_downloads.requireAccount().id);
     } catch (...) {
         return failedFuture<ViewerCloudCaptureMoveResult>(std::current_exception());
     }

@@ -16,7 +16,8 @@ class ViewerSupabaseCaptureMoveTransport;
 // The cloud connection's publisher of moves: publishes through the atomic publisher for the
 // signed-in account and then copies both committed packages into the package cache, best
 // effort and only while that account is still signed in; caching never fails a move.
-class ViewerCloudCachingCaptureMovePublisher : public QObject, public ViewerCloudCaptureMovePublisher
+class ViewerCloudCachingCaptureMovePublisher : public QObject,
+                                               public ViewerCloudCaptureMovePublisher
 {
     Q_OBJECT
 

@@ -66,7 +66,7 @@ ManifestLayout readManifestLayout(const Json &manifest, const ViewerCloudBackup 
     if (background) {
         folder += ViewerCloudMultipartManifest::backgroundNamespace() + u'/';
     }
-    return {*chunk, folder};
+    return { *chunk, folder };
 }
 
 ViewerCloudPart readManifestEntry(
@@ -83,7 +83,7 @@ ViewerCloudPart readManifestEntry(
         || byteLength != expectedBytes || !sha256 || !lowerHexSha.match(*sha256).hasMatch()) {
         refuseManifest("Manifest vsebuje neveljaven opis dela.");
     }
-    return {*path, *byteLength, *sha256};
+    return { *path, *byteLength, *sha256 };
 }
 
 } // namespace
@@ -98,10 +98,10 @@ QByteArray ViewerCloudMultipartManifest::manifestBytes(
 {
     Json entries = Json::array();
     for (const ViewerCloudPart &part : parts) {
-        entries.push_back(Json { { "path", jsonString(part.path) },
+        entries.push_back(Json{ { "path", jsonString(part.path) },
             { "byteLength", part.byteLength }, { "sha256", jsonString(part.sha256) } });
     }
-    return writeJsonBytes(Json { { "format", jsonString(format()) }, { "chunkSize", kPartBytes },
+    return writeJsonBytes(Json{ { "format", jsonString(format()) }, { "chunkSize", kPartBytes },
         { "byteLength", byteLength }, { "sha256", jsonString(sha256) },
         { "parts", std::move(entries) } });
 }
@@ -127,8 +127,8 @@ ViewerCloudManifest ViewerCloudMultipartManifest::parseManifest(
     qint64 total = 0;
     for (int index = 0; index < int(entries.size()); ++index) {
         const bool last = index + 1 == int(entries.size());
-        const qint64 expectedBytes
-            = last ? revision.byteLength - layout.chunkBytes * index : layout.chunkBytes;
+        const qint64 expectedBytes =
+            last ? revision.byteLength - layout.chunkBytes * index : layout.chunkBytes;
         result.parts.append(readManifestEntry(entries[index], index, expectedBytes, layout));
         total += result.parts.last().byteLength;
     }

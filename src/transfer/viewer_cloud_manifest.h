@@ -65,8 +65,8 @@ public:
     static QString partName(int index);
 
     // The manifest the writer stores: members in their fixed order, compact UTF-8.
-    static QByteArray manifestBytes(qint64 byteLength, const QString &sha256,
-        const QList<ViewerCloudPart> &parts);
+    static QByteArray manifestBytes(
+        qint64 byteLength, const QString &sha256, const QList<ViewerCloudPart> &parts);
 
     // Stores a verified package below `basePath` ("<owner>/<project>/<sha256>") and gives the
     // revision's storage path: "<base>.korvane" for one object, else "<base>/manifest.json"

@@ -27,7 +27,8 @@ void hashOutputRegion(const QString &outputFile, qint64 offset, qint64 length, S
 {
     QFile file(outputFile);
     const auto refuse = [&outputFile] {
-        return FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(outputFile));
+        return FileException(
+            FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(outputFile));
     };
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(offset)) {
         throw refuse();
@@ -77,7 +78,8 @@ void checkWrittenPart(StreamedFileWrite &written, const ViewerCloudPart &part)
 
 // Ends the run once the package's hash has stopped reading the output: the result is its
 // digest, or the failure.
-void finishMultipart(QObject *context, const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
+void finishMultipart(
+    QObject *context, const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
 {
     whenFinished(context, run->hashing, [run, failure](QFuture<void> hashed) {
         std::exception_ptr outcome = failure;
@@ -101,7 +103,8 @@ void finishMultipart(QObject *context, const std::shared_ptr<MultipartRun> &run,
 QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBackup &revision,
     const QString &outputFile, std::function<void()> requireCurrent)
 {
-    return fetchMultipart(revision, outputFile, std::move(requireCurrent)).then([](const QString &) {});
+    return fetchMultipart(revision, outputFile, std::move(requireCurrent))
+        .then([](const QString &) {});
 }
 
 QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBackup &revision,
@@ -168,21 +171,23 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                 partDone(std::current_exception());
                 continue;
             }
-            whenFinished(this, fetched, [this, run, part, stream, partDone](QFuture<QByteArray> done) {
-                // The part ends once its last write has and its file is closed, so that
-                // nothing deletes the output under a write.
-                whenFinished(this, stream->finish(), [run, part, stream, done, partDone](QFuture<void> written) mutable {
-                    try {
-                        done.waitForFinished();
-                        written.waitForFinished();
-                        checkMultipartCurrency(*run);
-                        checkWrittenPart(*stream, part);
-                        partDone(nullptr);
-                    } catch (...) {
-                        partDone(std::current_exception());
-                    }
+            whenFinished(
+                this, fetched, [this, run, part, stream, partDone](QFuture<QByteArray> done) {
+                    // The part ends once its last write has and its file is closed, so that
+                    // nothing deletes the output under a write.
+                    whenFinished(this, stream->finish(),
+                        [run, part, stream, done, partDone](QFuture<void> written) mutable {
+                            try {
+                                done.waitForFinished();
+                                written.waitForFinished();
+                                checkMultipartCurrency(*run);
+                                checkWrittenPart(*stream, part);
+                                partDone(nullptr);
+                            } catch (...) {
+                                partDone(std::current_exception());
+                            }
+                        });
                 });
-            });
         }
     };
     whenFinished(this, downloadObject(revision.storagePath, kMaxManifestDownloadBytes),
@@ -193,18 +198,21 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
                 checkMultipartCurrency(*run);
                 if (isSegmentedManifest(manifest)) {
                     whenFinished(this,
-                        downloadSegmented(run->revision, manifest, run->outputFile, run->requireCurrent),
+                        downloadSegmented(
+                            run->revision, manifest, run->outputFile, run->requireCurrent),
                         [run](QFuture<void> written) {
                             try {
                                 written.waitForFinished();
-                                run->promise.resolve(QString()); // written elsewhere: not hashed here
+                                run->promise.resolve(
+                                    QString()); // written elsewhere: not hashed here
                             } catch (...) {
                                 run->promise.fail(std::current_exception());
                             }
                         });
                     return;
                 }
-                run->manifest = ViewerCloudMultipartManifest::parseManifest(manifest, run->revision);
+                run->manifest =
+                    ViewerCloudMultipartManifest::parseManifest(manifest, run->revision);
                 run->partOffsets.append(0);
                 for (const ViewerCloudPart &part : run->manifest.parts) {
                     run->partOffsets.append(run->partOffsets.last() + part.byteLength);

@@ -32,7 +32,8 @@ struct PartedUpload
 ViewerCloudPart cutPackagePart(const PartedUpload &upload, int index, QString *localFile)
 {
     const qint64 offset = qint64(index) * ViewerCloudMultipartManifest::kPartBytes;
-    const qint64 wanted = std::min(upload.byteLength - offset, ViewerCloudMultipartManifest::kPartBytes);
+    const qint64 wanted =
+        std::min(upload.byteLength - offset, ViewerCloudMultipartManifest::kPartBytes);
     QFile package(upload.packageFile);
     QByteArray bytes;
     if (package.open(QIODevice::ReadOnly) && package.seek(offset)) {
@@ -64,7 +65,8 @@ void storeManifest(const std::shared_ptr<PartedUpload> &upload)
     try {
         const QString file = joinPath(upload->folder, QStringLiteral("manifest.json"));
         writeFlushedFile(file,
-            ViewerCloudMultipartManifest::manifestBytes(upload->byteLength, upload->sha256, upload->parts));
+            ViewerCloudMultipartManifest::manifestBytes(
+                upload->byteLength, upload->sha256, upload->parts));
         whenFinished(upload->context.data(),
             upload->store(ViewerCloudMultipartManifest::manifestMediaType(), file,
                 upload->basePath + ViewerCloudMultipartManifest::manifestSuffix()),
@@ -90,24 +92,26 @@ void uploadPartFrom(const std::shared_ptr<PartedUpload> &upload, int index)
     auto localFile = std::make_shared<QString>();
     QFuture<ViewerCloudPart> cut = runWork<ViewerCloudPart>(
         [upload, index, localFile] { return cutPackagePart(*upload, index, localFile.get()); });
-    whenFinished(upload->context.data(), cut, [upload, index, localFile](QFuture<ViewerCloudPart> done) {
-        try {
-            const ViewerCloudPart part = done.result();
-            upload->parts.append(part);
-            whenFinished(upload->context.data(),
-                upload->store(ViewerCloudMultipartManifest::partMediaType(), *localFile, part.path),
-                [upload, index](QFuture<void> stored) {
-                    try {
-                        stored.waitForFinished();
-                        uploadPartFrom(upload, index + 1);
-                    } catch (...) {
-                        finishPartedUpload(upload, std::current_exception());
-                    }
-                });
-        } catch (...) {
-            finishPartedUpload(upload, std::current_exception());
-        }
-    });
+    whenFinished(
+        upload->context.data(), cut, [upload, index, localFile](QFuture<ViewerCloudPart> done) {
+            try {
+                const ViewerCloudPart part = done.result();
+                upload->parts.append(part);
+                whenFinished(upload->context.data(),
+                    upload->store(
+                        ViewerCloudMultipartManifest::partMediaType(), *localFile, part.path),
+                    [upload, index](QFuture<void> stored) {
+                        try {
+                            stored.waitForFinished();
+                            uploadPartFrom(upload, index + 1);
+                        } catch (...) {
+                            finishPartedUpload(upload, std::current_exception());
+                        }
+                    });
+            } catch (...) {
+                finishPartedUpload(upload, std::current_exception());
+            }
+        });
 }
 
 } // namespace

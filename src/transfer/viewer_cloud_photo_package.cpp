@@ -88,7 +88,8 @@ CheckedPhoto checkPhoto(const ViewerProjectPackage &package, const ViewerCloudPh
     }
     const QFileInfo photo(request.photoFile);
     if (request.photoFile.isEmpty() || !photo.isFile()) {
-        throw FileException(FileFailure::readFailed, QStringLiteral("Izbrana fotografija ne obstaja."));
+        throw FileException(
+            FileFailure::readFailed, QStringLiteral("Izbrana fotografija ne obstaja."));
     }
     checked.byteLength = photo.size();
     if (checked.byteLength < 1 || checked.byteLength > kMaxNewPhotoBytes) {
@@ -117,9 +118,9 @@ CheckedPhoto checkPhoto(const ViewerProjectPackage &package, const ViewerCloudPh
     checked.project = request.projectOverride.value_or(package.project);
     validateFloorLevels(package, checked.project);
     if (request.floorLevelId) {
-        const bool known = std::any_of(checked.project.floorLevels.cbegin(),
-            checked.project.floorLevels.cend(),
-            [&](const KorvaneFloorLevel &level) { return level.id == *request.floorLevelId; });
+        const bool known =
+            std::any_of(checked.project.floorLevels.cbegin(), checked.project.floorLevels.cend(),
+                [&](const KorvaneFloorLevel &level) { return level.id == *request.floorLevelId; });
         if (!known) {
             refusePhoto("Izbrana etaža ne pripada projektu.");
         }
@@ -193,11 +194,12 @@ ViewerCloudRevisionArtifact ViewerCloudPhotoPackageService::createNow(
     const QString captureId = makeUuidV4(m_random);
     const std::optional<QString> markerId =
         request.linkedFromCaptureId ? std::optional(makeUuidV4(m_random)) : std::nullopt;
-    const QString newPath = QStringLiteral("captures/") + captureId + QStringLiteral("/source")
-        + checked.extension;
+    const QString newPath =
+        QStringLiteral("captures/") + captureId + QStringLiteral("/source") + checked.extension;
     const QString newSha256 = sha256HexOfFile(request.photoFile);
     if (newSha256.isEmpty()) {
-        throw FileException(FileFailure::readFailed, QStringLiteral("Izbrana fotografija ne obstaja."));
+        throw FileException(
+            FileFailure::readFailed, QStringLiteral("Izbrana fotografija ne obstaja."));
     }
     qint64 sortOrder = -1;
     for (const ViewerCapture &capture : package.captures) {
@@ -224,15 +226,15 @@ ViewerCloudRevisionArtifact ViewerCloudPhotoPackageService::createNow(
     added.createdAt = now;
     added.updatedAt = now;
     if (request.linkedFromCaptureId) {
-        added.floorPlanContext = KorvaneFloorPlanContext{ *request.linkedFromCaptureId,
-            *request.linkPosition, markerId,
-            cutText(checked.photoName, kMaxLinkContextLabelLength) };
+        added.floorPlanContext =
+            KorvaneFloorPlanContext{ *request.linkedFromCaptureId, *request.linkPosition, markerId,
+                cutText(checked.photoName, kMaxLinkContextLabelLength) };
     }
     added.document = MeasurementDocument::createEmpty(captureId, now);
     added.document.validate();
     const std::optional<KorvaneCapture> linkedPlan = checked.floorPlan
         ? std::optional(planWithPhotoLink(checked.floorPlan->capture, *markerId,
-              *request.linkPosition, checked.photoName, captureId, now))
+            *request.linkPosition, checked.photoName, captureId, now))
         : std::nullopt;
 
     QList<Json> entries;

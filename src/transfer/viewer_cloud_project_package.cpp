@@ -149,7 +149,8 @@ ViewerCloudInitialProjectArtifact ViewerCloudProjectPackageService::create(const
             const QString siblingId = options.tarnelSpaceIds->at(i);
             KorvaneFolder own = newFolder(
                 QStringLiteral("tarnel-folder-") + siblingId.mid(qsizetype(7)), project, names[i]);
-            own.sortOrder = options.tarnelSpaceSortOrders ? options.tarnelSpaceSortOrders->at(i) : i;
+            own.sortOrder =
+                options.tarnelSpaceSortOrders ? options.tarnelSpaceSortOrders->at(i) : i;
             folders.append(own);
             folderId = own.id;
         }
@@ -174,8 +175,8 @@ ViewerCloudInitialProjectArtifact ViewerCloudProjectPackageService::create(const
         package::buildManifest(project, folders, spaces, {}, now, viewerNewProjectCapabilities()),
         JsonStyle::Indented);
     ViewerCloudInitialProjectArtifact artifact{ .project = project, .createdAt = now };
-    artifact.file = writeViewerPackageInNewFolder(kProjectFolderPrefix,
-        project.id + QStringLiteral(".korvane"), [&](const QString &file) {
+    artifact.file = writeViewerPackageInNewFolder(
+        kProjectFolderPrefix, project.id + QStringLiteral(".korvane"), [&](const QString &file) {
             package::writePackageZip(file, manifest, {}, now);
             artifact.byteLength = QFileInfo(file).size();
             artifact.sha256 = sha256HexOfFile(file);

@@ -23,8 +23,8 @@ namespace korvane {
 namespace {
 
 // Worker: the cache folder exists and whether the cached package already passes.
-bool prepareCachedPackage(const QString &folder, const QString &target, qint64 byteLength,
-    const QString &sha256)
+bool prepareCachedPackage(
+    const QString &folder, const QString &target, qint64 byteLength, const QString &sha256)
 {
     createCacheFolder(folder);
     return ViewerCloudRevisionDownload::isVerifiedPathNow(target, byteLength, sha256);
@@ -33,8 +33,8 @@ bool prepareCachedPackage(const QString &folder, const QString &target, qint64 b
 // Worker: whether the downloaded temporary file holds the revision. A digest the download took
 // of the file's bytes as it wrote them stands for its content (the file is private to this
 // download); without one the file is read and hashed.
-bool isDownloadedPackageVerified(const QString &temporary, qint64 byteLength,
-    const QString &sha256, const QString &writtenDigest)
+bool isDownloadedPackageVerified(const QString &temporary, qint64 byteLength, const QString &sha256,
+    const QString &writtenDigest)
 {
     if (writtenDigest.isEmpty()) {
         return ViewerCloudRevisionDownload::isVerifiedPathNow(temporary, byteLength, sha256);
@@ -45,11 +45,12 @@ bool isDownloadedPackageVerified(const QString &temporary, qint64 byteLength,
 
 // Worker: the downloaded temporary file passes and takes the cache name. A rename that fails
 // while a concurrent writer already put the same verified content there counts as done.
-QString installDownloadedPackage(const QString &temporary, const QString &target,
-    qint64 byteLength, const QString &sha256, const QString &writtenDigest)
+QString installDownloadedPackage(const QString &temporary, const QString &target, qint64 byteLength,
+    const QString &sha256, const QString &writtenDigest)
 {
     if (!isDownloadedPackageVerified(temporary, byteLength, sha256, writtenDigest)) {
-        throw FormatException(QStringLiteral("Prenesena Korvane datoteka ni prestala preverjanja."));
+        throw FormatException(
+            QStringLiteral("Prenesena Korvane datoteka ni prestala preverjanja."));
     }
     try {
         renameOver(temporary, target);
@@ -63,8 +64,8 @@ QString installDownloadedPackage(const QString &temporary, const QString &target
 
 } // namespace
 
-ViewerCloudRevisionDownload::ViewerCloudRevisionDownload(SupabaseViewerCloudTransport &transport,
-    std::function<QString()> cacheRoot, QObject *parent)
+ViewerCloudRevisionDownload::ViewerCloudRevisionDownload(
+    SupabaseViewerCloudTransport &transport, std::function<QString()> cacheRoot, QObject *parent)
     : QObject(parent)
     , m_transport(transport)
     , m_cacheRoot(std::move(cacheRoot))
@@ -139,25 +140,27 @@ QFuture<QString> ViewerCloudRevisionDownload::downloadBackup(const ViewerCloudBa
     try {
         accountId = requireAccount().id;
         if (revision.userId != accountId) {
-            throw FormatException(QStringLiteral("Izbrana kopija ne pripada prijavljenemu računu."));
+            throw FormatException(
+                QStringLiteral("Izbrana kopija ne pripada prijavljenemu računu."));
         }
     } catch (...) {
         return failedFuture<QString>(std::current_exception());
     }
-    const Key key { accountId, revision.sha256, revision.byteLength, revision.storagePath };
+    const Key key{ accountId, revision.sha256, revision.byteLength, revision.storagePath };
     if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
         return running->second.result.follow();
     }
     const quint64 id = m_nextDownloadId++;
     // Each caller waits on a future of its own: Qt keeps one continuation per future.
-    const SharedFutureResult<QString> result(this, runDownload(revision, accountId), [this, key, id] {
-        const auto entry = m_inFlight.find(key);
-        if (entry != m_inFlight.end() && entry->second.id == id) {
-            m_inFlight.erase(entry);
-        }
-    });
+    const SharedFutureResult<QString> result(
+        this, runDownload(revision, accountId), [this, key, id] {
+            const auto entry = m_inFlight.find(key);
+            if (entry != m_inFlight.end() && entry->second.id == id) {
+                m_inFlight.erase(entry);
+            }
+        });
     if (!result.source().isFinished()) {
-        m_inFlight.insert_or_assign(key, InFlight { id, result });
+        m_inFlight.insert_or_assign(key, InFlight{ id, result });
     }
     return result.follow();
 }
@@ -196,28 +199,31 @@ QFuture<QString> ViewerCloudRevisionDownload::runDownload(
         const QFuture<QString> fetched = revision.isMultipart()
             ? fetchMultipart(revision, temporary, {})
             : downloadSingleObject(revision, temporary);
-        whenFinished(this, fetched, [this, promise, failAndClean, revision, temporary, target](QFuture<QString> done) {
-            QString writtenDigest;
-            try {
-                writtenDigest = done.result();
-            } catch (...) {
-                failAndClean(std::current_exception());
-                return;
-            }
-            const QFuture<QString> installed = runWork<QString>([temporary, target, revision, writtenDigest] {
-                return installDownloadedPackage(
-                    temporary, target, revision.byteLength, revision.sha256, writtenDigest);
-            });
-            whenFinished(this, installed, [promise, failAndClean, temporary](QFuture<QString> done) {
+        whenFinished(this, fetched,
+            [this, promise, failAndClean, revision, temporary, target](QFuture<QString> done) {
+                QString writtenDigest;
                 try {
-                    const QString file = done.result();
-                    deleteFileBestEffort(temporary);
-                    promise.resolve(file);
+                    writtenDigest = done.result();
                 } catch (...) {
                     failAndClean(std::current_exception());
+                    return;
                 }
+                const QFuture<QString> installed =
+                    runWork<QString>([temporary, target, revision, writtenDigest] {
+                        return installDownloadedPackage(
+                            temporary, target, revision.byteLength, revision.sha256, writtenDigest);
+                    });
+                whenFinished(
+                    this, installed, [promise, failAndClean, temporary](QFuture<QString> done) {
+                        try {
+                            const QString file = done.result();
+                            deleteFileBestEffort(temporary);
+                            promise.resolve(file);
+                        } catch (...) {
+                            failAndClean(std::current_exception());
+                        }
+                    });
             });
-        });
     });
     return promise.future();
 }
@@ -238,18 +244,20 @@ QFuture<QString> ViewerCloudRevisionDownload::downloadSingleObject(
     const QFuture<QByteArray> fetched = downloadObject(revision.storagePath, revision.byteLength,
         [output](const QByteArray &chunk) { output->append(chunk); });
     whenFinished(this, fetched, [this, output, promise, expected](QFuture<QByteArray> done) {
-        whenFinished(this, output->finish(), [output, promise, expected, done](QFuture<void> written) mutable {
-            try {
-                done.waitForFinished();
-                written.waitForFinished();
-                if (output->written() != expected) {
-                    throw FormatException(QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
+        whenFinished(this, output->finish(),
+            [output, promise, expected, done](QFuture<void> written) mutable {
+                try {
+                    done.waitForFinished();
+                    written.waitForFinished();
+                    if (output->written() != expected) {
+                        throw FormatException(
+                            QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
+                    }
+                    promise.resolve(output->hexDigest());
+                } catch (...) {
+                    promise.fail(std::current_exception());
                 }
-                promise.resolve(output->hexDigest());
-            } catch (...) {
-                promise.fail(std::current_exception());
-            }
-        });
+            });
     });
     return promise.future();
 }
@@ -264,7 +272,8 @@ QFuture<void> ViewerCloudRevisionDownload::downloadSegmented(const ViewerCloudBa
             scope = ViewerCloudLibraryLoadScope::open(m_transport, account.id);
             if (account.id != revision.userId) {
                 scope->dispose();
-                throw FormatException(QStringLiteral("Segmented backup belongs to another account."));
+                throw FormatException(
+                    QStringLiteral("Segmented backup belongs to another account."));
             }
             requireCurrent = [scope] { scope->requireCurrent(); };
         }

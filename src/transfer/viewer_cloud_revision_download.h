@@ -59,8 +59,10 @@ public:
     QString cachedPackageFileOf(const ViewerCloudBackup &revision, const QString &accountId) const;
     // True when the file exists with the size and SHA-256; hashed on a worker. A file-system
     // failure counts as false.
-    QFuture<bool> isVerifiedFile(const QString &file, const ViewerCloudBackup &revision) const override;
-    static QFuture<bool> isVerifiedPath(const QString &path, qint64 byteLength, const QString &sha256);
+    QFuture<bool> isVerifiedFile(
+        const QString &file, const ViewerCloudBackup &revision) const override;
+    static QFuture<bool> isVerifiedPath(
+        const QString &path, qint64 byteLength, const QString &sha256);
     // The same check for callers already on a worker.
     static bool isVerifiedPathNow(const QString &path, qint64 byteLength, const QString &sha256);
 
@@ -76,7 +78,10 @@ public:
     QFuture<void> downloadMultipart(const ViewerCloudBackup &revision, const QString &outputFile,
         std::function<void()> requireCurrent = {});
 
-    void setSegmentedDownload(SegmentedDownload download) { m_segmentedDownload = std::move(download); }
+    void setSegmentedDownload(SegmentedDownload download)
+    {
+        m_segmentedDownload = std::move(download);
+    }
     void setTimeouts(ViewerCloudPackageTimeouts timeouts) { m_timeouts = timeouts; }
     SupabaseViewerCloudTransport &transport() { return m_transport; }
     QString cacheRoot() const { return m_cacheRoot(); }
@@ -101,7 +106,8 @@ private:
     // was written, or an empty text when another part of the program wrote it (segments).
     QFuture<QString> fetchMultipart(const ViewerCloudBackup &revision, const QString &outputFile,
         std::function<void()> requireCurrent);
-    QFuture<QString> downloadSingleObject(const ViewerCloudBackup &revision, const QString &outputFile);
+    QFuture<QString> downloadSingleObject(
+        const ViewerCloudBackup &revision, const QString &outputFile);
     QFuture<void> downloadSegmented(const ViewerCloudBackup &revision, const QByteArray &manifest,
         const QString &outputFile, std::function<void()> requireCurrent);
 

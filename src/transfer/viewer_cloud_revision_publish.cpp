@@ -66,24 +66,28 @@ bool isHeadConflict(const BackendDatabaseFailure &failure)
 
 // Worker: a checked copy of the published file beside the cache target, renamed to it
 // unless the target appeared meanwhile. Throws on every failure; the caller swallows it.
-void copyIntoPackageCache(const QString &file, const QString &target, const ViewerCloudBackup &revision,
-    const QString &temporary)
+void copyIntoPackageCache(const QString &file, const QString &target,
+    const ViewerCloudBackup &revision, const QString &temporary)
 {
     createCacheFolder(QFileInfo(target).path());
-    if (ViewerCloudRevisionDownload::isVerifiedPathNow(target, revision.byteLength, revision.sha256)) {
+    if (ViewerCloudRevisionDownload::isVerifiedPathNow(
+            target, revision.byteLength, revision.sha256)) {
         return;
     }
     if (!QFile::copy(file, temporary)
-        || !ViewerCloudRevisionDownload::isVerifiedPathNow(temporary, revision.byteLength, revision.sha256)) {
-        throw FileException(FileFailure::writeFailed, QStringLiteral("Could not copy %1.").arg(file));
+        || !ViewerCloudRevisionDownload::isVerifiedPathNow(
+            temporary, revision.byteLength, revision.sha256)) {
+        throw FileException(
+            FileFailure::writeFailed, QStringLiteral("Could not copy %1.").arg(file));
     }
 }
 
 QByteArray generatedPreviewJson(const QString &sha256, const ViewerCloudGeneratedPreview &preview)
 {
-    return writeJsonBytes(Json { { "revisionSha256", jsonString(sha256) }, { "variantVersion", 1 },
+    return writeJsonBytes(Json{ { "revisionSha256", jsonString(sha256) }, { "variantVersion", 1 },
         { "width", 720 }, { "height", 405 }, { "captureCount", preview.captureCount },
-        { "byteLength", preview.jpegBytes.size() }, { "sha256", jsonString(sha256Hex(preview.jpegBytes)) } });
+        { "byteLength", preview.jpegBytes.size() },
+        { "sha256", jsonString(sha256Hex(preview.jpegBytes)) } });
 }
 
 } // namespace
@@ -126,21 +130,23 @@ QFuture<ViewerCloudBackup> ViewerCloudRevisionPublish::publishVerifiedPackage(qi
     const ViewerCloudAccount &account, const QString &file, const QString &projectId,
     const QString &projectName, const Instant &projectUpdatedAt, const QString &sha256)
 {
-    const std::shared_ptr<ViewerCloudLibraryLoadScope> scope = ViewerCloudLibraryLoadScope::open(m_downloads.transport(), account.id);
+    const std::shared_ptr<ViewerCloudLibraryLoadScope> scope =
+        ViewerCloudLibraryLoadScope::open(m_downloads.transport(), account.id);
     SharedPromise<ViewerCloudBackup> promise;
     const auto fail = [promise, scope](std::exception_ptr failure) {
         scope->dispose();
         promise.fail(failure);
     };
-    Json parameters { { "p_project_id", jsonString(projectId) },
+    Json parameters{ { "p_project_id", jsonString(projectId) },
         { "p_project_name", jsonString(projectName) }, { "p_storage_path", nullptr },
         { "p_revision_key", jsonString(sha256) }, { "p_byte_length", byteLength },
         { "p_sha256", jsonString(sha256) },
         { "p_project_updated_at", jsonString(formatIso8601Utc(projectUpdatedAt)) },
-        { "p_expected_revision_key", expectedRevisionKey ? jsonString(*expectedRevisionKey) : Json() },
+        { "p_expected_revision_key",
+            expectedRevisionKey ? jsonString(*expectedRevisionKey) : Json() },
         { "p_writer_device_id", nullptr }, { "p_mutation_kind", jsonString(mutationKind) } };
-    const QFuture<void> verified
-        = runWork<void>([file, byteLength, sha256] { verifyPackageIdentity(file, byteLength, sha256); });
+    const QFuture<void> verified = runWork<void>(
+        [file, byteLength, sha256] { verifyPackageIdentity(file, byteLength, sha256); });
     whenFinished(this, verified, [=, this](QFuture<void> checked) mutable {
         try {
             checked.waitForFinished();
@@ -163,40 +169,41 @@ QFuture<ViewerCloudBackup> ViewerCloudRevisionPublish::publishVerifiedPackage(qi
                 return;
             }
             whenFinished(this, uploaded, [=, this](QFuture<QString> stored) mutable {
-                whenFinished(this, preview, [=, this](QFuture<std::optional<ViewerCloudGeneratedPreview>> made) mutable {
-                    QFuture<ViewerCloudBackup> committed;
-                    try {
-                        parameters["p_storage_path"] = jsonString(stored.result());
-                        scope->requireCurrent();
-                        committed = commitRevision(parameters, account.id);
-                    } catch (...) {
-                        fail(std::current_exception());
-                        return;
-                    }
-                    const std::optional<ViewerCloudGeneratedPreview> rendered = made.result();
-                    whenFinished(this, committed, [=, this](QFuture<ViewerCloudBackup> reply) {
-                        ViewerCloudBackup row;
+                whenFinished(this, preview,
+                    [=, this](QFuture<std::optional<ViewerCloudGeneratedPreview>> made) mutable {
+                        QFuture<ViewerCloudBackup> committed;
                         try {
-                            row = reply.result();
+                            parameters["p_storage_path"] = jsonString(stored.result());
                             scope->requireCurrent();
+                            committed = commitRevision(parameters, account.id);
                         } catch (...) {
                             fail(std::current_exception());
                             return;
                         }
-                        const bool samePackage = row.projectId == projectId && row.sha256 == sha256
-                            && row.byteLength == byteLength;
-                        const QFuture<void> cached = samePackage
-                            ? cachePublishedPackageBestEffort(file, row)
-                            : QtFuture::makeReadyFuture();
-                        whenFinished(this, cached, [=, this](QFuture<void>) {
-                            scope->dispose();
-                            if (rendered) {
-                                m_previewBackfill(row, *rendered);
+                        const std::optional<ViewerCloudGeneratedPreview> rendered = made.result();
+                        whenFinished(this, committed, [=, this](QFuture<ViewerCloudBackup> reply) {
+                            ViewerCloudBackup row;
+                            try {
+                                row = reply.result();
+                                scope->requireCurrent();
+                            } catch (...) {
+                                fail(std::current_exception());
+                                return;
                             }
-                            promise.resolve(row);
+                            const bool samePackage = row.projectId == projectId
+                                && row.sha256 == sha256 && row.byteLength == byteLength;
+                            const QFuture<void> cached = samePackage
+                                ? cachePublishedPackageBestEffort(file, row)
+                                : QtFuture::makeReadyFuture();
+                            whenFinished(this, cached, [=, this](QFuture<void>) {
+                                scope->dispose();
+                                if (rendered) {
+                                    m_previewBackfill(row, *rendered);
+                                }
+                                promise.resolve(row);
+                            });
                         });
                     });
-                });
             });
         });
     });
@@ -213,7 +220,8 @@ QFuture<QString> ViewerCloudRevisionPublish::uploadVerified(
             return transport->uploadObject(mediaType, local, path);
         };
     }
-    return ViewerCloudMultipartManifest::uploadPackage(this, basePath, byteLength, file, sha256, store);
+    return ViewerCloudMultipartManifest::uploadPackage(
+        this, basePath, byteLength, file, sha256, store);
 }
 
 QFuture<Json> ViewerCloudRevisionPublish::publishRevision(const Json &parameters)
@@ -278,8 +286,9 @@ QFuture<void> ViewerCloudRevisionPublish::cachePublishedPackageBestEffort(
         return QtFuture::makeReadyFuture();
     }
     const QString temporary = atomicCacheTemporary(target);
-    QFuture<void> copied
-        = runWork<void>([file, target, revision, temporary] { copyIntoPackageCache(file, target, revision, temporary); });
+    QFuture<void> copied = runWork<void>([file, target, revision, temporary] {
+        copyIntoPackageCache(file, target, revision, temporary);
+    });
     return copied.then(this, [stillOwner, temporary, target](QFuture<void> done) {
         try {
             done.waitForFinished();
@@ -292,7 +301,8 @@ QFuture<void> ViewerCloudRevisionPublish::cachePublishedPackageBestEffort(
     });
 }
 
-QFuture<std::optional<ViewerCloudGeneratedPreview>> ViewerCloudRevisionPublish::preparePackagePreviewBestEffort(
+QFuture<std::optional<ViewerCloudGeneratedPreview>>
+ViewerCloudRevisionPublish::preparePackagePreviewBestEffort(
     const QString &accountId, const QString &projectId, const QString &file, const QString &sha256)
 {
     using Preview = std::optional<ViewerCloudGeneratedPreview>;
@@ -344,11 +354,13 @@ QFuture<void> ViewerCloudRevisionPublish::writeGeneratedPreviewCacheForRevision(
     }
     const QString json = joinPath(folder, sha256 + QStringLiteral(".json"));
     const QByteArray description = generatedPreviewJson(sha256, preview);
-    return writeBytesAtomically(joinPath(folder, sha256 + QStringLiteral(".jpg")), preview.jpegBytes)
-        .then(this, [json, description](QFuture<void> jpeg) {
-            jpeg.waitForFinished();
-            return writeBytesAtomically(json, description);
-        })
+    return writeBytesAtomically(
+        joinPath(folder, sha256 + QStringLiteral(".jpg")), preview.jpegBytes)
+        .then(this,
+            [json, description](QFuture<void> jpeg) {
+                jpeg.waitForFinished();
+                return writeBytesAtomically(json, description);
+            })
         .unwrap();
 }
 

@@ -39,8 +39,8 @@ public:
     // Gives the writer device id of this installation.
     using WriterDeviceId = std::function<QFuture<QString>()>;
     // Publishes a generated preview for a committed revision, in the background.
-    using PreviewBackfill = std::function<void(const ViewerCloudBackup &revision,
-        const ViewerCloudGeneratedPreview &preview)>;
+    using PreviewBackfill = std::function<void(
+        const ViewerCloudBackup &revision, const ViewerCloudGeneratedPreview &preview)>;
 
     ViewerCloudRevisionPublish(ViewerCloudRevisionDownload &downloads,
         std::shared_ptr<ViewerCloudPreviewRenderer> previewRenderer, WriterDeviceId writerDeviceId,
@@ -76,8 +76,8 @@ public:
     void setObjectStore(ViewerCloudObjectStore store) { m_store = std::move(store); }
 
 private:
-    QFuture<QString> uploadVerified(const QString &basePath, qint64 byteLength, const QString &file,
-        const QString &sha256);
+    QFuture<QString> uploadVerified(
+        const QString &basePath, qint64 byteLength, const QString &file, const QString &sha256);
     // Calls the publish procedure; gives its reply.
     QFuture<Json> publishRevision(const Json &parameters);
     QFuture<ViewerCloudBackup> commitRevision(const Json &parameters, const QString &accountId);

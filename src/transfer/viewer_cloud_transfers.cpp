@@ -15,7 +15,7 @@ namespace korvane {
 ViewerCloudTransfers::ViewerCloudTransfers(
     ViewerCloudService &service, std::shared_ptr<ViewerCloudPreviewRenderer> previewRenderer)
     : m_download(std::make_unique<ViewerCloudRevisionDownload>(
-          service.transport(), [&service] { return service.defaultCacheDirectory(); }))
+        service.transport(), [&service] { return service.defaultCacheDirectory(); }))
 {
     useSegmentTransfer(*m_download);
     QPointer<ViewerCloudService> guard(&service);

@@ -21,7 +21,7 @@ struct ViewerCloudCaptureMoveRevision
 
     static ViewerCloudCaptureMoveRevision fromArtifact(const ViewerCloudRevisionArtifact &artifact)
     {
-        return {artifact.file, artifact.byteLength, artifact.sha256, artifact.exportedAt.toUtc()};
+        return { artifact.file, artifact.byteLength, artifact.sha256, artifact.exportedAt.toUtc() };
     }
 };
 

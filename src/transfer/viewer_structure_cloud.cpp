@@ -114,7 +114,8 @@ std::optional<ViewerCloudProject> ViewerStructureCloud::openCloudProjectRecord()
     if (!projectId || !m_library || m_libraryAccountId != signedInAccountId()) {
         return std::nullopt;
     }
-    if (std::optional<ViewerCloudProject> active = structureCloudProjectIn(m_library->projects, *projectId)) {
+    if (std::optional<ViewerCloudProject> active =
+            structureCloudProjectIn(m_library->projects, *projectId)) {
         return active;
     }
     return structureCloudProjectIn(m_library->archivedProjects, *projectId);

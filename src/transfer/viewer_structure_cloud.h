@@ -52,8 +52,7 @@ public:
     // Publishes the package file as the next revision of `project`, whose latest revision is the
     // head the backend must still hold.
     virtual QFuture<ViewerCloudBackup> publishPackage(
-        const ViewerCloudRevisionArtifact &artifact, const ViewerCloudProject &project)
-        = 0;
+        const ViewerCloudRevisionArtifact &artifact, const ViewerCloudProject &project) = 0;
 };
 
 // What runs elsewhere and holds structure edits back; each empty member stands for nothing

@@ -30,10 +30,7 @@ public:
 
     ViewerCloudGateway &gateway() override { return m_service; }
 
-    QFuture<ViewerCloudLibrary> loadLibrary() override
-    {
-        return m_service.library().loadLibrary();
-    }
+    QFuture<ViewerCloudLibrary> loadLibrary() override { return m_service.library().loadLibrary(); }
 
     QFuture<ViewerCloudBackup> publishPackage(
         const ViewerCloudRevisionArtifact &artifact, const ViewerCloudProject &project) override
@@ -97,7 +94,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(ViewerCloudService &service)
+std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(
+    ViewerCloudService &service)
 {
     return std::make_unique<ServiceStructureCloud>(service);
 }
@@ -120,7 +118,8 @@ void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudA
             ViewerStructureCloudActivity pageActivity = activity;
             if (!pageActivity.pendingCaptureMoves) {
                 // The page's move flow, when the program has one, reports its pending move.
-                pageActivity.pendingCaptureMoves = [page = QPointer<QObject>(&page)](const QString &accountId) {
+                pageActivity.pendingCaptureMoves = [page = QPointer<QObject>(&page)](
+                                                       const QString &accountId) {
                     return page && ViewerPagePendingMoves::pendingFor(*page, accountId);
                 };
             }

@@ -13,7 +13,8 @@ struct KorvaneWorkspaceSeams;
 
 // The cloud service through its library loader and package transfer, publishing edits of the
 // tab's project as "viewer_photo_import" revisions.
-std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(ViewerCloudService &service);
+std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(
+    ViewerCloudService &service);
 
 // The open tab of the workspace's page; a change shows the page again, and a newer head of the
 // tab's project opens from `service`'s package transfer.
@@ -24,6 +25,7 @@ std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
 // service, so that an owner's edits of the open cloud project are published as its next
 // revision. Without a cloud service every edit is refused at its start, as before; `activity`
 // tells what else holds the edits back.
-void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudActivity activity = {});
+void useViewerStructureCloud(
+    KorvaneWorkspaceSeams &seams, ViewerStructureCloudActivity activity = {});
 
 } // namespace korvane

@@ -22,10 +22,11 @@ std::optional<ViewerCloudAccount> ViewerSupabaseCaptureMoveTransport::account() 
 
 std::function<void()> ViewerSupabaseCaptureMoveTransport::listenToAccount(AccountListener listener)
 {
-    const QMetaObject::Connection changes = connect(&m_transport,
-        &SupabaseViewerCloudTransport::accountChanged, this, listener);
-    const QMetaObject::Connection end = connect(&m_transport,
-        &SupabaseViewerCloudTransport::accountStreamClosed, this, [listener] { listener(std::nullopt); });
+    const QMetaObject::Connection changes =
+        connect(&m_transport, &SupabaseViewerCloudTransport::accountChanged, this, listener);
+    const QMetaObject::Connection end =
+        connect(&m_transport, &SupabaseViewerCloudTransport::accountStreamClosed, this,
+            [listener] { listener(std::nullopt); });
     return [changes, end] {
         disconnect(changes);
         disconnect(end);
@@ -38,7 +39,8 @@ QFuture<bool> ViewerSupabaseCaptureMoveTransport::createImmutableObject(
     return m_transport.createImmutableObject(mediaType, filePath, storagePath);
 }
 
-QFuture<QByteArray> ViewerSupabaseCaptureMoveTransport::downloadObject(const QString &storagePath, qint64 limit)
+QFuture<QByteArray> ViewerSupabaseCaptureMoveTransport::downloadObject(
+    const QString &storagePath, qint64 limit)
 {
     return downloadPackageObject(m_transport, storagePath, limit);
 }
@@ -57,7 +59,8 @@ QFuture<Json> ViewerSupabaseCaptureMoveTransport::commitCaptureMove(const Json &
             && !m_transport.isSignOutInProgress();
     };
     SharedPromise<Json> promise;
-    whenFinished(this, m_transport.client().auth().getUser(token, SupabaseViewerCloudTransport::kUserCheckTimeout),
+    whenFinished(this,
+        m_transport.client().auth().getUser(token, SupabaseViewerCloudTransport::kUserCheckTimeout),
         [this, promise, sameSignIn, userId, token, parameters](QFuture<BackendUser> checked) {
             try {
                 if (checked.result().id != userId || !sameSignIn()) {
@@ -68,8 +71,8 @@ QFuture<Json> ViewerSupabaseCaptureMoveTransport::commitCaptureMove(const Json &
                 return;
             }
             whenFinished(this,
-                m_transport.client().rpc(QStringLiteral("publish_korvane_viewer_capture_move"), parameters,
-                    token, m_commitTimeout),
+                m_transport.client().rpc(QStringLiteral("publish_korvane_viewer_capture_move"),
+                    parameters, token, m_commitTimeout),
                 [promise](QFuture<Json> done) {
                     try {
                         const Json reply = done.result();

@@ -26,8 +26,8 @@ QFuture<void> selectFloorOverview(WorkspacePage &page, const QSet<QString> &arch
     if (!package || page.status().isBusy()) {
         return QtFuture::makeReadyFuture();
     }
-    const std::optional<ViewerCapture> overview
-        = selectFloorLevelOverviewCapture(package->captures, floorLevelId, archivedCaptureIds);
+    const std::optional<ViewerCapture> overview =
+        selectFloorLevelOverviewCapture(package->captures, floorLevelId, archivedCaptureIds);
     if (!overview) {
         return QtFuture::makeReadyFuture();
     }

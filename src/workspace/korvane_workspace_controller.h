@@ -11,8 +11,8 @@
 #include "workspace/workspace_floor_plan_destination_picker.h"
 #include "workspace/workspace_floor_plan_marker_dialog.h"
 #include "workspace/workspace_floor_plan_targets.h"
-#include "workspace/workspace_structure_edits.h"
 #include "workspace/workspace_state.h"
+#include "workspace/workspace_structure_edits.h"
 
 #include <functional>
 #include <memory>

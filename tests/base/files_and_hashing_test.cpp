@@ -16,9 +16,9 @@ using namespace korvane;
 TEST(HashingTest, KnownDigests)
 {
     EXPECT_EQ(sha256Hex(QByteArray()),
-              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+        QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     EXPECT_EQ(sha256Hex(QStringLiteral("abc")),
-              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     EXPECT_TRUE(isSha256Hex(sha256Hex(QByteArray("x"))));
     EXPECT_FALSE(isSha256Hex(sha256Hex(QByteArray("x")).toUpper()));
 }
@@ -68,8 +68,9 @@ TEST(FilesTest, PrivateTempDirIsOwnerOnly)
     const QFileInfo info(path);
     EXPECT_TRUE(info.isDir());
     EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("pkg-")));
-    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(info.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 }
 
 TEST(AsyncTest, StaleTicketsAreRecognisedAndResultsArriveOnTheContextThread)

@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    rlimit m_saved {};
+    rlimit m_saved{};
     void (*m_savedHandler)(int) = SIG_DFL;
 };
 
@@ -89,8 +89,8 @@ TEST(AtomicWriteTest, ReplacesThroughTheNamedTemporaryFileUnderEveryBackupRule)
         const QString path = folder.filePath(QStringLiteral("list.json"));
         writeFileAtomically(path, "old");
         writeFileAtomically(path, "new",
-            AtomicWriteOptions{ .temporaryPath = path + QStringLiteral(".tmp"),
-                .backup = c.backup });
+            AtomicWriteOptions{
+                .temporaryPath = path + QStringLiteral(".tmp"), .backup = c.backup });
         EXPECT_EQ(readAll(path), "new");
         QStringList expected = c.entriesAfter;
         expected.append(QStringLiteral("list.json"));

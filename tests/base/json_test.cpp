@@ -9,17 +9,23 @@ using namespace korvane;
 
 TEST(JsonTest, CompactWritingKeepsRealsAndEscapes)
 {
-    Json array = Json::array({1.0, 1e-7, 1e21, 0.5, "a\"b\n", 7});
+    Json array = Json::array({ 1.0, 1e-7, 1e21, 0.5, "a\"b\n", 7 });
     EXPECT_EQ(writeJson(array), "[1.0,1e-7,1e+21,0.5,\"a\\\"b\\n\",7]");
 }
 
 TEST(JsonTest, RealFormsFollowShortestRoundTrip)
 {
     const std::pair<double, const char *> cases[] = {
-        {3.0, "3.0"},          {0.1, "0.1"},           {-2.5, "-2.5"},
-        {1e-6, "0.000001"},    {1.5e-7, "1.5e-7"},     {1e20, "100000000000000000000.0"},
-        {1.25e21, "1.25e+21"}, {123456.789, "123456.789"}, {0.0, "0.0"},
-        {1.0 / 3.0, "0.3333333333333333"},
+        { 3.0, "3.0" },
+        { 0.1, "0.1" },
+        { -2.5, "-2.5" },
+        { 1e-6, "0.000001" },
+        { 1.5e-7, "1.5e-7" },
+        { 1e20, "100000000000000000000.0" },
+        { 1.25e21, "1.25e+21" },
+        { 123456.789, "123456.789" },
+        { 0.0, "0.0" },
+        { 1.0 / 3.0, "0.3333333333333333" },
     };
     for (const auto &[value, expected] : cases) {
         SCOPED_TRACE(expected);
@@ -39,11 +45,11 @@ TEST(JsonTest, KeysKeepInsertionOrderAndIndentIsTwoSpaces)
 {
     Json object;
     object["zeta"] = 1;
-    object["alpha"] = Json::array({true, nullptr});
+    object["alpha"] = Json::array({ true, nullptr });
     object["empty"] = Json::object();
     EXPECT_EQ(writeJson(object), R"({"zeta":1,"alpha":[true,null],"empty":{}})");
     EXPECT_EQ(writeJson(object, JsonStyle::Indented),
-              "{\n  \"zeta\": 1,\n  \"alpha\": [\n    true,\n    null\n  ],\n  \"empty\": {}\n}");
+        "{\n  \"zeta\": 1,\n  \"alpha\": [\n    true,\n    null\n  ],\n  \"empty\": {}\n}");
 }
 
 TEST(JsonTest, ControlCharactersAreEscapedAndOthersKept)
@@ -56,7 +62,12 @@ TEST(JsonTest, ControlCharactersAreEscapedAndOthersKept)
 TEST(JsonTest, MalformedInputIsAFormatError)
 {
     const char *cases[] = {
-        "[1,", "{\"a\" 1}", "\"\xC3\x28\"", "\"\xED\xA0\x80\"", "01", "",
+        "[1,",
+        "{\"a\" 1}",
+        "\"\xC3\x28\"",
+        "\"\xED\xA0\x80\"",
+        "01",
+        "",
     };
     for (const char *text : cases) {
         SCOPED_TRACE(text);

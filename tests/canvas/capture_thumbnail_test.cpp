@@ -5,8 +5,8 @@
 #include "support/test_paths.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPromise>
 #include <QTemporaryDir>
@@ -53,7 +53,8 @@ QString writePhoto(const QTemporaryDir &dir, int width, int height)
 
 void waitLoaded(const KorvaneCaptureThumbnail &thumbnail)
 {
-    for (int i = 0; i < 500 && thumbnail.photo().state() == ViewerSourceImage::State::waiting; ++i) {
+    for (int i = 0; i < 500 && thumbnail.photo().state() == ViewerSourceImage::State::waiting;
+         ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
@@ -109,8 +110,9 @@ TEST(CaptureThumbnailTest, GalleryGridInBothFits)
     const QSize sizes[] = { QSize(120, 120), QSize(120, 80), QSize(80, 120), QSize(120, 60) };
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 4; ++column) {
-            auto *thumbnail = new KorvaneCaptureThumbnail(captureWithLines(4000, 3000), photo,
-                sizes[column], row == 0 ? ThumbnailFit::cover : ThumbnailFit::contain, std::nullopt, &grid);
+            auto *thumbnail =
+                new KorvaneCaptureThumbnail(captureWithLines(4000, 3000), photo, sizes[column],
+                    row == 0 ? ThumbnailFit::cover : ThumbnailFit::contain, std::nullopt, &grid);
             thumbnail->move(10 + column * 130, 10 + row * 130);
             thumbnails.append(thumbnail);
         }

@@ -6,9 +6,10 @@ using namespace korvane;
 
 namespace {
 
-FloorPlanLinkMarker marker(const QString &id, QPointF center, QStringList survey = {}, bool edited = false)
+FloorPlanLinkMarker marker(
+    const QString &id, QPointF center, QStringList survey = {}, bool edited = false)
 {
-    return FloorPlanLinkMarker{id, center, 0.5, std::move(survey), edited, std::nullopt};
+    return FloorPlanLinkMarker{ id, center, 0.5, std::move(survey), edited, std::nullopt };
 }
 
 PreparedPhotoLinkQuery available(std::initializer_list<QString> ids)
@@ -23,12 +24,14 @@ PreparedPhotoLinkQuery available(std::initializer_list<QString> ids)
 
 TEST(PreparedPhotoLinksTest, TargetsComeFromSurveysThenLinks)
 {
-    PreparedPhotoLinkQuery query = available({QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("plan")});
-    query.anchorPhotoCaptureIds.insert(QStringLiteral("b"), {QStringLiteral("p2")});
+    PreparedPhotoLinkQuery query =
+        available({ QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("plan") });
+    query.anchorPhotoCaptureIds.insert(QStringLiteral("b"), { QStringLiteral("p2") });
     const QList<FloorPlanLinkMarker> markers = {
-        marker(QStringLiteral("a"), {100, 100}, {QStringLiteral("plan"), QStringLiteral("gone"), QStringLiteral("p1")}),
-        marker(QStringLiteral("b"), {200, 100}),
-        marker(QStringLiteral("c"), {300, 100}, {}, true),
+        marker(QStringLiteral("a"), { 100, 100 },
+            { QStringLiteral("plan"), QStringLiteral("gone"), QStringLiteral("p1") }),
+        marker(QStringLiteral("b"), { 200, 100 }),
+        marker(QStringLiteral("c"), { 300, 100 }, {}, true),
     };
     const auto links = preparedPhotoLinks(markers, query);
     ASSERT_EQ(links.size(), 2);
@@ -46,21 +49,24 @@ TEST(PreparedPhotoLinksTest, TargetsComeFromSurveysThenLinks)
 
 TEST(PreparedPhotoLinksTest, RankingPrefersCaptionsThenMarkersThenDistanceThenId)
 {
-    PreparedPhotoLink door{QStringLiteral("door"), QStringLiteral("p1"), false, {100, 100}, QRectF(90, 90, 20, 20),
-                           QRectF(140, 95, 40, 10)};
-    PreparedPhotoLink near{QStringLiteral("near"), QStringLiteral("p2"), false, {150, 100}, QRectF(140, 90, 20, 20),
-                           std::nullopt};
+    PreparedPhotoLink door{ QStringLiteral("door"), QStringLiteral("p1"), false, { 100, 100 },
+        QRectF(90, 90, 20, 20), QRectF(140, 95, 40, 10) };
+    PreparedPhotoLink near{ QStringLiteral("near"), QStringLiteral("p2"), false, { 150, 100 },
+        QRectF(140, 90, 20, 20), std::nullopt };
     // Inside the door's caption, the door wins though the other centre is closer.
-    EXPECT_EQ(preparedPhotoLinkAt({door, near}, QPointF(150, 99), 1)->id, QStringLiteral("door"));
+    EXPECT_EQ(preparedPhotoLinkAt({ door, near }, QPointF(150, 99), 1)->id, QStringLiteral("door"));
 
-    PreparedPhotoLink twinA{QStringLiteral("b"), QStringLiteral("p1"), false, {100, 100}, QRectF(90, 90, 20, 20), {}};
-    PreparedPhotoLink twinB{QStringLiteral("a"), QStringLiteral("p2"), false, {100, 100}, QRectF(90, 90, 20, 20), {}};
-    EXPECT_EQ(preparedPhotoLinkAt({twinA, twinB}, QPointF(101, 101), 1)->id, QStringLiteral("a"));
+    PreparedPhotoLink twinA{ QStringLiteral("b"), QStringLiteral("p1"), false, { 100, 100 },
+        QRectF(90, 90, 20, 20), {} };
+    PreparedPhotoLink twinB{ QStringLiteral("a"), QStringLiteral("p2"), false, { 100, 100 },
+        QRectF(90, 90, 20, 20), {} };
+    EXPECT_EQ(preparedPhotoLinkAt({ twinA, twinB }, QPointF(101, 101), 1)->id, QStringLiteral("a"));
 
     // A tiny marker at view scale 2 is hit within 22 source units around its centre.
-    PreparedPhotoLink tiny{QStringLiteral("t"), QStringLiteral("p1"), false, {100, 100}, QRectF(99, 99, 2, 2), {}};
-    EXPECT_TRUE(preparedPhotoLinkAt({tiny}, QPointF(110.9, 100), 2).has_value());
-    EXPECT_FALSE(preparedPhotoLinkAt({tiny}, QPointF(111.1, 100), 2).has_value());
+    PreparedPhotoLink tiny{ QStringLiteral("t"), QStringLiteral("p1"), false, { 100, 100 },
+        QRectF(99, 99, 2, 2), {} };
+    EXPECT_TRUE(preparedPhotoLinkAt({ tiny }, QPointF(110.9, 100), 2).has_value());
+    EXPECT_FALSE(preparedPhotoLinkAt({ tiny }, QPointF(111.1, 100), 2).has_value());
 }
 
 TEST(PreparedPhotoLinksTest, HitRectGuards)

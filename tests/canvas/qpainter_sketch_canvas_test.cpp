@@ -1,8 +1,8 @@
 #include "canvas/qpainter_sketch_canvas.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QFontMetricsF>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -100,7 +100,9 @@ std::vector<ShapeCase> translucentShapes()
                 p.drawRoundedRect(box, 9, 9);
             } },
         { "label box", false,
-            [=](SketchCanvas &c) { c.fillAndStrokeRoundedRect(box, 9, fill, { core.color, 2.5 }); },
+            [=](SketchCanvas &c) {
+                c.fillAndStrokeRoundedRect(box, 9, fill, { core.color, 2.5 });
+            },
             [=](QPainter &p) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(fill);
@@ -110,8 +112,7 @@ std::vector<ShapeCase> translucentShapes()
         { "circle ring", false,
             [=](SketchCanvas &c) { c.strokeCircle(QPointF(120.5, 90.5), 30, halo); },
             [=](QPainter &p) {
-                stroked(halo)(
-                    p, [&](QPainter &q) { q.drawEllipse(QPointF(120.5, 90.5), 30, 30); });
+                stroked(halo)(p, [&](QPainter &q) { q.drawEllipse(QPointF(120.5, 90.5), 30, 30); });
             } },
         { "disc", false, [=](SketchCanvas &c) { c.fillCircle(QPointF(100.25, 80.75), 6.4, fill); },
             [=](QPainter &p) {
@@ -144,8 +145,8 @@ int channelDifference(QRgb a, QRgb b)
     }
     const double mean = double(total) / (expected.width() * expected.height());
     if (worst > 80 || mean > 0.25) {
-        return ::testing::AssertionFailure() << "worst channel difference " << worst
-                                             << ", mean " << mean;
+        return ::testing::AssertionFailure()
+            << "worst channel difference " << worst << ", mean " << mean;
     }
     return ::testing::AssertionSuccess();
 }

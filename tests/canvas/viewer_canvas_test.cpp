@@ -201,7 +201,8 @@ TEST(ViewerCanvasTest, Gallery)
 
 namespace {
 
-SketchMarker photoLink(const QString &id, NormalizedPoint position, const QString &target, const QString &layerId)
+SketchMarker photoLink(
+    const QString &id, NormalizedPoint position, const QString &target, const QString &layerId)
 {
     SketchMarker marker;
     marker.id = id;
@@ -212,9 +213,11 @@ SketchMarker photoLink(const QString &id, NormalizedPoint position, const QStrin
     return marker;
 }
 
-void sendMouse(QWidget &widget, QEvent::Type type, QPointF local, Qt::MouseButton button = Qt::NoButton)
+void sendMouse(
+    QWidget &widget, QEvent::Type type, QPointF local, Qt::MouseButton button = Qt::NoButton)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
     QMouseEvent event(type, local, widget.mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
@@ -225,14 +228,18 @@ TEST(ViewerCanvasPhotoLinkTest, HitRadiusTargetsAndHoverReports)
 {
     MeasurementDocument document = documentWithLines(0);
     const QString layer = document.activeLayerId;
-    document.markers = {photoLink(QStringLiteral("m-own"), {0.2, 0.2}, QStringLiteral("cap-1"), layer),
-                        photoLink(QStringLiteral("m-away"), {0.8, 0.2}, QStringLiteral("cap-9"), layer),
-                        photoLink(QStringLiteral("m-under"), {0.5, 0.5}, QStringLiteral("cap-2"), layer),
-                        photoLink(QStringLiteral("m-top"), {0.5, 0.5}, QStringLiteral("cap-3"), layer)};
+    document.markers = { photoLink(
+                             QStringLiteral("m-own"), { 0.2, 0.2 }, QStringLiteral("cap-1"), layer),
+        photoLink(QStringLiteral("m-away"), { 0.8, 0.2 }, QStringLiteral("cap-9"), layer),
+        photoLink(QStringLiteral("m-under"), { 0.5, 0.5 }, QStringLiteral("cap-2"), layer),
+        photoLink(QStringLiteral("m-top"), { 0.5, 0.5 }, QStringLiteral("cap-3"), layer) };
     KorvaneViewerCanvasInputs inputs = inputsFor(800, 600, document);
-    inputs.availableCaptureIds = QSet<QString>{QStringLiteral("cap-1"), QStringLiteral("cap-2"), QStringLiteral("cap-3")};
+    inputs.availableCaptureIds =
+        QSet<QString>{ QStringLiteral("cap-1"), QStringLiteral("cap-2"), QStringLiteral("cap-3") };
     QList<std::optional<PhotoLinkHoverData>> reports;
-    inputs.onPhotoLinkHover = [&](const std::optional<PhotoLinkHoverData> &hover) { reports.append(hover); };
+    inputs.onPhotoLinkHover = [&](const std::optional<PhotoLinkHoverData> &hover) {
+        reports.append(hover);
+    };
     inputs.showMiniMap = false;
     ShownCanvas shown(QSize(800, 600), inputs);
     KorvaneViewerCanvas &canvas = shown.canvas;
@@ -247,13 +254,15 @@ TEST(ViewerCanvasPhotoLinkTest, HitRadiusTargetsAndHoverReports)
     EXPECT_FALSE(canvas.photoLinkAt(QPointF(640, 120)).has_value());
 
     sendMouse(canvas, QEvent::MouseMove, QPointF(405, 302));
-    sendMouse(canvas, QEvent::MouseMove, QPointF(402, 299)); // same marker, same place: no new report
+    sendMouse(
+        canvas, QEvent::MouseMove, QPointF(402, 299)); // same marker, same place: no new report
     ASSERT_EQ(reports.size(), 1);
     ASSERT_TRUE(reports[0].has_value());
     EXPECT_EQ(reports[0]->targetCaptureId, QStringLiteral("cap-3"));
     EXPECT_EQ(reports[0]->globalCenter, canvas.mapToGlobal(QPointF(400, 300)));
     EXPECT_NEAR(reports[0]->radius, 17 * 1.16 + 4, 1e-9);
-    EXPECT_EQ(canvas.photoLinkForTarget(QStringLiteral("cap-2"))->markerId, QStringLiteral("m-under"));
+    EXPECT_EQ(
+        canvas.photoLinkForTarget(QStringLiteral("cap-2"))->markerId, QStringLiteral("m-under"));
     EXPECT_FALSE(canvas.photoLinkForTarget(QStringLiteral("cap-1")).has_value());
 
     // A press ends the hover and says so once.
@@ -267,13 +276,16 @@ TEST(ViewerCanvasPhotoLinkTest, FloorPlanMarkersHoverAndAreFoundByTarget)
 {
     KorvaneViewerCanvasInputs inputs = inputsFor(800, 600, documentWithLines(0));
     inputs.showMiniMap = false;
-    inputs.availableCaptureIds = QSet<QString>{QStringLiteral("photo-a")};
+    inputs.availableCaptureIds = QSet<QString>{ QStringLiteral("photo-a") };
     inputs.floorPlanMarkers = {
-        FloorPlanLinkMarker{QStringLiteral("door-1"), QPointF(200, 300), 0.5, {QStringLiteral("photo-a")}, false, {}},
-        FloorPlanLinkMarker{QStringLiteral("new-1"), QPointF(600, 300), 0.5, {}, true, {}},
+        FloorPlanLinkMarker{ QStringLiteral("door-1"), QPointF(200, 300), 0.5,
+            { QStringLiteral("photo-a") }, false, {} },
+        FloorPlanLinkMarker{ QStringLiteral("new-1"), QPointF(600, 300), 0.5, {}, true, {} },
     };
     QList<std::optional<PhotoLinkHoverData>> reports;
-    inputs.onPhotoLinkHover = [&](const std::optional<PhotoLinkHoverData> &hover) { reports.append(hover); };
+    inputs.onPhotoLinkHover = [&](const std::optional<PhotoLinkHoverData> &hover) {
+        reports.append(hover);
+    };
     inputs.onOpenFloorPlanMarker = [](const QString &) {};
     ShownCanvas shown(QSize(800, 600), inputs);
     KorvaneViewerCanvas &canvas = shown.canvas;
@@ -285,12 +297,13 @@ TEST(ViewerCanvasPhotoLinkTest, FloorPlanMarkersHoverAndAreFoundByTarget)
     EXPECT_EQ(reports[0]->targetCaptureId, QStringLiteral("photo-a"));
     EXPECT_NEAR(reports[0]->radius, 30.0 / 2 + 4, 1e-9);
     EXPECT_TRUE(canvas.grab().save(korvane::testing::testOutputDir(QStringLiteral("canvas"))
-                                   + QStringLiteral("/viewer_canvas_floor_plan_hover.png")));
+        + QStringLiteral("/viewer_canvas_floor_plan_hover.png")));
 
     // An edited marker without a photo is hovered, but nothing is reported for it.
     sendMouse(canvas, QEvent::MouseMove, QPointF(601, 301));
     ASSERT_EQ(reports.size(), 2);
     EXPECT_FALSE(reports[1].has_value());
 
-    EXPECT_EQ(canvas.photoLinkForTarget(QStringLiteral("photo-a"))->markerId, QStringLiteral("prepared:door-1"));
+    EXPECT_EQ(canvas.photoLinkForTarget(QStringLiteral("photo-a"))->markerId,
+        QStringLiteral("prepared:door-1"));
 }

@@ -43,8 +43,9 @@ TEST(GuardedCallFailures, MapEachFailureToOneTeamKind)
     const auto call = GuardedCallStage::call;
     const auto check = GuardedCallStage::userCheck;
     const GuardedCallOptions plain;
-    const GuardedCallOptions email { .email = true };
-    const struct {
+    const GuardedCallOptions email{ .email = true };
+    const struct
+    {
         const char *name;
         std::exception_ptr failure;
         bool current;
@@ -66,8 +67,9 @@ TEST(GuardedCallFailures, MapEachFailureToOneTeamKind)
         { "42883", database("42883"), true, call, plain, F::unavailable },
         { "moved session wins over any code", database("42501"), false, call, plain,
             F::accountChanged },
-        { "sender not configured", function(503, R"({"error":"unavailable","reason":"sender_not_configured"})"),
-            true, call, email, F::senderNotConfigured },
+        { "sender not configured",
+            function(503, R"({"error":"unavailable","reason":"sender_not_configured"})"), true,
+            call, email, F::senderNotConfigured },
         { "send failed, not configured",
             function(502, R"({"error":"send_failed","reason":"sender_not_configured"})"), true,
             call, email, F::senderNotConfigured },
@@ -95,13 +97,14 @@ TEST(GuardedCallFailures, MapEachFailureToOneTeamKind)
             true, call, plain, F::uncertain },
         { "sign-in refused 401", raised(BackendAuthFailure(401, QString(), QStringLiteral("x"))),
             true, check, plain, F::signInRequired },
-        { "session_not_found", raised(BackendAuthFailure(400, QStringLiteral("session_not_found"),
-                                   QStringLiteral("x"))),
+        { "session_not_found",
+            raised(
+                BackendAuthFailure(400, QStringLiteral("session_not_found"), QStringLiteral("x"))),
             true, check, plain, F::signInRequired },
         { "missing session", raised(BackendAuthFailure::missingSession()), true, check, plain,
             F::signInRequired },
-        { "other sign-in refusal", raised(BackendAuthFailure(500, QStringLiteral("unexpected"),
-                                       QStringLiteral("x"))),
+        { "other sign-in refusal",
+            raised(BackendAuthFailure(500, QStringLiteral("unexpected"), QStringLiteral("x"))),
             true, check, plain, F::unavailable },
         { "time-out of a procedure", raised(TimeoutFailure()), true, call, plain, F::unavailable },
         { "time-out of the e-mail after the check", raised(TimeoutFailure()), true, call, email,
@@ -122,8 +125,9 @@ TEST(GuardedCallFailures, MapEachFailureToOneTeamKind)
 
 TEST(GuardedCallFailures, PreservedRetargetRefusalsPassUnchanged)
 {
-    const GuardedCallOptions preserve { .preserveRetargetErrors = true };
-    const struct {
+    const GuardedCallOptions preserve{ .preserveRetargetErrors = true };
+    const struct
+    {
         int status;
         const char *body;
     } rows[] = {
@@ -153,7 +157,8 @@ TEST(AdminCallFailures, MapEachFailureToOneConsoleKind)
             return std::nullopt;
         }
     };
-    const struct {
+    const struct
+    {
         const char *name;
         std::exception_ptr failure;
         bool current;

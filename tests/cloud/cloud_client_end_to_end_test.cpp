@@ -20,13 +20,13 @@ namespace korvane {
 namespace {
 
 using testing::await;
-using testing::CloudTestServer;
-using testing::TestJson;
 using testing::ClientMachine;
+using testing::CloudTestServer;
 using testing::kEmail;
-using testing::kPassword;
 using testing::kNamespace;
+using testing::kPassword;
 using testing::kSessionKey;
+using testing::TestJson;
 
 TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOut)
 {
@@ -61,7 +61,7 @@ TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOu
 
     // A guarded call runs as the signed-in user; so does the administration path.
     const Json echo = await(transport.teamRpc(QStringLiteral("korvane_test_echo"),
-        Json { { "p_text", "x'); drop table t;--" }, { "p_count", 3 }, { "p_flags", Json::object() },
+        Json{ { "p_text", "x'); drop table t;--" }, { "p_count", 3 }, { "p_flags", Json::object() },
             { "p_tags", Json::array({ "a" }) } }));
     EXPECT_EQ(echo["user"], machine.userId.toStdString());
     EXPECT_EQ(echo["text"], "x'); drop table t;--");
@@ -71,9 +71,10 @@ TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOu
     EXPECT_FALSE(service->account());
     service.reset();
     EXPECT_FALSE(machine.storedSession());
-    const testing::TestHttpReply deadRefresh = machine.server.send("POST",
-        QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-        QByteArray::fromStdString(TestJson { { "refresh_token", after.refreshToken.toStdString() } }.dump()));
+    const testing::TestHttpReply deadRefresh =
+        machine.server.send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            QByteArray::fromStdString(
+                TestJson{ { "refresh_token", after.refreshToken.toStdString() } }.dump()));
     EXPECT_EQ(deadRefresh.status, 400);
     EXPECT_EQ(deadRefresh.json()["error_code"], "session_not_found");
 }
@@ -85,12 +86,14 @@ TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)
     SupabaseViewerCloudTransport &transport = service->transport();
     await(service->signIn(kEmail, kPassword));
 
-    const struct {
+    const struct
+    {
         const char *sqlstate;
         ViewerTeamFailure team;
         ViewerAdminConsoleFailure admin;
     } rows[] = {
-        { "42501", ViewerTeamFailure::permissionDenied, ViewerAdminConsoleFailure::permissionDenied },
+        { "42501", ViewerTeamFailure::permissionDenied,
+            ViewerAdminConsoleFailure::permissionDenied },
         { "22023", ViewerTeamFailure::invalidInput, ViewerAdminConsoleFailure::invalidInput },
         { "22004", ViewerTeamFailure::unavailable, ViewerAdminConsoleFailure::invalidInput },
         { "40001", ViewerTeamFailure::conflict, ViewerAdminConsoleFailure::unavailable },
@@ -98,7 +101,7 @@ TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.sqlstate);
-        const Json parameters { { "p_sqlstate", row.sqlstate } };
+        const Json parameters{ { "p_sqlstate", row.sqlstate } };
         try {
             await(transport.teamRpc(QStringLiteral("korvane_test_raise"), parameters));
             ADD_FAILURE() << "the guarded call succeeded";
@@ -106,8 +109,9 @@ TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)
             EXPECT_EQ(failure.failure(), row.team);
         }
         try {
-            await(transport.adminRpc(QStringLiteral("korvane_test_raise"),
-                [](const Json &reply) { return reply; }, parameters));
+            await(transport.adminRpc(
+                QStringLiteral("korvane_test_raise"), [](const Json &reply) { return reply; },
+                parameters));
             ADD_FAILURE() << "the administration call succeeded";
         } catch (const ViewerAdminConsoleException &failure) {
             EXPECT_EQ(failure.failure(), row.admin);
@@ -115,7 +119,8 @@ TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)
     }
 
     // A session the server ended behind the client's back needs a new sign-in.
-    machine.server.hook("POST", QStringLiteral("revoke"), TestJson { { "email", kEmail.toStdString() } });
+    machine.server.hook(
+        "POST", QStringLiteral("revoke"), TestJson{ { "email", kEmail.toStdString() } });
     try {
         await(transport.teamRpc(QStringLiteral("korvane_viewer_admin_status"), Json::object()));
         ADD_FAILURE() << "a revoked session was accepted";
@@ -145,19 +150,22 @@ TEST(CloudClientEndToEnd, ImmutableObjectsAreCreatedOnceInTheOwnersFolder)
             await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path));
             ADD_FAILURE() << "a foreign path was accepted";
         } catch (const FormatException &failure) {
-            EXPECT_EQ(failure.message(), QStringLiteral("Cloud pot ne pripada prijavljenemu računu."));
+            EXPECT_EQ(
+                failure.message(), QStringLiteral("Cloud pot ne pripada prijavljenemu računu."));
         }
     }
     EXPECT_EQ(machine.storageRequests(), 0);
 
     const QString path = machine.userId + QStringLiteral("/backups/š 1.korvane");
-    EXPECT_TRUE(await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path)));
+    EXPECT_TRUE(
+        await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path)));
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("druga vsebina");
     }
-    EXPECT_FALSE(await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path)));
+    EXPECT_FALSE(
+        await(transport.createImmutableObject(QStringLiteral("application/zip"), file, path)));
 
     const auto rows = machine.server.sql(
         "SELECT byte_length, cache_control, owner::text FROM storage.objects WHERE name = $1",

@@ -23,7 +23,7 @@ struct ClientMachine
 
     CloudBuildSettings settings() const
     {
-        return CloudBuildSettings { server.url().toString(), CloudTestServer::hostSuffix(),
+        return CloudBuildSettings{ server.url().toString(), CloudTestServer::hostSuffix(),
             QString::fromLatin1(server.publishableKey()), CloudTestServer::publishableKeyPrefix(),
             QStringLiteral("kv_secret_"), QString() };
     }

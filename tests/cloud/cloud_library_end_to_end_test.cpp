@@ -48,8 +48,8 @@ TEST(CloudLibraryEndToEnd, TheCatalogLoadsAndAnUnchangedOneReusesTheVerifiedLibr
     EXPECT_EQ(logged(machine.server, "table", "korvane_project_backups"), 0);
 
     // A new revision raises the generation: the next catalog carries it.
-    seedRevision(machine.server, machine.userId, QStringLiteral("hisa"), QStringLiteral("Hiša 2"), 'b',
-        "2026-03-02T10:00:00Z");
+    seedRevision(machine.server, machine.userId, QStringLiteral("hisa"), QStringLiteral("Hiša 2"),
+        'b', "2026-03-02T10:00:00Z");
     const ViewerCloudLibrary changed = machine.load();
     ASSERT_EQ(changed.projects.size(), 1);
     EXPECT_EQ(changed.projects[0].projectName, QStringLiteral("Hiša 2"));
@@ -59,7 +59,8 @@ TEST(CloudLibraryEndToEnd, AHiddenCatalogSwitchesToTheTablesForGood)
 {
     SignedInMachine machine;
     machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "rpc" }, { "name", "korvane_sync_catalog_v1" }, { "action", "hide" } });
+        TestJson{
+            { "family", "rpc" }, { "name", "korvane_sync_catalog_v1" }, { "action", "hide" } });
     const ViewerCloudLibrary first = machine.load();
     ASSERT_EQ(first.projects.size(), 1);
     machine.server.hook("DELETE", QStringLiteral("rules"));
@@ -74,8 +75,8 @@ TEST(CloudLibraryEndToEnd, AFailingBackendGivesTheCacheButAForeignRowNever)
     machine.load(); // writes the cache
     machine.service->library().invalidateLibraryLoads();
     machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "rpc" }, { "name", "korvane_sync_catalog_v1" }, { "action", "reply" },
-            { "status", 503 }, { "body", TestJson { { "code", "503" }, { "message", "down" } } } });
+        TestJson{ { "family", "rpc" }, { "name", "korvane_sync_catalog_v1" }, { "action", "reply" },
+            { "status", 503 }, { "body", TestJson{ { "code", "503" }, { "message", "down" } } } });
     const ViewerCloudLibrary cached = machine.load();
     EXPECT_TRUE(cached.fromCache);
     EXPECT_EQ(cached.loadIssue, ViewerCloudLoadIssue::unavailable);
@@ -84,14 +85,20 @@ TEST(CloudLibraryEndToEnd, AFailingBackendGivesTheCacheButAForeignRowNever)
     // The tables name a revision of another owner: refused even though a cache exists.
     machine.server.hook("DELETE", QStringLiteral("rules"));
     machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "rpc" }, { "name", "korvane_sync_catalog_v1" }, { "action", "hide" } });
-    const std::string other = machine.server.createUser(QStringLiteral("bojan@example.com"), kPassword).toStdString();
-    std::string row = machine.server.sql(
-        "SELECT jsonb_agg(to_jsonb(b) || jsonb_build_object('user_id', $1::text))::text FROM public.korvane_project_backups b",
-        { other }).at(0).at(0).value();
+        TestJson{
+            { "family", "rpc" }, { "name", "korvane_sync_catalog_v1" }, { "action", "hide" } });
+    const std::string other =
+        machine.server.createUser(QStringLiteral("bojan@example.com"), kPassword).toStdString();
+    std::string row = machine.server
+                          .sql("SELECT jsonb_agg(to_jsonb(b) || jsonb_build_object('user_id', "
+                               "$1::text))::text FROM public.korvane_project_backups b",
+                              { other })
+                          .at(0)
+                          .at(0)
+                          .value();
     machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "table" }, { "name", "korvane_project_backups" }, { "action", "reply" },
-            { "status", 200 }, { "body", TestJson::parse(row) } });
+        TestJson{ { "family", "table" }, { "name", "korvane_project_backups" },
+            { "action", "reply" }, { "status", 200 }, { "body", TestJson::parse(row) } });
     try {
         machine.load();
         ADD_FAILURE() << "a foreign row was accepted";
@@ -110,10 +117,12 @@ TEST(CloudLibraryEndToEnd, LifecycleMutationsCompareAndSetTheirGeneration)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].lifecycleGeneration, 0);
 
-    Json parameters = Json { { "p_project_id", "hisa" }, { "p_expected_revision_key", rows[0].revisionKey.toStdString() },
+    Json parameters = Json{ { "p_project_id", "hisa" },
+        { "p_expected_revision_key", rows[0].revisionKey.toStdString() },
         { "p_expected_generation", 0 } };
     const ViewerProjectLifecycle trashed = ViewerProjectLifecycle::decode(
-        await(transport.mutateProjectLifecycle(QStringLiteral("trash"), parameters)), machine.userId);
+        await(transport.mutateProjectLifecycle(QStringLiteral("trash"), parameters)),
+        machine.userId);
     EXPECT_TRUE(trashed.isTrashed());
     EXPECT_EQ(trashed.lifecycleGeneration, 1);
     try {

@@ -23,9 +23,9 @@ struct CloudLibraryFixture
 
     static Json sessionFor(const QString &userId, const QString &token)
     {
-        return Json { { "access_token", token.toStdString() }, { "token_type", "bearer" },
+        return Json{ { "access_token", token.toStdString() }, { "token_type", "bearer" },
             { "expires_in", 3600 }, { "refresh_token", (u"r-"_qs + token).toStdString() },
-            { "user", Json { { "id", userId.toStdString() }, { "email", "x@example.com" } } } };
+            { "user", Json{ { "id", userId.toStdString() }, { "email", "x@example.com" } } } };
     }
 
     CloudLibraryFixture()
@@ -35,13 +35,17 @@ struct CloudLibraryFixture
         http->routes.insert(u"POST /auth/v1/token"_qs, [this](const BackendHttpRequest &request) {
             const Json body = parseJson(request.body);
             const bool ana = body.value("email", std::string()) == "ana@example.com";
-            return jsonReply(200, sessionFor(ana ? kOwnerId : kOtherOwnerId, u"t"_qs + QString::number(++tokens)));
+            return jsonReply(200,
+                sessionFor(ana ? kOwnerId : kOtherOwnerId, u"t"_qs + QString::number(++tokens)));
         });
-        http->routes.insert(u"POST /auth/v1/logout"_qs,
-            [](const BackendHttpRequest &) { return BackendHttpReply { 204, {} }; });
+        http->routes.insert(u"POST /auth/v1/logout"_qs, [](const BackendHttpRequest &) {
+            return BackendHttpReply{ 204, {} };
+        });
         auto storage = ViewerSessionStorage::open(root.filePath(u"session"_qs), u"korvane.test"_qs);
-        auto verifier = std::make_unique<SecureGotrueAsyncStorage>(*storage, u"korvane.test.pkce"_qs);
-        auto client = std::make_unique<BackendClient>(std::move(fake), verifier.get(), [] { return qint64(1'700'000'000); });
+        auto verifier =
+            std::make_unique<SecureGotrueAsyncStorage>(*storage, u"korvane.test.pkce"_qs);
+        auto client = std::make_unique<BackendClient>(
+            std::move(fake), verifier.get(), [] { return qint64(1'700'000'000); });
         transport = SupabaseViewerCloudTransport::initialize(
             std::move(client), u"korvane.test.session"_qs, std::move(storage), std::move(verifier));
     }

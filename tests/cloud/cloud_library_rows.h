@@ -10,7 +10,10 @@ namespace korvane::testing {
 inline const QString kOwnerId = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 inline const QString kOtherOwnerId = QStringLiteral("6fa459ea-ee8a-4ca4-894e-db77e160355e");
 
-inline QString digestOf(char fill) { return QString(64, QChar::fromLatin1(fill)); }
+inline QString digestOf(char fill)
+{
+    return QString(64, QChar::fromLatin1(fill));
+}
 
 // A revision id with `n` in its last group.
 inline QString revisionId(int n)
@@ -18,8 +21,8 @@ inline QString revisionId(int n)
     return QStringLiteral("1b4e28ba-2fa1-41d2-883f-%1").arg(n, 12, 10, QChar(u'0'));
 }
 
-inline Json backupRow(const QString &id, const QString &projectId, const QString &name,
-    char digest, const QString &createdAt, const QString &owner = kOwnerId)
+inline Json backupRow(const QString &id, const QString &projectId, const QString &name, char digest,
+    const QString &createdAt, const QString &owner = kOwnerId)
 {
     const QString sha = digestOf(digest);
     Json row = Json::object();
@@ -27,7 +30,8 @@ inline Json backupRow(const QString &id, const QString &projectId, const QString
     row["user_id"] = jsonString(owner);
     row["project_id"] = jsonString(projectId);
     row["project_name"] = jsonString(name);
-    row["storage_path"] = jsonString(owner + u'/' + projectId + u'/' + sha + QStringLiteral(".korvane"));
+    row["storage_path"] =
+        jsonString(owner + u'/' + projectId + u'/' + sha + QStringLiteral(".korvane"));
     row["revision_key"] = jsonString(sha);
     row["byte_length"] = 1024;
     row["sha256"] = jsonString(sha);

@@ -29,7 +29,10 @@ inline QFuture<bool> fakeJpegCheck(const QByteArray &bytes)
     return QtFuture::makeReadyFuture(bytes.startsWith("\xFF\xD8"));
 }
 
-inline QByteArray fakeJpeg(const char *content) { return QByteArray("\xFF\xD8") + content; }
+inline QByteArray fakeJpeg(const char *content)
+{
+    return QByteArray("\xFF\xD8") + content;
+}
 
 // Makes the same contact sheet from any package and counts the packages it was given.
 class FakePreviewRenderer : public ViewerCloudPreviewRenderer
@@ -38,10 +41,11 @@ public:
     QByteArray jpeg = fakeJpeg("made from the package");
     int rendered = 0;
 
-    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(const QString &, const QString &) override
+    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(
+        const QString &, const QString &) override
     {
         ++rendered;
-        return QtFuture::makeReadyFuture(std::optional(ViewerCloudGeneratedPreview { jpeg, 7 }));
+        return QtFuture::makeReadyFuture(std::optional(ViewerCloudGeneratedPreview{ jpeg, 7 }));
     }
 };
 
@@ -61,7 +65,8 @@ struct CloudPictureFixture : CloudLibraryFixture
     {
         http->routes.insert(u"POST /storage/v1/object/sign/korvane-project-backups/"_qs + path,
             [path](const BackendHttpRequest &) {
-                return jsonReply(200, Json { { "signedURL", (u"https://storage.test/o/"_qs + path).toStdString() } });
+                return jsonReply(200,
+                    Json{ { "signedURL", (u"https://storage.test/o/"_qs + path).toStdString() } });
             });
         store->put(u"/o/"_qs + path, bytes);
     }
@@ -70,7 +75,8 @@ struct CloudPictureFixture : CloudLibraryFixture
     // A revision of the owner whose package would be `package`.
     static ViewerCloudBackup revisionOf(const QByteArray &package, int n = 1)
     {
-        const Json row = backupRow(revisionId(n), u"p1"_qs, u"Hiša"_qs, 'a', u"2026-03-01T10:00:00Z"_qs);
+        const Json row =
+            backupRow(revisionId(n), u"p1"_qs, u"Hiša"_qs, 'a', u"2026-03-01T10:00:00Z"_qs);
         ViewerCloudBackup revision = ViewerCloudBackup::fromJson(row, kOwnerId);
         revision.sha256 = sha256Hex(package);
         revision.revisionKey = revision.sha256;
@@ -79,7 +85,8 @@ struct CloudPictureFixture : CloudLibraryFixture
         return revision;
     }
 
-    static ViewerCloudPreviewMetadata publishedPreviewOf(const ViewerCloudBackup &revision, const QByteArray &jpeg)
+    static ViewerCloudPreviewMetadata publishedPreviewOf(
+        const ViewerCloudBackup &revision, const QByteArray &jpeg)
     {
         ViewerCloudPreviewMetadata preview;
         preview.backupId = revision.id;
@@ -88,8 +95,8 @@ struct CloudPictureFixture : CloudLibraryFixture
         preview.revisionKey = revision.revisionKey;
         preview.sha256 = sha256Hex(jpeg);
         preview.byteLength = jpeg.size();
-        preview.storagePath = revision.userId + u'/' + revision.projectId + u'/' + revision.revisionKey
-            + u"/preview-v1-"_qs + preview.sha256 + u".jpg"_qs;
+        preview.storagePath = revision.userId + u'/' + revision.projectId + u'/'
+            + revision.revisionKey + u"/preview-v1-"_qs + preview.sha256 + u".jpg"_qs;
         preview.captureCount = 4;
         return preview;
     }

@@ -53,7 +53,7 @@ TEST(CloudPicturesEndToEnd, AGeneratedPreviewIsPublishedAndLoadsBackThroughASign
     const QString revisionSha = QString(64, u'a'); // the seeded revision
     const QByteArray jpeg = sheetJpeg(QColor(40, 90, 160));
     await(machine.service->previews().writeGeneratedPreviewCache(
-        machine.account(), ViewerCloudProjectPreview { revisionSha, 2, jpeg }, revisionSha));
+        machine.account(), ViewerCloudProjectPreview{ revisionSha, 2, jpeg }, revisionSha));
 
     // The library load hands its revisions to the reconciliation, which publishes the preview.
     ASSERT_EQ(machine.project().latestBackup.sha256, revisionSha);
@@ -65,7 +65,8 @@ TEST(CloudPicturesEndToEnd, AGeneratedPreviewIsPublishedAndLoadsBackThroughASign
     ASSERT_TRUE(published.preview);
     EXPECT_EQ(published.preview->sha256, sha256Hex(jpeg));
     EXPECT_EQ(published.preview->captureCount, 2);
-    ASSERT_TRUE(QFile::remove(publishedPreviewFile(*machine.environment().cacheRoot, machine.userId, published.preview->sha256)));
+    ASSERT_TRUE(QFile::remove(publishedPreviewFile(
+        *machine.environment().cacheRoot, machine.userId, published.preview->sha256)));
     const auto preview = await(machine.service->previews().loadProjectPreview(published));
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->jpegBytes, jpeg);
@@ -79,7 +80,8 @@ TEST(CloudPicturesEndToEnd, CardImagesAreSelectedAgainClearedAndRefusedWhenStale
     const ViewerCloudProject bare = machine.project();
     const QByteArray cover = sheetJpeg(QColor(200, 120, 40));
 
-    const ViewerCloudProjectCardImageMetadata asset = await(cardImages.selectProjectCardImage(u"c-1"_qs, cover, bare));
+    const ViewerCloudProjectCardImageMetadata asset =
+        await(cardImages.selectProjectCardImage(u"c-1"_qs, cover, bare));
     EXPECT_EQ(asset.generation, 1);
     const ViewerCloudProject selected = machine.project();
     ASSERT_TRUE(selected.cardImageSelection && selected.cardImageSelection->image);
@@ -99,24 +101,28 @@ TEST(CloudPicturesEndToEnd, CardImagesAreSelectedAgainClearedAndRefusedWhenStale
         EXPECT_FALSE(conflict.headChanged());
     }
 
-    const ViewerCloudProjectCardImageSelection tombstone = await(cardImages.clearProjectCardImage(selected));
+    const ViewerCloudProjectCardImageSelection tombstone =
+        await(cardImages.clearProjectCardImage(selected));
     EXPECT_FALSE(tombstone.image);
     EXPECT_EQ(tombstone.generation, 2);
     const ViewerCloudProject cleared = machine.project();
     ASSERT_TRUE(cleared.cardImageSelection);
     EXPECT_FALSE(cleared.cardImageSelection->image);
-    EXPECT_EQ(await(cardImages.clearProjectCardImage(cleared)).generation, 2) << "a tombstone stays";
+    EXPECT_EQ(await(cardImages.clearProjectCardImage(cleared)).generation, 2)
+        << "a tombstone stays";
 
     // Another device published a revision meanwhile: the head moved.
-    seedRevision(machine.server, machine.userId, QStringLiteral("hisa"), QStringLiteral("Hiša"), 'b',
-        "2026-03-02T10:00:00Z");
+    seedRevision(machine.server, machine.userId, QStringLiteral("hisa"), QStringLiteral("Hiša"),
+        'b', "2026-03-02T10:00:00Z");
     try {
         await(cardImages.selectProjectCardImage(u"c-1"_qs, cover, cleared));
         ADD_FAILURE() << "a choice from an old revision was accepted";
     } catch (const ViewerCloudProjectCardImageConflictException &conflict) {
         EXPECT_TRUE(conflict.headChanged());
     }
-    EXPECT_EQ(await(cardImages.selectProjectCardImage(u"c-1"_qs, cover, machine.project())).generation, 3);
+    EXPECT_EQ(
+        await(cardImages.selectProjectCardImage(u"c-1"_qs, cover, machine.project())).generation,
+        3);
 }
 
 } // namespace

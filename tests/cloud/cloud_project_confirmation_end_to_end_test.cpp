@@ -35,18 +35,22 @@ struct ConfirmingMachine : ClientMachine
     {
         const std::string user = userId.toStdString();
         const std::string project = projectId.toStdString();
-        server.sql("INSERT INTO public.korvane_project_backups (user_id, project_id, project_name,"
-                   " storage_path, revision_key, byte_length, sha256, project_updated_at, created_at)"
-                   " SELECT $1::uuid, $2::text, 'Hiša', $1::text || '/' || $2::text || '/' || s.sha || '.korvane',"
-                   " s.sha, 2048, s.sha, now(), timestamptz '2026-01-01' + s.i * interval '1 minute'"
-                   " FROM (SELECT i, md5($2::text || i::text) || md5(i::text || $2::text) AS sha"
-                   " FROM generate_series(1, $3::int) AS i) s",
+        server.sql(
+            "INSERT INTO public.korvane_project_backups (user_id, project_id, project_name,"
+            " storage_path, revision_key, byte_length, sha256, project_updated_at, created_at)"
+            " SELECT $1::uuid, $2::text, 'Hiša', $1::text || '/' || $2::text || '/' || s.sha || "
+            "'.korvane',"
+            " s.sha, 2048, s.sha, now(), timestamptz '2026-01-01' + s.i * interval '1 minute'"
+            " FROM (SELECT i, md5($2::text || i::text) || md5(i::text || $2::text) AS sha"
+            " FROM generate_series(1, $3::int) AS i) s",
             { user, project, std::to_string(count) });
-        const SqlRows newest = server.sql("SELECT id::text, revision_key FROM public.korvane_project_backups"
-                                          " WHERE user_id = $1::uuid AND project_id = $2::text"
-                                          " ORDER BY created_at DESC LIMIT 1",
-            { user, project });
-        server.sql("INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, revision_key,"
+        const SqlRows newest =
+            server.sql("SELECT id::text, revision_key FROM public.korvane_project_backups"
+                       " WHERE user_id = $1::uuid AND project_id = $2::text"
+                       " ORDER BY created_at DESC LIMIT 1",
+                { user, project });
+        server.sql("INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, "
+                   "revision_key,"
                    " generation) VALUES ($1::uuid, $2::text, $3::uuid, $4::text, 1)",
             { user, project, *newest.at(0).at(0), *newest.at(0).at(1) });
         return QString::fromStdString(*newest.at(0).at(0));
@@ -76,7 +80,7 @@ TEST(CloudProjectConfirmationEndToEnd, RevisionsAreReadInPagesOfFiveHundred)
         int revisions;
         int backupReads;
     };
-    for (const Case &row : { Case { 499, 1 }, Case { 500, 2 }, Case { 1, 1 } }) {
+    for (const Case &row : { Case{ 499, 1 }, Case{ 500, 2 }, Case{ 1, 1 } }) {
         SCOPED_TRACE(row.revisions);
         ConfirmingMachine machine;
         const QString headId = machine.seedRevisions(QStringLiteral("hisa"), row.revisions);
@@ -101,21 +105,25 @@ TEST(CloudProjectConfirmationEndToEnd, MissingArchivedAndTrashedProjectsAreNoPro
 
     const std::string user = machine.userId.toStdString();
     machine.seedRevisions(QStringLiteral("arhiv"), 3);
-    machine.server.sql("INSERT INTO public.korvane_cloud_archive_items (user_id, project_id, item_type, item_id)"
-                       " VALUES ($1::uuid, 'arhiv', 'project', 'arhiv')",
+    machine.server.sql(
+        "INSERT INTO public.korvane_cloud_archive_items (user_id, project_id, item_type, item_id)"
+        " VALUES ($1::uuid, 'arhiv', 'project', 'arhiv')",
         { user });
     EXPECT_FALSE(machine.confirm(QStringLiteral("arhiv")).has_value());
 
     machine.seedRevisions(QStringLiteral("kos"), 2);
-    machine.server.sql("INSERT INTO public.korvane_project_lifecycles (user_id, project_id, lifecycle_generation,"
-                       " trashed_at, restore_before) VALUES ($1::uuid, 'kos', 1, now(), now() + interval '30 days')",
+    machine.server.sql(
+        "INSERT INTO public.korvane_project_lifecycles (user_id, project_id, lifecycle_generation,"
+        " trashed_at, restore_before) VALUES ($1::uuid, 'kos', 1, now(), now() + interval '30 "
+        "days')",
         { user });
     EXPECT_FALSE(machine.confirm(QStringLiteral("kos")).has_value());
 
     // A photo archived in a project leaves the project itself usable.
     machine.seedRevisions(QStringLiteral("hisa"), 2);
-    machine.server.sql("INSERT INTO public.korvane_cloud_archive_items (user_id, project_id, item_type, item_id)"
-                       " VALUES ($1::uuid, 'hisa', 'photo', 'hisa')",
+    machine.server.sql(
+        "INSERT INTO public.korvane_cloud_archive_items (user_id, project_id, item_type, item_id)"
+        " VALUES ($1::uuid, 'hisa', 'photo', 'hisa')",
         { user });
     EXPECT_TRUE(machine.confirm(QStringLiteral("hisa")).has_value());
 }
@@ -133,7 +141,8 @@ TEST(CloudProjectConfirmationEndToEnd, BrokenHeadsAndIdsFail)
     for (const QString &id : { QString(101, u'a'), QStringLiteral("hisa/2"), QStringLiteral(".."),
              QString(), QStringLiteral("hiša") }) {
         SCOPED_TRACE(id.toStdString());
-        EXPECT_EQ(confirmationFailure(machine, id), QStringLiteral("Cloud project identity is invalid."));
+        EXPECT_EQ(
+            confirmationFailure(machine, id), QStringLiteral("Cloud project identity is invalid."));
     }
     EXPECT_EQ(int(machine.server.hook("GET", QStringLiteral("log")).size()), readsBefore);
     EXPECT_EQ(confirmationFailure(machine, QString(100, u'a')), QStringLiteral("no failure"));
@@ -150,8 +159,8 @@ TEST(CloudProjectConfirmationEndToEnd, ServerThatNeverEndsItsPagesFailsAsTooLarg
         page.push_back(row);
     }
     machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "table" }, { "name", "korvane_project_backups" }, { "action", "reply" },
-            { "status", 200 }, { "body", page } });
+        TestJson{ { "family", "table" }, { "name", "korvane_project_backups" },
+            { "action", "reply" }, { "status", 200 }, { "body", page } });
     EXPECT_EQ(confirmationFailure(machine, QStringLiteral("hisa")),
         QStringLiteral("Cloud backup catalog is too large."));
     EXPECT_EQ(tableReads(machine.server, "korvane_project_backups"), 5);

@@ -15,16 +15,18 @@ struct CloudServiceFixture : CloudLibraryFixture
     CloudServiceFixture()
     {
         http->routes.insert(u"POST /auth/v1/token"_qs, [this](const BackendHttpRequest &request) {
-            const bool ana = parseJson(request.body).value("email", std::string()) == "ana@example.com";
+            const bool ana =
+                parseJson(request.body).value("email", std::string()) == "ana@example.com";
             const QString token = u"t"_qs + QString::number(++tokens);
             userOfToken.insert(token, ana ? kOwnerId : kOtherOwnerId);
             return jsonReply(200, sessionFor(userOfToken.value(token), token));
         });
         http->routes.insert(u"GET /auth/v1/user"_qs, [this](const BackendHttpRequest &request) {
             const QString token = QString::fromUtf8(request.header("Authorization")).mid(7);
-            return jsonReply(200, Json { { "id", userOfToken.value(token).toStdString() } });
+            return jsonReply(200, Json{ { "id", userOfToken.value(token).toStdString() } });
         });
-        service = std::make_unique<ViewerCloudService>(std::move(transport), [this] { return cacheRoot(); });
+        service = std::make_unique<ViewerCloudService>(
+            std::move(transport), [this] { return cacheRoot(); });
     }
 
     void signInAs(const QString &email = u"ana@example.com"_qs)
@@ -58,7 +60,7 @@ inline QStringList keysOf(const Json &object)
 
 inline BackendHttpReply restRefusal(int status, const char *code)
 {
-    return jsonReply(status, Json { { "code", code }, { "message", "refused" } });
+    return jsonReply(status, Json{ { "code", code }, { "message", "refused" } });
 }
 
 } // namespace korvane::testing

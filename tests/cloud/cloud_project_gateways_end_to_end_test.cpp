@@ -35,20 +35,28 @@ struct ProjectMachine : ClientMachine
     // The sibling program publishes a structure of the project.
     void publishStructure(const QString &projectId, qint64 version)
     {
-        const TestJson snapshot = { { "version", version }, { "projectId", projectId.toStdString() },
-            { "projectName", "Hiša" }, { "updatedAt", "2026-03-01T10:00:00Z" },
-            { "floors", TestJson::array({ TestJson { { "id", "f1" }, { "name", "Pritličje" } } }) },
-            { "rooms", TestJson::array({ TestJson { { "id", "r1" }, { "name", "Kuhinja" }, { "floorLevelId", "f1" } } }) } };
-        server.sql("INSERT INTO public.korvane_structure_snapshots (user_id, project_id, version, snapshot)"
-                   " VALUES ($1::uuid, $2, $3::bigint, $4::jsonb) ON CONFLICT (user_id, project_id) DO UPDATE"
+        const TestJson snapshot = { { "version", version },
+            { "projectId", projectId.toStdString() }, { "projectName", "Hiša" },
+            { "updatedAt", "2026-03-01T10:00:00Z" },
+            { "floors", TestJson::array({ TestJson{ { "id", "f1" }, { "name", "Pritličje" } } }) },
+            { "rooms",
+                TestJson::array({ TestJson{
+                    { "id", "r1" }, { "name", "Kuhinja" }, { "floorLevelId", "f1" } } }) } };
+        server.sql("INSERT INTO public.korvane_structure_snapshots (user_id, project_id, version, "
+                   "snapshot)"
+                   " VALUES ($1::uuid, $2, $3::bigint, $4::jsonb) ON CONFLICT (user_id, "
+                   "project_id) DO UPDATE"
                    " SET version = EXCLUDED.version, snapshot = EXCLUDED.snapshot",
-            { userId.toStdString(), projectId.toStdString(), std::to_string(version), snapshot.dump() });
+            { userId.toStdString(), projectId.toStdString(), std::to_string(version),
+                snapshot.dump() });
     }
 
-    std::optional<KorvaneStructureHealth> link(const QString &action, std::optional<QString> attestation = kAttestation)
+    std::optional<KorvaneStructureHealth> link(
+        const QString &action, std::optional<QString> attestation = kAttestation)
     {
-        return await(ViewerStructureGateway(*service).connection(action, kCompany, userId, QStringLiteral("hisa"),
-            kSibling, { attestation, { { QStringLiteral("r1"), QStringLiteral("prostor-1") } } }));
+        return await(ViewerStructureGateway(*service).connection(action, kCompany, userId,
+            QStringLiteral("hisa"), kSibling,
+            { attestation, { { QStringLiteral("r1"), QStringLiteral("prostor-1") } } }));
     }
 };
 
@@ -68,21 +76,23 @@ TEST(CloudProjectGatewaysEndToEnd, TheStructureLoadsWhenNewerAndIsAcknowledged)
 
     // Another owner's project, or a team's, is refused until teams share projects.
     const QString other = machine.server.createUser(QStringLiteral("bojan@example.com"), kPassword);
-    EXPECT_EQ(teamFailureOf(gateway.load(other, QStringLiteral("hisa"))), ViewerTeamFailure::permissionDenied);
+    EXPECT_EQ(teamFailureOf(gateway.load(other, QStringLiteral("hisa"))),
+        ViewerTeamFailure::permissionDenied);
     EXPECT_EQ(teamFailureOf(gateway.load(machine.userId, QStringLiteral("hisa"), 0,
                   QStringLiteral("6fa459ea-ee8a-4ca4-894e-db77e160355e"))),
         ViewerTeamFailure::permissionDenied);
 
     await(gateway.acknowledgeApplied(kInstallation, 2, machine.userId, QStringLiteral("hisa")));
     await(gateway.acknowledgeApplied(kInstallation, 1, machine.userId, QStringLiteral("hisa")));
-    EXPECT_EQ(machine.server.sql("SELECT generation::text, client_kind FROM public.korvane_structure_acks"),
-        (SqlRows { { "2", "viewer" } }));
+    EXPECT_EQ(machine.server.sql(
+                  "SELECT generation::text, client_kind FROM public.korvane_structure_acks"),
+        (SqlRows{ { "2", "viewer" } }));
     // A generation not yet published is refused, and so is what is no installation id.
-    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(QStringLiteral("namestitev-1"), 2, machine.userId,
-                  QStringLiteral("hisa"))),
+    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(
+                  QStringLiteral("namestitev-1"), 2, machine.userId, QStringLiteral("hisa"))),
         ViewerTeamFailure::invalidInput);
-    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(kInstallation, 3, machine.userId,
-                  QStringLiteral("hisa"))),
+    EXPECT_EQ(teamFailureOf(gateway.acknowledgeApplied(
+                  kInstallation, 3, machine.userId, QStringLiteral("hisa"))),
         ViewerTeamFailure::invalidInput);
 }
 
@@ -97,7 +107,8 @@ TEST(CloudProjectGatewaysEndToEnd, TheLinkReportsHealthBackedByItsCounters)
     EXPECT_TRUE(bound->receiverEnabled);
 
     machine.publishStructure(QStringLiteral("hisa"), 3);
-    EXPECT_EQ(machine.link(QStringLiteral("connection_health"))->state, QStringLiteral("waiting_for_client"));
+    EXPECT_EQ(machine.link(QStringLiteral("connection_health"))->state,
+        QStringLiteral("waiting_for_client"));
     ViewerStructureGateway gateway(*machine.service);
     await(gateway.acknowledgeApplied(kInstallation, 3, machine.userId, QStringLiteral("hisa")));
     EXPECT_EQ(machine.link(QStringLiteral("connection_health"))->message(),
@@ -112,9 +123,11 @@ TEST(CloudProjectGatewaysEndToEnd, TheLinkReportsHealthBackedByItsCounters)
 TEST(CloudProjectGatewaysEndToEnd, ARetargetMovesTheConfirmedLinkOnlyAndIsRefusedOtherwise)
 {
     ProjectMachine machine;
-    seedRevision(machine.server, machine.userId, QStringLiteral("vikend"), QStringLiteral("Vikend"), 'b');
+    seedRevision(
+        machine.server, machine.userId, QStringLiteral("vikend"), QStringLiteral("Vikend"), 'b');
     ASSERT_TRUE(machine.link(QStringLiteral("bind")));
-    const SqlRows link = machine.server.sql("SELECT connection_id, control_epoch::text FROM public.korvane_structure_links");
+    const SqlRows link = machine.server.sql(
+        "SELECT connection_id, control_epoch::text FROM public.korvane_structure_links");
     ViewerStructureRetargetRequest request;
     request.attestation = kAttestation;
     request.expectedCompanyId = kCompany;
@@ -153,18 +166,22 @@ TEST(CloudProjectGatewaysEndToEnd, ARetargetMovesTheConfirmedLinkOnlyAndIsRefuse
     EXPECT_EQ(moved->roomMappings, request.roomMappings);
     // The same operation again finds it done; the old link is gone.
     EXPECT_EQ(await(gateway.retarget(request))->connectionId, QStringLiteral("operacija-1"));
-    EXPECT_EQ(machine.server.sql("SELECT project_id FROM public.korvane_structure_links"), (SqlRows { { "vikend" } }));
+    EXPECT_EQ(machine.server.sql("SELECT project_id FROM public.korvane_structure_links"),
+        (SqlRows{ { "vikend" } }));
 }
 
 TEST(CloudProjectGatewaysEndToEnd, ARetargetOfALinkAwaitingConfirmationPassesTheBackendsAnswerOn)
 {
     ProjectMachine machine;
-    seedRevision(machine.server, machine.userId, QStringLiteral("vikend"), QStringLiteral("Vikend"), 'b');
+    seedRevision(
+        machine.server, machine.userId, QStringLiteral("vikend"), QStringLiteral("Vikend"), 'b');
     ASSERT_TRUE(machine.link(QStringLiteral("bind"), std::nullopt));
-    const SqlRows link = machine.server.sql("SELECT connection_id, control_epoch::text FROM public.korvane_structure_links");
-    ViewerStructureRetargetRequest request { kAttestation, kCompany, QString::fromStdString(*link.at(0).at(0)),
-        std::stoll(*link.at(0).at(1)), QStringLiteral("hisa"), QString(64, u'b'), QStringLiteral("operacija-2"),
-        machine.userId, QStringLiteral("vikend"), {}, kSibling };
+    const SqlRows link = machine.server.sql(
+        "SELECT connection_id, control_epoch::text FROM public.korvane_structure_links");
+    ViewerStructureRetargetRequest request{ kAttestation, kCompany,
+        QString::fromStdString(*link.at(0).at(0)), std::stoll(*link.at(0).at(1)),
+        QStringLiteral("hisa"), QString(64, u'b'), QStringLiteral("operacija-2"), machine.userId,
+        QStringLiteral("vikend"), {}, kSibling };
     try {
         await(ViewerStructureGateway(*machine.service).retarget(request));
         ADD_FAILURE() << "an unconfirmed link was moved";
@@ -179,36 +196,44 @@ TEST(CloudProjectGatewaysEndToEnd, FoldersAreArchivedAgainstTheCurrentRevision)
     ProjectMachine machine;
     ViewerFolderArchiveGateway gateway(*machine.service);
     const QString revision(64, u'a');
-    const ViewerFolderArchiveSnapshot empty = await(gateway.loadProjectArchives(machine.userId, QStringLiteral("hisa")));
+    const ViewerFolderArchiveSnapshot empty =
+        await(gateway.loadProjectArchives(machine.userId, QStringLiteral("hisa")));
     EXPECT_TRUE(empty.available);
     EXPECT_EQ(empty.revisionKey, revision);
     EXPECT_TRUE(empty.records.isEmpty());
 
     const auto syncGeneration = [&machine] {
-        return machine.server.sql("SELECT generation::text FROM public.korvane_sync_generations").at(0).at(0).value();
+        return machine.server.sql("SELECT generation::text FROM public.korvane_sync_generations")
+            .at(0)
+            .at(0)
+            .value();
     };
     const std::string before = syncGeneration();
-    const ViewerFolderArchiveSnapshot archived =
-        await(gateway.setArchived(true, revision, QStringLiteral("mapa-1"), machine.userId, QStringLiteral("hisa")));
+    const ViewerFolderArchiveSnapshot archived = await(gateway.setArchived(
+        true, revision, QStringLiteral("mapa-1"), machine.userId, QStringLiteral("hisa")));
     // The owner's other installations hear of the change.
     EXPECT_NE(syncGeneration(), before);
     EXPECT_EQ(archived.archivedFolderIds(), QSet<QString>({ QStringLiteral("mapa-1") }));
     EXPECT_EQ(await(gateway.loadProjectArchives(machine.userId, QStringLiteral("hisa"))), archived);
     // The lifecycle row carries the archived folders to the library.
-    EXPECT_EQ(machine.server.sql("SELECT array_to_string(archived_folder_ids, ',') FROM public.korvane_project_lifecycles"),
-        (SqlRows { { "mapa-1" } }));
+    EXPECT_EQ(machine.server.sql("SELECT array_to_string(archived_folder_ids, ',') FROM "
+                                 "public.korvane_project_lifecycles"),
+        (SqlRows{ { "mapa-1" } }));
 
     // A head that moved on since the caller looked is a conflict.
-    EXPECT_EQ(teamFailureOf(gateway.setArchived(false, QString(64, u'9'), QStringLiteral("mapa-1"), machine.userId,
-                  QStringLiteral("hisa"))),
+    EXPECT_EQ(teamFailureOf(gateway.setArchived(false, QString(64, u'9'), QStringLiteral("mapa-1"),
+                  machine.userId, QStringLiteral("hisa"))),
         ViewerTeamFailure::conflict);
-    EXPECT_TRUE(await(gateway.setArchived(false, revision, QStringLiteral("mapa-1"), machine.userId, QStringLiteral("hisa")))
-            .records.isEmpty());
+    EXPECT_TRUE(await(gateway.setArchived(false, revision, QStringLiteral("mapa-1"), machine.userId,
+                          QStringLiteral("hisa")))
+                    .records.isEmpty());
 
     // Another owner's project is refused; a project without a head has no archive to offer.
     const QString other = machine.server.createUser(QStringLiteral("bojan@example.com"), kPassword);
-    EXPECT_EQ(teamFailureOf(gateway.loadProjectArchives(other, QStringLiteral("hisa"))), ViewerTeamFailure::permissionDenied);
-    EXPECT_FALSE(await(gateway.loadProjectArchives(machine.userId, QStringLiteral("nobena"))).available);
+    EXPECT_EQ(teamFailureOf(gateway.loadProjectArchives(other, QStringLiteral("hisa"))),
+        ViewerTeamFailure::permissionDenied);
+    EXPECT_FALSE(
+        await(gateway.loadProjectArchives(machine.userId, QStringLiteral("nobena"))).available);
 }
 
 } // namespace

@@ -53,15 +53,16 @@ struct Watcher
 
 ViewerCloudSyncHint hintFor(const ClientMachine &machine, bool connected, bool changed)
 {
-    return ViewerCloudSyncHint { machine.userId, connected, changed };
+    return ViewerCloudSyncHint{ machine.userId, connected, changed };
 }
 
 void archivePhoto(const CloudTestServer &server, const QByteArray &bearer, const char *photoId)
 {
-    const TestJson body { { "p_project_id", "hisa" }, { "p_item_type", "photo" }, { "p_item_id", photoId },
-        { "p_archived", true } };
-    const TestHttpReply reply = server.send("POST", QStringLiteral("/rest/v1/rpc/set_korvane_viewer_archive_item"),
-        QByteArray::fromStdString(body.dump()), bearer);
+    const TestJson body{ { "p_project_id", "hisa" }, { "p_item_type", "photo" },
+        { "p_item_id", photoId }, { "p_archived", true } };
+    const TestHttpReply reply =
+        server.send("POST", QStringLiteral("/rest/v1/rpc/set_korvane_viewer_archive_item"),
+            QByteArray::fromStdString(body.dump()), bearer);
     ASSERT_EQ(reply.status, 200);
 }
 
@@ -81,14 +82,16 @@ TEST(CloudRealtimeEndToEnd, ASecondSessionsWriteBringsOneChangeHint)
     // write's hint would come third.
     archivePhoto(machine.server, otherSession, "foto-2");
     ASSERT_TRUE(watcher.waitForHints(3));
-    EXPECT_EQ(watcher.hints, (QList { hintFor(machine, true, false), hintFor(machine, true, true),
-                                 hintFor(machine, true, true) }));
+    EXPECT_EQ(watcher.hints,
+        (QList{ hintFor(machine, true, false), hintFor(machine, true, true),
+            hintFor(machine, true, true) }));
 }
 
 TEST(CloudRealtimeEndToEnd, AnotherOwnersChannelIsRefused)
 {
     ClientMachine machine;
-    const QString otherId = machine.server.createUser(QStringLiteral("bojan@example.com"), kPassword);
+    const QString otherId =
+        machine.server.createUser(QStringLiteral("bojan@example.com"), kPassword);
     Watcher watcher(machine);
     ASSERT_TRUE(watcher.waitForHints(1));
 
@@ -101,9 +104,8 @@ TEST(CloudRealtimeEndToEnd, AnotherOwnersChannelIsRefused)
     BackendRealtimeClient *realtime = watcher.service->transport().client().realtime();
     ASSERT_NE(realtime, nullptr);
     std::optional<BackendRealtimeStatus> status;
-    realtime->channel(u"korvane-sync:"_qs + otherId)->subscribe([&status](BackendRealtimeStatus given) {
-        status = given;
-    });
+    realtime->channel(u"korvane-sync:"_qs + otherId)
+        ->subscribe([&status](BackendRealtimeStatus given) { status = given; });
     ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
     EXPECT_EQ(*status, BackendRealtimeStatus::channelError);
 }
@@ -118,13 +120,14 @@ TEST(CloudRealtimeEndToEnd, NoHintArrivesAfterSignOut)
     // Another window signed in afterwards sees the change; the signed-out one does not.
     Watcher witness(machine);
     ASSERT_TRUE(witness.waitForHints(1));
-    machine.server.sql("INSERT INTO public.korvane_cloud_archive_items (user_id, project_id, item_type, item_id)"
-                       " VALUES ($1::uuid, 'hisa', 'photo', 'foto-1')",
+    machine.server.sql(
+        "INSERT INTO public.korvane_cloud_archive_items (user_id, project_id, item_type, item_id)"
+        " VALUES ($1::uuid, 'hisa', 'photo', 'foto-1')",
         { machine.userId.toStdString() });
     ASSERT_TRUE(witness.waitForHints(2));
     EXPECT_EQ(witness.hints[1], hintFor(machine, true, true));
     settle();
-    EXPECT_EQ(signingOut.hints, QList { hintFor(machine, true, false) });
+    EXPECT_EQ(signingOut.hints, QList{ hintFor(machine, true, false) });
 }
 
 } // namespace

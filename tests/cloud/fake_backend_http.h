@@ -28,9 +28,10 @@ public:
     QFuture<BackendHttpReply> send(const BackendHttpRequest &request) override
     {
         requests.append(request);
-        const auto route = routes.constFind(QString::fromLatin1(request.method) + u' ' + request.path);
+        const auto route =
+            routes.constFind(QString::fromLatin1(request.method) + u' ' + request.path);
         if (route == routes.constEnd()) {
-            return QtFuture::makeReadyFuture(BackendHttpReply { 404, QByteArray() });
+            return QtFuture::makeReadyFuture(BackendHttpReply{ 404, QByteArray() });
         }
         if (deferReplies) {
             SharedPromise<BackendHttpReply> promise;
@@ -63,7 +64,7 @@ public:
 
 inline BackendHttpReply jsonReply(int status, const Json &body)
 {
-    return BackendHttpReply { status, writeJsonBytes(body) };
+    return BackendHttpReply{ status, writeJsonBytes(body) };
 }
 
 } // namespace korvane::testing

@@ -28,7 +28,10 @@ struct FakeObjectStore
     // Answers on a later turn of the event loop, as a network would.
     bool deferReplies = false;
 
-    void put(const QString &path, const QByteArray &bytes) { objects.insert(path, Answer { 200, bytes }); }
+    void put(const QString &path, const QByteArray &bytes)
+    {
+        objects.insert(path, Answer{ 200, bytes });
+    }
     int count(const QString &path) const
     {
         int found = 0;
@@ -58,8 +61,9 @@ public:
                     request.requireCurrent();
                 }
                 const auto found = store->objects.constFind(request.url.path());
-                const FakeObjectStore::Answer reply =
-                    found == store->objects.constEnd() ? FakeObjectStore::Answer { 404, {} } : *found;
+                const FakeObjectStore::Answer reply = found == store->objects.constEnd()
+                    ? FakeObjectStore::Answer{ 404, {} }
+                    : *found;
                 if (reply.status != 200) {
                     throw HttpStatusFailure(reply.status, request.url,
                         request.statusFailurePrefix + QString::number(reply.status) + u")."_qs);

@@ -30,7 +30,10 @@ public:
         {
         }
         ~Timer() override { m_slot->dueAt.reset(); }
-        void start(std::chrono::milliseconds delay) override { m_slot->dueAt = m_owner.now + delay.count(); }
+        void start(std::chrono::milliseconds delay) override
+        {
+            m_slot->dueAt = m_owner.now + delay.count();
+        }
         void stop() override { m_slot->dueAt.reset(); }
         bool isActive() const override { return m_slot->dueAt.has_value(); }
 
@@ -44,7 +47,7 @@ public:
 
     std::unique_ptr<RealtimeTimer> create(std::function<void()> fired) override
     {
-        slots.push_back(std::make_shared<Slot>(Slot { std::move(fired), std::nullopt }));
+        slots.push_back(std::make_shared<Slot>(Slot{ std::move(fired), std::nullopt }));
         return std::make_unique<Timer>(*this, slots.back());
     }
 
@@ -54,7 +57,8 @@ public:
         for (;;) {
             std::shared_ptr<Slot> next;
             for (const auto &slot : slots) {
-                if (slot->dueAt && *slot->dueAt <= until && (!next || *slot->dueAt < *next->dueAt)) {
+                if (slot->dueAt && *slot->dueAt <= until
+                    && (!next || *slot->dueAt < *next->dueAt)) {
                     next = slot;
                 }
             }
@@ -120,7 +124,10 @@ public:
             accept();
         }
     }
-    void sendText(const QString &text) override { m_service.sent.append(parseJson(text.toStdString())); }
+    void sendText(const QString &text) override
+    {
+        m_service.sent.append(parseJson(text.toStdString()));
+    }
     void close() override { drop(); }
 
     void accept()
@@ -137,7 +144,10 @@ public:
         m_open = false;
         Q_EMIT closed();
     }
-    void deliver(const Json &message) { Q_EMIT textReceived(QString::fromStdString(writeJson(message))); }
+    void deliver(const Json &message)
+    {
+        Q_EMIT textReceived(QString::fromStdString(writeJson(message)));
+    }
 
 private:
     FakeRealtimeService &m_service;

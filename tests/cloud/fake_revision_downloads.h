@@ -27,10 +27,12 @@ public:
     QFuture<QString> downloadBackup(const ViewerCloudBackup &revision) override
     {
         ++downloads;
-        const QString file = viewerCloudCachedPackagePath(m_cacheRoot, m_accountId, revision.sha256);
+        const QString file =
+            viewerCloudCachedPackagePath(m_cacheRoot, m_accountId, revision.sha256);
         QFile out(file);
         if (!packages.contains(revision.sha256) || !out.open(QIODevice::WriteOnly)) {
-            return failedFuture<QString>(FormatException(u"Prenesena Korvane datoteka ni prestala preverjanja."_qs));
+            return failedFuture<QString>(
+                FormatException(u"Prenesena Korvane datoteka ni prestala preverjanja."_qs));
         }
         out.write(packages.value(revision.sha256));
         return QtFuture::makeReadyFuture(file);
@@ -39,11 +41,13 @@ public:
     {
         return downloadBackup(project.latestBackup);
     }
-    QString cachedPackageFile(const ViewerCloudBackup &revision, const ViewerCloudAccount &account) const override
+    QString cachedPackageFile(
+        const ViewerCloudBackup &revision, const ViewerCloudAccount &account) const override
     {
         return viewerCloudCachedPackagePath(m_cacheRoot, account.id, revision.sha256);
     }
-    QFuture<bool> isVerifiedFile(const QString &file, const ViewerCloudBackup &revision) const override
+    QFuture<bool> isVerifiedFile(
+        const QString &file, const ViewerCloudBackup &revision) const override
     {
         return isVerifiedViewerCloudPath(file, revision.byteLength, revision.sha256);
     }

@@ -40,7 +40,8 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
     const QString proof = QStringLiteral("Potrditev povezave nima dokazila o prenosu.");
     const QString foreign = QStringLiteral("Stanje povezave pripada drugemu projektu.");
     const QString invalid = QStringLiteral("Stanje povezave ni veljavno.");
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void(Json &)> change;
         QString expected;
@@ -48,27 +49,73 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
         { "synchronized", [](Json &) {}, {} },
         { "applied behind", [](Json &r) { r["appliedGeneration"] = 4; }, proof },
         { "synchronized without source", [](Json &r) { r.erase("source"); }, proof },
-        { "receiving without source", [](Json &r) { r.erase("source"); r["state"] = "receiving"; }, {} },
+        { "receiving without source",
+            [](Json &r) {
+                r.erase("source");
+                r["state"] = "receiving";
+            },
+            {} },
         { "disconnected, receiver on", [](Json &r) { r["state"] = "disconnected"; }, proof },
-        { "disconnected, pending", [](Json &r) { r["state"] = "disconnected"; r["receiver"]["enabled"] = false; r["control"]["pending"] = true; }, proof },
-        { "disconnected", [](Json &r) {
-             r["state"] = "disconnected"; r["receiver"]["enabled"] = false;
-             r["control"]["desiredEnabled"] = false; r["source"]["enabled"] = false; }, {} },
+        { "disconnected, pending",
+            [](Json &r) {
+                r["state"] = "disconnected";
+                r["receiver"]["enabled"] = false;
+                r["control"]["pending"] = true;
+            },
+            proof },
+        { "disconnected",
+            [](Json &r) {
+                r["state"] = "disconnected";
+                r["receiver"]["enabled"] = false;
+                r["control"]["desiredEnabled"] = false;
+                r["source"]["enabled"] = false;
+            },
+            {} },
         { "other company", [](Json &r) { r["companyId"] = "x"; }, foreign },
         { "other sibling project", [](Json &r) { r["sourceProjectId"] = "x"; }, foreign },
         { "schema 2", [](Json &r) { r["schemaVersion"] = 2; }, foreign },
         { "unknown state", [](Json &r) { r["state"] = "sleeping"; }, foreign },
         { "source of other company", [](Json &r) { r["source"]["companyId"] = "x"; }, invalid },
         { "negative epoch", [](Json &r) { r["control"]["epoch"] = -1; }, invalid },
-        { "last error not text", [](Json &r) { r["state"] = "degraded"; r["sourceError"] = 5; }, QStringLiteral("type") },
-        { "control error not text", [](Json &r) { r["state"] = "pending"; r["control"]["lastError"] = 7; }, QStringLiteral("type") },
-        { "source error not text", [](Json &r) { r["state"] = "receiving"; r["source"]["lastError"] = false; }, QStringLiteral("type") },
-        { "text last error", [](Json &r) { r["state"] = "degraded"; r["control"]["lastError"] = "timeout"; }, {} },
+        { "last error not text",
+            [](Json &r) {
+                r["state"] = "degraded";
+                r["sourceError"] = 5;
+            },
+            QStringLiteral("type") },
+        { "control error not text",
+            [](Json &r) {
+                r["state"] = "pending";
+                r["control"]["lastError"] = 7;
+            },
+            QStringLiteral("type") },
+        { "source error not text",
+            [](Json &r) {
+                r["state"] = "receiving";
+                r["source"]["lastError"] = false;
+            },
+            QStringLiteral("type") },
+        { "text last error",
+            [](Json &r) {
+                r["state"] = "degraded";
+                r["control"]["lastError"] = "timeout";
+            },
+            {} },
         { "synchronized with a source error", [](Json &r) { r["sourceError"] = "late"; }, proof },
-        { "receiver behind applied", [](Json &r) { r["state"] = "receiving"; r["receiver"]["generation"] = 4; }, proof },
+        { "receiver behind applied",
+            [](Json &r) {
+                r["state"] = "receiving";
+                r["receiver"]["generation"] = 4;
+            },
+            proof },
         { "other cloud project", [](Json &r) { r["projectId"] = "project-2"; }, foreign },
         { "not an object", [](Json &r) { r = Json::array(); }, foreign },
-        { "source not an object", [](Json &r) { r["state"] = "receiving"; r["source"] = 3; }, invalid },
+        { "source not an object",
+            [](Json &r) {
+                r["state"] = "receiving";
+                r["source"] = 3;
+            },
+            invalid },
         { "fractional applied generation", [](Json &r) { r["appliedGeneration"] = 1.5; }, invalid },
     };
     for (const auto &row : rows) {
@@ -77,7 +124,8 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
         row.change(record);
         EXPECT_EQ(failureOf(record), row.expected);
     }
-    const KorvaneStructureHealth health = KorvaneStructureHealth::decode(synchronizedRecord(), kCompany, kProject, kSource);
+    const KorvaneStructureHealth health =
+        KorvaneStructureHealth::decode(synchronizedRecord(), kCompany, kProject, kSource);
     EXPECT_TRUE(health.receiverEnabled);
     EXPECT_EQ(health.sourceEnabled, true);
     EXPECT_EQ(health.record["extra"], "kept");
@@ -85,19 +133,23 @@ TEST(KorvaneStructureHealth, DecodesOnlyWhatTheCountersBackUp)
     Json receiving = synchronizedRecord();
     receiving.erase("source");
     receiving["state"] = "receiving";
-    EXPECT_EQ(KorvaneStructureHealth::decode(receiving, kCompany, kProject, kSource).sourceEnabled, std::nullopt);
+    EXPECT_EQ(KorvaneStructureHealth::decode(receiving, kCompany, kProject, kSource).sourceEnabled,
+        std::nullopt);
 }
 
 TEST(KorvaneStructureHealth, GivesEachStateItsText)
 {
-    const struct {
+    const struct
+    {
         const char *state;
         const char *text;
     } rows[] = {
         { "synchronized", "Zadnja sprememba je prejeta in uporabljena v Korvaneu." },
         { "disconnected", "Povezava s tem projektom je prekinjena." },
-        { "disconnect_pending", "Sprejem je izključen. Potrditev Tarnela še čaka; poskus bo ponovljen." },
-        { "waiting_for_client", "Cloud je prejel spremembo. Čaka na uporabo v aplikaciji ali Viewerju." },
+        { "disconnect_pending",
+            "Sprejem je izključen. Potrditev Tarnela še čaka; poskus bo ponovljen." },
+        { "waiting_for_client",
+            "Cloud je prejel spremembo. Čaka na uporabo v aplikaciji ali Viewerju." },
         { "receiving", "Novejša sprememba iz Tarnela še prihaja v Korvane Cloud." },
         { "waiting_for_delivery", "Povezava čaka na prvi prenos iz Tarnela." },
         { "pending", "Stanja povezave še ni mogoče potrditi. Poskus bo ponovljen." },
@@ -112,7 +164,8 @@ TEST(KorvaneStructureHealth, GivesEachStateItsText)
             record["control"]["desiredEnabled"] = false;
             record["source"]["enabled"] = false;
         }
-        const KorvaneStructureHealth health = KorvaneStructureHealth::decode(record, kCompany, kProject, kSource);
+        const KorvaneStructureHealth health =
+            KorvaneStructureHealth::decode(record, kCompany, kProject, kSource);
         EXPECT_EQ(health.message(), QString::fromUtf8(row.text));
         EXPECT_EQ(health.disconnected(), record["state"] == "disconnected");
     }

@@ -52,7 +52,8 @@ std::string outcomeOfDownload(QFuture<QByteArray> future)
 }
 
 constexpr qint64 kSocketTestLimit = 200000;
-const QString kObjectPath = QStringLiteral("/storage/v1/object/korvane-project-backups/u/p/part-0000.bin");
+const QString kObjectPath =
+    QStringLiteral("/storage/v1/object/korvane-project-backups/u/p/part-0000.bin");
 
 TEST(QtBoundedHttpGetSockets, AnswersEndInTheBytesOrThePackageFailureTexts)
 {
@@ -66,21 +67,24 @@ TEST(QtBoundedHttpGetSockets, AnswersEndInTheBytesOrThePackageFailureTexts)
         int requestsSeen;
         std::string outcome;
     } cases[] = {
-        { "a body at the limit", TlsTestServer::response(200, "OK", QByteArray(kSocketTestLimit, 'k')),
-            false, false, 1, "bytes:" + std::to_string(kSocketTestLimit) },
+        { "a body at the limit",
+            TlsTestServer::response(200, "OK", QByteArray(kSocketTestLimit, 'k')), false, false, 1,
+            "bytes:" + std::to_string(kSocketTestLimit) },
         { "a streamed body at the limit",
-            TlsTestServer::response(200, "OK", chunkedBodyOf(kSocketTestLimit), { "Transfer-Encoding: chunked" }),
+            TlsTestServer::response(
+                200, "OK", chunkedBodyOf(kSocketTestLimit), { "Transfer-Encoding: chunked" }),
             false, false, 1, "bytes:" + std::to_string(kSocketTestLimit) },
         { "a streamed body one byte over the limit",
-            TlsTestServer::response(200, "OK", chunkedBodyOf(kSocketTestLimit + 1), { "Transfer-Encoding: chunked" }),
+            TlsTestServer::response(
+                200, "OK", chunkedBodyOf(kSocketTestLimit + 1), { "Transfer-Encoding: chunked" }),
             false, false, 1, "format: Cloud package exceeds its byte limit." },
         // Held open with almost no body: waiting for it would end in the time-out instead.
         { "a declared length over the limit fails before the body",
             "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\nk", true, false, 1,
             "format: Cloud package exceeds its byte limit." },
         { "a redirect is not followed",
-            TlsTestServer::response(302, "Found", {}, { "Location: /storage/v1/object/elsewhere" }), false,
-            false, 1, "status: Cloud package download failed (302)." },
+            TlsTestServer::response(302, "Found", {}, { "Location: /storage/v1/object/elsewhere" }),
+            false, false, 1, "status: Cloud package download failed (302)." },
         { "a missing object", TlsTestServer::response(404, "Not Found", "{}"), false, false, 1,
             "status: Cloud package download failed (404)." },
         { "no answer to the request", {}, true, false, 1,
@@ -101,7 +105,7 @@ TEST(QtBoundedHttpGetSockets, AnswersEndInTheBytesOrThePackageFailureTexts)
             url.setScheme(QStringLiteral("http"));
         }
         QtBoundedHttpGet client(socketTestTls().clientConfiguration());
-        const ViewerCloudPackageTimeouts shortWaits { 5s, 400ms, 400ms };
+        const ViewerCloudPackageTimeouts shortWaits{ 5s, 400ms, 400ms };
         EXPECT_EQ(outcomeOfDownload(downloadViewerCloudPackageBytes(client,
                       { { "Authorization", "Bearer socket-token" } }, kSocketTestLimit, {}, url, {},
                       shortWaits)),
@@ -110,7 +114,8 @@ TEST(QtBoundedHttpGetSockets, AnswersEndInTheBytesOrThePackageFailureTexts)
         for (const QByteArray &head : server.requests()) {
             const QByteArray lower = head.toLower();
             EXPECT_TRUE(lower.contains("\r\nuser-agent: korvaneviewer\r\n")) << head.toStdString();
-            EXPECT_TRUE(head.contains("\r\nAuthorization: Bearer socket-token")) << head.toStdString();
+            EXPECT_TRUE(head.contains("\r\nAuthorization: Bearer socket-token"))
+                << head.toStdString();
             EXPECT_TRUE(head.startsWith("GET " + kObjectPath.toUtf8() + " HTTP/1.1"));
         }
     }
@@ -118,9 +123,8 @@ TEST(QtBoundedHttpGetSockets, AnswersEndInTheBytesOrThePackageFailureTexts)
 
 TEST(QtBoundedHttpGetSockets, AServerOutsideTheTrustedAuthoritiesIsRefused)
 {
-    TlsTestServer server(socketTestTls(), [](const QByteArray &) {
-        return TlsTestServer::response(200, "OK", "k");
-    });
+    TlsTestServer server(socketTestTls(),
+        [](const QByteArray &) { return TlsTestServer::response(200, "OK", "k"); });
     // The system's authorities only: the throw-away one is unknown, so the handshake fails.
     QtBoundedHttpGet client(std::nullopt);
     EXPECT_EQ(outcomeOfDownload(downloadViewerCloudPackageBytes(

@@ -1,9 +1,9 @@
 #include "base/service_failures.h"
+#include "base/sha256.h"
 #include "cloud/bounded_http_get.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud_picture_fixture.h"
 #include "fake_revision_downloads.h"
-#include "base/sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +15,8 @@ namespace korvane::supabase_viewer_cloud_transport_storage_test {
 namespace {
 
 using testing::await;
-using testing::failureTextOf;
 using testing::CloudLibraryFixture;
+using testing::failureTextOf;
 using testing::FakeBoundedHttpGet;
 using testing::FakeObjectStore;
 using testing::jsonReply;
@@ -42,7 +42,9 @@ struct StorageFixture : CloudLibraryFixture
     {
         http->routes.insert(kSignRoute + path, [this, path](const BackendHttpRequest &request) {
             EXPECT_EQ(parseJson(request.body), Json({ { "expiresIn", 60 } }));
-            return jsonReply(200, Json { { "signedURL", (linkBase + u"/object/"_qs + path + u"?token=t"_qs).toStdString() } });
+            return jsonReply(200,
+                Json{ { "signedURL",
+                    (linkBase + u"/object/"_qs + path + u"?token=t"_qs).toStdString() } });
         });
     }
 
@@ -56,34 +58,37 @@ struct StorageFixture : CloudLibraryFixture
     }
 };
 
-
 TEST(SupabaseViewerCloudTransportStorage, UploadObjectReplacesTheObjectInTheOwnersFolderOnly)
 {
     StorageFixture cloud;
     const QString file = cloud.writeFile("jpeg bytes");
     const QString path = kOwnerId + u"/p1/rev/preview-v1-x.jpg"_qs;
-    EXPECT_EQ(failureTextOf([&] { await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, path)); }),
+    EXPECT_EQ(
+        failureTextOf([&] { await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, path)); }),
         u"Prijava v Korvane račun je potrebna."_qs);
 
     cloud.signIn();
     int uploads = 0;
-    cloud.http->routes.insert(u"POST "_qs + kBucketRoute + path, [&uploads](const BackendHttpRequest &request) {
-        ++uploads;
-        EXPECT_EQ(request.header("x-upsert"), QByteArray("true"));
-        EXPECT_EQ(request.header("Cache-Control"), QByteArray("0"));
-        EXPECT_EQ(request.header("Content-Type"), QByteArray("image/jpeg"));
-        EXPECT_TRUE(request.header("Authorization").startsWith("Bearer t"));
-        EXPECT_EQ(request.body, QByteArray("jpeg bytes"));
-        return jsonReply(200, Json::object());
-    });
+    cloud.http->routes.insert(
+        u"POST "_qs + kBucketRoute + path, [&uploads](const BackendHttpRequest &request) {
+            ++uploads;
+            EXPECT_EQ(request.header("x-upsert"), QByteArray("true"));
+            EXPECT_EQ(request.header("Cache-Control"), QByteArray("0"));
+            EXPECT_EQ(request.header("Content-Type"), QByteArray("image/jpeg"));
+            EXPECT_TRUE(request.header("Authorization").startsWith("Bearer t"));
+            EXPECT_EQ(request.body, QByteArray("jpeg bytes"));
+            return jsonReply(200, Json::object());
+        });
     await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, path));
     await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, path));
     EXPECT_EQ(uploads, 2);
 
     const int before = cloud.http->requests.size();
     EXPECT_EQ(failureTextOf([&] {
-        await(cloud.transport->uploadObject(u"image/jpeg"_qs, file, testing::kOtherOwnerId + u"/p1/x.jpg"_qs));
-    }), u"Cloud pot ne pripada prijavljenemu računu."_qs);
+        await(cloud.transport->uploadObject(
+            u"image/jpeg"_qs, file, testing::kOtherOwnerId + u"/p1/x.jpg"_qs));
+    }),
+        u"Cloud pot ne pripada prijavljenemu računu."_qs);
     EXPECT_EQ(cloud.http->requests.size(), before);
 }
 
@@ -124,14 +129,21 @@ TEST(SupabaseViewerCloudTransportStorage, BoundedDownloadFailuresKeepTheirTexts)
         QString text;
         bool reachesStorage;
     };
-    const QList<Case> cases {
-        { "limit 0", 0, u"https://storage.test"_qs, 200, "x", u"Invalid Cloud preview download limit."_qs, false },
-        { "limit above 512 KiB", 524289, u"https://storage.test"_qs, 200, "x", u"Invalid Cloud preview download limit."_qs, false },
-        { "plain http link", 10, u"http://storage.test"_qs, 200, "x", u"Invalid Cloud preview download URL."_qs, false },
-        { "link without host", 10, u"https://"_qs, 200, "x", u"Invalid Cloud preview download URL."_qs, false },
-        { "redirect", 10, u"https://storage.test"_qs, 302, "", u"Cloud preview download failed (302)."_qs, true },
-        { "missing object", 10, u"https://storage.test"_qs, 404, "", u"Cloud preview download failed (404)."_qs, true },
-        { "one byte over", 3, u"https://storage.test"_qs, 200, "four", u"Cloud preview exceeds its byte limit."_qs, true },
+    const QList<Case> cases{
+        { "limit 0", 0, u"https://storage.test"_qs, 200, "x",
+            u"Invalid Cloud preview download limit."_qs, false },
+        { "limit above 512 KiB", 524289, u"https://storage.test"_qs, 200, "x",
+            u"Invalid Cloud preview download limit."_qs, false },
+        { "plain http link", 10, u"http://storage.test"_qs, 200, "x",
+            u"Invalid Cloud preview download URL."_qs, false },
+        { "link without host", 10, u"https://"_qs, 200, "x",
+            u"Invalid Cloud preview download URL."_qs, false },
+        { "redirect", 10, u"https://storage.test"_qs, 302, "",
+            u"Cloud preview download failed (302)."_qs, true },
+        { "missing object", 10, u"https://storage.test"_qs, 404, "",
+            u"Cloud preview download failed (404)."_qs, true },
+        { "one byte over", 3, u"https://storage.test"_qs, 200, "four",
+            u"Cloud preview exceeds its byte limit."_qs, true },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -139,8 +151,10 @@ TEST(SupabaseViewerCloudTransportStorage, BoundedDownloadFailuresKeepTheirTexts)
         cloud.signIn();
         cloud.linkBase = test.linkBase;
         cloud.allowSigning(path);
-        cloud.store->objects.insert(u"/object/"_qs + path, FakeObjectStore::Answer { test.status, test.body });
-        EXPECT_EQ(failureTextOf([&] { await(cloud.transport->downloadBounded(path, test.limit)); }), test.text);
+        cloud.store->objects.insert(
+            u"/object/"_qs + path, FakeObjectStore::Answer{ test.status, test.body });
+        EXPECT_EQ(failureTextOf([&] { await(cloud.transport->downloadBounded(path, test.limit)); }),
+            test.text);
         EXPECT_EQ(cloud.store->requests.size(), test.reachesStorage ? 1 : 0);
         EXPECT_EQ(cloud.store->clientsMade, cloud.store->clientsClosed);
     }
@@ -160,7 +174,8 @@ public:
 TEST(SupabaseViewerCloudTransportStorage, RelativeLinksResolveUnderTheStorageEndpoint)
 {
     BackendClient client(std::make_unique<AddressedBackendHttp>(), nullptr);
-    EXPECT_EQ(client.storageAddressOf(u"/object/sign/b/u%20v/x.jpg?token=a.b"_qs).toString(QUrl::FullyEncoded),
+    EXPECT_EQ(client.storageAddressOf(u"/object/sign/b/u%20v/x.jpg?token=a.b"_qs)
+                  .toString(QUrl::FullyEncoded),
         u"https://cloud.test:8443/storage/v1/object/sign/b/u%20v/x.jpg?token=a.b"_qs);
     EXPECT_EQ(client.storageAddressOf(u"https://cdn.test/x?token=1"_qs).toString(),
         u"https://cdn.test/x?token=1"_qs);
@@ -176,7 +191,7 @@ TEST(SupabaseViewerCloudTransportStorage, ACachedPackageCountsOnlyWithItsLengthA
     revision.sha256 = sha256Hex(package);
     revision.byteLength = package.size();
     testing::FakeRevisionDownloads downloads(root.path(), kOwnerId);
-    const ViewerCloudAccount account { kOwnerId, u"ana@example.com"_qs };
+    const ViewerCloudAccount account{ kOwnerId, u"ana@example.com"_qs };
     const QString file = downloads.cachedPackageFile(revision, account);
     EXPECT_EQ(file, root.path() + u'/' + kOwnerId + u'/' + revision.sha256 + u".korvane"_qs);
     EXPECT_FALSE(await(downloads.isVerifiedFile(file, revision))) << "missing";

@@ -34,9 +34,8 @@ Json sessionAnswer(const QString &accessToken, const QString &refreshToken,
     if (email) {
         user["email"] = jsonString(*email);
     }
-    return Json { { "access_token", accessToken.toStdString() }, { "token_type", "bearer" },
-        { "expires_in", 3600 }, { "refresh_token", refreshToken.toStdString() },
-        { "user", user } };
+    return Json{ { "access_token", accessToken.toStdString() }, { "token_type", "bearer" },
+        { "expires_in", 3600 }, { "refresh_token", refreshToken.toStdString() }, { "user", user } };
 }
 
 QString bearerOf(const BackendHttpRequest &request)
@@ -59,22 +58,27 @@ struct CloudFixture
     {
         auto fake = std::make_unique<FakeBackendHttp>();
         http = fake.get();
-        http->routes.insert(QStringLiteral("POST /auth/v1/token"), [this](const BackendHttpRequest &request) {
-            if (request.query.queryItemValue(QStringLiteral("grant_type")) == u"password") {
-                return jsonReply(200, sessionAnswer(QStringLiteral("a1"), QStringLiteral("r1")));
-            }
-            ++refreshes;
-            const QString next = QString::number(refreshes + 1);
-            return jsonReply(200, sessionAnswer(u"a"_qs + next, u"r"_qs + next));
-        });
+        http->routes.insert(
+            QStringLiteral("POST /auth/v1/token"), [this](const BackendHttpRequest &request) {
+                if (request.query.queryItemValue(QStringLiteral("grant_type")) == u"password") {
+                    return jsonReply(
+                        200, sessionAnswer(QStringLiteral("a1"), QStringLiteral("r1")));
+                }
+                ++refreshes;
+                const QString next = QString::number(refreshes + 1);
+                return jsonReply(200, sessionAnswer(u"a"_qs + next, u"r"_qs + next));
+            });
         http->routes.insert(QStringLiteral("GET /auth/v1/user"), [](const BackendHttpRequest &) {
-            return jsonReply(200, Json { { "id", kUserId.toStdString() } });
+            return jsonReply(200, Json{ { "id", kUserId.toStdString() } });
         });
-        http->routes.insert(QStringLiteral("POST /auth/v1/logout"),
-            [](const BackendHttpRequest &) { return BackendHttpReply { 204, {} }; });
+        http->routes.insert(QStringLiteral("POST /auth/v1/logout"), [](const BackendHttpRequest &) {
+            return BackendHttpReply{ 204, {} };
+        });
         auto storage = ViewerSessionStorage::open(folder(), kNamespace);
-        auto verifier = std::make_unique<SecureGotrueAsyncStorage>(*storage, kNamespace + u".pkce"_qs);
-        auto client = std::make_unique<BackendClient>(std::move(fake), verifier.get(), [] { return kNow; });
+        auto verifier =
+            std::make_unique<SecureGotrueAsyncStorage>(*storage, kNamespace + u".pkce"_qs);
+        auto client =
+            std::make_unique<BackendClient>(std::move(fake), verifier.get(), [] { return kNow; });
         transport = SupabaseViewerCloudTransport::initialize(
             std::move(client), kSessionKey, std::move(storage), std::move(verifier));
     }
@@ -162,15 +166,16 @@ TEST(SupabaseViewerCloudTransport, SignOutDeletesTheStoredSessionAndEndsItAtTheS
     AccountRecorder accounts(cloud.transport.get());
 
     std::optional<QString> secondRefusal;
-    cloud.http->routes.insert(QStringLiteral("POST /auth/v1/logout"), [&](const BackendHttpRequest &) {
-        // The first sign-out is still running here.
-        try {
-            await(cloud.transport->signOut());
-        } catch (const StateFailure &failure) {
-            secondRefusal = failure.message();
-        }
-        return BackendHttpReply { 204, {} };
-    });
+    cloud.http->routes.insert(
+        QStringLiteral("POST /auth/v1/logout"), [&](const BackendHttpRequest &) {
+            // The first sign-out is still running here.
+            try {
+                await(cloud.transport->signOut());
+            } catch (const StateFailure &failure) {
+                secondRefusal = failure.message();
+            }
+            return BackendHttpReply{ 204, {} };
+        });
     QFuture<void> first = cloud.transport->signOut();
     EXPECT_EQ(cloud.transport->account(), std::nullopt) << "absent as soon as sign-out starts";
     await(first);
@@ -188,9 +193,11 @@ TEST(SupabaseViewerCloudTransport, AUserWithoutEmailIsReportedAsKorvane)
 {
     CloudFixture cloud;
     cloud.start();
-    cloud.http->routes.insert(QStringLiteral("POST /auth/v1/token"), [](const BackendHttpRequest &) {
-        return jsonReply(200, sessionAnswer(QStringLiteral("a1"), QStringLiteral("r1"), std::nullopt));
-    });
+    cloud.http->routes.insert(
+        QStringLiteral("POST /auth/v1/token"), [](const BackendHttpRequest &) {
+            return jsonReply(
+                200, sessionAnswer(QStringLiteral("a1"), QStringLiteral("r1"), std::nullopt));
+        });
     cloud.signIn();
     ASSERT_TRUE(cloud.transport->account());
     EXPECT_EQ(cloud.transport->account()->email, QStringLiteral("Korvane"));
@@ -204,36 +211,41 @@ TEST(SupabaseViewerCloudTransport, GuardedCallsCheckTheUserAndTheSession)
     const auto teamKind = [](QFuture<Json> future) {
         return failureKindOf<F, ViewerTeamException>(future);
     };
-    EXPECT_EQ(teamKind(cloud.transport->teamRpc(QStringLiteral("korvane_team_list"), Json::object())),
+    EXPECT_EQ(
+        teamKind(cloud.transport->teamRpc(QStringLiteral("korvane_team_list"), Json::object())),
         F::signInRequired);
     EXPECT_TRUE(cloud.http->requests.isEmpty()) << "signed out: no traffic";
 
     cloud.signIn();
-    cloud.http->routes.insert(QStringLiteral("POST /rest/v1/rpc/korvane_team_list"),
-        [](const BackendHttpRequest &) { return jsonReply(200, Json { { "teams", Json::array() } }); });
+    cloud.http->routes.insert(
+        QStringLiteral("POST /rest/v1/rpc/korvane_team_list"), [](const BackendHttpRequest &) {
+            return jsonReply(200, Json{ { "teams", Json::array() } });
+        });
     EXPECT_EQ(await(cloud.transport->teamRpc(QStringLiteral("korvane_team_list"), Json::object())),
-        (Json { { "teams", Json::array() } }));
+        (Json{ { "teams", Json::array() } }));
     EXPECT_EQ(bearerOf(cloud.http->requests.last()), QStringLiteral("a1"));
 
-    cloud.http->routes.insert(QStringLiteral("POST /rest/v1/rpc/korvane_missing"),
-        [](const BackendHttpRequest &) {
-            return jsonReply(404, Json { { "code", "PGRST202" }, { "message", "not found" } });
+    cloud.http->routes.insert(
+        QStringLiteral("POST /rest/v1/rpc/korvane_missing"), [](const BackendHttpRequest &) {
+            return jsonReply(404, Json{ { "code", "PGRST202" }, { "message", "not found" } });
         });
     EXPECT_EQ(teamKind(cloud.transport->teamRpc(QStringLiteral("korvane_missing"), Json::object())),
         F::unavailable);
 
     // A token refresh while the call runs: the call's result is not delivered.
-    cloud.http->routes.insert(QStringLiteral("POST /rest/v1/rpc/korvane_slow"), [&cloud](const BackendHttpRequest &) {
-        await(cloud.transport->client().auth().refreshSession());
-        return jsonReply(200, Json::object());
-    });
+    cloud.http->routes.insert(
+        QStringLiteral("POST /rest/v1/rpc/korvane_slow"), [&cloud](const BackendHttpRequest &) {
+            await(cloud.transport->client().auth().refreshSession());
+            return jsonReply(200, Json::object());
+        });
     EXPECT_EQ(teamKind(cloud.transport->teamRpc(QStringLiteral("korvane_slow"), Json::object())),
         F::accountChanged);
 
     cloud.http->routes.insert(QStringLiteral("GET /auth/v1/user"), [](const BackendHttpRequest &) {
-        return jsonReply(200, Json { { "id", "someone-else" } });
+        return jsonReply(200, Json{ { "id", "someone-else" } });
     });
-    EXPECT_EQ(teamKind(cloud.transport->teamRpc(QStringLiteral("korvane_team_list"), Json::object())),
+    EXPECT_EQ(
+        teamKind(cloud.transport->teamRpc(QStringLiteral("korvane_team_list"), Json::object())),
         F::signInRequired);
 }
 
@@ -248,22 +260,25 @@ TEST(SupabaseViewerCloudTransport, AdminCallsDecodeTheAnswerAndRefuseWhileSignin
     EXPECT_EQ(adminKind(cloud.transport->isViewerAdmin()), F::signInRequired);
     cloud.signIn();
     const QString route = QStringLiteral("POST /rest/v1/rpc/korvane_viewer_admin_status");
-    cloud.http->routes.insert(route,
-        [](const BackendHttpRequest &) { return jsonReply(200, Json { { "is_admin", true } }); });
+    cloud.http->routes.insert(route, [](const BackendHttpRequest &) {
+        return jsonReply(200, Json{ { "is_admin", true } });
+    });
     EXPECT_TRUE(await(cloud.transport->isViewerAdmin()));
-    cloud.http->routes.insert(route,
-        [](const BackendHttpRequest &) { return jsonReply(200, Json { { "is_admin", "yes" } }); });
+    cloud.http->routes.insert(route, [](const BackendHttpRequest &) {
+        return jsonReply(200, Json{ { "is_admin", "yes" } });
+    });
     EXPECT_EQ(adminKind(cloud.transport->isViewerAdmin()), F::invalidResponse);
     cloud.http->routes.insert(route, [](const BackendHttpRequest &) {
-        return jsonReply(403, Json { { "code", "42501" }, { "message", "denied" } });
+        return jsonReply(403, Json{ { "code", "42501" }, { "message", "denied" } });
     });
     EXPECT_EQ(adminKind(cloud.transport->isViewerAdmin()), F::permissionDenied);
 
     // A sign-out under way, then a closed transport.
-    cloud.http->routes.insert(QStringLiteral("POST /auth/v1/logout"), [&cloud, &adminKind](const BackendHttpRequest &) {
-        EXPECT_EQ(adminKind(cloud.transport->isViewerAdmin()), F::signInRequired);
-        return BackendHttpReply { 204, {} };
-    });
+    cloud.http->routes.insert(
+        QStringLiteral("POST /auth/v1/logout"), [&cloud, &adminKind](const BackendHttpRequest &) {
+            EXPECT_EQ(adminKind(cloud.transport->isViewerAdmin()), F::signInRequired);
+            return BackendHttpReply{ 204, {} };
+        });
     await(cloud.transport->signOut());
     cloud.transport->dispose();
     EXPECT_EQ(adminKind(cloud.transport->isViewerAdmin()), F::unavailable);
@@ -288,28 +303,34 @@ TEST(SupabaseViewerCloudTransport, CreateImmutableObjectUploadsOnceInTheOwnersFo
         EXPECT_EQ(request.header("Cache-Control"), QByteArray("31536000, immutable"));
         EXPECT_EQ(request.body, QByteArray("jpeg bytes"));
         return ++uploads == 1 ? jsonReply(200, Json::object())
-                              : jsonReply(409, Json { { "error", "Duplicate" } });
+                              : jsonReply(409, Json{ { "error", "Duplicate" } });
     });
     const QString path = kUserId + QStringLiteral("/p1/card.jpg");
-    EXPECT_TRUE(await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, path)));
-    EXPECT_FALSE(await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, path)));
+    EXPECT_TRUE(
+        await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, path)));
+    EXPECT_FALSE(
+        await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, path)));
 
     const int before = cloud.http->requests.size();
     for (const QString &foreign : { QStringLiteral("other-user/p1/card.jpg"), kUserId + u"/../x"_qs,
              kUserId + u"//x"_qs, kUserId + u"/a\\b"_qs, kUserId + u"/./x"_qs, kUserId }) {
         SCOPED_TRACE(foreign.toStdString());
         try {
-            await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, foreign));
+            await(cloud.transport->createImmutableObject(
+                QStringLiteral("image/jpeg"), file, foreign));
             ADD_FAILURE() << "uploaded outside the owner's folder";
         } catch (const FormatException &failure) {
-            EXPECT_EQ(failure.message(), QStringLiteral("Cloud pot ne pripada prijavljenemu računu."));
+            EXPECT_EQ(
+                failure.message(), QStringLiteral("Cloud pot ne pripada prijavljenemu računu."));
         }
     }
     EXPECT_EQ(cloud.http->requests.size(), before) << "a foreign path sends nothing";
 
-    cloud.http->routes.insert(uploadRoute,
-        [](const BackendHttpRequest &) { return jsonReply(403, Json { { "error", "denied" } }); });
-    EXPECT_THROW(await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, path)),
+    cloud.http->routes.insert(uploadRoute, [](const BackendHttpRequest &) {
+        return jsonReply(403, Json{ { "error", "denied" } });
+    });
+    EXPECT_THROW(
+        await(cloud.transport->createImmutableObject(QStringLiteral("image/jpeg"), file, path)),
         BackendStorageFailure);
 }
 

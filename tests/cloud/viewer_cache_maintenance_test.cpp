@@ -90,7 +90,8 @@ TEST(ViewerCacheMaintenance, OnlyOldRemainsOfEndedWritersAreRemoved)
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(QFile::exists(dir.path() + u'/' + entry.relative), !entry.removed);
     }
-    EXPECT_EQ(usage, (ViewerCacheUsage{ .totalBytes = 80, .abandonedBytes = 0, .removedBytes = 10 }));
+    EXPECT_EQ(
+        usage, (ViewerCacheUsage{ .totalBytes = 80, .abandonedBytes = 0, .removedBytes = 10 }));
     // Each id is asked once per run, and only for old temporaries outside the kept folders.
     std::sort(probe.asked.begin(), probe.asked.end());
     EXPECT_EQ(probe.asked, QList<qint64>({ 100, 200 }));

@@ -20,7 +20,7 @@ QString tokenWithPayload(const QByteArray &payload)
 
 CloudBuildSettings settings(const QString &address, const QString &key)
 {
-    return CloudBuildSettings { address, QStringLiteral("korvane.example"), key,
+    return CloudBuildSettings{ address, QStringLiteral("korvane.example"), key,
         QStringLiteral("kv_publishable_"), QStringLiteral("kv_secret_"), QString() };
 }
 
@@ -28,7 +28,8 @@ TEST(ViewerCloudConfiguration, IsConfiguredOnlyForAnHttpsBackendOfTheSuffixAndAP
 {
     const QString good = QStringLiteral("https://project.korvane.example");
     const QString publishable = QStringLiteral("kv_publishable_abcdefghijklmnopqrstuvwxyz01234");
-    const struct {
+    const struct
+    {
         const char *name;
         QString address;
         QString key;
@@ -45,7 +46,8 @@ TEST(ViewerCloudConfiguration, IsConfiguredOnlyForAnHttpsBackendOfTheSuffixAndAP
         { "suffix glued to another name", QStringLiteral("https://evilkorvane.example"),
             publishable, false },
         { "empty key", good, QString(), false },
-        { "secret key", good, QStringLiteral("kv_secret_abcdefghijklmnopqrstuvwxyz0123456"), false },
+        { "secret key", good, QStringLiteral("kv_secret_abcdefghijklmnopqrstuvwxyz0123456"),
+            false },
         { "token naming anon", good, tokenWithPayload(R"({"role":"anon"})"), true },
         { "token naming service_role", good, tokenWithPayload(R"({"role":"service_role"})"),
             false },
@@ -56,8 +58,8 @@ TEST(ViewerCloudConfiguration, IsConfiguredOnlyForAnHttpsBackendOfTheSuffixAndAP
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ViewerCloudConfiguration::isConfigured(settings(row.address, row.key)),
-            row.configured);
+        EXPECT_EQ(
+            ViewerCloudConfiguration::isConfigured(settings(row.address, row.key)), row.configured);
     }
 }
 
@@ -85,8 +87,8 @@ TEST(ViewerCloudConfiguration, StartsSignedOutWithTheSessionFolderAndInjectedCac
     environment.paths = AppPaths(PathPolicy::native(), local.path());
     environment.cacheRoot = local.filePath(QStringLiteral("cache"));
     auto service = ViewerCloudConfiguration::initializeIfConfigured(
-        settings(QStringLiteral("https://project.korvane.example"),
-            QStringLiteral("kv_publishable_x")),
+        settings(
+            QStringLiteral("https://project.korvane.example"), QStringLiteral("kv_publishable_x")),
         environment);
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->account(), std::nullopt);
@@ -94,9 +96,10 @@ TEST(ViewerCloudConfiguration, StartsSignedOutWithTheSessionFolderAndInjectedCac
     EXPECT_EQ(service->defaultCacheDirectory(), local.filePath(QStringLiteral("cache")));
     const QString folder = ViewerCloudConfiguration::secureSessionFolder(environment.paths);
     EXPECT_EQ(folder,
-        PathPolicy::native().join(*environment.paths.userDataDir(), QStringLiteral("secure_session")));
-    EXPECT_TRUE(QFile::exists(ViewerSessionStorage::leaseFileFor(
-        folder, QStringLiteral("korvane.viewer.dev"))));
+        PathPolicy::native().join(
+            *environment.paths.userDataDir(), QStringLiteral("secure_session")));
+    EXPECT_TRUE(QFile::exists(
+        ViewerSessionStorage::leaseFileFor(folder, QStringLiteral("korvane.viewer.dev"))));
     service->dispose();
 }
 

@@ -24,24 +24,30 @@ struct ActionsFixture : CloudLibraryFixture
 
     ActionsFixture()
     {
-        loader = std::make_unique<ViewerCloudLibraryLoader>(*transport, [this] { return cacheRoot(); });
-        actions = std::make_unique<ViewerCloudLibraryActions>(*transport, *loader, [this] { return cacheRoot(); });
-        http->routes.insert(kArchiveItem, [](const BackendHttpRequest &) { return jsonReply(200, Json::object()); });
+        loader =
+            std::make_unique<ViewerCloudLibraryLoader>(*transport, [this] { return cacheRoot(); });
+        actions = std::make_unique<ViewerCloudLibraryActions>(
+            *transport, *loader, [this] { return cacheRoot(); });
+        http->routes.insert(kArchiveItem,
+            [](const BackendHttpRequest &) { return jsonReply(200, Json::object()); });
         signIn();
     }
 };
 
 ViewerProjectLifecycle lifecycleRow(qint64 generation)
 {
-    return ViewerProjectLifecycle::decode(Json { { "ownerId", kOwnerId.toStdString() }, { "projectId", "p1" },
-        { "revisionKey", digestOf('a').toStdString() }, { "headGeneration", 1 },
-        { "lifecycleGeneration", generation }, { "archived", false } }, kOwnerId);
+    return ViewerProjectLifecycle::decode(
+        Json{ { "ownerId", kOwnerId.toStdString() }, { "projectId", "p1" },
+            { "revisionKey", digestOf('a').toStdString() }, { "headGeneration", 1 },
+            { "lifecycleGeneration", generation }, { "archived", false } },
+        kOwnerId);
 }
 
 TEST(ViewerCloudLibraryActions, ChecksArchiveIdentifiersBeforeAnyCall)
 {
     ActionsFixture cloud;
-    const struct {
+    const struct
+    {
         QString photoId;
         bool accepted;
     } rows[] = {
@@ -86,7 +92,8 @@ TEST(ViewerCloudLibraryActions, AnAcceptedMutationSucceedsEvenWhenTheCacheCannot
     } catch (const FormatException &failure) {
         EXPECT_EQ(failure.message(), u"Project lifecycle acknowledgement does not match.");
     }
-    EXPECT_THROW(await(cloud.actions->mutateLifecycle(u"purge"_qs, lifecycleRow(2))), ArgumentFailure);
+    EXPECT_THROW(
+        await(cloud.actions->mutateLifecycle(u"purge"_qs, lifecycleRow(2))), ArgumentFailure);
 }
 
 TEST(ViewerCloudLibraryActions, HistoryPagesMustKeepTheirOrder)
@@ -99,7 +106,8 @@ TEST(ViewerCloudLibraryActions, HistoryPagesMustKeepTheirOrder)
     EXPECT_FALSE(page.hasMore);
     ASSERT_TRUE(page.nextCursor);
     EXPECT_EQ(page.nextCursor->id, revisionId(1));
-    EXPECT_THROW(checkHistoryPage({ ordered[1], ordered[0] }, u"p1"_qs, std::nullopt), FormatException);
+    EXPECT_THROW(
+        checkHistoryPage({ ordered[1], ordered[0] }, u"p1"_qs, std::nullopt), FormatException);
     EXPECT_THROW(checkHistoryPage(ordered, u"p2"_qs, std::nullopt), FormatException);
     EXPECT_FALSE(checkHistoryPage({}, u"p1"_qs, std::nullopt).nextCursor);
 }
@@ -108,16 +116,23 @@ TEST(ViewerCloudLibraryActions, ArchivingAProjectNeedsItsLifecycleRowWhereTheBac
 {
     ActionsFixture cloud;
     const ViewerCloudProject project = ViewerCloudProject::fromBackups(
-        decodeBackups({ backupRow(revisionId(1), u"p1"_qs, u"H"_qs, 'b', u"2026-03-01T10:00:00Z"_qs) }, kOwnerId), {})[0];
-    cloud.http->routes.insert(u"POST /rest/v1/rpc/korvane_project_lifecycle_snapshot"_qs, [&](const BackendHttpRequest &) {
-        return jsonReply(200, encodeViewerLifecycle({ lifecycleRow(0) }, kOwnerId)); // names revision 'a'
-    });
-    EXPECT_THROW(await(cloud.actions->setProjectArchived(project, true)), ViewerCloudHeadConflictException);
+        decodeBackups(
+            { backupRow(revisionId(1), u"p1"_qs, u"H"_qs, 'b', u"2026-03-01T10:00:00Z"_qs) },
+            kOwnerId),
+        {})[0];
+    cloud.http->routes.insert(u"POST /rest/v1/rpc/korvane_project_lifecycle_snapshot"_qs,
+        [&](const BackendHttpRequest &) {
+            return jsonReply(
+                200, encodeViewerLifecycle({ lifecycleRow(0) }, kOwnerId)); // names revision 'a'
+        });
+    EXPECT_THROW(
+        await(cloud.actions->setProjectArchived(project, true)), ViewerCloudHeadConflictException);
     EXPECT_EQ(cloud.http->count(kArchiveItem), 0);
 
-    cloud.http->routes.insert(u"POST /rest/v1/rpc/korvane_project_lifecycle_snapshot"_qs, [](const BackendHttpRequest &) {
-        return jsonReply(404, Json { { "code", "PGRST202" } });
-    });
+    cloud.http->routes.insert(
+        u"POST /rest/v1/rpc/korvane_project_lifecycle_snapshot"_qs, [](const BackendHttpRequest &) {
+            return jsonReply(404, Json{ { "code", "PGRST202" } });
+        });
     await(cloud.actions->setProjectArchived(project, true));
     const Json sent = parseJson(cloud.http->requests.last().body);
     EXPECT_EQ(sent["p_item_id"], "p1");

@@ -49,13 +49,15 @@ TEST(ViewerCloudLibraryLoadScope, FollowsTheSignedInAccount)
 
     cloud.signOut();
     EXPECT_EQ(issueOf([&] { first->requireCurrent(); }), ViewerCloudLoadIssue::signInRequired);
-    EXPECT_EQ(issueOf([&] { first->requireCurrentFromWorker(); }), ViewerCloudLoadIssue::signInRequired);
+    EXPECT_EQ(
+        issueOf([&] { first->requireCurrentFromWorker(); }), ViewerCloudLoadIssue::signInRequired);
 
     cloud.signIn(u"bojan@example.com"_qs);
     EXPECT_EQ(issueOf([&] { second->requireCurrent(); }), ViewerCloudLoadIssue::unavailable);
     auto other = ViewerCloudLibraryLoadScope::open(*cloud.transport, kOtherOwnerId);
     cloud.signIn();
-    EXPECT_EQ(issueOf([&] { other->requireCurrentFromWorker(); }), ViewerCloudLoadIssue::unavailable);
+    EXPECT_EQ(
+        issueOf([&] { other->requireCurrentFromWorker(); }), ViewerCloudLoadIssue::unavailable);
 
     auto disposed = ViewerCloudLibraryLoadScope::open(*cloud.transport, kOwnerId);
     EXPECT_TRUE(disposed->isCurrent());
@@ -87,7 +89,7 @@ TEST(AtomicCacheWrites, RunOneFileInQueueOrderAndGoOnAfterAFailure)
     });
     EXPECT_EQ(await(second), 7);
     EXPECT_THROW(await(first), FileException);
-    EXPECT_EQ(steps, (QStringList { u"first start"_qs, u"first end"_qs, u"second"_qs }));
+    EXPECT_EQ(steps, (QStringList{ u"first start"_qs, u"first end"_qs, u"second"_qs }));
 }
 
 TEST(AtomicCacheWrites, ReplaceTheFileAndLeaveNoTemporary)
@@ -95,7 +97,8 @@ TEST(AtomicCacheWrites, ReplaceTheFileAndLeaveNoTemporary)
     QTemporaryDir root;
     const QString file = root.filePath(u"a/b/state.json"_qs);
     const QString temporary = atomicCacheTemporary(file);
-    EXPECT_TRUE(temporary.startsWith(file + u".partial."_qs + QString::number(QCoreApplication::applicationPid()) + u'.'));
+    EXPECT_TRUE(temporary.startsWith(
+        file + u".partial."_qs + QString::number(QCoreApplication::applicationPid()) + u'.'));
     EXPECT_EQ(temporary.section(u'.', -1).size(), 32);
 
     await(writeStringAtomically(file, u"prvi"_qs));
@@ -120,7 +123,8 @@ ViewerCloudLibraryCacheContent contentOfSize(qsizetype bytes)
     QList<Json> headRows;
     for (int n = 0; n < 2000; ++n) {
         const QString projectId = QStringLiteral("p%1").arg(n, 99, 10, QChar(u'0'));
-        Json row = backupRow(revisionId(n), projectId, QString(80, u'n'), 'a', u"2026-03-01T10:00:00Z"_qs);
+        Json row =
+            backupRow(revisionId(n), projectId, QString(80, u'n'), 'a', u"2026-03-01T10:00:00Z"_qs);
         Json head = headRow(row, 1);
         head["writer_device_id"] = std::string(160, 'd');
         backupRows.append(row);
@@ -145,7 +149,8 @@ ViewerCloudLibraryCacheContent contentOfSize(qsizetype bytes)
         content.cardImageSelectionsByProject.insert(
             backup.projectId, ViewerCloudProjectCardImageSelection::fromImage(asset));
     }
-    const ViewerCloudArchiveItem item { kOwnerId, u"x"_qs, ViewerCloudArchiveItemType::photo, QString(160, u'i'), at };
+    const ViewerCloudArchiveItem item{ kOwnerId, u"x"_qs, ViewerCloudArchiveItemType::photo,
+        QString(160, u'i'), at };
     const qsizetype empty = encodeLibraryCache(content, kOwnerId, at).size();
     content.archiveItems.append(item);
     const qsizetype one = encodeLibraryCache(content, kOwnerId, at).size();
@@ -192,11 +197,13 @@ TEST(ViewerCloudLibraryCache, RoundTripsKeepsABackupAndReadsTheFirstThatDecodes)
     CloudLibraryFixture cloud;
     cloud.signIn();
     auto scope = ViewerCloudLibraryLoadScope::open(*cloud.transport, kOwnerId);
-    const Json backup = backupRow(revisionId(1), u"p1"_qs, u"Hiša"_qs, 'a', u"2026-03-01T10:00:00Z"_qs);
+    const Json backup =
+        backupRow(revisionId(1), u"p1"_qs, u"Hiša"_qs, 'a', u"2026-03-01T10:00:00Z"_qs);
     ViewerCloudLibraryCacheContent content;
     content.backups = decodeBackups({ backup }, kOwnerId);
     content.heads = decodeHeads({ headRow(backup) }, kOwnerId);
-    content.archiveItems = decodeArchiveItems({ archiveRow(u"p1"_qs, "photo", u"c1"_qs) }, kOwnerId);
+    content.archiveItems =
+        decodeArchiveItems({ archiveRow(u"p1"_qs, "photo", u"c1"_qs) }, kOwnerId);
     await(writeLibraryCache(cloud.cacheRoot(), kOwnerId, content, scope));
     const QString file = libraryCacheFile(cloud.cacheRoot(), kOwnerId);
     const QByteArray first = contentOf(file);
@@ -205,13 +212,15 @@ TEST(ViewerCloudLibraryCache, RoundTripsKeepsABackupAndReadsTheFirstThatDecodes)
     for (auto it = root.begin(); it != root.end(); ++it) {
         keys.push_back(it.key());
     }
-    EXPECT_EQ(keys, (std::vector<std::string> { "schemaVersion", "ownerId", "cachedAt", "authoritativeHeads",
-                        "backups", "archiveItems", "heads", "projectCardImages" }));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{ "schemaVersion", "ownerId", "cachedAt", "authoritativeHeads",
+            "backups", "archiveItems", "heads", "projectCardImages" }));
 
     const std::optional<ViewerCloudLibrary> read = readLibraryCache(cloud.cacheRoot(), kOwnerId);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->fromCache);
-    EXPECT_EQ(*read, buildLibrary(content.archiveItems, content.backups, content.heads, {}, true, true));
+    EXPECT_EQ(
+        *read, buildLibrary(content.archiveItems, content.backups, content.heads, {}, true, true));
 
     // The second write keeps the first as the backup.
     content.archiveItems.clear();
@@ -222,7 +231,8 @@ TEST(ViewerCloudLibraryCache, RoundTripsKeepsABackupAndReadsTheFirstThatDecodes)
     QByteArray foreign = first;
     foreign.replace(kOwnerId.toUtf8(), kOtherOwnerId.toUtf8());
     writeFileAtomically(file, foreign);
-    const std::optional<ViewerCloudLibrary> fromBackup = readLibraryCache(cloud.cacheRoot(), kOwnerId);
+    const std::optional<ViewerCloudLibrary> fromBackup =
+        readLibraryCache(cloud.cacheRoot(), kOwnerId);
     ASSERT_TRUE(fromBackup);
     EXPECT_EQ(fromBackup->archivedPhotoIdsByProject.size(), 1);
 
@@ -251,7 +261,8 @@ TEST(ViewerCloudLibraryCache, AWriteWhoseAccountWentLeavesTheCacheAlone)
     cloud.signIn();
     auto scope = ViewerCloudLibraryLoadScope::open(*cloud.transport, kOwnerId);
     cloud.signOut();
-    EXPECT_THROW(await(writeLibraryCache(cloud.cacheRoot(), kOwnerId, {}, scope)), ViewerCloudLoadException);
+    EXPECT_THROW(
+        await(writeLibraryCache(cloud.cacheRoot(), kOwnerId, {}, scope)), ViewerCloudLoadException);
     EXPECT_FALSE(QFileInfo::exists(libraryCacheFile(cloud.cacheRoot(), kOwnerId)));
     EXPECT_THROW(libraryCacheFile(cloud.cacheRoot(), u"../elsewhere"_qs), FormatException);
 }

@@ -18,7 +18,7 @@ const QString kBackups = u"GET /rest/v1/korvane_project_backups"_qs;
 
 BackendHttpReply missingProcedure()
 {
-    return jsonReply(404, Json { { "code", "PGRST202" }, { "message", "missing" } });
+    return jsonReply(404, Json{ { "code", "PGRST202" }, { "message", "missing" } });
 }
 
 struct LoaderFixture : CloudLibraryFixture
@@ -29,9 +29,10 @@ struct LoaderFixture : CloudLibraryFixture
 
     LoaderFixture()
     {
-        loader = std::make_unique<ViewerCloudLibraryLoader>(*transport, [this] { return cacheRoot(); });
-        for (const char *procedure : { "korvane_project_lifecycle_snapshot", "list_korvane_project_previews",
-                 "list_korvane_project_card_images" }) {
+        loader =
+            std::make_unique<ViewerCloudLibraryLoader>(*transport, [this] { return cacheRoot(); });
+        for (const char *procedure : { "korvane_project_lifecycle_snapshot",
+                 "list_korvane_project_previews", "list_korvane_project_card_images" }) {
             http->routes.insert(u"POST /rest/v1/rpc/"_qs + QString::fromLatin1(procedure),
                 [](const BackendHttpRequest &) { return missingProcedure(); });
         }
@@ -40,16 +41,18 @@ struct LoaderFixture : CloudLibraryFixture
             const int offset = request.query.queryItemValue(u"offset"_qs).toInt();
             const int limit = request.query.queryItemValue(u"limit"_qs).toInt();
             Json page = Json::array();
-            for (int index = offset; index < std::min<int>(offset + limit, backupRows.size()); ++index) {
+            for (int index = offset; index < std::min<int>(offset + limit, backupRows.size());
+                 ++index) {
                 page.push_back(backupRows[index]);
             }
             return jsonReply(200, page);
         });
         http->routes.insert(u"GET /rest/v1/korvane_cloud_archive_items"_qs,
             [](const BackendHttpRequest &) { return jsonReply(200, Json::array()); });
-        http->routes.insert(u"GET /rest/v1/korvane_project_heads"_qs, [this](const BackendHttpRequest &) {
-            return jsonReply(200, Json(std::vector<Json>(headRows.begin(), headRows.end())));
-        });
+        http->routes.insert(
+            u"GET /rest/v1/korvane_project_heads"_qs, [this](const BackendHttpRequest &) {
+                return jsonReply(200, Json(std::vector<Json>(headRows.begin(), headRows.end())));
+            });
         signIn();
     }
 
@@ -63,7 +66,8 @@ struct LoaderFixture : CloudLibraryFixture
 
     Json catalog(qint64 generation, bool unchanged = false) const
     {
-        Json reply = Json { { "ownerId", kOwnerId.toStdString() }, { "generation", generation }, { "unchanged", unchanged } };
+        Json reply = Json{ { "ownerId", kOwnerId.toStdString() }, { "generation", generation },
+            { "unchanged", unchanged } };
         if (!unchanged) {
             reply["backups"] = Json(std::vector<Json>(backupRows.begin(), backupRows.end()));
             reply["heads"] = Json(std::vector<Json>(headRows.begin(), headRows.end()));
@@ -89,12 +93,13 @@ TEST(ViewerCloudLibraryLoader, ReusesTheVerifiedLibraryForAnUnchangedCatalog)
     EXPECT_FALSE(first.fromCache);
     const ViewerCloudLibrary second = await(cloud.loader->loadLibrary());
     EXPECT_EQ(second, first);
-    EXPECT_EQ(knownGenerations, (QList<Json> { Json(nullptr), Json(4) }));
+    EXPECT_EQ(knownGenerations, (QList<Json>{ Json(nullptr), Json(4) }));
     EXPECT_EQ(cloud.http->count(kBackups), 0);
 
     // After another sign-in the base is gone: an unchanged answer is an integrity failure.
     cloud.loader->invalidateLibraryLoads();
-    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(4, true)); });
+    cloud.http->routes.insert(kCatalog,
+        [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(4, true)); });
     try {
         await(cloud.loader->loadLibrary());
         ADD_FAILURE() << "an unchanged catalog without a base was accepted";
@@ -106,7 +111,8 @@ TEST(ViewerCloudLibraryLoader, ReusesTheVerifiedLibraryForAnUnchangedCatalog)
 TEST(ViewerCloudLibraryLoader, ReadsTheTablesInPagesWhenTheCatalogIsMissing)
 {
     LoaderFixture cloud;
-    cloud.http->routes.insert(kCatalog, [](const BackendHttpRequest &) { return missingProcedure(); });
+    cloud.http->routes.insert(
+        kCatalog, [](const BackendHttpRequest &) { return missingProcedure(); });
     cloud.backupRows.clear();
     cloud.headRows.clear();
     for (int n = 0; n < 500; ++n) {
@@ -124,7 +130,8 @@ TEST(ViewerCloudLibraryLoader, ReadsTheTablesInPagesWhenTheCatalogIsMissing)
             offsets.append(request.query.queryItemValue(u"offset"_qs));
         }
     }
-    EXPECT_EQ(offsets, (QStringList { u"0"_qs, u"500"_qs })) << "500 rows exactly ask for a second page";
+    EXPECT_EQ(offsets, (QStringList{ u"0"_qs, u"500"_qs }))
+        << "500 rows exactly ask for a second page";
     EXPECT_EQ(cloud.http->count(kCatalog), 1);
     await(cloud.loader->loadLibrary());
     EXPECT_EQ(cloud.http->count(kCatalog), 1) << "a missing catalog is not asked again";
@@ -133,14 +140,16 @@ TEST(ViewerCloudLibraryLoader, ReadsTheTablesInPagesWhenTheCatalogIsMissing)
 TEST(ViewerCloudLibraryLoader, FallsBackToTheCacheOnlyForReachability)
 {
     LoaderFixture cloud;
-    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(1)); });
+    cloud.http->routes.insert(
+        kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(1)); });
     // Without any cache the network failure itself comes back.
     cloud.http->routes.insert(kCatalog, [](const BackendHttpRequest &) -> BackendHttpReply {
         throw NetworkFailure(NetworkFailureKind::connection, u"refused"_qs);
     });
     EXPECT_THROW(await(cloud.loader->loadLibrary()), NetworkFailure);
 
-    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(1)); });
+    cloud.http->routes.insert(
+        kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(1)); });
     await(cloud.loader->loadLibrary());
     ASSERT_TRUE(QFile::exists(libraryCacheFile(cloud.cacheRoot(), kOwnerId)));
 
@@ -155,14 +164,16 @@ TEST(ViewerCloudLibraryLoader, FallsBackToTheCacheOnlyForReachability)
     // A foreign row is never covered by the cache.
     Json foreign = cloud.catalog(2);
     foreign["backups"][0]["user_id"] = jsonString(kOtherOwnerId);
-    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, foreign); });
+    cloud.http->routes.insert(
+        kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, foreign); });
     EXPECT_THROW(await(cloud.loader->loadLibrary()), FormatException);
 }
 
 TEST(ViewerCloudLibraryLoader, ALoadThatOutlivesItsAccountFails)
 {
     LoaderFixture cloud;
-    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(1)); });
+    cloud.http->routes.insert(
+        kCatalog, [&](const BackendHttpRequest &) { return jsonReply(200, cloud.catalog(1)); });
     // Another account signs in while the catalog is on its way.
     cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) {
         cloud.signIn(u"bojan@example.com"_qs);
@@ -182,7 +193,8 @@ struct RecordingReconciliation : ViewerPreviewReconciliation
 {
     QList<QStringList> scheduledRevisionIds;
 
-    void schedule(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account) override
+    void schedule(
+        const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account) override
     {
         EXPECT_EQ(account.id, kOwnerId);
         QStringList ids;
@@ -204,9 +216,11 @@ TEST(ViewerCloudLibraryLoader, LoadsFromTheBackendHandTheirRevisionsToThePreview
     await(cloud.loader->loadLibrary());
     await(cloud.loader->loadLibrary()); // unchanged: the verified library, nothing new to hand on
     cloud.loader->forgetVerifiedCatalog();
-    cloud.http->routes.insert(kCatalog, [](const BackendHttpRequest &) { return missingProcedure(); });
+    cloud.http->routes.insert(
+        kCatalog, [](const BackendHttpRequest &) { return missingProcedure(); });
     await(cloud.loader->loadLibrary()); // the tables
-    EXPECT_EQ(reconciliation.scheduledRevisionIds, (QList { QStringList { revisionId(1) }, QStringList { revisionId(1) } }));
+    EXPECT_EQ(reconciliation.scheduledRevisionIds,
+        (QList{ QStringList{ revisionId(1) }, QStringList{ revisionId(1) } }));
 
     // A library from the cache hands nothing on.
     cloud.http->routes.insert(kBackups, [](const BackendHttpRequest &) -> BackendHttpReply {

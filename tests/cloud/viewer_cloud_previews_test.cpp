@@ -12,24 +12,26 @@ namespace korvane::viewer_cloud_previews_test {
 namespace {
 
 using testing::await;
-using testing::failureTextOf;
 using testing::CloudPictureFixture;
+using testing::failureTextOf;
 using testing::fakeJpeg;
 using testing::jsonReply;
 using testing::kOwnerId;
 
 const QByteArray kPackage("the revision's package");
-const ViewerCloudAccount kAccount { kOwnerId, u"ana@example.com"_qs };
+const ViewerCloudAccount kAccount{ kOwnerId, u"ana@example.com"_qs };
 
 struct PreviewsFixture : CloudPictureFixture
 {
-    std::shared_ptr<testing::FakePreviewRenderer> renderer = std::make_shared<testing::FakePreviewRenderer>();
+    std::shared_ptr<testing::FakePreviewRenderer> renderer =
+        std::make_shared<testing::FakePreviewRenderer>();
     std::unique_ptr<ViewerCloudPreviews> previews;
     qint64 now = 1'700'000'000'000;
 
     PreviewsFixture()
     {
-        previews = std::make_unique<ViewerCloudPreviews>(*transport, [this] { return cacheRoot(); });
+        previews =
+            std::make_unique<ViewerCloudPreviews>(*transport, [this] { return cacheRoot(); });
         previews->setRenderer(renderer);
         previews->setJpegCheck(testing::fakeJpegCheck);
         previews->setClock([this] { return now; });
@@ -42,12 +44,14 @@ struct PreviewsFixture : CloudPictureFixture
     }
     void writeGenerated(const ViewerCloudBackup &revision, const QByteArray &jpeg)
     {
-        await(previews->writeGeneratedPreviewCache(kAccount, ViewerCloudProjectPreview { revision.sha256, 3, jpeg }, revision.sha256));
+        await(previews->writeGeneratedPreviewCache(
+            kAccount, ViewerCloudProjectPreview{ revision.sha256, 3, jpeg }, revision.sha256));
     }
     bool hasGenerated(const ViewerCloudBackup &revision) const
     {
         return QFileInfo::exists(generatedPreviewJpegFile(cacheRoot(), kOwnerId, revision.sha256))
-            || QFileInfo::exists(generatedPreviewRecordFile(cacheRoot(), kOwnerId, revision.sha256));
+            || QFileInfo::exists(
+                generatedPreviewRecordFile(cacheRoot(), kOwnerId, revision.sha256));
     }
     void cachePackage(const ViewerCloudBackup &revision)
     {
@@ -61,25 +65,26 @@ struct PreviewsFixture : CloudPictureFixture
     }
 };
 
-
 TEST(ViewerCloudPreviews, ATruncatedPublishedFileIsFetchedAgainAndThenServedFromDisk)
 {
     PreviewsFixture cloud;
     const QByteArray jpeg = fakeJpeg("published sheet");
-    const ViewerCloudBackup revision = CloudPictureFixture::revisionOf(kPackage)
-        .withPreview(CloudPictureFixture::publishedPreviewOf(CloudPictureFixture::revisionOf(kPackage), jpeg));
-    const QString cached = publishedPreviewFile(cloud.cacheRoot(), kOwnerId, revision.preview->sha256);
+    const ViewerCloudBackup revision = CloudPictureFixture::revisionOf(kPackage).withPreview(
+        CloudPictureFixture::publishedPreviewOf(CloudPictureFixture::revisionOf(kPackage), jpeg));
+    const QString cached =
+        publishedPreviewFile(cloud.cacheRoot(), kOwnerId, revision.preview->sha256);
     cloud.writeFile(cached, jpeg.left(5));
     cloud.putObject(revision.preview->storagePath, jpeg);
 
     const auto preview = cloud.load(revision);
     ASSERT_TRUE(preview);
-    EXPECT_EQ(*preview, (ViewerCloudProjectPreview { revision.sha256, 4, jpeg }));
+    EXPECT_EQ(*preview, (ViewerCloudProjectPreview{ revision.sha256, 4, jpeg }));
     EXPECT_EQ(cloud.downloads(revision.preview->storagePath), 1);
     testing::settle();
     EXPECT_EQ(CloudPictureFixture::readFile(cached), jpeg);
     EXPECT_EQ(cloud.load(revision), preview);
-    EXPECT_EQ(cloud.downloads(revision.preview->storagePath), 1) << "the second load reads the disk";
+    EXPECT_EQ(cloud.downloads(revision.preview->storagePath), 1)
+        << "the second load reads the disk";
     EXPECT_EQ(cloud.store->requests.first().byteLimit, jpeg.size());
 }
 
@@ -93,22 +98,26 @@ TEST(ViewerCloudPreviews, AWrongByteFallsBackToTheGeneratedPreviewThenToTheCache
         SCOPED_TRACE(int(local));
         PreviewsFixture cloud;
         const ViewerCloudBackup plain = CloudPictureFixture::revisionOf(kPackage);
-        const ViewerCloudBackup revision = plain.withPreview(CloudPictureFixture::publishedPreviewOf(plain, jpeg));
+        const ViewerCloudBackup revision =
+            plain.withPreview(CloudPictureFixture::publishedPreviewOf(plain, jpeg));
         cloud.putObject(revision.preview->storagePath, damaged);
         if (local == Local::generated) {
             cloud.writeGenerated(revision, fakeJpeg("generated here"));
-            EXPECT_EQ(cloud.load(revision), (ViewerCloudProjectPreview { revision.sha256, 3, fakeJpeg("generated here") }));
+            EXPECT_EQ(cloud.load(revision),
+                (ViewerCloudProjectPreview{ revision.sha256, 3, fakeJpeg("generated here") }));
             EXPECT_EQ(cloud.renderer->rendered, 0);
         } else if (local == Local::package) {
             cloud.cachePackage(revision);
-            EXPECT_EQ(cloud.load(revision), (ViewerCloudProjectPreview { revision.sha256, 7, cloud.renderer->jpeg }));
+            EXPECT_EQ(cloud.load(revision),
+                (ViewerCloudProjectPreview{ revision.sha256, 7, cloud.renderer->jpeg }));
             EXPECT_EQ(cloud.renderer->rendered, 1);
             EXPECT_TRUE(cloud.hasGenerated(revision)) << "the made preview is kept as generated";
         } else {
             EXPECT_EQ(failureTextOf([&] { cloud.load(revision); }),
                 u"Cloud predogled ni prestal preverjanja celovitosti."_qs);
         }
-        EXPECT_FALSE(QFileInfo::exists(publishedPreviewFile(cloud.cacheRoot(), kOwnerId, revision.preview->sha256)));
+        EXPECT_FALSE(QFileInfo::exists(
+            publishedPreviewFile(cloud.cacheRoot(), kOwnerId, revision.preview->sha256)));
     }
 }
 
@@ -118,11 +127,14 @@ TEST(ViewerCloudPreviews, TwoLoadsOfOneRevisionMakeOneDownload)
     cloud.store->deferReplies = true;
     const QByteArray jpeg = fakeJpeg("published sheet");
     const ViewerCloudBackup plain = CloudPictureFixture::revisionOf(kPackage);
-    const ViewerCloudBackup revision = plain.withPreview(CloudPictureFixture::publishedPreviewOf(plain, jpeg));
+    const ViewerCloudBackup revision =
+        plain.withPreview(CloudPictureFixture::publishedPreviewOf(plain, jpeg));
     cloud.putObject(revision.preview->storagePath, jpeg);
 
-    QFuture<std::optional<ViewerCloudProjectPreview>> first = cloud.previews->loadProjectPreview(revision);
-    QFuture<std::optional<ViewerCloudProjectPreview>> second = cloud.previews->loadProjectPreview(revision);
+    QFuture<std::optional<ViewerCloudProjectPreview>> first =
+        cloud.previews->loadProjectPreview(revision);
+    QFuture<std::optional<ViewerCloudProjectPreview>> second =
+        cloud.previews->loadProjectPreview(revision);
     EXPECT_EQ(await(first), await(second));
     EXPECT_EQ(await(first)->jpegBytes, jpeg);
     EXPECT_EQ(cloud.downloads(revision.preview->storagePath), 1);
@@ -137,9 +149,11 @@ TEST(ViewerCloudPreviews, NothingToShowGivesNoneAndAForeignRevisionIsRefused)
 
     ViewerCloudBackup foreign = revision;
     foreign.userId = testing::kOtherOwnerId;
-    EXPECT_EQ(failureTextOf([&] { cloud.load(foreign); }), u"Izbrani predogled ne pripada prijavljenemu računu."_qs);
+    EXPECT_EQ(failureTextOf([&] { cloud.load(foreign); }),
+        u"Izbrani predogled ne pripada prijavljenemu računu."_qs);
     cloud.signOut();
-    EXPECT_EQ(failureTextOf([&] { cloud.load(revision); }), u"Prijava v Korvane račun je potrebna."_qs);
+    EXPECT_EQ(
+        failureTextOf([&] { cloud.load(revision); }), u"Prijava v Korvane račun je potrebna."_qs);
 }
 
 TEST(ViewerCloudPreviews, AGeneratedRecordWithAnyDefectIsDeletedWithItsJpeg)
@@ -147,7 +161,8 @@ TEST(ViewerCloudPreviews, AGeneratedRecordWithAnyDefectIsDeletedWithItsJpeg)
     const QString sha = sha256Hex(kPackage);
     const QByteArray jpeg = fakeJpeg("generated");
     const auto record = [&](int captureCount, const QString &revisionSha) {
-        return u"{\"revisionSha256\":\""_qs + revisionSha + u"\",\"variantVersion\":1,\"width\":720,\"height\":405,\"captureCount\":"_qs
+        return u"{\"revisionSha256\":\""_qs + revisionSha
+            + u"\",\"variantVersion\":1,\"width\":720,\"height\":405,\"captureCount\":"_qs
             + QString::number(captureCount) + u",\"byteLength\":"_qs + QString::number(jpeg.size())
             + u",\"sha256\":\""_qs + sha256Hex(jpeg) + u"\"}"_qs;
     };
@@ -157,12 +172,15 @@ TEST(ViewerCloudPreviews, AGeneratedRecordWithAnyDefectIsDeletedWithItsJpeg)
         QByteArray recordText;
         bool kept;
     };
-    const QList<Case> cases {
+    const QList<Case> cases{
         { "valid", record(3, sha).toUtf8(), true },
-        { "count as a whole real", record(3, sha).replace(u"\"captureCount\":3"_qs, u"\"captureCount\":3.0"_qs).toUtf8(), true },
+        { "count as a whole real",
+            record(3, sha).replace(u"\"captureCount\":3"_qs, u"\"captureCount\":3.0"_qs).toUtf8(),
+            true },
         { "no captures", record(0, sha).toUtf8(), false },
         { "another revision", record(3, testing::digestOf('b')).toUtf8(), false },
-        { "4,097 bytes", record(3, sha).toUtf8() + QByteArray(4097 - record(3, sha).size(), ' '), false },
+        { "4,097 bytes", record(3, sha).toUtf8() + QByteArray(4097 - record(3, sha).size(), ' '),
+            false },
         { "not an object", "[1]", false },
     };
     for (const Case &test : cases) {
@@ -170,7 +188,8 @@ TEST(ViewerCloudPreviews, AGeneratedRecordWithAnyDefectIsDeletedWithItsJpeg)
         PreviewsFixture cloud;
         const ViewerCloudBackup revision = CloudPictureFixture::revisionOf(kPackage);
         cloud.writeFile(generatedPreviewJpegFile(cloud.cacheRoot(), kOwnerId, sha), jpeg);
-        cloud.writeFile(generatedPreviewRecordFile(cloud.cacheRoot(), kOwnerId, sha), test.recordText);
+        cloud.writeFile(
+            generatedPreviewRecordFile(cloud.cacheRoot(), kOwnerId, sha), test.recordText);
         cloud.transport->previewsSupported = false; // no backfill in this test
         const auto preview = cloud.load(revision);
         testing::settle();
@@ -188,10 +207,11 @@ struct BackfillRoutes
     Json lastParameters;
 };
 
-void routeBackfill(PreviewsFixture &cloud, const ViewerCloudBackup &revision, const QByteArray &jpeg,
-    BackfillRoutes &routes)
+void routeBackfill(PreviewsFixture &cloud, const ViewerCloudBackup &revision,
+    const QByteArray &jpeg, BackfillRoutes &routes)
 {
-    const QString path = kOwnerId + u"/p1/"_qs + revision.revisionKey + u"/preview-v1-"_qs + sha256Hex(jpeg) + u".jpg"_qs;
+    const QString path = kOwnerId + u"/p1/"_qs + revision.revisionKey + u"/preview-v1-"_qs
+        + sha256Hex(jpeg) + u".jpg"_qs;
     cloud.http->routes.insert(u"POST /storage/v1/object/korvane-project-backups/"_qs + path,
         [&routes](const BackendHttpRequest &request) {
             ++routes.uploads;
@@ -247,7 +267,9 @@ TEST(ViewerCloudPreviews, AFailedBackfillWaitsThreeHundredSecondsAndASuccessfulO
     EXPECT_EQ(routes.lastParameters["p_backup_id"], jsonString(revision.id));
     EXPECT_EQ(routes.lastParameters["p_byte_length"], jpeg.size());
     testing::settle();
-    EXPECT_EQ(CloudPictureFixture::readFile(publishedPreviewFile(cloud.cacheRoot(), kOwnerId, sha256Hex(jpeg))), jpeg);
+    EXPECT_EQ(CloudPictureFixture::readFile(
+                  publishedPreviewFile(cloud.cacheRoot(), kOwnerId, sha256Hex(jpeg))),
+        jpeg);
     EXPECT_FALSE(cloud.hasGenerated(revision)) << "published: the generated copy goes";
 }
 

@@ -19,23 +19,23 @@ const std::string kOwnChannel = "korvane-sync:" + kOwnerId.toStdString();
 
 ViewerCloudSyncHint hintOf(bool connected, bool changed)
 {
-    return ViewerCloudSyncHint { kOwnerId, connected, changed };
+    return ViewerCloudSyncHint{ kOwnerId, connected, changed };
 }
 
 Json statusMessage(const char *status, const std::string &channel = kOwnChannel)
 {
-    return Json { { "type", "status" }, { "channel", channel }, { "status", status } };
+    return Json{ { "type", "status" }, { "channel", channel }, { "status", status } };
 }
 
 Json broadcastMessage(const char *event)
 {
-    return Json { { "type", "broadcast" }, { "channel", kOwnChannel }, { "event", event },
-        { "payload", Json { { "ignored", true } } } };
+    return Json{ { "type", "broadcast" }, { "channel", kOwnChannel }, { "event", event },
+        { "payload", Json{ { "ignored", true } } } };
 }
 
 Json replyTo(const Json &sent)
 {
-    return Json { { "type", "reply" }, { "ref", sent["ref"] }, { "status", "ok" } };
+    return Json{ { "type", "reply" }, { "ref", sent["ref"] }, { "status", "ok" } };
 }
 
 struct SyncHintsFixture : CloudLibraryFixture
@@ -89,7 +89,8 @@ TEST(ViewerCloudSyncHints, AJoinWithoutStatusWithinTenSecondsReportsNoLink)
         { "no status", true, std::nullopt, nullptr, { hintOf(false, false) } },
         { "the link never opens", false, std::nullopt, nullptr, { hintOf(false, false) } },
         { "refused", true, 10ms, "channel_error", { hintOf(false, false) } },
-        { "subscribed late", true, 12'000ms, "subscribed", { hintOf(false, false), hintOf(true, false) } },
+        { "subscribed late", true, 12'000ms, "subscribed",
+            { hintOf(false, false), hintOf(true, false) } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,11 +126,13 @@ TEST(ViewerCloudSyncHints, StatusesAndChangedBroadcastsBecomeHints)
     fixture.service.deliver(statusMessage("subscribed"));
     fixture.service.deliver(broadcastMessage("changed"));
     fixture.service.deliver(broadcastMessage("renamed"));
-    fixture.service.deliver(statusMessage("subscribed", "korvane-sync:" + kOtherOwnerId.toStdString()));
-    fixture.service.deliver(Json { { "type", "broadcast" }, { "channel", kOwnChannel } });
+    fixture.service.deliver(
+        statusMessage("subscribed", "korvane-sync:" + kOtherOwnerId.toStdString()));
+    fixture.service.deliver(Json{ { "type", "broadcast" }, { "channel", kOwnChannel } });
     fixture.service.current()->deliver(Json("not a message"));
     fixture.service.deliver(statusMessage("closed"));
-    EXPECT_EQ(fixture.hints, (QList { hintOf(true, false), hintOf(true, true), hintOf(false, false) }));
+    EXPECT_EQ(
+        fixture.hints, (QList{ hintOf(true, false), hintOf(true, true), hintOf(false, false) }));
 }
 
 TEST(ViewerCloudSyncHints, StreamsForNobodyOrAnotherAccountEndAtOnce)
@@ -153,7 +156,8 @@ TEST(ViewerCloudSyncHints, StreamsForNobodyOrAnotherAccountEndAtOnce)
         ViewerCloudService cloud(std::move(fixture.transport), [] { return QString(); });
         bool ended = false;
         cloud.watchOwnerChanges()->listen(
-            [](const ViewerCloudSyncHint &) { ADD_FAILURE() << "a hint arrived"; }, [&ended] { ended = true; });
+            [](const ViewerCloudSyncHint &) { ADD_FAILURE() << "a hint arrived"; },
+            [&ended] { ended = true; });
         EXPECT_TRUE(ended);
         EXPECT_EQ(fixture.realtime->channelCount(), 0);
         cloud.dispose();
@@ -173,7 +177,7 @@ TEST(ViewerCloudSyncHints, NoHintArrivesAfterSignOut)
     EXPECT_EQ(fixture.service.sentOfType("token").value(0)["accessToken"], "");
     fixture.service.deliver(broadcastMessage("changed"));
     fixture.service.deliver(statusMessage("channel_error"));
-    EXPECT_EQ(fixture.hints, QList { hintOf(true, false) });
+    EXPECT_EQ(fixture.hints, QList{ hintOf(true, false) });
     EXPECT_FALSE(fixture.ended);
 }
 
@@ -201,7 +205,7 @@ TEST(ViewerCloudSyncHints, ALostLinkReportsAndJoinsAgain)
     fixture.watch();
     fixture.service.deliver(statusMessage("subscribed"));
     fixture.service.dropLink();
-    EXPECT_EQ(fixture.hints, (QList { hintOf(true, false), hintOf(false, false) }));
+    EXPECT_EQ(fixture.hints, (QList{ hintOf(true, false), hintOf(false, false) }));
     fixture.service.openAtOnce = true;
     fixture.timers->advance(BackendRealtimeClient::kReconnectDelays[0]);
     ASSERT_EQ(fixture.service.sentOfType("join").size(), 2);

@@ -16,19 +16,19 @@ const QString kSet = u"POST /rest/v1/rpc/korvane_folder_archive_set"_qs;
 
 Json archiveRecord(const char *folderId)
 {
-    return Json { { "folderId", folderId }, { "archivedAt", "2026-03-01T10:00:00.5+00:00" },
+    return Json{ { "folderId", folderId }, { "archivedAt", "2026-03-01T10:00:00.5+00:00" },
         { "revisionKey", digestOf('b').toStdString() } };
 }
 
 Json archiveSnapshot(Json records, char revision = 'a')
 {
-    return Json { { "ownerId", kOwnerId.toStdString() }, { "projectId", "p1" },
+    return Json{ { "ownerId", kOwnerId.toStdString() }, { "projectId", "p1" },
         { "revisionKey", digestOf(revision).toStdString() }, { "records", std::move(records) } };
 }
 
 struct ArchiveFixture : CloudServiceFixture
 {
-    ViewerFolderArchiveGateway gateway { *service };
+    ViewerFolderArchiveGateway gateway{ *service };
 
     ArchiveFixture() { signInAs(); }
 
@@ -54,32 +54,51 @@ QString outcomeOf(QFuture<T> future)
 
 TEST(ViewerFolderArchiveGateway, LoadsTheProjectsSnapshotOrThePlaceholder)
 {
-    const QString permission = u"team:"_qs + QString::number(int(ViewerTeamFailure::permissionDenied));
-    const struct {
+    const QString permission =
+        u"team:"_qs + QString::number(int(ViewerTeamFailure::permissionDenied));
+    const struct
+    {
         const char *name;
         BackendHttpReply reply;
         QString outcome;
         bool available;
     } rows[] = {
-        { "snapshot", jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1"), archiveRecord("f2") }))), {}, true },
+        { "snapshot",
+            jsonReply(
+                200, archiveSnapshot(Json::array({ archiveRecord("f1"), archiveRecord("f2") }))),
+            {}, true },
         { "missing procedure", restRefusal(404, "PGRST202"), {}, false },
         { "backend down", restRefusal(503, "503"), {}, false },
         { "not allowed", restRefusal(403, "42501"), permission, false },
-        { "not an object", jsonReply(200, Json::array()), u"Missing folder archive snapshot."_qs, false },
+        { "not an object", jsonReply(200, Json::array()), u"Missing folder archive snapshot."_qs,
+            false },
         { "another project",
-            jsonReply(200, [] { Json s = archiveSnapshot(Json::array()); s["projectId"] = "p2"; return s; }()),
+            jsonReply(200,
+                [] {
+                    Json s = archiveSnapshot(Json::array());
+                    s["projectId"] = "p2";
+                    return s;
+                }()),
             u"Folder archive scope changed."_qs, false },
         { "another owner",
-            jsonReply(200, [] { Json s = archiveSnapshot(Json::array()); s["ownerId"] = kOtherOwnerId.toStdString(); return s; }()),
+            jsonReply(200,
+                [] {
+                    Json s = archiveSnapshot(Json::array());
+                    s["ownerId"] = kOtherOwnerId.toStdString();
+                    return s;
+                }()),
             u"Folder archive scope changed."_qs, false },
-        { "same folder twice", jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1"), archiveRecord("f1") }))),
+        { "same folder twice",
+            jsonReply(
+                200, archiveSnapshot(Json::array({ archiveRecord("f1"), archiveRecord("f1") }))),
             u"Duplicate folder archive record."_qs, false },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         ArchiveFixture cloud;
         cloud.answer(kList, row.reply);
-        QFuture<ViewerFolderArchiveSnapshot> loading = cloud.gateway.loadProjectArchives(kOwnerId, u"p1"_qs);
+        QFuture<ViewerFolderArchiveSnapshot> loading =
+            cloud.gateway.loadProjectArchives(kOwnerId, u"p1"_qs);
         EXPECT_EQ(outcomeOf(loading), row.outcome);
         if (row.outcome.isEmpty()) {
             const ViewerFolderArchiveSnapshot snapshot = loading.result();
@@ -90,7 +109,8 @@ TEST(ViewerFolderArchiveGateway, LoadsTheProjectsSnapshotOrThePlaceholder)
             EXPECT_EQ(snapshot.revisionKey.has_value(), row.available);
         }
         EXPECT_EQ(cloud.lastBody(kList),
-            (Json { { "p_owner_id", kOwnerId.toStdString() }, { "p_project_id", "p1" }, { "p_team_id", nullptr } }));
+            (Json{ { "p_owner_id", kOwnerId.toStdString() }, { "p_project_id", "p1" },
+                { "p_team_id", nullptr } }));
     }
 }
 
@@ -106,18 +126,22 @@ TEST(ViewerFolderArchiveGateway, AChangeCountsOnlyWhenTheSnapshotConfirmsIt)
 {
     const QString notConfirmed = u"Folder archive update was not confirmed."_qs;
     const QString conflict = u"team:"_qs + QString::number(int(ViewerTeamFailure::conflict));
-    const struct {
+    const struct
+    {
         const char *name;
         bool archived;
         BackendHttpReply reply;
         QString outcome;
     } rows[] = {
-        { "archived", true, jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1") }))), {} },
+        { "archived", true, jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1") }))),
+            {} },
         { "restored", false, jsonReply(200, archiveSnapshot(Json::array())), {} },
-        { "archived but not listed", true, jsonReply(200, archiveSnapshot(Json::array())), notConfirmed },
-        { "restored but still listed", false, jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1") }))),
+        { "archived but not listed", true, jsonReply(200, archiveSnapshot(Json::array())),
             notConfirmed },
-        { "under another revision", true, jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1") }), 'c')),
+        { "restored but still listed", false,
+            jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1") }))), notConfirmed },
+        { "under another revision", true,
+            jsonReply(200, archiveSnapshot(Json::array({ archiveRecord("f1") }), 'c')),
             notConfirmed },
         { "revision moved", true, restRefusal(409, "40001"), conflict },
     };
@@ -125,11 +149,13 @@ TEST(ViewerFolderArchiveGateway, AChangeCountsOnlyWhenTheSnapshotConfirmsIt)
         SCOPED_TRACE(row.name);
         ArchiveFixture cloud;
         cloud.answer(kSet, row.reply);
-        EXPECT_EQ(outcomeOf(cloud.gateway.setArchived(row.archived, digestOf('a'), u"f1"_qs, kOwnerId, u"p1"_qs)),
+        EXPECT_EQ(outcomeOf(cloud.gateway.setArchived(
+                      row.archived, digestOf('a'), u"f1"_qs, kOwnerId, u"p1"_qs)),
             row.outcome);
         EXPECT_EQ(cloud.lastBody(kSet),
-            (Json { { "p_owner_id", kOwnerId.toStdString() }, { "p_project_id", "p1" }, { "p_folder_id", "f1" },
-                { "p_archived", row.archived }, { "p_expected_revision_key", digestOf('a').toStdString() } }));
+            (Json{ { "p_owner_id", kOwnerId.toStdString() }, { "p_project_id", "p1" },
+                { "p_folder_id", "f1" }, { "p_archived", row.archived },
+                { "p_expected_revision_key", digestOf('a').toStdString() } }));
     }
 }
 

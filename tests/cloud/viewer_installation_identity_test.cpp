@@ -59,7 +59,9 @@ TEST(ViewerInstallationIdentity, AFirstLoadMakesTheIdOnceAndKeepsItOwnerOnly)
     const QString id = ViewerInstallationIdentity::loadLocked(folder);
     EXPECT_TRUE(ViewerInstallationIdentity::valid(id)) << id.toStdString();
     EXPECT_EQ(readBytes(idFileIn(folder)), id.toUtf8()); // no line end
-    EXPECT_EQ(QFile::permissions(idFileIn(folder)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(
+        QFile::permissions(idFileIn(folder)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+        0);
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("installation-v1.lock"))));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "no pending file stays";
     // A later start reads the same id.
@@ -120,7 +122,8 @@ TEST(ViewerInstallationIdentity, TheCloudServiceHandsOutTheIdBelowItsCacheRoot)
     CloudLibraryFixture fixture;
     const QString cacheRoot = fixture.cacheRoot();
     ViewerCloudService cloud(std::move(fixture.transport), [cacheRoot] { return cacheRoot; });
-    writeBytes(idFileIn(QDir(cacheRoot).filePath(QStringLiteral("installation"))), "viewer-windows");
+    writeBytes(
+        idFileIn(QDir(cacheRoot).filePath(QStringLiteral("installation"))), "viewer-windows");
     EXPECT_EQ(failureTextOf([&] { await(cloud.installationClientId()); }),
         QStringLiteral("Invalid Viewer installation identity."));
     QFile::remove(idFileIn(QDir(cacheRoot).filePath(QStringLiteral("installation"))));

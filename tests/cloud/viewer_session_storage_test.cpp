@@ -89,7 +89,8 @@ TEST(ViewerSessionStorage, AFolderThatCannotBeMadeKeepsValuesInMemory)
     QTemporaryDir root;
     const QString blocker = root.filePath(QStringLiteral("file"));
     QFile(blocker).open(QIODevice::WriteOnly);
-    auto storage = ViewerSessionStorage::open(joinPath(blocker, QStringLiteral("secure_session")), kNamespace);
+    auto storage =
+        ViewerSessionStorage::open(joinPath(blocker, QStringLiteral("secure_session")), kNamespace);
     EXPECT_EQ(storage->mode(), ViewerSessionStorageMode::storageUnavailable);
     storage->write(kSessionKey, QStringLiteral("in memory"));
     EXPECT_EQ(storage->read(kSessionKey), QStringLiteral("in memory"));
@@ -106,14 +107,16 @@ TEST(ViewerSessionStorage, AfterDisposalNothingIsReadWrittenOrRemoved)
     storage->write(kSessionKey, QStringLiteral("late"));
     storage->remove(kSessionKey);
     EXPECT_EQ(storage->read(kSessionKey), std::nullopt);
-    EXPECT_EQ(WindowsDpapiSecureKeyValueStore(root.path()).read(kSessionKey), QStringLiteral("kept"));
+    EXPECT_EQ(
+        WindowsDpapiSecureKeyValueStore(root.path()).read(kSessionKey), QStringLiteral("kept"));
 }
 
 TEST(WindowsDpapiSecureKeyValueStore, NamesFilesByDigestAndReadsBadFilesAsAbsent)
 {
     QTemporaryDir root;
     WindowsDpapiSecureKeyValueStore store(root.path());
-    const QString verifierKey = QStringLiteral("korvane.viewer.dev.pkce.supabase.auth.token-code-verifier");
+    const QString verifierKey =
+        QStringLiteral("korvane.viewer.dev.pkce.supabase.auth.token-code-verifier");
     EXPECT_EQ(store.fileFor(kSessionKey),
         joinPath(root.path(), sha256Hex(kSessionKey) + QStringLiteral(".dpapi")));
     EXPECT_NE(store.fileFor(kSessionKey), store.fileFor(verifierKey));
@@ -122,7 +125,8 @@ TEST(WindowsDpapiSecureKeyValueStore, NamesFilesByDigestAndReadsBadFilesAsAbsent
     EXPECT_EQ(store.read(kSessionKey), QStringLiteral("čšž session"));
     EXPECT_EQ(QFileInfo(store.fileFor(kSessionKey)).permissions()
             & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-        QFileDevice::Permissions()) << "the portable form keeps values in owner-only files";
+        QFileDevice::Permissions())
+        << "the portable form keeps values in owner-only files";
 
     QFile(store.fileFor(verifierKey)).open(QIODevice::WriteOnly); // zero bytes
     EXPECT_EQ(store.read(verifierKey), std::nullopt);

@@ -110,7 +110,8 @@ ViewerPhotoEdit correctedPhoto(const QString &captureId)
 }
 
 ChangeCounter::ChangeCounter(ViewerEditController &controller)
-    : m_connection(QObject::connect(&controller, &ViewerEditController::changed, [this] { ++m_count; }))
+    : m_connection(
+        QObject::connect(&controller, &ViewerEditController::changed, [this] { ++m_count; }))
 {
 }
 

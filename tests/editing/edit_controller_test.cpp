@@ -353,7 +353,7 @@ TEST(EditControllerTest, CanvasSubscriptionEndsWithItsReceiver)
     {
         QObject receiver;
         session.subscribe(&receiver, [&calls] { ++calls; });
-        session.select(SketchSelection { SketchElementKind::marker, 0 });
+        session.select(SketchSelection{ SketchElementKind::marker, 0 });
         EXPECT_EQ(calls, 1);
     }
     session.select(std::nullopt);

@@ -65,7 +65,8 @@ inline KorvaneCapture withMarkers(KorvaneCapture plan, std::vector<SketchMarker>
 
 inline ViewerCapture viewerCapture(const KorvaneCapture &capture)
 {
-    return ViewerCapture{ capture, QStringLiteral("/missing/") + capture.id + QStringLiteral(".png"),
+    return ViewerCapture{ capture,
+        QStringLiteral("/missing/") + capture.id + QStringLiteral(".png"),
         QStringLiteral("image/png"), 0, QString() };
 }
 

@@ -1,5 +1,5 @@
-#include "floorplans/viewer_export_plan_markers.h"
 #include "floor_plan_fixture.h"
+#include "floorplans/viewer_export_plan_markers.h"
 #include "model/korvane_capture.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
@@ -28,7 +28,8 @@ QByteArray paperPng()
 
 QImage render(const KorvaneViewerExportService &service, const QSet<QString> &measured)
 {
-    QFuture<QByteArray> png = service.renderAnnotatedPng(floorPlan(), {}, measured, {}, true, paperPng());
+    QFuture<QByteArray> png =
+        service.renderAnnotatedPng(floorPlan(), {}, measured, {}, true, paperPng());
     EXPECT_TRUE(korvane::testing::waitFor(png));
     return QImage::fromData(png.result());
 }
@@ -57,11 +58,14 @@ TEST(ViewerExportPlanMarkers, ExportsDrawThePlanMarkersThroughTheProjector)
     EXPECT_TRUE(viewerExportPlanMarkers(photo).doors.isEmpty());
 
     const QImage bare = render(KorvaneViewerExportService(), {});
-    const QImage marked = render(KorvaneViewerExportService({.markerProjector = viewerExportPlanMarkers}), {});
-    const QImage measured = render(
-        KorvaneViewerExportService({.markerProjector = viewerExportPlanMarkers}), {QStringLiteral("m1")});
+    const QImage marked =
+        render(KorvaneViewerExportService({ .markerProjector = viewerExportPlanMarkers }), {});
+    const QImage measured =
+        render(KorvaneViewerExportService({ .markerProjector = viewerExportPlanMarkers }),
+            { QStringLiteral("m1") });
     ASSERT_EQ(bare.size(), QSize(800, 600));
     EXPECT_GT(changedPixels(bare, marked), 500);
     EXPECT_GT(changedPixels(marked, measured), 10); // the measured marker carries its check
-    korvane::testing::saveGalleryImage(measured, QStringLiteral("exported-plan"), QStringLiteral("floor-plan-overlays"));
+    korvane::testing::saveGalleryImage(
+        measured, QStringLiteral("exported-plan"), QStringLiteral("floor-plan-overlays"));
 }

@@ -34,8 +34,8 @@ TEST(FloorLevelLabels, labelsEachProjectInOrder)
     const QList<LabelCase> cases{
         { { QStringLiteral("Klet"), QStringLiteral("Pritličje"), QStringLiteral("Nadstropje"),
               QStringLiteral("Nadstropje"), QStringLiteral("Podstrešje") },
-            { QStringLiteral("K"), QStringLiteral("P"), QStringLiteral("I."),
-                QStringLiteral("II."), QStringLiteral("M") } },
+            { QStringLiteral("K"), QStringLiteral("P"), QStringLiteral("I."), QStringLiteral("II."),
+                QStringLiteral("M") } },
         { { QStringLiteral("1. nadstropje"), QStringLiteral("Nadstropje") },
             { QStringLiteral("I."), QStringLiteral("II.") } },
         { { QStringLiteral("Nadstropje 12") }, { QStringLiteral("XII.") } },

@@ -50,23 +50,26 @@ struct ContextCase
 TEST(FloorPlanContextsTest, ResolvesRecordedLinksThenScansPlans)
 {
     const KorvaneCapture photo = linkedPhoto(u"photo"_s);
-    const KorvaneCapture linkedByMarker =
-        withMarkers(planWithSurvey(u"plan-b"_s, "d1", {}), { photoLinkMarker(u"pl"_s, u"photo"_s, 0.1, 0.1, u"Kopalnica"_s) });
+    const KorvaneCapture linkedByMarker = withMarkers(planWithSurvey(u"plan-b"_s, "d1", {}),
+        { photoLinkMarker(u"pl"_s, u"photo"_s, 0.1, 0.1, u"Kopalnica"_s) });
     const KorvaneCapture linkedBySurvey = planWithSurvey(u"plan-a"_s, "d1", { u"photo"_s });
     const KorvaneCapture unlinkedPlan = planWithSurvey(u"plan-c"_s, "d1", {});
-    KorvaneCapture hiddenLayerPlan = withMarkers(planWithSurvey(u"plan-h"_s, "d1", {}),
-        { photoLinkMarker(u"hid"_s, u"photo"_s, 0.5, 0.5) });
+    KorvaneCapture hiddenLayerPlan = withMarkers(
+        planWithSurvey(u"plan-h"_s, "d1", {}), { photoLinkMarker(u"hid"_s, u"photo"_s, 0.5, 0.5) });
     hiddenLayerPlan.document.layers[0].isVisible = false;
     KorvaneCapture foreignPlan = linkedBySurvey;
     foreignPlan.id = u"plan-x"_s;
     foreignPlan.projectId = u"project-2"_s;
     const KorvaneCapture emptyLabels = withMarkers(planWithSurvey(u"plan-e"_s, "d1", {}),
-        { photoLinkMarker(u"e1"_s, u"photo"_s, 0.1, 0.1), photoLinkMarker(u"e2"_s, u"photo"_s, 0.2, 0.2, u"  "_s) });
+        { photoLinkMarker(u"e1"_s, u"photo"_s, 0.1, 0.1),
+            photoLinkMarker(u"e2"_s, u"photo"_s, 0.2, 0.2, u"  "_s) });
 
     const std::vector<ContextCase> cases = {
-        { "a floor plan is linked to nothing", linkedBySurvey, offered({ linkedBySurvey }), {}, {}, {} },
-        { "the recorded link wins over markers elsewhere", recordedTo(photo, u"plan-c"_s, u"Vhod"_s),
-            offered({ linkedByMarker, unlinkedPlan }), {}, { u"plan-c"_s }, u"Povezana meritev · Vhod"_s, true },
+        { "a floor plan is linked to nothing", linkedBySurvey, offered({ linkedBySurvey }), {}, {},
+            {} },
+        { "the recorded link wins over markers elsewhere",
+            recordedTo(photo, u"plan-c"_s, u"Vhod"_s), offered({ linkedByMarker, unlinkedPlan }),
+            {}, { u"plan-c"_s }, u"Povezana meritev · Vhod"_s, true },
         { "a recorded link without a label", recordedTo(photo, u"plan-c"_s),
             offered({ unlinkedPlan }), {}, { u"plan-c"_s }, u"Povezana meritev"_s, true },
         { "a recorded link to an absent plan falls back to the scan",
@@ -81,7 +84,8 @@ TEST(FloorPlanContextsTest, ResolvesRecordedLinksThenScansPlans)
         { "the workspace shows a layer the document hides", photo, offered({ hiddenLayerPlan }),
             { { u"plan-h"_s, { defaultSketchLayerId() } } }, { u"plan-h"_s },
             u"Povezana fotografija"_s, false },
-        { "the document's own flag without an entry", photo, offered({ hiddenLayerPlan }), {}, {}, {} },
+        { "the document's own flag without an entry", photo, offered({ hiddenLayerPlan }), {}, {},
+            {} },
         { "photo links with empty labels", photo, offered({ emptyLabels }), {}, { u"plan-e"_s },
             u"Povezana fotografija"_s, false },
         { "sort order orders plans", photo, offered({ linkedByMarker, linkedBySurvey }), {},
@@ -103,7 +107,8 @@ TEST(FloorPlanContextsTest, RecordedLinkGivesItsOwnAnchor)
 {
     const KorvaneCapture plan = planWithSurvey(u"plan-a"_s, "d1", {});
     const auto contexts = resolveViewerFloorPlanContexts(
-        recordedTo(linkedPhoto(u"photo"_s), u"plan-a"_s, std::nullopt, std::nullopt), offered({ plan }), {});
+        recordedTo(linkedPhoto(u"photo"_s), u"plan-a"_s, std::nullopt, std::nullopt),
+        offered({ plan }), {});
     ASSERT_EQ(contexts.size(), 1);
     EXPECT_EQ(contexts.front().anchors,
         QList<ViewerFloorPlanAnchor>({ { std::nullopt, QString(), NormalizedPoint{ 0.4, 0.6 } } }));
@@ -112,10 +117,13 @@ TEST(FloorPlanContextsTest, RecordedLinkGivesItsOwnAnchor)
 TEST(FloorPlanContextsTest, SurveyAndPhotoLinkOnOnePlanGiveOneContextWithSortedAnchors)
 {
     const KorvaneCapture plan = withMarkers(planWithSurvey(u"plan-a"_s, "m1", { u"photo"_s }),
-        { photoLinkMarker(u"b"_s, u"photo"_s, 0.9, 0.1, u"B"_s), photoLinkMarker(u"a2"_s, u"photo"_s, 0.5, 0.2, u"A"_s),
-            photoLinkMarker(u"a"_s, u"photo"_s, 0.5, 0.1, u"A"_s), photoLinkMarker(u"c"_s, u"photo"_s, 0.5, 0.1, u"C"_s),
+        { photoLinkMarker(u"b"_s, u"photo"_s, 0.9, 0.1, u"B"_s),
+            photoLinkMarker(u"a2"_s, u"photo"_s, 0.5, 0.2, u"A"_s),
+            photoLinkMarker(u"a"_s, u"photo"_s, 0.5, 0.1, u"A"_s),
+            photoLinkMarker(u"c"_s, u"photo"_s, 0.5, 0.1, u"C"_s),
             photoLinkMarker(u"d"_s, u"photo"_s, 0.5, 0.1, u"D"_s) });
-    const auto contexts = resolveViewerFloorPlanContexts(linkedPhoto(u"photo"_s), offered({ plan }), {});
+    const auto contexts =
+        resolveViewerFloorPlanContexts(linkedPhoto(u"photo"_s), offered({ plan }), {});
     ASSERT_EQ(contexts.size(), 1);
     QStringList ids;
     for (const ViewerFloorPlanAnchor &anchor : contexts.front().anchors) {

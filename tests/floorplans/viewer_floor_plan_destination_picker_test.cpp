@@ -30,12 +30,15 @@ protected:
         const QString picture = writePlanPicture(m_dir.path());
         for (const char *id : { "plan-a", "plan-b" }) {
             KorvaneCapture plan = planWithSurvey(QString::fromLatin1(id), "d1", {});
-            plan.photoName = QString::fromLatin1(id) == u"plan-a"_s ? u"Pritličje"_s : u"Nadstropje"_s;
-            plan.floorLevelId = QString::fromLatin1(id) == u"plan-b"_s ? std::optional(u"floor-2"_s) : std::nullopt;
+            plan.photoName =
+                QString::fromLatin1(id) == u"plan-a"_s ? u"Pritličje"_s : u"Nadstropje"_s;
+            plan.floorLevelId =
+                QString::fromLatin1(id) == u"plan-b"_s ? std::optional(u"floor-2"_s) : std::nullopt;
             // A measure marker that only the plan's own edits hold.
-            plan.document = plan.document.copyWith({ .floorPlanEdits = FloorPlanEdits::fromJson(Json{
-                { "schemaVersion", 1 }, { "additions", Json::array({ markerJson("m9", "measure", 0.5, 0.6) }) },
-                { "patches", Json::object() }, { "sources", Json::array() } }) });
+            plan.document = plan.document.copyWith(
+                { .floorPlanEdits = FloorPlanEdits::fromJson(Json{ { "schemaVersion", 1 },
+                      { "additions", Json::array({ markerJson("m9", "measure", 0.5, 0.6) }) },
+                      { "patches", Json::object() }, { "sources", Json::array() } }) });
             ViewerCapture captured = viewerCapture(plan);
             captured.sourcePath = picture;
             m_plans << captured;
@@ -43,7 +46,8 @@ protected:
         m_window.resize(1100, 900);
     }
 
-    ViewerFloorPlanDestinationRequest request(int plans, KorvaneCapture photo = linkedPhoto(u"photo"_s))
+    ViewerFloorPlanDestinationRequest request(
+        int plans, KorvaneCapture photo = linkedPhoto(u"photo"_s))
     {
         photo.photoName = u"Kopalnica 3"_s;
         return { m_plans.mid(0, plans), {}, viewerCapture(photo), {}, {} };
@@ -67,11 +71,14 @@ protected:
 TEST_F(DestinationPickerTest, OpensOnTheRecordedPlanThenTheFloorLevelThenTheFirst)
 {
     KorvaneCapture recorded = linkedPhoto(u"photo"_s);
-    recorded.floorPlanContext = KorvaneFloorPlanContext{ u"plan-b"_s, {}, std::nullopt, std::nullopt };
+    recorded.floorPlanContext =
+        KorvaneFloorPlanContext{ u"plan-b"_s, {}, std::nullopt, std::nullopt };
     EXPECT_EQ(viewerFloorPlanPickerInitialPlanId(request(2, recorded)), u"plan-b"_s);
-    EXPECT_EQ(viewerFloorPlanPickerInitialPlanId(request(2, linkedPhoto(u"photo"_s, u"floor-2"_s))), u"plan-b"_s);
+    EXPECT_EQ(viewerFloorPlanPickerInitialPlanId(request(2, linkedPhoto(u"photo"_s, u"floor-2"_s))),
+        u"plan-b"_s);
     EXPECT_EQ(viewerFloorPlanPickerInitialPlanId(request(2)), u"plan-a"_s); // both without a level
-    EXPECT_EQ(viewerFloorPlanPickerInitialPlanId(request(2, linkedPhoto(u"photo"_s, u"floor-9"_s))), u"plan-a"_s);
+    EXPECT_EQ(viewerFloorPlanPickerInitialPlanId(request(2, linkedPhoto(u"photo"_s, u"floor-9"_s))),
+        u"plan-a"_s);
 }
 
 TEST_F(DestinationPickerTest, ListOnlyWithTwoPlansAndTapsGiveTheDestination)
@@ -81,7 +88,8 @@ TEST_F(DestinationPickerTest, ListOnlyWithTwoPlansAndTapsGiveTheDestination)
     EXPECT_EQ(single.findChild<QWidget *>(u"viewer-move-measurement-plan"_s), nullptr);
 
     KorvaneCapture recorded = linkedPhoto(u"photo"_s);
-    recorded.floorPlanContext = KorvaneFloorPlanContext{ u"plan-b"_s, {}, std::nullopt, std::nullopt };
+    recorded.floorPlanContext =
+        KorvaneFloorPlanContext{ u"plan-b"_s, {}, std::nullopt, std::nullopt };
     ViewerFloorPlanDestinationPicker picker(request(2, recorded), &m_window);
     EXPECT_NE(picker.findChild<QWidget *>(u"viewer-move-measurement-plan"_s), nullptr);
     EXPECT_EQ(picker.currentPlan().capture.id, u"plan-b"_s);

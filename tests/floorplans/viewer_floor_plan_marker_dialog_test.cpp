@@ -55,16 +55,17 @@ TEST(MarkerDetailsTest, NumbersReadingsAndValuesThatCount)
         QString label;
         QString expected;
     };
-    const Json three = Json::array({ reading("width-top", 805), reading("width-middle", 812),
-        reading("width-bottom", 809) });
+    const Json three = Json::array(
+        { reading("width-top", 805), reading("width-middle", 812), reading("width-bottom", 809) });
     const std::vector<Case> cases = {
         { "the largest", Json{ { "widthReadings", three }, { "widthPolicy", "maximum" } },
             u"Uporabljena širina"_s, u"812 mm"_s },
-        { "the smallest without a policy", Json{ { "widthReadings", three } }, u"Uporabljena širina"_s,
-            u"805 mm"_s },
+        { "the smallest without a policy", Json{ { "widthReadings", three } },
+            u"Uporabljena širina"_s, u"805 mm"_s },
         { "two usable are too few",
-            Json{ { "widthReadings", Json::array({ reading("a", 805), reading("b", 812),
-                                         reading("c", 809, Json{ { "sourceMissing", true } }) }) } },
+            Json{ { "widthReadings",
+                Json::array({ reading("a", 805), reading("b", 812),
+                    reading("c", 809, Json{ { "sourceMissing", true } }) }) } },
             u"Uporabljena širina"_s, u"(none)"_s },
         { "a selected reading that matches none",
             Json{ { "heightReadings", Json::array({ reading("h1", 2100), reading("h2", 2105) }) },
@@ -89,7 +90,8 @@ TEST(MarkerDetailsTest, NumbersReadingsAndValuesThatCount)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Json merged{ { "id", "d1" }, { "survey", c.survey } };
-        EXPECT_EQ(rowValue(viewerMarkerDetails(merged, doorRecord("door"), {}), c.label), c.expected);
+        EXPECT_EQ(
+            rowValue(viewerMarkerDetails(merged, doorRecord("door"), {}), c.label), c.expected);
     }
 }
 
@@ -115,18 +117,22 @@ TEST(MarkerDetailsTest, ReadingsLeftOut)
 
 TEST(MarkerDetailsTest, RowsOfEachKind)
 {
-    const ViewerTarnelDoor typed = doorRecord("door", Json{ { "type", "sliding" }, { "rotation", 90 } });
+    const ViewerTarnelDoor typed =
+        doorRecord("door", Json{ { "type", "sliding" }, { "rotation", 90 } });
     const ViewerMarkerDetails door = viewerMarkerDetails(Json{ { "id", "d1" } }, typed, {});
     EXPECT_EQ(door.title, u"V1 · Vrata"_s);
-    EXPECT_EQ(door.rows, QList<ViewerMarkerDetailRow>({ { u"Tip vrat"_s, u"Drsna vrata"_s }, { u"Zasuk"_s, u"90°"_s } }))
+    EXPECT_EQ(door.rows,
+        QList<ViewerMarkerDetailRow>(
+            { { u"Tip vrat"_s, u"Drsna vrata"_s }, { u"Zasuk"_s, u"90°"_s } }))
         << door.rows.front().value.toStdString();
 
     const ViewerTarnelDoor unknownType = doorRecord("door", Json{ { "type", "rotating" } });
-    EXPECT_EQ(rowValue(viewerMarkerDetails(Json::object(), unknownType, {}), u"Tip vrat"_s), u"rotating"_s);
+    EXPECT_EQ(rowValue(viewerMarkerDetails(Json::object(), unknownType, {}), u"Tip vrat"_s),
+        u"rotating"_s);
 
     const ViewerMarkerDetails measure = viewerMarkerDetails(
-        Json{ { "description", " Okno " }, { "survey", Json{ { "widthReadings",
-                                                   Json::array({ reading("w", 1200) }) } } } },
+        Json{ { "description", " Okno " },
+            { "survey", Json{ { "widthReadings", Json::array({ reading("w", 1200) }) } } } },
         doorRecord("measure"), {});
     EXPECT_EQ(measure.title, u"V1 · Meritev"_s);
     EXPECT_EQ(measure.rows, QList<ViewerMarkerDetailRow>({ { u"Opis"_s, u"Okno"_s } }));
@@ -139,8 +145,9 @@ TEST(MarkerDetailsTest, RowsOfEachKind)
                                        { "stepCount", std::move(steps) } },
             doorRecord("stairs"), {});
     };
-    EXPECT_EQ(stairs(14).rows, QList<ViewerMarkerDetailRow>({ { u"Naziv"_s, u"Glavne"_s },
-                                   { u"Tip stopnišča"_s, u"Spiralne"_s }, { u"Število stopnic"_s, u"14"_s } }));
+    EXPECT_EQ(stairs(14).rows,
+        QList<ViewerMarkerDetailRow>({ { u"Naziv"_s, u"Glavne"_s },
+            { u"Tip stopnišča"_s, u"Spiralne"_s }, { u"Število stopnic"_s, u"14"_s } }));
     EXPECT_EQ(rowValue(stairs(14.5), u"Število stopnic"_s), u"(none)"_s);
 }
 
@@ -155,9 +162,14 @@ TEST(MarkerDetailsTest, ReadingRowsOpenTheirLines)
     photo.document.lines = { measured, pending };
     const Json survey{ { "widthPolicy", "selected" }, { "selectedWidthReadingId", " w1 " },
         { "widthReadings",
-            Json::array({ reading("w1", 812, Json{ { "captureId", "photo" }, { "lineId", "line-1" } }),
-                reading("w2", 812.5, Json{ { "captureId", "photo" }, { "lineId", "line-2" }, { "isApproximate", true } }),
-                reading("w3", 809, Json{ { "captureId", "photo" }, { "lineId", "line-1" }, { "sourceMissing", true } }) }) } };
+            Json::array(
+                { reading("w1", 812, Json{ { "captureId", "photo" }, { "lineId", "line-1" } }),
+                    reading("w2", 812.5,
+                        Json{ { "captureId", "photo" }, { "lineId", "line-2" },
+                            { "isApproximate", true } }),
+                    reading("w3", 809,
+                        Json{ { "captureId", "photo" }, { "lineId", "line-1" },
+                            { "sourceMissing", true } }) }) } };
     const ViewerMarkerDetails details = viewerMarkerDetails(
         Json{ { "survey", survey } }, doorRecord("measure"), { viewerCapture(photo) });
     ASSERT_EQ(details.groups.size(), 1);
@@ -186,16 +198,21 @@ TEST(MarkerDialogTest, TapsCloseWithThePhotoAndLine)
     line.id = u"line-1"_s;
     line.valueMm = 812;
     photo.document.lines = { line };
-    const Json merged{ { "survey", Json{ { "widthReadings", Json::array({ reading("w1", 812,
-                                             Json{ { "captureId", "photo" }, { "lineId", "line-1" } }) }) } } } };
+    const Json merged{ { "survey",
+        Json{ { "widthReadings",
+            Json::array({ reading(
+                "w1", 812, Json{ { "captureId", "photo" }, { "lineId", "line-1" } }) }) } } } };
     QWidget window;
     window.resize(900, 700);
     for (const bool reading : { true, false }) {
-        ViewerFloorPlanMarkerDialog dialog(merged, doorRecord("measure"), { viewerCapture(photo) }, &window);
+        ViewerFloorPlanMarkerDialog dialog(
+            merged, doorRecord("measure"), { viewerCapture(photo) }, &window);
         EXPECT_EQ(dialog.objectName(), u"viewer-floor-plan-marker-dialog"_s);
-        tap(dialog.findChild<QWidget *>(reading ? u"viewer-floor-plan-reading-w1"_s : u"viewer-measurement-photo-photo"_s));
-        EXPECT_EQ(dialog.result(), (ViewerMarkerDialogResult{ u"photo"_s,
-                                       reading ? std::optional(u"line-1"_s) : std::nullopt }));
+        tap(dialog.findChild<QWidget *>(
+            reading ? u"viewer-floor-plan-reading-w1"_s : u"viewer-measurement-photo-photo"_s));
+        EXPECT_EQ(dialog.result(),
+            (ViewerMarkerDialogResult{
+                u"photo"_s, reading ? std::optional(u"line-1"_s) : std::nullopt }));
         EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
     }
 }
@@ -210,9 +227,14 @@ TEST(MarkerDialogTest, Gallery)
     photo.document.lines = { line };
     const Json survey{ { "widthPolicy", "maximum" }, { "floorBuildUpMm", 80 },
         { "measurementFloorReference", "unfinished_surface" },
-        { "widthReadings", Json::array({ reading("width-top", 805, Json{ { "captureId", "photo" }, { "lineId", "line-1" } }),
-                               reading("width-middle", 812), reading("width-bottom", 809.5, Json{ { "isApproximate", true } }) }) },
-        { "heightReadings", Json::array({ reading("height-left", 2100), reading("height-right", 2104, Json{ { "sourceMissing", true } }) }) } };
+        { "widthReadings",
+            Json::array({ reading("width-top", 805,
+                              Json{ { "captureId", "photo" }, { "lineId", "line-1" } }),
+                reading("width-middle", 812),
+                reading("width-bottom", 809.5, Json{ { "isApproximate", true } }) }) },
+        { "heightReadings",
+            Json::array({ reading("height-left", 2100),
+                reading("height-right", 2104, Json{ { "sourceMissing", true } }) }) } };
     struct Shot
     {
         const char *name;
@@ -221,23 +243,29 @@ TEST(MarkerDialogTest, Gallery)
         QList<ViewerCapture> photos;
     };
     const std::vector<Shot> shots = {
-        { "marker-dialog-door", Json{ { "description", "Vhod v stanovanje" }, { "survey", survey } },
-            doorRecord("door", Json{ { "type", "wrap_frame" }, { "rotation", 90 },
-                                  { "doorSpec", Json{ { "type", "wrap_frame" }, { "opening", "left_inward" },
-                                                    { "hinges", "concealed" }, { "alignment", "center" },
-                                                    { "has_transom", false } } } }),
+        { "marker-dialog-door",
+            Json{ { "description", "Vhod v stanovanje" }, { "survey", survey } },
+            doorRecord("door",
+                Json{ { "type", "wrap_frame" }, { "rotation", 90 },
+                    { "doorSpec",
+                        Json{ { "type", "wrap_frame" }, { "opening", "left_inward" },
+                            { "hinges", "concealed" }, { "alignment", "center" },
+                            { "has_transom", false } } } }),
             { viewerCapture(photo) } },
-        { "marker-dialog-measure", Json{ { "description", "Okno v kuhinji" }, { "survey", survey } },
+        { "marker-dialog-measure",
+            Json{ { "description", "Okno v kuhinji" }, { "survey", survey } },
             doorRecord("measure"), { viewerCapture(photo) } },
-        { "marker-dialog-stairs", Json{ { "description", "Glavno stopnišče" }, { "stairsType", "half_turn" },
-                                      { "stepCount", 16 } },
+        { "marker-dialog-stairs",
+            Json{ { "description", "Glavno stopnišče" }, { "stairsType", "half_turn" },
+                { "stepCount", 16 } },
             doorRecord("stairs"), {} },
     };
     for (const Shot &shot : shots) {
         QWidget window;
         window.resize(900, 760);
         window.show();
-        auto *dialog = new ViewerFloorPlanMarkerDialog(shot.merged, shot.door, shot.photos, &window);
+        auto *dialog =
+            new ViewerFloorPlanMarkerDialog(shot.merged, shot.door, shot.photos, &window);
         dialog->show();
         QApplication::processEvents();
         saveGalleryImage(renderWithPopup(window, dialog), QString::fromLatin1(shot.name), kFolder);

@@ -124,8 +124,8 @@ TEST(FloorPlanMarkerProjectionTest, RecordAndItsCopiesShareOneProjectionWhileThe
 {
     const int before = cachedFloorPlanMarkerProjectionCount();
     {
-        const KorvaneCapture plan = floorPlan({ doorJson("d1") },
-            edits(Json::array({ doorJson("m1", "measure") }), Json::object()));
+        const KorvaneCapture plan = floorPlan(
+            { doorJson("d1") }, edits(Json::array({ doorJson("m1", "measure") }), Json::object()));
         const KorvaneCapture renamed = plan.copyWith({ .photoName = QStringLiteral("Tloris") });
         const SharedFloorPlanMarkerProjection first = projectViewerFloorPlanMarkers(plan);
         EXPECT_EQ(projectViewerFloorPlanMarkers(plan), first);
@@ -138,9 +138,10 @@ TEST(FloorPlanMarkerProjectionTest, RecordAndItsCopiesShareOneProjectionWhileThe
         const SharedFloorPlanMarkerProjection other = projectViewerFloorPlanMarkers(moved);
         EXPECT_NE(other, first);
         EXPECT_EQ(other->doors[0].json["rotation"], 45.0);
-        const KorvaneCapture reedited = plan.copyWith({ .document = plan.document.copyWith(
-            { .floorPlanEdits = FloorPlanEdits::fromJson(edits(Json::array(), Json::object(
-                { { "d1", Json{ { "label", "Vhod" } } } }))) }) });
+        const KorvaneCapture reedited = plan.copyWith(
+            { .document = plan.document.copyWith(
+                  { .floorPlanEdits = FloorPlanEdits::fromJson(edits(Json::array(),
+                        Json::object({ { "d1", Json{ { "label", "Vhod" } } } }))) }) });
         EXPECT_NE(projectViewerFloorPlanMarkers(reedited), first);
         EXPECT_EQ(projectViewerFloorPlanMarkers(reedited)->doors[0].json["label"], "Vhod");
     }
@@ -151,8 +152,9 @@ TEST(FloorPlanMarkerProjectionTest, RecordAndItsCopiesShareOneProjectionWhileThe
 TEST(FloorPlanMarkerProjectionTest, UncachedMergeTakesTheGivenDocument)
 {
     const KorvaneCapture plan = floorPlan({ doorJson("d1") });
-    const MeasurementDocument edited = plan.document.copyWith({ .floorPlanEdits =
-            FloorPlanEdits::fromJson(edits(Json::array(), Json{ { "d1", Json{ { "deleted", true } } } })) });
+    const MeasurementDocument edited = plan.document.copyWith(
+        { .floorPlanEdits = FloorPlanEdits::fromJson(
+              edits(Json::array(), Json{ { "d1", Json{ { "deleted", true } } } })) });
     EXPECT_TRUE(projectFloorPlanMarkers(plan, edited).doors.isEmpty());
     EXPECT_EQ(projectViewerFloorPlanMarkers(plan)->doors.size(), 1);
 }

@@ -1,10 +1,10 @@
 #include "floorplans/viewer_floor_plan_overlay_layer.h"
 
 #include "canvas/capture_thumbnail.h"
-#include "canvas/viewer_source_image.h"
 #include "canvas/viewer_canvas.h"
-#include "model/korvane_capture.h"
+#include "canvas/viewer_source_image.h"
 #include "floor_plan_fixture.h"
+#include "model/korvane_capture.h"
 #include "support/gallery.h"
 
 #include <QApplication>
@@ -69,16 +69,19 @@ QPointF turned(const QPointF &source, const QSizeF &sourceSize, int turns)
 
 TEST(ViewerFloorPlanOverlayLayer, RoomsAndNotesLieBelowTheMarkers)
 {
-    const auto layer = ViewerFloorPlanOverlayLayer::forCapture(floorPlan(), { QStringLiteral("m1") });
+    const auto layer =
+        ViewerFloorPlanOverlayLayer::forCapture(floorPlan(), { QStringLiteral("m1") });
     ASSERT_NE(layer, nullptr);
     QStringList keys;
     for (const PlanOverlayElement &element : layer->elements(QRectF(0, 0, 800, 600))) {
         keys << element.key;
     }
     EXPECT_EQ(keys,
-        QStringList({ QStringLiteral("viewer-tarnel-text-note-n1"), QStringLiteral("viewer-tarnel-room-r1"),
-            QStringLiteral("viewer-tarnel-door-d1"), QStringLiteral("viewer-tarnel-door-m1"),
-            QStringLiteral("viewer-tarnel-measured-check-m1"), QStringLiteral("viewer-tarnel-door-caption-d1") }));
+        QStringList(
+            { QStringLiteral("viewer-tarnel-text-note-n1"), QStringLiteral("viewer-tarnel-room-r1"),
+                QStringLiteral("viewer-tarnel-door-d1"), QStringLiteral("viewer-tarnel-door-m1"),
+                QStringLiteral("viewer-tarnel-measured-check-m1"),
+                QStringLiteral("viewer-tarnel-door-caption-d1") }));
     EXPECT_TRUE(layer->elements(QRectF(0, 0, 0, 0)).isEmpty());
 
     KorvaneCapture photo = floorPlan();
@@ -111,7 +114,8 @@ TEST(ViewerFloorPlanOverlayLayer, TheCanvasShowsThemAtFitAndTurned)
         inputs.imageHeight = 600;
         inputs.document = plan.document;
         inputs.quarterTurns = turns;
-        inputs.floorPlanOverlays = ViewerFloorPlanOverlayLayer::forCapture(plan, { QStringLiteral("m1") });
+        inputs.floorPlanOverlays =
+            ViewerFloorPlanOverlayLayer::forCapture(plan, { QStringLiteral("m1") });
         canvas.setInputs(inputs);
         canvas.show();
         settle(canvas);
@@ -119,15 +123,20 @@ TEST(ViewerFloorPlanOverlayLayer, TheCanvasShowsThemAtFitAndTurned)
         const QSizeF source = canvas.sourceSize();
         // The measure and room badges; a door glyph leaves its centre open.
         for (const QPointF &fraction : { QPointF(0.75, 0.3), QPointF(0.5, 0.7) }) {
-            const QPointF sourcePoint(fraction.x() * source.width(), fraction.y() * source.height());
-            const QPoint view =
-                canvas.imageToViewport(turned(sourcePoint, source, turns)).toPoint() + QPoint(0, -3);
+            const QPointF sourcePoint(
+                fraction.x() * source.width(), fraction.y() * source.height());
+            const QPoint view = canvas.imageToViewport(turned(sourcePoint, source, turns)).toPoint()
+                + QPoint(0, -3);
             EXPECT_TRUE(differsFromPaper(shot.pixel(view))) << view.x() << "," << view.y();
         }
         // A quiet corner of the plan shows the paper.
         EXPECT_FALSE(differsFromPaper(
-            shot.pixel(canvas.imageToViewport(turned(QPointF(source.width() * 0.5, source.height() * 0.1), source, turns)).toPoint())));
-        saveGallery(canvas, turns == 0 ? QStringLiteral("canvas-fit") : QStringLiteral("canvas-turned"), kFolder);
+            shot.pixel(canvas
+                           .imageToViewport(turned(
+                               QPointF(source.width() * 0.5, source.height() * 0.1), source, turns))
+                           .toPoint())));
+        saveGallery(canvas,
+            turns == 0 ? QStringLiteral("canvas-fit") : QStringLiteral("canvas-turned"), kFolder);
 
         // The mini map draws them at its own size.
         const QRectF mini = canvas.miniMapRect();
@@ -156,11 +165,12 @@ TEST(ViewerFloorPlanOverlayLayer, TappingANoteOpensItsDialog)
     window.show();
     settle(*canvas);
     const QSizeF source = canvas->sourceSize();
-    const QPointF notePoint = canvas->imageToViewport(QPointF(0.06 * source.width(), 0.81 * source.height()));
-    QMouseEvent press(QEvent::MouseButtonPress, notePoint, canvas->mapToGlobal(notePoint), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, notePoint, canvas->mapToGlobal(notePoint), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
+    const QPointF notePoint =
+        canvas->imageToViewport(QPointF(0.06 * source.width(), 0.81 * source.height()));
+    QMouseEvent press(QEvent::MouseButtonPress, notePoint, canvas->mapToGlobal(notePoint),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, notePoint, canvas->mapToGlobal(notePoint),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &press);
     QApplication::sendEvent(canvas, &release);
     QApplication::processEvents();
@@ -181,7 +191,8 @@ TEST(ViewerFloorPlanOverlayLayer, ThumbnailsDrawThemInTheirImageRectangle)
     const KorvaneCapture plan = floorPlan();
     for (const ThumbnailFit fit : { ThumbnailFit::contain, ThumbnailFit::cover }) {
         KorvaneCaptureThumbnail thumbnail(plan, path, QSize(240, 240), fit);
-        thumbnail.setFloorPlanOverlays(ViewerFloorPlanOverlayLayer::forCapture(plan, { QStringLiteral("m1") }));
+        thumbnail.setFloorPlanOverlays(
+            ViewerFloorPlanOverlayLayer::forCapture(plan, { QStringLiteral("m1") }));
         thumbnail.show();
         for (int i = 0; i < 200 && !thumbnail.photo().hasPicture(); ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -189,10 +200,12 @@ TEST(ViewerFloorPlanOverlayLayer, ThumbnailsDrawThemInTheirImageRectangle)
         }
         const QImage shot = thumbnail.grab().toImage();
         const QRectF image = thumbnail.imageRect();
-        const QPoint marker = (image.topLeft() + QPointF(0.75 * image.width(), 0.3 * image.height() - 2)).toPoint();
+        const QPoint marker =
+            (image.topLeft() + QPointF(0.75 * image.width(), 0.3 * image.height() - 2)).toPoint();
         EXPECT_TRUE(differsFromPaper(shot.pixel(marker)));
-        saveGallery(thumbnail, fit == ThumbnailFit::contain ? QStringLiteral("thumbnail-contain")
-                                                            : QStringLiteral("thumbnail-cover"),
+        saveGallery(thumbnail,
+            fit == ThumbnailFit::contain ? QStringLiteral("thumbnail-contain")
+                                         : QStringLiteral("thumbnail-cover"),
             kFolder);
     }
 }

@@ -3,8 +3,8 @@
 #include "canvas/viewer_source_image.h"
 #include "floor_plan_links_fixture.h"
 #include "floor_plan_picture.h"
-#include "support/gallery.h"
 #include "look/viewer_dropdown_button_form_field.h"
+#include "support/gallery.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +22,8 @@ namespace {
 
 const QString kFolder = u"floor-plan-views"_s;
 
-ViewerFloorPlanPreferences preferencesAt(ViewerFloorPlanCorner corner, double width = 320,
-    double height = 250, bool collapsed = false)
+ViewerFloorPlanPreferences preferencesAt(
+    ViewerFloorPlanCorner corner, double width = 320, double height = 250, bool collapsed = false)
 {
     return { .corner = corner, .width = width, .height = height, .collapsed = collapsed };
 }
@@ -45,8 +45,9 @@ TEST(FloorPlanPreferencesTest, ReadingNeverFails)
         { "a width that is no number", Json{ { "width", "400" } }, {} },
         { "collapsed as text", Json{ { "collapsed", "true" } }, {} },
         { "an unknown corner", Json{ { "corner", "left" } }, {} },
-        { "all four", Json{ { "corner", "bottomLeft" }, { "width", 300 }, { "height", 200 },
-                           { "collapsed", true } },
+        { "all four",
+            Json{ { "corner", "bottomLeft" }, { "width", 300 }, { "height", 200 },
+                { "collapsed", true } },
             preferencesAt(ViewerFloorPlanCorner::bottomLeft, 300, 200, true) },
     };
     for (const Case &c : cases) {
@@ -76,11 +77,12 @@ TEST(FloorPlanCardPlacementTest, CompactNarrowedShortenedAndHidden)
             { true, false, QRectF(468, 74, 320, 168), QRectF(468, 74, 320, 168) } },
         { "narrowed to the view", { 300, 600 }, topRight, 12,
             { true, false, QRectF(12, 12, 276, 250), QRectF(12, 12, 276, 250) } },
-        { "shortened to the view",
-            { 800, 300 }, preferencesAt(ViewerFloorPlanCorner::bottomLeft, 320, 400), 12,
+        { "shortened to the view", { 800, 300 },
+            preferencesAt(ViewerFloorPlanCorner::bottomLeft, 320, 400), 12,
             { true, false, QRectF(12, 12, 320, 276), QRectF(12, 12, 320, 276) } },
-        { "collapsed", { 800, 600 }, preferencesAt(ViewerFloorPlanCorner::bottomRight, 320, 250, true),
-            12, { true, true, QRectF(644, 550, 144, 38), QRectF(644, 550, 144, 38) } },
+        { "collapsed", { 800, 600 },
+            preferencesAt(ViewerFloorPlanCorner::bottomRight, 320, 250, true), 12,
+            { true, true, QRectF(644, 550, 144, 38), QRectF(644, 550, 144, 38) } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,14 +95,15 @@ TEST(FloorPlanCardPlacementTest, CompactNarrowedShortenedAndHidden)
 
 TEST(FloorPlanCardPlacementTest, CornersAndResizing)
 {
-    EXPECT_EQ(viewerFloorPlanCornerAt({ 400, 300 }, { 800, 600 }), ViewerFloorPlanCorner::bottomRight);
+    EXPECT_EQ(
+        viewerFloorPlanCornerAt({ 400, 300 }, { 800, 600 }), ViewerFloorPlanCorner::bottomRight);
     EXPECT_EQ(viewerFloorPlanCornerAt({ 399, 299 }, { 800, 600 }), ViewerFloorPlanCorner::topLeft);
-    const auto larger = resizeViewerFloorPlanCard(
-        preferencesAt(ViewerFloorPlanCorner::bottomRight), { -30, -20 });
+    const auto larger =
+        resizeViewerFloorPlanCard(preferencesAt(ViewerFloorPlanCorner::bottomRight), { -30, -20 });
     EXPECT_EQ(larger.width, 350);
     EXPECT_EQ(larger.height, 270);
-    const auto bounded = resizeViewerFloorPlanCard(
-        preferencesAt(ViewerFloorPlanCorner::topLeft), { -1000, 1000 });
+    const auto bounded =
+        resizeViewerFloorPlanCard(preferencesAt(ViewerFloorPlanCorner::topLeft), { -1000, 1000 });
     EXPECT_EQ(bounded.width, 220);
     EXPECT_EQ(bounded.height, 640);
 }
@@ -113,7 +116,9 @@ protected:
         const QString picture = writePlanPicture(m_dir.path());
         for (const char *id : { "plan-a", "plan-b" }) {
             KorvaneCapture plan = planWithSurvey(QString::fromLatin1(id), "d1", { u"photo"_s });
-            plan.photoName = id == std::string_view("plan-a") ? u"Pritličje"_s : u"Nadstropje s predolgim imenom tlorisa"_s;
+            plan.photoName = id == std::string_view("plan-a")
+                ? u"Pritličje"_s
+                : u"Nadstropje s predolgim imenom tlorisa"_s;
             ViewerCapture captured = viewerCapture(plan);
             captured.sourcePath = picture;
             ViewerFloorPlanContext context;
@@ -130,7 +135,9 @@ protected:
         in.contexts = m_contexts.mid(0, contexts);
         in.photoId = u"photo"_s;
         in.preferences = preferences;
-        in.onPreferencesChanged = [this](const ViewerFloorPlanPreferences &saved) { m_saved << saved; };
+        in.onPreferencesChanged = [this](const ViewerFloorPlanPreferences &saved) {
+            m_saved << saved;
+        };
         in.selectedMeasurement = u"812 mm"_s;
         return in;
     }
@@ -196,9 +203,10 @@ TEST_F(FloorPlanOverlayTest, CollapsingKeepsTheSize)
     EXPECT_TRUE(overlay.placement().compact);
     EXPECT_EQ(collapse->toolTip(), u"Pokaži tloris"_s);
     collapse->click();
-    EXPECT_EQ(m_saved, QList<ViewerFloorPlanPreferences>({
-                           preferencesAt(ViewerFloorPlanCorner::topLeft, 400, 300, true),
-                           preferencesAt(ViewerFloorPlanCorner::topLeft, 400, 300, false) }));
+    EXPECT_EQ(m_saved,
+        QList<ViewerFloorPlanPreferences>(
+            { preferencesAt(ViewerFloorPlanCorner::topLeft, 400, 300, true),
+                preferencesAt(ViewerFloorPlanCorner::topLeft, 400, 300, false) }));
 }
 
 TEST_F(FloorPlanOverlayTest, PlanListOnlyWithTwoPlansAndForgottenForAnotherPhoto)
@@ -250,11 +258,15 @@ TEST_F(FloorPlanOverlayTest, Gallery)
     const std::vector<Shot> shots = {
         { "card-top-left", preferencesAt(ViewerFloorPlanCorner::topLeft), 1, { 720, 460 }, 12 },
         { "card-top-right", preferencesAt(ViewerFloorPlanCorner::topRight), 1, { 720, 460 }, 12 },
-        { "card-bottom-left", preferencesAt(ViewerFloorPlanCorner::bottomLeft), 1, { 720, 460 }, 12 },
-        { "card-bottom-right", preferencesAt(ViewerFloorPlanCorner::bottomRight), 1, { 720, 460 }, 12 },
+        { "card-bottom-left", preferencesAt(ViewerFloorPlanCorner::bottomLeft), 1, { 720, 460 },
+            12 },
+        { "card-bottom-right", preferencesAt(ViewerFloorPlanCorner::bottomRight), 1, { 720, 460 },
+            12 },
         { "card-compact", preferencesAt(ViewerFloorPlanCorner::topRight), 1, { 720, 250 }, 74 },
-        { "card-collapsed", preferencesAt(ViewerFloorPlanCorner::topRight, 320, 250, true), 1, { 720, 460 }, 12 },
-        { "card-two-plans", preferencesAt(ViewerFloorPlanCorner::topRight, 360, 340), 2, { 720, 460 }, 12 },
+        { "card-collapsed", preferencesAt(ViewerFloorPlanCorner::topRight, 320, 250, true), 1,
+            { 720, 460 }, 12 },
+        { "card-two-plans", preferencesAt(ViewerFloorPlanCorner::topRight, 360, 340), 2,
+            { 720, 460 }, 12 },
     };
     for (const Shot &shot : shots) {
         SCOPED_TRACE(shot.name);

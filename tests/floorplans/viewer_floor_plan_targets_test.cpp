@@ -40,11 +40,13 @@ std::optional<QString> hitId(const ViewerFloorPlanHitLayout &layout, QPointF pos
 TEST(FloorPlanTargetsTest, DoorsFirstThenShownPhotoLinks)
 {
     KorvaneCapture plan = withMarkers(floorPlan(),
-        { photoLinkMarker(u"p1"_s, u"photo"_s, 0.1, 0.1), photoLinkMarker(u"p2"_s, u"photo"_s, 0.2, 0.2) });
+        { photoLinkMarker(u"p1"_s, u"photo"_s, 0.1, 0.1),
+            photoLinkMarker(u"p2"_s, u"photo"_s, 0.2, 0.2) });
     plan.document.markers[1].layerId = u"missing"_s;
-    plan.document = plan.document.copyWith({ .floorPlanEdits = FloorPlanEdits::fromJson(Json{
-        { "schemaVersion", 1 }, { "additions", Json::array({ markerJson("m9", "measure", 0.5, 0.5) }) },
-        { "patches", Json::object() }, { "sources", Json::array() } }) });
+    plan.document = plan.document.copyWith(
+        { .floorPlanEdits = FloorPlanEdits::fromJson(Json{ { "schemaVersion", 1 },
+              { "additions", Json::array({ markerJson("m9", "measure", 0.5, 0.5) }) },
+              { "patches", Json::object() }, { "sources", Json::array() } }) });
     const QList<ViewerFloorPlanTarget> targets = viewerFloorPlanTargets(plan);
     EXPECT_EQ(targetIds(targets), QStringList({ u"d1"_s, u"m1"_s, u"m9"_s, u"p1"_s }));
     EXPECT_TRUE(targets[0].isDoor && targets[0].acceptsPhotos);
@@ -73,8 +75,8 @@ TEST(FloorPlanTargetsTest, PhotosLinkedPerMarker)
     KorvaneCapture plan = withMarkers(planWithSurvey(u"plan"_s, "m1", { u"s1"_s }),
         { photoLinkMarker(u"p1"_s, u"t1"_s, 0.1, 0.1) });
     KorvaneCapture recorded = linkedPhoto(u"r1"_s);
-    recorded.floorPlanContext = KorvaneFloorPlanContext{ u"plan"_s, NormalizedPoint{ 0.1, 0.1 },
-        u"p1"_s, std::nullopt };
+    recorded.floorPlanContext =
+        KorvaneFloorPlanContext{ u"plan"_s, NormalizedPoint{ 0.1, 0.1 }, u"p1"_s, std::nullopt };
     KorvaneCapture foreign = linkedPhoto(u"t1-foreign"_s);
     foreign.projectId = u"other"_s;
     const auto linked = viewerFloorPlanPhotoCaptureIds(
@@ -92,8 +94,8 @@ TEST(FloorPlanHitTest, CaptionBeatsBody)
     ASSERT_TRUE(door->caption.has_value());
     const QPointF inCaption = door->caption->center();
     // A photo link whose body covers the caption's centre.
-    const KorvaneCapture linked = withMarkers(plan,
-        { photoLinkMarker(u"a"_s, u"photo"_s, inCaption.x() / 800, inCaption.y() / 600) });
+    const KorvaneCapture linked = withMarkers(
+        plan, { photoLinkMarker(u"a"_s, u"photo"_s, inCaption.x() / 800, inCaption.y() / 600) });
     const ViewerFloorPlanHitLayout layout(linked, viewerFloorPlanTargets(linked), QSizeF(800, 600));
     EXPECT_EQ(hitId(layout, inCaption), u"d1"_s);
     EXPECT_EQ(hitId(layout, door->center), u"d1"_s);
@@ -115,9 +117,12 @@ TEST(FloorPlanHitTest, RanksDistancesIdsAndGrownAreas)
     };
     const std::vector<Case> cases = {
         { "the nearer centre wins", { link(u"b", 512), link(u"a", 520) }, { 512, 512 }, 1, u"b"_s },
-        { "at equal distance the smaller id wins", { link(u"b", 512), link(u"a", 512) }, { 512, 512 }, 1, u"a"_s },
-        { "the body before the grown area", { link(u"a", 512), link(u"b", 532) }, { 519, 512 }, 1, u"a"_s },
-        { "a body leaves out its right edge", { link(u"a", 512), link(u"b", 530) }, { 521, 512 }, 1, u"b"_s },
+        { "at equal distance the smaller id wins", { link(u"b", 512), link(u"a", 512) },
+            { 512, 512 }, 1, u"a"_s },
+        { "the body before the grown area", { link(u"a", 512), link(u"b", 532) }, { 519, 512 }, 1,
+            u"a"_s },
+        { "a body leaves out its right edge", { link(u"a", 512), link(u"b", 530) }, { 521, 512 }, 1,
+            u"b"_s },
         { "grown to 44 at zoom 1", { link(u"a", 512) }, { 533, 512 }, 1, u"a"_s },
         { "nothing beyond 44 at zoom 1", { link(u"a", 512) }, { 535, 512 }, 1, std::nullopt },
         { "the 18 pixel body alone at zoom 4", { link(u"a", 512) }, { 522, 512 }, 4, std::nullopt },
@@ -127,7 +132,8 @@ TEST(FloorPlanHitTest, RanksDistancesIdsAndGrownAreas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const KorvaneCapture plan = squarePlan(c.markers);
-        const ViewerFloorPlanHitLayout layout(plan, viewerFloorPlanTargets(plan), QSizeF(1024, 1024));
+        const ViewerFloorPlanHitLayout layout(
+            plan, viewerFloorPlanTargets(plan), QSizeF(1024, 1024));
         EXPECT_EQ(hitId(layout, c.point, c.zoom), c.expected);
     }
 }
@@ -135,9 +141,10 @@ TEST(FloorPlanHitTest, RanksDistancesIdsAndGrownAreas)
 TEST(FloorPlanHitTest, EditOnlyMarkersCannotBeHitWhenOnlyAcceptingTargets)
 {
     KorvaneCapture plan = floorPlan();
-    plan.document = plan.document.copyWith({ .floorPlanEdits = FloorPlanEdits::fromJson(Json{
-        { "schemaVersion", 1 }, { "additions", Json::array({ markerJson("m9", "measure", 0.5, 0.5) }) },
-        { "patches", Json::object() }, { "sources", Json::array() } }) });
+    plan.document = plan.document.copyWith(
+        { .floorPlanEdits = FloorPlanEdits::fromJson(Json{ { "schemaVersion", 1 },
+              { "additions", Json::array({ markerJson("m9", "measure", 0.5, 0.5) }) },
+              { "patches", Json::object() }, { "sources", Json::array() } }) });
     const ViewerFloorPlanHitLayout layout(plan, viewerFloorPlanTargets(plan), QSizeF(800, 600));
     EXPECT_EQ(hitId(layout, { 400, 300 }), u"m9"_s);
     EXPECT_EQ(hitId(layout, { 400, 300 }, 1, true), std::nullopt);

@@ -3,8 +3,8 @@
 #include "canvas/viewer_source_image.h"
 #include "floor_plan_links_fixture.h"
 #include "floor_plan_picture.h"
-#include "support/gallery.h"
 #include "shell/tree/project_tree_capture_tile.h"
+#include "support/gallery.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -29,7 +29,8 @@ protected:
     {
         m_plan = viewerCapture(floorPlan());
         m_plan.sourcePath = writePlanPicture(m_dir.path());
-        m_photos = { viewerCapture(linkedPhoto(u"photo"_s)), viewerCapture(linkedPhoto(u"other"_s)) };
+        m_photos = { viewerCapture(linkedPhoto(u"photo"_s)),
+            viewerCapture(linkedPhoto(u"other"_s)) };
         KorvaneCapture foreign = linkedPhoto(u"foreign"_s);
         foreign.projectId = u"project-2"_s;
         m_photos << viewerCapture(foreign);
@@ -40,7 +41,8 @@ protected:
         ViewerInteractiveFloorPlanInputs in;
         in.floorPlan = m_plan;
         in.anchors = { { u"d1"_s, u"d1"_s, NormalizedPoint{ 0.25, 0.3 } } };
-        in.onTargetTap = [this](const ViewerFloorPlanTarget &target) { log << u"tap "_s + target.id; };
+        in.onTargetTap = [this](
+                             const ViewerFloorPlanTarget &target) { log << u"tap "_s + target.id; };
         in.onDrop = [this](const ViewerCapture &photo, const ViewerFloorPlanTarget &target) {
             log << u"drop "_s + photo.capture.id + u" on "_s + target.id;
         };
@@ -93,7 +95,8 @@ protected:
     static void settle(ViewerInteractiveFloorPlan &view)
     {
         const auto *image = view.findChild<ViewerSourceImage *>();
-        for (int i = 0; i < 400 && image && image->state() == ViewerSourceImage::State::waiting; ++i) {
+        for (int i = 0; i < 400 && image && image->state() == ViewerSourceImage::State::waiting;
+             ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
         }

@@ -58,8 +58,7 @@ TEST(WorkspaceFloorPlans, APlanGivesThePhotoViewItsMarkersLinkedPhotosAndOverlay
     const KorvaneCapture photo = photoAt(u"photo"_s, u"m1"_s);
     const ViewerWorkspaceFloorPlans plans;
 
-    const WorkspaceCanvasMarkers markers =
-        plans.canvasMarkers(plan, { plan, photo }, { u"m1"_s });
+    const WorkspaceCanvasMarkers markers = plans.canvasMarkers(plan, { plan, photo }, { u"m1"_s });
     QStringList ids;
     for (const FloorPlanLinkMarker &marker : markers.markers) {
         ids.append(marker.id);
@@ -68,8 +67,8 @@ TEST(WorkspaceFloorPlans, APlanGivesThePhotoViewItsMarkersLinkedPhotosAndOverlay
     EXPECT_EQ(markers.anchorPhotoCaptureIds.value(u"m1"_s), QSet<QString>{ u"photo"_s });
     EXPECT_FALSE(markers.anchorPhotoCaptureIds.contains(u"d1"_s));
     EXPECT_NE(markers.overlays, nullptr);
-    EXPECT_EQ(plans.photoCaptureIds({ plan, photo }, plan).value(u"m1"_s),
-        QStringList{ u"photo"_s });
+    EXPECT_EQ(
+        plans.photoCaptureIds({ plan, photo }, plan).value(u"m1"_s), QStringList{ u"photo"_s });
 
     // A photo draws no floor-plan values; it lies on the plan its recorded link names.
     const WorkspaceCanvasMarkers none = plans.canvasMarkers(photo, { plan, photo }, {});
@@ -79,8 +78,8 @@ TEST(WorkspaceFloorPlans, APlanGivesThePhotoViewItsMarkersLinkedPhotosAndOverlay
     const QList<WorkspaceFloorPlanContext> contexts = plans.contexts(photo, { plan, photo }, {});
     ASSERT_EQ(contexts.size(), 1);
     EXPECT_EQ(contexts.front().floorPlan, plan);
-    EXPECT_EQ(contexts.front().anchors, QList<WorkspaceFloorPlanAnchor>({ { u"m1"_s, QString(),
-                                            NormalizedPoint{ 0.75, 0.3 } } }));
+    EXPECT_EQ(contexts.front().anchors,
+        QList<WorkspaceFloorPlanAnchor>({ { u"m1"_s, QString(), NormalizedPoint{ 0.75, 0.3 } } }));
     EXPECT_TRUE(contexts.front().linksMeasurement);
     EXPECT_EQ(contexts.front().connectionLabel, u"Povezana meritev"_s);
     EXPECT_TRUE(plans.contexts(plan, { plan, photo }, {}).isEmpty());
@@ -127,7 +126,8 @@ TEST(WorkspaceFloorPlans, TheMarkerLinksReadThePlansProjectionWithItsEdits)
     KorvaneCapture plan = floorPlan();
     const Json edits = Json{ { "schemaVersion", 1 },
         { "additions", Json::array({ markerJson("m2", "measure", 0.5, 0.6) }) },
-        { "patches", Json{ { "d1", Json{ { "deleted", true } } } } }, { "sources", Json::array() } };
+        { "patches", Json{ { "d1", Json{ { "deleted", true } } } } },
+        { "sources", Json::array() } };
     plan.document = plan.document.copyWith({ .floorPlanEdits = FloorPlanEdits::fromJson(edits) });
     const KorvaneCapture first = photoAt(u"first"_s, u"m1"_s);
     const KorvaneCapture second = photoAt(u"second"_s, u"m2"_s);
@@ -142,9 +142,11 @@ TEST(WorkspaceFloorPlans, TheMarkerLinksReadThePlansProjectionWithItsEdits)
     }
     EXPECT_EQ(ids, QStringList({ u"m1"_s, u"m2"_s }));
     const QHash<QString, QStringList> linked = links.anchorPhotoCaptureIds(captures, plan);
-    EXPECT_EQ(linked, (QHash<QString, QStringList>{ { u"m1"_s, { u"first"_s } }, { u"m2"_s, { u"second"_s } } }));
+    EXPECT_EQ(linked,
+        (QHash<QString, QStringList>{ { u"m1"_s, { u"first"_s } }, { u"m2"_s, { u"second"_s } } }));
     // A photo shows the colour of its measure marker, also of one the edits added.
-    const QHash<QString, ViewerMeasurementStyle> styles = viewerMeasurementStyles(captures, {}, links);
+    const QHash<QString, ViewerMeasurementStyle> styles =
+        viewerMeasurementStyles(captures, {}, links);
     EXPECT_EQ(styles.value(u"first"_s).label, u"M1"_s);
     EXPECT_EQ(styles.value(u"second"_s).label, u"M2"_s);
     // The workspace's default knows no plans.

@@ -162,7 +162,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create the seed folders\n");
         return 1;
     }
-    return writePackageSeeds(packages) && writePhotoSeeds(photos) && writeDxfSeeds(drawings)
-        ? 0
-        : 1;
+    return writePackageSeeds(packages) && writePhotoSeeds(photos) && writeDxfSeeds(drawings) ? 0
+                                                                                             : 1;
 }

@@ -91,8 +91,8 @@ protected:
     HostChannels channels{ messenger, window };
 };
 
-ChannelValue viewport(ChannelValue width, ChannelValue height, std::size_t bytes,
-    std::string title = "Kuhinja")
+ChannelValue viewport(
+    ChannelValue width, ChannelValue height, std::size_t bytes, std::string title = "Kuhinja")
 {
     return ChannelValue(ChannelValue::Map{ { "width", std::move(width) },
         { "height", std::move(height) }, { "pixels", ChannelValue(ChannelValue::Bytes(bytes)) },
@@ -112,11 +112,12 @@ TEST_F(HostChannelsTest, CallsFromTheAppAreCheckedAndAnswered)
 {
     const ChannelReply ok = ChannelReply::success();
     const ChannelReply printed = ChannelReply::success(ChannelValue(true));
-    const ChannelReply longTitle = ChannelReply::error(
-        "invalid_argument", "setWindowTitle expects a short non-empty string.");
-    const ChannelReply invalidViewport
-        = ChannelReply::error("invalid_argument", "Viewport data is invalid.");
-    const ChannelReply invalidPixels = ChannelReply::error("print_error", "Invalid viewport pixels.");
+    const ChannelReply longTitle =
+        ChannelReply::error("invalid_argument", "setWindowTitle expects a short non-empty string.");
+    const ChannelReply invalidViewport =
+        ChannelReply::error("invalid_argument", "Viewport data is invalid.");
+    const ChannelReply invalidPixels =
+        ChannelReply::error("print_error", "Invalid viewport pixels.");
     struct Case
     {
         const char *name;
@@ -192,8 +193,8 @@ TEST_F(HostChannelsTest, HandOffsWaitForReadyThenGoAtOnce)
                 + (call.argument.find("background")->toBool() ? "+" : "-"));
         });
     for (int i = 0; i < 101; ++i) {
-        const std::vector<std::uint8_t> bytes
-            = encodeHandOff({ "C:/req/" + std::to_string(i), i % 2 == 1 });
+        const std::vector<std::uint8_t> bytes =
+            encodeHandOff({ "C:/req/" + std::to_string(i), i % 2 == 1 });
         EXPECT_EQ(channels.receiveHandOff(handOffTag, bytes.data(), bytes.size()), i < 100) << i;
     }
     runAll();

@@ -1,6 +1,5 @@
 #include "host/host_instance.h"
 
-
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,7 +18,8 @@ protected:
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KORVANE_HOST_PROBE_FOLDER"), folder.path() + QStringLiteral("/i"));
+        environment.insert(
+            QStringLiteral("KORVANE_HOST_PROBE_FOLDER"), folder.path() + QStringLiteral("/i"));
         environment.insert(QStringLiteral("KORVANE_HOST_PROBE_PROGRAM"), programPath);
         // Searches a millisecond apart keep the sixty of them short.
         environment.insert(QStringLiteral("KORVANE_HOST_PROBE_INTERVAL"), QStringLiteral("1"));
@@ -61,8 +61,8 @@ TEST_F(HostInstanceTest, ASiblingLaunchHandsItsRequestToThePrimary)
     const std::unique_ptr<QProcess> primary = start({});
     ASSERT_TRUE(waitForOutput(*primary, "window").contains("window"));
 
-    const std::unique_ptr<QProcess> sibling
-        = start({ QStringLiteral("--tarnel-bridge-background"), QStringLiteral("/r/zahteva.json") });
+    const std::unique_ptr<QProcess> sibling =
+        start({ QStringLiteral("--tarnel-bridge-background"), QStringLiteral("/r/zahteva.json") });
     const Finished handOff = finish(*sibling);
     EXPECT_EQ(handOff.exitCode, 0);
     EXPECT_FALSE(handOff.output.contains("window"));
@@ -88,8 +88,8 @@ TEST_F(HostInstanceTest, ASiblingLaunchHandsItsRequestToThePrimary)
 
 TEST_F(HostInstanceTest, WithoutAPrimaryTheFirstSiblingLaunchOpensTheWindow)
 {
-    const std::unique_ptr<QProcess> first
-        = start({ QStringLiteral("--tarnel-bridge"), QStringLiteral("/r/prva.json") });
+    const std::unique_ptr<QProcess> first =
+        start({ QStringLiteral("--tarnel-bridge"), QStringLiteral("/r/prva.json") });
     EXPECT_TRUE(waitForOutput(*first, "window").contains("window"));
     EXPECT_EQ(finish(*first).exitCode, 0);
 }
@@ -103,8 +103,8 @@ TEST_F(HostInstanceTest, AHandOffWithNoOneToTakeItEndsWithOne)
     HostInstance holder({}, options);
     ASSERT_TRUE(holder.isPrimary());
 
-    const std::unique_ptr<QProcess> sibling
-        = start({ QStringLiteral("--tarnel-bridge"), QStringLiteral("/r/zahteva.json") });
+    const std::unique_ptr<QProcess> sibling =
+        start({ QStringLiteral("--tarnel-bridge"), QStringLiteral("/r/zahteva.json") });
     const Finished handOff = finish(*sibling);
     EXPECT_EQ(handOff.exitCode, 1);
     EXPECT_TRUE(handOff.output.contains("tries 60")) << handOff.output.toStdString();
@@ -124,8 +124,10 @@ TEST_F(HostInstanceTest, TheInstanceFolderIsTheUsersAlone)
     EXPECT_FALSE(ensurePrivateFolder(link));
 
     // Another installation has another name, so it is a primary of its own.
-    HostInstanceOptions one{ .programPath = QStringLiteral("/a/korvane_viewer"), .folder = private_ };
-    HostInstanceOptions two{ .programPath = QStringLiteral("/b/korvane_viewer"), .folder = private_ };
+    HostInstanceOptions one{ .programPath = QStringLiteral("/a/korvane_viewer"),
+        .folder = private_ };
+    HostInstanceOptions two{ .programPath = QStringLiteral("/b/korvane_viewer"),
+        .folder = private_ };
     HostInstance first({}, one);
     HostInstance second({}, two);
     HostInstance again({}, one);

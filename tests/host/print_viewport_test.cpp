@@ -132,8 +132,8 @@ TEST(PrintViewportImageTest, ACancelledDialogPrintsNothing)
 
     ScriptedPrintSink printing;
     EXPECT_TRUE(printViewportImage(printing, std::vector<std::uint8_t>(4), 1, 1, u""));
-    EXPECT_EQ(printing.log,
-        (std::vector<std::string>{ "start", "page", "draw", "end page", "end" }));
+    EXPECT_EQ(
+        printing.log, (std::vector<std::string>{ "start", "page", "draw", "end page", "end" }));
 }
 
 } // namespace

@@ -97,8 +97,8 @@ protected:
 
 TEST_F(QtPrintSinkTest, AOnePixelPictureFillsTheShorterSide)
 {
-    EXPECT_EQ(print(1, 1, fill(1, 1, { 0, 0, 255, 255 })),
-        ChannelReply::success(ChannelValue(true)));
+    EXPECT_EQ(
+        print(1, 1, fill(1, 1, { 0, 0, 255, 255 })), ChannelReply::success(ChannelValue(true)));
     const QImage page = renderedPage();
     ASSERT_FALSE(page.isNull());
     ASSERT_LT(page.width(), page.height());
@@ -112,8 +112,8 @@ TEST_F(QtPrintSinkTest, AOnePixelPictureFillsTheShorterSide)
 
 TEST_F(QtPrintSinkTest, ALandscapePictureIsCentredOnAPortraitPage)
 {
-    ASSERT_EQ(print(40, 20, fill(40, 20, { 0, 0, 255, 0 })),
-        ChannelReply::success(ChannelValue(true)));
+    ASSERT_EQ(
+        print(40, 20, fill(40, 20, { 0, 0, 255, 0 })), ChannelReply::success(ChannelValue(true)));
     const QImage page = renderedPage();
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(redRows(page, true), page.width());
@@ -131,8 +131,8 @@ TEST_F(QtPrintSinkTest, ALandscapePictureIsCentredOnAPortraitPage)
 TEST_F(QtPrintSinkTest, ACancelledDialogPrintsNothing)
 {
     cancel = true;
-    EXPECT_EQ(print(1, 1, fill(1, 1, { 0, 0, 255, 255 })),
-        ChannelReply::success(ChannelValue(false)));
+    EXPECT_EQ(
+        print(1, 1, fill(1, 1, { 0, 0, 255, 255 })), ChannelReply::success(ChannelValue(false)));
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(QFile::exists(pdfPath()));
     // A buffer that does not match its size never reaches the dialog.

@@ -76,7 +76,8 @@ TEST(SiblingHandOffTest, TheReceiverTakesOnlyWellFormedTexts)
         { "odd byte count", odd, std::nullopt },
         { "no final NUL", noNul, std::nullopt },
         { "two bytes", { '0', 0 }, std::nullopt },
-        { "over 64 KiB", utf16le(std::u16string(u"0\n") + std::u16string(32767, u'a') + char16_t(0)),
+        { "over 64 KiB",
+            utf16le(std::u16string(u"0\n") + std::u16string(32767, u'a') + char16_t(0)),
             std::nullopt },
     };
     for (const Case &c : cases) {
@@ -90,8 +91,8 @@ TEST(SiblingHandOffTest, TheSenderWritesWhatTheReceiverReads)
 {
     const std::vector<std::uint8_t> bytes = encodeHandOff({ "C:/Zahteve/ž.json", true });
     EXPECT_EQ(bytes.size(), 2 * (2 + 17 + 1));
-    EXPECT_EQ(decodeHandOff(bytes.data(), bytes.size()),
-        (SiblingRequest{ "C:/Zahteve/ž.json", true }));
+    EXPECT_EQ(
+        decodeHandOff(bytes.data(), bytes.size()), (SiblingRequest{ "C:/Zahteve/ž.json", true }));
     // An empty path leaves the prefix and the NUL, which the receiver refuses.
     const std::vector<std::uint8_t> empty = encodeHandOff({ "", false });
     EXPECT_EQ(empty.size(), 6u);
@@ -100,7 +101,7 @@ TEST(SiblingHandOffTest, TheSenderWritesWhatTheReceiverReads)
 
 TEST(SiblingHandOffTest, AWrongTagIsRefused)
 {
-    SiblingRequestQueue queue([](const SiblingRequest &) { });
+    SiblingRequestQueue queue([](const SiblingRequest &) {});
     const std::vector<std::uint8_t> bytes = encodeHandOff({ "C:/r", false });
     EXPECT_FALSE(receiveHandOff(queue, 0x4e524154, bytes.data(), bytes.size()));
     EXPECT_TRUE(receiveHandOff(queue, handOffTag, bytes.data(), bytes.size()));

@@ -15,11 +15,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,7 +36,10 @@ class LibraryCardsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     // Instant looks: every animation ends at once.
-    void SetUp() override { AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ true, false }); }
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ true, false });
+    }
     void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
 };
 
@@ -65,7 +68,8 @@ Header makeHeader(bool expanded, int *toggles, QWidget *parent)
 {
     auto *sort = new ViewerProjectSortButton(
         ViewerProjectSort::newestFirst, [](ViewerProjectSort) {}, u"local"_s, true);
-    auto *header = new ViewerLibrarySectionHeader(0xe2c7,
+    auto *header = new ViewerLibrarySectionHeader(
+        0xe2c7,
         titleBlock(u"Lokalne datoteke"_s, u"Na tem računalniku · nazadnje odprte datoteke"_s),
         { sort }, expanded, [toggles] { ++*toggles; }, u"home-section-local-toggle"_s, parent);
     return { header, sort };
@@ -82,7 +86,8 @@ QWidget *previewStrip(QColor colour)
     return strip;
 }
 
-ViewerLibraryProjectCard *makeCard(const QString &title, std::function<void()> onTap, bool highlighted = false)
+ViewerLibraryProjectCard *makeCard(
+    const QString &title, std::function<void()> onTap, bool highlighted = false)
 {
     return new ViewerLibraryProjectCard({ .key = u"home-card-"_s + title,
         .header = new ViewerLibraryProjectOrigin(0xe2bd, u"V oblaku"_s, u"origin"_s),
@@ -239,7 +244,8 @@ TEST_F(LibraryCardsTest, Gallery)
             if (expanded) {
                 auto *row = new QHBoxLayout;
                 row->addWidget(makeCard(u"Stanovanje Novak"_s, [] {}));
-                row->addWidget(makeCard(u"Neurejeno"_s, [] {}, true));
+                row->addWidget(makeCard(
+                    u"Neurejeno"_s, [] {}, true));
                 inner->addLayout(row);
             }
             column->addWidget(new ViewerLibrarySectionPanel(content, [] {}));
@@ -262,8 +268,10 @@ TEST_F(LibraryCardsTest, Gallery)
     grid->setContentsMargins(24, 24, 24, 24);
     grid->setSpacing(24);
     ViewerLibraryProjectCard *plain = makeCard(u"Stanovanje Novak, Ljubljana"_s, [] {});
-    ViewerLibraryProjectCard *hovered = makeCard(u"Hiša Kranj · pritličje in mansarda z dolgim imenom"_s, [] {});
-    ViewerLibraryProjectCard *highlighted = makeCard(u"Neurejeno"_s, [] {}, true);
+    ViewerLibraryProjectCard *hovered =
+        makeCard(u"Hiša Kranj · pritličje in mansarda z dolgim imenom"_s, [] {});
+    ViewerLibraryProjectCard *highlighted = makeCard(
+        u"Neurejeno"_s, [] {}, true);
     ViewerLibraryProjectCard *inert = makeCard(u"Brez dejanja"_s, {});
     grid->addWidget(plain, 0, 0);
     grid->addWidget(hovered, 0, 1);

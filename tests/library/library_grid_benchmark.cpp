@@ -36,8 +36,8 @@ std::shared_ptr<const ViewerProjectPackage> twoHundredFolders()
 double millisecondsPerFrame(QApplication &app, int frames, bool shadows)
 {
     ViewerTarnelBackdrop backdrop;
-    auto *grid = new ViewerProjectGrid({ .package = twoHundredFolders(),
-        .folderLayout = ViewerFolderLayout::cards });
+    auto *grid = new ViewerProjectGrid(
+        { .package = twoHundredFolders(), .folderLayout = ViewerFolderLayout::cards });
     backdrop.setChild(grid);
     backdrop.resize(1280, 720);
     backdrop.show();
@@ -48,13 +48,15 @@ double millisecondsPerFrame(QApplication &app, int frames, bool shadows)
         bar->setValue((frame * 37) % std::max(1, bar->maximum()));
         app.processEvents();
         if (!shadows) {
-            for (QWidget *shadow : backdrop.findChildren<QWidget *>(QStringLiteral("viewer-surface-shadow"))) {
+            for (QWidget *shadow :
+                backdrop.findChildren<QWidget *>(QStringLiteral("viewer-surface-shadow"))) {
                 shadow->hide();
             }
         }
         const auto start = std::chrono::steady_clock::now();
         backdrop.repaint();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
     }
     return total / frames;
 }

@@ -57,8 +57,8 @@ public:
         return *this;
     }
 
-    GridPackageBuilder &photo(const QString &id, std::optional<QString> folder = std::nullopt,
-        const QString &name = {})
+    GridPackageBuilder &photo(
+        const QString &id, std::optional<QString> folder = std::nullopt, const QString &name = {})
     {
         ViewerCapture capture;
         capture.capture.id = id;
@@ -66,7 +66,8 @@ public:
         capture.capture.photoName = name.isEmpty() ? id : name;
         capture.capture.folderId = folder;
         capture.capture.sortOrder = m_package.captures.size();
-        capture.capture.createdAt = Instant::fromMilliseconds(qint64(m_package.captures.size()) * 60000);
+        capture.capture.createdAt =
+            Instant::fromMilliseconds(qint64(m_package.captures.size()) * 60000);
         writePhotoFile(capture);
         m_package.captures.append(capture);
         return *this;
@@ -116,7 +117,8 @@ private:
         image.save(capture.sourcePath, "JPEG");
     }
 
-    KorvaneFolder makeFolder(const QString &id, const QString &name, std::optional<QString> parent) const
+    KorvaneFolder makeFolder(
+        const QString &id, const QString &name, std::optional<QString> parent) const
     {
         KorvaneFolder folder;
         folder.id = id;

@@ -32,7 +32,8 @@ struct PageOperations : WorkspaceGridStructureActions, WorkspaceGridExports
 
     bool canMoveGridCaptures() const override { return allowed; }
     bool folderArchiveBusy() const override { return archiveBusy; }
-    void moveGridCapturesToFolder(const QSet<QString> &captureIds, const std::optional<QString> &folderId) override
+    void moveGridCapturesToFolder(
+        const QSet<QString> &captureIds, const std::optional<QString> &folderId) override
     {
         calls.append(u"move:"_s + ids(captureIds) + u">"_s + folderId.value_or(u"-"_s));
     }
@@ -40,9 +41,16 @@ struct PageOperations : WorkspaceGridStructureActions, WorkspaceGridExports
     {
         calls.append(u"create:"_s + parentFolderId.value_or(u"-"_s));
     }
-    void renameProjectFolder(const KorvaneFolder &folder) override { calls.append(u"rename:"_s + folder.id); }
-    void deleteProjectFolder(const KorvaneFolder &folder) override { calls.append(u"deleteFolder:"_s + folder.id); }
-    void moveProjectFolder(const QString &folderId, const std::optional<QString> &newParentId) override
+    void renameProjectFolder(const KorvaneFolder &folder) override
+    {
+        calls.append(u"rename:"_s + folder.id);
+    }
+    void deleteProjectFolder(const KorvaneFolder &folder) override
+    {
+        calls.append(u"deleteFolder:"_s + folder.id);
+    }
+    void moveProjectFolder(
+        const QString &folderId, const std::optional<QString> &newParentId) override
     {
         calls.append(u"moveFolder:"_s + folderId + u">"_s + newParentId.value_or(u"-"_s));
     }
@@ -63,9 +71,15 @@ public:
     bool given = true;
     QStringList opened;
 
-    WorkspaceGridStructureActions *gridStructureActions() override { return given ? &operations : nullptr; }
+    WorkspaceGridStructureActions *gridStructureActions() override
+    {
+        return given ? &operations : nullptr;
+    }
     WorkspaceGridExports *gridExports() override { return given ? &operations : nullptr; }
-    void openGridCapture(const ViewerCapture &capture) override { opened.append(capture.capture.id); }
+    void openGridCapture(const ViewerCapture &capture) override
+    {
+        opened.append(capture.capture.id);
+    }
 };
 
 GridPackageBuilder smallHouse()
@@ -118,16 +132,22 @@ TEST(ProjectGridPageInputs, EachChoiceReachesItsPageOperation)
         std::function<void()> choose;
         QString reached;
     } cases[] = {
-        { [&] { inputs.onMoveCapturesToFolder({ u"p2"_s, u"p1"_s }, u"shramba"_s); },
+        { [&] {
+             inputs.onMoveCapturesToFolder({ u"p2"_s, u"p1"_s }, u"shramba"_s);
+         },
             u"move:p1,p2>shramba"_s },
         { [&] { inputs.onMoveCapturesToFolder({ u"p2"_s }, std::nullopt); }, u"move:p2>-"_s },
         { [&] { inputs.onCreateFolder(u"kuhinja"_s); }, u"create:kuhinja"_s },
         { [&] { inputs.onCreateFolder(std::nullopt); }, u"create:-"_s },
         { [&] { inputs.onRenameFolder(folderOf(package, u"kuhinja"_s)); }, u"rename:kuhinja"_s },
-        { [&] { inputs.onDeleteFolder(folderOf(package, u"shramba"_s)); }, u"deleteFolder:shramba"_s },
+        { [&] { inputs.onDeleteFolder(folderOf(package, u"shramba"_s)); },
+            u"deleteFolder:shramba"_s },
         { [&] { inputs.onMoveFolder(u"shramba"_s, std::nullopt); }, u"moveFolder:shramba>-"_s },
         { [&] { inputs.onDeleteCaptures({ u"p1"_s }); }, u"deletePhotos:p1"_s },
-        { [&] { inputs.onExportCaptures({ u"p1"_s, u"p2"_s }, u"jpg"_s); }, u"export:p1,p2:jpg"_s },
+        { [&] {
+             inputs.onExportCaptures({ u"p1"_s, u"p2"_s }, u"jpg"_s);
+         },
+            u"export:p1,p2:jpg"_s },
         { [&] { inputs.onOpenCapture(package.captures[1]); }, u"open:p2"_s },
     };
     for (const auto &entry : cases) {

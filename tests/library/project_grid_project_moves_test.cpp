@@ -21,7 +21,10 @@ using korvane::testing::RecordedMoves;
 
 GridPackageBuilder movableHouse()
 {
-    return GridPackageBuilder().root().folder(u"kuhinja"_s, u"Kuhinja"_s, u"root"_s).photo(u"p1"_s, u"kuhinja"_s);
+    return GridPackageBuilder()
+        .root()
+        .folder(u"kuhinja"_s, u"Kuhinja"_s, u"root"_s)
+        .photo(u"p1"_s, u"kuhinja"_s);
 }
 
 WorkspaceLayoutFacts ownersCloudProject(const GridPackageBuilder &builder)
@@ -85,7 +88,7 @@ TEST(ProjectGridProjectMoves, ChoiceReachesTheMovesUnlessOneRuns)
     moves->busy = true;
     inputs.onMoveCapturesToProject({ u"p1"_s });
     ASSERT_EQ(moves->moved.size(), 1);
-    EXPECT_EQ(moves->moved.front(), QStringList { u"p1"_s });
+    EXPECT_EQ(moves->moved.front(), QStringList{ u"p1"_s });
 
     ViewerProjectGridInputs whileRunning;
     addProjectMoves(whileRunning, facts, moves);
@@ -124,15 +127,18 @@ TEST(ProjectGridProjectMoves, UnorganizedGridOffersMovesAndTheNoticeByState)
     } cases[] = {
         { "owner's inbox package", [](Facts &, RecordedMoves &) {}, true, false },
         { "signed out", [](Facts &f, RecordedMoves &) { f.accountId.reset(); }, false, false },
-        { "not the owner", [](Facts &f, RecordedMoves &) { f.canMutateCloudProject = false; }, false, false },
-        { "team-shared", [](Facts &f, RecordedMoves &) { f.sharedProjectName = u"Tuja"_s; }, false, false },
+        { "not the owner", [](Facts &f, RecordedMoves &) { f.canMutateCloudProject = false; },
+            false, false },
+        { "team-shared", [](Facts &f, RecordedMoves &) { f.sharedProjectName = u"Tuja"_s; }, false,
+            false },
         { "local package",
             [](Facts &f, RecordedMoves &) {
                 f.hasCloudProject = false;
                 f.cloudProjectId.reset();
             },
             false, false },
-        { "not the inbox package", [](Facts &f, RecordedMoves &) { f.unorganizedPackage = false; }, false, false },
+        { "not the inbox package", [](Facts &f, RecordedMoves &) { f.unorganizedPackage = false; },
+            false, false },
         { "busy", [](Facts &f, RecordedMoves &) { f.busy = true; }, false, false },
         { "busy with a grid operation",
             [](Facts &f, RecordedMoves &) {

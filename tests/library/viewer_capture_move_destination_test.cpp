@@ -17,10 +17,11 @@ using namespace Qt::StringLiterals;
 namespace viewer_capture_move_destination_test {
 namespace {
 
-const QList<ViewerMoveTargetProject> kProjects{ { u"p1"_s, u"Hiša Novak"_s }, { u"p2"_s, u"Stanovanje Kranj"_s },
-    { u"p3"_s, u"Vikend Bohinj"_s } };
+const QList<ViewerMoveTargetProject> kProjects{ { u"p1"_s, u"Hiša Novak"_s },
+    { u"p2"_s, u"Stanovanje Kranj"_s }, { u"p3"_s, u"Vikend Bohinj"_s } };
 
-KorvaneFolder folder(QString id, QString name, std::optional<QString> parent = std::nullopt, bool root = false)
+KorvaneFolder folder(
+    QString id, QString name, std::optional<QString> parent = std::nullopt, bool root = false)
 {
     KorvaneFolder f;
     f.id = std::move(id);
@@ -80,7 +81,8 @@ TEST(CaptureMoveDestination, FolderPaths)
 {
     const QList<KorvaneFolder> folders{ folder(u"root"_s, u"Projekt"_s, std::nullopt, true),
         folder(u"a"_s, u"Pritličje"_s, u"root"_s), folder(u"b"_s, u"Kuhinja"_s, u"a"_s),
-        folder(u"c"_s, u"Shramba"_s, u"missing"_s), folder(u"x"_s, u"X"_s, u"y"_s), folder(u"y"_s, u"Y"_s, u"x"_s) };
+        folder(u"c"_s, u"Shramba"_s, u"missing"_s), folder(u"x"_s, u"X"_s, u"y"_s),
+        folder(u"y"_s, u"Y"_s, u"x"_s) };
     EXPECT_EQ(viewerMoveFolderPath(folders[2], folders), u"Pritličje / Kuhinja"_s);
     EXPECT_EQ(viewerMoveFolderPath(folders[3], folders), u"Shramba"_s);
     EXPECT_EQ(viewerMoveFolderPath(folders[4], folders), u"Y / X"_s);
@@ -110,8 +112,10 @@ TEST(CaptureMoveDestination, ExistingProjectLoadsFoldersUnderItsGeneration)
 {
     Loads loads;
     std::optional<ViewerCaptureMoveDestination> result;
-    ViewerCaptureMoveDestinationForm form(
-        { .projects = kProjects, .selectedCount = 2, .movedCount = 2, .loadFolders = loads.loader() },
+    ViewerCaptureMoveDestinationForm form({ .projects = kProjects,
+                                              .selectedCount = 2,
+                                              .movedCount = 2,
+                                              .loadFolders = loads.loader() },
         [&](const ViewerCaptureMoveDestination &d) { result = d; });
     EXPECT_FALSE(form.isNewProjectMode());
     form.confirm();
@@ -121,7 +125,8 @@ TEST(CaptureMoveDestination, ExistingProjectLoadsFoldersUnderItsGeneration)
     form.chooseProject(u"p1"_s);
     EXPECT_TRUE(form.isLoading());
     EXPECT_FALSE(form.confirmButton()->isEnabled());
-    const auto *field = form.findChild<ViewerDropdownButtonFormField *>(u"viewer-capture-move-existing"_s);
+    const auto *field =
+        form.findChild<ViewerDropdownButtonFormField *>(u"viewer-capture-move-existing"_s);
     ASSERT_TRUE(field);
     EXPECT_EQ(field->value().toString(), u"p1"_s); // the choice shows in the field
     form.chooseProject(u"p2"_s); // a newer load: the first one's result is dropped
@@ -138,7 +143,8 @@ TEST(CaptureMoveDestination, ExistingProjectLoadsFoldersUnderItsGeneration)
     EXPECT_FALSE(form.confirmButton()->isEnabled());
 
     form.retryFolders();
-    loads.pending[2]->addResult(QList<KorvaneFolder>{ folder(u"root"_s, u"P"_s, std::nullopt, true), folder(u"k"_s, u"Kuhinja"_s, u"root"_s) });
+    loads.pending[2]->addResult(QList<KorvaneFolder>{
+        folder(u"root"_s, u"P"_s, std::nullopt, true), folder(u"k"_s, u"Kuhinja"_s, u"root"_s) });
     loads.pending[2]->finish();
     settle();
     EXPECT_FALSE(form.folderError());
@@ -166,14 +172,16 @@ TEST(CaptureMoveDestination, Gallery)
         backdrop.resize(900, 640);
         backdrop.show();
         settle();
-        ViewerModalDialog *dialog = openCaptureMoveDestinationDialog(&backdrop, std::move(inputs), {});
+        ViewerModalDialog *dialog =
+            openCaptureMoveDestinationDialog(&backdrop, std::move(inputs), {});
         settle();
         auto *form = dynamic_cast<ViewerCaptureMoveDestinationForm *>(
             dialog->findChild<QWidget *>(u"viewer-capture-move-form"_s));
         ASSERT_TRUE(form);
         act(*form);
         settle();
-        korvane::testing::saveGalleryImage(korvane::testing::renderWithPopup(backdrop, dialog), name, u"library"_s);
+        korvane::testing::saveGalleryImage(
+            korvane::testing::renderWithPopup(backdrop, dialog), name, u"library"_s);
         dialog->reject();
         settle();
     };
@@ -181,25 +189,37 @@ TEST(CaptureMoveDestination, Gallery)
         [](ViewerCaptureMoveDestinationForm &form) { form.setNewProjectName(u"Vikend Bled"_s); });
     auto loads = std::make_shared<Loads>();
     shoot(u"move-destination-loading"_s,
-        { .projects = kProjects, .selectedCount = 2, .movedCount = 2, .loadFolders = loads->loader() },
+        { .projects = kProjects,
+            .selectedCount = 2,
+            .movedCount = 2,
+            .loadFolders = loads->loader() },
         [](ViewerCaptureMoveDestinationForm &form) { form.chooseProject(u"p1"_s); });
     shoot(u"move-destination-failed"_s,
-        { .projects = kProjects, .selectedCount = 2, .movedCount = 2, .loadFolders = loads->loader() },
+        { .projects = kProjects,
+            .selectedCount = 2,
+            .movedCount = 2,
+            .loadFolders = loads->loader() },
         [loads](ViewerCaptureMoveDestinationForm &form) {
             form.chooseProject(u"p1"_s);
-            loads->pending.last()->setException(std::make_exception_ptr(std::runtime_error("offline")));
+            loads->pending.last()->setException(
+                std::make_exception_ptr(std::runtime_error("offline")));
             loads->pending.last()->finish();
         });
     shoot(u"move-destination-loaded"_s,
-        { .projects = kProjects, .selectedCount = 2, .movedCount = 2, .loadFolders = loads->loader() },
+        { .projects = kProjects,
+            .selectedCount = 2,
+            .movedCount = 2,
+            .loadFolders = loads->loader() },
         [loads](ViewerCaptureMoveDestinationForm &form) {
             form.chooseProject(u"p2"_s);
-            loads->pending.last()->addResult(QList<KorvaneFolder>{ folder(u"a"_s, u"Pritličje"_s), folder(u"b"_s, u"Kuhinja"_s, u"a"_s) });
+            loads->pending.last()->addResult(QList<KorvaneFolder>{
+                folder(u"a"_s, u"Pritličje"_s), folder(u"b"_s, u"Kuhinja"_s, u"a"_s) });
             loads->pending.last()->finish();
             settle();
             form.chooseFolder(u"b"_s);
         });
-    shoot(u"move-destination-invalid"_s, { .projects = kProjects, .selectedCount = 2, .movedCount = 2 },
+    shoot(u"move-destination-invalid"_s,
+        { .projects = kProjects, .selectedCount = 2, .movedCount = 2 },
         [](ViewerCaptureMoveDestinationForm &form) {
             form.setNewProjectMode(true);
             form.setNewProjectName(u"Hiša novak"_s);

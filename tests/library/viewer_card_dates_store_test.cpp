@@ -54,7 +54,8 @@ TEST(CardDatesStoreTest, UnreadableFileIsKeptAsBackupBeforeItIsReplaced)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(u"card-dates-v1.json"_s);
-    const QByteArray oversized = "{\"local:a\":\"2024-01-01T00:00:00Z\"" + QByteArray(2 * 1024 * 1024, ' ') + "}";
+    const QByteArray oversized =
+        "{\"local:a\":\"2024-01-01T00:00:00Z\"" + QByteArray(2 * 1024 * 1024, ' ') + "}";
     writeBytes(file, oversized);
     ViewerCardDatesStore store(file);
     const ViewerCardDateMap dates = resultOf(store.observe({ u"local:b"_s }, {}));

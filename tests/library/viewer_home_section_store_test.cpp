@@ -12,11 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const ViewerHomeSectionPreferences kChosen = ViewerHomeSectionPreferences()
-                                                 .withExpanded(ViewerHomeSection::teams, true)
-                                                 .withSort(ViewerHomeSection::local,
-                                                     ViewerProjectSort::nameDescending)
-                                                 .withUnorganizedSort(ViewerProjectSort::oldestFirst);
+const ViewerHomeSectionPreferences kChosen =
+    ViewerHomeSectionPreferences()
+        .withExpanded(ViewerHomeSection::teams, true)
+        .withSort(ViewerHomeSection::local, ViewerProjectSort::nameDescending)
+        .withUnorganizedSort(ViewerProjectSort::oldestFirst);
 
 class HomeSectionStoreTest : public ::testing::Test
 {
@@ -36,8 +36,8 @@ TEST_F(HomeSectionStoreTest, SavedPreferencesComeBackInTheirOwnScopeOnly)
     EXPECT_EQ(resultOf(m_store.load(std::nullopt)), ViewerHomeSectionPreferences());
     EXPECT_NE(m_store.fileOf(std::nullopt), m_store.fileOf(u"account-1"_s));
     // The folder holds the scope's file only: no backup, no temporary file.
-    EXPECT_EQ(entriesOf(m_folder.path()),
-        QStringList{ m_store.scopeOf(u"account-1"_s) + u".json"_s });
+    EXPECT_EQ(
+        entriesOf(m_folder.path()), QStringList{ m_store.scopeOf(u"account-1"_s) + u".json"_s });
     const QByteArray expected = R"({"schemaVersion":1,"scope":")"
         + m_store.scopeOf(u"account-1"_s).toUtf8()
         + R"(","sections":{"cloud":false,"teams":true,"local":false},"sorting":{"cloud":"newestFirst","teams":"newestFirst","local":"nameDescending","unorganized":"oldestFirst"}})";
@@ -57,12 +57,9 @@ TEST_F(HomeSectionStoreTest, FilesFailingAChecksAreSkippedForTheBackup)
     const QString file = m_store.fileOf(u"a"_s);
     const QByteArray valid = readBytes(file);
     const RejectedFile cases[] = {
-        { "foreign scope",
-            [&](const QByteArray &) { return readBytes(m_store.fileOf(u"b"_s)); } },
+        { "foreign scope", [&](const QByteArray &) { return readBytes(m_store.fileOf(u"b"_s)); } },
         { "4,097 bytes",
-            [](const QByteArray &bytes) {
-                return bytes + QByteArray(4097 - bytes.size(), ' ');
-            } },
+            [](const QByteArray &bytes) { return bytes + QByteArray(4097 - bytes.size(), ' '); } },
         { "teams as text",
             [](const QByteArray &bytes) {
                 return QByteArray(bytes).replace("\"teams\":true", "\"teams\":\"true\"");

@@ -52,7 +52,9 @@ protected:
 
 struct stat statOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info;
 }
@@ -66,8 +68,9 @@ TEST_F(ProjectCoverStoreTest, SavesTheExactMetadataAndLoadsTheCoverBack)
     const QString sha = sha256Hex(m_jpeg);
     EXPECT_EQ(saved, (ViewerProjectCover{ u"capture-1"_s, m_jpeg, sha }));
     const QString image = stem(u"owner"_s, u"project"_s) + u'-' + sha + u".jpg"_s;
-    const QByteArray expected = "{\"schemaVersion\":1,\"ownerId\":\"owner\",\"projectId\":\"project\","
-                                "\"captureId\":\"capture-1\",\"jpegFile\":\""
+    const QByteArray expected =
+        "{\"schemaVersion\":1,\"ownerId\":\"owner\",\"projectId\":\"project\","
+        "\"captureId\":\"capture-1\",\"jpegFile\":\""
         + image.toUtf8() + "\",\"byteLength\":" + QByteArray::number(m_jpeg.size())
         + ",\"sha256\":\"" + sha.toUtf8()
         + "\",\"width\":720,\"height\":405,\"savedAt\":\"2024-03-05T09:07:00.000Z\"}\n";
@@ -115,7 +118,8 @@ TEST_F(ProjectCoverStoreTest, RefusesUnsafeIdsAndJpegsThatAreNoCover)
     badTail[badTail.size() - 1] = 0;
     QByteArray tooLarge = m_jpeg;
     tooLarge.insert(tooLarge.size() - 2, QByteArray(524289 - m_jpeg.size(), '\0'));
-    const QByteArray notCovers[] = { jpegOf(720, 404), tooLarge, badTail, QByteArray("\xFF\xD8\xFF\xD9") };
+    const QByteArray notCovers[] = { jpegOf(720, 404), tooLarge, badTail,
+        QByteArray("\xFF\xD8\xFF\xD9") };
     for (const QByteArray &jpeg : notCovers) {
         try {
             resultOf(m_store.save(u"o"_s, u"p"_s, u"c"_s, jpeg));
@@ -134,9 +138,9 @@ TEST_F(ProjectCoverStoreTest, MetadataThatDoesNotMatchItsImageGivesNone)
     resultOf(m_store.save(u"owner"_s, u"project"_s, u"c"_s, m_jpeg, kSavedAt));
     const QString file = metadataFile(u"owner"_s, u"project"_s);
     const QByteArray valid = readBytes(file);
-    const QByteArray wrongLength = QByteArray(valid).replace(
-        "\"byteLength\":" + QByteArray::number(m_jpeg.size()),
-        "\"byteLength\":" + QByteArray::number(m_jpeg.size() - 1));
+    const QByteArray wrongLength =
+        QByteArray(valid).replace("\"byteLength\":" + QByteArray::number(m_jpeg.size()),
+            "\"byteLength\":" + QByteArray::number(m_jpeg.size() - 1));
     const QByteArray otherFile = QByteArray(valid).replace("\"jpegFile\":\"", "\"jpegFile\":\"x");
     for (const QByteArray &damaged : { wrongLength, otherFile }) {
         writeBytes(file, damaged);

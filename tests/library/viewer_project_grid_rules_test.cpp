@@ -43,7 +43,8 @@ TEST(ProjectGridIndex, RootAndUnknownFolderCapturesAreRootCaptures)
                                              .photo(u"p3"_s, u"a"_s)
                                              .photo(u"p4"_s)
                                              .package();
-    const ViewerGridFolderIndex index = indexViewerGridPackage(package, ViewerCaptureSort::packageOrder);
+    const ViewerGridFolderIndex index =
+        indexViewerGridPackage(package, ViewerCaptureSort::packageOrder);
     EXPECT_EQ(captureIds(index.rootCaptures), (QStringList{ u"p1"_s, u"p2"_s, u"p4"_s }));
     ASSERT_EQ(index.folders.size(), 1);
     EXPECT_EQ(captureIds(index.folders[0].captures), QStringList{ u"p3"_s });
@@ -64,7 +65,8 @@ TEST(ProjectGridIndex, FolderLoopIsHiddenAndBranchesCount)
                                              .photo(u"p4"_s, u"c"_s)
                                              .photo(u"p5"_s, u"x"_s)
                                              .package();
-    const ViewerGridFolderIndex index = indexViewerGridPackage(package, ViewerCaptureSort::packageOrder);
+    const ViewerGridFolderIndex index =
+        indexViewerGridPackage(package, ViewerCaptureSort::packageOrder);
     EXPECT_EQ(folderIds(index.folders), QStringList{ u"a"_s });
     EXPECT_FALSE(index.find(u"x"_s));
     EXPECT_EQ(index.folders[0].count, 4);
@@ -83,8 +85,10 @@ TEST(ProjectGridIndex, ManagedFoldersLeadBySortOrderUnderNameDescending)
                                              .managed(u"m2"_s, u"Prva"_s, 2)
                                              .folder(u"f3"_s, u"Cesta"_s)
                                              .package();
-    const ViewerGridFolderIndex index = indexViewerGridPackage(package, ViewerCaptureSort::nameDescending);
-    EXPECT_EQ(folderIds(index.folders), (QStringList{ u"m2"_s, u"m1"_s, u"f2"_s, u"f3"_s, u"f1"_s }));
+    const ViewerGridFolderIndex index =
+        indexViewerGridPackage(package, ViewerCaptureSort::nameDescending);
+    EXPECT_EQ(
+        folderIds(index.folders), (QStringList{ u"m2"_s, u"m1"_s, u"f2"_s, u"f3"_s, u"f1"_s }));
 }
 
 TEST(ProjectGridIndex, VisibleIdsFollowExpansionInSectionsAndTheOpenFolderInCards)
@@ -96,11 +100,14 @@ TEST(ProjectGridIndex, VisibleIdsFollowExpansionInSectionsAndTheOpenFolderInCard
                                              .photo(u"a1"_s, u"a"_s)
                                              .photo(u"b1"_s, u"b"_s)
                                              .package();
-    const ViewerGridFolderIndex index = indexViewerGridPackage(package, ViewerCaptureSort::packageOrder);
-    EXPECT_EQ(viewerGridVisibleIds(index, ViewerFolderLayout::sections, nullptr, {}), QStringList{ u"r1"_s });
+    const ViewerGridFolderIndex index =
+        indexViewerGridPackage(package, ViewerCaptureSort::packageOrder);
+    EXPECT_EQ(viewerGridVisibleIds(index, ViewerFolderLayout::sections, nullptr, {}),
+        QStringList{ u"r1"_s });
     EXPECT_EQ(viewerGridVisibleIds(index, ViewerFolderLayout::sections, nullptr, { u"b"_s }),
         QStringList{ u"r1"_s }); // a collapsed parent hides its expanded child
-    EXPECT_EQ(viewerGridVisibleIds(index, ViewerFolderLayout::sections, nullptr, { u"a"_s, u"b"_s }),
+    EXPECT_EQ(
+        viewerGridVisibleIds(index, ViewerFolderLayout::sections, nullptr, { u"a"_s, u"b"_s }),
         (QStringList{ u"r1"_s, u"a1"_s, u"b1"_s }));
     EXPECT_EQ(viewerGridVisibleIds(index, ViewerFolderLayout::cards, index.find(u"a"_s), {}),
         QStringList{ u"a1"_s });
@@ -121,7 +128,8 @@ TEST(PhotoSelection, ClickRules)
     };
     const QList<Case> cases{
         { "control click selects", {}, u"p3"_s, true, false, { u"p3"_s }, u"p3"_s },
-        { "shift without anchor selects the photo", {}, u"p4"_s, false, true, { u"p4"_s }, u"p4"_s },
+        { "shift without anchor selects the photo", {}, u"p4"_s, false, true, { u"p4"_s },
+            u"p4"_s },
         { "shift range replaces the rest",
             [&](ViewerPhotoSelection &s) {
                 s.toggle(u"p1"_s, visible, false, false);
@@ -135,11 +143,11 @@ TEST(PhotoSelection, ClickRules)
             },
             u"p2"_s, true, true, { u"p6"_s, u"p5"_s, u"p2"_s, u"p3"_s, u"p4"_s }, u"p5"_s },
         { "anchor out of view starts at the photo",
-            [&](ViewerPhotoSelection &s) { s.toggle(u"hidden"_s, visible, false, false); }, u"p3"_s, false,
-            true, { u"p3"_s }, u"hidden"_s },
+            [&](ViewerPhotoSelection &s) { s.toggle(u"hidden"_s, visible, false, false); }, u"p3"_s,
+            false, true, { u"p3"_s }, u"hidden"_s },
         { "unticking the last keeps selection mode",
-            [&](ViewerPhotoSelection &s) { s.toggle(u"p2"_s, visible, false, false); }, u"p2"_s, false, false,
-            {}, u"p2"_s },
+            [&](ViewerPhotoSelection &s) { s.toggle(u"p2"_s, visible, false, false); }, u"p2"_s,
+            false, false, {}, u"p2"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,16 +305,20 @@ void PrintTo(const MenuRow &row, std::ostream *out)
 TEST(ProjectGridMenus, PhotoEntries)
 {
     EXPECT_EQ(rows(viewerGridPhotoMenuEntries({})),
-        (QList<MenuRow>{ { u"select"_s, u"Označi"_s, true }, { u"export"_s, u"Izvozi vse"_s, true } }));
+        (QList<MenuRow>{
+            { u"select"_s, u"Označi"_s, true }, { u"export"_s, u"Izvozi vse"_s, true } }));
     EXPECT_EQ(rows(viewerGridPhotoMenuEntries({ .selectionMode = true,
                   .canMoveToProject = true,
                   .selectionEmpty = false,
                   .canArchive = true,
                   .canDelete = true })),
         (QList<MenuRow>{ { u"select"_s, u"Označi"_s, true },
-            { u"move"_s, u"Premakni v drug projekt"_s, true }, { u"export"_s, u"Izvozi vse"_s, true },
-            { u"archive"_s, u"Arhiviraj"_s, true }, { u"delete"_s, u"Izbriši"_s, true } }));
-    EXPECT_FALSE(viewerGridPhotoMenuEntries({ .selectionMode = true, .canMoveToProject = false }).at(1).enabled);
+            { u"move"_s, u"Premakni v drug projekt"_s, true },
+            { u"export"_s, u"Izvozi vse"_s, true }, { u"archive"_s, u"Arhiviraj"_s, true },
+            { u"delete"_s, u"Izbriši"_s, true } }));
+    EXPECT_FALSE(viewerGridPhotoMenuEntries({ .selectionMode = true, .canMoveToProject = false })
+                     .at(1)
+                     .enabled);
 }
 
 TEST(ProjectGridMenus, FolderEntries)
@@ -320,16 +332,19 @@ TEST(ProjectGridMenus, FolderEntries)
                                        .package();
     package.folders[4].storedOrigin = KorvaneFolderOrigin::tarnel;
     const auto entries = [&](int index, bool canEdit = true, bool canArchive = true) {
-        return rows(viewerGridFolderMenuEntries(package, package.folders[index], canEdit, canArchive));
+        return rows(
+            viewerGridFolderMenuEntries(package, package.folders[index], canEdit, canArchive));
     };
     const MenuRow exportRow{ u"export"_s, u"Izvozi vse"_s, true };
     const MenuRow archiveRow{ u"archive"_s, u"Arhiviraj"_s, true };
-    EXPECT_EQ(entries(2), (QList<MenuRow>{ { u"rename"_s, u"Preimenuj prostor"_s, true },
-                              { u"create"_s, u"Nova podmapa"_s, true }, exportRow, archiveRow,
-                              { u"delete"_s, u"Izbriši"_s, true } }));
+    EXPECT_EQ(entries(2),
+        (QList<MenuRow>{ { u"rename"_s, u"Preimenuj prostor"_s, true },
+            { u"create"_s, u"Nova podmapa"_s, true }, exportRow, archiveRow,
+            { u"delete"_s, u"Izbriši"_s, true } }));
     EXPECT_EQ(entries(3).at(1), (MenuRow{ u"create"_s, u"Nova podmapa · meja dosežena"_s, false }));
-    EXPECT_EQ(entries(4), (QList<MenuRow>{ { QString(), u"Uredi v Tarnelu"_s, false },
-                              { u"create"_s, u"Nova podmapa"_s, true }, exportRow, archiveRow }));
+    EXPECT_EQ(entries(4),
+        (QList<MenuRow>{ { QString(), u"Uredi v Tarnelu"_s, false },
+            { u"create"_s, u"Nova podmapa"_s, true }, exportRow, archiveRow }));
     EXPECT_EQ(entries(2, false, true), QList<MenuRow>{ exportRow });
     for (int i = package.folders.size(); i < 200; ++i) {
         package.folders.append(package.folders[4]);

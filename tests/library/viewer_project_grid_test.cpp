@@ -56,7 +56,8 @@ ViewerProjectGridInputs inputsFor(std::shared_ptr<const ViewerProjectPackage> pa
         .onCaptureSortChanged = [](ViewerCaptureSort) {},
         .canEditFolders = true,
         .onRenameFolder = [&calls](const KorvaneFolder &f) { calls.renamed.append(f.id); },
-        .onCreateFolder = [&calls](const std::optional<QString> &parent) { calls.created.append(parent); },
+        .onCreateFolder =
+            [&calls](const std::optional<QString> &parent) { calls.created.append(parent); },
         .onDeleteFolder = [](const KorvaneFolder &) {},
         .onMoveFolder =
             [&calls](const QString &id, const std::optional<QString> &parent) {
@@ -67,7 +68,8 @@ ViewerProjectGridInputs inputsFor(std::shared_ptr<const ViewerProjectPackage> pa
             [&calls](const ViewerCaptureIdSet &ids, const QString &format) {
                 calls.exported.append({ ids, format });
             },
-        .onDeleteCaptures = [&calls](const ViewerCaptureIdSet &ids) { calls.deleted.append(ids); } };
+        .onDeleteCaptures = [&calls](
+                                const ViewerCaptureIdSet &ids) { calls.deleted.append(ids); } };
 }
 
 GridPackageBuilder housePackage()
@@ -105,7 +107,8 @@ void settle()
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint local, Qt::MouseButton button,
     Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(type, QPointF(local), widget->mapToGlobal(QPointF(local)), button, buttons, modifiers);
+    QMouseEvent event(
+        type, QPointF(local), widget->mapToGlobal(QPointF(local)), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -136,10 +139,11 @@ protected:
     }
     void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
 
-    std::unique_ptr<ViewerProjectGrid> shown(ViewerProjectGridInputs inputs, QSize size = { 1000, 700 },
-        ViewerGridClock clock = {})
+    std::unique_ptr<ViewerProjectGrid> shown(
+        ViewerProjectGridInputs inputs, QSize size = { 1000, 700 }, ViewerGridClock clock = {})
     {
-        auto grid = std::make_unique<ViewerProjectGrid>(std::move(inputs), nullptr, std::move(clock));
+        auto grid =
+            std::make_unique<ViewerProjectGrid>(std::move(inputs), nullptr, std::move(clock));
         grid->resize(size);
         grid->show();
         settle();
@@ -247,7 +251,8 @@ TEST_F(ProjectGridTest, FolderCheckboxIsThreeState)
 
 TEST_F(ProjectGridTest, SelectedPhotosDroppedOnAFolderRowMoveOnce)
 {
-    auto grid = shown(inputsFor(housePackage().withPhotoFiles(m_photos).shared(), m_calls), { 1000, 1400 });
+    auto grid =
+        shown(inputsFor(housePackage().withPhotoFiles(m_photos).shared(), m_calls), { 1000, 1400 });
     grid->activateFolder(u"kuhinja"_s);
     settle();
     grid->syncTiles();
@@ -264,8 +269,8 @@ TEST_F(ProjectGridTest, SelectedPhotosDroppedOnAFolderRowMoveOnce)
     EXPECT_EQ(grid->draggingCaptureIds(), (QSet<QString>{ u"p1"_s, u"p5"_s }));
     dragTo(tile, row, row->rect().center());
     EXPECT_TRUE(grid->drag().target());
-    sendMouse(tile, QEvent::MouseButtonRelease, tile->mapFromGlobal(row->mapToGlobal(row->rect().center())),
-        Qt::LeftButton, Qt::NoButton);
+    sendMouse(tile, QEvent::MouseButtonRelease,
+        tile->mapFromGlobal(row->mapToGlobal(row->rect().center())), Qt::LeftButton, Qt::NoButton);
     settle();
     ASSERT_EQ(m_calls.movedToFolder.size(), 1);
     EXPECT_EQ(m_calls.movedToFolder[0].first, (QStringList{ u"p1"_s, u"p5"_s }));
@@ -329,7 +334,9 @@ TEST_F(ProjectGridTest, TwoThousandCapturesMakeOnlyTheTilesOnScreen)
     grid->body()->verticalScrollBar()->setValue(grid->body()->verticalScrollBar()->maximum() / 2);
     settle();
     settle();
-    EXPECT_LE(int(grid->findChildren<QWidget *>(QRegularExpression(u"^viewer-project-grid-open-"_s)).size()), twoScreens);
+    EXPECT_LE(int(grid->findChildren<QWidget *>(QRegularExpression(u"^viewer-project-grid-open-"_s))
+                      .size()),
+        twoScreens);
 }
 
 TEST_F(ProjectGridTest, MenusCallTheOwnerAndDropStaleChoices)
@@ -379,13 +386,15 @@ TEST_F(ProjectGridTest, FloorHeadingWithoutPlanShowsAMessage)
     first->click();
     EXPECT_EQ(m_calls.opened, QStringList{ u"plan1"_s });
     second->click();
-    EXPECT_EQ(grid->transientMessage(), u"Tloris za etažo »Nadstropje« še ni na voljo v tem projektu."_s);
+    EXPECT_EQ(
+        grid->transientMessage(), u"Tloris za etažo »Nadstropje« še ni na voljo v tem projektu."_s);
 }
 
 TEST_F(ProjectGridTest, Gallery)
 {
     const auto shoot = [this](ViewerProjectGridInputs inputs, const QString &name,
-                           const std::function<QWidget *(ViewerProjectGrid &)> &act = {}, QSize size = { 1100, 720 }) {
+                           const std::function<QWidget *(ViewerProjectGrid &)> &act = {},
+                           QSize size = { 1100, 720 }) {
         ViewerTarnelBackdrop backdrop;
         auto *grid = new ViewerProjectGrid(std::move(inputs));
         auto *holder = new QWidget;
@@ -405,7 +414,8 @@ TEST_F(ProjectGridTest, Gallery)
         if (!popup) {
             popup = grid->openMenu();
         }
-        korvane::testing::saveGalleryImage(korvane::testing::renderWithPopup(backdrop, popup), name, u"library"_s);
+        korvane::testing::saveGalleryImage(
+            korvane::testing::renderWithPopup(backdrop, popup), name, u"library"_s);
         if (grid->openMenu()) {
             grid->openMenu()->finish(std::nullopt);
             settle();

@@ -17,9 +17,9 @@ struct Item
 QStringList idsSorted(ViewerProjectSort sort, const QList<Item> &items, bool pin = true)
 {
     const QList<Item> sorted = ViewerProjectSortPresentation::sorted<Item>(
-        sort, items, [](const Item &item) { return Instant::fromMilliseconds(item.day * 86400000); },
-        [](const Item &item) { return item.id; }, [](const Item &item) { return item.name; },
-        pin);
+        sort, items,
+        [](const Item &item) { return Instant::fromMilliseconds(item.day * 86400000); },
+        [](const Item &item) { return item.id; }, [](const Item &item) { return item.name; }, pin);
     QStringList ids;
     for (const Item &item : sorted) {
         ids.append(item.id);
@@ -41,14 +41,18 @@ struct SortCase
 TEST(ViewerProjectSortTest, SortsByTheChosenKeyWithPinningAndTies)
 {
     const QList<Item> items{ { u"b"_s, u"Prostor 10"_s, 3 }, { u"a"_s, u"prostor 2"_s, 1 },
-        { u"inbox"_s, u"  NEUREJENO "_s, 2 }, { u"d"_s, u"Hiša"_s, 3 },
-        { u"c"_s, u"Hiša"_s, 3 } };
+        { u"inbox"_s, u"  NEUREJENO "_s, 2 }, { u"d"_s, u"Hiša"_s, 3 }, { u"c"_s, u"Hiša"_s, 3 } };
     const SortCase cases[] = {
-        { "newest", ViewerProjectSort::newestFirst, true, { u"inbox"_s, u"c"_s, u"d"_s, u"b"_s, u"a"_s } },
-        { "oldest", ViewerProjectSort::oldestFirst, true, { u"inbox"_s, u"a"_s, u"c"_s, u"d"_s, u"b"_s } },
-        { "name up", ViewerProjectSort::nameAscending, true, { u"inbox"_s, u"c"_s, u"d"_s, u"a"_s, u"b"_s } },
-        { "name down", ViewerProjectSort::nameDescending, true, { u"inbox"_s, u"b"_s, u"a"_s, u"c"_s, u"d"_s } },
-        { "name down unpinned", ViewerProjectSort::nameDescending, false, { u"b"_s, u"a"_s, u"inbox"_s, u"c"_s, u"d"_s } },
+        { "newest", ViewerProjectSort::newestFirst, true,
+            { u"inbox"_s, u"c"_s, u"d"_s, u"b"_s, u"a"_s } },
+        { "oldest", ViewerProjectSort::oldestFirst, true,
+            { u"inbox"_s, u"a"_s, u"c"_s, u"d"_s, u"b"_s } },
+        { "name up", ViewerProjectSort::nameAscending, true,
+            { u"inbox"_s, u"c"_s, u"d"_s, u"a"_s, u"b"_s } },
+        { "name down", ViewerProjectSort::nameDescending, true,
+            { u"inbox"_s, u"b"_s, u"a"_s, u"c"_s, u"d"_s } },
+        { "name down unpinned", ViewerProjectSort::nameDescending, false,
+            { u"b"_s, u"a"_s, u"inbox"_s, u"c"_s, u"d"_s } },
     };
     for (const SortCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,8 +69,8 @@ TEST(ViewerProjectSortTest, NamesLabelsAndUnknownNamesReadAsNewestFirst)
         EXPECT_EQ(viewerProjectSortFromName(viewerProjectSortName(sort)), sort);
     }
     EXPECT_EQ(viewerProjectSortLabel(ViewerProjectSort::newestFirst), u"Novejši najprej"_s);
-    EXPECT_EQ(viewerProjectSortOpenedLabel(ViewerProjectSort::newestFirst),
-        u"Nazadnje odprti najprej"_s);
+    EXPECT_EQ(
+        viewerProjectSortOpenedLabel(ViewerProjectSort::newestFirst), u"Nazadnje odprti najprej"_s);
     EXPECT_EQ(viewerProjectSortPhotoLabel(ViewerProjectSort::oldestFirst), u"Starejše najprej"_s);
     EXPECT_EQ(viewerProjectSortLabel(ViewerProjectSort::nameDescending), u"Ime · Ž–A"_s);
 }

@@ -77,8 +77,7 @@ TEST_F(RecentFilesStoreTest, SamePathInOtherCaseReplacesTheEntryAndKeepsWhatItCa
     resultOf(m_store.toggleFavorite(path(u"Hiša.korvane"_s)));
 
     const QString other = path(u"HIŠA.KORVANE"_s);
-    const QList<ViewerRecentFile> files =
-        resultOf(m_store.record(entryFor(other, u"Nova"_s)));
+    const QList<ViewerRecentFile> files = resultOf(m_store.record(entryFor(other, u"Nova"_s)));
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].path, other);
     EXPECT_EQ(files[0].displayName, u"Nova"_s);

@@ -27,7 +27,10 @@ struct OpeningActions : WorkspaceLayoutActions
     QStringList opened;
     int rebuilds = 0;
 
-    void openGridCapture(const ViewerCapture &capture) override { opened.append(capture.capture.id); }
+    void openGridCapture(const ViewerCapture &capture) override
+    {
+        opened.append(capture.capture.id);
+    }
     void scheduleRebuild() override { ++rebuilds; }
 };
 
@@ -55,7 +58,8 @@ protected:
     {
         facts = korvane::testing::ownersInboxPackage(std::move(package));
         facts.archivedCaptureIds = { u"arhivirana"_s };
-        facts.tabs = { WorkspaceTabFacts{ .id = u"t1"_s, .title = u"Neurejeno"_s, .project = true } };
+        facts.tabs = { WorkspaceTabFacts{
+            .id = u"t1"_s, .title = u"Neurejeno"_s, .project = true } };
         facts.activeIndex = 0;
         WorkspaceLayoutParts parts;
         parts.unorganizedGrid = [this](WorkspaceLayoutActions &given) {
@@ -76,7 +80,8 @@ protected:
     ViewerUnorganizedGrid *grid() const
     {
         for (QWidget *found : screen->findChildren<QWidget *>(u"viewer-unorganized-grid"_s)) {
-            if (auto *real = dynamic_cast<ViewerUnorganizedGrid *>(found); real && real->isVisible()) {
+            if (auto *real = dynamic_cast<ViewerUnorganizedGrid *>(found);
+                real && real->isVisible()) {
                 return real;
             }
         }

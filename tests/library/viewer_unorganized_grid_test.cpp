@@ -10,12 +10,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -66,8 +66,10 @@ ViewerUnorganizedGridInputs inputsFor(const QList<ViewerCapture> &photos, Calls 
         .onMove = [&calls](const ViewerPhotoIds &ids) { calls.moved.append(ids); },
         .sort = ViewerProjectSort::oldestFirst,
         .onSortChanged = [](ViewerProjectSort) {},
-        .onExport = [&calls](const ViewerPhotoIds &ids,
-                        const QString &format) { calls.exported.append({ ids, format }); },
+        .onExport =
+            [&calls](const ViewerPhotoIds &ids, const QString &format) {
+                calls.exported.append({ ids, format });
+            },
         .onArchive = [&calls](const ViewerPhotoIds &ids) { calls.archived.append(ids); },
         .onDelete = [](const ViewerPhotoIds &) {},
         .title = u"Neurejeno"_s };
@@ -205,7 +207,8 @@ TEST_F(UnorganizedGridTest, Gallery)
             QThread::msleep(20); // the photos decode in the background
             QApplication::processEvents();
         }
-        korvane::testing::saveGalleryImage(withMenu(backdrop, grid->openMenu()), name, u"library"_s);
+        korvane::testing::saveGalleryImage(
+            withMenu(backdrop, grid->openMenu()), name, u"library"_s);
         if (grid->openMenu()) {
             grid->openMenu()->finish(std::nullopt);
             QApplication::processEvents();
@@ -216,15 +219,15 @@ TEST_F(UnorganizedGridTest, Gallery)
     archive.title = u"Arhiv"_s;
     shoot(archive, 860, u"grid-empty-archive"_s);
     shoot(inputsFor(m_photos, m_calls), 860, u"grid-six-photos"_s);
-    shoot(inputsFor(m_photos, m_calls), 860, u"grid-marking-three"_s, [](ViewerUnorganizedGrid &grid) {
-        grid.clickTile(u"p2"_s, Qt::ControlModifier);
-        grid.clickTile(u"p4"_s, Qt::ShiftModifier | Qt::ControlModifier);
-    });
+    shoot(inputsFor(m_photos, m_calls), 860, u"grid-marking-three"_s,
+        [](ViewerUnorganizedGrid &grid) {
+            grid.clickTile(u"p2"_s, Qt::ControlModifier);
+            grid.clickTile(u"p4"_s, Qt::ShiftModifier | Qt::ControlModifier);
+        });
     shoot(inputsFor(m_photos, m_calls), 699, u"grid-699"_s);
     ViewerUnorganizedGridInputs notice = inputsFor(m_photos, m_calls);
     notice.onRecheckMove = [] {};
     shoot(notice, 860, u"grid-notice"_s);
-    shoot(inputsFor(m_photos, m_calls), 860, u"grid-photo-menu"_s, [](ViewerUnorganizedGrid &grid) {
-        grid.openPhotoMenu(u"p3"_s, QPoint(320, 160));
-    });
+    shoot(inputsFor(m_photos, m_calls), 860, u"grid-photo-menu"_s,
+        [](ViewerUnorganizedGrid &grid) { grid.openPhotoMenu(u"p3"_s, QPoint(320, 160)); });
 }

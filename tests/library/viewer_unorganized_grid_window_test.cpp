@@ -49,9 +49,8 @@ TEST(UnorganizedGridWindow, TheProgramsWindowShowsTheInboxPackageInTheRealGrid)
     auto moves = std::make_shared<RecordedMoves>();
     MainWindowFixture fixture;
     fixture.make(QSize(1280, 800), [moves](KorvaneWorkspaceSeams &seams) {
-        useViewerProjectGridMoves(seams, [moves](KorvaneViewerPage &, KorvaneWorkspaceController &) {
-            return moves;
-        });
+        useViewerProjectGridMoves(
+            seams, [moves](KorvaneViewerPage &, KorvaneWorkspaceController &) { return moves; });
     });
     ASSERT_TRUE(fixture.open(writeInboxPackage(fixture.dir)));
     EXPECT_EQ(fixture.screen()->centre()->shownArea(), ProjectArea::unorganizedGrid);
@@ -69,7 +68,8 @@ TEST(UnorganizedGridWindow, TheProgramsWindowShowsTheInboxPackageInTheRealGrid)
     dynamic_cast<KorvaneWorkspaceController &>(fixture.page->workspace()).page().rebuild();
     ASSERT_TRUE(runUntil([&] {
         fixture.page->liveness().runFrameActions();
-        const QPushButton *recheck = grid->findChild<QPushButton *>(u"viewer-unorganized-recheck-move"_s);
+        const QPushButton *recheck =
+            grid->findChild<QPushButton *>(u"viewer-unorganized-recheck-move"_s);
         return recheck && recheck->isVisible();
     }));
     grid->findChild<QPushButton *>(u"viewer-unorganized-recheck-move"_s)->click();

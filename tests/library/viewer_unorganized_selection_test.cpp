@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kPhotos{ u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s, u"p5"_s, u"p6"_s, u"p7"_s,
-    u"p8"_s };
+const QStringList kPhotos{ u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s, u"p5"_s, u"p6"_s, u"p7"_s, u"p8"_s };
 
 struct Click
 {
@@ -35,8 +34,10 @@ TEST(UnorganizedSelectionTest, ClickRules)
     using R = ViewerUnorganizedSelection::ClickResult;
     const ClickCase cases[] = {
         { "plain click opens", { { u"p2"_s } }, R::open, {}, std::nullopt, false },
-        { "ctrl marks and starts marking", { { u"p2"_s, true } }, R::marked, { u"p2"_s }, u"p2"_s, true },
-        { "then plain clicks mark", { { u"p2"_s, true }, { u"p4"_s } }, R::marked, { u"p2"_s, u"p4"_s }, u"p4"_s, true },
+        { "ctrl marks and starts marking", { { u"p2"_s, true } }, R::marked, { u"p2"_s }, u"p2"_s,
+            true },
+        { "then plain clicks mark", { { u"p2"_s, true }, { u"p4"_s } }, R::marked,
+            { u"p2"_s, u"p4"_s }, u"p4"_s, true },
         { "and unmark", { { u"p2"_s, true }, { u"p2"_s } }, R::marked, {}, u"p2"_s, true },
         { "shift range clears other marks",
             { { u"p1"_s, true }, { u"p3"_s }, { u"p7"_s, false, true } }, R::marked,

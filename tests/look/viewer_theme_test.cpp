@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "support/gallery.h"
 #include "look/material_icons.h"
+#include "support/gallery.h"
 #include <QStyle>
 #include <QToolTip>
 

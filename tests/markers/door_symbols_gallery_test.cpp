@@ -37,8 +37,9 @@ public:
             for (int column = 0; column < int(rows[row].size()); ++column) {
                 const GalleryDoor &door = rows[row][column];
                 auto *cell = new QVBoxLayout;
-                cell->addWidget(new TarnelFloorPlanDoorGlyph(
-                                    TarnelFloorPlanDoorSettings::fromJson(door.doorSettings), door.rotation),
+                cell->addWidget(
+                    new TarnelFloorPlanDoorGlyph(
+                        TarnelFloorPlanDoorSettings::fromJson(door.doorSettings), door.rotation),
                     0, Qt::AlignHCenter);
                 auto *label = new QLabel(door.caption);
                 label->setAlignment(Qt::AlignHCenter);

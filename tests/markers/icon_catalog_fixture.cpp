@@ -14,7 +14,8 @@ QString iconSvg(int variant)
         .arg(variant);
 }
 
-QByteArray catalogBytes(qint64 revision, const QList<CatalogIcon> &icons, const QStringList &tombstones)
+QByteArray catalogBytes(
+    qint64 revision, const QList<CatalogIcon> &icons, const QStringList &tombstones)
 {
     Json iconList = Json::array();
     for (const CatalogIcon &icon : icons) {

@@ -25,8 +25,8 @@ struct CatalogIcon
 };
 
 // The bytes of a sealed catalog document as a host serves it.
-QByteArray catalogBytes(qint64 revision, const QList<CatalogIcon> &icons = {},
-    const QStringList &tombstones = {});
+QByteArray catalogBytes(
+    qint64 revision, const QList<CatalogIcon> &icons = {}, const QStringList &tombstones = {});
 
 // A transport whose reads wait until the test answers them.
 class FakeIconTransport : public TarnelIconCatalogTransport

@@ -20,7 +20,8 @@ inline QString houseSvg()
 // test puts its widgets into.
 struct InstalledIconCatalog
 {
-    explicit InstalledIconCatalog(const QList<CatalogIcon> &icons, const QStringList &tombstones = {})
+    explicit InstalledIconCatalog(
+        const QList<CatalogIcon> &icons, const QStringList &tombstones = {})
     {
         auto owned = std::make_unique<FakeIconTransport>();
         transport = owned.get();
@@ -29,8 +30,8 @@ struct InstalledIconCatalog
         waitUntil([&] { return !transport->requests.isEmpty(); });
         transport->answer(TarnelIconCatalogRead::document(catalogBytes(1, icons, tombstones)));
         EXPECT_TRUE(resultOf(done));
-        QObject::connect(controller->pictures(), &TarnelIconPictureCache::changed,
-            [this] { ++pictureEvents; });
+        QObject::connect(
+            controller->pictures(), &TarnelIconPictureCache::changed, [this] { ++pictureEvents; });
     }
 
     // Runs the event loop until the pictures asked for so far are decoded.

@@ -34,7 +34,8 @@ TarnelRoomAnchor roomAnchor(const char *id, const char *name, int number, double
     return anchor;
 }
 
-TarnelTextNote note(const char *id, const char *text, std::initializer_list<const char *> visibleIn, double x, double y)
+TarnelTextNote note(const char *id, const char *text, std::initializer_list<const char *> visibleIn,
+    double x, double y)
 {
     TarnelTextNote result;
     result.id = QString::fromUtf8(id);
@@ -88,7 +89,8 @@ std::unique_ptr<TarnelIconCatalogController> installedCatalog(
 {
     auto transport = std::make_unique<FakeIconTransport>();
     FakeIconTransport *fake = transport.get();
-    auto controller = std::make_unique<TarnelIconCatalogController>(std::move(transport), std::nullopt);
+    auto controller =
+        std::make_unique<TarnelIconCatalogController>(std::move(transport), std::nullopt);
     QFuture<bool> refreshed = controller->refresh();
     waitUntil([&] { return !fake->requests.isEmpty(); });
     fake->answer(TarnelIconCatalogRead::document(catalogBytes(1, icons, tombstones)));

@@ -22,11 +22,12 @@ inline const char *const kLeftHalfSvg =
     R"(<rect x="0" y="0" width="5" height="10" fill="#000000"/></svg>)";
 
 Json markerJson(const char *id, const char *kind, double x, double y, double sizeFraction = 0.05);
-ViewerTarnelDoor marker(const char *id, const char *kind, double x, double y, double sizeFraction = 0.05);
-TarnelRoomAnchor roomAnchor(const char *id, const char *name = "Soba", int number = 1,
-    double x = 0.5, double y = 0.5);
-TarnelTextNote note(const char *id, const char *text, std::initializer_list<const char *> visibleIn = { "viewer" },
-    double x = 0.1, double y = 0.1);
+ViewerTarnelDoor marker(
+    const char *id, const char *kind, double x, double y, double sizeFraction = 0.05);
+TarnelRoomAnchor roomAnchor(
+    const char *id, const char *name = "Soba", int number = 1, double x = 0.5, double y = 0.5);
+TarnelTextNote note(const char *id, const char *text,
+    std::initializer_list<const char *> visibleIn = { "viewer" }, double x = 0.1, double y = 0.1);
 std::optional<TarnelTextNotes> notes(const QList<TarnelTextNote> &items);
 
 QImage blankImage(const QSize &size);
@@ -51,10 +52,11 @@ struct DecodeCounter
                 return nullptr;
             }
             ++decoded;
-            return std::shared_ptr<QSvgRenderer>(new QSvgRenderer(svg), [this](QSvgRenderer *renderer) {
-                ++freed;
-                delete renderer;
-            });
+            return std::shared_ptr<QSvgRenderer>(
+                new QSvgRenderer(svg), [this](QSvgRenderer *renderer) {
+                    ++freed;
+                    delete renderer;
+                });
         };
     }
 };

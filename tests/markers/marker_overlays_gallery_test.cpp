@@ -3,8 +3,8 @@
 #include "marker_overlays_fixture.h"
 #include "markers/tarnel_floor_plan_marker_badge.h"
 #include "markers/tarnel_marker_badge_paint.h"
-#include "markers/tarnel_text_note_dialog.h"
 #include "markers/tarnel_room_overlay_picture.h"
+#include "markers/tarnel_text_note_dialog.h"
 #include "markers/viewer_tarnel_door_overlay_picture.h"
 #include "markers/viewer_tarnel_door_overlays.h"
 #include "markers/viewer_tarnel_room_overlays.h"
@@ -57,10 +57,12 @@ QWidget *badgeRow(Brightness brightness)
     setThemeBrightness(row, brightness);
     row->setAutoFillBackground(true);
     QPalette palette = row->palette();
-    palette.setColor(QPalette::Window, brightness == Brightness::dark ? QColor(0x1E, 0x1D, 0x22) : QColor(0xF4, 0xF1, 0xEA));
+    palette.setColor(QPalette::Window,
+        brightness == Brightness::dark ? QColor(0x1E, 0x1D, 0x22) : QColor(0xF4, 0xF1, 0xEA));
     row->setPalette(palette);
     auto *layout = new QHBoxLayout(row);
-    const QList<TarnelFloorPlanMarkerBadgePainter> badges{ badge(QStringLiteral("M1"), ViewerTarnelAnchorKind::measure),
+    const QList<TarnelFloorPlanMarkerBadgePainter> badges{ badge(QStringLiteral("M1"),
+                                                               ViewerTarnelAnchorKind::measure),
         badge(QString(), ViewerTarnelAnchorKind::measure),
         badge(QStringLiteral("Dnevna soba in jedilnica"), ViewerTarnelAnchorKind::measure),
         badge(QStringLiteral("S2"), ViewerTarnelAnchorKind::stairs) };
@@ -79,13 +81,16 @@ TEST(MarkerOverlaysGallery, BadgeKinds)
 {
     for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
         std::unique_ptr<QWidget> row(badgeRow(brightness));
-        saveGallery(*row, brightness == Brightness::dark ? QStringLiteral("badges-dark") : QStringLiteral("badges-light"), kFolder);
+        saveGallery(*row,
+            brightness == Brightness::dark ? QStringLiteral("badges-dark")
+                                           : QStringLiteral("badges-light"),
+            kFolder);
     }
     // The entered check over a measured marker.
     QImage image = planImage(QSize(160, 160));
     QPainter painter(&image);
-    const QList<PlanOverlayElement> elements = buildViewerTarnelDoorOverlays(
-        QRectF(0, 0, 160, 160), { marker("M3", "measure", 0.5, 0.5, 0.6) }, { QStringLiteral("M3") });
+    const QList<PlanOverlayElement> elements = buildViewerTarnelDoorOverlays(QRectF(0, 0, 160, 160),
+        { marker("M3", "measure", 0.5, 0.5, 0.6) }, { QStringLiteral("M3") });
     paintPlanOverlayElements(painter, elements, {});
     painter.end();
     saveGalleryImage(image, QStringLiteral("badge-measured"), kFolder);
@@ -115,7 +120,8 @@ TEST(MarkerOverlaysGallery, CrowdedDoorsScreenBesidePicture)
     QImage screen = planImage(size);
     {
         QPainter painter(&screen);
-        paintPlanOverlayElements(painter, buildViewerTarnelDoorOverlays(plan, markers, measured), {});
+        paintPlanOverlayElements(
+            painter, buildViewerTarnelDoorOverlays(plan, markers, measured), {});
     }
     QImage picture = planImage(size);
     {
@@ -139,17 +145,23 @@ TEST(MarkerOverlaysGallery, RoomsWithNotes)
     const QSize size(800, 560);
     const QRectF plan(QPointF(0, 0), size);
     const QList<TarnelRoomAnchor> anchors{ roomAnchor("r1", "Kuhinja", 3, 0.3, 0.4),
-        roomAnchor("r2", "Dnevna soba", 4, 0.65, 0.45), roomAnchor("r3", "Kopalnica", 5, 0.45, 0.75) };
-    const std::optional<TarnelTextNotes> roomNotes = notes({ note("n1",
-        "Preveri višino parapeta pri oknu.\nStranka želi novo razporeditev.", { "viewer" }, 0.08, 0.1),
-        note("n2", "Dolga opomba, ki se prelomi v več vrstic, ker je širša od največje širine besedila "
-                   "opombe na načrtu, in se konča s tropičjem, ko preseže osem vrstic. Ena, dve, tri, štiri, "
-                   "pet, šest, sedem, osem, devet, deset, enajst, dvanajst, trinajst, štirinajst.",
-            { "viewer" }, 0.6, 0.05) });
+        roomAnchor("r2", "Dnevna soba", 4, 0.65, 0.45),
+        roomAnchor("r3", "Kopalnica", 5, 0.45, 0.75) };
+    const std::optional<TarnelTextNotes> roomNotes =
+        notes({ note("n1", "Preveri višino parapeta pri oknu.\nStranka želi novo razporeditev.",
+                    { "viewer" }, 0.08, 0.1),
+            note("n2",
+                "Dolga opomba, ki se prelomi v več vrstic, ker je širša od največje širine "
+                "besedila "
+                "opombe na načrtu, in se konča s tropičjem, ko preseže osem vrstic. Ena, dve, tri, "
+                "štiri, "
+                "pet, šest, sedem, osem, devet, deset, enajst, dvanajst, trinajst, štirinajst.",
+                { "viewer" }, 0.6, 0.05) });
     QImage screen = planImage(size);
     {
         QPainter painter(&screen);
-        paintPlanOverlayElements(painter, buildViewerTarnelRoomOverlays(anchors, plan, roomNotes), {});
+        paintPlanOverlayElements(
+            painter, buildViewerTarnelRoomOverlays(anchors, plan, roomNotes), {});
     }
     QImage picture = planImage(size);
     {
@@ -167,7 +179,9 @@ TEST(MarkerOverlaysGallery, NoteDialog)
     window.resize(720, 480);
     window.show();
     ViewerModalDialog *dialog = createTarnelTextNoteDialog(
-        QStringLiteral("Preveri višino parapeta pri oknu.\nStranka želi novo razporeditev kuhinje."), &window);
+        QStringLiteral(
+            "Preveri višino parapeta pri oknu.\nStranka želi novo razporeditev kuhinje."),
+        &window);
     dialog->show();
     QApplication::processEvents();
     saveGallery(*dialog, QStringLiteral("note-dialog"), kFolder);

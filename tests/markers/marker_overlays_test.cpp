@@ -1,5 +1,6 @@
 #include "base/failure.h"
 #include "icon_catalog_fixture.h"
+#include "marker_overlays_fixture.h"
 #include "markers/tarnel_floor_plan_marker_badge.h"
 #include "markers/tarnel_icon_catalog_controller.h"
 #include "markers/tarnel_icon_semantic_ids.h"
@@ -10,7 +11,6 @@
 #include "markers/viewer_tarnel_door_overlays.h"
 #include "markers/viewer_tarnel_marker_geometry.h"
 #include "markers/viewer_tarnel_room_overlays.h"
-#include "marker_overlays_fixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -55,8 +55,9 @@ TEST(BuildViewerTarnelDoorOverlays, StacksLeadersBadgesChecksAndCaptions)
     const QList<ViewerTarnelDoor> markers{ marker("d1", "door", 0.3, 0.3),
         marker("m1", "measure", 0.6, 0.3), marker("m2", "measure", 0.6, 0.7),
         marker("s1", "stairs", 0.3, 0.7), marker("d2", "door", 0.31, 0.31) };
-    const QList<PlanOverlayElement> elements = buildViewerTarnelDoorOverlays(QRectF(0, 0, 1000, 800),
-        markers, { QStringLiteral("m1"), QStringLiteral("s1"), QStringLiteral("d1") });
+    const QList<PlanOverlayElement> elements =
+        buildViewerTarnelDoorOverlays(QRectF(0, 0, 1000, 800), markers,
+            { QStringLiteral("m1"), QStringLiteral("s1"), QStringLiteral("d1") });
     QStringList keys;
     for (const PlanOverlayElement &element : elements) {
         keys << element.key;
@@ -66,11 +67,13 @@ TEST(BuildViewerTarnelDoorOverlays, StacksLeadersBadgesChecksAndCaptions)
     EXPECT_TRUE(keys.first().startsWith(QStringLiteral("viewer-tarnel-door-leader-")));
     const QStringList rest = keys.mid(keys.size() - 8);
     EXPECT_EQ(rest,
-        QStringList({ QStringLiteral("viewer-tarnel-door-d1"), QStringLiteral("viewer-tarnel-door-m1"),
-            QStringLiteral("viewer-tarnel-measured-check-m1"), QStringLiteral("viewer-tarnel-door-m2"),
-            QStringLiteral("viewer-tarnel-door-s1"), QStringLiteral("viewer-tarnel-door-d2"),
-            QStringLiteral("viewer-tarnel-door-caption-d1"),
-            QStringLiteral("viewer-tarnel-door-caption-d2") }));
+        QStringList(
+            { QStringLiteral("viewer-tarnel-door-d1"), QStringLiteral("viewer-tarnel-door-m1"),
+                QStringLiteral("viewer-tarnel-measured-check-m1"),
+                QStringLiteral("viewer-tarnel-door-m2"), QStringLiteral("viewer-tarnel-door-s1"),
+                QStringLiteral("viewer-tarnel-door-d2"),
+                QStringLiteral("viewer-tarnel-door-caption-d1"),
+                QStringLiteral("viewer-tarnel-door-caption-d2") }));
     QHash<QString, QString> labels;
     for (const PlanOverlayElement &element : elements) {
         labels.insert(element.key, element.label);
@@ -129,13 +132,15 @@ TEST(TarnelTextNotes, NotesHiddenFromTheViewerAreInNeitherForm)
     EXPECT_TRUE(shown[0].onTap);
     // Twice the design width: twice the padding around the text.
     EXPECT_EQ(shown[0].rect.topLeft(), QPointF(200, 100));
-    EXPECT_NEAR(shown[0].rect.height(), (layoutTarnelTextNote(QStringLiteral("Vidna")).textSize.height() + 12) * 2, 1e-9);
+    EXPECT_NEAR(shown[0].rect.height(),
+        (layoutTarnelTextNote(QStringLiteral("Vidna")).textSize.height() + 12) * 2, 1e-9);
 }
 
 TEST(RoomOverlays, NotesLieBelowTheBadgesOnScreen)
 {
-    const QList<PlanOverlayElement> elements = buildViewerTarnelRoomOverlays(
-        { roomAnchor("r1", "Kuhinja", 3) }, QRectF(0, 0, 1000, 800), notes({ note("n1", "Opomba") }));
+    const QList<PlanOverlayElement> elements =
+        buildViewerTarnelRoomOverlays({ roomAnchor("r1", "Kuhinja", 3) }, QRectF(0, 0, 1000, 800),
+            notes({ note("n1", "Opomba") }));
     ASSERT_EQ(elements.size(), 2);
     EXPECT_EQ(elements[0].key, QStringLiteral("viewer-tarnel-text-note-n1"));
     EXPECT_EQ(elements[1].key, QStringLiteral("viewer-tarnel-room-r1"));
@@ -179,7 +184,8 @@ TEST(MarkerBadge, ScreenAndPictureFormsMatch)
         QImage screen = blankImage(QSize(200, 200));
         {
             QPainter painter(&screen);
-            paintPlanOverlayElements(painter, buildViewerTarnelDoorOverlays(plan, { measure }, {}), {});
+            paintPlanOverlayElements(
+                painter, buildViewerTarnelDoorOverlays(plan, { measure }, {}), {});
         }
         QImage recorded = blankImage(QSize(200, 200));
         {
@@ -211,7 +217,8 @@ TEST(DoorOverlayPicture, DecodesASharedSvgOnceAndFreesEverything)
     // A rectangle the caption layout rejects fails after decoding; nothing is kept.
     DecodeCounter failing;
     try {
-        prepareViewerTarnelDoorOverlayPicture(nullptr, QRectF(0, 0, 0, 0), markers, {}, failing.decoder());
+        prepareViewerTarnelDoorOverlayPicture(
+            nullptr, QRectF(0, 0, 0, 0), markers, {}, failing.decoder());
         FAIL() << "an empty plan was accepted";
     } catch (const Failure &failure) {
         EXPECT_EQ(failure.message(), QStringLiteral("Meje prikaza vrat niso veljavne."));
@@ -227,11 +234,15 @@ TEST(DoorOverlayPicture, AWithdrawnDoorKeepsItsSquareAndCaption)
     const auto catalog = installedCatalog({}, { tarnelDoorVariantAlias(door["doorSpec"]) });
     const QRectF plan(0, 0, 400, 400);
     const QList<ViewerTarnelDoor> markers{ ViewerTarnelDoor::fromJson(door) };
-    QImage withdrawn = paintedPicture(*prepareViewerTarnelDoorOverlayPicture(catalog.get(), plan, markers, {}), plan.size().toSize());
-    QImage drawn = paintedPicture(*prepareViewerTarnelDoorOverlayPicture(nullptr, plan, markers, {}), plan.size().toSize());
-    const QRectF caption = layoutTarnelDoorMarkerCaptions(markers, viewerFloorPlanMarkerAnchors(markers, plan), plan)
-                               .value(0)
-                               .rect;
+    QImage withdrawn =
+        paintedPicture(*prepareViewerTarnelDoorOverlayPicture(catalog.get(), plan, markers, {}),
+            plan.size().toSize());
+    QImage drawn = paintedPicture(
+        *prepareViewerTarnelDoorOverlayPicture(nullptr, plan, markers, {}), plan.size().toSize());
+    const QRectF caption =
+        layoutTarnelDoorMarkerCaptions(markers, viewerFloorPlanMarkerAnchors(markers, plan), plan)
+            .value(0)
+            .rect;
     // The caption's amber is there in both; the glyph only when the variant is not withdrawn.
     const QPoint amber(int(caption.left()) + 5, int(caption.center().y()));
     EXPECT_EQ(withdrawn.pixel(amber), drawn.pixel(amber));
@@ -249,13 +260,15 @@ TEST(DoorOverlayPicture, UndecodableArtworkFallsBackToTheDoorsOwnGlyphUnturned)
     door["rotation"] = 180;
     door["glyphSvg"] = kLeftHalfSvg;
     const QString catalogSvg = iconSvg(7);
-    const auto catalog = installedCatalog({ { tarnelDoorVariantAlias(door["doorSpec"]), {}, catalogSvg } }, {});
+    const auto catalog =
+        installedCatalog({ { tarnelDoorVariantAlias(door["doorSpec"]), {}, catalogSvg } }, {});
     DecodeCounter counter;
     counter.refuse = catalogSvg.toUtf8();
     const QRectF plan(0, 0, 400, 400);
     const QList<ViewerTarnelDoor> markers{ ViewerTarnelDoor::fromJson(door) };
     const QImage image = paintedPicture(
-        *prepareViewerTarnelDoorOverlayPicture(catalog.get(), plan, markers, {}, counter.decoder()), QSize(400, 400));
+        *prepareViewerTarnelDoorOverlayPicture(catalog.get(), plan, markers, {}, counter.decoder()),
+        QSize(400, 400));
     EXPECT_EQ(counter.decoded, 1);
     // The glyph's black half stays on the left.
     EXPECT_LT(qGray(image.pixel(200 - 40, 200)), 60);

@@ -159,7 +159,8 @@ TEST(TarnelFloorPlanDoorScene, GlassSwingDoorSwingsBothWays)
     for (const char *opening : { "left_inward", "left_outward" }) {
         SCOPED_TRACE(opening);
         const auto scene = buildTarnelFloorPlanDoorScene(
-            settingsOf((std::string(R"({"type":"glass_swing","opening":")") + opening + "\"}").c_str()),
+            settingsOf(
+                (std::string(R"({"type":"glass_swing","opening":")") + opening + "\"}").c_str()),
             0);
         // Walls, arc, second leaf, leaf fill, leaf outline, pivot, face line: no latch.
         ASSERT_EQ(scene.paths.size(), 8u);

@@ -57,34 +57,41 @@ TEST(TarnelHttpIconCatalogTransport, AnswersByStatusAndSize)
     } cases[] = {
         { "200 with the document", TlsTestServer::response(200, "OK", catalog), false,
             "bytes:" + std::to_string(catalog.size()) },
-        { "304 after a digest", TlsTestServer::response(304, "Not Modified", {}), true, "unchanged" },
+        { "304 after a digest", TlsTestServer::response(304, "Not Modified", {}), true,
+            "unchanged" },
         { "304 without a digest", TlsTestServer::response(304, "Not Modified", {}), false,
             "Icon catalog unavailable." },
         { "302 to elsewhere",
-            TlsTestServer::response(302, "Found", {}, { "Location: https://localhost:1/other" }), false,
+            TlsTestServer::response(302, "Found", {}, { "Location: https://localhost:1/other" }),
+            false, "Icon catalog unavailable." },
+        { "500", TlsTestServer::response(500, "Server Error", "no"), true,
             "Icon catalog unavailable." },
-        { "500", TlsTestServer::response(500, "Server Error", "no"), true, "Icon catalog unavailable." },
         { "declared length over the cap",
             "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\nConnection: close\r\n\r\n{", false,
             "Icon catalog unavailable." },
         { "streamed body one byte over the cap",
-            TlsTestServer::response(200, "OK", chunkedBody(16777217), { "Transfer-Encoding: chunked" }),
+            TlsTestServer::response(
+                200, "OK", chunkedBody(16777217), { "Transfer-Encoding: chunked" }),
             false, "Icon catalog exceeds its limit." },
         { "streamed body at the cap",
-            TlsTestServer::response(200, "OK", chunkedBody(16777216), { "Transfer-Encoding: chunked" }),
+            TlsTestServer::response(
+                200, "OK", chunkedBody(16777216), { "Transfer-Encoding: chunked" }),
             false, "bytes:16777216" },
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         TlsTestServer server(tls(), [&](const QByteArray &) { return testCase.response; });
-        TarnelHttpIconCatalogTransport transport(QUrl(server.url(kPath)), tls().clientConfiguration());
-        EXPECT_EQ(outcomeOf(transport.read(testCase.sendDigest ? std::optional(kDigest) : std::nullopt)),
+        TarnelHttpIconCatalogTransport transport(
+            QUrl(server.url(kPath)), tls().clientConfiguration());
+        EXPECT_EQ(
+            outcomeOf(transport.read(testCase.sendDigest ? std::optional(kDigest) : std::nullopt)),
             testCase.outcome);
         ASSERT_EQ(server.requests().size(), 1); // a redirect is never followed
         const QByteArray head = server.requests()[0];
         EXPECT_TRUE(head.startsWith("GET " + kPath.toLatin1() + " HTTP/1.1"));
         EXPECT_TRUE(head.contains("\r\nAccept: application/json"));
-        EXPECT_EQ(head.contains("\r\nIf-None-Match: \"" + kDigest.toLatin1() + "\""), testCase.sendDigest);
+        EXPECT_EQ(head.contains("\r\nIf-None-Match: \"" + kDigest.toLatin1() + "\""),
+            testCase.sendDigest);
     }
 }
 
@@ -98,7 +105,8 @@ TEST(TarnelHttpIconCatalogTransport, EndsAStalledExchangeAtItsLimit)
 
 TEST(TarnelHttpIconCatalogTransport, RefusesAServerOfAnUnknownAuthority)
 {
-    TlsTestServer server(tls(), [](const QByteArray &) { return TlsTestServer::response(200, "OK", "{}"); });
+    TlsTestServer server(
+        tls(), [](const QByteArray &) { return TlsTestServer::response(200, "OK", "{}"); });
     // Trusts another throw-away authority only.
     TarnelHttpIconCatalogTransport transport(
         QUrl(server.url(kPath)), ThrowAwayTls::create().clientConfiguration());

@@ -38,7 +38,8 @@ struct Fixture
     {
         auto owned = std::make_unique<FakeIconTransport>();
         transport = owned.get();
-        controller = std::make_unique<TarnelIconCatalogController>(std::move(owned), std::move(cache));
+        controller =
+            std::make_unique<TarnelIconCatalogController>(std::move(owned), std::move(cache));
     }
 
     // Refreshes and answers the request with `read`.
@@ -77,7 +78,8 @@ TEST(TarnelIconCatalogController, ConcurrentRefreshesShareOneRequest)
     // The next refresh asks with the installed digest.
     QFuture<bool> third = fixture.controller->refresh();
     waitUntil([&] { return !fixture.transport->requests.isEmpty(); });
-    EXPECT_EQ(fixture.transport->requests[0].digest, fixture.controller->installed()->contentSha256());
+    EXPECT_EQ(
+        fixture.transport->requests[0].digest, fixture.controller->installed()->contentSha256());
     fixture.transport->answer(TarnelIconCatalogRead::unchanged());
     EXPECT_FALSE(resultOf(third));
 }
@@ -87,11 +89,13 @@ TEST(TarnelIconCatalogController, OnlyNewerCatalogsInstallAndAreWritten)
     QTemporaryDir folder;
     Fixture fixture(TarnelIconCatalogCache(folder.path()));
     int changes = 0;
-    QObject::connect(fixture.controller.get(), &TarnelIconCatalogController::changed, [&changes] { ++changes; });
+    QObject::connect(
+        fixture.controller.get(), &TarnelIconCatalogController::changed, [&changes] { ++changes; });
     EXPECT_EQ(fixture.controller->resolve(QStringLiteral("room.kitchen")).state,
         TarnelIconResolutionState::unavailable);
 
-    ASSERT_TRUE(fixture.refreshWith(TarnelIconCatalogRead::document(catalogBytes(5, { kKitchen }))));
+    ASSERT_TRUE(
+        fixture.refreshWith(TarnelIconCatalogRead::document(catalogBytes(5, { kKitchen }))));
     EXPECT_EQ(changes, 1);
     const QString current = joinPath(folder.path(), QStringLiteral("catalog-v1.json"));
     const QByteArray written = fileBytes(current);
@@ -109,7 +113,8 @@ TEST(TarnelIconCatalogController, OnlyNewerCatalogsInstallAndAreWritten)
         { "same revision, other content", TarnelIconCatalogRead::document(catalogBytes(5)) },
         { "same catalog again", TarnelIconCatalogRead::document(catalogBytes(5, { kKitchen })) },
         { "not a catalog", TarnelIconCatalogRead::document(QByteArrayLiteral("{}")) },
-        { "transport failure", TarnelIconCatalogRead::failed(QStringLiteral("Icon catalog unavailable.")) },
+        { "transport failure",
+            TarnelIconCatalogRead::failed(QStringLiteral("Icon catalog unavailable.")) },
         { "unchanged", TarnelIconCatalogRead::unchanged() },
     };
     for (const auto &testCase : refused) {
@@ -117,7 +122,8 @@ TEST(TarnelIconCatalogController, OnlyNewerCatalogsInstallAndAreWritten)
         EXPECT_FALSE(fixture.refreshWith(testCase.read));
         EXPECT_EQ(changes, 1);
         EXPECT_EQ(fileBytes(current), written);
-        EXPECT_FALSE(QFile::exists(joinPath(folder.path(), QStringLiteral("catalog-v1.previous.json"))));
+        EXPECT_FALSE(
+            QFile::exists(joinPath(folder.path(), QStringLiteral("catalog-v1.previous.json"))));
         EXPECT_EQ(fixture.controller->installed()->revision(), 5);
     }
 }
@@ -160,8 +166,9 @@ TEST(TarnelIconCatalogController, LoadsTheBestCachedCatalog)
         }
         Fixture fixture(cache);
         EXPECT_EQ(resultOf(fixture.controller->loadCache()), testCase.installed.has_value());
-        EXPECT_EQ(fixture.controller->installed() ? std::optional(fixture.controller->installed()->revision())
-                                                  : std::nullopt,
+        EXPECT_EQ(fixture.controller->installed()
+                ? std::optional(fixture.controller->installed()->revision())
+                : std::nullopt,
             testCase.installed);
         // Loading leaves the files as they were.
         EXPECT_EQ(fileBytes(cache.currentPath()), testCase.current);
@@ -192,8 +199,9 @@ TEST(TarnelIconCatalogController, FailedWritesLeaveAUsableCurrentFile)
             [](TarnelIconCacheFileOperations &files) {
                 auto read = files.read;
                 files.read = [read](const QString &path, qint64 limit) {
-                    return path.endsWith(QLatin1String(".next.json")) ? std::optional(QByteArray("{}"))
-                                                                       : read(path, limit);
+                    return path.endsWith(QLatin1String(".next.json"))
+                        ? std::optional(QByteArray("{}"))
+                        : read(path, limit);
                 };
             } },
         { "current not moved away",
@@ -219,7 +227,8 @@ TEST(TarnelIconCatalogController, FailedWritesLeaveAUsableCurrentFile)
         Fixture fixture(TarnelIconCatalogCache(folder.path(), files));
         ASSERT_TRUE(resultOf(fixture.controller->loadCache()));
         int changes = 0;
-    QObject::connect(fixture.controller.get(), &TarnelIconCatalogController::changed, [&changes] { ++changes; });
+        QObject::connect(fixture.controller.get(), &TarnelIconCatalogController::changed,
+            [&changes] { ++changes; });
         EXPECT_FALSE(fixture.refreshWith(TarnelIconCatalogRead::document(catalogBytes(4))));
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(fixture.controller->installed()->revision(), 3);
@@ -231,7 +240,8 @@ TEST(TarnelIconCatalogController, DisposeEndsARunningRefreshWithFalse)
 {
     Fixture fixture(std::nullopt);
     int changes = 0;
-    QObject::connect(fixture.controller.get(), &TarnelIconCatalogController::changed, [&changes] { ++changes; });
+    QObject::connect(
+        fixture.controller.get(), &TarnelIconCatalogController::changed, [&changes] { ++changes; });
     QFuture<bool> running = fixture.controller->refresh();
     waitUntil([&] { return !fixture.transport->requests.isEmpty(); });
     fixture.controller->dispose();

@@ -58,7 +58,8 @@ QList<CatalogIcon> numberedIcons(int count)
 
 TEST(TarnelIconCatalogPictures, PaintsOnceTheDecodeIsAnnounced)
 {
-    InstalledCatalog catalog({ { QStringLiteral("material.e88e"), { QStringLiteral("action.info") } } });
+    InstalledCatalog catalog(
+        { { QStringLiteral("material.e88e"), { QStringLiteral("action.info") } } });
     EXPECT_EQ(catalog.paint(QStringLiteral("material.e88e")), TarnelIconPaintResult::pending);
     EXPECT_TRUE(waitUntil([&] { return catalog.notifications == 1; }));
     const MaterialIcon info{ 0xe88e };
@@ -74,7 +75,8 @@ TEST(TarnelIconCatalogPictures, PaintsOnceTheDecodeIsAnnounced)
 
 TEST(TarnelIconCatalogPictures, AnswersWithoutDrawingWhereThereIsNoPicture)
 {
-    InstalledCatalog catalog({ { QStringLiteral("room.kitchen") } }, { QStringLiteral("room.old") });
+    InstalledCatalog catalog(
+        { { QStringLiteral("room.kitchen") } }, { QStringLiteral("room.old") });
     const struct
     {
         const char *name;
@@ -82,10 +84,14 @@ TEST(TarnelIconCatalogPictures, AnswersWithoutDrawingWhereThereIsNoPicture)
         QRectF rect;
         TarnelIconPaintResult result;
     } cases[] = {
-        { "tombstoned", QStringLiteral("room.old"), QRectF(0, 0, 24, 24), TarnelIconPaintResult::tombstoned },
-        { "unknown", QStringLiteral("room.attic"), QRectF(0, 0, 24, 24), TarnelIconPaintResult::missing },
-        { "zero width", QStringLiteral("room.kitchen"), QRectF(0, 0, 0, 24), TarnelIconPaintResult::failed },
-        { "not finite", QStringLiteral("room.kitchen"), QRectF(0, 0, qInf(), 24), TarnelIconPaintResult::failed },
+        { "tombstoned", QStringLiteral("room.old"), QRectF(0, 0, 24, 24),
+            TarnelIconPaintResult::tombstoned },
+        { "unknown", QStringLiteral("room.attic"), QRectF(0, 0, 24, 24),
+            TarnelIconPaintResult::missing },
+        { "zero width", QStringLiteral("room.kitchen"), QRectF(0, 0, 0, 24),
+            TarnelIconPaintResult::failed },
+        { "not finite", QStringLiteral("room.kitchen"), QRectF(0, 0, qInf(), 24),
+            TarnelIconPaintResult::failed },
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -93,8 +99,8 @@ TEST(TarnelIconCatalogPictures, AnswersWithoutDrawingWhereThereIsNoPicture)
     }
     EXPECT_TRUE(catalog.canvas.ops().empty());
     EXPECT_TRUE(catalog.pictures()->digests().isEmpty());
-    EXPECT_EQ(catalog.pictures()->paintMaterial(catalog.canvas, MaterialIcon{ 0xe88e, QStringLiteral("Other") },
-                  QRectF(0, 0, 24, 24)),
+    EXPECT_EQ(catalog.pictures()->paintMaterial(catalog.canvas,
+                  MaterialIcon{ 0xe88e, QStringLiteral("Other") }, QRectF(0, 0, 24, 24)),
         TarnelIconPaintResult::missing);
 }
 
@@ -120,7 +126,8 @@ TEST(TarnelIconCatalogPictures, DropsAPictureDecodedForAFormerCatalog)
 {
     InstalledCatalog catalog({ { QStringLiteral("room.kitchen") } });
     EXPECT_EQ(catalog.paint(QStringLiteral("room.kitchen")), TarnelIconPaintResult::pending);
-    QFuture<TarnelIconPaintResult> prepared = catalog.pictures()->prepareSemantic(QStringLiteral("room.kitchen"));
+    QFuture<TarnelIconPaintResult> prepared =
+        catalog.pictures()->prepareSemantic(QStringLiteral("room.kitchen"));
     // The catalog changes before the queued decode runs.
     Q_EMIT catalog.controller->changed();
     EXPECT_EQ(catalog.notifications, 1);
@@ -134,9 +141,10 @@ TEST(TarnelIconCatalogPictures, DropsAPictureDecodedForAFormerCatalog)
 
 TEST(TarnelIconCatalogPictures, PreparesMaterialGlyphsAhead)
 {
-    InstalledCatalog catalog({ { QStringLiteral("material.e5cd") }, { QStringLiteral("material.e5ca"), {}, iconSvg(1) } });
-    waitFor(catalog.pictures()->prepareMaterial(
-        { MaterialIcon{ 0xe5cd }, MaterialIcon{ 0xe5ca }, MaterialIcon{ 0xe5cd }, MaterialIcon{ 0xe88e } }));
+    InstalledCatalog catalog({ { QStringLiteral("material.e5cd") },
+        { QStringLiteral("material.e5ca"), {}, iconSvg(1) } });
+    waitFor(catalog.pictures()->prepareMaterial({ MaterialIcon{ 0xe5cd }, MaterialIcon{ 0xe5ca },
+        MaterialIcon{ 0xe5cd }, MaterialIcon{ 0xe88e } }));
     EXPECT_EQ(catalog.pictures()->digests().size(), 2);
     EXPECT_EQ(catalog.paint(QStringLiteral("material.e5ca")), TarnelIconPaintResult::painted);
     catalog.controller->dispose();

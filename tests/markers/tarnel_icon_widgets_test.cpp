@@ -24,8 +24,11 @@ constexpr char32_t kCheck = 0xe5ca;
 
 TarnelIconOptions glyphIcon(char32_t codePoint, std::optional<QString> semanticId = {})
 {
-    return { .glyph = MaterialIcon{ codePoint }, .size = 24, .color = QColor(0x1b, 0x5e, 0x20),
-        .semanticLabel = u"Ikona"_s, .semanticId = std::move(semanticId) };
+    return { .glyph = MaterialIcon{ codePoint },
+        .size = 24,
+        .color = QColor(0x1b, 0x5e, 0x20),
+        .semanticLabel = u"Ikona"_s,
+        .semanticId = std::move(semanticId) };
 }
 
 // A section that opens and closes, as the chevron follows it.
@@ -58,7 +61,8 @@ void setReducedMotion(bool reduced)
 
 TEST(TarnelIcon, ChoosesArtworkGlyphOrEmptySquare)
 {
-    InstalledIconCatalog catalog({ { u"material.e88e"_s }, { u"action.close"_s } }, { u"material.e5ca"_s });
+    InstalledIconCatalog catalog(
+        { { u"material.e88e"_s }, { u"action.close"_s } }, { u"material.e5ca"_s });
     const struct
     {
         const char *name;
@@ -67,7 +71,8 @@ TEST(TarnelIcon, ChoosesArtworkGlyphOrEmptySquare)
     } cases[] = {
         { "material artwork", glyphIcon(kInfo), TarnelIcon::Shown::artwork },
         { "semantic id first", glyphIcon(kClose, u"action.close"_s), TarnelIcon::Shown::artwork },
-        { "unknown id, known glyph", glyphIcon(kInfo, u"action.unknown"_s), TarnelIcon::Shown::artwork },
+        { "unknown id, known glyph", glyphIcon(kInfo, u"action.unknown"_s),
+            TarnelIcon::Shown::artwork },
         { "no artwork", glyphIcon(kClose), TarnelIcon::Shown::glyph },
         { "withdrawn glyph", glyphIcon(kCheck), TarnelIcon::Shown::empty },
         { "other font", { .glyph = MaterialIcon{ kInfo, u"Other"_s } }, TarnelIcon::Shown::glyph },
@@ -146,7 +151,8 @@ TEST(TarnelExpansionIcon, TurnsHalfWithItsSection)
 TEST(TarnelIconGallery, GlyphArtworkAndEmptySquareInBothThemes)
 {
     setReducedMotion(true);
-    InstalledIconCatalog catalog({ { u"material.e88e"_s, {}, houseSvg() } }, { u"material.e5ca"_s });
+    InstalledIconCatalog catalog(
+        { { u"material.e88e"_s, {}, houseSvg() } }, { u"material.e5ca"_s });
     for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
         auto *sheet = new QWidget;
         sheet->setAutoFillBackground(true);

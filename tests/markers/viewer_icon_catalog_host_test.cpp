@@ -16,7 +16,8 @@ namespace {
 // A host whose live controllers read from fake transports, without a cache.
 struct HostFixture
 {
-    explicit HostFixture(bool resumed = true, std::chrono::milliseconds poll = std::chrono::seconds(300))
+    explicit HostFixture(
+        bool resumed = true, std::chrono::milliseconds poll = std::chrono::seconds(300))
     {
         ViewerIconCatalogHostInputs inputs;
         inputs.resumed = resumed;

@@ -25,8 +25,8 @@ KorvaneCapture capture(const QString &id, KorvaneCaptureKind kind = KorvaneCaptu
     return result;
 }
 
-MeasurementLine line(const char *id, std::optional<double> valueMm = 1200,
-    bool withUnit = true, bool withSource = true)
+MeasurementLine line(const char *id, std::optional<double> valueMm = 1200, bool withUnit = true,
+    bool withSource = true)
 {
     MeasurementLine result;
     result.id = QString::fromUtf8(id);
@@ -105,10 +105,9 @@ const Json kManyReadings = [] {
 }();
 
 INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
-    testing::Values(
-        MeasuredCase{ "PhotoWithEnteredLine",
-            [] { return QList{ linkedPhoto("p", { line("l1") }) }; },
-            [] { return marker("measure"); }, true },
+    testing::Values(MeasuredCase{ "PhotoWithEnteredLine",
+                        [] { return QList{ linkedPhoto("p", { line("l1") }) }; },
+                        [] { return marker("measure"); }, true },
         MeasuredCase{ "PendingLine",
             [] { return QList{ linkedPhoto("p", { line("l1", std::nullopt) }) }; },
             [] { return marker("measure"); }, false },
@@ -116,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
             [] { return QList{ linkedPhoto("p", { line("l1", 900, true, false) }) }; },
             [] { return marker("measure"); }, false },
         MeasuredCase{ "LineIdTwice",
-            [] { return QList{ linkedPhoto("p", { line("l1"), line("l1") }) }; },
+            [] {
+                return QList{ linkedPhoto("p", { line("l1"), line("l1") }) };
+            },
             [] { return marker("measure"); }, false },
         MeasuredCase{ "PhotoIdShared",
             [] {
@@ -138,14 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
             },
             [] { return marker("measure"); }, false },
         MeasuredCase{ "DoorWithEnteredLine",
-            [] { return QList{ linkedPhoto("p", { line("l1") }) }; },
-            [] { return marker("door"); }, false },
-        MeasuredCase{ "StairsWithReading", [] { return QList<KorvaneCapture>{}; },
-            [] { return marker("stairs", readings(Json::array({ reading("r", 1000) }))); },
+            [] { return QList{ linkedPhoto("p", { line("l1") }) }; }, [] { return marker("door"); },
             false },
+        MeasuredCase{ "StairsWithReading", [] { return QList<KorvaneCapture>{}; },
+            [] { return marker("stairs", readings(Json::array({ reading("r", 1000) }))); }, false },
         MeasuredCase{ "ReadingWithoutPhoto", [] { return QList<KorvaneCapture>{}; },
-            [] { return marker("measure", readings(Json::array({ reading("r", 1000) }))); },
-            true },
+            [] { return marker("measure", readings(Json::array({ reading("r", 1000) }))); }, true },
         MeasuredCase{ "ReadingAtTheLimit", [] { return QList<KorvaneCapture>{}; },
             [] { return marker("measure", readings(Json::array({ reading("r", 100000) }))); },
             true },
@@ -153,11 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
             [] { return marker("measure", readings(Json::array({ reading("r", 100000.5) }))); },
             false },
         MeasuredCase{ "ReadingOfZero", [] { return QList<KorvaneCapture>{}; },
-            [] { return marker("measure", readings(Json::array({ reading("r", 0) }))); },
-            false },
+            [] { return marker("measure", readings(Json::array({ reading("r", 0) }))); }, false },
         MeasuredCase{ "NegativeReading", [] { return QList<KorvaneCapture>{}; },
-            [] { return marker("measure", readings(Json::array({ reading("r", -5) }))); },
-            false },
+            [] { return marker("measure", readings(Json::array({ reading("r", -5) }))); }, false },
         MeasuredCase{ "ReadingWithSourceMissing", [] { return QList<KorvaneCapture>{}; },
             [] {
                 return marker("measure",
@@ -166,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
             false },
         MeasuredCase{ "ReadingIdTwiceInOneList", [] { return QList<KorvaneCapture>{}; },
             [] {
-                return marker("measure",
-                    readings(Json::array({ reading("r", 900), reading("r", 900) })));
+                return marker(
+                    "measure", readings(Json::array({ reading("r", 900), reading("r", 900) })));
             },
             false },
         MeasuredCase{ "SameIdInWidthAndHeight", [] { return QList<KorvaneCapture>{}; },
@@ -179,14 +176,18 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
             true },
         MeasuredCase{ "ReadingNamingItsLine",
             [] { return QList{ linkedPhoto("p", { line("l1", 1200, true, false) }) }; },
-            [] { return marker("measure", readings(Json::array({ reading("r", 1200.0,
-                                                       { { "captureId", "p" }, { "lineId", "l1" } }) }))); },
+            [] {
+                return marker("measure",
+                    readings(Json::array(
+                        { reading("r", 1200.0, { { "captureId", "p" }, { "lineId", "l1" } }) })));
+            },
             false },
         MeasuredCase{ "ReadingNamingAnEnteredLineOfAnotherValue",
             [] { return QList{ capture(QStringLiteral("p")) }; },
             [] {
-                return marker("measure", readings(Json::array({ reading("r", 1200,
-                                             { { "captureId", "p" }, { "lineId", "l1" } }) })));
+                return marker("measure",
+                    readings(Json::array(
+                        { reading("r", 1200, { { "captureId", "p" }, { "lineId", "l1" } }) })));
             },
             false },
         MeasuredCase{ "ReadingWithOnlyACaptureId", [] { return QList<KorvaneCapture>{}; },
@@ -198,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewerMeasuredTarnelAnchorIdsTest,
         MeasuredCase{ "TooManyWidthReadingsButAHeightReading",
             [] { return QList<KorvaneCapture>{}; },
             [] {
-                return marker("measure",
-                    readings(kManyReadings, Json::array({ reading("h", 2000) })));
+                return marker(
+                    "measure", readings(kManyReadings, Json::array({ reading("h", 2000) })));
             },
             true },
         MeasuredCase{ "TooManyWidthReadingsOnly", [] { return QList<KorvaneCapture>{}; },
@@ -220,7 +221,8 @@ TEST(ViewerMeasuredTarnelAnchorIdsTest, ReadingMatchesItsEnteredLineByValue)
             { "survey",
                 { { "schemaVersion", 1 }, { "photoCaptureIds", { "p" } },
                     { "widthReadings",
-                        { reading("r", value, { { "captureId", "p" }, { "lineId", "l1" } }) } } } } });
+                        { reading(
+                            "r", value, { { "captureId", "p" }, { "lineId", "l1" } }) } } } } });
         // The photo's line is entered, so it measures the marker on its own; a photo without
         // lines lets the reading decide.
         KorvaneCapture bare = photo;
@@ -238,14 +240,14 @@ TEST(ViewerMeasuredTarnelAnchorIdsTest, ReadingMatchesItsEnteredLineByValue)
 
 TEST(ViewerMeasuredTarnelAnchorIdsTest, NothingForAPlanThatIsNotPrepared)
 {
-    const ViewerTarnelDoor measure = marker("measure", readings(Json::array({ reading("r", 900) })));
+    const ViewerTarnelDoor measure =
+        marker("measure", readings(Json::array({ reading("r", 900) })));
     EXPECT_TRUE(viewerMeasuredTarnelAnchorIds({}, capture(kPlan), { measure }).isEmpty());
     EXPECT_TRUE(viewerMeasuredTarnelAnchorIds(
         {}, capture(kPlan, KorvaneCaptureKind::floorPlan, QString()), { measure })
                     .isEmpty());
-    EXPECT_TRUE(
-        viewerMeasuredTarnelAnchorIds({}, capture(kPlan, KorvaneCaptureKind::floorPlan), {})
-            .isEmpty());
+    EXPECT_TRUE(viewerMeasuredTarnelAnchorIds({}, capture(kPlan, KorvaneCaptureKind::floorPlan), {})
+                    .isEmpty());
 }
 
 } // namespace

@@ -20,7 +20,8 @@ TEST(ViewerRoomIconNames, RoomNamesGiveTheirIcon)
         { u"Atelje", "generic" },
         { u"I. nadstropje: Kuhinja", "kitchen" },
         { u"I nadstropje · Kopalnica", "bathroom" },
-        { u"1. nadstropje: Kuhinja", "generic" }, // only the number goes, "nadstropje: kuhinja" stays
+        { u"1. nadstropje: Kuhinja",
+            "generic" }, // only the number goes, "nadstropje: kuhinja" stays
         { u"Kuhinja 1. nadstropje", "kitchen" },
         { u"Klet: Pralnica", "laundry" },
         { u"  POD   STOPNIŠČEM ", "under_stairs" },
@@ -34,12 +35,14 @@ TEST(ViewerRoomIconNames, RoomNamesGiveTheirIcon)
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(viewerRoomIconId(name).toStdString(), testCase.id);
     }
-    EXPECT_EQ(normalizedViewerRoomName(QStringLiteral("Mansarda · 2. Shramba")), QStringLiteral("shramba"));
+    EXPECT_EQ(normalizedViewerRoomName(QStringLiteral("Mansarda · 2. Shramba")),
+        QStringLiteral("shramba"));
 }
 
 TEST(ViewerRoomIconNames, OnlyPlainSquareSvgIsSafe)
 {
-    const QString head = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">");
+    const QString head =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">");
     const QString tail = QStringLiteral("</svg>");
     const QString many = QStringLiteral("<g/>").repeated(255);
     const struct
@@ -49,16 +52,22 @@ TEST(ViewerRoomIconNames, OnlyPlainSquareSvgIsSafe)
         bool safe;
     } cases[] = {
         { "plain path", head + QStringLiteral("<path d=\"M1 1h22v22H1z\"/>") + tail, true },
-        { "title and desc", head + QStringLiteral("<title>a</title><desc>b</desc><circle r=\"2\"/>") + tail, true },
+        { "title and desc",
+            head + QStringLiteral("<title>a</title><desc>b</desc><circle r=\"2\"/>") + tail, true },
         { "256 elements", head + many + tail, true },
         { "257 elements", head + many + QStringLiteral("<g/>") + tail, false },
-        { "48 unit view box", QString(head).replace(QStringLiteral("24 24"), QStringLiteral("48 48")) + tail, false },
-        { "url reference", head + QStringLiteral("<path fill=\"url(#a)\" d=\"M1 1z\"/>") + tail, false },
-        { "style attribute", head + QStringLiteral("<path style=\"fill:red\" d=\"M1 1z\"/>") + tail, false },
+        { "48 unit view box",
+            QString(head).replace(QStringLiteral("24 24"), QStringLiteral("48 48")) + tail, false },
+        { "url reference", head + QStringLiteral("<path fill=\"url(#a)\" d=\"M1 1z\"/>") + tail,
+            false },
+        { "style attribute", head + QStringLiteral("<path style=\"fill:red\" d=\"M1 1z\"/>") + tail,
+            false },
         { "the word image in text", head + QStringLiteral("<title>image</title>") + tail, false },
         { "comment", head + QStringLiteral("<!-- x -->") + tail, false },
-        { "processing instruction", QStringLiteral("<?xml version=\"1.0\"?>") + head + tail, false },
-        { "event handler", head + QStringLiteral("<path onclick = \"x\" d=\"M1 1z\"/>") + tail, false },
+        { "processing instruction", QStringLiteral("<?xml version=\"1.0\"?>") + head + tail,
+            false },
+        { "event handler", head + QStringLiteral("<path onclick = \"x\" d=\"M1 1z\"/>") + tail,
+            false },
         { "unlisted element", head + QStringLiteral("<text>a</text>") + tail, false },
         { "prefixed element", head + QStringLiteral("<svg:path d=\"M1 1z\"/>") + tail, false },
         { "not well formed", head + QStringLiteral("<path d=\"M1 1z\">") + tail, false },

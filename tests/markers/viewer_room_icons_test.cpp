@@ -79,10 +79,12 @@ TEST(ViewerRoomIconCatalog, ScanSkipsWhatItMustNotReadAndMapsLabels)
     writeFile(folder.filePath(u"ic_room_pantry_big.svg"_s),
         roomSvg({}, u"M4 4h16v16H4z"_s + u" M1 1h1v1H1z"_s.repeated(4000)));
     writeFile(outside.filePath(u"target.svg"_s), roomSvg());
-    ASSERT_TRUE(QFile::link(outside.filePath(u"target.svg"_s), folder.filePath(u"ic_room_link.svg"_s)));
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(u"target.svg"_s), folder.filePath(u"ic_room_link.svg"_s)));
     writeFile(folder.filePath(u"ic_room_unsafe.svg"_s), roomSvg(u" style=\"x\""_s));
     writeFile(folder.filePath(u"room_other.svg"_s), roomSvg());
-    writeFile(folder.filePath(u"ic_room_cellar.svg"_s), roomSvg(u" aria-label=\"Shramba za vino\""_s));
+    writeFile(
+        folder.filePath(u"ic_room_cellar.svg"_s), roomSvg(u" aria-label=\"Shramba za vino\""_s));
     ViewerRoomIconCatalog catalog(folder.path(), {}, false);
     int changes = 0;
     QObject::connect(&catalog, &ViewerRoomIconCatalog::changed, [&] { ++changes; });
@@ -125,7 +127,8 @@ TEST(ViewerRoomIconCatalog, ScansAtMostEvery30Seconds)
 
 TEST(ViewerRoomIconCatalog, FolderOfTheSiblingInstallation)
 {
-    EXPECT_EQ(ViewerRoomIconCatalog::siblingRoomIconFolder(AppPaths(PathPolicy::windows(), std::nullopt)),
+    EXPECT_EQ(
+        ViewerRoomIconCatalog::siblingRoomIconFolder(AppPaths(PathPolicy::windows(), std::nullopt)),
         std::nullopt);
     const auto folder = ViewerRoomIconCatalog::siblingRoomIconFolder(
         AppPaths(PathPolicy::windows(), u"/home/u/AppData/Local"_s));
@@ -148,7 +151,8 @@ TEST(ViewerRoomIcon, TakesTheFirstSourceThatHasTheRoom)
 {
     QTemporaryDir folder;
     writeFile(folder.filePath(u"ic_room_kitchen.svg"_s), roomSvg());
-    writeFile(folder.filePath(u"ic_room_cellar.svg"_s), roomSvg(u" aria-label=\"Shramba za vino\""_s));
+    writeFile(
+        folder.filePath(u"ic_room_cellar.svg"_s), roomSvg(u" aria-label=\"Shramba za vino\""_s));
     ViewerRoomIconCatalog installed(folder.path(), {}, false);
     scanNow(installed);
     InstalledIconCatalog catalog({ { u"room.kitchen"_s }, { u"room.name.kuhinja"_s } });
@@ -168,8 +172,10 @@ TEST(ViewerRoomIcon, TakesTheFirstSourceThatHasTheRoom)
         { "app asset", false, { u"Kopalnica"_s }, Shown::asset },
         { "generic asset", false, { u"Atelje"_s }, Shown::asset },
         { "catalog by key", true, { u"Prostor"_s, 24, {}, {}, u"kitchen"_s }, Shown::catalog },
-        { "generic key is no key", true, { u"Kuhinja"_s, 24, {}, {}, u"generic"_s }, Shown::catalog },
-        { "catalog lacks the room", true, { u"Shramba za vino"_s, 24, {}, givenSvg }, Shown::folder },
+        { "generic key is no key", true, { u"Kuhinja"_s, 24, {}, {}, u"generic"_s },
+            Shown::catalog },
+        { "catalog lacks the room", true, { u"Shramba za vino"_s, 24, {}, givenSvg },
+            Shown::folder },
     };
     for (auto c : cases) {
         c.options.installed = &installed;
@@ -196,7 +202,9 @@ TEST(TarnelRoomMarkerBadge, AsksTheCatalogForTheKeyThenTheRoomName)
         { u"generic"_s, u"room.name.kuhinja"_s, { u"room.generic"_s } },
     };
     for (const auto &c : cases) {
-        TarnelRoomAnchor anchor{ .id = u"a"_s, .label = u"P3"_s, .roomName = u"Kuhinja"_s, .roomIconKey = c.key };
+        TarnelRoomAnchor anchor{
+            .id = u"a"_s, .label = u"P3"_s, .roomName = u"Kuhinja"_s, .roomIconKey = c.key
+        };
         TarnelRoomMarkerBadge badge(anchor, new QLabel, u"viewer-tarnel-room-label-a"_s);
         EXPECT_EQ(badge.catalogIcon()->semanticId(), c.id);
         EXPECT_EQ(badge.catalogIcon()->aliases(), c.aliases);
@@ -239,10 +247,15 @@ TEST(RoomIconGallery, AssetsAndBadgesInBothThemes)
             { u"P12345"_s, u"I. nadstropje: Otroška soba 2"_s, u"childrens_room_2"_s },
             { u"P7"_s, u"Atelje"_s, u"generic"_s } };
         for (const auto &room : rooms) {
-            TarnelRoomAnchor anchor{ .id = room.label, .label = room.label, .roomName = room.name,
+            TarnelRoomAnchor anchor{ .id = room.label,
+                .label = room.label,
+                .roomName = room.name,
                 .roomIconKey = room.key };
-            auto *icon = new ViewerRoomIcon({ .roomName = room.name, .size = 23,
-                .color = QColor(0x5d, 0x5f, 0xef), .iconKey = room.key, .installed = &installed });
+            auto *icon = new ViewerRoomIcon({ .roomName = room.name,
+                .size = 23,
+                .color = QColor(0x5d, 0x5f, 0xef),
+                .iconKey = room.key,
+                .installed = &installed });
             row->addWidget(new TarnelRoomMarkerBadge(anchor, icon, u"label-"_s + room.label));
         }
         setThemeBrightness(&badges, brightness);

@@ -29,8 +29,8 @@ protected:
 TEST_F(ChannelMessengerTest, CallsReachTheOtherSideLaterAndInOrder)
 {
     std::vector<std::string> received;
-    messenger.setHandler(ChannelSide::host, "c",
-        [&](const MethodCall &call, const ChannelResponder &respond) {
+    messenger.setHandler(
+        ChannelSide::host, "c", [&](const MethodCall &call, const ChannelResponder &respond) {
             received.push_back(call.method + ":" + call.argument.toString());
             respond(ChannelReply::success(ChannelValue(int(received.size()))));
         });
@@ -62,7 +62,7 @@ TEST_F(ChannelMessengerTest, EachCallIsAnsweredOnce)
                 respond(ChannelReply::success());
             },
             ChannelReply::error("invalid_argument", "first") },
-        { "no answer", [](const MethodCall &, const ChannelResponder &) { },
+        { "no answer", [](const MethodCall &, const ChannelResponder &) {},
             ChannelReply::notImplemented() },
     };
     for (const Case &c : cases) {

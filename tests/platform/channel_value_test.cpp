@@ -47,8 +47,8 @@ TEST(ChannelValueTest, EveryKindCrossesTheCodecUnchanged)
         ChannelValue("Korvane Viewer šč €"),
         ChannelValue(ChannelValue::Bytes{ 0, 255, 3 }),
         ChannelValue(ChannelValue::List{ ChannelValue(1), ChannelValue("a"), ChannelValue() }),
-        ChannelValue(ChannelValue::Map{ { "paths", ChannelValue(ChannelValue::List{ "C:/a" }) },
-            { "x", ChannelValue(1.5) } }),
+        ChannelValue(ChannelValue::Map{
+            { "paths", ChannelValue(ChannelValue::List{ "C:/a" }) }, { "x", ChannelValue(1.5) } }),
     };
     for (const ChannelValue &value : values) {
         const std::string bytes = encodeChannelValue(value);
@@ -68,8 +68,7 @@ TEST(ChannelValueTest, BrokenBytesAreNoValue)
     }
     nested += '\0';
     const std::string cases[] = {
-        "",
-        std::string("\x63", 1), // unknown tag
+        "", std::string("\x63", 1), // unknown tag
         list.substr(0, list.size() - 1), // truncated
         list + '\0', // trailing byte
         std::string("\x0c\xff\xff\xff\x7f", 5), // count past the bytes left

@@ -36,7 +36,7 @@ TEST(ProcessProbe, TasklistIsAskedForOneProcessAsCsvWithoutHeader)
 {
     EXPECT_EQ(tasklistArguments(4242),
         QStringList({ QStringLiteral("/FI"), QStringLiteral("PID eq 4242"), QStringLiteral("/FO"),
-                  QStringLiteral("CSV"), QStringLiteral("/NH") }));
+            QStringLiteral("CSV"), QStringLiteral("/NH") }));
 }
 
 TEST(ProcessProbe, TasklistTableIsReadByItsProcessIdColumn)

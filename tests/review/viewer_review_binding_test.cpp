@@ -40,7 +40,8 @@ class SilentGateway : public ReviewGateway
 {
 public:
     std::optional<QString> currentAccountId() const override { return kOwner; }
-    QFuture<void> registerReviewContext(const ReviewScope &, const QList<ReviewCaptureContext> &) override
+    QFuture<void> registerReviewContext(
+        const ReviewScope &, const QList<ReviewCaptureContext> &) override
     {
         return QtFuture::makeReadyFuture();
     }
@@ -73,7 +74,8 @@ TEST(ViewerReviewContexts, ThePackageScopeNamesThatExactRevision)
         SCOPED_TRACE(c.name);
         auto changed = packageOf({});
         changed->project.id = c.projectId;
-        EXPECT_EQ(failureOf([&] { viewerReviewScopeForPackage(c.revisionKey, c.ownerId, *changed); }),
+        EXPECT_EQ(
+            failureOf([&] { viewerReviewScopeForPackage(c.revisionKey, c.ownerId, *changed); }),
             c.failure);
     }
 }
@@ -89,10 +91,12 @@ TEST(ViewerReviewContexts, EveryCaptureButTheExcludedOnesIsPinnedOnce)
     EXPECT_EQ(contexts[0].layerIds(), QStringList{ defaultSketchLayerId() });
 
     const auto twice = packageOf({ captureOf(u"a"_s), captureOf(u"a"_s) });
-    EXPECT_EQ(failureOf([&] { viewerReviewContextsForPackage(*twice); }), ReviewFailure::invalidData);
+    EXPECT_EQ(
+        failureOf([&] { viewerReviewContextsForPackage(*twice); }), ReviewFailure::invalidData);
     ViewerCapture unpinnable = captureOf(u"a"_s);
     unpinnable.sha256.clear();
-    EXPECT_EQ(failureOf([&] { viewerReviewCaptureContext(unpinnable); }), ReviewFailure::invalidInput);
+    EXPECT_EQ(
+        failureOf([&] { viewerReviewCaptureContext(unpinnable); }), ReviewFailure::invalidInput);
 }
 
 TEST(ViewerReviewBinding, BindingsMatchOnlyWhileEverythingThatChoosesTheReviewIsEqual)
@@ -110,7 +114,10 @@ TEST(ViewerReviewBinding, BindingsMatchOnlyWhileEverythingThatChoosesTheReviewIs
 
     const QList<std::pair<const char *, std::function<void(ViewerReviewBinding &)>>> changes = {
         { "gateway", [&](ViewerReviewBinding &b) { b.gateway = &other; } },
-        { "scope", [](ViewerReviewBinding &b) { b.scope = ReviewScope(kOwner, u"Project-1"_s, kSha, kTeam); } },
+        { "scope",
+            [](ViewerReviewBinding &b) {
+                b.scope = ReviewScope(kOwner, u"Project-1"_s, kSha, kTeam);
+            } },
         { "actor", [](ViewerReviewBinding &b) { b.actorId = kTeam; } },
         { "sync generation", [](ViewerReviewBinding &b) { b.syncGeneration = 4; } },
         { "archived", [](ViewerReviewBinding &b) { b.archivedCaptureIds = { u"b"_s }; } },

@@ -35,8 +35,8 @@ ViewerProjectPackage packageWith(int captureCount)
     return package;
 }
 
-ReviewSnapshot snapshotOf(const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts,
-    bool registered = true)
+ReviewSnapshot snapshotOf(
+    const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts, bool registered = true)
 {
     return ReviewSnapshot(ReviewSnapshotFields{ .scope = scope,
         .actorId = scope.ownerId(),
@@ -65,7 +65,8 @@ TEST(ViewerReviewPackageChecks, AtMostFiveThousandContextsAfterTheLeftOutOnes)
         SCOPED_TRACE(c.name);
         const ViewerProjectPackage package = packageWith(c.captures);
         QList<ReviewCaptureContext> contexts;
-        EXPECT_EQ(failureOf([&] { contexts = viewerReviewContextsForPackage(package, c.excluded); }),
+        EXPECT_EQ(
+            failureOf([&] { contexts = viewerReviewContextsForPackage(package, c.excluded); }),
             c.failure);
         EXPECT_EQ(contexts.size(), c.contexts);
     }
@@ -136,8 +137,10 @@ TEST(ViewerReviewPackageChecks, ASnapshotFitsOnlyThePackageItWasReadFor)
             [&] { return snapshotOf(scope, withoutFirst); }, std::nullopt, { u"capture-0"_s },
             std::nullopt },
         { "another photo pinned", kOwner, scope,
-            [&] { return snapshotOf(scope, { all[0], otherPhoto, all[2] }); }, std::nullopt, {},
-            ReviewFailure::contextPinMismatch },
+            [&] {
+                return snapshotOf(scope, { all[0], otherPhoto, all[2] });
+            },
+            std::nullopt, {}, ReviewFailure::contextPinMismatch },
         { "one capture's pin", kOwner, scope, [&] { return snapshotOf(scope, { all[2] }); },
             u"capture-2"_s, {}, std::nullopt },
         { "a capture the package lacks", kOwner, scope,

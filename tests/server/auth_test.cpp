@@ -19,31 +19,37 @@ QByteArray text(const TestJson &value, const char *key)
 TEST(CloudAuth, SignInRefreshesOnceAndSignOutEndsTheSession)
 {
     CloudTestServer server;
-    const QString id = server.createUser(QStringLiteral("Ana@Example.com"), QStringLiteral("geslo-123"));
-    const TestJson session = server.signIn(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    const QString id =
+        server.createUser(QStringLiteral("Ana@Example.com"), QStringLiteral("geslo-123"));
+    const TestJson session =
+        server.signIn(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
     EXPECT_EQ(session["token_type"], "bearer");
     EXPECT_EQ(session["user"]["id"], id.toStdString());
     EXPECT_EQ(session["user"]["email"], "ana@example.com");
     EXPECT_GT(session["expires_at"].get<long long>(), 0);
 
-    const TestHttpReply user = server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(session, "access_token"));
+    const TestHttpReply user =
+        server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(session, "access_token"));
     ASSERT_EQ(user.status, 200) << user.body.toStdString();
     EXPECT_EQ(user.json()["id"], id.toStdString());
 
     const QString refreshPath = QStringLiteral("/auth/v1/token?grant_type=refresh_token");
-    const TestJson refreshBody{{"refresh_token", session["refresh_token"]}};
+    const TestJson refreshBody{ { "refresh_token", session["refresh_token"] } };
     const TestHttpReply refreshed = server.send("POST", refreshPath, body(refreshBody));
     ASSERT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
     const TestJson next = refreshed.json();
     EXPECT_NE(next["access_token"], session["access_token"]);
     EXPECT_NE(next["refresh_token"], session["refresh_token"]);
 
-    const TestHttpReply logout = server.send("POST", QStringLiteral("/auth/v1/logout"), {}, text(next, "access_token"));
+    const TestHttpReply logout =
+        server.send("POST", QStringLiteral("/auth/v1/logout"), {}, text(next, "access_token"));
     EXPECT_EQ(logout.status, 204) << logout.body.toStdString();
-    const TestHttpReply afterLogout = server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(next, "access_token"));
+    const TestHttpReply afterLogout =
+        server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(next, "access_token"));
     EXPECT_EQ(afterLogout.status, 401);
     EXPECT_EQ(afterLogout.json()["error_code"], "bad_jwt");
-    const TestHttpReply deadRefresh = server.send("POST", refreshPath, body(TestJson{{"refresh_token", next["refresh_token"]}}));
+    const TestHttpReply deadRefresh = server.send(
+        "POST", refreshPath, body(TestJson{ { "refresh_token", next["refresh_token"] } }));
     EXPECT_EQ(deadRefresh.status, 400);
     EXPECT_EQ(deadRefresh.json()["error_code"], "session_not_found");
 }
@@ -52,9 +58,10 @@ TEST(CloudAuth, ARefreshTokenUsedTwiceEndsItsSession)
 {
     CloudTestServer server;
     server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
-    const TestJson session = server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
+    const TestJson session =
+        server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
     const QString path = QStringLiteral("/auth/v1/token?grant_type=refresh_token");
-    const QByteArray request = body(TestJson{{"refresh_token", session["refresh_token"]}});
+    const QByteArray request = body(TestJson{ { "refresh_token", session["refresh_token"] } });
     const TestHttpReply first = server.send("POST", path, request);
     ASSERT_EQ(first.status, 200);
     const TestHttpReply second = server.send("POST", path, request);
@@ -62,15 +69,20 @@ TEST(CloudAuth, ARefreshTokenUsedTwiceEndsItsSession)
     EXPECT_EQ(second.json()["error_code"], "refresh_token_already_used");
     EXPECT_EQ(second.json()["code"], 400);
     // The copy's holder and the rightful one are both out.
-    EXPECT_EQ(server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(first.json(), "access_token")).status, 401);
+    EXPECT_EQ(
+        server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(first.json(), "access_token"))
+            .status,
+        401);
 }
 
 TEST(CloudAuth, RefusedSignInsCarryTheirCodes)
 {
     CloudTestServer server;
     server.createUser(QStringLiteral("cene@example.com"), QStringLiteral("geslo-123"));
-    server.createUser(QStringLiteral("dana@example.com"), QStringLiteral("geslo-123"), {.confirmed = false});
-    server.createUser(QStringLiteral("eva@example.com"), QStringLiteral("geslo-123"), {.banned = true});
+    server.createUser(
+        QStringLiteral("dana@example.com"), QStringLiteral("geslo-123"), { .confirmed = false });
+    server.createUser(
+        QStringLiteral("eva@example.com"), QStringLiteral("geslo-123"), { .banned = true });
     struct Case
     {
         const char *email;
@@ -79,15 +91,16 @@ TEST(CloudAuth, RefusedSignInsCarryTheirCodes)
         const char *message;
     };
     const Case cases[] = {
-        {"cene@example.com", "napačno", "invalid_credentials", "Invalid login credentials"},
-        {"nihče@example.com", "geslo-123", "invalid_credentials", "Invalid login credentials"},
-        {"dana@example.com", "geslo-123", "email_not_confirmed", "Email not confirmed"},
-        {"eva@example.com", "geslo-123", "user_banned", "User is banned"},
+        { "cene@example.com", "napačno", "invalid_credentials", "Invalid login credentials" },
+        { "nihče@example.com", "geslo-123", "invalid_credentials", "Invalid login credentials" },
+        { "dana@example.com", "geslo-123", "email_not_confirmed", "Email not confirmed" },
+        { "eva@example.com", "geslo-123", "user_banned", "User is banned" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.email);
-        const TestHttpReply reply = server.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                                                body(TestJson{{"email", c.email}, {"password", c.password}}));
+        const TestHttpReply reply =
+            server.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                body(TestJson{ { "email", c.email }, { "password", c.password } }));
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.json()["error_code"], c.code);
         EXPECT_EQ(reply.json()["msg"], c.message);
@@ -97,36 +110,40 @@ TEST(CloudAuth, RefusedSignInsCarryTheirCodes)
 TEST(CloudAuth, SignUpGivesASessionOrWaitsForConfirmation)
 {
     CloudTestServer server;
-    const TestJson challenge{{"code_challenge", "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"},
-                             {"code_challenge_method", "s256"}};
+    const TestJson challenge{ { "code_challenge", "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM" },
+        { "code_challenge_method", "s256" } };
     TestJson request = challenge;
     request["email"] = "fran@example.com";
     request["password"] = "geslo-123";
-    const TestHttpReply immediate = server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
+    const TestHttpReply immediate =
+        server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
     ASSERT_EQ(immediate.status, 200) << immediate.body.toStdString();
     EXPECT_TRUE(immediate.json().contains("access_token"));
 
-    const TestHttpReply again = server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
+    const TestHttpReply again =
+        server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
     EXPECT_EQ(again.status, 422);
     EXPECT_EQ(again.json()["error_code"], "user_already_exists");
     EXPECT_EQ(again.json()["msg"], "User already registered");
 
-    server.hook("POST", QStringLiteral("settings"), TestJson{{"confirmEmail", true}});
+    server.hook("POST", QStringLiteral("settings"), TestJson{ { "confirmEmail", true } });
     request["email"] = "gal@example.com";
-    const TestHttpReply pending = server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
+    const TestHttpReply pending =
+        server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
     ASSERT_EQ(pending.status, 200);
     EXPECT_FALSE(pending.json().contains("access_token"));
     EXPECT_EQ(pending.json()["email"], "gal@example.com");
     EXPECT_TRUE(pending.json()["email_confirmed_at"].is_null());
-    server.hook("POST", QStringLiteral("confirm"), TestJson{{"email", "gal@example.com"}});
+    server.hook("POST", QStringLiteral("confirm"), TestJson{ { "email", "gal@example.com" } });
     server.signIn(QStringLiteral("gal@example.com"), QStringLiteral("geslo-123"));
 }
 
 TEST(CloudAuth, EveryRouteNeedsThePublishableKey)
 {
     CloudTestServer server;
-    const TestHttpReply reply = server.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"), "{}", {},
-                                            {{"apikey", "kv_publishable_wrong"}});
+    const TestHttpReply reply =
+        server.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"), "{}", {},
+            { { "apikey", "kv_publishable_wrong" } });
     EXPECT_EQ(reply.status, 401);
 }
 
@@ -134,9 +151,12 @@ TEST(CloudAuth, ExpiredAccessTokensAreRefused)
 {
     CloudTestServer server;
     server.createUser(QStringLiteral("hana@example.com"), QStringLiteral("geslo-123"));
-    const TestJson session = server.signIn(QStringLiteral("hana@example.com"), QStringLiteral("geslo-123"));
+    const TestJson session =
+        server.signIn(QStringLiteral("hana@example.com"), QStringLiteral("geslo-123"));
     server.sql("UPDATE auth.access_tokens SET expires_at = now() - interval '1 second'");
-    EXPECT_EQ(server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(session, "access_token")).status, 401);
+    EXPECT_EQ(server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(session, "access_token"))
+                  .status,
+        401);
 }
 
 } // namespace

@@ -35,9 +35,15 @@ public:
     }
 
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    bool isClosed() { return waitFor([this] { return m_closed; }); }
+    bool isClosed()
+    {
+        return waitFor([this] { return m_closed; });
+    }
 
-    void send(const TestJson &message) { m_socket.sendTextMessage(QString::fromStdString(message.dump())); }
+    void send(const TestJson &message)
+    {
+        m_socket.sendTextMessage(QString::fromStdString(message.dump()));
+    }
 
     // The next message, or null when none came in time.
     TestJson next()
@@ -68,35 +74,39 @@ private:
 
 TestJson reply(int ref, const char *status)
 {
-    return TestJson{{"type", "reply"}, {"ref", ref}, {"status", status}};
+    return TestJson{ { "type", "reply" }, { "ref", ref }, { "status", status } };
 }
 
 TestJson status(const std::string &channel, const char *state)
 {
-    return TestJson{{"type", "status"}, {"channel", channel}, {"status", state}};
+    return TestJson{ { "type", "status" }, { "channel", channel }, { "status", state } };
 }
 
 TestJson broadcast(const std::string &channel, const char *event)
 {
-    return TestJson{{"type", "broadcast"}, {"channel", channel}, {"event", event}};
+    return TestJson{ { "type", "broadcast" }, { "channel", channel }, { "event", event } };
 }
 
 struct RealtimeServer : SignedInServer
 {
     std::string ownChannel = "korvane-sync:" + userId.toStdString();
-    QString otherId = server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
+    QString otherId =
+        server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
     std::string otherChannel = "korvane-sync:" + otherId.toStdString();
-    QByteArray otherToken = accessToken(server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123")));
+    QByteArray otherToken =
+        accessToken(server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123")));
 
     void notify(const std::string &channel, const char *event) const
     {
-        server.sql("SELECT pg_notify('korvane_realtime', $1)", {TestJson{{"channel", channel}, {"event", event}}.dump()});
+        server.sql("SELECT pg_notify('korvane_realtime', $1)",
+            { TestJson{ { "channel", channel }, { "event", event } }.dump() });
     }
 
     // Joins the own channel (ref 1).
     void joinOwnChannel(RealtimeClient &client) const
     {
-        client.send(TestJson{{"type", "join"}, {"ref", 1}, {"channel", ownChannel}, {"accessToken", token.toStdString()}});
+        client.send(TestJson{ { "type", "join" }, { "ref", 1 }, { "channel", ownChannel },
+            { "accessToken", token.toStdString() } });
         EXPECT_EQ(client.next(), reply(1, "ok"));
         EXPECT_EQ(client.next(), status(ownChannel, "subscribed"));
     }
@@ -110,7 +120,7 @@ struct RealtimeServer : SignedInServer
         joinOwnChannel(witness);
         notify(ownChannel, "changed");
         EXPECT_EQ(witness.next(), broadcast(ownChannel, "changed"));
-        client.send(TestJson{{"type", "heartbeat"}, {"ref", ref}});
+        client.send(TestJson{ { "type", "heartbeat" }, { "ref", ref } });
         EXPECT_EQ(client.next(), reply(ref, "ok"));
     }
 };
@@ -129,17 +139,19 @@ TEST(CloudRealtime, TheJoinRuleDecidesWhoFollowsAChannel)
         const char *status;
     };
     const Case cases[] = {
-        {"own channel", realtime.ownChannel, realtime.token, "ok", "subscribed"},
-        {"another user's channel", realtime.otherChannel, realtime.token, "error", "channel_error"},
-        {"no token", realtime.otherChannel, {}, "error", "channel_error"},
-        {"bad token", realtime.otherChannel, "not-a-token", "error", "channel_error"},
-        {"channel of no one", "korvane-sync:x'); drop table t;--", realtime.token, "error", "channel_error"},
+        { "own channel", realtime.ownChannel, realtime.token, "ok", "subscribed" },
+        { "another user's channel", realtime.otherChannel, realtime.token, "error",
+            "channel_error" },
+        { "no token", realtime.otherChannel, {}, "error", "channel_error" },
+        { "bad token", realtime.otherChannel, "not-a-token", "error", "channel_error" },
+        { "channel of no one", "korvane-sync:x'); drop table t;--", realtime.token, "error",
+            "channel_error" },
     };
     int ref = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        client.send(TestJson{{"type", "join"}, {"ref", ++ref}, {"channel", c.channel},
-                             {"accessToken", c.token.toStdString()}});
+        client.send(TestJson{ { "type", "join" }, { "ref", ++ref }, { "channel", c.channel },
+            { "accessToken", c.token.toStdString() } });
         EXPECT_EQ(client.next(), reply(ref, c.reply));
         EXPECT_EQ(client.next(), status(c.channel, c.status));
     }
@@ -158,15 +170,16 @@ TEST(CloudRealtime, BroadcastsComeFromNotificationsUntilTheClientLeaves)
     realtime.notify(realtime.ownChannel, "changed");
     EXPECT_EQ(client.next(), broadcast(realtime.ownChannel, "changed"));
     realtime.server.hook("POST", QStringLiteral("broadcast"),
-                         TestJson{{"channel", realtime.ownChannel}, {"event", "renamed"}});
+        TestJson{ { "channel", realtime.ownChannel }, { "event", "renamed" } });
     EXPECT_EQ(client.next(), broadcast(realtime.ownChannel, "renamed"));
 
     // What clients send never reaches other clients.
-    client.send(TestJson{{"type", "broadcast"}, {"ref", 2}, {"channel", realtime.ownChannel}, {"event", "forged"}});
+    client.send(TestJson{ { "type", "broadcast" }, { "ref", 2 }, { "channel", realtime.ownChannel },
+        { "event", "forged" } });
     EXPECT_EQ(client.next(), reply(2, "error"));
-    client.send(TestJson{{"type", "heartbeat"}, {"ref", 3}});
+    client.send(TestJson{ { "type", "heartbeat" }, { "ref", 3 } });
     EXPECT_EQ(client.next(), reply(3, "ok"));
-    client.send(TestJson{{"type", "leave"}, {"ref", 4}, {"channel", realtime.ownChannel}});
+    client.send(TestJson{ { "type", "leave" }, { "ref", 4 }, { "channel", realtime.ownChannel } });
     EXPECT_EQ(client.next(), reply(4, "ok"));
     EXPECT_EQ(client.next(), status(realtime.ownChannel, "closed"));
 
@@ -181,17 +194,19 @@ TEST(CloudRealtime, ANewTokenKeepsOnlyTheChannelsItMayFollow)
     realtime.joinOwnChannel(client);
 
     // The same user's refreshed token keeps the channel.
-    const TestHttpReply refreshed = realtime.server.send(
-            "POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-            jsonBody(TestJson{{"refresh_token", realtime.session["refresh_token"]}}));
+    const TestHttpReply refreshed =
+        realtime.server.send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            jsonBody(TestJson{ { "refresh_token", realtime.session["refresh_token"] } }));
     ASSERT_EQ(refreshed.status, 200);
-    client.send(TestJson{{"type", "token"}, {"ref", 2}, {"accessToken", accessToken(refreshed.json()).toStdString()}});
+    client.send(TestJson{ { "type", "token" }, { "ref", 2 },
+        { "accessToken", accessToken(refreshed.json()).toStdString() } });
     EXPECT_EQ(client.next(), reply(2, "ok"));
     realtime.notify(realtime.ownChannel, "changed");
     EXPECT_EQ(client.next(), broadcast(realtime.ownChannel, "changed"));
 
     // Another user's token does not.
-    client.send(TestJson{{"type", "token"}, {"ref", 3}, {"accessToken", realtime.otherToken.toStdString()}});
+    client.send(TestJson{
+        { "type", "token" }, { "ref", 3 }, { "accessToken", realtime.otherToken.toStdString() } });
     EXPECT_EQ(client.next(), reply(3, "ok"));
     EXPECT_EQ(client.next(), status(realtime.ownChannel, "channel_error"));
     realtime.expectNoHint(client, 4);

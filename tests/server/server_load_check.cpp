@@ -35,8 +35,13 @@ struct Outcome
 class WritingClient
 {
 public:
-    WritingClient(const CloudTestServer &server, int id, QByteArray token, const QElapsedTimer &run, Outcome &outcome)
-        : m_server(server), m_id(id), m_token(std::move(token)), m_run(run), m_outcome(outcome)
+    WritingClient(const CloudTestServer &server, int id, QByteArray token, const QElapsedTimer &run,
+        Outcome &outcome)
+        : m_server(server)
+        , m_id(id)
+        , m_token(std::move(token))
+        , m_run(run)
+        , m_outcome(outcome)
     {
     }
 
@@ -47,16 +52,17 @@ public:
             return;
         }
         const int sequence = ++m_sequence;
-        const QByteArray body = QByteArray::fromStdString(
-                TestJson{{"p_client", m_id}, {"p_sequence", sequence}, {"p_note", "load"}}.dump());
-        QNetworkReply *reply = m_server.start(m_network, "POST", QStringLiteral("/rest/v1/rpc/korvane_test_write"), body, m_token);
+        const QByteArray body = QByteArray::fromStdString(TestJson{ { "p_client", m_id },
+            { "p_sequence", sequence }, { "p_note", "load" } }.dump());
+        QNetworkReply *reply = m_server.start(
+            m_network, "POST", QStringLiteral("/rest/v1/rpc/korvane_test_write"), body, m_token);
         const qint64 started = m_run.elapsed();
         QObject::connect(reply, &QNetworkReply::finished, [this, reply, sequence, started] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             reply->deleteLater();
             m_outcome.latenciesMs.push_back(m_run.elapsed() - started);
             if (status == 200) {
-                m_outcome.acknowledged.insert({m_id, sequence});
+                m_outcome.acknowledged.insert({ m_id, sequence });
             } else {
                 ++m_outcome.failures;
             }
@@ -83,7 +89,8 @@ qint64 percentile(std::vector<qint64> values, double fraction)
         return 0;
     }
     std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    const auto index = std::min(
+        values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[index];
 }
 
@@ -94,20 +101,24 @@ int run()
     for (int client = 0; client < kClients; ++client) {
         const QString email = QStringLiteral("load%1@example.com").arg(client);
         server.createUser(email, QStringLiteral("geslo-123"));
-        tokens.push_back(QByteArray::fromStdString(server.signIn(email, QStringLiteral("geslo-123")).value("access_token", "")));
+        tokens.push_back(QByteArray::fromStdString(
+            server.signIn(email, QStringLiteral("geslo-123")).value("access_token", "")));
     }
 
     // Calls that stay stalled for the whole run.
-    const int rule = server.hook("POST", QStringLiteral("rules"),
-                                 TestJson{{"family", "rpc"}, {"name", "korvane_test_echo"}, {"action", "stall"},
-                                          {"uses", kStalledCalls}})
-                             .value("id", 0);
+    const int rule = server
+                         .hook("POST", QStringLiteral("rules"),
+                             TestJson{ { "family", "rpc" }, { "name", "korvane_test_echo" },
+                                 { "action", "stall" }, { "uses", kStalledCalls } })
+                         .value("id", 0);
     QNetworkAccessManager stalledNetwork;
     std::vector<QNetworkReply *> stalled;
-    const QByteArray echo = QByteArray::fromStdString(
-            TestJson{{"p_text", "t"}, {"p_count", 1}, {"p_flags", TestJson::object()}, {"p_tags", TestJson::array()}}.dump());
+    const QByteArray echo = QByteArray::fromStdString(TestJson{ { "p_text", "t" }, { "p_count", 1 },
+        { "p_flags", TestJson::object() },
+        { "p_tags", TestJson::array() } }.dump());
     for (int call = 0; call < kStalledCalls; ++call) {
-        stalled.push_back(server.start(stalledNetwork, "POST", QStringLiteral("/rest/v1/rpc/korvane_test_echo"), echo, tokens[0]));
+        stalled.push_back(server.start(stalledNetwork, "POST",
+            QStringLiteral("/rest/v1/rpc/korvane_test_echo"), echo, tokens[0]));
     }
 
     Outcome outcome;
@@ -115,10 +126,12 @@ int run()
     clock.start();
     std::vector<std::unique_ptr<WritingClient>> clients;
     for (int client = 0; client < kClients; ++client) {
-        clients.push_back(std::make_unique<WritingClient>(server, client, tokens[client], clock, outcome));
+        clients.push_back(
+            std::make_unique<WritingClient>(server, client, tokens[client], clock, outcome));
         clients.back()->next();
     }
-    while (!std::all_of(clients.begin(), clients.end(), [](const auto &c) { return c->isDone(); })) {
+    while (
+        !std::all_of(clients.begin(), clients.end(), [](const auto &c) { return c->isDone(); })) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     const qint64 elapsedMs = clock.elapsed();
@@ -128,8 +141,9 @@ int run()
         std::printf("FAILED: %s\n", what);
         ok = false;
     };
-    const bool stallsHeld = std::none_of(stalled.begin(), stalled.end(), [](QNetworkReply *r) { return r->isFinished(); });
-    server.hook("POST", QStringLiteral("release"), TestJson{{"id", rule}});
+    const bool stallsHeld = std::none_of(
+        stalled.begin(), stalled.end(), [](QNetworkReply *r) { return r->isFinished(); });
+    server.hook("POST", QStringLiteral("release"), TestJson{ { "id", rule } });
     int releasedOk = 0;
     for (QNetworkReply *reply : stalled) {
         releasedOk += CloudTestServer::finish(reply).status == 200 ? 1 : 0;
@@ -141,18 +155,20 @@ int run()
     size_t duplicates = 0;
     for (const auto &row : rows) {
         const int client = std::stoi(row[0]->substr(4)); // "load<n>@…"
-        duplicates += stored.insert({client, std::stoi(*row[1])}).second ? 0 : 1;
+        duplicates += stored.insert({ client, std::stoi(*row[1]) }).second ? 0 : 1;
     }
 
     const size_t calls = outcome.latenciesMs.size();
-    std::printf("clients %d, run %.1f s, calls %zu, %.0f calls/s\n", kClients, elapsedMs / 1000.0, calls,
-                calls * 1000.0 / static_cast<double>(elapsedMs));
-    std::printf("latency ms: p50 %lld, p99 %lld, max %lld\n", static_cast<long long>(percentile(outcome.latenciesMs, 0.50)),
-                static_cast<long long>(percentile(outcome.latenciesMs, 0.99)),
-                static_cast<long long>(percentile(outcome.latenciesMs, 1.0)));
-    std::printf("acknowledged %zu, stored %zu, duplicates %zu, failed %d, stalled calls held %s, released ok %d/%d\n",
-                outcome.acknowledged.size(), rows.size(), duplicates, outcome.failures, stallsHeld ? "yes" : "no",
-                releasedOk, kStalledCalls);
+    std::printf("clients %d, run %.1f s, calls %zu, %.0f calls/s\n", kClients, elapsedMs / 1000.0,
+        calls, calls * 1000.0 / static_cast<double>(elapsedMs));
+    std::printf("latency ms: p50 %lld, p99 %lld, max %lld\n",
+        static_cast<long long>(percentile(outcome.latenciesMs, 0.50)),
+        static_cast<long long>(percentile(outcome.latenciesMs, 0.99)),
+        static_cast<long long>(percentile(outcome.latenciesMs, 1.0)));
+    std::printf("acknowledged %zu, stored %zu, duplicates %zu, failed %d, stalled calls held %s, "
+                "released ok %d/%d\n",
+        outcome.acknowledged.size(), rows.size(), duplicates, outcome.failures,
+        stallsHeld ? "yes" : "no", releasedOk, kStalledCalls);
     if (outcome.failures != 0) {
         fail("a write failed");
     }

@@ -18,8 +18,10 @@ inline QByteArray accessToken(const TestJson &session)
 struct SignedInServer
 {
     CloudTestServer server;
-    QString userId = server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
-    TestJson session = server.signIn(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    QString userId =
+        server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    TestJson session =
+        server.signIn(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
     QByteArray token = accessToken(session);
 
     TestHttpReply rpc(const QString &name, const QByteArray &body) const

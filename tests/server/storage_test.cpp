@@ -16,32 +16,39 @@ struct StorageServer : SignedInServer
 {
     QString objectPath(const QString &name) const { return kBucket + userId + u'/' + name; }
 
-    TestHttpReply put(const QString &name, const QByteArray &bytes, const QByteArray &method = "POST",
-                      std::map<QByteArray, QByteArray> headers = {}) const
+    TestHttpReply put(const QString &name, const QByteArray &bytes,
+        const QByteArray &method = "POST", std::map<QByteArray, QByteArray> headers = {}) const
     {
         headers.emplace("content-type", "application/octet-stream");
         return server.send(method, objectPath(name), bytes, token, headers);
     }
 
-    TestHttpReply get(const QString &name) const { return server.send("GET", objectPath(name), {}, token); }
+    TestHttpReply get(const QString &name) const
+    {
+        return server.send("GET", objectPath(name), {}, token);
+    }
 
     // A signed link's path under /storage/v1, or empty when none was given.
     QString sign(const QString &name, const TestJson &request) const
     {
-        const TestHttpReply signedLink = server.send(
-                "POST", QStringLiteral("/storage/v1/object/sign/korvane-project-backups/") + userId + u'/' + name,
-                jsonBody(request), token);
-        return signedLink.status == 200 ? QString::fromStdString(signedLink.json().value("signedURL", "")) : QString();
+        const TestHttpReply signedLink = server.send("POST",
+            QStringLiteral("/storage/v1/object/sign/korvane-project-backups/") + userId + u'/'
+                + name,
+            jsonBody(request), token);
+        return signedLink.status == 200
+            ? QString::fromStdString(signedLink.json().value("signedURL", ""))
+            : QString();
     }
 };
 
 TEST(CloudStorage, ObjectsAreCreatedOnceUnlessReplacedOnPurpose)
 {
     StorageServer storage;
-    const TestHttpReply created = storage.put(QStringLiteral("a.bin"), "first", "POST",
-                                              {{"cache-control", "31536000, immutable"}});
+    const TestHttpReply created = storage.put(
+        QStringLiteral("a.bin"), "first", "POST", { { "cache-control", "31536000, immutable" } });
     ASSERT_EQ(created.status, 200) << created.body.toStdString();
-    EXPECT_EQ(created.json()["Key"], "korvane-project-backups/" + storage.userId.toStdString() + "/a.bin");
+    EXPECT_EQ(created.json()["Key"],
+        "korvane-project-backups/" + storage.userId.toStdString() + "/a.bin");
 
     const TestHttpReply duplicate = storage.put(QStringLiteral("a.bin"), "second");
     EXPECT_EQ(duplicate.status, 409);
@@ -53,41 +60,54 @@ TEST(CloudStorage, ObjectsAreCreatedOnceUnlessReplacedOnPurpose)
     EXPECT_EQ(kept.headers.at("cache-control"), "31536000, immutable");
 
     // x-upsert and PUT replace; the row follows the bytes.
-    const struct {
+    const struct
+    {
         QByteArray method;
         std::map<QByteArray, QByteArray> headers;
         QByteArray bytes;
-    } replacements[] = {{"POST", {{"x-upsert", "true"}}, "third one"}, {"PUT", {}, "fourth"}};
+    } replacements[] = { { "POST", { { "x-upsert", "true" } }, "third one" },
+        { "PUT", {}, "fourth" } };
     for (const auto &replacement : replacements) {
         SCOPED_TRACE(replacement.method.toStdString());
-        EXPECT_EQ(storage.put(QStringLiteral("a.bin"), replacement.bytes, replacement.method, replacement.headers).status, 200);
+        EXPECT_EQ(storage
+                      .put(QStringLiteral("a.bin"), replacement.bytes, replacement.method,
+                          replacement.headers)
+                      .status,
+            200);
         EXPECT_EQ(storage.get(QStringLiteral("a.bin")).body, replacement.bytes);
     }
-    const SqlRows rows = storage.server.sql("SELECT byte_length, owner::text, sha256 FROM storage.objects");
+    const SqlRows rows =
+        storage.server.sql("SELECT byte_length, owner::text, sha256 FROM storage.objects");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "6");
     EXPECT_EQ(rows[0][1], storage.userId.toStdString());
-    EXPECT_EQ(rows[0][2], QCryptographicHash::hash("fourth", QCryptographicHash::Sha256).toHex().toStdString());
+    EXPECT_EQ(rows[0][2],
+        QCryptographicHash::hash("fourth", QCryptographicHash::Sha256).toHex().toStdString());
 }
 
 TEST(CloudStorage, SignedLinksServeUntilTheyExpire)
 {
     StorageServer storage;
     ASSERT_EQ(storage.put(QStringLiteral("plan.png"), "png bytes").status, 200);
-    const QString link = storage.sign(QStringLiteral("plan.png"), TestJson{{"expiresIn", 60}});
-    ASSERT_TRUE(link.startsWith(QStringLiteral("/object/sign/korvane-project-backups/"))) << link.toStdString();
+    const QString link = storage.sign(QStringLiteral("plan.png"), TestJson{ { "expiresIn", 60 } });
+    ASSERT_TRUE(link.startsWith(QStringLiteral("/object/sign/korvane-project-backups/")))
+        << link.toStdString();
 
     // The link carries its own secret: no key, no bearer.
-    const TestHttpReply served = storage.server.send("GET", QStringLiteral("/storage/v1") + link, {}, {}, {{"apikey", ""}});
+    const TestHttpReply served = storage.server.send(
+        "GET", QStringLiteral("/storage/v1") + link, {}, {}, { { "apikey", "" } });
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "png bytes");
-    EXPECT_EQ(storage.server.sql("SELECT count(*) FROM storage.signed_links WHERE hash ~ '^[0-9a-f]{64}$'")[0][0], "1")
-            << "only the link's hash is kept";
+    EXPECT_EQ(storage.server.sql(
+                  "SELECT count(*) FROM storage.signed_links WHERE hash ~ '^[0-9a-f]{64}$'")[0][0],
+        "1")
+        << "only the link's hash is kept";
 
     QString tampered = link;
     tampered[tampered.size() - 1] = tampered.back() == u'A' ? u'B' : u'A';
     EXPECT_EQ(storage.server.send("GET", QStringLiteral("/storage/v1") + tampered).status, 400);
-    const QString otherObject = QString(link).replace(QStringLiteral("plan.png"), QStringLiteral("other.png"));
+    const QString otherObject =
+        QString(link).replace(QStringLiteral("plan.png"), QStringLiteral("other.png"));
     EXPECT_EQ(storage.server.send("GET", QStringLiteral("/storage/v1") + otherObject).status, 400);
 
     storage.server.sql("UPDATE storage.signed_links SET expires_at = now() - interval '1 second'");
@@ -95,12 +115,14 @@ TEST(CloudStorage, SignedLinksServeUntilTheyExpire)
     EXPECT_EQ(expired.status, 400);
     EXPECT_EQ(expired.json()["error"], "InvalidSignature");
 
-    for (const TestJson &request : {TestJson{{"expiresIn", 0}}, TestJson{{"expiresIn", "60"}}, TestJson::object(),
-                                    TestJson{{"expiresIn", 8 * 24 * 3600}}}) {
+    for (const TestJson &request :
+        { TestJson{ { "expiresIn", 0 } }, TestJson{ { "expiresIn", "60" } }, TestJson::object(),
+            TestJson{ { "expiresIn", 8 * 24 * 3600 } } }) {
         SCOPED_TRACE(request.dump());
         EXPECT_TRUE(storage.sign(QStringLiteral("plan.png"), request).isEmpty());
     }
-    EXPECT_TRUE(storage.sign(QStringLiteral("missing.png"), TestJson{{"expiresIn", 60}}).isEmpty());
+    EXPECT_TRUE(
+        storage.sign(QStringLiteral("missing.png"), TestJson{ { "expiresIn", 60 } }).isEmpty());
 }
 
 TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)
@@ -108,10 +130,11 @@ TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)
     StorageServer storage;
     ASSERT_EQ(storage.put(QStringLiteral("mine.bin"), "mine").status, 200);
     storage.server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
-    const QByteArray other = accessToken(storage.server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123")));
+    const QByteArray other = accessToken(
+        storage.server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123")));
     const QString mine = storage.objectPath(QStringLiteral("mine.bin"));
-    const QString signPath = QStringLiteral("/storage/v1/object/sign/korvane-project-backups/") + storage.userId
-            + QStringLiteral("/mine.bin");
+    const QString signPath = QStringLiteral("/storage/v1/object/sign/korvane-project-backups/")
+        + storage.userId + QStringLiteral("/mine.bin");
     struct Case
     {
         const char *name;
@@ -122,16 +145,21 @@ TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)
         int status;
     };
     const Case cases[] = {
-        {"another user reads", "GET", mine, {}, other, 403},
-        {"another user overwrites", "PUT", mine, "theirs", other, 403},
-        {"another user writes beside it", "POST", storage.objectPath(QStringLiteral("new.bin")), "theirs", other, 403},
-        {"another user signs a link", "POST", signPath, jsonBody(TestJson{{"expiresIn", 60}}), other, 403},
-        {"no bearer", "GET", mine, {}, {}, 401},
-        {"bad bearer", "GET", mine, {}, "not-a-token", 401},
-        {"missing object", "GET", storage.objectPath(QStringLiteral("none.bin")), {}, storage.token, 404},
-        {"unknown bucket", "POST", QStringLiteral("/storage/v1/object/other-bucket/") + storage.userId + QStringLiteral("/x"),
-         "x", storage.token, 404},
-        {"delete is no write", "DELETE", mine, {}, storage.token, 405},
+        { "another user reads", "GET", mine, {}, other, 403 },
+        { "another user overwrites", "PUT", mine, "theirs", other, 403 },
+        { "another user writes beside it", "POST", storage.objectPath(QStringLiteral("new.bin")),
+            "theirs", other, 403 },
+        { "another user signs a link", "POST", signPath, jsonBody(TestJson{ { "expiresIn", 60 } }),
+            other, 403 },
+        { "no bearer", "GET", mine, {}, {}, 401 },
+        { "bad bearer", "GET", mine, {}, "not-a-token", 401 },
+        { "missing object", "GET", storage.objectPath(QStringLiteral("none.bin")), {},
+            storage.token, 404 },
+        { "unknown bucket", "POST",
+            QStringLiteral("/storage/v1/object/other-bucket/") + storage.userId
+                + QStringLiteral("/x"),
+            "x", storage.token, 404 },
+        { "delete is no write", "DELETE", mine, {}, storage.token, 405 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,9 +179,10 @@ int rawStatus(const CloudTestServer &server, const QByteArray &target, const QBy
     if (!socket.waitForEncrypted(10'000)) {
         return -1;
     }
-    socket.write("POST " + target + " HTTP/1.1\r\nHost: localhost\r\napikey: " + server.publishableKey()
-                 + "\r\nAuthorization: Bearer " + token
-                 + "\r\nContent-Type: application/octet-stream\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx");
+    socket.write("POST " + target + " HTTP/1.1\r\nHost: localhost\r\napikey: "
+        + server.publishableKey() + "\r\nAuthorization: Bearer " + token
+        + "\r\nContent-Type: application/octet-stream\r\nContent-Length: 1\r\nConnection: "
+          "close\r\n\r\nx");
     QByteArray answer;
     while (!answer.contains("\r\n") && socket.waitForReadyRead(10'000)) {
         answer += socket.readAll();
@@ -165,7 +194,8 @@ int rawStatus(const CloudTestServer &server, const QByteArray &target, const QBy
 TEST(CloudStorage, UnsafePathsAreRefusedBeforeAnythingIsStored)
 {
     StorageServer storage;
-    const QByteArray object = "/storage/v1/object/korvane-project-backups/" + storage.userId.toLatin1();
+    const QByteArray object =
+        "/storage/v1/object/korvane-project-backups/" + storage.userId.toLatin1();
     const QByteArray unsafe[] = {
         object + "/../x.bin",
         object + "/%2E%2E/x.bin",
@@ -178,14 +208,17 @@ TEST(CloudStorage, UnsafePathsAreRefusedBeforeAnythingIsStored)
         object + "/a%FFb.bin",
         object + "/" + QByteArray(1100, 'x'),
         "/storage/v1/object/%2E%2E/" + storage.userId.toLatin1() + "/x.bin",
-        "/storage/v1/object/sign/korvane-project-backups/" + storage.userId.toLatin1() + "/../x.bin",
+        "/storage/v1/object/sign/korvane-project-backups/" + storage.userId.toLatin1()
+            + "/../x.bin",
     };
     for (const QByteArray &target : unsafe) {
         SCOPED_TRACE(target.left(100).toStdString());
         EXPECT_EQ(rawStatus(storage.server, target, storage.token), 400);
     }
-    EXPECT_EQ(rawStatus(storage.server, object + "/safe.bin", storage.token), 200) << "the raw request itself is sound";
-    EXPECT_EQ(storage.server.sql("SELECT name FROM storage.objects"), (SqlRows{{storage.userId.toStdString() + "/safe.bin"}}));
+    EXPECT_EQ(rawStatus(storage.server, object + "/safe.bin", storage.token), 200)
+        << "the raw request itself is sound";
+    EXPECT_EQ(storage.server.sql("SELECT name FROM storage.objects"),
+        (SqlRows{ { storage.userId.toStdString() + "/safe.bin" } }));
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -84,7 +84,7 @@ TEST_F(ViewerStartupTest, TheUpdaterGivesTheRelaunchPathsAndTheChecks)
         return std::make_unique<ViewerUpdateService>(options);
     };
     ViewerStartup startup({}, withUpdater);
-    EXPECT_EQ(startup.openPaths(), QStringList { m_sample }) << "the relaunch file's paths reopen";
+    EXPECT_EQ(startup.openPaths(), QStringList{ m_sample }) << "the relaunch file's paths reopen";
     EXPECT_FALSE(QFile::exists(relaunch));
     ASSERT_NE(startup.updateService(), nullptr);
     EXPECT_EQ(startup.updateController()->manifestAddress(),
@@ -93,9 +93,9 @@ TEST_F(ViewerStartupTest, TheUpdaterGivesTheRelaunchPathsAndTheChecks)
 
 TEST_F(ViewerStartupTest, OpensTheGivenFileInAWindowAndWritesTheIdentity)
 {
-    ViewerStartup startup({ QStringLiteral("Projekt.korvane"), QStringLiteral("notes.txt") },
-        environment());
-    EXPECT_EQ(startup.openPaths(), QStringList { m_sample });
+    ViewerStartup startup(
+        { QStringLiteral("Projekt.korvane"), QStringLiteral("notes.txt") }, environment());
+    EXPECT_EQ(startup.openPaths(), QStringList{ m_sample });
     EXPECT_FALSE(startup.siblingLaunch());
     EXPECT_EQ(startup.cloudService(), nullptr);
     ASSERT_NE(startup.updateController(), nullptr);
@@ -147,7 +147,7 @@ TEST_F(ViewerStartupTest, StartsWithoutAPerUserFolderOrACloud)
         throw std::runtime_error("session storage could not be set up");
     };
     ViewerStartup startup({ m_sample }, std::move(withoutFolder));
-    EXPECT_EQ(startup.openPaths(), QStringList { m_sample });
+    EXPECT_EQ(startup.openPaths(), QStringList{ m_sample });
     EXPECT_EQ(startup.cloudService(), nullptr);
     EXPECT_FALSE(QFile::exists(identityPath()));
     EXPECT_NE(startup.start(), nullptr);
@@ -157,18 +157,19 @@ TEST_F(ViewerStartupTest, RelaunchPathsFollowTheArgumentsAndThePageReplacesTheOp
 {
     const QString photo = m_folder.filePath(QStringLiteral("foto.jpg"));
     ViewerStartupEnvironment relaunch = environment();
-    relaunch.consumeRelaunchPaths = [this, photo] { return QStringList { photo, m_sample }; };
+    relaunch.consumeRelaunchPaths = [this, photo] { return QStringList{ photo, m_sample }; };
     ViewerPageInputs seen;
-    ViewerStartup startup({ m_sample }, std::move(relaunch), [&seen](const ViewerPageInputs &inputs) {
-        seen = inputs;
-        return new QWidget;
-    });
-    EXPECT_EQ(startup.openPaths(), (QStringList { m_sample, photo }));
+    ViewerStartup startup(
+        { m_sample }, std::move(relaunch), [&seen](const ViewerPageInputs &inputs) {
+            seen = inputs;
+            return new QWidget;
+        });
+    EXPECT_EQ(startup.openPaths(), (QStringList{ m_sample, photo }));
 
     startup.start();
-    EXPECT_EQ(seen.initialPaths, (QStringList { m_sample, photo }));
+    EXPECT_EQ(seen.initialPaths, (QStringList{ m_sample, photo }));
     seen.openPathsChanged({ photo });
-    EXPECT_EQ(startup.openPaths(), QStringList { photo });
+    EXPECT_EQ(startup.openPaths(), QStringList{ photo });
 }
 
 TEST_F(ViewerStartupTest, ExitReleasesTheCloudOnceThenEndsWithZero)
@@ -189,7 +190,7 @@ TEST_F(ViewerStartupTest, ExitReleasesTheCloudOnceThenEndsWithZero)
         ASSERT_EQ(startup.cloudService(), cloud);
         startup.start();
         seen.exit();
-        EXPECT_EQ(m_exitCodes, QList<int> { 0 });
+        EXPECT_EQ(m_exitCodes, QList<int>{ 0 });
         EXPECT_EQ(cloud->releases(), 1);
         EXPECT_TRUE(cloud->isDisposed());
     }

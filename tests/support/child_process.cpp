@@ -28,8 +28,9 @@ bool lookUpUser(const std::string &name, uid_t &uid, gid_t &gid)
 pid_t startChild(const ChildCommand &doorSettings)
 {
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
-    std::vector<std::string> argumentText{doorSettings.program};
-    argumentText.insert(argumentText.end(), doorSettings.arguments.begin(), doorSettings.arguments.end());
+    std::vector<std::string> argumentText{ doorSettings.program };
+    argumentText.insert(
+        argumentText.end(), doorSettings.arguments.begin(), doorSettings.arguments.end());
     std::vector<char *> argv;
     for (std::string &argument : argumentText) {
         argv.push_back(argument.data());

@@ -14,8 +14,8 @@ struct ChildCommand
     std::string program;
     std::vector<std::string> arguments;
     std::vector<std::string> environment; // "NAME=value", added to the test's own
-    std::string runAsUser;                // empty: the test's own user
-    std::string logFile;                  // stdout and stderr; empty: /dev/null
+    std::string runAsUser; // empty: the test's own user
+    std::string logFile; // stdout and stderr; empty: /dev/null
 };
 
 pid_t startChild(const ChildCommand &doorSettings);

@@ -29,8 +29,9 @@ constexpr int requestTimeoutMs = 30'000;
 QString postgresBinary(const char *name)
 {
     const QByteArray folder = qgetenv("KORVANE_PG_BINDIR");
-    return (folder.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin") : QString::fromLocal8Bit(folder))
-            + u'/' + QLatin1String(name);
+    return (folder.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin")
+                             : QString::fromLocal8Bit(folder))
+        + u'/' + QLatin1String(name);
 }
 
 // The cluster's user: PostgreSQL refuses to run as root.
@@ -43,7 +44,8 @@ void handOver(const QString &path)
 {
     uid_t uid = 0;
     gid_t gid = 0;
-    if (geteuid() == 0 && lookUpUser("postgres", uid, gid) && chown(QFile::encodeName(path).constData(), uid, gid) != 0) {
+    if (geteuid() == 0 && lookUpUser("postgres", uid, gid)
+        && chown(QFile::encodeName(path).constData(), uid, gid) != 0) {
         throw std::runtime_error("cannot hand the cluster folder to postgres");
     }
 }
@@ -59,10 +61,12 @@ QString privateTempFolder(const char *prefix)
 
 std::string connectionInfo(const QString &socket, const QString &database)
 {
-    return "host='" + socket.toStdString() + "' dbname='" + database.toStdString() + "' user=postgres";
+    return "host='" + socket.toStdString() + "' dbname='" + database.toStdString()
+        + "' user=postgres";
 }
 
-SqlRows runQuery(const std::string &info, const std::string &sql, const std::vector<std::optional<std::string>> &params)
+SqlRows runQuery(const std::string &info, const std::string &sql,
+    const std::vector<std::optional<std::string>> &params)
 {
     PGconn *conn = PQconnectdb(info.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -74,7 +78,8 @@ SqlRows runQuery(const std::string &info, const std::string &sql, const std::vec
     for (const auto &param : params) {
         values.push_back(param ? param->c_str() : nullptr);
     }
-    PGresult *result = PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult *result = PQexecParams(
+        conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string message = PQresultErrorMessage(result);
@@ -108,7 +113,8 @@ void writePrivateFile(const QString &path, const QByteArray &bytes)
 
 QByteArray randomText(int length)
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     QByteArray text;
     for (int index = 0; index < length; ++index) {
         text += alphabet[QRandomGenerator::system()->bounded(64)];
@@ -136,19 +142,21 @@ TestPostgresCluster::TestPostgresCluster()
     const std::string user = clusterUser();
     const std::string data = (m_root + QStringLiteral("/data")).toStdString();
     const std::string log = (m_root + QStringLiteral("/postgres.log")).toStdString();
-    const pid_t init = startChild({postgresBinary("initdb").toStdString(),
-                                   {"-D", data, "--auth=trust", "--no-sync", "-E", "UTF8", "--locale=C", "-U", "postgres"},
-                                   {}, user, log});
+    const pid_t init = startChild({ postgresBinary("initdb").toStdString(),
+        { "-D", data, "--auth=trust", "--no-sync", "-E", "UTF8", "--locale=C", "-U", "postgres" },
+        {}, user, log });
     if (waitChild(init) != 0) {
         throw std::runtime_error("initdb failed; see " + log);
     }
     QDir().mkpath(socketFolder());
     handOver(socketFolder());
-    QFile::setPermissions(socketFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_postgres = startChild({postgresBinary("postgres").toStdString(),
-                             {"-D", data, "-k", socketFolder().toStdString(), "-c", "listen_addresses=", "-c", "fsync=off",
-                              "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c", "max_connections=300"},
-                             {}, user, log});
+    QFile::setPermissions(
+        socketFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_postgres = startChild({ postgresBinary("postgres").toStdString(),
+        { "-D", data, "-k", socketFolder().toStdString(), "-c", "listen_addresses=", "-c",
+            "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c",
+            "max_connections=300" },
+        {}, user, log });
     const std::string info = connectionInfo(socketFolder(), QStringLiteral("postgres"));
     for (int waited = 0; PQping(info.c_str()) != PQPING_OK; waited += 50) {
         if (waited > startTimeoutMs) {
@@ -157,11 +165,11 @@ TestPostgresCluster::TestPostgresCluster()
         QThread::msleep(50);
     }
     runQuery(info, "CREATE DATABASE korvane_template", {});
-    const pid_t migrate = startChild({cloudServerProgram().toStdString(),
-                                      {"--migrate-only", "--database", "korvane_template", "--pg-socket",
-                                       socketFolder().toStdString(), "--pg-user", "postgres", "--sql",
-                                       KORVANE_CLOUD_SERVER_SQL_DIR, "--sql", KORVANE_CLOUD_SERVER_TESTING_SQL_DIR},
-                                      {}, {}, (m_root + QStringLiteral("/migrate.log")).toStdString()});
+    const pid_t migrate = startChild({ cloudServerProgram().toStdString(),
+        { "--migrate-only", "--database", "korvane_template", "--pg-socket",
+            socketFolder().toStdString(), "--pg-user", "postgres", "--sql",
+            KORVANE_CLOUD_SERVER_SQL_DIR, "--sql", KORVANE_CLOUD_SERVER_TESTING_SQL_DIR },
+        {}, {}, (m_root + QStringLiteral("/migrate.log")).toStdString() });
     if (waitChild(migrate) != 0) {
         throw std::runtime_error("migrations failed; see " + m_root.toStdString() + "/migrate.log");
     }
@@ -177,12 +185,12 @@ QString TestPostgresCluster::createDatabase()
 {
     const QString name = QStringLiteral("korvane_test_%1_%2").arg(getpid()).arg(++m_databases);
     runQuery(connectionInfo(socketFolder(), QStringLiteral("postgres")),
-             "CREATE DATABASE " + name.toStdString() + " TEMPLATE korvane_template", {});
+        "CREATE DATABASE " + name.toStdString() + " TEMPLATE korvane_template", {});
     return name;
 }
 
 SqlRows TestPostgresCluster::query(const QString &database, const std::string &sql,
-                                   const std::vector<std::optional<std::string>> &params)
+    const std::vector<std::optional<std::string>> &params)
 {
     return runQuery(connectionInfo(socketFolder(), database), sql, params);
 }
@@ -199,19 +207,21 @@ CloudTestServer::CloudTestServer()
     m_publishableKey = publishableKeyPrefix().toLatin1() + randomText(31);
     m_hookSecret = randomText(32);
     const QString ready = m_folder + QStringLiteral("/ready");
-    m_server = startChild({cloudServerProgram().toStdString(),
-                           {"--database", m_database.toStdString(), "--pg-socket", cluster.socketFolder().toStdString(),
-                            "--pg-user", "postgres", "--cert", (m_folder + QStringLiteral("/server.pem")).toStdString(),
-                            "--key", (m_folder + QStringLiteral("/server.key")).toStdString(), "--state",
-                            (m_folder + QStringLiteral("/state")).toStdString(), "--ready-file", ready.toStdString(),
-                            "--sql", KORVANE_CLOUD_SERVER_SQL_DIR, "--sql", KORVANE_CLOUD_SERVER_TESTING_SQL_DIR,
-                            "--test-hooks"},
-                           {"KORVANE_PUBLISHABLE_KEY=" + m_publishableKey.toStdString(),
-                            "KORVANE_TEST_HOOK_SECRET=" + m_hookSecret.toStdString()},
-                           {}, (m_folder + QStringLiteral("/server.log")).toStdString()});
+    m_server = startChild({ cloudServerProgram().toStdString(),
+        { "--database", m_database.toStdString(), "--pg-socket",
+            cluster.socketFolder().toStdString(), "--pg-user", "postgres", "--cert",
+            (m_folder + QStringLiteral("/server.pem")).toStdString(), "--key",
+            (m_folder + QStringLiteral("/server.key")).toStdString(), "--state",
+            (m_folder + QStringLiteral("/state")).toStdString(), "--ready-file",
+            ready.toStdString(), "--sql", KORVANE_CLOUD_SERVER_SQL_DIR, "--sql",
+            KORVANE_CLOUD_SERVER_TESTING_SQL_DIR, "--test-hooks" },
+        { "KORVANE_PUBLISHABLE_KEY=" + m_publishableKey.toStdString(),
+            "KORVANE_TEST_HOOK_SECRET=" + m_hookSecret.toStdString() },
+        {}, (m_folder + QStringLiteral("/server.log")).toStdString() });
     for (int waited = 0; !QFile::exists(ready); waited += 20) {
         if (waited > startTimeoutMs || ::kill(m_server, 0) != 0) {
-            throw std::runtime_error("the cloud server did not start; see " + m_folder.toStdString() + "/server.log");
+            throw std::runtime_error(
+                "the cloud server did not start; see " + m_folder.toStdString() + "/server.log");
         }
         QThread::msleep(20);
     }
@@ -234,20 +244,21 @@ QUrl CloudTestServer::url() const
 QSslConfiguration CloudTestServer::sslConfiguration() const
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates({m_authority});
+    configuration.setCaCertificates({ m_authority });
     return configuration;
 }
 
-TestHttpReply CloudTestServer::send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
-                                    const QByteArray &bearer, const std::map<QByteArray, QByteArray> &headers) const
+TestHttpReply CloudTestServer::send(const QByteArray &method, const QString &pathAndQuery,
+    const QByteArray &body, const QByteArray &bearer,
+    const std::map<QByteArray, QByteArray> &headers) const
 {
     QNetworkAccessManager network;
     return finish(start(network, method, pathAndQuery, body, bearer, headers));
 }
 
 QNetworkReply *CloudTestServer::start(QNetworkAccessManager &network, const QByteArray &method,
-                                      const QString &pathAndQuery, const QByteArray &body, const QByteArray &bearer,
-                                      const std::map<QByteArray, QByteArray> &headers) const
+    const QString &pathAndQuery, const QByteArray &body, const QByteArray &bearer,
+    const std::map<QByteArray, QByteArray> &headers) const
 {
     QNetworkRequest request(QUrl(url().toString() + pathAndQuery));
     request.setSslConfiguration(sslConfiguration());
@@ -283,35 +294,38 @@ TestHttpReply CloudTestServer::finish(QNetworkReply *reply)
     return result;
 }
 
-TestJson CloudTestServer::hook(const QByteArray &method, const QString &path, const TestJson &body) const
+TestJson CloudTestServer::hook(
+    const QByteArray &method, const QString &path, const TestJson &body) const
 {
-    const TestHttpReply reply = send(method, QStringLiteral("/test/v1/") + path, QByteArray::fromStdString(body.dump()), {},
-                                     {{"x-korvane-test-secret", m_hookSecret}});
-    EXPECT_TRUE(reply.status >= 200 && reply.status < 300) << "hook " << path.toStdString() << ": " << reply.status
-                                                            << " " << reply.body.toStdString();
+    const TestHttpReply reply = send(method, QStringLiteral("/test/v1/") + path,
+        QByteArray::fromStdString(body.dump()), {}, { { "x-korvane-test-secret", m_hookSecret } });
+    EXPECT_TRUE(reply.status >= 200 && reply.status < 300)
+        << "hook " << path.toStdString() << ": " << reply.status << " " << reply.body.toStdString();
     return reply.body.isEmpty() ? TestJson() : reply.json();
 }
 
-QString CloudTestServer::createUser(const QString &email, const QString &password, UserOptions options) const
+QString CloudTestServer::createUser(
+    const QString &email, const QString &password, UserOptions options) const
 {
     const TestJson created = hook("POST", QStringLiteral("users"),
-                                  TestJson{{"email", email.toStdString()}, {"password", password.toStdString()},
-                                           {"confirmed", options.confirmed}, {"banned", options.banned},
-                                           {"admin", options.admin}});
+        TestJson{ { "email", email.toStdString() }, { "password", password.toStdString() },
+            { "confirmed", options.confirmed }, { "banned", options.banned },
+            { "admin", options.admin } });
     return QString::fromStdString(created.value("id", ""));
 }
 
 TestJson CloudTestServer::signIn(const QString &email, const QString &password) const
 {
     const TestHttpReply reply = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                                     QByteArray::fromStdString(TestJson{{"email", email.toStdString()},
-                                                                        {"password", password.toStdString()}}
-                                                                       .dump()));
+        QByteArray::fromStdString(
+            TestJson{ { "email", email.toStdString() }, { "password", password.toStdString() } }
+                .dump()));
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     return reply.json();
 }
 
-SqlRows CloudTestServer::sql(const std::string &statement, const std::vector<std::optional<std::string>> &params) const
+SqlRows CloudTestServer::sql(
+    const std::string &statement, const std::vector<std::optional<std::string>> &params) const
 {
     return TestPostgresCluster::shared().query(m_database, statement, params);
 }

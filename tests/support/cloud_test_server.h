@@ -37,7 +37,8 @@ public:
     QString superuser() const { return QStringLiteral("postgres"); }
     // A fresh database copied from the migrated template.
     QString createDatabase();
-    SqlRows query(const QString &database, const std::string &sql, const std::vector<std::optional<std::string>> &params = {});
+    SqlRows query(const QString &database, const std::string &sql,
+        const std::vector<std::optional<std::string>> &params = {});
 
 private:
     TestPostgresCluster();
@@ -51,7 +52,7 @@ struct TestHttpReply
     int status = 0;
     QByteArray body;
     std::map<QByteArray, QByteArray> headers; // names lower-cased
-    QString networkError;                     // empty when an HTTP reply came
+    QString networkError; // empty when an HTTP reply came
 
     TestJson json() const { return TestJson::parse(body.toStdString(), nullptr, false); }
 };
@@ -67,7 +68,7 @@ public:
     CloudTestServer(const CloudTestServer &) = delete;
     CloudTestServer &operator=(const CloudTestServer &) = delete;
 
-    QUrl url() const;                          // https://localhost:<port>
+    QUrl url() const; // https://localhost:<port>
     quint16 port() const { return m_port; }
     static QString hostSuffix() { return QStringLiteral("localhost"); }
     static QString publishableKeyPrefix() { return QStringLiteral("kv_publishable_"); }
@@ -77,16 +78,18 @@ public:
     QString database() const { return m_database; }
 
     // A blocking HTTPS request with the publishable key (and the bearer token when given).
-    TestHttpReply send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
-                       const QByteArray &bearer = {}, const std::map<QByteArray, QByteArray> &headers = {}) const;
+    TestHttpReply send(const QByteArray &method, const QString &pathAndQuery,
+        const QByteArray &body = {}, const QByteArray &bearer = {},
+        const std::map<QByteArray, QByteArray> &headers = {}) const;
     // The same request without waiting, for tests that keep several in flight: the reply is
     // `network`'s; `finish` waits for it and reads it.
-    QNetworkReply *start(QNetworkAccessManager &network, const QByteArray &method, const QString &pathAndQuery,
-                         const QByteArray &body = {}, const QByteArray &bearer = {},
-                         const std::map<QByteArray, QByteArray> &headers = {}) const;
+    QNetworkReply *start(QNetworkAccessManager &network, const QByteArray &method,
+        const QString &pathAndQuery, const QByteArray &body = {}, const QByteArray &bearer = {},
+        const std::map<QByteArray, QByteArray> &headers = {}) const;
     static TestHttpReply finish(QNetworkReply *reply);
     // /test/v1/<path> with the hook secret; fails the test on a status above 299.
-    TestJson hook(const QByteArray &method, const QString &path, const TestJson &body = TestJson::object()) const;
+    TestJson hook(const QByteArray &method, const QString &path,
+        const TestJson &body = TestJson::object()) const;
 
     // Test hooks' users: returns the new user's id.
     struct UserOptions
@@ -96,11 +99,15 @@ public:
         bool admin = false;
     };
     QString createUser(const QString &email, const QString &password, UserOptions options) const;
-    QString createUser(const QString &email, const QString &password) const { return createUser(email, password, UserOptions{}); }
+    QString createUser(const QString &email, const QString &password) const
+    {
+        return createUser(email, password, UserOptions{});
+    }
     // Signs in over the API; the session JSON (access_token, refresh_token, user, …).
     TestJson signIn(const QString &email, const QString &password) const;
     // The superuser's view of this test's database, for seeding and checking rows.
-    SqlRows sql(const std::string &statement, const std::vector<std::optional<std::string>> &params = {}) const;
+    SqlRows sql(const std::string &statement,
+        const std::vector<std::optional<std::string>> &params = {}) const;
 
 private:
     QString m_folder;

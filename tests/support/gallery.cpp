@@ -34,8 +34,8 @@ QImage renderWithPopup(QWidget &window, QWidget *popup)
     QImage image = renderWidget(window);
     if (popup) {
         QPainter painter(&image);
-        painter.drawImage(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
-            popup->grab().toImage());
+        painter.drawImage(
+            window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab().toImage());
     }
     return image;
 }

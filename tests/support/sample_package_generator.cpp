@@ -7,8 +7,8 @@
 #include "model/measurement_line.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -44,10 +44,10 @@ QImage paintRoom(const Room &room)
 
     const QPolygonF leftWall({ QPointF(0, 40), cornerTop, cornerBottom, QPointF(0, 690) });
     const QPolygonF rightWall({ cornerTop, QPointF(960, 60), QPointF(960, 680), cornerBottom });
-    const QPolygonF floor({ QPointF(0, 690), cornerBottom, QPointF(960, 680), QPointF(960, 720),
-        QPointF(0, 720) });
-    const QPolygonF ceiling({ QPointF(0, 0), QPointF(960, 0), QPointF(960, 60), cornerTop,
-        QPointF(0, 40) });
+    const QPolygonF floor(
+        { QPointF(0, 690), cornerBottom, QPointF(960, 680), QPointF(960, 720), QPointF(0, 720) });
+    const QPolygonF ceiling(
+        { QPointF(0, 0), QPointF(960, 0), QPointF(960, 60), cornerTop, QPointF(0, 40) });
 
     painter.fillRect(image.rect(), room.wall);
     QLinearGradient leftShade(0, 0, 430, 0);
@@ -66,8 +66,8 @@ QImage paintRoom(const Room &room)
     // Window on the right wall, door on the left wall.
     painter.setBrush(QColor(0xBF, 0xDB, 0xF2));
     painter.setPen(QPen(QColor(0xFA, 0xFA, 0xFA), 10));
-    painter.drawPolygon(QPolygonF(
-        { QPointF(560, 210), QPointF(820, 190), QPointF(820, 420), QPointF(560, 420) }));
+    painter.drawPolygon(
+        QPolygonF({ QPointF(560, 210), QPointF(820, 190), QPointF(820, 420), QPointF(560, 420) }));
     painter.setBrush(QColor(0x9A, 0x6B, 0x45));
     painter.setPen(QPen(QColor(0x6E, 0x4A, 0x2E), 6));
     painter.drawPolygon(
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
     const QList<Room> rooms = {
         { QStringLiteral("space-kitchen"), QStringLiteral("Kuhinja"), QColor(0xE9, 0xE2, 0xD0),
             QColor(0x8C, 0x6A, 0x4F) },
-        { QStringLiteral("space-living"), QStringLiteral("Dnevna soba"),
-            QColor(0xDD, 0xE5, 0xDA), QColor(0x7A, 0x5C, 0x44) },
+        { QStringLiteral("space-living"), QStringLiteral("Dnevna soba"), QColor(0xDD, 0xE5, 0xDA),
+            QColor(0x7A, 0x5C, 0x44) },
         { QStringLiteral("space-bath"), QStringLiteral("Kopalnica"), QColor(0xD8, 0xE4, 0xEC),
             QColor(0xB9, 0xBE, 0xC2) },
     };

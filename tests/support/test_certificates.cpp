@@ -41,7 +41,8 @@ void addExtension(X509 *certificate, X509 *issuer, int nid, const char *value)
     X509_EXTENSION_free(extension);
 }
 
-CertPtr newCertificate(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey, bool isAuthority)
+CertPtr newCertificate(
+    EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey, bool isAuthority)
 {
     CertPtr certificate(X509_new(), &X509_free);
     X509_set_version(certificate.get(), 2);
@@ -55,17 +56,20 @@ CertPtr newCertificate(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 24 * 3600);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME *name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
     X509 *signer = issuer ? issuer : certificate.get();
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
     if (isAuthority) {
-        addExtension(certificate.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+        addExtension(
+            certificate.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
         addExtension(certificate.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         addExtension(certificate.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(certificate.get(), signer, NID_key_usage, "critical,digitalSignature");
         addExtension(certificate.get(), signer, NID_ext_key_usage, "serverAuth");
-        addExtension(certificate.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
+        addExtension(
+            certificate.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
     }
     addExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
     check(X509_sign(certificate.get(), issuerKey ? issuerKey : key, EVP_sha256()) > 0, "sign");
@@ -99,11 +103,13 @@ QByteArray pemOf(EVP_PKEY *key)
 TestCertificates makeTestCertificates()
 {
     KeyPtr authorityKey = newKey();
-    CertPtr authority = newCertificate(authorityKey.get(), "Korvane test CA", nullptr, nullptr, true);
+    CertPtr authority =
+        newCertificate(authorityKey.get(), "Korvane test CA", nullptr, nullptr, true);
     KeyPtr serverKey = newKey();
-    CertPtr server = newCertificate(serverKey.get(), "localhost", authority.get(), authorityKey.get(), false);
+    CertPtr server =
+        newCertificate(serverKey.get(), "localhost", authority.get(), authorityKey.get(), false);
     const QByteArray caPem = pemOf(authority.get());
-    return TestCertificates{caPem, pemOf(server.get()) + caPem, pemOf(serverKey.get())};
+    return TestCertificates{ caPem, pemOf(server.get()) + caPem, pemOf(serverKey.get()) };
 }
 
 } // namespace korvane::testing

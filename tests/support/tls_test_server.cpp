@@ -18,7 +18,8 @@ bool requestComplete(const QByteArray &buffer)
     }
     const QByteArray head = buffer.left(headEnd).toLower();
     const qsizetype at = head.indexOf("content-length:");
-    const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+    const qsizetype length =
+        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
     return buffer.size() >= headEnd + 4 + length;
 }
 

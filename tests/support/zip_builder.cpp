@@ -120,8 +120,10 @@ std::string ZipBuilder::build() const
             payload = entry.data;
         }
         const uint32_t crc = entry.declaredCrc.value_or(crc32Of(entry.data));
-        const uint32_t compressed = entry.declaredCompressedSize.value_or(static_cast<uint32_t>(payload.size()));
-        const uint32_t uncompressed = entry.declaredUncompressedSize.value_or(static_cast<uint32_t>(entry.data.size()));
+        const uint32_t compressed =
+            entry.declaredCompressedSize.value_or(static_cast<uint32_t>(payload.size()));
+        const uint32_t uncompressed =
+            entry.declaredUncompressedSize.value_or(static_cast<uint32_t>(entry.data.size()));
         const std::string localName = entry.localName.value_or(entry.name);
         const uint32_t localOffset = static_cast<uint32_t>(out.size());
 

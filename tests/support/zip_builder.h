@@ -12,12 +12,12 @@ namespace korvane::testing {
 struct ZipEntrySpec
 {
     std::string name;
-    std::string data;                    // uncompressed content
-    uint16_t method = 8;                 // 0 stored, 8 deflate; others store `rawPayload`
+    std::string data; // uncompressed content
+    uint16_t method = 8; // 0 stored, 8 deflate; others store `rawPayload`
     std::optional<std::string> rawPayload; // bytes written as the compressed data as-is
-    uint16_t flags = 0;                  // bit 0: encrypted
-    uint8_t madeByHost = 0;              // 0 MS-DOS, 3 Unix
-    uint32_t externalAttributes = 0;     // for Unix, the mode in the high 16 bits
+    uint16_t flags = 0; // bit 0: encrypted
+    uint8_t madeByHost = 0; // 0 MS-DOS, 3 Unix
+    uint32_t externalAttributes = 0; // for Unix, the mode in the high 16 bits
     std::optional<std::string> localName; // a local header name other than `name`
     std::optional<uint32_t> declaredUncompressedSize;
     std::optional<uint32_t> declaredCompressedSize;

@@ -22,7 +22,8 @@ inline Json teamBackupRow(const QString &projectId = QStringLiteral("hisa"))
     row["user_id"] = jsonString(kTeamOwnerId);
     row["project_id"] = jsonString(projectId);
     row["project_name"] = "Hiša";
-    row["storage_path"] = jsonString(kTeamOwnerId + u'/' + projectId + u'/' + kTeamSha + QStringLiteral(".korvane"));
+    row["storage_path"] =
+        jsonString(kTeamOwnerId + u'/' + projectId + u'/' + kTeamSha + QStringLiteral(".korvane"));
     row["revision_key"] = jsonString(kTeamSha);
     row["byte_length"] = 4096;
     row["sha256"] = jsonString(kTeamSha);
@@ -54,8 +55,8 @@ inline Json teamPreviewRow(int captureCount)
     preview.projectId = QStringLiteral("hisa");
     preview.revisionKey = kTeamSha;
     preview.sha256 = QString(64, u'e');
-    preview.storagePath = kTeamOwnerId + QStringLiteral("/hisa/") + kTeamSha + QStringLiteral("/preview-v1-")
-        + preview.sha256 + QStringLiteral(".jpg");
+    preview.storagePath = kTeamOwnerId + QStringLiteral("/hisa/") + kTeamSha
+        + QStringLiteral("/preview-v1-") + preview.sha256 + QStringLiteral(".jpg");
     preview.byteLength = 2000;
     preview.captureCount = captureCount;
     preview.createdAt = Instant::fromMilliseconds(1772000000000);

@@ -4,10 +4,10 @@
 #include "../cloud/cloud_client_machine.h"
 #include "../cloud/cloud_team_failures.h"
 #include "base/sha256.h"
+#include "cloud/supabase_viewer_cloud_transport.h"
 #include "segments/gateway_segment_store.h"
 #include "segments/segmented_revision_writer.h"
 #include "support/package_fixture.h"
-#include "cloud/supabase_viewer_cloud_transport.h"
 #include "teams/viewer_cloud_shared_projects.h"
 #include "teams/viewer_team_exception.h"
 #include "teams/viewer_team_service.h"
@@ -31,7 +31,8 @@ const QString kOwnerEmail = QStringLiteral("lastnik@example.com");
 
 QStringList sharedFolders()
 {
-    return QDir::temp().entryList({ QStringLiteral("korvane-shared-*") }, QDir::Dirs | QDir::Hidden);
+    return QDir::temp().entryList(
+        { QStringLiteral("korvane-shared-*") }, QDir::Dirs | QDir::Hidden);
 }
 
 QByteArray cardJpeg()
@@ -49,17 +50,23 @@ QByteArray cardJpeg()
 struct SharingMachine : ClientMachine
 {
     QString ownerId = server.createUser(kOwnerEmail, kPassword);
-    QByteArray ownerBearer = QByteArray::fromStdString(server.signIn(kOwnerEmail, kPassword)["access_token"].get<std::string>());
-    QString teamId = QString::fromStdString(
-        *server.sql("INSERT INTO public.korvane_teams (name) VALUES ('Ekipa Sever') RETURNING id::text").at(0).at(0));
+    QByteArray ownerBearer = QByteArray::fromStdString(
+        server.signIn(kOwnerEmail, kPassword)["access_token"].get<std::string>());
+    QString teamId = QString::fromStdString(*server
+                                                 .sql("INSERT INTO public.korvane_teams (name) "
+                                                      "VALUES ('Ekipa Sever') RETURNING id::text")
+                                                 .at(0)
+                                                 .at(0));
     std::unique_ptr<ViewerCloudService> service = start();
-    ViewerCloudRevisionDownload downloads { service->transport(), [this] { return service->defaultCacheDirectory(); } };
-    SupabaseViewerTeamService teams { service->transport() };
-    ViewerCloudSharedProjects shared { *service, teams, downloads };
+    ViewerCloudRevisionDownload downloads{ service->transport(),
+        [this] { return service->defaultCacheDirectory(); } };
+    SupabaseViewerTeamService teams{ service->transport() };
+    ViewerCloudSharedProjects shared{ *service, teams, downloads };
 
     SharingMachine()
     {
-        server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner'),"
+        server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES "
+                   "($1::uuid, $2::uuid, 'owner'),"
                    " ($1::uuid, $3::uuid, 'member')",
             { teamId.toStdString(), ownerId.toStdString(), userId.toStdString() });
         server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, project_id)"
@@ -70,27 +77,37 @@ struct SharingMachine : ClientMachine
 
     void storeAsOwner(const QString &path, const QByteArray &bytes) const
     {
-        const TestHttpReply reply = server.send("POST", QStringLiteral("/storage/v1/object/korvane-project-backups/") + path,
-            bytes, ownerBearer, { { "x-upsert", "true" }, { "content-type", "application/octet-stream" } });
+        const TestHttpReply reply = server.send("POST",
+            QStringLiteral("/storage/v1/object/korvane-project-backups/") + path, bytes,
+            ownerBearer,
+            { { "x-upsert", "true" }, { "content-type", "application/octet-stream" } });
         if (reply.status != 200) {
             throw std::runtime_error("the object was not stored: " + reply.body.toStdString());
         }
     }
 
     // The owner publishes `bytes` as the project's current revision; gives its row id.
-    QString publish(const QByteArray &bytes, const QString &projectId = QStringLiteral("hisa")) const
+    QString publish(
+        const QByteArray &bytes, const QString &projectId = QStringLiteral("hisa")) const
     {
         const QString sha = sha256Hex(bytes);
         const QString path = ownerId + u'/' + projectId + u'/' + sha + QStringLiteral(".korvane");
         storeAsOwner(path, bytes);
-        const std::string id = *server.sql(
-            "INSERT INTO public.korvane_project_backups (user_id, project_id, project_name, storage_path, revision_key,"
-            " byte_length, sha256, project_updated_at) VALUES ($1::uuid, $2::text, 'Hiša', $3::text, $4::text,"
-            " $5::bigint, $4::text, now()) RETURNING id::text",
-            { ownerId.toStdString(), projectId.toStdString(), path.toStdString(), sha.toStdString(),
-                std::to_string(bytes.size()) }).at(0).at(0);
-        server.sql("INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, revision_key, generation)"
-                   " VALUES ($1::uuid, $2::text, $3::uuid, $4::text, 1) ON CONFLICT (user_id, project_id) DO UPDATE"
+        const std::string id =
+            *server
+                 .sql("INSERT INTO public.korvane_project_backups (user_id, project_id, "
+                      "project_name, storage_path, revision_key,"
+                      " byte_length, sha256, project_updated_at) VALUES ($1::uuid, $2::text, "
+                      "'Hiša', $3::text, $4::text,"
+                      " $5::bigint, $4::text, now()) RETURNING id::text",
+                     { ownerId.toStdString(), projectId.toStdString(), path.toStdString(),
+                         sha.toStdString(), std::to_string(bytes.size()) })
+                 .at(0)
+                 .at(0);
+        server.sql("INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, "
+                   "revision_key, generation)"
+                   " VALUES ($1::uuid, $2::text, $3::uuid, $4::text, 1) ON CONFLICT (user_id, "
+                   "project_id) DO UPDATE"
                    " SET backup_id = EXCLUDED.backup_id, revision_key = EXCLUDED.revision_key,"
                    " generation = public.korvane_project_heads.generation + 1",
             { ownerId.toStdString(), projectId.toStdString(), id, sha.toStdString() });
@@ -102,7 +119,10 @@ struct SharingMachine : ClientMachine
         return await(teams.resolveSharedProject(ownerId, QStringLiteral("hisa"), teamId));
     }
 
-    std::shared_ptr<ViewerTeamOpenedProject> open() { return await(shared.openSharedProject(resolve())); }
+    std::shared_ptr<ViewerTeamOpenedProject> open()
+    {
+        return await(shared.openSharedProject(resolve()));
+    }
 
     int logged(const char *family, const char *name) const
     {
@@ -123,13 +143,15 @@ TEST(TeamSharedProjectsEndToEnd, AMemberOpensRevalidatesAndClosesASharedProject)
 
     const std::shared_ptr<ViewerTeamOpenedProject> opened = machine.open();
     EXPECT_EQ(opened->project().backup.id, revisionId);
-    EXPECT_EQ(opened->project().identity(), machine.teamId + u'/' + machine.ownerId + QStringLiteral("/hisa"));
+    EXPECT_EQ(opened->project().identity(),
+        machine.teamId + u'/' + machine.ownerId + QStringLiteral("/hisa"));
     QFile file(opened->packagePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), package);
     const QFileInfo folder(opened->downloadFolder());
     EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("korvane-shared-")));
-    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(folder.permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
         QFile::Permissions());
     EXPECT_EQ(QFileInfo(opened->packagePath()).fileName(), QStringLiteral("project.korvane"));
     EXPECT_EQ(machine.shared.openCount(), 1);
@@ -145,7 +167,8 @@ TEST(TeamSharedProjectsEndToEnd, AMemberOpensRevalidatesAndClosesASharedProject)
     EXPECT_FALSE(QFileInfo::exists(opened->downloadFolder()));
     EXPECT_EQ(machine.shared.openCount(), 0);
     EXPECT_EQ(sharedFolders(), foldersBefore);
-    EXPECT_EQ(teamFailureOf(machine.shared.revalidateSharedProject(opened)), ViewerTeamFailure::accountChanged);
+    EXPECT_EQ(teamFailureOf(machine.shared.revalidateSharedProject(opened)),
+        ViewerTeamFailure::accountChanged);
 }
 
 TEST(TeamSharedProjectsEndToEnd, RevalidationRefusesWhatChanged)
@@ -156,25 +179,37 @@ TEST(TeamSharedProjectsEndToEnd, RevalidationRefusesWhatChanged)
         std::function<void(SharingMachine &, ViewerTeamOpenedProject &)> change;
         ViewerTeamFailure failure;
     };
-    const std::vector<Case> cases {
-        { "file altered", [](SharingMachine &, ViewerTeamOpenedProject &opened) {
-             QFile file(opened.packagePath());
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             file.write("X");
-         }, ViewerTeamFailure::invalidData },
-        { "access ended", [](SharingMachine &machine, ViewerTeamOpenedProject &) {
-             machine.server.sql("UPDATE public.korvane_team_project_shares SET expires_at = now() - interval '1 second'");
-         }, ViewerTeamFailure::permissionDenied },
-        { "membership revoked", [](SharingMachine &machine, ViewerTeamOpenedProject &) {
-             machine.server.sql("UPDATE public.korvane_team_members SET status = 'revoked' WHERE role = 'member'");
-         }, ViewerTeamFailure::permissionDenied },
-        { "new revision", [](SharingMachine &machine, ViewerTeamOpenedProject &) {
-             machine.publish("druga revizija");
-         }, ViewerTeamFailure::conflict },
-        { "account switched", [](SharingMachine &machine, ViewerTeamOpenedProject &) {
-             await(machine.service->signOut());
-             await(machine.service->signIn(kOwnerEmail, kPassword));
-         }, ViewerTeamFailure::accountChanged },
+    const std::vector<Case> cases{
+        { "file altered",
+            [](SharingMachine &, ViewerTeamOpenedProject &opened) {
+                QFile file(opened.packagePath());
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.write("X");
+            },
+            ViewerTeamFailure::invalidData },
+        { "access ended",
+            [](SharingMachine &machine, ViewerTeamOpenedProject &) {
+                machine.server.sql("UPDATE public.korvane_team_project_shares SET expires_at = "
+                                   "now() - interval '1 second'");
+            },
+            ViewerTeamFailure::permissionDenied },
+        { "membership revoked",
+            [](SharingMachine &machine, ViewerTeamOpenedProject &) {
+                machine.server.sql("UPDATE public.korvane_team_members SET status = 'revoked' "
+                                   "WHERE role = 'member'");
+            },
+            ViewerTeamFailure::permissionDenied },
+        { "new revision",
+            [](SharingMachine &machine, ViewerTeamOpenedProject &) {
+                machine.publish("druga revizija");
+            },
+            ViewerTeamFailure::conflict },
+        { "account switched",
+            [](SharingMachine &machine, ViewerTeamOpenedProject &) {
+                await(machine.service->signOut());
+                await(machine.service->signIn(kOwnerEmail, kPassword));
+            },
+            ViewerTeamFailure::accountChanged },
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.what);
@@ -194,15 +229,17 @@ TEST(TeamSharedProjectsEndToEnd, APublishDuringTheDownloadFailsTheOpenAndLeavesN
     const QStringList foldersBefore = sharedFolders();
     const ViewerTeamSharedProject shared = machine.resolve();
     const TestJson rule = machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "storage" }, { "method", "GET" }, { "action", "stall" }, { "uses", 1 } });
-    const QFuture<std::shared_ptr<ViewerTeamOpenedProject>> opening = machine.shared.openSharedProject(shared);
+        TestJson{
+            { "family", "storage" }, { "method", "GET" }, { "action", "stall" }, { "uses", 1 } });
+    const QFuture<std::shared_ptr<ViewerTeamOpenedProject>> opening =
+        machine.shared.openSharedProject(shared);
     // The first resolution has answered once the stalled download is asked for.
     QDeadlineTimer limit(10000);
     while (machine.logged("rpc", "viewer_team_resolve_project") < 2 && !limit.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     machine.publish("druga revizija");
-    machine.server.hook("POST", QStringLiteral("release"), TestJson { { "id", rule["id"] } });
+    machine.server.hook("POST", QStringLiteral("release"), TestJson{ { "id", rule["id"] } });
     EXPECT_EQ(teamFailureOf(opening), ViewerTeamFailure::conflict);
     EXPECT_EQ(sharedFolders(), foldersBefore);
     EXPECT_EQ(machine.shared.openCount(), 0);
@@ -212,28 +249,45 @@ TEST(TeamSharedProjectsEndToEnd, NonMembersAndObjectsNotSharedAreRefused)
 {
     SharingMachine machine;
     machine.publish("deljeni paket");
-    const QString otherPath = machine.ownerId + QStringLiteral("/zasebno/") + sha256Hex(QByteArray("zasebno"))
-        + QStringLiteral(".korvane");
+    const QString otherPath = machine.ownerId + QStringLiteral("/zasebno/")
+        + sha256Hex(QByteArray("zasebno")) + QStringLiteral(".korvane");
     machine.storeAsOwner(otherPath, "zasebno");
-    const QByteArray memberBearer
-        = QByteArray::fromStdString(machine.server.signIn(kEmail, kPassword)["access_token"].get<std::string>());
+    const QByteArray memberBearer = QByteArray::fromStdString(
+        machine.server.signIn(kEmail, kPassword)["access_token"].get<std::string>());
     const QByteArray body = R"({"expiresIn":60})";
     const ViewerTeamSharedProject shared = machine.resolve();
-    EXPECT_EQ(machine.server.send("POST", QStringLiteral("/storage/v1/object/sign/korvane-project-backups/")
-                  + shared.backup.storagePath, body, memberBearer).status, 200);
-    EXPECT_EQ(machine.server.send("POST", QStringLiteral("/storage/v1/object/sign/korvane-project-backups/")
-                  + otherPath, body, memberBearer).status, 403);
-    EXPECT_EQ(machine.server.send("GET", QStringLiteral("/storage/v1/object/korvane-project-backups/")
-                  + otherPath, {}, memberBearer).status, 403);
+    EXPECT_EQ(machine.server
+                  .send("POST",
+                      QStringLiteral("/storage/v1/object/sign/korvane-project-backups/")
+                          + shared.backup.storagePath,
+                      body, memberBearer)
+                  .status,
+        200);
+    EXPECT_EQ(
+        machine.server
+            .send("POST",
+                QStringLiteral("/storage/v1/object/sign/korvane-project-backups/") + otherPath,
+                body, memberBearer)
+            .status,
+        403);
+    EXPECT_EQ(
+        machine.server
+            .send("GET", QStringLiteral("/storage/v1/object/korvane-project-backups/") + otherPath,
+                {}, memberBearer)
+            .status,
+        403);
 
     // Another project of the owner, and the shared one for somebody outside the team.
-    EXPECT_EQ(teamFailureOf(machine.teams.resolveSharedProject(machine.ownerId, QStringLiteral("zasebno"), machine.teamId)),
+    EXPECT_EQ(teamFailureOf(machine.teams.resolveSharedProject(
+                  machine.ownerId, QStringLiteral("zasebno"), machine.teamId)),
         ViewerTeamFailure::permissionDenied);
     machine.server.createUser(QStringLiteral("tujec@example.com"), kPassword);
     await(machine.service->signOut());
     await(machine.service->signIn(QStringLiteral("tujec@example.com"), kPassword));
-    EXPECT_EQ(teamFailureOf(machine.shared.openSharedProject(shared)), ViewerTeamFailure::permissionDenied);
-    EXPECT_EQ(teamFailureOf(machine.shared.loadSharedProjectPreview(shared)), ViewerTeamFailure::permissionDenied);
+    EXPECT_EQ(teamFailureOf(machine.shared.openSharedProject(shared)),
+        ViewerTeamFailure::permissionDenied);
+    EXPECT_EQ(teamFailureOf(machine.shared.loadSharedProjectPreview(shared)),
+        ViewerTeamFailure::permissionDenied);
 }
 
 TEST(TeamSharedProjectsEndToEnd, TheCardPictureIsTheOwnersCardImageOrNone)
@@ -246,21 +300,28 @@ TEST(TeamSharedProjectsEndToEnd, TheCardPictureIsTheOwnersCardImageOrNone)
     const QByteArray jpeg = cardJpeg();
     // The card image of `jpeg` stored under the SHA-256 `recordedSha`, as its metadata names it.
     const auto selectCard = [&](const QString &recordedSha) {
-        const QString path = machine.ownerId + QStringLiteral("/hisa/card-images/v1/foto-1-") + recordedSha
-            + QStringLiteral(".jpg");
+        const QString path = machine.ownerId + QStringLiteral("/hisa/card-images/v1/foto-1-")
+            + recordedSha + QStringLiteral(".jpg");
         machine.storeAsOwner(path, jpeg);
-        machine.server.sql("INSERT INTO public.korvane_project_card_images (user_id, project_id, generation, asset_id,"
-                           " source_backup_id, source_revision_key, capture_id, storage_path, byte_length, sha256,"
-                           " media_type, width, height, variant_version, asset_created_at) VALUES ($1::uuid, 'hisa', 1,"
-                           " gen_random_uuid(), $2::uuid, $3::text, 'foto-1', $4::text, $5::bigint, $6::text, 'image/jpeg',"
-                           " 720, 405, 1, now()) ON CONFLICT (user_id, project_id) DO UPDATE SET sha256 = EXCLUDED.sha256,"
-                           " storage_path = EXCLUDED.storage_path,"
-                           " generation = public.korvane_project_card_images.generation + 1",
-            { machine.ownerId.toStdString(), revisionId.toStdString(), shared.backup.revisionKey.toStdString(),
-                path.toStdString(), std::to_string(jpeg.size()), recordedSha.toStdString() });
+        machine.server.sql(
+            "INSERT INTO public.korvane_project_card_images (user_id, project_id, generation, "
+            "asset_id,"
+            " source_backup_id, source_revision_key, capture_id, storage_path, byte_length, sha256,"
+            " media_type, width, height, variant_version, asset_created_at) VALUES ($1::uuid, "
+            "'hisa', 1,"
+            " gen_random_uuid(), $2::uuid, $3::text, 'foto-1', $4::text, $5::bigint, $6::text, "
+            "'image/jpeg',"
+            " 720, 405, 1, now()) ON CONFLICT (user_id, project_id) DO UPDATE SET sha256 = "
+            "EXCLUDED.sha256,"
+            " storage_path = EXCLUDED.storage_path,"
+            " generation = public.korvane_project_card_images.generation + 1",
+            { machine.ownerId.toStdString(), revisionId.toStdString(),
+                shared.backup.revisionKey.toStdString(), path.toStdString(),
+                std::to_string(jpeg.size()), recordedSha.toStdString() });
     };
     selectCard(sha256Hex(jpeg));
-    const std::optional<ViewerTeamProjectPreview> picture = await(machine.shared.loadSharedProjectPreview(shared));
+    const std::optional<ViewerTeamProjectPreview> picture =
+        await(machine.shared.loadSharedProjectPreview(shared));
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->imageBytes, jpeg);
     EXPECT_EQ(picture->identity, shared.identity());
@@ -269,7 +330,8 @@ TEST(TeamSharedProjectsEndToEnd, TheCardPictureIsTheOwnersCardImageOrNone)
 
     // Complete bytes whose SHA-256 is not the recorded one.
     selectCard(QString(64, u'a'));
-    EXPECT_EQ(teamFailureOf(machine.shared.loadSharedProjectPreview(shared)), ViewerTeamFailure::invalidData);
+    EXPECT_EQ(teamFailureOf(machine.shared.loadSharedProjectPreview(shared)),
+        ViewerTeamFailure::invalidData);
 }
 
 TEST(TeamSharedProjectsEndToEnd, ASegmentedProjectOfAnotherOwnerOpens)
@@ -277,15 +339,18 @@ TEST(TeamSharedProjectsEndToEnd, ASegmentedProjectOfAnotherOwnerOpens)
     SharingMachine machine;
     useSegmentTransfer(machine.downloads);
     QTemporaryDir folder;
-    server::GatewaySegmentStore store { server::GatewayEndpoint { machine.server.url(),
-                                            machine.server.publishableKey(), machine.server.sslConfiguration() },
+    server::GatewaySegmentStore store{ server::GatewayEndpoint{ machine.server.url(),
+                                           machine.server.publishableKey(),
+                                           machine.server.sslConfiguration() },
         machine.ownerBearer };
     server::SegmentedRevisionRequest request;
-    request.packageFile = PackageFixture::sample(2, 8 * 1024).writeTo(folder.filePath(QStringLiteral("hisa.korvane")));
+    request.packageFile = PackageFixture::sample(2, 8 * 1024)
+                              .writeTo(folder.filePath(QStringLiteral("hisa.korvane")));
     request.ownerId = machine.ownerId;
     request.projectId = QStringLiteral("hisa");
     request.projectName = QStringLiteral("Hiša");
-    request.projectUpdatedAt = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
+    request.projectUpdatedAt =
+        QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
     request.writerDeviceId = QStringLiteral("viewer-3f0c2b9e-8d1a-4c57-9e2b-5a7d6c4e1f08");
     server::writeSegmentedRevision(request, store);
 

@@ -7,7 +7,8 @@ namespace {
 
 TEST(ViewerTeamException, EachKindCarriesItsOwnText)
 {
-    const struct {
+    const struct
+    {
         ViewerTeamFailure failure;
         const char *message;
     } rows[] = {

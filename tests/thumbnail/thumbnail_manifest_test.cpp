@@ -239,7 +239,7 @@ TEST(ThumbnailManifestTest, NumbersIgnoreTheLocale)
         std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     }
     const std::string text = "0.375";
-    JsonCursor cursor{bytesOf(text)};
+    JsonCursor cursor{ bytesOf(text) };
     double value = 0;
     EXPECT_TRUE(readJsonNumber(cursor, value));
     EXPECT_EQ(value, 0.375);

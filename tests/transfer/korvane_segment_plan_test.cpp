@@ -27,8 +27,9 @@ const char *const kReconstruct = "Segment lengths do not reconstruct the package
 
 KorvaneSegmentIdentity identityOf(qint64 byteLength)
 {
-    return {byteLength, kOwner + u'/' + kProject + u'/' + kPackageSha + QStringLiteral("/manifest.json"),
-        kOwner, kProject, kPackageSha};
+    return { byteLength,
+        kOwner + u'/' + kProject + u'/' + kPackageSha + QStringLiteral("/manifest.json"), kOwner,
+        kProject, kPackageSha };
 }
 
 // A distinct lower-case digest for each index.
@@ -40,8 +41,10 @@ QString segmentShaOf(int index)
 Json descriptorOf(qint64 offset, qint64 byteLength, const QString &sha,
     const QString &project = kProject, const char *kind = "photoBody")
 {
-    return Json { { "offset", offset }, { "byteLength", byteLength }, { "sha256", jsonString(sha) },
-        { "path", jsonString(kOwner + u'/' + project + QStringLiteral("/objects/") + sha + QStringLiteral(".bin")) },
+    return Json{ { "offset", offset }, { "byteLength", byteLength }, { "sha256", jsonString(sha) },
+        { "path",
+            jsonString(kOwner + u'/' + project + QStringLiteral("/objects/") + sha
+                + QStringLiteral(".bin")) },
         { "kind", kind } };
 }
 
@@ -54,7 +57,7 @@ Json manifestOf(const std::vector<qint64> &lengths, qint64 packageBytes)
         segments.push_back(descriptorOf(offset, lengths[index], segmentShaOf(int(index))));
         offset += lengths[index];
     }
-    return Json { { "format", "korvane-cloud-segments-v2" }, { "schemaVersion", 2 },
+    return Json{ { "format", "korvane-cloud-segments-v2" }, { "schemaVersion", 2 },
         { "ownerId", jsonString(kOwner) }, { "projectId", jsonString(kProject) },
         { "revisionKey", jsonString(kPackageSha) }, { "byteLength", packageBytes },
         { "sha256", jsonString(kPackageSha) }, { "segments", std::move(segments) } };
@@ -87,71 +90,82 @@ std::vector<SegmentPlanCase> segmentPlanCases()
 {
     const QString upper = segmentShaOf(0).toUpper();
     return {
-        {"one segment of the whole package", manifestOf({10}), 10, nullptr},
-        {"4096 segments", manifestOf(std::vector<qint64>(4096, 1)), 4096, nullptr},
-        {"largest segment", manifestOf({5242880}), 5242880, nullptr},
-        {"repeated digest of the same length",
-            changedManifest(manifestOf({3, 3}),
+        { "one segment of the whole package", manifestOf({ 10 }), 10, nullptr },
+        { "4096 segments", manifestOf(std::vector<qint64>(4096, 1)), 4096, nullptr },
+        { "largest segment", manifestOf({ 5242880 }), 5242880, nullptr },
+        { "repeated digest of the same length",
+            changedManifest(manifestOf({ 3, 3 }),
                 [](Json &m) { m["segments"][1] = descriptorOf(3, 3, segmentShaOf(0)); }),
-            6, nullptr},
-        {"extra keys are ignored",
-            changedManifest(manifestOf({4}), [](Json &m) {
-                m["note"] = "x";
-                m["segments"][0]["compressed"] = false;
-            }),
-            4, nullptr},
+            6, nullptr },
+        { "extra keys are ignored",
+            changedManifest(manifestOf({ 4 }),
+                [](Json &m) {
+                    m["note"] = "x";
+                    m["segments"][0]["compressed"] = false;
+                }),
+            4, nullptr },
 
-        {"4097 segments", manifestOf(std::vector<qint64>(4097, 1)), 4097, kCount},
-        {"no segments", manifestOf({}, 1), 1, kCount},
+        { "4097 segments", manifestOf(std::vector<qint64>(4097, 1)), 4097, kCount },
+        { "no segments", manifestOf({}, 1), 1, kCount },
 
-        {"segment over 5 MiB", manifestOf({5242881}), 5242881, kBoundary},
-        {"empty segment", manifestOf({2, 0}), 2, kBoundary},
-        {"gap of one byte",
-            changedManifest(manifestOf({2, 2}), [](Json &m) { m["segments"][1]["offset"] = 3; }), 4,
-            kBoundary},
-        {"overlap of one byte",
-            changedManifest(manifestOf({2, 2}), [](Json &m) { m["segments"][1]["offset"] = 1; }), 4,
-            kBoundary},
-        {"path of another project",
-            changedManifest(manifestOf({4}),
-                [](Json &m) { m["segments"][0] = descriptorOf(0, 4, segmentShaOf(0), QStringLiteral("projekt-2")); }),
-            4, kBoundary},
-        {"path of another digest",
-            changedManifest(manifestOf({4}),
-                [](Json &m) { m["segments"][0]["path"] = descriptorOf(0, 4, segmentShaOf(1))["path"]; }),
-            4, kBoundary},
-        {"upper-case digits",
-            changedManifest(manifestOf({4}),
+        { "segment over 5 MiB", manifestOf({ 5242881 }), 5242881, kBoundary },
+        { "empty segment", manifestOf({ 2, 0 }), 2, kBoundary },
+        { "gap of one byte",
+            changedManifest(manifestOf({ 2, 2 }), [](Json &m) { m["segments"][1]["offset"] = 3; }),
+            4, kBoundary },
+        { "overlap of one byte",
+            changedManifest(manifestOf({ 2, 2 }), [](Json &m) { m["segments"][1]["offset"] = 1; }),
+            4, kBoundary },
+        { "path of another project",
+            changedManifest(manifestOf({ 4 }),
+                [](Json &m) {
+                    m["segments"][0] =
+                        descriptorOf(0, 4, segmentShaOf(0), QStringLiteral("projekt-2"));
+                }),
+            4, kBoundary },
+        { "path of another digest",
+            changedManifest(manifestOf({ 4 }),
+                [](Json &m) {
+                    m["segments"][0]["path"] = descriptorOf(0, 4, segmentShaOf(1))["path"];
+                }),
+            4, kBoundary },
+        { "upper-case digits",
+            changedManifest(manifestOf({ 4 }),
                 [upper](Json &m) { m["segments"][0] = descriptorOf(0, 4, upper); }),
-            4, kBoundary},
-        {"unknown kind",
-            changedManifest(manifestOf({4}), [](Json &m) { m["segments"][0]["kind"] = "photo"; }), 4,
-            kBoundary},
-        {"fractional length",
-            changedManifest(manifestOf({4}), [](Json &m) { m["segments"][0]["byteLength"] = 3.5; }),
-            4, kBoundary},
-        {"repeated digest of another length",
-            changedManifest(manifestOf({3, 4}),
+            4, kBoundary },
+        { "unknown kind",
+            changedManifest(manifestOf({ 4 }), [](Json &m) { m["segments"][0]["kind"] = "photo"; }),
+            4, kBoundary },
+        { "fractional length",
+            changedManifest(
+                manifestOf({ 4 }), [](Json &m) { m["segments"][0]["byteLength"] = 3.5; }),
+            4, kBoundary },
+        { "repeated digest of another length",
+            changedManifest(manifestOf({ 3, 4 }),
                 [](Json &m) { m["segments"][1] = descriptorOf(3, 4, segmentShaOf(0)); }),
-            7, kBoundary},
-        {"one byte more than the package", manifestOf({3, 4}, 6), 6, kBoundary},
+            7, kBoundary },
+        { "one byte more than the package", manifestOf({ 3, 4 }, 6), 6, kBoundary },
 
-        {"one byte short of the package", manifestOf({3, 4}, 8), 8, kReconstruct},
+        { "one byte short of the package", manifestOf({ 3, 4 }, 8), 8, kReconstruct },
 
-        {"descriptor that is not an object",
-            changedManifest(manifestOf({4}), [](Json &m) { m["segments"][0] = 4; }), 4, kDescriptor},
+        { "descriptor that is not an object",
+            changedManifest(manifestOf({ 4 }), [](Json &m) { m["segments"][0] = 4; }), 4,
+            kDescriptor },
 
-        {"revision key differs from the digest",
-            changedManifest(manifestOf({4}), [](Json &m) { m["revisionKey"] = std::string(64, 'b'); }),
-            4, kIdentity},
-        {"schema version 1",
-            changedManifest(manifestOf({4}), [](Json &m) { m["schemaVersion"] = 1; }), 4, kIdentity},
-        {"owner of another account",
-            changedManifest(manifestOf({4}), [](Json &m) { m["ownerId"] = "drugi"; }), 4, kIdentity},
-        {"segments that are not a list",
-            changedManifest(manifestOf({4}), [](Json &m) { m["segments"] = Json::object(); }), 4,
-            kIdentity},
-        {"not an object", Json::array(), 4, kIdentity},
+        { "revision key differs from the digest",
+            changedManifest(
+                manifestOf({ 4 }), [](Json &m) { m["revisionKey"] = std::string(64, 'b'); }),
+            4, kIdentity },
+        { "schema version 1",
+            changedManifest(manifestOf({ 4 }), [](Json &m) { m["schemaVersion"] = 1; }), 4,
+            kIdentity },
+        { "owner of another account",
+            changedManifest(manifestOf({ 4 }), [](Json &m) { m["ownerId"] = "drugi"; }), 4,
+            kIdentity },
+        { "segments that are not a list",
+            changedManifest(manifestOf({ 4 }), [](Json &m) { m["segments"] = Json::object(); }), 4,
+            kIdentity },
+        { "not an object", Json::array(), 4, kIdentity },
     };
 }
 
@@ -185,21 +199,26 @@ TEST(KorvaneSegmentPlan, RefusesAnExpectedIdentityOutsideItsRules)
         return identity;
     };
     const std::vector<std::pair<const char *, KorvaneSegmentIdentity>> cases = {
-        {"dot owner", withIdentity([](KorvaneSegmentIdentity &i) {
+        { "dot owner", withIdentity([](KorvaneSegmentIdentity &i) {
              i.ownerId = QStringLiteral("..");
-             i.manifestPath = QStringLiteral("../projekt-1/") + kPackageSha + QStringLiteral("/manifest.json");
-         })},
-        {"owner with a slash", withIdentity([](KorvaneSegmentIdentity &i) { i.ownerId = QStringLiteral("a/b"); })},
-        {"upper-case package digest", withIdentity([](KorvaneSegmentIdentity &i) { i.sha256 = QString(64, u'A'); })},
-        {"empty package", withIdentity([](KorvaneSegmentIdentity &i) { i.byteLength = 0; })},
-        {"package over 1 GiB", withIdentity([](KorvaneSegmentIdentity &i) { i.byteLength = 1073741825; })},
-        {"another manifest path",
-            withIdentity([](KorvaneSegmentIdentity &i) { i.manifestPath += QStringLiteral(".old"); })},
+             i.manifestPath =
+                 QStringLiteral("../projekt-1/") + kPackageSha + QStringLiteral("/manifest.json");
+         }) },
+        { "owner with a slash",
+            withIdentity([](KorvaneSegmentIdentity &i) { i.ownerId = QStringLiteral("a/b"); }) },
+        { "upper-case package digest",
+            withIdentity([](KorvaneSegmentIdentity &i) { i.sha256 = QString(64, u'A'); }) },
+        { "empty package", withIdentity([](KorvaneSegmentIdentity &i) { i.byteLength = 0; }) },
+        { "package over 1 GiB",
+            withIdentity([](KorvaneSegmentIdentity &i) { i.byteLength = 1073741825; }) },
+        { "another manifest path", withIdentity([](KorvaneSegmentIdentity &i) {
+             i.manifestPath += QStringLiteral(".old");
+         }) },
     };
     for (const auto &[name, identity] : cases) {
         SCOPED_TRACE(name);
         try {
-            KorvaneSegmentPlan::decode(manifestOf({4}), identity);
+            KorvaneSegmentPlan::decode(manifestOf({ 4 }), identity);
             ADD_FAILURE() << "decoded";
         } catch (const FormatException &failure) {
             EXPECT_EQ(failure.message().toStdString(), kIdentity);
@@ -209,19 +228,21 @@ TEST(KorvaneSegmentPlan, RefusesAnExpectedIdentityOutsideItsRules)
 
 TEST(KorvaneSegmentPlan, WritesItsManifestKeysInOrder)
 {
-    const KorvaneSegmentPlan plan = KorvaneSegmentPlan::decode(manifestOf({4}), identityOf(4));
+    const KorvaneSegmentPlan plan = KorvaneSegmentPlan::decode(manifestOf({ 4 }), identityOf(4));
     const Json manifest = plan.toJson();
     std::vector<std::string> keys;
     for (const auto &item : manifest.items()) {
         keys.push_back(item.key());
     }
-    EXPECT_EQ(keys, (std::vector<std::string> {"format", "schemaVersion", "ownerId", "projectId",
-                        "revisionKey", "byteLength", "sha256", "segments"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{ "format", "schemaVersion", "ownerId", "projectId", "revisionKey",
+            "byteLength", "sha256", "segments" }));
     std::vector<std::string> segmentKeys;
     for (const auto &item : manifest["segments"][0].items()) {
         segmentKeys.push_back(item.key());
     }
-    EXPECT_EQ(segmentKeys, (std::vector<std::string> {"offset", "byteLength", "sha256", "path", "kind"}));
+    EXPECT_EQ(segmentKeys,
+        (std::vector<std::string>{ "offset", "byteLength", "sha256", "path", "kind" }));
     EXPECT_EQ(manifest["revisionKey"], manifest["sha256"]);
     EXPECT_EQ(plan.manifestPath(), identityOf(4).manifestPath);
 }

@@ -32,7 +32,8 @@ QByteArray segmentBytesOf(char fill, int length)
 // A package of three segments, the objects that hold them, and its plan.
 struct SegmentedPackage
 {
-    QList<QByteArray> pieces {segmentBytesOf('a', 10), segmentBytesOf('b', 20), segmentBytesOf('c', 5)};
+    QList<QByteArray> pieces{ segmentBytesOf('a', 10), segmentBytesOf('b', 20),
+        segmentBytesOf('c', 5) };
     QHash<QString, QByteArray> objects;
     QByteArray whole;
     std::optional<KorvaneSegmentPlan> plan;
@@ -42,20 +43,23 @@ struct SegmentedPackage
         Json segments = Json::array();
         for (const QByteArray &piece : pieces) {
             const QString sha = sha256Hex(piece);
-            const QString path = kOwner + u'/' + kProject + QStringLiteral("/objects/") + sha + QStringLiteral(".bin");
+            const QString path = kOwner + u'/' + kProject + QStringLiteral("/objects/") + sha
+                + QStringLiteral(".bin");
             objects.insert(path, piece);
-            segments.push_back(Json { { "offset", whole.size() }, { "byteLength", piece.size() },
-                { "sha256", jsonString(sha) }, { "path", jsonString(path) }, { "kind", "otherBody" } });
+            segments.push_back(Json{ { "offset", whole.size() }, { "byteLength", piece.size() },
+                { "sha256", jsonString(sha) }, { "path", jsonString(path) },
+                { "kind", "otherBody" } });
             whole += piece;
         }
         const QString sha = sha256Hex(whole);
         plan = KorvaneSegmentPlan::decode(
-            Json { { "format", "korvane-cloud-segments-v2" }, { "schemaVersion", 2 },
+            Json{ { "format", "korvane-cloud-segments-v2" }, { "schemaVersion", 2 },
                 { "ownerId", jsonString(kOwner) }, { "projectId", jsonString(kProject) },
                 { "revisionKey", jsonString(sha) }, { "byteLength", whole.size() },
                 { "sha256", jsonString(sha) }, { "segments", segments } },
-            {whole.size(), kOwner + u'/' + kProject + u'/' + sha + QStringLiteral("/manifest.json"), kOwner,
-                kProject, sha});
+            { whole.size(),
+                kOwner + u'/' + kProject + u'/' + sha + QStringLiteral("/manifest.json"), kOwner,
+                kProject, sha });
     }
 
     QString cachedPath(const QString &cacheFolder, int index) const
@@ -75,7 +79,10 @@ protected:
     int currencyChecks = 0;
     int failingCheck = 0; // 0: never fails
 
-    QString cacheFolder() const { return joinPath(folder.path(), QStringLiteral("verified-segments-v2")); }
+    QString cacheFolder() const
+    {
+        return joinPath(folder.path(), QStringLiteral("verified-segments-v2"));
+    }
     QString outputFolder() const { return joinPath(folder.path(), QStringLiteral("packages")); }
     QString outputFile() const { return joinPath(outputFolder(), QStringLiteral("project.tmp")); }
 
@@ -92,8 +99,8 @@ protected:
                 throw std::runtime_error("no longer current");
             }
         };
-        QFuture<QString> result = KorvaneSegmentTransfer::download(
-            QCoreApplication::instance(), cacheFolder(), fetch, outputFile(), *package.plan, requireCurrent);
+        QFuture<QString> result = KorvaneSegmentTransfer::download(QCoreApplication::instance(),
+            cacheFolder(), fetch, outputFile(), *package.plan, requireCurrent);
         EXPECT_TRUE(testing::waitFor(result));
         return result;
     }
@@ -106,7 +113,7 @@ protected:
 
     QStringList rebuildFolders() const
     {
-        return QDir(outputFolder()).entryList({QStringLiteral("segment-rebuild-*")}, QDir::Dirs);
+        return QDir(outputFolder()).entryList({ QStringLiteral("segment-rebuild-*") }, QDir::Dirs);
     }
 };
 
@@ -119,7 +126,8 @@ TEST_F(SegmentTransferTest, FetchesOnceThenRebuildsFromTheCacheAlone)
     EXPECT_EQ(fetches, 3);
     EXPECT_EQ(outputBytes(), package.whole);
     EXPECT_TRUE(rebuildFolders().isEmpty());
-    const QStringList cached = QDir(QFileInfo(package.cachedPath(cacheFolder(), 0)).path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList cached = QDir(QFileInfo(package.cachedPath(cacheFolder(), 0)).path())
+                                   .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(cached.size(), 3); // no "verified-" folder left
 }
 
@@ -185,19 +193,24 @@ TEST_F(SegmentTransferTest, ReadsASegmentedRevisionAgainstItsRow)
             ++fetches;
             return QtFuture::makeReadyFuture(served.value(path));
         });
-    QFuture<void> read = reader(revision, manifest, outputFile(), [] {}, cacheFolder());
+    QFuture<void> read = reader(
+        revision, manifest, outputFile(), [] {}, cacheFolder());
     ASSERT_TRUE(testing::waitFor(read));
     read.waitForFinished();
     EXPECT_EQ(outputBytes(), package.whole);
     EXPECT_EQ(fetches, 3);
 
     revision.userId = QStringLiteral("drugi");
-    revision.storagePath = QStringLiteral("drugi/") + kProject + u'/' + plan.sha256() + QStringLiteral("/manifest.json");
+    revision.storagePath = QStringLiteral("drugi/") + kProject + u'/' + plan.sha256()
+        + QStringLiteral("/manifest.json");
     try {
-        reader(revision, manifest, outputFile(), [] {}, cacheFolder()).waitForFinished();
+        reader(
+            revision, manifest, outputFile(), [] {}, cacheFolder())
+            .waitForFinished();
         ADD_FAILURE() << "read";
     } catch (const FormatException &failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("Invalid or foreign segmented package identity."));
+        EXPECT_EQ(
+            failure.message(), QStringLiteral("Invalid or foreign segmented package identity."));
     }
 }
 

@@ -32,8 +32,8 @@ TEST(KorvaneSyncPollPolicyTest, DoublesTheBaseForEachFailureUpToTheMaximum)
         SCOPED_TRACE(row.name);
         const KorvaneSyncPollPolicy policy(row.interval);
         for (int failures = 0; failures < int(row.delays.size()); ++failures)
-            EXPECT_EQ(policy.delay(row.foreground, failures, row.realtimeConnected),
-                row.delays[failures])
+            EXPECT_EQ(
+                policy.delay(row.foreground, failures, row.realtimeConnected), row.delays[failures])
                 << failures << " failures";
     }
 }

@@ -55,8 +55,11 @@ void expectWholeAndVerified(const CutPackage &cut)
         EXPECT_EQ(segment.offset, offset);
         EXPECT_GE(segment.byteLength, 1);
         EXPECT_LE(segment.byteLength, 5 * kMiB);
-        const QByteArray piece = QByteArray::fromStdString(cut.bytes.substr(std::size_t(offset), std::size_t(segment.byteLength)));
-        EXPECT_EQ(segment.sha256, QString::fromLatin1(QCryptographicHash::hash(piece, QCryptographicHash::Sha256).toHex()));
+        const QByteArray piece = QByteArray::fromStdString(
+            cut.bytes.substr(std::size_t(offset), std::size_t(segment.byteLength)));
+        EXPECT_EQ(segment.sha256,
+            QString::fromLatin1(
+                QCryptographicHash::hash(piece, QCryptographicHash::Sha256).toHex()));
         offset += segment.byteLength;
     }
     EXPECT_EQ(offset, std::int64_t(cut.bytes.size()));
@@ -84,8 +87,9 @@ TEST(PackageSegments, CutsEachEntryIntoItsHeaderAndItsBodyAndLongBodiesIntoFiveM
     const CutPackage cut = cutBytes(builder.build());
     expectWholeAndVerified(cut);
     EXPECT_EQ(kindsOf(cut),
-        std::vector<std::string>({ "zipMetadata:0", "zipMetadata:0", "otherBody:0", "zipMetadata:0", "photoBody:5",
-            "photoBody:5", "photoBody:1", "zipMetadata:0", "zipMetadata:0", "photoBody:0", "zipMetadata:0" }));
+        std::vector<std::string>({ "zipMetadata:0", "zipMetadata:0", "otherBody:0", "zipMetadata:0",
+            "photoBody:5", "photoBody:5", "photoBody:1", "zipMetadata:0", "zipMetadata:0",
+            "photoBody:0", "zipMetadata:0" }));
 }
 
 TEST(PackageSegments, APhotoKeepsItsSegmentsWhenOtherEntriesChange)
@@ -115,7 +119,8 @@ TEST(PackageSegments, AFileThatIsNoZipIsCutIntoPlainPieces)
 {
     const CutPackage cut = cutBytes(patternBytes(12 * kMiB, 5));
     expectWholeAndVerified(cut);
-    EXPECT_EQ(kindsOf(cut), std::vector<std::string>({ "otherBody:5", "otherBody:5", "otherBody:2" }));
+    EXPECT_EQ(
+        kindsOf(cut), std::vector<std::string>({ "otherBody:5", "otherBody:5", "otherBody:2" }));
     EXPECT_THROW(cutBytes(std::string()), std::runtime_error);
 }
 

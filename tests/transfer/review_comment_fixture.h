@@ -5,7 +5,8 @@
 namespace korvane::testing {
 
 // A comment of `authorId` on the first allowed layer of a pinned capture of `scope`.
-inline ReviewComment reviewCommentOn(const ReviewScope &scope, const ReviewCaptureContext &pinned, const QString &authorId)
+inline ReviewComment reviewCommentOn(
+    const ReviewScope &scope, const ReviewCaptureContext &pinned, const QString &authorId)
 {
     ReviewCommentFields comment;
     comment.id = QStringLiteral("00000000-0000-4000-8000-000000000001");

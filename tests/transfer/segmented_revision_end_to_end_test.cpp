@@ -1,9 +1,9 @@
 // Segmented revisions against the real gateway: the server-side writer cuts packages along
 // their ZIP entries and publishes them, the revision download rebuilds them from segments,
 // and a later revision with one photo changed fetches only the segments that are new.
+#include "cloud/korvane_sync_catalog.h"
 #include "segments/gateway_segment_store.h"
 #include "support/package_fixture.h"
-#include "cloud/korvane_sync_catalog.h"
 #include "transfer/korvane_segment_plan.h"
 #include "transfer/korvane_segmented_revision.h"
 #include "transfer_machine.h"
@@ -27,8 +27,9 @@ struct SegmentedProjectWriter
 {
     TransferMachine &machine;
     QTemporaryDir folder;
-    server::GatewaySegmentStore store { server::GatewayEndpoint { machine.server.url(),
-                                            machine.server.publishableKey(), machine.server.sslConfiguration() },
+    server::GatewaySegmentStore store{ server::GatewayEndpoint{ machine.server.url(),
+                                           machine.server.publishableKey(),
+                                           machine.server.sslConfiguration() },
         machine.bearer };
     std::optional<QString> head;
 
@@ -39,7 +40,8 @@ struct SegmentedProjectWriter
         request.ownerId = machine.userId;
         request.projectId = QStringLiteral("hisa");
         request.projectName = QStringLiteral("Hiša");
-        request.projectUpdatedAt = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
+        request.projectUpdatedAt =
+            QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
         request.expectedRevisionKey = head;
         request.writerDeviceId = QStringLiteral("viewer-3f0c2b9e-8d1a-4c57-9e2b-5a7d6c4e1f08");
         server::WrittenSegmentedRevision written = server::writeSegmentedRevision(request, store);
@@ -48,7 +50,8 @@ struct SegmentedProjectWriter
     }
 };
 
-ViewerCloudBackup revisionOf(const server::WrittenSegmentedRevision &written, const QString &ownerId)
+ViewerCloudBackup revisionOf(
+    const server::WrittenSegmentedRevision &written, const QString &ownerId)
 {
     return ViewerCloudBackup::fromJson(Json::parse(written.revisionRow.dump()), ownerId);
 }
@@ -72,8 +75,10 @@ QByteArray packageFileBytes(const QString &path)
 // The catalog as the server answers it, decoded: changed when `known` is none, else unchanged.
 KorvaneSyncCatalog catalogOf(SegmentedProjectWriter &writer, std::optional<qint64> known)
 {
-    const nlohmann::ordered_json reply = writer.store.call(QStringLiteral("korvane_sync_catalog_v1"),
-        { { "p_known_generation", known ? nlohmann::ordered_json(*known) : nlohmann::ordered_json(nullptr) } });
+    const nlohmann::ordered_json reply =
+        writer.store.call(QStringLiteral("korvane_sync_catalog_v1"),
+            { { "p_known_generation",
+                known ? nlohmann::ordered_json(*known) : nlohmann::ordered_json(nullptr) } });
     if (known) {
         EXPECT_FALSE(reply.contains("backups") || reply.contains("archives")) << reply.dump();
     }
@@ -84,7 +89,7 @@ TEST(SegmentedRevisionEndToEnd, ARevisionDownloadsThroughItsSegmentsAndTheNextFe
 {
     TransferMachine machine;
     useSegmentTransfer(machine.downloads);
-    SegmentedProjectWriter writer { machine };
+    SegmentedProjectWriter writer{ machine };
     PackageFixture package = PackageFixture::sample(3, 48 * 1024);
     const server::WrittenSegmentedRevision first = writer.publish(package);
 
@@ -92,7 +97,8 @@ TEST(SegmentedRevisionEndToEnd, ARevisionDownloadsThroughItsSegmentsAndTheNextFe
     const ViewerCloudBackup revision = revisionOf(first, machine.userId);
     EXPECT_TRUE(revision.storagePath.endsWith(revision.sha256 + QStringLiteral("/manifest.json")));
     const KorvaneSegmentPlan plan = KorvaneSegmentPlan::decode(Json::parse(first.manifest.dump()),
-        { revision.byteLength, revision.storagePath, machine.userId, revision.projectId, revision.sha256 });
+        { revision.byteLength, revision.storagePath, machine.userId, revision.projectId,
+            revision.sha256 });
     EXPECT_EQ(std::count_if(plan.segments().begin(), plan.segments().end(),
                   [](const KorvaneCloudSegment &segment) { return segment.kind == u"photoBody"; }),
         3);
@@ -119,11 +125,13 @@ TEST(SegmentedRevisionEndToEnd, ARevisionDownloadsThroughItsSegmentsAndTheNextFe
     EXPECT_LE(added.size(), 6);
     EXPECT_GE(second.keptSegments, 4);
 
-    const QString secondFile = awaitLong(machine.downloads.downloadBackup(revisionOf(second, machine.userId)));
+    const QString secondFile =
+        awaitLong(machine.downloads.downloadBackup(revisionOf(second, machine.userId)));
     EXPECT_EQ(packageFileBytes(secondFile), QByteArray::fromStdString(package.build()));
     EXPECT_EQ(machine.objectReads(QStringLiteral(".bin")) - firstReads, added.size());
     for (const QString &digest : segmentDigests(first) & segmentDigests(second)) {
-        EXPECT_EQ(machine.objectReads(u'/' + digest + QStringLiteral(".bin")), 1) << digest.toStdString();
+        EXPECT_EQ(machine.objectReads(u'/' + digest + QStringLiteral(".bin")), 1)
+            << digest.toStdString();
     }
 
     // A writer that started from the first revision finds the head moved and publishes nothing.
@@ -133,9 +141,12 @@ TEST(SegmentedRevisionEndToEnd, ARevisionDownloadsThroughItsSegmentsAndTheNextFe
         writer.publish(package);
         ADD_FAILURE() << "published over a moved head";
     } catch (const std::runtime_error &failure) {
-        EXPECT_NE(std::string(failure.what()).find("korvane_cloud_head_conflict:"), std::string::npos) << failure.what();
+        EXPECT_NE(
+            std::string(failure.what()).find("korvane_cloud_head_conflict:"), std::string::npos)
+            << failure.what();
     }
-    EXPECT_EQ(catalogOf(writer, std::nullopt).backups[0]["revision_key"], second.manifest["sha256"].get<std::string>());
+    EXPECT_EQ(catalogOf(writer, std::nullopt).backups[0]["revision_key"],
+        second.manifest["sha256"].get<std::string>());
 }
 
 } // namespace

@@ -19,7 +19,8 @@ public:
 
     void signInAs(const std::optional<QString> &accountId)
     {
-        m_account = accountId ? std::optional(ViewerCloudAccount { *accountId, *accountId + QStringLiteral("@example.si") })
+        m_account = accountId ? std::optional(ViewerCloudAccount{
+                        *accountId, *accountId + QStringLiteral("@example.si") })
                               : std::nullopt;
         Q_EMIT signInChanged(m_account);
     }
@@ -28,7 +29,8 @@ protected:
     void releaseResources() override { }
 
 private:
-    std::optional<ViewerCloudAccount> m_account = ViewerCloudAccount { QStringLiteral("owner-1"), QStringLiteral("owner-1@example.si") };
+    std::optional<ViewerCloudAccount> m_account =
+        ViewerCloudAccount{ QStringLiteral("owner-1"), QStringLiteral("owner-1@example.si") };
 };
 
 // The open tab as a test sets it: the owner's cloud project "cloud-1" at revision "sha-1".
@@ -70,8 +72,8 @@ private:
 };
 
 // A revision row of the owner's project.
-inline ViewerCloudBackup structureRevision(const QString &sha256, const QString &projectId = QStringLiteral("cloud-1"),
-    qint64 byteLength = 100)
+inline ViewerCloudBackup structureRevision(const QString &sha256,
+    const QString &projectId = QStringLiteral("cloud-1"), qint64 byteLength = 100)
 {
     ViewerCloudBackup revision;
     revision.id = QStringLiteral("row-") + sha256;
@@ -85,7 +87,8 @@ inline ViewerCloudBackup structureRevision(const QString &sha256, const QString 
 }
 
 // A project whose head is the first of `revisions`.
-inline ViewerCloudProject structureProject(const QStringList &revisions, const QString &projectId = QStringLiteral("cloud-1"))
+inline ViewerCloudProject structureProject(
+    const QStringList &revisions, const QString &projectId = QStringLiteral("cloud-1"))
 {
     ViewerCloudProject project;
     project.projectId = projectId;
@@ -106,7 +109,7 @@ public:
     struct State
     {
         SwitchingCloudGateway gateway;
-        ViewerCloudLibrary library { .projects = { structureProject({ QStringLiteral("sha-1") }) } };
+        ViewerCloudLibrary library{ .projects = { structureProject({ QStringLiteral("sha-1") }) } };
         bool loadFails = false;
         bool holdLoads = false;
         QList<std::shared_ptr<QPromise<ViewerCloudLibrary>>> heldLoads;
@@ -147,11 +150,13 @@ public:
             return QtFuture::makeExceptionalFuture<ViewerCloudBackup>(
                 std::make_exception_ptr(ViewerCloudHeadConflictException()));
         case Reply::otherRow:
-            return QtFuture::makeReadyFuture(structureRevision(QStringLiteral("sha-other"), project.projectId));
+            return QtFuture::makeReadyFuture(
+                structureRevision(QStringLiteral("sha-other"), project.projectId));
         case Reply::committed:
             break;
         }
-        return QtFuture::makeReadyFuture(structureRevision(artifact.sha256, project.projectId, artifact.byteLength));
+        return QtFuture::makeReadyFuture(
+            structureRevision(artifact.sha256, project.projectId, artifact.byteLength));
     }
 
 private:

@@ -28,14 +28,15 @@ T awaitLong(QFuture<T> future, int milliseconds = 120000)
 struct TransferMachine : ClientMachine
 {
     std::unique_ptr<ViewerCloudService> service = start();
-    ViewerCloudRevisionDownload downloads { service->transport(),
+    ViewerCloudRevisionDownload downloads{ service->transport(),
         [this] { return service->defaultCacheDirectory(); } };
     QByteArray bearer;
 
     TransferMachine()
     {
         await(service->signIn(kEmail, kPassword));
-        bearer = QByteArray::fromStdString(server.signIn(kEmail, kPassword)["access_token"].get<std::string>());
+        bearer = QByteArray::fromStdString(
+            server.signIn(kEmail, kPassword)["access_token"].get<std::string>());
     }
 
     QString cacheRoot() const { return *environment().cacheRoot; }
@@ -53,7 +54,8 @@ struct TransferMachine : ClientMachine
     }
 
     // A revision row of `bytes` stored as one object.
-    ViewerCloudBackup revisionOf(const QByteArray &bytes, const QString &projectId = QStringLiteral("hisa")) const
+    ViewerCloudBackup revisionOf(
+        const QByteArray &bytes, const QString &projectId = QStringLiteral("hisa")) const
     {
         ViewerCloudBackup revision;
         revision.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -63,7 +65,8 @@ struct TransferMachine : ClientMachine
         revision.sha256 = sha256Hex(bytes);
         revision.revisionKey = revision.sha256;
         revision.byteLength = bytes.size();
-        revision.storagePath = userId + u'/' + projectId + u'/' + revision.sha256 + QStringLiteral(".korvane");
+        revision.storagePath =
+            userId + u'/' + projectId + u'/' + revision.sha256 + QStringLiteral(".korvane");
         return revision;
     }
 
@@ -106,7 +109,8 @@ struct TransferMachine : ClientMachine
 class NoPreviewRenderer : public ViewerCloudPreviewRenderer
 {
 public:
-    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(const QString &, const QString &) override
+    QFuture<std::optional<ViewerCloudGeneratedPreview>> renderPackage(
+        const QString &, const QString &) override
     {
         return QtFuture::makeReadyFuture(std::optional<ViewerCloudGeneratedPreview>());
     }

@@ -3,8 +3,8 @@
 #include "../cloud/cloud_await.h"
 #include "base/service_failures.h"
 #include "base/sha256.h"
-#include "cloud/cloud_future.h"
 #include "cloud/backend_client_failures.h"
+#include "cloud/cloud_future.h"
 #include "transfer/viewer_atomic_capture_move_publisher.h"
 #include "transfer/viewer_capture_move_exceptions.h"
 
@@ -40,14 +40,16 @@ Json committedRow(const Json &side)
 
 Json committedReply(const Json &parameters)
 {
-    return Json { { "request_id", parameters.at("p_request_id") },
+    return Json{ { "request_id", parameters.at("p_request_id") },
         { "source_revision", committedRow(parameters.at("p_source")) },
         { "target_revision", committedRow(parameters.at("p_target")) } };
 }
 
 CommitAnswer commits()
 {
-    return [](const Json &parameters) { return QtFuture::makeReadyFuture(committedReply(parameters)); };
+    return [](const Json &parameters) {
+        return QtFuture::makeReadyFuture(committedReply(parameters));
+    };
 }
 
 CommitAnswer refuses(const char *code, const char *message)
@@ -55,7 +57,8 @@ CommitAnswer refuses(const char *code, const char *message)
     const QString codeText = QString::fromUtf8(code);
     const QString messageText = QString::fromUtf8(message);
     return [codeText, messageText](const Json &) {
-        return failedFuture<Json>(BackendRestFailure(codeText == u"503" ? 503 : 409, codeText, messageText, {}));
+        return failedFuture<Json>(
+            BackendRestFailure(codeText == u"503" ? 503 : 409, codeText, messageText, {}));
     };
 }
 
@@ -68,7 +71,8 @@ CommitAnswer throws(std::exception_ptr failure)
 class FakeMoveTransport : public ViewerCloudCaptureMoveTransport
 {
 public:
-    std::optional<ViewerCloudAccount> current = ViewerCloudAccount { kOwner, QStringLiteral("ana@example.com") };
+    std::optional<ViewerCloudAccount> current =
+        ViewerCloudAccount{ kOwner, QStringLiteral("ana@example.com") };
     std::map<QString, QByteArray> objects;
     std::deque<CommitAnswer> answers;
     std::vector<Json> sent;
@@ -96,10 +100,12 @@ public:
             }
         };
     }
-    QFuture<bool> createImmutableObject(const QString &, const QString &filePath, const QString &storagePath) override
+    QFuture<bool> createImmutableObject(
+        const QString &, const QString &filePath, const QString &storagePath) override
     {
         if (!failingPathPart.isEmpty() && storagePath.contains(failingPathPart)) {
-            return failedFuture<bool>(BackendObjectFailure(500, QStringLiteral("storage is down"), {}));
+            return failedFuture<bool>(
+                BackendObjectFailure(500, QStringLiteral("storage is down"), {}));
         }
         if (objects.count(storagePath) > 0) {
             return QtFuture::makeReadyFuture(false);
@@ -114,7 +120,8 @@ public:
     {
         const QByteArray &bytes = objects.at(storagePath);
         if (bytes.size() > limit) {
-            return failedFuture<QByteArray>(FormatException(QStringLiteral("Cloud package exceeds its byte limit.")));
+            return failedFuture<QByteArray>(
+                FormatException(QStringLiteral("Cloud package exceeds its byte limit.")));
         }
         return QtFuture::makeReadyFuture(bytes);
     }
@@ -134,7 +141,8 @@ private:
     int m_nextListener = 0;
 };
 
-ViewerCloudBackup latestRevision(const QString &projectId, const QString &name, const QByteArray &seed)
+ViewerCloudBackup latestRevision(
+    const QString &projectId, const QString &name, const QByteArray &seed)
 {
     ViewerCloudBackup backup;
     backup.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -144,26 +152,28 @@ ViewerCloudBackup latestRevision(const QString &projectId, const QString &name, 
     backup.sha256 = sha256Hex(seed);
     backup.revisionKey = backup.sha256;
     backup.byteLength = seed.size();
-    backup.storagePath = kOwner + u'/' + projectId + u'/' + backup.sha256 + QStringLiteral(".korvane");
+    backup.storagePath =
+        kOwner + u'/' + projectId + u'/' + backup.sha256 + QStringLiteral(".korvane");
     return backup;
 }
 
 ViewerCloudProject projectOf(const QString &projectId, const QString &name)
 {
     const ViewerCloudBackup latest = latestRevision(projectId, name, projectId.toUtf8() + "-head");
-    return ViewerCloudProject { projectId, name, latest, { latest }, std::nullopt };
+    return ViewerCloudProject{ projectId, name, latest, { latest }, std::nullopt };
 }
 
 struct PublishBench
 {
     QTemporaryDir folder;
     FakeMoveTransport transport;
-    ViewerAtomicCaptureMovePublisher publisher { transport, [this] {
-                                                    if (!transport.current) {
-                                                        throw StateFailure(QStringLiteral("Prijava v Korvane račun je potrebna."));
-                                                    }
-                                                    return *transport.current;
-                                                } };
+    ViewerAtomicCaptureMovePublisher publisher{ transport,
+        [this] {
+            if (!transport.current) {
+                throw StateFailure(QStringLiteral("Prijava v Korvane račun je potrebna."));
+            }
+            return *transport.current;
+        } };
 
     ViewerCloudCaptureMoveRevision packageOf(const QString &name, const QByteArray &bytes)
     {
@@ -171,15 +181,16 @@ struct PublishBench
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
-        return { path, bytes.size(), sha256Hex(bytes), Instant { 1765800000000000, true } };
+        return { path, bytes.size(), sha256Hex(bytes), Instant{ 1765800000000000, true } };
     }
 
     ViewerCloudCaptureMoveRequest request()
     {
-        return { QStringList { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B") }, kRequestId,
-            projectOf(QStringLiteral("izvor"), QStringLiteral("Izvor")), packageOf(QStringLiteral("s"), "izvorni paket"),
-            projectOf(QStringLiteral("cilj"), QStringLiteral("Cilj")), QStringLiteral("cilj"), QStringLiteral("  Cilj "),
-            packageOf(QStringLiteral("t"), "ciljni paket") };
+        return { QStringList{ QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B") },
+            kRequestId, projectOf(QStringLiteral("izvor"), QStringLiteral("Izvor")),
+            packageOf(QStringLiteral("s"), "izvorni paket"),
+            projectOf(QStringLiteral("cilj"), QStringLiteral("Cilj")), QStringLiteral("cilj"),
+            QStringLiteral("  Cilj "), packageOf(QStringLiteral("t"), "ciljni paket") };
     }
 
     QFuture<ViewerCloudCaptureMoveResult> publish(const ViewerCloudCaptureMoveRequest &move)
@@ -205,7 +216,9 @@ const QString kCommitted = QStringLiteral("committed");
 
 TEST(AtomicCaptureMovePublisher, EachEndingOfTheCommit)
 {
-    const auto conflictText = [](ViewerCloudCaptureMoveConflictSide side) { return viewerCloudCaptureMoveConflictText(side); };
+    const auto conflictText = [](ViewerCloudCaptureMoveConflictSide side) {
+        return viewerCloudCaptureMoveConflictText(side);
+    };
     struct Case
     {
         const char *name;
@@ -214,44 +227,52 @@ TEST(AtomicCaptureMovePublisher, EachEndingOfTheCommit)
         size_t sends;
     };
     const Case cases[] = {
-        { "a transient 503, then the commit", { refuses("503", "busy"), commits() }, kCommitted, 2 },
-        { "a transient 503, then a conflict", { refuses("503", "busy"), refuses("40001", "korvane_capture_move_head_conflict:target") },
+        { "a transient 503, then the commit", { refuses("503", "busy"), commits() }, kCommitted,
+            2 },
+        { "a transient 503, then a conflict",
+            { refuses("503", "busy"),
+                refuses("40001", "korvane_capture_move_head_conflict:target") },
             kUncertain, 2 },
-        { "a dropped socket twice", { throws(std::make_exception_ptr(NetworkFailure(NetworkFailureKind::connection, QStringLiteral("x")))),
-                                        throws(std::make_exception_ptr(NetworkFailure(NetworkFailureKind::connection, QStringLiteral("x")))) },
+        { "a dropped socket twice",
+            { throws(std::make_exception_ptr(
+                  NetworkFailure(NetworkFailureKind::connection, QStringLiteral("x")))),
+                throws(std::make_exception_ptr(
+                    NetworkFailure(NetworkFailureKind::connection, QStringLiteral("x")))) },
             kUncertain, 2 },
-        { "a time-out, then the commit", { throws(std::make_exception_ptr(TimeoutFailure())), commits() }, kCommitted, 2 },
-        { "the target's head moved", { refuses("40001", "korvane_capture_move_head_conflict:target") },
+        { "a time-out, then the commit",
+            { throws(std::make_exception_ptr(TimeoutFailure())), commits() }, kCommitted, 2 },
+        { "the target's head moved",
+            { refuses("40001", "korvane_capture_move_head_conflict:target") },
             conflictText(ViewerCloudCaptureMoveConflictSide::target), 1 },
-        { "the source's head moved", { refuses("PT409", "korvane_capture_move_head_conflict:source") },
+        { "the source's head moved",
+            { refuses("PT409", "korvane_capture_move_head_conflict:source") },
             conflictText(ViewerCloudCaptureMoveConflictSide::source), 1 },
         { "both heads moved", { refuses("40001", "korvane_review_move_head_mismatch") },
             conflictText(ViewerCloudCaptureMoveConflictSide::projects), 1 },
-        { "40001 with another message", { refuses("40001", "serialization failure") }, QStringLiteral("serialization failure"), 1 },
-        { "a refusal that is not transient", { refuses("42501", "forbidden") }, QStringLiteral("forbidden"), 1 },
+        { "40001 with another message", { refuses("40001", "serialization failure") },
+            QStringLiteral("serialization failure"), 1 },
+        { "a refusal that is not transient", { refuses("42501", "forbidden") },
+            QStringLiteral("forbidden"), 1 },
         { "the sign-in was not confirmed",
             { throws(std::make_exception_ptr(ViewerCloudCaptureMoveNotDispatchedException())) },
             QStringLiteral("Dostopa ni bilo mogoče preveriti. Premik še ni bil poslan."), 1 },
-        { "the reply names another request",
-            { [](const Json &parameters) {
-                Json reply = committedReply(parameters);
-                reply["request_id"] = "1f8e7d6c-5b4a-4c3d-8e2f-1a0b9c8d7e6f";
-                return QtFuture::makeReadyFuture(reply);
-            } },
+        { "the reply names another request", { [](const Json &parameters) {
+             Json reply = committedReply(parameters);
+             reply["request_id"] = "1f8e7d6c-5b4a-4c3d-8e2f-1a0b9c8d7e6f";
+             return QtFuture::makeReadyFuture(reply);
+         } },
             kUncertain, 1 },
-        { "a row of another project name",
-            { [](const Json &parameters) {
-                Json reply = committedReply(parameters);
-                reply["target_revision"]["project_name"] = "Drugo";
-                return QtFuture::makeReadyFuture(reply);
-            } },
+        { "a row of another project name", { [](const Json &parameters) {
+             Json reply = committedReply(parameters);
+             reply["target_revision"]["project_name"] = "Drugo";
+             return QtFuture::makeReadyFuture(reply);
+         } },
             kUncertain, 1 },
-        { "a row that is no object",
-            { [](const Json &parameters) {
-                Json reply = committedReply(parameters);
-                reply["source_revision"] = "vrstica";
-                return QtFuture::makeReadyFuture(reply);
-            } },
+        { "a row that is no object", { [](const Json &parameters) {
+             Json reply = committedReply(parameters);
+             reply["source_revision"] = "vrstica";
+             return QtFuture::makeReadyFuture(reply);
+         } },
             kUncertain, 1 },
     };
     for (const Case &one : cases) {
@@ -275,12 +296,13 @@ TEST(AtomicCaptureMovePublisher, TheCommitCarriesBothSidesAndSortedPhotos)
     move.target.reset(); // a project the move creates
     const ViewerCloudCaptureMoveResult result = await(bench.publish(move));
     const Json &sent = bench.transport.sent.at(0);
-    EXPECT_EQ(sent.at("p_capture_ids"), (Json { "B", "a", "b" }));
+    EXPECT_EQ(sent.at("p_capture_ids"), (Json{ "B", "a", "b" }));
     EXPECT_EQ(sent.at("p_target").at("project_name"), "Cilj");
     EXPECT_TRUE(sent.at("p_target").at("expected_revision_key").is_null());
     EXPECT_EQ(qStringFromJson(sent.at("p_source").at("expected_revision_key")), sourceHead);
     EXPECT_EQ(result.targetRevision.storagePath,
-        kOwner + QStringLiteral("/cilj/") + move.targetRevision.sha256 + QStringLiteral(".korvane"));
+        kOwner + QStringLiteral("/cilj/") + move.targetRevision.sha256
+            + QStringLiteral(".korvane"));
     EXPECT_EQ(bench.transport.objects.size(), 2u);
 }
 
@@ -288,7 +310,8 @@ TEST(AtomicCaptureMovePublisher, StoredObjectsAreNeverReplaced)
 {
     PublishBench bench;
     ViewerCloudCaptureMoveRequest move = bench.request();
-    const QString targetPath = kOwner + QStringLiteral("/cilj/") + move.targetRevision.sha256 + QStringLiteral(".korvane");
+    const QString targetPath =
+        kOwner + QStringLiteral("/cilj/") + move.targetRevision.sha256 + QStringLiteral(".korvane");
     // The same bytes from an earlier attempt are taken as they are.
     bench.transport.objects[targetPath] = "ciljni paket";
     bench.transport.answers = { commits() };
@@ -320,7 +343,8 @@ TEST(AtomicCaptureMovePublisher, APackageChangedAfterItsPreparationIsRefused)
     file.open(QIODevice::WriteOnly);
     file.write("drugacen paket");
     file.close();
-    EXPECT_EQ(endingOf(bench.publish(move)), QStringLiteral("Pripravljeni paket premika ni veljaven."));
+    EXPECT_EQ(
+        endingOf(bench.publish(move)), QStringLiteral("Pripravljeni paket premika ni veljaven."));
     EXPECT_TRUE(bench.transport.objects.empty());
 }
 
@@ -334,13 +358,15 @@ TEST(AtomicCaptureMovePublisher, AccountChangesBeforeAndAfterTheCommitWasSent)
         }
     };
     signedOut.transport.answers = { commits() };
-    EXPECT_EQ(endingOf(signedOut.publish(signedOut.request())), QStringLiteral("Prijava v Korvane račun je potrebna."));
+    EXPECT_EQ(endingOf(signedOut.publish(signedOut.request())),
+        QStringLiteral("Prijava v Korvane račun je potrebna."));
     EXPECT_TRUE(signedOut.transport.sent.empty());
 
     // Another account signs in while the commit runs: its outcome is not known.
     PublishBench switched;
     switched.transport.answers = { [&](const Json &parameters) {
-        switched.transport.switchTo(ViewerCloudAccount { kOtherOwner, QStringLiteral("bo@example.com") });
+        switched.transport.switchTo(
+            ViewerCloudAccount{ kOtherOwner, QStringLiteral("bo@example.com") });
         return QtFuture::makeReadyFuture(committedReply(parameters));
     } };
     EXPECT_EQ(endingOf(switched.publish(switched.request())), kUncertain);

@@ -3,6 +3,7 @@
 // photo is in exactly one head package, and a retry commits the move once.
 #include "base/failure.h"
 #include "base/service_failures.h"
+#include "capture_move_seeding.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "transfer/viewer_atomic_capture_move_publisher.h"
 #include "transfer/viewer_capture_move_exceptions.h"
@@ -10,7 +11,6 @@
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_pending_capture_move.h"
 #include "transfer/viewer_supabase_capture_move_transport.h"
-#include "capture_move_seeding.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,7 +25,8 @@ using namespace korvane::testing;
 // The request ids of one round: the first move, and a new one when none was sent.
 QString roundRequest(char first, int round)
 {
-    return QChar::fromLatin1(first) + QStringLiteral("f8e7d6c-5b4a-4c3d-8e2f-1a0b9c8d7e") + QString::number(round + 10);
+    return QChar::fromLatin1(first) + QStringLiteral("f8e7d6c-5b4a-4c3d-8e2f-1a0b9c8d7e")
+        + QString::number(round + 10);
 }
 
 // A stand-in package: one line per photo, its id and the SHA-256 of its bytes.
@@ -57,8 +58,9 @@ public:
 struct MoveMachine : TransferMachine
 {
     QTemporaryDir files;
-    StoppingTransport moveTransport { service->transport() };
-    ViewerAtomicCaptureMovePublisher publisher { moveTransport, [this] { return downloads.requireAccount(); } };
+    StoppingTransport moveTransport{ service->transport() };
+    ViewerAtomicCaptureMovePublisher publisher{ moveTransport,
+        [this] { return downloads.requireAccount(); } };
     std::map<QString, QByteArray> packagesByKey;
     int round = 0;
     ViewerCloudProject source;
@@ -72,8 +74,10 @@ struct MoveMachine : TransferMachine
         round = number;
         const QByteArray suffix = '-' + QByteArray::number(number);
         source = create(QStringLiteral("izvor") + QString::fromUtf8(suffix),
-            packageHolding({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }, "izvor" + suffix));
-        target = create(QStringLiteral("cilj") + QString::fromUtf8(suffix), packageHolding({ QStringLiteral("D") }, "cilj" + suffix));
+            packageHolding({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") },
+                "izvor" + suffix));
+        target = create(QStringLiteral("cilj") + QString::fromUtf8(suffix),
+            packageHolding({ QStringLiteral("D") }, "cilj" + suffix));
     }
 
     ViewerCloudCaptureMoveRevision revisionOf(const QByteArray &bytes, const QString &name)
@@ -83,7 +87,7 @@ struct MoveMachine : TransferMachine
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         packagesByKey[sha256Hex(bytes)] = bytes;
-        return { path, bytes.size(), sha256Hex(bytes), Instant { 1765800000000000, true } };
+        return { path, bytes.size(), sha256Hex(bytes), Instant{ 1765800000000000, true } };
     }
 
     // The first revision of a project, published the ordinary way.
@@ -91,33 +95,40 @@ struct MoveMachine : TransferMachine
     {
         packagesByKey[sha256Hex(bytes)] = bytes;
         const ViewerCloudBackup row = ViewerCloudBackup::fromJson(
-            parseJson(QByteArray::fromStdString(publishFirstRevision(*this, projectId, bytes).dump())), userId);
-        return ViewerCloudProject { projectId, row.projectName, row, { row }, std::nullopt };
+            parseJson(
+                QByteArray::fromStdString(publishFirstRevision(*this, projectId, bytes).dump())),
+            userId);
+        return ViewerCloudProject{ projectId, row.projectName, row, { row }, std::nullopt };
     }
 
     ViewerCloudCaptureMoveRequest move(const QString &requestId)
     {
         const QByteArray sourceName = source.projectId.toUtf8() + "-po";
         const QByteArray targetName = target.projectId.toUtf8() + "-po";
-        return { QStringList { QStringLiteral("B"), QStringLiteral("A") }, requestId, source,
-            revisionOf(packageHolding({ QStringLiteral("C") }, sourceName), QString::fromUtf8(sourceName)), target,
-            target.projectId, target.projectName,
-            revisionOf(packageHolding({ QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("B") }, targetName),
+        return { QStringList{ QStringLiteral("B"), QStringLiteral("A") }, requestId, source,
+            revisionOf(
+                packageHolding({ QStringLiteral("C") }, sourceName), QString::fromUtf8(sourceName)),
+            target, target.projectId, target.projectName,
+            revisionOf(
+                packageHolding(
+                    { QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("B") }, targetName),
                 QString::fromUtf8(targetName)) };
     }
 
     ViewerPendingCaptureMove pendingOf(const ViewerCloudCaptureMoveRequest &request) const
     {
-        return { request.requestId, userId, source.projectId, target.projectId, source.latestBackup.revisionKey,
-            target.latestBackup.revisionKey, request.sourceRevision.sha256, request.targetRevision.sha256, 1 };
+        return { request.requestId, userId, source.projectId, target.projectId,
+            source.latestBackup.revisionKey, target.latestBackup.revisionKey,
+            request.sourceRevision.sha256, request.targetRevision.sha256, 1 };
     }
 
     QHash<QString, QString> heads() const
     {
         QHash<QString, QString> keys;
-        for (const auto &row : server.sql("SELECT project_id, revision_key FROM public.korvane_project_heads "
-                                          "WHERE project_id IN ($1, $2)",
-                 { source.projectId.toStdString(), target.projectId.toStdString() })) {
+        for (const auto &row :
+            server.sql("SELECT project_id, revision_key FROM public.korvane_project_heads "
+                       "WHERE project_id IN ($1, $2)",
+                { source.projectId.toStdString(), target.projectId.toStdString() })) {
             keys.insert(QString::fromStdString(*row[0]), QString::fromStdString(*row[1]));
         }
         return keys;
@@ -139,7 +150,8 @@ struct MoveMachine : TransferMachine
 
     int committedMoves() const
     {
-        return std::stoi(*server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0]);
+        return std::stoi(
+            *server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0]);
     }
 
     // Waits until the server has committed the move of this round.
@@ -175,18 +187,23 @@ TEST(CaptureMoveFaultsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
         QString ending;
     };
     const Interruption interruptions[] = {
-        { "the commit stalled past the time-out, twice", { { "action", "stall" } }, false, false, kUncertain },
-        { "the reply stalled after the commit, twice", { { "action", "stallAfter" } }, false, false, kUncertain },
-        { "the connection dropped before the commit, once", { { "action", "drop" }, { "uses", 1 } }, false, false,
+        { "the commit stalled past the time-out, twice", { { "action", "stall" } }, false, false,
+            kUncertain },
+        { "the reply stalled after the commit, twice", { { "action", "stallAfter" } }, false, false,
+            kUncertain },
+        { "the connection dropped before the commit, once", { { "action", "drop" }, { "uses", 1 } },
+            false, false, QStringLiteral("committed") },
+        { "the connection dropped before the commit, twice", { { "action", "drop" } }, false, false,
+            kUncertain },
+        { "the connection dropped after the commit, once",
+            { { "action", "dropAfter" }, { "uses", 1 } }, false, false,
             QStringLiteral("committed") },
-        { "the connection dropped before the commit, twice", { { "action", "drop" } }, false, false, kUncertain },
-        { "the connection dropped after the commit, once", { { "action", "dropAfter" }, { "uses", 1 } }, false, false,
-            QStringLiteral("committed") },
-        { "the connection dropped after the commit, twice", { { "action", "dropAfter" } }, false, false, kUncertain },
+        { "the connection dropped after the commit, twice", { { "action", "dropAfter" } }, false,
+            false, kUncertain },
         { "the program stopped between the last upload and the commit", nullptr, true, false,
             QStringLiteral("the program stopped") },
-        { "signed out while the commit's reply was on its way", { { "action", "stallAfter" } }, false, true,
-            kUncertain },
+        { "signed out while the commit's reply was on its way", { { "action", "stallAfter" } },
+            false, true, kUncertain },
     };
     MoveMachine machine;
     for (const Interruption &interruption : interruptions) {
@@ -200,19 +217,22 @@ TEST(CaptureMoveFaultsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
             machine.server.hook("POST", QStringLiteral("rules"), rule);
         }
         machine.moveTransport.stopBeforeCommit = interruption.stopBeforeCommit;
-        const ViewerCloudCaptureMoveRequest request = machine.move(roundRequest('0', machine.round));
-        QFuture<ViewerCloudCaptureMoveResult> published = machine.publisher.publishCaptureMove(request);
+        const ViewerCloudCaptureMoveRequest request =
+            machine.move(roundRequest('0', machine.round));
+        QFuture<ViewerCloudCaptureMoveResult> published =
+            machine.publisher.publishCaptureMove(request);
         if (interruption.signOutWhileSent) {
             machine.awaitServerCommit();
             awaitLong(machine.service->signOut());
-            machine.server.hook("POST", QStringLiteral("release"), TestJson { { "id", 0 } });
+            machine.server.hook("POST", QStringLiteral("release"), TestJson{ { "id", 0 } });
         }
         EXPECT_EQ(endingOf(published), interruption.ending);
 
         // Both heads before, or both after; the pending move says which.
         machine.server.hook("DELETE", QStringLiteral("rules"));
         const QHash<QString, QString> now = machine.heads();
-        const QHash<QString, QString> after { { machine.source.projectId, request.sourceRevision.sha256 },
+        const QHash<QString, QString> after{ { machine.source.projectId,
+                                                 request.sourceRevision.sha256 },
             { machine.target.projectId, request.targetRevision.sha256 } };
         ASSERT_TRUE(now == before || now == after);
         EXPECT_EQ(machine.pendingOf(request).reconcile(machine.userId, now, {}),
@@ -228,7 +248,8 @@ TEST(CaptureMoveFaultsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
         machine.moveTransport.stopBeforeCommit = false;
         ViewerCloudCaptureMoveRequest retry = request;
         retry.requestId = roundRequest(interruption.stopBeforeCommit ? '1' : '0', machine.round);
-        const ViewerCloudCaptureMoveResult result = awaitLong(machine.publisher.publishCaptureMove(retry), 30000);
+        const ViewerCloudCaptureMoveResult result =
+            awaitLong(machine.publisher.publishCaptureMove(retry), 30000);
         EXPECT_EQ(machine.heads(), after);
         EXPECT_EQ(machine.committedMoves(), machine.round + 1);
         // Resending the committed request gives the same rows.
@@ -242,14 +263,15 @@ TEST(CaptureMoveFaultsEndToEnd, TheCloudPublisherCachesBothCommittedPackages)
 {
     MoveMachine machine;
     machine.startRound(0);
-    ViewerCloudRevisionPublish revisions { machine.downloads, nullptr,
+    ViewerCloudRevisionPublish revisions{ machine.downloads, nullptr,
         [] { return QtFuture::makeReadyFuture(QStringLiteral("viewer-windows")); } };
-    ViewerCloudCachingCaptureMovePublisher cloud { machine.downloads, revisions };
+    ViewerCloudCachingCaptureMovePublisher cloud{ machine.downloads, revisions };
     const ViewerCloudCaptureMoveRequest request = machine.move(roundRequest('0', 0));
     const ViewerCloudCaptureMoveResult result = awaitLong(cloud.publishCaptureMove(request), 30000);
     for (const ViewerCloudBackup &row : { result.sourceRevision, result.targetRevision }) {
         EXPECT_TRUE(ViewerCloudRevisionDownload::isVerifiedPathNow(
-            QDir(machine.accountFolder()).filePath(row.sha256 + QStringLiteral(".korvane")), row.byteLength, row.sha256));
+            QDir(machine.accountFolder()).filePath(row.sha256 + QStringLiteral(".korvane")),
+            row.byteLength, row.sha256));
     }
     // The same move planned from the heads before it is refused: both heads moved on.
     EXPECT_EQ(endingOf(cloud.publishCaptureMove(machine.move(roundRequest('1', 0)))),

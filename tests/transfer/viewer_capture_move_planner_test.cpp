@@ -35,7 +35,7 @@ KorvaneSpace spaceOf(const QString &id, const QString &projectId, const QString 
     space.folderId = folderId;
     space.name = u"Prostor "_s + id;
     space.notes = u"opombe"_s;
-    space.tags = {u"a"_s};
+    space.tags = { u"a"_s };
     space.sortOrder = 3;
     space.createdAt = kBefore;
     space.updatedAt = kBefore;
@@ -76,12 +76,12 @@ ViewerProjectPackage sourcePackage()
     package.sha256 = sha256Hex(u"source file"_s);
     package.project.id = u"src"_s;
     package.project.name = u"Izvor"_s;
-    package.folders = {folderOf(u"src-root"_s, u"src"_s, true)};
-    package.spaces = {spaceOf(u"s1"_s, u"src"_s, u"src-root"_s),
-        spaceOf(u"s2"_s, u"src"_s, u"src-root"_s)};
-    package.captures = {captureOf(u"c1"_s, u"src"_s, u"s1"_s),
+    package.folders = { folderOf(u"src-root"_s, u"src"_s, true) };
+    package.spaces = { spaceOf(u"s1"_s, u"src"_s, u"src-root"_s),
+        spaceOf(u"s2"_s, u"src"_s, u"src-root"_s) };
+    package.captures = { captureOf(u"c1"_s, u"src"_s, u"s1"_s),
         captureOf(u"c2"_s, u"src"_s, u"s1"_s), captureOf(u"c3"_s, u"src"_s, u"s2"_s),
-        captureOf(u"c4"_s, u"src"_s, std::nullopt)};
+        captureOf(u"c4"_s, u"src"_s, std::nullopt) };
     return package;
 }
 
@@ -91,9 +91,9 @@ ViewerProjectPackage targetPackage()
     package.sha256 = sha256Hex(u"target file"_s);
     package.project.id = u"dst"_s;
     package.project.name = u" Cilj "_s;
-    package.folders = {folderOf(u"dst-root"_s, u"dst"_s, true)};
-    package.spaces = {spaceOf(u"t1"_s, u"dst"_s, u"dst-root"_s)};
-    package.captures = {captureOf(u"d1"_s, u"dst"_s, u"t1"_s)};
+    package.folders = { folderOf(u"dst-root"_s, u"dst"_s, true) };
+    package.spaces = { spaceOf(u"t1"_s, u"dst"_s, u"dst-root"_s) };
+    package.captures = { captureOf(u"d1"_s, u"dst"_s, u"t1"_s) };
     return package;
 }
 
@@ -126,23 +126,23 @@ TEST(ViewerCaptureMovePlannerTest, ConnectedCaptureIdsFollowPhotoLinksBothWays)
     const QString pick = u"Izberi fotografije iz odprtega projekta."_s;
     const QString broken = u"Projekt ima neveljavno povezavo fotografij."_s;
     const QList<LinkCase> cases = {
-        {"chain of three behind one photo", {{u"c2"_s}, {u"c3"_s}, {u"c4"_s}, {}}, {u"c1"_s},
-            {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s}, {}},
-        {"links followed backwards", {{u"c3"_s}, {}, {}, {u"c3"_s}}, {u"c3"_s},
-            {u"c3"_s, u"c1"_s, u"c4"_s}, {}},
-        {"selection order kept, repeats dropped", {{}, {}, {}, {}},
-            {u"c3"_s, u"c1"_s, u"c3"_s}, {u"c3"_s, u"c1"_s}, {}},
-        {"empty selection", {{}, {}, {}, {}}, {}, {}, pick},
-        {"selected id not in the source", {{}, {}, {}, {}}, {u"d1"_s}, {}, pick},
-        {"unrelated photo links outside", {{}, {}, {}, {u"gone"_s}}, {u"c1"_s}, {}, broken},
+        { "chain of three behind one photo", { { u"c2"_s }, { u"c3"_s }, { u"c4"_s }, {} },
+            { u"c1"_s }, { u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s }, {} },
+        { "links followed backwards", { { u"c3"_s }, {}, {}, { u"c3"_s } }, { u"c3"_s },
+            { u"c3"_s, u"c1"_s, u"c4"_s }, {} },
+        { "selection order kept, repeats dropped", { {}, {}, {}, {} },
+            { u"c3"_s, u"c1"_s, u"c3"_s }, { u"c3"_s, u"c1"_s }, {} },
+        { "empty selection", { {}, {}, {}, {} }, {}, {}, pick },
+        { "selected id not in the source", { {}, {}, {}, {} }, { u"d1"_s }, {}, pick },
+        { "unrelated photo links outside", { {}, {}, {}, { u"gone"_s } }, { u"c1"_s }, {}, broken },
     };
     for (const LinkCase &linkCase : cases) {
         SCOPED_TRACE(linkCase.name);
         ViewerProjectPackage source = sourcePackage();
         for (qsizetype i = 0; i < source.captures.size(); ++i) {
             const ViewerCapture &old = source.captures.at(i);
-            source.captures[i] = captureOf(
-                old.capture.id, u"src"_s, old.capture.spaceId, linkCase.links.value(i));
+            source.captures[i] =
+                captureOf(old.capture.id, u"src"_s, old.capture.spaceId, linkCase.links.value(i));
         }
         if (linkCase.expected.isEmpty()) {
             EXPECT_EQ(refusalOf([&] { planner().connectedCaptureIds(linkCase.selection, source); }),
@@ -195,50 +195,61 @@ TEST(ViewerCaptureMovePlannerTest, RefusesInTheOrderOfItsChecks)
     const QString spaces = u"Prostorov fotografij ni mogoče varno premakniti."_s;
     const auto noRoot = [](ViewerProjectPackage &target) { target.folders.clear(); };
     const QList<RefusalCase> cases = {
-        {"same project", [](auto &, auto &t) { t.project.id = u"src"_s; }, {u"c1"_s}, {}, other},
-        {"archived", [](auto &, auto &t) { t.project.isArchived = true; }, {u"c1"_s}, {}, other},
-        {"inbox flag", [](auto &, auto &t) { t.project.isInbox = true; }, {u"c1"_s}, {}, other},
-        {"inbox name in capitals with blanks",
-            [](auto &, auto &t) { t.project.name = u"  NEUREJENO "_s; }, {u"c1"_s}, {}, other},
-        {"inactive target wins over a bad selection",
-            [](auto &, auto &t) { t.project.isArchived = true; }, {}, {}, other},
-        {"chosen folder not in the target", [](auto &, auto &) {}, {u"c1"_s}, u"src-root"_s,
-            u"Ciljna mapa ne pripada izbranemu projektu."_s},
-        {"two roots, folder chosen",
+        { "same project", [](auto &, auto &t) { t.project.id = u"src"_s; }, { u"c1"_s }, {},
+            other },
+        { "archived", [](auto &, auto &t) { t.project.isArchived = true; }, { u"c1"_s }, {},
+            other },
+        { "inbox flag", [](auto &, auto &t) { t.project.isInbox = true; }, { u"c1"_s }, {}, other },
+        { "inbox name in capitals with blanks",
+            [](auto &, auto &t) { t.project.name = u"  NEUREJENO "_s; }, { u"c1"_s }, {}, other },
+        { "inactive target wins over a bad selection",
+            [](auto &, auto &t) { t.project.isArchived = true; }, {}, {}, other },
+        { "chosen folder not in the target", [](auto &, auto &) {}, { u"c1"_s }, u"src-root"_s,
+            u"Ciljna mapa ne pripada izbranemu projektu."_s },
+        { "two roots, folder chosen",
             [](auto &, auto &t) { t.folders.append(folderOf(u"r2"_s, u"dst"_s, true)); },
-            {u"c1"_s}, u"dst-root"_s, u"Ciljni projekt nima veljavne korenske mape."_s},
-        {"exactly 500 photos afterwards", [](auto &, auto &t) { addTargetCaptures(t, 498); },
-            {u"c1"_s}, {}, {}},
-        {"501 photos afterwards", [](auto &, auto &t) { addTargetCaptures(t, 499); },
-            {u"c1"_s}, {}, photos},
-        {"moved id already in the target",
+            { u"c1"_s }, u"dst-root"_s, u"Ciljni projekt nima veljavne korenske mape."_s },
+        { "exactly 500 photos afterwards", [](auto &, auto &t) { addTargetCaptures(t, 498); },
+            { u"c1"_s }, {}, {} },
+        { "501 photos afterwards", [](auto &, auto &t) { addTargetCaptures(t, 499); }, { u"c1"_s },
+            {}, photos },
+        { "moved id already in the target",
             [](auto &, auto &t) { t.captures.append(captureOf(u"c1"_s, u"dst"_s, {})); },
-            {u"c1"_s}, {}, u"Fotografija s to identiteto že obstaja v ciljnem projektu."_s},
-        {"whole space id already in the target",
+            { u"c1"_s }, {}, u"Fotografija s to identiteto že obstaja v ciljnem projektu."_s },
+        { "whole space id already in the target",
             [](auto &, auto &t) { t.spaces.append(spaceOf(u"s2"_s, u"dst"_s, u"dst-root"_s)); },
-            {u"c3"_s}, {}, spaces},
-        {"split space id in the target is no clash",
+            { u"c3"_s }, {}, spaces },
+        { "split space id in the target is no clash",
             [](auto &, auto &t) { t.spaces.append(spaceOf(u"s1"_s, u"dst"_s, u"dst-root"_s)); },
-            {u"c1"_s}, {}, {}},
-        {"moved space missing from the source",
-            [](auto &s, auto &) { s.spaces.removeLast(); }, {u"c3"_s}, {}, spaces},
-        {"199 folders and no root get a root",
-            [&](auto &, auto &t) { noRoot(t); addTargetFolders(t, 199); }, {u"c1"_s}, {}, {}},
-        {"200 folders and no root",
-            [&](auto &, auto &t) { noRoot(t); addTargetFolders(t, 200); }, {u"c1"_s}, {}, folders},
-        {"one root and 300 folders", [](auto &, auto &t) { addTargetFolders(t, 300); },
-            {u"c1"_s}, {}, {}},
-        {"1,000 spaces afterwards", [](auto &, auto &t) { addTargetSpaces(t, 998); },
-            {u"c3"_s}, {}, {}},
-        {"1,001 spaces afterwards", [](auto &, auto &t) { addTargetSpaces(t, 999); },
-            {u"c3"_s}, {}, u"Ciljni projekt je dosegel omejitev prostorov."_s},
+            { u"c1"_s }, {}, {} },
+        { "moved space missing from the source", [](auto &s, auto &) { s.spaces.removeLast(); },
+            { u"c3"_s }, {}, spaces },
+        { "199 folders and no root get a root",
+            [&](auto &, auto &t) {
+                noRoot(t);
+                addTargetFolders(t, 199);
+            },
+            { u"c1"_s }, {}, {} },
+        { "200 folders and no root",
+            [&](auto &, auto &t) {
+                noRoot(t);
+                addTargetFolders(t, 200);
+            },
+            { u"c1"_s }, {}, folders },
+        { "one root and 300 folders", [](auto &, auto &t) { addTargetFolders(t, 300); },
+            { u"c1"_s }, {}, {} },
+        { "1,000 spaces afterwards", [](auto &, auto &t) { addTargetSpaces(t, 998); }, { u"c3"_s },
+            {}, {} },
+        { "1,001 spaces afterwards", [](auto &, auto &t) { addTargetSpaces(t, 999); }, { u"c3"_s },
+            {}, u"Ciljni projekt je dosegel omejitev prostorov."_s },
     };
     for (const RefusalCase &refusal : cases) {
         SCOPED_TRACE(refusal.name);
         ViewerProjectPackage source = sourcePackage();
         ViewerProjectPackage target = targetPackage();
         refusal.arrange(source, target);
-        EXPECT_EQ(refusalOf([&] { planner().plan(refusal.selection, source, target, refusal.folderId); }),
+        EXPECT_EQ(
+            refusalOf([&] { planner().plan(refusal.selection, source, target, refusal.folderId); }),
             refusal.message);
     }
 }
@@ -247,11 +258,11 @@ TEST(ViewerCaptureMovePlannerTest, SplitsSharedSpacesAndKeepsWholeOnes)
 {
     const ViewerProjectPackage source = sourcePackage();
     const ViewerProjectPackage target = targetPackage();
-    const ViewerCaptureMovePlan plan = planner().plan({u"c1"_s, u"c3"_s}, source, target, {});
+    const ViewerCaptureMovePlan plan = planner().plan({ u"c1"_s, u"c3"_s }, source, target, {});
 
-    EXPECT_EQ(plan.movedCaptureIds, (QStringList{u"c1"_s, u"c3"_s}));
+    EXPECT_EQ(plan.movedCaptureIds, (QStringList{ u"c1"_s, u"c3"_s }));
     // s1 stays with c2 and is split; s2 moves whole.
-    EXPECT_EQ(plan.sourceStructure.spaces, (QList<KorvaneSpace>{source.spaces.at(0)}));
+    EXPECT_EQ(plan.sourceStructure.spaces, (QList<KorvaneSpace>{ source.spaces.at(0) }));
     EXPECT_EQ(plan.sourceStructure.folders, source.folders);
     EXPECT_EQ(plan.sourceStructure.captures.size(), 2);
     EXPECT_EQ(plan.sourceStructure.focusId, u"src"_s);
@@ -284,14 +295,13 @@ TEST(ViewerCaptureMovePlannerTest, SplitsSharedSpacesAndKeepsWholeOnes)
     EXPECT_EQ(plan.targetStructure.focusId, u"c1"_s);
 
     // The same move of the same packages plans the same ids.
-    EXPECT_EQ(planner().plan({u"c1"_s, u"c3"_s}, source, target, {}), plan);
+    EXPECT_EQ(planner().plan({ u"c1"_s, u"c3"_s }, source, target, {}), plan);
 
     // A taken derived id moves on to the counted candidates.
     ViewerProjectPackage crowded = target;
     crowded.spaces.append(spaceOf(splitId, u"dst"_s, u"dst-root"_s));
-    const ViewerCaptureMovePlan counted = planner().plan({u"c1"_s}, source, crowded, {});
-    EXPECT_EQ(counted.targetStructure.spaces.constLast().id,
-        u"move-space-0-"_s + splitId.mid(11));
+    const ViewerCaptureMovePlan counted = planner().plan({ u"c1"_s }, source, crowded, {});
+    EXPECT_EQ(counted.targetStructure.spaces.constLast().id, u"move-space-0-"_s + splitId.mid(11));
 }
 
 TEST(ViewerCaptureMovePlannerTest, RenamesMediaThatTheTargetAlreadyUses)
@@ -299,7 +309,7 @@ TEST(ViewerCaptureMovePlannerTest, RenamesMediaThatTheTargetAlreadyUses)
     ViewerProjectPackage source = sourcePackage();
     source.captures[2].mediaType = u"image/png"_s;
     ViewerProjectPackage target = targetPackage();
-    for (const QString &id : {u"c1"_s, u"c3"_s, u"c4"_s}) {
+    for (const QString &id : { u"c1"_s, u"c3"_s, u"c4"_s }) {
         ViewerCapture clash = captureOf(u"t-"_s + id, u"dst"_s, std::nullopt);
         clash.capture.imageAssetName = u"captures/"_s + id + u"/source.jpg"_s;
         target.captures.append(clash);
@@ -311,25 +321,25 @@ TEST(ViewerCaptureMovePlannerTest, RenamesMediaThatTheTargetAlreadyUses)
     target.captures.append(taken);
 
     const ViewerCaptureMovePlan plan =
-        planner().plan({u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s}, source, target, {});
+        planner().plan({ u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s }, source, target, {});
     QStringList names;
     for (const ViewerCapture &capture : plan.targetStructure.captures.mid(target.captures.size())) {
         names.append(capture.capture.imageAssetName);
     }
     EXPECT_EQ(names,
-        (QStringList{u"media/moved-0-"_s + sha256Hex(u"c1"_s).left(16) + u".jpg"_s,
+        (QStringList{ u"media/moved-0-"_s + sha256Hex(u"c1"_s).left(16) + u".jpg"_s,
             u"captures/c2/source.jpg"_s,
             u"media/moved-0-"_s + sha256Hex(u"c3"_s).left(16) + u".png"_s,
-            u"media/moved-1-"_s + c4Digest + u".jpg"_s}));
+            u"media/moved-1-"_s + c4Digest + u".jpg"_s }));
 }
 
 TEST(ViewerCaptureMovePlannerTest, MakesARootFolderWhenTheTargetHasNone)
 {
     ViewerProjectPackage target = targetPackage();
-    target.folders = {folderOf(u"plain"_s, u"dst"_s, false)};
+    target.folders = { folderOf(u"plain"_s, u"dst"_s, false) };
     const QString digits = sha256Hex(u"dst"_s).left(24);
 
-    const ViewerCaptureMovePlan plan = planner().plan({u"c4"_s}, sourcePackage(), target, {});
+    const ViewerCaptureMovePlan plan = planner().plan({ u"c4"_s }, sourcePackage(), target, {});
     ASSERT_EQ(plan.targetStructure.folders.size(), 2);
     const KorvaneFolder &root = plan.targetStructure.folders.at(1);
     EXPECT_EQ(root.id, u"move-root-"_s + digits);
@@ -344,12 +354,12 @@ TEST(ViewerCaptureMovePlannerTest, MakesARootFolderWhenTheTargetHasNone)
     EXPECT_EQ(plan.targetStructure.captures.constLast().capture.spaceId, std::nullopt);
 
     target.folders.append(folderOf(u"move-root-"_s + digits, u"dst"_s, false));
-    const ViewerCaptureMovePlan counted = planner().plan({u"c4"_s}, sourcePackage(), target, {});
+    const ViewerCaptureMovePlan counted = planner().plan({ u"c4"_s }, sourcePackage(), target, {});
     EXPECT_EQ(counted.targetStructure.folders.constLast().id, u"move-root-0-"_s + digits);
 
     // A chosen folder receives the photos even without a root.
     const ViewerCaptureMovePlan chosen =
-        planner().plan({u"c4"_s}, sourcePackage(), target, u"plain"_s);
+        planner().plan({ u"c4"_s }, sourcePackage(), target, u"plain"_s);
     EXPECT_EQ(chosen.targetStructure.folders, target.folders);
     EXPECT_EQ(chosen.targetStructure.captures.constLast().capture.folderId, u"plain"_s);
 }

@@ -3,8 +3,8 @@
 #include "base/sha256.h"
 #include "cloud/cloud_future.h"
 #include "review/review_gateway.h"
-#include "review_comment_fixture.h"
 #include "review/viewer_review_contexts.h"
+#include "review_comment_fixture.h"
 #include "support/event_waits.h"
 #include "transfer/viewer_capture_move_team_access.h"
 
@@ -48,7 +48,7 @@ public:
             ++commentsServed;
         }
         return QtFuture::makeReadyFuture(
-            ReviewSnapshot({scope, kOwner, true, true, contexts, {}, comments}));
+            ReviewSnapshot({ scope, kOwner, true, true, contexts, {}, comments }));
     }
 
     bool holdRegistration = false;
@@ -122,58 +122,58 @@ TEST(ViewerCaptureMovePreflightTest, RefusesMovesThatAreNotReady)
         team.gateway.holdRegistration = true;
     };
     const std::chrono::milliseconds usual = ViewerCaptureMovePreflight::kDefaultTimeout;
-    const std::chrono::milliseconds brief{30};
+    const std::chrono::milliseconds brief{ 30 };
     const QList<PreflightCase> cases = {
-        {"both ready", noChange, {}, usual, std::nullopt, {u"src"_s, u"dst"_s}},
-        {"into a new project: the source alone",
+        { "both ready", noChange, {}, usual, std::nullopt, { u"src"_s, u"dst"_s } },
+        { "into a new project: the source alone",
             [](auto &, auto &targetPackage, auto &targetProject, auto &) {
                 targetPackage.reset();
                 targetProject.reset();
             },
-            {}, usual, std::nullopt, {u"src"_s}},
-        {"a comment on a source photo",
+            {}, usual, std::nullopt, { u"src"_s } },
+        { "a comment on a source photo",
             [](FakeTeamAccess &team, auto &, auto &, auto &) {
                 team.gateway.commentedProjects.insert(u"src"_s);
             },
-            {}, usual, Failure::rejected, {u"src"_s}},
-        {"a comment in the target",
+            {}, usual, Failure::rejected, { u"src"_s } },
+        { "a comment in the target",
             [](FakeTeamAccess &team, auto &, auto &, auto &) {
                 team.gateway.commentedProjects.insert(u"dst"_s);
             },
-            {}, usual, Failure::rejected, {u"src"_s, u"dst"_s}},
-        {"target project without its package",
+            {}, usual, Failure::rejected, { u"src"_s, u"dst"_s } },
+        { "target project without its package",
             [](auto &, auto &targetPackage, auto &, auto &) { targetPackage.reset(); }, {}, usual,
-            Failure::rejected, {}},
-        {"source head moved on",
+            Failure::rejected, {} },
+        { "source head moved on",
             [](auto &, auto &, auto &, ViewerCloudProject &source) {
                 source.latestBackup.revisionKey = sha256Hex(u"newer"_s);
             },
-            {}, usual, Failure::changed, {}},
-        {"revision of another owner",
+            {}, usual, Failure::changed, {} },
+        { "revision of another owner",
             [](auto &, auto &, auto &, ViewerCloudProject &source) {
                 source.latestBackup.userId = kOtherAccount;
             },
-            {}, usual, Failure::changed, {}},
-        {"signed in as another account",
+            {}, usual, Failure::changed, {} },
+        { "signed in as another account",
             [](FakeTeamAccess &team, auto &, auto &, auto &) { team.accountId = kOtherAccount; },
-            {}, usual, Failure::changed, {}},
-        {"account switch while registering, then the server answers", hold,
+            {}, usual, Failure::changed, {} },
+        { "account switch while registering, then the server answers", hold,
             [](FakeTeamAccess &team) {
                 team.switchAccount(kOtherAccount);
                 team.accountId = kOwner; // the stream said so even if the id reads back
                 team.gateway.held.back().resolve();
             },
-            usual, Failure::changed, {u"src"_s}},
-        {"the account stream ends while registering", hold,
+            usual, Failure::changed, { u"src"_s } },
+        { "the account stream ends while registering", hold,
             [](FakeTeamAccess &team) {
                 Q_EMIT team.accountStreamEnded();
                 team.gateway.held.back().resolve();
             },
-            usual, Failure::changed, {u"src"_s}},
-        {"registration too slow", hold, {}, brief, Failure::timedOut, {u"src"_s}},
-        {"too slow after an account switch", hold,
+            usual, Failure::changed, { u"src"_s } },
+        { "registration too slow", hold, {}, brief, Failure::timedOut, { u"src"_s } },
+        { "too slow after an account switch", hold,
             [](FakeTeamAccess &team) { team.switchAccount(kOtherAccount); }, brief,
-            Failure::changed, {u"src"_s}},
+            Failure::changed, { u"src"_s } },
     };
     for (const PreflightCase &preflight : cases) {
         SCOPED_TRACE(preflight.name);
@@ -184,9 +184,10 @@ TEST(ViewerCaptureMovePreflightTest, RefusesMovesThatAreNotReady)
         ViewerCloudProject sourceProject = cloudProjectOf(source);
         preflight.arrange(team, targetPackage, targetProject, sourceProject);
 
-        QFuture<void> done = ViewerCaptureMovePreflight(preflight.timeout).registerMove(
-            kOwner, targetPackage, &team, [] { return true; }, source, sourceProject,
-            targetProject);
+        QFuture<void> done = ViewerCaptureMovePreflight(preflight.timeout)
+                                 .registerMove(
+                                     kOwner, targetPackage, &team, [] { return true; }, source,
+                                     sourceProject, targetProject);
         if (preflight.whileWaiting) {
             ASSERT_TRUE(testing::runUntil([&] { return !team.gateway.held.empty(); }));
             preflight.whileWaiting(team);
@@ -207,8 +208,9 @@ TEST(ViewerCaptureMovePreflightTest, RefusesMovesThatAreNotReady)
 TEST(ViewerCaptureMovePreflightTest, WithoutTheTeamServiceItIsUnavailable)
 {
     const ViewerProjectPackage source = packageOf(u"src"_s, 1);
-    QFuture<void> done = ViewerCaptureMovePreflight().registerMove(kOwner, std::nullopt,
-        nullptr, [] { return true; }, source, cloudProjectOf(source), std::nullopt);
+    QFuture<void> done = ViewerCaptureMovePreflight().registerMove(
+        kOwner, std::nullopt, nullptr, [] { return true; }, source, cloudProjectOf(source),
+        std::nullopt);
     try {
         done.waitForFinished();
         FAIL() << "the preflight passed";
@@ -224,8 +226,9 @@ TEST(ViewerCaptureMovePreflightTest, ACallerThatNoLongerWantsTheMoveSeesAChange)
 {
     FakeTeamAccess team;
     const ViewerProjectPackage source = packageOf(u"src"_s, 1);
-    QFuture<void> done = ViewerCaptureMovePreflight().registerMove(kOwner, std::nullopt,
-        &team, [] { return false; }, source, cloudProjectOf(source), std::nullopt);
+    QFuture<void> done = ViewerCaptureMovePreflight().registerMove(
+        kOwner, std::nullopt, &team, [] { return false; }, source, cloudProjectOf(source),
+        std::nullopt);
     ASSERT_TRUE(testing::waitFor(done));
     EXPECT_THROW(done.waitForFinished(), ViewerCaptureMovePreflightException);
     EXPECT_TRUE(team.gateway.registered.isEmpty());

@@ -73,7 +73,7 @@ TEST(ViewerCaptureMoveServiceTest, WritesBothSidesAndReadsThemBack)
 {
     OpenedMovePackages packages;
     const QFuture<ViewerPreparedCaptureMove> prepared = ViewerCaptureMoveService().prepare(
-        {u"capture-1"_s}, packages.source, packages.target, std::nullopt);
+        { u"capture-1"_s }, packages.source, packages.target, std::nullopt);
     ASSERT_TRUE(testing::waitFor(prepared));
     ASSERT_EQ(failureTextOf(prepared), QString());
     const ViewerPreparedCaptureMove move = prepared.result();
@@ -105,8 +105,9 @@ TEST(ViewerCaptureMoveServiceTest, AFailingTargetWriteDeletesTheSourcePackage)
             const ViewerRevisionOverrides &overrides) -> QFuture<ViewerCloudRevisionArtifact> {
             if (base.project.id == packages.source.project.id) {
                 sourceWrite.emplace(nullptr,
-                    ViewerEditedPackageService().create(base, {}, focus, overrides).then(
-                        [&](ViewerCloudRevisionArtifact artifact) {
+                    ViewerEditedPackageService()
+                        .create(base, {}, focus, overrides)
+                        .then([&](ViewerCloudRevisionArtifact artifact) {
                             sourceFile = artifact.file;
                             return artifact;
                         }));
@@ -119,7 +120,7 @@ TEST(ViewerCaptureMoveServiceTest, AFailingTargetWriteDeletesTheSourcePackage)
                 });
         });
     const QFuture<ViewerPreparedCaptureMove> prepared =
-        service.prepare({u"capture-0"_s}, packages.source, packages.target, std::nullopt);
+        service.prepare({ u"capture-0"_s }, packages.source, packages.target, std::nullopt);
     ASSERT_TRUE(testing::waitFor(prepared));
     EXPECT_EQ(failureTextOf(prepared), u"Ciljni paket ni bil zapisan."_s);
     ASSERT_FALSE(sourceFile.isEmpty());
@@ -137,7 +138,7 @@ TEST(ViewerCaptureMoveServiceTest, APlannerRefusalWritesNothing)
             return QFuture<ViewerCloudRevisionArtifact>();
         });
     const QFuture<ViewerPreparedCaptureMove> prepared =
-        service.prepare({u"missing"_s}, packages.source, packages.target, std::nullopt);
+        service.prepare({ u"missing"_s }, packages.source, packages.target, std::nullopt);
     EXPECT_EQ(failureTextOf(prepared), u"Izberi fotografije iz odprtega projekta."_s);
     EXPECT_EQ(writes, 0);
 }

@@ -21,25 +21,25 @@ TEST(ViewerCloudBulkDownloadNamesTest, StemsAreSafeOnEverySystem)
         QString name;
         QString stem;
     } cases[] = {
-        {u"  Hiša: Novak/Kranj? "_s, u"Hiša_ Novak_Kranj_"_s},
-        {u"<a>|\"b\\*"_s, u"_a___b__"_s},
-        {u"a\u0001b\tc"_s, u"a_b_c"_s},
-        {u"Stanovanje. . .."_s, u"Stanovanje"_s},
-        {u" . .. "_s, u"Korvane-projekt"_s},
-        {QString(), u"Korvane-projekt"_s},
-        {u"NUL"_s, u"_NUL"_s},
-        {u"Com7"_s, u"_Com7"_s},
-        {u"lpt1"_s, u"_lpt1"_s},
-        {u"nul.old"_s, u"_nul.old"_s},
-        {u"aux .txt"_s, u"_aux .txt"_s},
-        {u"com10"_s, u"com10"_s},
-        {u"com0"_s, u"com0"_s},
-        {u"console"_s, u"console"_s},
-        {QString(150, u'x'), QString(100, u'x')},
-        {QString(99, u'x') + pair + u"zz"_s, QString(99, u'x')},
-        {QString(99, u'x') + u" y"_s, QString(99, u'x')},
-        {QString(99, u'x') + u".y"_s, QString(99, u'x') + u'.'},
-        {hundred, hundred},
+        { u"  Hiša: Novak/Kranj? "_s, u"Hiša_ Novak_Kranj_"_s },
+        { u"<a>|\"b\\*"_s, u"_a___b__"_s },
+        { u"a\u0001b\tc"_s, u"a_b_c"_s },
+        { u"Stanovanje. . .."_s, u"Stanovanje"_s },
+        { u" . .. "_s, u"Korvane-projekt"_s },
+        { QString(), u"Korvane-projekt"_s },
+        { u"NUL"_s, u"_NUL"_s },
+        { u"Com7"_s, u"_Com7"_s },
+        { u"lpt1"_s, u"_lpt1"_s },
+        { u"nul.old"_s, u"_nul.old"_s },
+        { u"aux .txt"_s, u"_aux .txt"_s },
+        { u"com10"_s, u"com10"_s },
+        { u"com0"_s, u"com0"_s },
+        { u"console"_s, u"console"_s },
+        { QString(150, u'x'), QString(100, u'x') },
+        { QString(99, u'x') + pair + u"zz"_s, QString(99, u'x') },
+        { QString(99, u'x') + u" y"_s, QString(99, u'x') },
+        { QString(99, u'x') + u".y"_s, QString(99, u'x') + u'.' },
+        { hundred, hundred },
     };
     for (const auto &[name, stem] : cases) {
         EXPECT_EQ(viewerCloudSafeFileStem(name), stem) << name.toStdString();
@@ -68,12 +68,12 @@ TEST(ViewerCloudBulkDownloadNamesTest, ChoosesTheFirstFreeOrMatchingCandidate)
     const ViewerCloudBackup revision = revisionHolding("paket");
 
     EXPECT_EQ(viewerCloudBulkDestinationFor(revision, folder.path(), u"Hiša"_s),
-        (ViewerCloudBulkDestination{dir.filePath(u"Hiša.korvane"_s), false}));
+        (ViewerCloudBulkDestination{ dir.filePath(u"Hiša.korvane"_s), false }));
 
     writeBytes(dir.filePath(u"Hiša.korvane"_s), "drugo");
     writeBytes(dir.filePath(u"Hiša-2.korvane"_s), "paket");
     EXPECT_EQ(viewerCloudBulkDestinationFor(revision, folder.path(), u"Hiša"_s),
-        (ViewerCloudBulkDestination{dir.filePath(u"Hiša-2.korvane"_s), true}));
+        (ViewerCloudBulkDestination{ dir.filePath(u"Hiša-2.korvane"_s), true }));
     EXPECT_FALSE(viewerCloudFileMatches(dir.filePath(u"Hiša.korvane"_s), revision));
     EXPECT_FALSE(viewerCloudFileMatches(dir.filePath(u"manjka.korvane"_s), revision));
 
@@ -81,7 +81,7 @@ TEST(ViewerCloudBulkDownloadNamesTest, ChoosesTheFirstFreeOrMatchingCandidate)
     const ViewerCloudBackup other = revisionHolding("tretji");
     const ViewerCloudBulkDestination reserved =
         viewerCloudReserveBulkDestination(other, folder.path(), u"Hiša"_s);
-    EXPECT_EQ(reserved, (ViewerCloudBulkDestination{dir.filePath(u"Hiša-3.korvane"_s), false}));
+    EXPECT_EQ(reserved, (ViewerCloudBulkDestination{ dir.filePath(u"Hiša-3.korvane"_s), false }));
     EXPECT_EQ(QFileInfo(reserved.file).size(), 0);
     EXPECT_EQ(viewerCloudBulkDestinationFor(other, folder.path(), u"Hiša"_s).file,
         dir.filePath(u"Hiša-4.korvane"_s));

@@ -20,9 +20,12 @@ using namespace korvane::testing;
 
 struct HeadFollowRig : MainWindowFixture
 {
-    QString first = writeProject(dir, QStringLiteral("first.korvane"), QStringLiteral("Hiša"), 1, 1);
-    QString second = writeProject(dir, QStringLiteral("second.korvane"), QStringLiteral("Hiša"), 2, 5);
-    FakeRevisionDownloads downloads { dir.filePath(QStringLiteral("cache")), QStringLiteral("user-1") };
+    QString first =
+        writeProject(dir, QStringLiteral("first.korvane"), QStringLiteral("Hiša"), 1, 1);
+    QString second =
+        writeProject(dir, QStringLiteral("second.korvane"), QStringLiteral("Hiša"), 2, 5);
+    FakeRevisionDownloads downloads{ dir.filePath(QStringLiteral("cache")),
+        QStringLiteral("user-1") };
 
     HeadFollowRig()
     {
@@ -37,12 +40,14 @@ struct HeadFollowRig : MainWindowFixture
     void openFirst()
     {
         const QFuture<void> opened = page->openTabs().opener().openPath(first,
-            { .cloudOwnerId = QStringLiteral("user-1"), .cloudProjectId = QStringLiteral("cloud-1"),
+            { .cloudOwnerId = QStringLiteral("user-1"),
+                .cloudProjectId = QStringLiteral("cloud-1"),
                 .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
         ASSERT_TRUE(waitFor(opened) && runUntil([&] { return !page->status().isBusy(); }));
     }
 
-    ViewerCloudProject headAt(const QString &file, const QString &projectId = QStringLiteral("cloud-1")) const
+    ViewerCloudProject headAt(
+        const QString &file, const QString &projectId = QStringLiteral("cloud-1")) const
     {
         ViewerCloudProject project;
         project.projectId = projectId;
@@ -68,7 +73,8 @@ TEST(ViewerCloudHeadFollow, TheTabMovesOnToTheNewHeadInPlaceOfTheOlderRevision)
     EXPECT_EQ(view.package->sha256, sha256HexOfFile(rig.second));
     EXPECT_EQ(view.cloudProjectId, u"cloud-1");
     EXPECT_EQ(view.cloudOwnerId, u"user-1");
-    EXPECT_EQ(rig.page->status().text(), u"Cloud projekt je samodejno posodobljen na novo revizijo.");
+    EXPECT_EQ(
+        rig.page->status().text(), u"Cloud projekt je samodejno posodobljen na novo revizijo.");
     EXPECT_FALSE(rig.page->status().isError());
 }
 
@@ -82,19 +88,26 @@ TEST(ViewerCloudHeadFollow, TheTabStaysWhereNothingNewerIsItsOwnOrTheDownloadFai
         const char *status; // none: untouched
     };
     const Case cases[] = {
-        { "the head is the open revision", [](HeadFollowRig &rig) { return rig.headAt(rig.first); }, false, nullptr },
-        { "another project's head", [](HeadFollowRig &rig) { return rig.headAt(rig.second, QStringLiteral("cloud-2")); },
+        { "the head is the open revision", [](HeadFollowRig &rig) { return rig.headAt(rig.first); },
             false, nullptr },
-        { "another owner's head", [](HeadFollowRig &rig) {
-              ViewerCloudProject project = rig.headAt(rig.second);
-              project.latestBackup.userId = QStringLiteral("user-2");
-              return project;
-          }, false, nullptr },
-        { "a head that fails its download", [](HeadFollowRig &rig) {
-              rig.downloads.packages.clear();
-              return rig.headAt(rig.second);
-          }, true,
-            "Cloud revizije ni bilo mogoče varno odpreti: Prenesena Korvane datoteka ni prestala preverjanja." },
+        { "another project's head",
+            [](HeadFollowRig &rig) { return rig.headAt(rig.second, QStringLiteral("cloud-2")); },
+            false, nullptr },
+        { "another owner's head",
+            [](HeadFollowRig &rig) {
+                ViewerCloudProject project = rig.headAt(rig.second);
+                project.latestBackup.userId = QStringLiteral("user-2");
+                return project;
+            },
+            false, nullptr },
+        { "a head that fails its download",
+            [](HeadFollowRig &rig) {
+                rig.downloads.packages.clear();
+                return rig.headAt(rig.second);
+            },
+            true,
+            "Cloud revizije ni bilo mogoče varno odpreti: Prenesena Korvane datoteka ni prestala "
+            "preverjanja." },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

@@ -22,7 +22,8 @@ ViewerCloudBackup revisionOf(qint64 byteLength)
     revision.byteLength = byteLength;
     revision.sha256 = kPackageSha;
     revision.revisionKey = kPackageSha;
-    revision.storagePath = kOwner + QStringLiteral("/projekt-1/") + kPackageSha + QStringLiteral("/manifest.json");
+    revision.storagePath =
+        kOwner + QStringLiteral("/projekt-1/") + kPackageSha + QStringLiteral("/manifest.json");
     return revision;
 }
 
@@ -38,11 +39,11 @@ Json manifestOf(qint64 byteLength, qint64 chunk = ViewerCloudMultipartManifest::
 {
     Json parts = Json::array();
     for (qint64 offset = 0, index = 0; offset < byteLength; offset += chunk, ++index) {
-        parts.push_back(Json { { "path", jsonString(partPathOf(int(index), folder)) },
+        parts.push_back(Json{ { "path", jsonString(partPathOf(int(index), folder)) },
             { "byteLength", std::min(chunk, byteLength - offset) },
             { "sha256", jsonString(kPartSha) } });
     }
-    return Json { { "format", "korvane-cloud-multipart-v1" }, { "chunkSize", chunk },
+    return Json{ { "format", "korvane-cloud-multipart-v1" }, { "chunkSize", chunk },
         { "byteLength", byteLength }, { "sha256", jsonString(kPackageSha) }, { "parts", parts } };
 }
 
@@ -86,7 +87,8 @@ std::vector<ManifestCase> manifestCases()
         { "largest chunk size", 47185921, of(manifestOf(47185921, 47185920)), "", 2 },
         { "background parts one folder deeper", 5242881,
             of(changed(manifestOf(5242881, 5242880, QStringLiteral("background-v1/")),
-                [](Json &m) { m["partNamespace"] = "background-v1"; })), "", 2 },
+                [](Json &m) { m["partNamespace"] = "background-v1"; })),
+            "", 2 },
         { "null namespace", 1000,
             of(changed(manifestOf(1000), [](Json &m) { m["partNamespace"] = nullptr; })), "", 1 },
         { "empty", 1000, [] { return QByteArray(); }, kSize },
@@ -97,34 +99,40 @@ std::vector<ManifestCase> manifestCases()
                 return bytes;
             },
             kSize },
-        { "malformed UTF-8", 1000, [] { return QByteArray("{\"format\":\"\xC3\x28\"}"); }, kInvalid },
+        { "malformed UTF-8", 1000, [] { return QByteArray("{\"format\":\"\xC3\x28\"}"); },
+            kInvalid },
         { "not JSON", 1000, [] { return QByteArray("{\"format\":"); }, kInvalid },
         { "not an object", 1000, [] { return QByteArray("[]"); }, kUnknown },
         { "another format", 1000,
-            of(changed(manifestOf(1000), [](Json &m) { m["format"] = "korvane-cloud-multipart-v2"; })),
+            of(changed(
+                manifestOf(1000), [](Json &m) { m["format"] = "korvane-cloud-multipart-v2"; })),
             kUnknown },
         { "fractional byte length", 1000,
             of(changed(manifestOf(1000), [](Json &m) { m["byteLength"] = 1000.5; })), kMismatch },
         { "byte length of another revision", 1001, of(manifestOf(1000)), kMismatch },
         { "SHA-256 of another revision", 1000,
-            of(changed(manifestOf(1000), [](Json &m) { m["sha256"] = std::string(64, 'c'); })), kMismatch },
-        { "SHA-256 not text", 1000,
-            of(changed(manifestOf(1000), [](Json &m) { m["sha256"] = 7; })), kMismatch },
+            of(changed(manifestOf(1000), [](Json &m) { m["sha256"] = std::string(64, 'c'); })),
+            kMismatch },
+        { "SHA-256 not text", 1000, of(changed(manifestOf(1000), [](Json &m) { m["sha256"] = 7; })),
+            kMismatch },
         { "chunk size over 45 MiB", 47185922, of(manifestOf(47185922, 47185921)), kMismatch },
         { "chunk size zero", 1000,
             of(changed(manifestOf(1000), [](Json &m) { m["chunkSize"] = 0; })), kMismatch },
         { "background namespace with 40 MiB parts", kTwoParts,
-            of(changed(manifestOf(kTwoParts), [](Json &m) { m["partNamespace"] = "background-v1"; })),
+            of(changed(
+                manifestOf(kTwoParts), [](Json &m) { m["partNamespace"] = "background-v1"; })),
             kMismatch },
         { "unknown namespace", 1000,
-            of(changed(manifestOf(1000), [](Json &m) { m["partNamespace"] = "other"; })), kMismatch },
+            of(changed(manifestOf(1000), [](Json &m) { m["partNamespace"] = "other"; })),
+            kMismatch },
         { "parts not a list", 1000,
-            of(changed(manifestOf(1000), [](Json &m) { m["parts"] = Json::object(); })), kMismatch },
+            of(changed(manifestOf(1000), [](Json &m) { m["parts"] = Json::object(); })),
+            kMismatch },
         { "no parts", 1000,
             of(changed(manifestOf(1000), [](Json &m) { m["parts"] = Json::array(); })), kCount },
         { "one part too many", kTwoParts,
-            of(changed(manifestOf(kTwoParts),
-                [](Json &m) { m["parts"].push_back(m["parts"][1]); })),
+            of(changed(
+                manifestOf(kTwoParts), [](Json &m) { m["parts"].push_back(m["parts"][1]); })),
             kCount },
         { "upper-case part SHA-256", kTwoParts,
             of(changed(manifestOf(kTwoParts),
@@ -139,11 +147,12 @@ std::vector<ManifestCase> manifestCases()
                 [](Json &m) { m["partNamespace"] = "background-v1"; })),
             kEntry },
         { "short middle part", 83886081,
-            of(changed(manifestOf(83886081),
-                [](Json &m) { m["parts"][1]["byteLength"] = 41943039; })),
+            of(changed(
+                manifestOf(83886081), [](Json &m) { m["parts"][1]["byteLength"] = 41943039; })),
             kEntry },
         { "part entry not an object", 1000,
-            of(changed(manifestOf(1000), [](Json &m) { m["parts"][0] = "part-0000.bin"; })), kEntry },
+            of(changed(manifestOf(1000), [](Json &m) { m["parts"][0] = "part-0000.bin"; })),
+            kEntry },
         { "part path not text", 1000,
             of(changed(manifestOf(1000), [](Json &m) { m["parts"][0]["path"] = 0; })), kEntry },
     };
@@ -155,8 +164,8 @@ TEST(ViewerCloudManifestTest, readsOnlyManifestsThatMatchTheirRevision)
         SCOPED_TRACE(example.name);
         const ViewerCloudBackup revision = revisionOf(example.revisionBytes);
         if (QByteArray(example.message).isEmpty()) {
-            const ViewerCloudManifest manifest
-                = ViewerCloudMultipartManifest::parseManifest(example.manifest(), revision);
+            const ViewerCloudManifest manifest =
+                ViewerCloudMultipartManifest::parseManifest(example.manifest(), revision);
             ASSERT_EQ(manifest.parts.size(), example.partCount);
             qint64 total = 0;
             for (const ViewerCloudPart &part : manifest.parts) {
@@ -176,12 +185,15 @@ TEST(ViewerCloudManifestTest, readsOnlyManifestsThatMatchTheirRevision)
 
 TEST(ViewerCloudManifestTest, writtenManifestReadsBackWithItsParts)
 {
-    const QList<ViewerCloudPart> parts { { partPathOf(0), 41943040, kPartSha },
+    const QList<ViewerCloudPart> parts{ { partPathOf(0), 41943040, kPartSha },
         { partPathOf(1), 1, QString(64, u'c') } };
-    const QByteArray bytes = ViewerCloudMultipartManifest::manifestBytes(kTwoParts, kPackageSha, parts);
-    EXPECT_TRUE(bytes.startsWith("{\"format\":\"korvane-cloud-multipart-v1\",\"chunkSize\":41943040,"
-                                 "\"byteLength\":41943041,\"sha256\":\""));
-    EXPECT_EQ(ViewerCloudMultipartManifest::parseManifest(bytes, revisionOf(kTwoParts)).parts, parts);
+    const QByteArray bytes =
+        ViewerCloudMultipartManifest::manifestBytes(kTwoParts, kPackageSha, parts);
+    EXPECT_TRUE(
+        bytes.startsWith("{\"format\":\"korvane-cloud-multipart-v1\",\"chunkSize\":41943040,"
+                         "\"byteLength\":41943041,\"sha256\":\""));
+    EXPECT_EQ(
+        ViewerCloudMultipartManifest::parseManifest(bytes, revisionOf(kTwoParts)).parts, parts);
     EXPECT_EQ(ViewerCloudMultipartManifest::partName(12345), QStringLiteral("part-12345.bin"));
 }
 

@@ -73,7 +73,8 @@ protected:
     QStringList leftUploadFolders() const
     {
         return QDir(m_temp.filePath(QStringLiteral("tmp")))
-            .entryList({ QStringLiteral("korvane-viewer-cloud-upload-*") }, QDir::AllEntries | QDir::Hidden);
+            .entryList({ QStringLiteral("korvane-viewer-cloud-upload-*") },
+                QDir::AllEntries | QDir::Hidden);
     }
 
     QTemporaryDir m_temp;
@@ -91,7 +92,8 @@ TEST_F(PackageUploadTest, packageOfOnePartIsOneObject)
         &m_context, m_base, m_package.size(), file, sha256Hex(m_package), store.store()));
     EXPECT_EQ(path, m_base + QStringLiteral(".korvane"));
     ASSERT_EQ(store.objects.size(), 1);
-    EXPECT_EQ(store.objects[0].mediaType, QStringLiteral("application/vnd.ostrel.korvane.project+zip"));
+    EXPECT_EQ(
+        store.objects[0].mediaType, QStringLiteral("application/vnd.ostrel.korvane.project+zip"));
     EXPECT_EQ(store.objects[0].bytes.size(), m_package.size());
 }
 
@@ -116,8 +118,8 @@ TEST_F(PackageUploadTest, largerPackageGoesUpInPartsWithTheManifestLast)
     revision.storagePath = path;
     revision.byteLength = m_package.size();
     revision.sha256 = sha256Hex(m_package);
-    const ViewerCloudManifest manifest
-        = ViewerCloudMultipartManifest::parseManifest(store.objects[2].bytes, revision);
+    const ViewerCloudManifest manifest =
+        ViewerCloudMultipartManifest::parseManifest(store.objects[2].bytes, revision);
     ASSERT_EQ(manifest.parts.size(), 2);
     EXPECT_EQ(manifest.parts[0].sha256, sha256Hex(store.objects[0].bytes));
     EXPECT_EQ(manifest.parts[1].byteLength, 1);
@@ -146,7 +148,8 @@ TEST_F(PackageUploadTest, failuresEndTheUploadAndRemoveItsFolder)
         store.failingSuffix = QString::fromUtf8(example.failingSuffix);
         try {
             testing::await(ViewerCloudMultipartManifest::uploadPackage(&m_context, m_base,
-                m_package.size() + example.recordedExtra, file, sha256Hex(m_package), store.store()));
+                m_package.size() + example.recordedExtra, file, sha256Hex(m_package),
+                store.store()));
             ADD_FAILURE() << "uploaded";
         } catch (const Failure &failure) {
             EXPECT_EQ(failure.message(), QString::fromUtf8(example.message));

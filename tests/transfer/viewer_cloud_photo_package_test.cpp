@@ -112,8 +112,11 @@ int revisionFolders()
 
 ViewerCloudPhotoRequest photoRequest(const QString &file)
 {
-    return { .targetFolderId = u"folder-root"_s, .targetSpaceId = u"space-1"_s,
-        .photoFile = file, .width = 4000, .height = 3000 };
+    return { .targetFolderId = u"folder-root"_s,
+        .targetSpaceId = u"space-1"_s,
+        .photoFile = file,
+        .width = 4000,
+        .height = 3000 };
 }
 
 TEST(ViewerCloudPhotoPackage, EveryRuleRefusesWithItsOwnText)
@@ -159,17 +162,22 @@ TEST(ViewerCloudPhotoPackage, EveryRuleRefusesWithItsOwnText)
             u"Izbrana etaža ne pripada projektu."_s },
         { "a plan without level", [](auto &r) { r.kind = KorvaneCaptureKind::floorPlan; },
             u"Tloris mora biti dodeljen etaži."_s },
-        { "a position without plan", [](auto &r) { r.linkPosition = NormalizedPoint{ 0.5, 0.5 }; },
+        { "a position without plan",
+            [](auto &r) {
+                r.linkPosition = NormalizedPoint{ 0.5, 0.5 };
+            },
             kLinkText },
-        { "a link to a photo", [](auto &r) {
-             r.linkPosition = NormalizedPoint{ 0.5, 0.5 };
-             r.linkedFromCaptureId = u"capture-0"_s;
-         },
+        { "a link to a photo",
+            [](auto &r) {
+                r.linkPosition = NormalizedPoint{ 0.5, 0.5 };
+                r.linkedFromCaptureId = u"capture-0"_s;
+            },
             kLinkText },
-        { "a link from another level", [](auto &r) {
-             r.linkPosition = NormalizedPoint{ 0.5, 0.5 };
-             r.linkedFromCaptureId = u"plan-1"_s;
-         },
+        { "a link from another level",
+            [](auto &r) {
+                r.linkPosition = NormalizedPoint{ 0.5, 0.5 };
+                r.linkedFromCaptureId = u"plan-1"_s;
+            },
             kLinkText },
     };
     const OwnTemporaryFolder ownTemporaryFolder;
@@ -180,7 +188,8 @@ TEST(ViewerCloudPhotoPackage, EveryRuleRefusesWithItsOwnText)
         ViewerCloudPhotoRequest request = photoRequest(jpg);
         c.change(request);
         ViewerCloudRevisionArtifact artifact;
-        EXPECT_EQ(refusalOf([&] { artifact = service.createNow(open.package, request); }), c.refusal);
+        EXPECT_EQ(
+            refusalOf([&] { artifact = service.createNow(open.package, request); }), c.refusal);
         artifact.dispose().waitForFinished();
     }
     EXPECT_EQ(revisionFolders(), foldersBefore);
@@ -193,10 +202,12 @@ TEST(ViewerCloudPhotoPackage, AtMost500Photos)
         SCOPED_TRACE(photos);
         const OpenPackage open(photos); // plus the floor plan
         ViewerCloudRevisionArtifact artifact;
-        const auto refusal = refusalOf(
-            [&] { artifact = service.createNow(open.package, photoRequest(open.photo(u"a.jpg"_s))); });
-        EXPECT_EQ(refusal, photos == 498 ? std::nullopt
-                                         : std::optional(u"Projekt je dosegel omejitev 500 fotografij."_s));
+        const auto refusal = refusalOf([&] {
+            artifact = service.createNow(open.package, photoRequest(open.photo(u"a.jpg"_s)));
+        });
+        EXPECT_EQ(refusal,
+            photos == 498 ? std::nullopt
+                          : std::optional(u"Projekt je dosegel omejitev 500 fotografij."_s));
         artifact.dispose().waitForFinished();
     }
 }
@@ -227,7 +238,8 @@ TEST(ViewerCloudPhotoPackage, ThePathAndMediaTypeFollowTheFilesOwnExtension)
         EXPECT_EQ(QFileInfo(artifact.file).fileName(), artifact.selectedCaptureId + u".korvane"_s);
         EXPECT_EQ(artifact.sha256, sha256HexOfFile(artifact.file));
         EXPECT_EQ(artifact.byteLength, QFileInfo(artifact.file).size());
-        const ViewerProjectPackage written = KorvaneViewerPackageReader().openPackage(artifact.file);
+        const ViewerProjectPackage written =
+            KorvaneViewerPackageReader().openPackage(artifact.file);
         ASSERT_EQ(written.captures.size(), open.package.captures.size() + 1);
         const ViewerCapture &added = written.captures.last();
         EXPECT_EQ(added.capture.id, artifact.selectedCaptureId);
@@ -266,7 +278,8 @@ TEST(ViewerCloudPhotoPackage, ALinkedPhotoPutsAMarkerOnItsPlan)
         request.linkedFromCaptureId = u"plan-1"_s;
         request.linkPosition = NormalizedPoint{ 0.25, 0.75 };
         const ViewerCloudRevisionArtifact artifact = service.createNow(open.package, request);
-        const ViewerProjectPackage written = KorvaneViewerPackageReader().openPackage(artifact.file);
+        const ViewerProjectPackage written =
+            KorvaneViewerPackageReader().openPackage(artifact.file);
         const ViewerCapture *plan = written.captureById(u"plan-1"_s);
         ASSERT_NE(plan, nullptr);
         const MeasurementDocument &before = open.package.captureById(u"plan-1"_s)->capture.document;
@@ -297,7 +310,8 @@ TEST(ViewerCloudPhotoPackage, AnAlteredPhotoStopsTheBuildAndLeavesNothing)
     altered.write("X");
     altered.close();
     EXPECT_EQ(refusalOf([&] {
-        ViewerCloudPhotoPackageService().createNow(open.package, photoRequest(open.photo(u"z.jpg"_s)));
+        ViewerCloudPhotoPackageService().createNow(
+            open.package, photoRequest(open.photo(u"z.jpg"_s)));
     }),
         u"Obstoječa fotografija ne prestane ponovnega SHA-256 preverjanja."_s);
     EXPECT_EQ(revisionFolders(), foldersBefore);

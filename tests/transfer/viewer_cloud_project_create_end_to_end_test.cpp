@@ -17,7 +17,7 @@ using namespace korvane::testing;
 
 struct CreateMachine : TransferMachine
 {
-    ViewerCloudRevisionPublish publish { downloads, std::make_shared<NoPreviewRenderer>(),
+    ViewerCloudRevisionPublish publish{ downloads, std::make_shared<NoPreviewRenderer>(),
         [] { return QtFuture::makeReadyFuture(QStringLiteral("viewer-windows")); } };
 
     QFuture<ViewerCloudBackup> create(const ViewerCloudInitialProjectArtifact &artifact,
@@ -31,8 +31,8 @@ struct CreateMachine : TransferMachine
 TEST(ProjectCreateEndToEnd, TheFirstRevisionOfANewProjectAndNoSecond)
 {
     CreateMachine machine;
-    const ViewerCloudInitialProjectArtifact artifact =
-        ViewerCloudProjectPackageService().create(QStringLiteral("Hiša Novak"), { QStringLiteral("Kuhinja") });
+    const ViewerCloudInitialProjectArtifact artifact = ViewerCloudProjectPackageService().create(
+        QStringLiteral("Hiša Novak"), { QStringLiteral("Kuhinja") });
 
     const int writesBefore = machine.objectWrites();
     const QList<std::pair<QString, QString>> refused = {
@@ -48,7 +48,8 @@ TEST(ProjectCreateEndToEnd, TheFirstRevisionOfANewProjectAndNoSecond)
             awaitLong(machine.create(artifact, projectId, name));
             ADD_FAILURE() << "published";
         } catch (const FormatException &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Novi Cloud projekt nima veljavne identitete."));
+            EXPECT_EQ(
+                error.message(), QStringLiteral("Novi Cloud projekt nima veljavne identitete."));
         }
     }
     EXPECT_EQ(machine.objectWrites(), writesBefore);

@@ -126,7 +126,8 @@ TEST(ViewerCloudProjectPackage, SiblingSpacesEachGetAFolderOfTheirOwn)
 TEST(ViewerCloudProjectPackage, RefusesWhatANewProjectCannotHold)
 {
     const QString spacesText = u"Dodaj med 1 in 100 enoličnih prostorov z največ 80 znaki."_s;
-    const QString foldersText = u"Projekt lahko vsebuje največ 200 map, vključno s korensko mapo."_s;
+    const QString foldersText =
+        u"Projekt lahko vsebuje največ 200 map, vključno s korensko mapo."_s;
     ViewerCloudProjectPackageOptions upperCaseId = sibling(1);
     (*upperCaseId.tarnelSpaceIds)[0] = u"tarnel-00000000-0000-4000-8000-00000000000A"_s;
     ViewerCloudProjectPackageOptions repeatedId = sibling(2);

@@ -44,11 +44,11 @@ ViewerCloudBackup storeInParts(const TransferMachine &machine, const QByteArray 
             stored.chop(1);
         }
         machine.storeObject(path, stored);
-        parts.push_back(Json { { "path", jsonString(path) }, { "byteLength", part.size() },
+        parts.push_back(Json{ { "path", jsonString(path) }, { "byteLength", part.size() },
             { "sha256", jsonString(sha256Hex(part)) } });
     }
     machine.storeObject(revision.storagePath,
-        writeJsonBytes(Json { { "format", "korvane-cloud-multipart-v1" }, { "chunkSize", chunk },
+        writeJsonBytes(Json{ { "format", "korvane-cloud-multipart-v1" }, { "chunkSize", chunk },
             { "byteLength", bytes.size() }, { "sha256", jsonString(revision.sha256) },
             { "parts", parts } }));
     return revision;
@@ -70,13 +70,14 @@ TEST(RevisionDownloadEndToEnd, TwoDownloadsOfOneRevisionShareOneRequestAndTheCac
 
     QFuture<QString> first = machine.downloads.downloadBackup(revision);
     QFuture<QString> second = machine.downloads.downloadBackup(revision);
-    const QString expected = QDir(machine.accountFolder()).filePath(revision.sha256 + QStringLiteral(".korvane"));
+    const QString expected =
+        QDir(machine.accountFolder()).filePath(revision.sha256 + QStringLiteral(".korvane"));
     EXPECT_EQ(await(first), expected);
     EXPECT_EQ(await(second), expected);
     EXPECT_EQ(fileBytes(expected), bytes);
     EXPECT_EQ(await(machine.downloads.downloadBackup(revision)), expected);
     EXPECT_EQ(machine.objectReads(), 1);
-    EXPECT_EQ(machine.cacheEntries(), QStringList { revision.sha256 + QStringLiteral(".korvane") });
+    EXPECT_EQ(machine.cacheEntries(), QStringList{ revision.sha256 + QStringLiteral(".korvane") });
 }
 
 TEST(RevisionDownloadEndToEnd, ACachedFileOfTheRightSizeButAnotherHashIsReplaced)
@@ -86,7 +87,8 @@ TEST(RevisionDownloadEndToEnd, ACachedFileOfTheRightSizeButAnotherHashIsReplaced
     const ViewerCloudBackup revision = machine.revisionOf(bytes);
     machine.storeObject(revision.storagePath, bytes);
     QDir().mkpath(machine.accountFolder());
-    const QString cached = QDir(machine.accountFolder()).filePath(revision.sha256 + QStringLiteral(".korvane"));
+    const QString cached =
+        QDir(machine.accountFolder()).filePath(revision.sha256 + QStringLiteral(".korvane"));
     QFile stale(cached);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write(packageBytes(4096, 'z'));
@@ -104,7 +106,8 @@ TEST(RevisionDownloadEndToEnd, SevenPartsComeAtMostThreeAtATimeAndJoinInOrder)
     const ViewerCloudBackup revision = storeInParts(machine, bytes, 1000);
     // Every object read waits a little, so that the parts of a batch overlap.
     machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "storage" }, { "method", "GET" }, { "action", "delay" }, { "delayMs", 150 } });
+        TestJson{ { "family", "storage" }, { "method", "GET" }, { "action", "delay" },
+            { "delayMs", 150 } });
 
     const QString file = await(machine.downloads.downloadBackup(revision));
     EXPECT_EQ(fileBytes(file), bytes);
@@ -114,7 +117,7 @@ TEST(RevisionDownloadEndToEnd, SevenPartsComeAtMostThreeAtATimeAndJoinInOrder)
         + revision.storagePath.chopped(int(strlen("manifest.json"))).toStdString() + "*";
     ASSERT_TRUE(peaks.contains(folder)) << peaks.dump();
     EXPECT_EQ(peaks[folder].get<int>(), 3);
-    EXPECT_EQ(machine.cacheEntries(), QStringList { revision.sha256 + QStringLiteral(".korvane") });
+    EXPECT_EQ(machine.cacheEntries(), QStringList{ revision.sha256 + QStringLiteral(".korvane") });
 }
 
 struct DownloadFailureCase
@@ -134,10 +137,12 @@ TEST(RevisionDownloadEndToEnd, FailuresLeaveNothingInTheCache)
                 const ViewerCloudBackup revision = machine.revisionOf(bytes);
                 machine.storeObject(revision.storagePath, bytes);
                 machine.server.hook("POST", QStringLiteral("rules"),
-                    TestJson { { "family", "storage" }, { "method", "GET" }, { "action", "reply" },
+                    TestJson{ { "family", "storage" }, { "method", "GET" }, { "action", "reply" },
                         { "status", 302 },
-                        { "headers", TestJson { { "Location", "/storage/v1/object/korvane-project-backups/"
-                                                      + machine.userId.toStdString() + "/elsewhere.korvane" } } } });
+                        { "headers",
+                            TestJson{ { "Location",
+                                "/storage/v1/object/korvane-project-backups/"
+                                    + machine.userId.toStdString() + "/elsewhere.korvane" } } } });
                 return revision;
             },
             "Cloud package download failed (302).", 1 },
@@ -154,17 +159,20 @@ TEST(RevisionDownloadEndToEnd, FailuresLeaveNothingInTheCache)
                 const QByteArray bytes = packageBytes(100, 'f');
                 const ViewerCloudBackup revision = machine.revisionOf(bytes);
                 machine.server.hook("POST", QStringLiteral("rules"),
-                    TestJson { { "family", "storage" }, { "method", "GET" }, { "action", "reply" },
+                    TestJson{ { "family", "storage" }, { "method", "GET" }, { "action", "reply" },
                         { "status", 200 }, { "body", "short" }, { "declaredLength", 1073741824 } });
                 return revision;
             },
             "Cloud package exceeds its byte limit.", 1 },
         { "a damaged part",
-            [](TransferMachine &machine) { return storeInParts(machine, packageBytes(3500, 'g'), 1000, 2); },
+            [](TransferMachine &machine) {
+                return storeInParts(machine, packageBytes(3500, 'g'), 1000, 2);
+            },
             "Del varnostne kopije je poškodovan ali nepopoln.", 4 },
         { "a part one byte short",
             [](TransferMachine &machine) {
-                return storeInParts(machine, packageBytes(3500, 'n'), 1000, 1, {}, PartFault::lastByteMissing);
+                return storeInParts(
+                    machine, packageBytes(3500, 'n'), 1000, 1, {}, PartFault::lastByteMissing);
             },
             "Del varnostne kopije je poškodovan ali nepopoln.", 4 },
         { "an object of the row's length with other content",
@@ -176,7 +184,8 @@ TEST(RevisionDownloadEndToEnd, FailuresLeaveNothingInTheCache)
             "Prenesena Korvane datoteka ni prestala preverjanja.", 1 },
         { "sound parts that join into other content",
             [](TransferMachine &machine) {
-                return storeInParts(machine, packageBytes(3000, 'l'), 1000, -1, packageBytes(3000, 'm'));
+                return storeInParts(
+                    machine, packageBytes(3000, 'l'), 1000, -1, packageBytes(3000, 'm'));
             },
             "Prenesena Korvane datoteka ni prestala preverjanja.", 4 },
         { "a manifest over 1 MiB",
@@ -208,7 +217,8 @@ TEST(RevisionDownloadEndToEnd, FailuresLeaveNothingInTheCache)
         }
         EXPECT_EQ(machine.objectReads(), example.expectedReads);
         EXPECT_EQ(machine.objectReads(QStringLiteral("elsewhere.korvane")), 0);
-        EXPECT_TRUE(machine.cacheEntries().isEmpty()) << machine.cacheEntries().join(u' ').toStdString();
+        EXPECT_TRUE(machine.cacheEntries().isEmpty())
+            << machine.cacheEntries().join(u' ').toStdString();
     }
 }
 
@@ -217,15 +227,17 @@ TEST(RevisionDownloadEndToEnd, SigningOutDuringAPartEndsTheDownloadAndCleansUp)
     TransferMachine machine;
     const ViewerCloudBackup revision = storeInParts(machine, packageBytes(2500, 'j'), 1000);
     const TestJson stall = machine.server.hook("POST", QStringLiteral("rules"),
-        TestJson { { "family", "storage" }, { "method", "GET" }, { "action", "stall" },
-            { "name", "object/korvane-project-backups/" + revision.storagePath.chopped(13).toStdString()
+        TestJson{ { "family", "storage" }, { "method", "GET" }, { "action", "stall" },
+            { "name",
+                "object/korvane-project-backups/" + revision.storagePath.chopped(13).toStdString()
                     + "part-0001.bin" } });
     QFuture<QString> download = machine.downloads.downloadBackup(revision);
     // Wait until the stalled part has reached the server.
     const std::string partRoute = "storage:object/korvane-project-backups/"
         + revision.storagePath.chopped(13).toStdString() + "part-0001.bin";
     QDeadlineTimer limit(10000);
-    while (!machine.server.hook("GET", QStringLiteral("peaks")).contains(partRoute) && !limit.hasExpired()) {
+    while (!machine.server.hook("GET", QStringLiteral("peaks")).contains(partRoute)
+        && !limit.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     await(machine.service->signOut());
@@ -234,9 +246,10 @@ TEST(RevisionDownloadEndToEnd, SigningOutDuringAPartEndsTheDownloadAndCleansUp)
         ADD_FAILURE() << "downloaded";
     } catch (const Failure &) {
     }
-    machine.server.hook("POST", QStringLiteral("release"), TestJson { { "id", stall["id"] } });
+    machine.server.hook("POST", QStringLiteral("release"), TestJson{ { "id", stall["id"] } });
     settle();
-    EXPECT_TRUE(machine.cacheEntries().isEmpty()) << machine.cacheEntries().join(u' ').toStdString();
+    EXPECT_TRUE(machine.cacheEntries().isEmpty())
+        << machine.cacheEntries().join(u' ').toStdString();
 }
 
 } // namespace

@@ -38,17 +38,19 @@ TEST(CloudServiceTransfersEndToEnd, APublishWritesAsThisInstallation)
     ServiceTransfersMachine machine;
     ASSERT_EQ(viewerCloudTransfersOf(*machine.service), &machine.transfers);
     const QByteArray bytes(2500, 'w');
-    const ViewerCloudBackup row = awaitLong(machine.transfers.publish().publishVerifiedPackage(bytes.size(),
-        std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(), *machine.service->account(),
-        machine.packageFile(bytes), QStringLiteral("hisa"), QStringLiteral("Hiša"),
-        Instant { 1765800000000000, true }, sha256Hex(bytes)));
+    const ViewerCloudBackup row = awaitLong(machine.transfers.publish().publishVerifiedPackage(
+        bytes.size(), std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(),
+        *machine.service->account(), machine.packageFile(bytes), QStringLiteral("hisa"),
+        QStringLiteral("Hiša"), Instant{ 1765800000000000, true }, sha256Hex(bytes)));
     EXPECT_EQ(row.sha256, sha256Hex(bytes));
     const QString installationId = await(machine.service->installationClientId());
     EXPECT_TRUE(ViewerInstallationIdentity::valid(installationId));
-    QFile idFile(QDir(machine.cacheRoot()).filePath(QStringLiteral("installation/installation-v1.txt")));
+    QFile idFile(
+        QDir(machine.cacheRoot()).filePath(QStringLiteral("installation/installation-v1.txt")));
     ASSERT_TRUE(idFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(idFile.readAll()), installationId);
-    const SqlRows head = machine.server.sql("SELECT writer_device_id FROM public.korvane_project_heads");
+    const SqlRows head =
+        machine.server.sql("SELECT writer_device_id FROM public.korvane_project_heads");
     ASSERT_EQ(head.size(), 1u);
     EXPECT_EQ(QString::fromStdString(*head[0][0]), installationId);
 }
@@ -66,7 +68,8 @@ TEST(CloudServiceTransfersEndToEnd, TwoCallersOfOneDownloadAreBothAnswered)
     QFuture<void> second = downloads.downloadBackup(revision).then(machine.service.get(), answer);
     awaitLong(first);
     awaitLong(second);
-    const QString cached = QDir(machine.accountFolder()).filePath(revision.sha256 + QStringLiteral(".korvane"));
+    const QString cached =
+        QDir(machine.accountFolder()).filePath(revision.sha256 + QStringLiteral(".korvane"));
     EXPECT_EQ(answers, QStringList({ cached, cached }));
     EXPECT_EQ(machine.objectReads(QStringLiteral(".korvane")), 1);
     // The download left the table once it ended: a later call finds the verified file.

@@ -6,11 +6,12 @@
 namespace korvane::viewer_pending_capture_move_test {
 namespace {
 
-ViewerPendingCaptureMove pendingMove(std::optional<QString> expectedTarget = QStringLiteral("cilj-prej"))
+ViewerPendingCaptureMove pendingMove(
+    std::optional<QString> expectedTarget = QStringLiteral("cilj-prej"))
 {
     return { QStringLiteral("0f8e7d6c-5b4a-4c3d-8e2f-1a0b9c8d7e6f"), QStringLiteral("ana"),
-        QStringLiteral("izvor"), QStringLiteral("cilj"), QStringLiteral("izvor-prej"), expectedTarget,
-        QStringLiteral("izvor-po"), QStringLiteral("cilj-po"), 3 };
+        QStringLiteral("izvor"), QStringLiteral("cilj"), QStringLiteral("izvor-prej"),
+        expectedTarget, QStringLiteral("izvor-po"), QStringLiteral("cilj-po"), 3 };
 }
 
 QHash<QString, QString> headsOf(std::initializer_list<std::pair<const char *, const char *>> keys)
@@ -43,26 +44,33 @@ TEST(PendingCaptureMove, ReconcileFromTheHeads)
         QSet<QString> unavailable;
         Outcome outcome;
     };
-    const QHash<QString, QString> after = headsOf({ { "izvor", "izvor-po" }, { "cilj", "cilj-po" } });
-    const QHash<QString, QString> before = headsOf({ { "izvor", "izvor-prej" }, { "cilj", "cilj-prej" } });
+    const QHash<QString, QString> after =
+        headsOf({ { "izvor", "izvor-po" }, { "cilj", "cilj-po" } });
+    const QHash<QString, QString> before =
+        headsOf({ { "izvor", "izvor-prej" }, { "cilj", "cilj-prej" } });
     const Case cases[] = {
         { "both heads after the move", pendingMove(), "ana", after, {}, Outcome::committed },
         { "both heads before the move", pendingMove(), "ana", before, {}, Outcome::pending },
-        { "the source after, the target neither", pendingMove(), "ana", headsOf({ { "izvor", "izvor-po" }, { "cilj", "drugo" } }), {},
-            Outcome::obsolete },
-        { "the source before, the target after", pendingMove(), "ana", headsOf({ { "izvor", "izvor-prej" }, { "cilj", "cilj-po" } }), {},
-            Outcome::obsolete },
+        { "the source after, the target neither", pendingMove(), "ana",
+            headsOf({ { "izvor", "izvor-po" }, { "cilj", "drugo" } }), {}, Outcome::obsolete },
+        { "the source before, the target after", pendingMove(), "ana",
+            headsOf({ { "izvor", "izvor-prej" }, { "cilj", "cilj-po" } }), {}, Outcome::obsolete },
         { "another owner", pendingMove(), "bo", after, {}, Outcome::pending },
-        { "the target listed as unavailable", pendingMove(), "ana", after, idsOf({ "cilj" }), Outcome::pending },
-        { "the source listed as unavailable", pendingMove(), "ana", after, idsOf({ "izvor" }), Outcome::pending },
-        { "a new target not listed yet, the source unchanged", pendingMove(std::nullopt), "ana", headsOf({ { "izvor", "izvor-prej" } }), {},
+        { "the target listed as unavailable", pendingMove(), "ana", after, idsOf({ "cilj" }),
             Outcome::pending },
-        { "a new target listed with the moved photos", pendingMove(std::nullopt), "ana", after, {}, Outcome::committed },
-        { "a source that is gone", pendingMove(), "ana", headsOf({ { "cilj", "cilj-prej" } }), {}, Outcome::obsolete },
+        { "the source listed as unavailable", pendingMove(), "ana", after, idsOf({ "izvor" }),
+            Outcome::pending },
+        { "a new target not listed yet, the source unchanged", pendingMove(std::nullopt), "ana",
+            headsOf({ { "izvor", "izvor-prej" } }), {}, Outcome::pending },
+        { "a new target listed with the moved photos", pendingMove(std::nullopt), "ana", after, {},
+            Outcome::committed },
+        { "a source that is gone", pendingMove(), "ana", headsOf({ { "cilj", "cilj-prej" } }), {},
+            Outcome::obsolete },
     };
     for (const Case &one : cases) {
         SCOPED_TRACE(one.name);
-        EXPECT_EQ(one.move.reconcile(QString::fromUtf8(one.owner), one.heads, one.unavailable), one.outcome);
+        EXPECT_EQ(one.move.reconcile(QString::fromUtf8(one.owner), one.heads, one.unavailable),
+            one.outcome);
     }
 }
 

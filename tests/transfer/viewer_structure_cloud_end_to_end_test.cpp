@@ -26,25 +26,31 @@ using namespace korvane::testing;
 
 struct StructureEditMachine : TransferMachine
 {
-    ViewerCloudTransfers &transfers = useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>());
+    ViewerCloudTransfers &transfers =
+        useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>());
     QTemporaryDir files;
-    std::shared_ptr<FakeStructureCloudTab::State> tab = std::make_shared<FakeStructureCloudTab::State>();
-    ViewerStructureCloud cloud { viewerStructureCloudServiceOf(*service), std::make_unique<FakeStructureCloudTab>(tab) };
+    std::shared_ptr<FakeStructureCloudTab::State> tab =
+        std::make_shared<FakeStructureCloudTab::State>();
+    ViewerStructureCloud cloud{ viewerStructureCloudServiceOf(*service),
+        std::make_unique<FakeStructureCloudTab>(tab) };
     FakeStructurePage page;
-    StructureDraftPublisher publisher { page, cloud };
+    StructureDraftPublisher publisher{ page, cloud };
     ViewerProjectPackage opened;
 
     // Publishes a two-photo package as the project's first revision and opens it in the tab.
     void openFirstRevision()
     {
-        const QString file = PackageFixture::sample(2).writeTo(files.filePath(QStringLiteral("first.korvane")));
+        const QString file =
+            PackageFixture::sample(2).writeTo(files.filePath(QStringLiteral("first.korvane")));
         opened = awaitLong(KorvaneViewerPackageReader().open(file));
         awaitLong(transfers.publish().publishVerifiedPackage(QFileInfo(file).size(), std::nullopt,
-            ViewerCloudRevisionPublish::projectCreateKind(), *service->account(), file, opened.project.id,
-            opened.project.name, opened.project.updatedAt, opened.sha256));
+            ViewerCloudRevisionPublish::projectCreateKind(), *service->account(), file,
+            opened.project.id, opened.project.name, opened.project.updatedAt, opened.sha256));
         page.account = userId;
         page.openPackage(opened);
-        *tab = { .projectId = opened.project.id, .ownerId = userId, .packageSha256 = opened.sha256 };
+        *tab = {
+            .projectId = opened.project.id, .ownerId = userId, .packageSha256 = opened.sha256
+        };
         await(cloud.refreshCloudProjects());
     }
 
@@ -62,9 +68,10 @@ TEST(StructureCloudEndToEnd, AFolderCreatedInTheOpenProjectBecomesItsHeadAndASta
     ASSERT_TRUE(machine.cloud.canMoveGridCaptures());
     ASSERT_EQ(machine.head(), machine.opened.sha256);
 
-    const ViewerProjectStructureDraft draft
-        = ViewerProjectStructureEditor().createFolder(machine.opened, QStringLiteral("Podstrešje"), std::nullopt);
-    awaitLong(machine.publisher.publish(draft, QStringLiteral("Objavljam…"), QStringLiteral("Mapa je ustvarjena.")));
+    const ViewerProjectStructureDraft draft = ViewerProjectStructureEditor().createFolder(
+        machine.opened, QStringLiteral("Podstrešje"), std::nullopt);
+    awaitLong(machine.publisher.publish(
+        draft, QStringLiteral("Objavljam…"), QStringLiteral("Mapa je ustvarjena.")));
     EXPECT_EQ(machine.page.status, u"Mapa je ustvarjena.");
     EXPECT_FALSE(machine.page.error);
     const QString edited = machine.head();
@@ -75,7 +82,8 @@ TEST(StructureCloudEndToEnd, AFolderCreatedInTheOpenProjectBecomesItsHeadAndASta
     EXPECT_EQ(machine.tab->followed[0].latestBackup.sha256, edited);
 
     // The published revision holds the new folder.
-    const QString cached = QDir(machine.accountFolder()).filePath(edited + QStringLiteral(".korvane"));
+    const QString cached =
+        QDir(machine.accountFolder()).filePath(edited + QStringLiteral(".korvane"));
     const ViewerProjectPackage published = awaitLong(KorvaneViewerPackageReader().open(cached));
     EXPECT_TRUE(std::any_of(published.folders.begin(), published.folders.end(),
         [](const KorvaneFolder &folder) { return folder.name == u"Podstrešje"; }));
@@ -87,8 +95,8 @@ TEST(StructureCloudEndToEnd, AFolderCreatedInTheOpenProjectBecomesItsHeadAndASta
     overrides.folders = ViewerProjectStructureEditor()
                             .createFolder(machine.opened, QStringLiteral("Klet"), std::nullopt)
                             .folders;
-    const ViewerCloudRevisionArtifact stale
-        = awaitLong(ViewerEditedPackageService().create(machine.opened, {}, QString(), overrides));
+    const ViewerCloudRevisionArtifact stale =
+        awaitLong(ViewerEditedPackageService().create(machine.opened, {}, QString(), overrides));
     EXPECT_THROW(awaitLong(machine.cloud.publishPackage(stale, machine.opened.project.id)),
         ViewerCloudHeadConflictException);
     EXPECT_EQ(machine.head(), edited);

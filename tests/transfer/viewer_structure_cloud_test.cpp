@@ -13,14 +13,17 @@ using namespace korvane::testing;
 
 struct StructureCloudRig
 {
-    std::shared_ptr<FakeStructureCloudService::State> service = std::make_shared<FakeStructureCloudService::State>();
-    std::shared_ptr<FakeStructureCloudTab::State> tab = std::make_shared<FakeStructureCloudTab::State>();
+    std::shared_ptr<FakeStructureCloudService::State> service =
+        std::make_shared<FakeStructureCloudService::State>();
+    std::shared_ptr<FakeStructureCloudTab::State> tab =
+        std::make_shared<FakeStructureCloudTab::State>();
     ViewerStructureCloudActivity activity;
     std::unique_ptr<ViewerStructureCloud> cloud;
 
     ViewerStructureCloud &make()
     {
-        cloud = std::make_unique<ViewerStructureCloud>(std::make_unique<FakeStructureCloudService>(service),
+        cloud = std::make_unique<ViewerStructureCloud>(
+            std::make_unique<FakeStructureCloudService>(service),
             std::make_unique<FakeStructureCloudTab>(tab), activity);
         return *cloud;
     }
@@ -36,7 +39,7 @@ struct StructureCloudRig
 
 ViewerCloudRevisionArtifact artifactOf(const QString &sha256)
 {
-    return { QStringLiteral("/tmp/revision.korvane"), 321, sha256, Instant {}, QString() };
+    return { QStringLiteral("/tmp/revision.korvane"), 321, sha256, Instant{}, QString() };
 }
 
 TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedLibrary)
@@ -51,29 +54,47 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedL
         bool canMove;
     };
     const Case cases[] = {
-        { "the owner's open project at its head", [](StructureCloudRig &) {}, true, true, true, true },
-        { "an archived project", [](StructureCloudRig &rig) {
-              std::swap(rig.service->library.projects, rig.service->library.archivedProjects);
-          }, true, true, true, true },
-        { "editing not allowed", [](StructureCloudRig &rig) { rig.tab->ownerMayEdit = false; }, false, true, true, false },
-        { "another owner's project", [](StructureCloudRig &rig) { rig.tab->ownerId = QStringLiteral("owner-2"); },
+        { "the owner's open project at its head", [](StructureCloudRig &) {}, true, true, true,
+            true },
+        { "an archived project",
+            [](StructureCloudRig &rig) {
+                std::swap(rig.service->library.projects, rig.service->library.archivedProjects);
+            },
+            true, true, true, true },
+        { "editing not allowed", [](StructureCloudRig &rig) { rig.tab->ownerMayEdit = false; },
             false, true, true, false },
-        { "a project the library lacks", [](StructureCloudRig &rig) { rig.tab->projectId = QStringLiteral("cloud-9"); },
-            true, false, false, false },
-        { "a newer head", [](StructureCloudRig &rig) {
-              rig.service->library.projects = { structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
-          }, true, true, false, false },
-        { "a library from the cache", [](StructureCloudRig &rig) { rig.service->library.fromCache = true; },
+        { "another owner's project",
+            [](StructureCloudRig &rig) { rig.tab->ownerId = QStringLiteral("owner-2"); }, false,
+            true, true, false },
+        { "a project the library lacks",
+            [](StructureCloudRig &rig) { rig.tab->projectId = QStringLiteral("cloud-9"); }, true,
+            false, false, false },
+        { "a newer head",
+            [](StructureCloudRig &rig) {
+                rig.service->library.projects = { structureProject(
+                    { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
+            },
+            true, true, false, false },
+        { "a library from the cache",
+            [](StructureCloudRig &rig) { rig.service->library.fromCache = true; }, true, true, true,
+            false },
+        { "a library with a load issue",
+            [](StructureCloudRig &rig) {
+                rig.service->library.loadIssue = ViewerCloudLoadIssue::unavailable;
+            },
             true, true, true, false },
-        { "a library with a load issue", [](StructureCloudRig &rig) {
-              rig.service->library.loadIssue = ViewerCloudLoadIssue::unavailable;
-          }, true, true, true, false },
-        { "photo-move edits of the project", [](StructureCloudRig &rig) {
-              rig.activity.captureMoveEdits = [](const QString &id) { return id == u"cloud-1"; };
-          }, true, true, true, false },
-        { "a pending photo move of the account", [](StructureCloudRig &rig) {
-              rig.activity.pendingCaptureMoves = [](const QString &id) { return id == u"owner-1"; };
-          }, true, true, true, false },
+        { "photo-move edits of the project",
+            [](StructureCloudRig &rig) {
+                rig.activity.captureMoveEdits = [](const QString &id) { return id == u"cloud-1"; };
+            },
+            true, true, true, false },
+        { "a pending photo move of the account",
+            [](StructureCloudRig &rig) {
+                rig.activity.pendingCaptureMoves = [](const QString &id) {
+                    return id == u"owner-1";
+                };
+            },
+            true, true, true, false },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -159,13 +180,15 @@ TEST(ViewerStructureCloud, ARefreshNeverFailsAndOnlyTheNewestLoadCounts)
     rig.service->holdLoads = true;
     const QFuture<void> older = cloud.refreshCloudProjects();
     const QFuture<void> newer = cloud.refreshCloudProjects();
-    rig.service->library.projects = { structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
+    rig.service->library.projects = { structureProject(
+        { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
     rig.service->heldLoads[1]->addResult(rig.service->library);
     rig.service->heldLoads[1]->finish();
     await(newer);
     EXPECT_FALSE(cloud.hasCurrentCloudHead());
     EXPECT_EQ(cloud.syncGeneration(), synced + 1);
-    rig.service->heldLoads[0]->addResult(ViewerCloudLibrary { .projects = { structureProject({ QStringLiteral("sha-1") }) } });
+    rig.service->heldLoads[0]->addResult(
+        ViewerCloudLibrary{ .projects = { structureProject({ QStringLiteral("sha-1") }) } });
     rig.service->heldLoads[0]->finish();
     await(older);
     EXPECT_FALSE(cloud.hasCurrentCloudHead());
@@ -188,7 +211,8 @@ TEST(ViewerStructureCloud, ARefreshNeverFailsAndOnlyTheNewestLoadCounts)
 
 TEST(ViewerStructureCloud, ARefreshMovesTheTabOnToANewerHeadOfItsProject)
 {
-    const ViewerCloudProject newer = structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") });
+    const ViewerCloudProject newer =
+        structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") });
     struct Case
     {
         const char *name;
@@ -196,21 +220,27 @@ TEST(ViewerStructureCloud, ARefreshMovesTheTabOnToANewerHeadOfItsProject)
         bool follows;
     };
     const Case cases[] = {
-        { "a newer head", [&](StructureCloudRig &rig) { rig.service->library.projects = { newer }; }, true },
+        { "a newer head",
+            [&](StructureCloudRig &rig) { rig.service->library.projects = { newer }; }, true },
         { "an archived project's newer head",
             [&](StructureCloudRig &rig) {
                 rig.service->library.projects.clear();
                 rig.service->library.archivedProjects = { newer };
-            }, true },
+            },
+            true },
         { "the same head", [](StructureCloudRig &) {}, false },
-        { "a newer head from the cache", [&](StructureCloudRig &rig) {
-              rig.service->library.projects = { newer };
-              rig.service->library.fromCache = true;
-          }, false },
-        { "a newer head of another owner's project", [&](StructureCloudRig &rig) {
-              rig.service->library.projects = { newer };
-              rig.tab->ownerId = QStringLiteral("owner-2");
-          }, false },
+        { "a newer head from the cache",
+            [&](StructureCloudRig &rig) {
+                rig.service->library.projects = { newer };
+                rig.service->library.fromCache = true;
+            },
+            false },
+        { "a newer head of another owner's project",
+            [&](StructureCloudRig &rig) {
+                rig.service->library.projects = { newer };
+                rig.tab->ownerId = QStringLiteral("owner-2");
+            },
+            false },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -248,10 +278,12 @@ TEST(ViewerStructureCloud, AnEditIsPublishedAgainstTheRevisionTheOpenPackageCame
     // The library already knows a newer head: the edit still names the open revision, which
     // the backend refuses.
     rig.tab->movesOn = false;
-    rig.service->library.projects = { structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
+    rig.service->library.projects = { structureProject(
+        { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
     await(cloud.refreshCloudProjects());
     rig.service->reply = FakeStructureCloudService::Reply::conflict;
-    EXPECT_THROW(await(cloud.publishPackage(artifactOf(QStringLiteral("sha-new")), QStringLiteral("cloud-1"))),
+    EXPECT_THROW(await(cloud.publishPackage(
+                     artifactOf(QStringLiteral("sha-new")), QStringLiteral("cloud-1"))),
         ViewerCloudHeadConflictException);
     ASSERT_EQ(rig.service->publishedAgainst.size(), 2);
     EXPECT_EQ(rig.service->publishedAgainst[1].latestBackup.sha256, u"sha-1");
@@ -270,22 +302,26 @@ TEST(ViewerStructureCloud, PublishRefusals)
     };
     const Case cases[] = {
         { "a package that is no revision of the project",
-            [](StructureCloudRig &rig) { rig.tab->packageSha256 = QStringLiteral("sha-x"); }, QStringLiteral("cloud-1"),
-            true, "", false },
-        { "another project than the open one", [](StructureCloudRig &) {}, QStringLiteral("cloud-2"), false,
-            "Korvane Cloud ni na voljo.", false },
+            [](StructureCloudRig &rig) { rig.tab->packageSha256 = QStringLiteral("sha-x"); },
+            QStringLiteral("cloud-1"), true, "", false },
+        { "another project than the open one", [](StructureCloudRig &) {},
+            QStringLiteral("cloud-2"), false, "Korvane Cloud ni na voljo.", false },
         { "signed out", [](StructureCloudRig &rig) { rig.service->gateway.signInAs(std::nullopt); },
             QStringLiteral("cloud-1"), false, "Korvane Cloud ni na voljo.", false },
         { "a reply naming another revision",
-            [](StructureCloudRig &rig) { rig.service->reply = FakeStructureCloudService::Reply::otherRow; },
-            QStringLiteral("cloud-1"), false, "Nova Cloud revizija nima veljavne identitete.", true },
+            [](StructureCloudRig &rig) {
+                rig.service->reply = FakeStructureCloudService::Reply::otherRow;
+            },
+            QStringLiteral("cloud-1"), false, "Nova Cloud revizija nima veljavne identitete.",
+            true },
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         StructureCloudRig rig;
         ViewerStructureCloud &cloud = rig.loaded();
         test.change(rig);
-        const QFuture<void> sent = cloud.publishPackage(artifactOf(QStringLiteral("sha-new")), test.projectId);
+        const QFuture<void> sent =
+            cloud.publishPackage(artifactOf(QStringLiteral("sha-new")), test.projectId);
         if (test.conflict) {
             EXPECT_THROW(await(sent), ViewerCloudHeadConflictException);
         } else {

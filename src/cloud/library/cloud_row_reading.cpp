@@ -13,7 +13,10 @@ namespace {
 const QString kMissingPrefix = QStringLiteral("Cloud backup is missing ");
 const QString kInvalidPrefix = QStringLiteral("Cloud backup contains invalid ");
 
-QString keyText(const char *key) { return QString::fromLatin1(key); }
+QString keyText(const char *key)
+{
+    return QString::fromLatin1(key);
+}
 
 [[noreturn]] void failMissing(const char *key)
 {
@@ -161,13 +164,17 @@ QString typedRowText(const Json &row, const char *key)
 qint64 typedRowInteger(const Json &row, const char *key)
 {
     const Json &value = memberOrNull(row, key);
-    if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX))) {
+    if (!value.is_number_integer()
+        || (value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX))) {
         failType(key, "an integer");
     }
     return value.get<qint64>();
 }
 
-Json jsonInstant(const Instant &instant) { return jsonString(formatIso8601Utc(instant)); }
+Json jsonInstant(const Instant &instant)
+{
+    return jsonString(formatIso8601Utc(instant));
+}
 
 Json jsonOptionalText(const std::optional<QString> &text)
 {

@@ -29,7 +29,8 @@ ViewerCloudArchiveItem ViewerCloudArchiveItem::fromJson(const Json &row, const Q
         && !itemId->isEmpty() && itemId->size() <= 160 && parsed
         && (*itemType != u"project" || *itemId == *projectId);
     if (!valid) {
-        throw FormatException(QStringLiteral("Cloud archive contains invalid or foreign metadata."));
+        throw FormatException(
+            QStringLiteral("Cloud archive contains invalid or foreign metadata."));
     }
     ViewerCloudArchiveItem item;
     item.userId = *userId;

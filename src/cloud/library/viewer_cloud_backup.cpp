@@ -15,15 +15,15 @@ namespace {
 
 } // namespace
 
-void ViewerCloudBackup::validateStoragePath(const QString &path, const QString &sha256,
-    const QString &ownerId, const QString &projectId)
+void ViewerCloudBackup::validateStoragePath(
+    const QString &path, const QString &sha256, const QString &ownerId, const QString &projectId)
 {
     if (!isSafeStoragePath(path)) {
         failBackupRecord("Cloud backup path is unsafe.");
     }
     const QStringList segments = path.split(u'/');
-    const bool single = segments.size() == 3 && segments[0] == ownerId
-        && segments[1] == projectId && segments[2] == sha256 + QStringLiteral(".korvane");
+    const bool single = segments.size() == 3 && segments[0] == ownerId && segments[1] == projectId
+        && segments[2] == sha256 + QStringLiteral(".korvane");
     const bool parts = segments.size() == 4 && segments[0] == ownerId && segments[1] == projectId
         && segments[2] == sha256 && segments[3] == u"manifest.json";
     if (!single && !parts) {

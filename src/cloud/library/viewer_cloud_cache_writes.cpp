@@ -42,7 +42,10 @@ QMutex s_tableLock;
 QHash<QString, QueuedWrite> s_atomicCacheWrites; // the last write queued per file
 quint64 s_lastWriteId = 0;
 
-QString queueKey(const QString &file) { return QFileInfo(file).absoluteFilePath().toLower(); }
+QString queueKey(const QString &file)
+{
+    return QFileInfo(file).absoluteFilePath().toLower();
+}
 
 std::filesystem::path fileSystemPath(const QString &path)
 {
@@ -77,18 +80,19 @@ void enqueue(const QString &file, std::function<std::function<void()>()> job)
     if (previous.isCanceled() || !previous.isValid()) {
         previous = QtFuture::makeReadyFuture();
     }
-    previous.then(&cacheWritePool(), [key, id, marker, job = std::move(job)](QFuture<void>) mutable {
-        const std::function<void()> deliver = job();
-        {
-            QMutexLocker locker(&s_tableLock);
-            const auto found = s_atomicCacheWrites.constFind(key);
-            if (found != s_atomicCacheWrites.cend() && found->id == id) {
-                s_atomicCacheWrites.erase(found);
+    previous.then(
+        &cacheWritePool(), [key, id, marker, job = std::move(job)](QFuture<void>) mutable {
+            const std::function<void()> deliver = job();
+            {
+                QMutexLocker locker(&s_tableLock);
+                const auto found = s_atomicCacheWrites.constFind(key);
+                if (found != s_atomicCacheWrites.cend() && found->id == id) {
+                    s_atomicCacheWrites.erase(found);
+                }
             }
-        }
-        marker.resolve();
-        deliver();
-    });
+            marker.resolve();
+            deliver();
+        });
 }
 
 } // namespace cache_writes_detail
@@ -105,7 +109,8 @@ QString atomicCacheTemporary(const QString &file)
 void createCacheFolder(const QString &folder)
 {
     if (const std::error_code error = createFoldersDurably(fileSystemPath(folder))) {
-        failStep(FileFailure::createFailed, QStringLiteral("Could not create %1.").arg(folder), error);
+        failStep(
+            FileFailure::createFailed, QStringLiteral("Could not create %1.").arg(folder), error);
     }
 }
 
@@ -167,7 +172,8 @@ QFuture<void> writeBytesAtomically(const QString &file, const QByteArray &bytes)
 {
     return serializeAtomicCacheWrite<void>(file, [file, bytes] {
         writeBytesAtomicallyNow(file, bytes, [&] {
-            return QFileInfo(file).size() == bytes.size() && sha256HexOfFile(file) == sha256Hex(bytes);
+            return QFileInfo(file).size() == bytes.size()
+                && sha256HexOfFile(file) == sha256Hex(bytes);
         });
     });
 }

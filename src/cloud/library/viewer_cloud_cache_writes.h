@@ -26,19 +26,22 @@ template <typename T>
 QFuture<T> serializeAtomicCacheWrite(const QString &file, std::function<T()> action)
 {
     SharedPromise<T> promise;
-    cache_writes_detail::enqueue(file, [promise, action = std::move(action)]() -> std::function<void()> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                action();
-                return [promise] { promise.resolve(); };
-            } else {
-                T value = action();
-                return [promise, value = std::move(value)]() mutable { promise.resolve(std::move(value)); };
+    cache_writes_detail::enqueue(
+        file, [promise, action = std::move(action)]() -> std::function<void()> {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    action();
+                    return [promise] { promise.resolve(); };
+                } else {
+                    T value = action();
+                    return [promise, value = std::move(value)]() mutable {
+                        promise.resolve(std::move(value));
+                    };
+                }
+            } catch (...) {
+                return [promise, failure = std::current_exception()] { promise.fail(failure); };
             }
-        } catch (...) {
-            return [promise, failure = std::current_exception()] { promise.fail(failure); };
-        }
-    });
+        });
     return promise.future();
 }
 

@@ -53,9 +53,10 @@ ViewerCloudProjectCardImageMetadata ViewerCloudProjectCardImageMetadata::fromJso
         && (!asset.sourceBackupId || isCloudUuid(*asset.sourceBackupId))
         && isSha256Hex(asset.sourceRevisionKey) && isSafeCloudId(asset.captureId, 160)
         && asset.captureId != u"." && asset.captureId != u".." && asset.storagePath == expectedPath
-        && isSafeStoragePath(asset.storagePath) && asset.byteLength >= 1 && asset.byteLength <= 524288
-        && isSha256Hex(asset.sha256) && asset.mediaType == u"image/jpeg" && width == 720
-        && height == 405 && variant == 1 && asset.generation >= 1;
+        && isSafeStoragePath(asset.storagePath) && asset.byteLength >= 1
+        && asset.byteLength <= 524288 && isSha256Hex(asset.sha256)
+        && asset.mediaType == u"image/jpeg" && width == 720 && height == 405 && variant == 1
+        && asset.generation >= 1;
     if (!valid) {
         failCardImage("Cloud project card image contains invalid or foreign metadata.");
     }

@@ -118,8 +118,8 @@ QList<ViewerCloudBackup> decodeBackupsWithPreviews(
     }
     for (const Json &row : previewRows) {
         const Json &backupId = requireObject(row).contains("backup_id") ? row["backup_id"] : Json();
-        const auto found = backupId.is_string()
-            ? indexById.constFind(qStringFromJson(backupId)) : indexById.cend();
+        const auto found = backupId.is_string() ? indexById.constFind(qStringFromJson(backupId))
+                                                : indexById.cend();
         if (found == indexById.cend()) {
             failLibraryRecord("Cloud preview references a missing revision.");
         }
@@ -153,7 +153,8 @@ QList<ViewerCloudBackup> attachCachedPreviews(const QList<ViewerCloudBackup> &ba
         for (ViewerCloudBackup &backup : attached) {
             const auto found = previews.constFind(backup.id);
             if (found != previews.cend()) {
-                backup.preview = ViewerCloudPreviewMetadata::fromJson(found->toCacheJson(), ownerId, backup);
+                backup.preview =
+                    ViewerCloudPreviewMetadata::fromJson(found->toCacheJson(), ownerId, backup);
             }
         }
         return attached;
@@ -216,7 +217,8 @@ ViewerCloudLibrary buildLibrary(const QList<ViewerCloudArchiveItem> &archiveItem
         // Lower-cased names, code unit by code unit; ids break ties so the order is stable.
         std::sort(library.unavailableProjects.begin(), library.unavailableProjects.end(),
             [](const auto &a, const auto &b) {
-                const int byName = QString::compare(a.projectName.toLower(), b.projectName.toLower());
+                const int byName =
+                    QString::compare(a.projectName.toLower(), b.projectName.toLower());
                 return byName != 0 ? byName < 0 : a.projectId < b.projectId;
             });
     }

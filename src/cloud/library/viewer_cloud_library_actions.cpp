@@ -39,12 +39,14 @@ ViewerCloudLibraryActions::ViewerCloudLibraryActions(SupabaseViewerCloudTranspor
 {
 }
 
-QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::trashProject(const ViewerProjectLifecycle &row)
+QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::trashProject(
+    const ViewerProjectLifecycle &row)
 {
     return mutateLifecycle(QStringLiteral("trash"), row);
 }
 
-QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::restoreProject(const ViewerProjectLifecycle &row)
+QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::restoreProject(
+    const ViewerProjectLifecycle &row)
 {
     return mutateLifecycle(QStringLiteral("restore"), row);
 }
@@ -56,7 +58,8 @@ QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::mutateLifecycle(
     try {
         account = requireSignedInAccount(m_transport);
         if (row.ownerId != account.id) {
-            throw FormatException(QStringLiteral("Project lifecycle owner or contract is unavailable."));
+            throw FormatException(
+                QStringLiteral("Project lifecycle owner or contract is unavailable."));
         }
     } catch (...) {
         return failedFuture<ViewerProjectLifecycle>(std::current_exception());
@@ -78,14 +81,16 @@ QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::mutateLifecycle(
                 const Json reply = done.result();
                 scope->requireCurrent();
                 if (!reply.is_object()) {
-                    throw FormatException(QStringLiteral("Project lifecycle acknowledgement is missing."));
+                    throw FormatException(
+                        QStringLiteral("Project lifecycle acknowledgement is missing."));
                 }
                 acknowledged = ViewerProjectLifecycle::decode(reply, account.id);
                 if (acknowledged.projectId != row.projectId
                     || acknowledged.lifecycleGeneration <= row.lifecycleGeneration
                     || acknowledged.isTrashed() != (action == u"trash")
                     || (archived && acknowledged.archived != *archived)) {
-                    throw FormatException(QStringLiteral("Project lifecycle acknowledgement does not match."));
+                    throw FormatException(
+                        QStringLiteral("Project lifecycle acknowledgement does not match."));
                 }
                 m_loader.forgetVerifiedCatalog();
             } catch (...) {
@@ -95,7 +100,8 @@ QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::mutateLifecycle(
             }
             // The backend has accepted the change: a cache that cannot take it now does not
             // make it a failure, the next load merges the backend's rows anyway.
-            whenFinished(&m_transport, mergeLifecycleCache(root, account.id, scope, { acknowledged }),
+            whenFinished(&m_transport,
+                mergeLifecycleCache(root, account.id, scope, { acknowledged }),
                 [promise, scope, acknowledged](QFuture<QList<ViewerProjectLifecycle>> merged) {
                     try {
                         merged.waitForFinished();
@@ -115,7 +121,8 @@ QFuture<ViewerProjectLifecycle> ViewerCloudLibraryActions::mutateLifecycle(
 
 void ViewerCloudLibraryActions::validateArchiveIdentifier(const QString &text, int maximum)
 {
-    const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x1f; });
+    const bool control =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x1f; });
     if (isBlank(text) || text.size() > maximum || control) {
         throw FormatException(QStringLiteral("Cloud archive identifier is invalid."));
     }
@@ -140,13 +147,15 @@ QFuture<void> ViewerCloudLibraryActions::setPhotoArchived(
     return setArchiveItem(archived, photoId, projectId, QStringLiteral("photo"));
 }
 
-QFuture<void> ViewerCloudLibraryActions::setProjectArchived(const ViewerCloudProject &project, bool archived)
+QFuture<void> ViewerCloudLibraryActions::setProjectArchived(
+    const ViewerCloudProject &project, bool archived)
 {
     ViewerCloudAccount account;
     try {
         account = requireSignedInAccount(m_transport);
         if (project.latestBackup.userId != account.id) {
-            throw FormatException(QStringLiteral("Izbrani projekt ne pripada prijavljenemu računu."));
+            throw FormatException(
+                QStringLiteral("Izbrani projekt ne pripada prijavljenemu računu."));
         }
     } catch (...) {
         return failedFuture<void>(std::current_exception());
@@ -161,12 +170,14 @@ QFuture<void> ViewerCloudLibraryActions::setProjectArchived(const ViewerCloudPro
                 snapshot = done.result();
                 scope->requireCurrent();
                 if (snapshot) {
-                    for (const ViewerProjectLifecycle &candidate : decodeViewerLifecycle(*snapshot, account.id)) {
+                    for (const ViewerProjectLifecycle &candidate :
+                        decodeViewerLifecycle(*snapshot, account.id)) {
                         if (candidate.projectId == project.projectId) {
                             row = candidate;
                         }
                     }
-                    if (!row || row->revisionKey != project.latestBackup.revisionKey || row->isTrashed()) {
+                    if (!row || row->revisionKey != project.latestBackup.revisionKey
+                        || row->isTrashed()) {
                         throw ViewerCloudHeadConflictException();
                     }
                 }
@@ -177,8 +188,10 @@ QFuture<void> ViewerCloudLibraryActions::setProjectArchived(const ViewerCloudPro
             }
             scope->dispose();
             QFuture<void> change = snapshot
-                ? mutateLifecycle(QStringLiteral("archive_set"), *row, archived).then([](ViewerProjectLifecycle) {})
-                : setArchiveItem(archived, project.projectId, project.projectId, QStringLiteral("project"));
+                ? mutateLifecycle(QStringLiteral("archive_set"), *row, archived)
+                      .then([](ViewerProjectLifecycle) {})
+                : setArchiveItem(
+                    archived, project.projectId, project.projectId, QStringLiteral("project"));
             whenFinished(&m_transport, change, [promise](QFuture<void> finished) {
                 try {
                     finished.waitForFinished();
@@ -202,13 +215,13 @@ ViewerCloudHistoryPage checkHistoryPage(const QList<ViewerCloudBackup> &backups,
             throw FormatException(QStringLiteral("History identity or cursor is inconsistent."));
         }
         ids.insert(backup.id);
-        previous = ViewerCloudHistoryCursor { backup.createdAt, backup.id };
+        previous = ViewerCloudHistoryCursor{ backup.createdAt, backup.id };
     }
     ViewerCloudHistoryPage page;
     page.backups = backups;
     page.hasMore = backups.size() == ViewerCloudHistoryPage::kPageSize;
     if (!backups.isEmpty()) {
-        page.nextCursor = ViewerCloudHistoryCursor { backups.last().createdAt, backups.last().id };
+        page.nextCursor = ViewerCloudHistoryCursor{ backups.last().createdAt, backups.last().id };
     }
     return page;
 }
@@ -216,16 +229,20 @@ ViewerCloudHistoryPage checkHistoryPage(const QList<ViewerCloudBackup> &backups,
 QFuture<ViewerCloudHistoryPage> ViewerCloudLibraryActions::loadProjectHistory(
     const ViewerCloudProject &project, const std::optional<ViewerCloudHistoryCursor> &cursor)
 {
-    const std::optional<ViewerCloudAccount> account = m_transport.isClosed() ? std::nullopt : m_transport.account();
+    const std::optional<ViewerCloudAccount> account =
+        m_transport.isClosed() ? std::nullopt : m_transport.account();
     if (!account || project.latestBackup.userId != account->id) {
-        return failedFuture<ViewerCloudHistoryPage>(ViewerCloudLoadException(ViewerCloudLoadIssue::signInRequired));
+        return failedFuture<ViewerCloudHistoryPage>(
+            ViewerCloudLoadException(ViewerCloudLoadIssue::signInRequired));
     }
     const Scope scope = ViewerCloudLibraryLoadScope::open(m_transport, account->id);
     m_loader.holdScope(scope);
-    const std::optional<QString> beforeAt = cursor ? std::optional(formatIso8601Utc(cursor->createdAt)) : std::nullopt;
+    const std::optional<QString> beforeAt =
+        cursor ? std::optional(formatIso8601Utc(cursor->createdAt)) : std::nullopt;
     const std::optional<QString> beforeId = cursor ? std::optional(cursor->id) : std::nullopt;
     SharedPromise<ViewerCloudHistoryPage> promise;
-    whenFinished(&m_transport, m_transport.loadProjectHistoryRows(beforeAt, beforeId, project.projectId),
+    whenFinished(&m_transport,
+        m_transport.loadProjectHistoryRows(beforeAt, beforeId, project.projectId),
         [this, promise, scope, account, project, cursor](QFuture<std::optional<QList<Json>>> done) {
             try {
                 std::optional<QList<Json>> rows = done.result();
@@ -243,7 +260,8 @@ QFuture<ViewerCloudHistoryPage> ViewerCloudLibraryActions::loadProjectHistory(
                     });
                     rows.emplace();
                     for (const ViewerCloudBackup &backup : known) {
-                        if ((!cursor || comesAfter(backup, *cursor)) && rows->size() < ViewerCloudHistoryPage::kPageSize) {
+                        if ((!cursor || comesAfter(backup, *cursor))
+                            && rows->size() < ViewerCloudHistoryPage::kPageSize) {
                             rows->append(backup.toCacheJson());
                         }
                     }

@@ -56,8 +56,8 @@ public:
     static void validateArchiveIdentifier(const QString &text, int maximum);
 
 private:
-    QFuture<void> setArchiveItem(bool archived, const QString &itemId, const QString &projectId,
-        const QString &itemType);
+    QFuture<void> setArchiveItem(
+        bool archived, const QString &itemId, const QString &projectId, const QString &itemType);
 
     SupabaseViewerCloudTransport &m_transport;
     ViewerCloudLibraryLoader &m_loader;

@@ -53,14 +53,16 @@ std::optional<QByteArray> readCacheCandidate(const QString &file, bool *unreadab
     const std::filesystem::path path(file.toStdU16String());
     const bool exists = std::filesystem::exists(path, error);
     if (error) {
-        throw FileException(FileFailure::readFailed, QStringLiteral("Could not look at %1.").arg(file));
+        throw FileException(
+            FileFailure::readFailed, QStringLiteral("Could not look at %1.").arg(file));
     }
     if (!exists) {
         return std::nullopt;
     }
     const auto size = std::filesystem::file_size(path, error);
     if (error) {
-        throw FileException(FileFailure::readFailed, QStringLiteral("Could not look at %1.").arg(file));
+        throw FileException(
+            FileFailure::readFailed, QStringLiteral("Could not look at %1.").arg(file));
     }
     if (size > std::uintmax_t(kMaxLibraryCacheBytes)) {
         return std::nullopt;
@@ -88,8 +90,8 @@ QString libraryCacheFile(const QString &cacheRoot, const QString &accountId)
     return joinPath(cloudAccountCacheFolder(cacheRoot, accountId), kLibraryCacheName);
 }
 
-QByteArray encodeLibraryCache(
-    const ViewerCloudLibraryCacheContent &content, const QString &accountId, const Instant &cachedAt)
+QByteArray encodeLibraryCache(const ViewerCloudLibraryCacheContent &content,
+    const QString &accountId, const Instant &cachedAt)
 {
     QList<QString> projectIds = content.cardImageSelectionsByProject.keys();
     std::sort(projectIds.begin(), projectIds.end());
@@ -136,7 +138,8 @@ ViewerCloudLibrary decodeLibraryCache(const QByteArray &text, const QString &acc
     const QList<ViewerCloudBackup> backups = decodeBackups(backupRows, accountId);
     const QList<ViewerCloudArchiveItem> archive = decodeArchiveItems(archiveRows, accountId);
     const QList<ViewerCloudProjectHead> heads = decodeHeads(headRows, accountId);
-    const auto selections = decodeProjectCardImageSelections(selectionRows, backups, accountId, true);
+    const auto selections =
+        decodeProjectCardImageSelections(selectionRows, backups, accountId, true);
     return buildLibrary(archive, backups, heads, selections, authoritative.get<bool>(), true);
 }
 
@@ -149,8 +152,8 @@ QFuture<void> writeLibraryCache(const QString &cacheRoot, const QString &account
     try {
         file = libraryCacheFile(cacheRoot, accountId);
         // Whole milliseconds keep the text's length independent of the moment.
-        text = encodeLibraryCache(content, accountId,
-            Instant::fromMilliseconds(QDateTime::currentMSecsSinceEpoch()));
+        text = encodeLibraryCache(
+            content, accountId, Instant::fromMilliseconds(QDateTime::currentMSecsSinceEpoch()));
         if (text.size() > kMaxLibraryCacheBytes) {
             throw FormatException(QStringLiteral("Cloud library cache is too large."));
         }
@@ -165,7 +168,8 @@ QFuture<void> writeLibraryCache(const QString &cacheRoot, const QString &account
             writeFlushedFile(temporary, text);
             QFile written(temporary);
             if (!written.open(QIODevice::ReadOnly)) {
-                throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(temporary));
+                throw FileException(
+                    FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(temporary));
             }
             decodeLibraryCache(written.readAll(), accountId);
             written.close();
@@ -174,7 +178,8 @@ QFuture<void> writeLibraryCache(const QString &cacheRoot, const QString &account
                 const std::optional<QByteArray> previous = readCacheCandidate(file, &unreadable);
                 if (previous) {
                     decodeLibraryCache(*previous, accountId);
-                    writeStringAtomically(file + QStringLiteral(".bak"), QString::fromUtf8(*previous))
+                    writeStringAtomically(
+                        file + QStringLiteral(".bak"), QString::fromUtf8(*previous))
                         .waitForFinished();
                 }
             } catch (...) {
@@ -190,7 +195,8 @@ QFuture<void> writeLibraryCache(const QString &cacheRoot, const QString &account
     });
 }
 
-std::optional<ViewerCloudLibrary> readLibraryCache(const QString &cacheRoot, const QString &accountId)
+std::optional<ViewerCloudLibrary> readLibraryCache(
+    const QString &cacheRoot, const QString &accountId)
 {
     const QString folder = cloudAccountCacheFolder(cacheRoot, accountId);
     const char *const names[] = { "library-v4.json", "library-v4.json.bak", "library-v3.json",

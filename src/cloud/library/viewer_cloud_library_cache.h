@@ -34,8 +34,8 @@ struct ViewerCloudLibraryCacheContent
     bool authoritativeHeads = true;
 };
 
-QByteArray encodeLibraryCache(
-    const ViewerCloudLibraryCacheContent &content, const QString &accountId, const Instant &cachedAt);
+QByteArray encodeLibraryCache(const ViewerCloudLibraryCacheContent &content,
+    const QString &accountId, const Instant &cachedAt);
 // The library of a cache text (fromCache true); FormatException or JsonTypeError otherwise.
 ViewerCloudLibrary decodeLibraryCache(const QByteArray &text, const QString &accountId);
 
@@ -50,6 +50,7 @@ QFuture<void> writeLibraryCache(const QString &cacheRoot, const QString &account
 // The first of v4, v4.bak, v3, v3.bak, v2, v2.bak that decodes for the account, or none.
 // A file that cannot be read or decoded is passed over; a failure to test a file's existence
 // or size ends the read with that failure.
-std::optional<ViewerCloudLibrary> readLibraryCache(const QString &cacheRoot, const QString &accountId);
+std::optional<ViewerCloudLibrary> readLibraryCache(
+    const QString &cacheRoot, const QString &accountId);
 
 } // namespace korvane

@@ -44,7 +44,10 @@ ViewerCloudLibraryLoader::ViewerCloudLibraryLoader(
 {
 }
 
-ViewerCloudLibraryLoader::~ViewerCloudLibraryLoader() { dispose(); }
+ViewerCloudLibraryLoader::~ViewerCloudLibraryLoader()
+{
+    dispose();
+}
 
 std::optional<ViewerCloudAccount> ViewerCloudLibraryLoader::requireAccount() const
 {
@@ -74,7 +77,7 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibrary()
     const quint64 id = ++m_lastLoadId;
     SharedPromise<ViewerCloudLibrary> promise;
     const SharedFutureResult<ViewerCloudLibrary> shared(nullptr, promise.future());
-    m_inFlight = InFlight { id, account.id, scope, shared };
+    m_inFlight = InFlight{ id, account.id, scope, shared };
     whenFinished(this, loadWithLifecycle(account, scope),
         [this, promise, scope, id](QFuture<ViewerCloudLibrary> done) mutable {
             scope->dispose();
@@ -117,7 +120,8 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadWithLifecycle(
     return promise.future();
 }
 
-QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadOnce(ViewerCloudAccount account, Scope scope)
+QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadOnce(
+    ViewerCloudAccount account, Scope scope)
 {
     SharedPromise<ViewerCloudLibrary> promise;
     const auto fallBack = [this, promise, account, scope](std::exception_ptr failure) {
@@ -140,7 +144,8 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadOnce(ViewerCloudAccoun
                 reply = answered.result();
                 scope->requireCurrent();
                 if (reply) {
-                    const KorvaneSyncCatalog catalog = KorvaneSyncCatalog::decode(*reply, account.id);
+                    const KorvaneSyncCatalog catalog =
+                        KorvaneSyncCatalog::decode(*reply, account.id);
                     if (!catalog.unchanged) {
                         whenFinished(this, acceptCatalog(catalog, account, scope),
                             [promise, fallBack](QFuture<ViewerCloudLibrary> accepted) {
@@ -176,7 +181,8 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadOnce(ViewerCloudAccoun
     return promise.future();
 }
 
-QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadTables(ViewerCloudAccount account, Scope scope)
+QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadTables(
+    ViewerCloudAccount account, Scope scope)
 {
     struct Rows
     {
@@ -188,57 +194,63 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadTables(ViewerCloudAcco
     QFuture<QList<Json>> archive = m_transport.listArchiveRows();
     QFuture<QList<Json>> heads = m_transport.listHeadRows();
     QFuture<std::optional<QList<Json>>> previews = m_transport.loadPreviewRowsBestEffort();
-    QFuture<std::optional<QList<Json>>> cardImages = m_transport.loadProjectCardImageRowsBestEffort();
+    QFuture<std::optional<QList<Json>>> cardImages =
+        m_transport.loadProjectCardImageRowsBestEffort();
     SharedPromise<ViewerCloudLibrary> promise;
     // Waits for all five together; the first table failure is the load's.
     auto all = QtFuture::whenAll(backups, archive, heads, previews, cardImages);
-    whenFinished(this, all, [this, promise, account, scope, backups, archive, heads, previews,
-                                cardImages](auto) {
-        ViewerCloudLibraryCacheContent content;
-        ViewerCloudLibrary library;
-        bool freshPreviews = false;
-        try {
-            const QList<Json> backupRows = backups.result();
-            const QList<Json> archiveRows = archive.result();
-            const QList<Json> headRows = heads.result();
-            const std::optional<QList<Json>> previewRows = previews.result();
-            const std::optional<QList<Json>> cardImageRows = cardImages.result();
-            scope->requireCurrent();
-            freshPreviews = previewRows && m_transport.previewsSupported;
-            const bool freshCardImages = cardImageRows && m_transport.cardImagesSupported;
-            std::optional<ViewerCloudLibrary> cached;
-            if (!freshPreviews || !freshCardImages) {
-                try {
-                    cached = readLibraryCache(m_cacheRoot(), account.id);
-                } catch (...) {
-                }
-            }
-            content.backups = freshPreviews
-                ? decodeBackupsWithPreviews(backupRows, *previewRows, account.id)
-                : attachCachedPreviews(decodeBackups(backupRows, account.id), cached, account.id);
-            content.archiveItems = decodeArchiveItems(archiveRows, account.id);
-            content.heads = decodeHeads(headRows, account.id);
-            content.cardImageSelectionsByProject = freshCardImages
-                ? decodeProjectCardImageSelections(*cardImageRows, content.backups, account.id, false)
-                : cachedCardImageSelections(cached, projectIdsOf(content.backups));
-            library = buildLibrary(content.archiveItems, content.backups, content.heads,
-                content.cardImageSelectionsByProject, true);
-            scope->requireCurrent();
-        } catch (...) {
-            promise.fail(std::current_exception());
-            return;
-        }
-        // Only a library with fresh previews replaces the cache.
-        QFuture<void> written = freshPreviews ? writeCacheIgnoringFailure(account, content, scope)
-                                              : QtFuture::makeReadyFuture();
-        whenFinished(this, written, [this, promise, library, scope, account, revisions = content.backups](QFuture<void>) {
-            settle(promise, [&] {
+    whenFinished(this, all,
+        [this, promise, account, scope, backups, archive, heads, previews, cardImages](auto) {
+            ViewerCloudLibraryCacheContent content;
+            ViewerCloudLibrary library;
+            bool freshPreviews = false;
+            try {
+                const QList<Json> backupRows = backups.result();
+                const QList<Json> archiveRows = archive.result();
+                const QList<Json> headRows = heads.result();
+                const std::optional<QList<Json>> previewRows = previews.result();
+                const std::optional<QList<Json>> cardImageRows = cardImages.result();
                 scope->requireCurrent();
-                m_previewReconciliation->schedule(revisions, account);
-                return library;
-            });
+                freshPreviews = previewRows && m_transport.previewsSupported;
+                const bool freshCardImages = cardImageRows && m_transport.cardImagesSupported;
+                std::optional<ViewerCloudLibrary> cached;
+                if (!freshPreviews || !freshCardImages) {
+                    try {
+                        cached = readLibraryCache(m_cacheRoot(), account.id);
+                    } catch (...) {
+                    }
+                }
+                content.backups = freshPreviews
+                    ? decodeBackupsWithPreviews(backupRows, *previewRows, account.id)
+                    : attachCachedPreviews(
+                        decodeBackups(backupRows, account.id), cached, account.id);
+                content.archiveItems = decodeArchiveItems(archiveRows, account.id);
+                content.heads = decodeHeads(headRows, account.id);
+                content.cardImageSelectionsByProject = freshCardImages
+                    ? decodeProjectCardImageSelections(
+                        *cardImageRows, content.backups, account.id, false)
+                    : cachedCardImageSelections(cached, projectIdsOf(content.backups));
+                library = buildLibrary(content.archiveItems, content.backups, content.heads,
+                    content.cardImageSelectionsByProject, true);
+                scope->requireCurrent();
+            } catch (...) {
+                promise.fail(std::current_exception());
+                return;
+            }
+            // Only a library with fresh previews replaces the cache.
+            QFuture<void> written = freshPreviews
+                ? writeCacheIgnoringFailure(account, content, scope)
+                : QtFuture::makeReadyFuture();
+            whenFinished(this, written,
+                [this, promise, library, scope, account, revisions = content.backups](
+                    QFuture<void>) {
+                    settle(promise, [&] {
+                        scope->requireCurrent();
+                        m_previewReconciliation->schedule(revisions, account);
+                        return library;
+                    });
+                });
         });
-    });
     return promise.future();
 }
 
@@ -257,7 +269,8 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::acceptCatalog(
     SharedPromise<ViewerCloudLibrary> promise;
     const qint64 generation = catalog.generation;
     whenFinished(this, writeCacheIgnoringFailure(account, content, scope),
-        [this, promise, library, scope, account, generation, revisions = content.backups](QFuture<void>) {
+        [this, promise, library, scope, account, generation, revisions = content.backups](
+            QFuture<void>) {
             settle(promise, [&] {
                 scope->requireCurrent();
                 clearVerifiedCatalog();
@@ -295,12 +308,13 @@ QFuture<void> ViewerCloudLibraryLoader::writeCacheIgnoringFailure(const ViewerCl
     const ViewerCloudLibraryCacheContent &content, const Scope &scope)
 {
     // A failed write only leaves the old file; the load goes on.
-    return writeLibraryCache(m_cacheRoot(), account.id, content, scope).then([](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-        }
-    });
+    return writeLibraryCache(m_cacheRoot(), account.id, content, scope)
+        .then([](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+            }
+        });
 }
 
 QFuture<QList<ViewerProjectLifecycle>> ViewerCloudLibraryLoader::loadLifecycle(
@@ -311,7 +325,8 @@ QFuture<QList<ViewerProjectLifecycle>> ViewerCloudLibraryLoader::loadLifecycle(
     const auto fail = [promise, scope, allowCache, root, account](std::exception_ptr failure) {
         settle(promise, [&] {
             scope->requireCurrent();
-            if (!allowCache || classifyViewerCloudLoadIssue(failure) == ViewerCloudLoadIssue::integrity) {
+            if (!allowCache
+                || classifyViewerCloudLoadIssue(failure) == ViewerCloudLoadIssue::integrity) {
                 std::rethrow_exception(failure);
             }
             return readLifecycleCache(root, account.id);
@@ -333,7 +348,8 @@ QFuture<QList<ViewerProjectLifecycle>> ViewerCloudLibraryLoader::loadLifecycle(
                 return;
             }
             whenFinished(this, mergeLifecycleCache(root, account.id, scope, fresh),
-                [promise, scope, fresh, fail](QFuture<QList<ViewerProjectLifecycle>> merged) mutable {
+                [promise, scope, fresh, fail](
+                    QFuture<QList<ViewerProjectLifecycle>> merged) mutable {
                     try {
                         QList<ViewerProjectLifecycle> rows;
                         try {
@@ -367,10 +383,11 @@ QFuture<QList<ViewerProjectLifecycle>> ViewerCloudLibraryLoader::loadProjectLife
         return failedFuture<QList<ViewerProjectLifecycle>>(std::current_exception());
     }
     const Scope scope = ViewerCloudLibraryLoadScope::open(m_transport, account.id);
-    return loadLifecycle(account, scope, false).then(this, [scope](QFuture<QList<ViewerProjectLifecycle>> done) {
-        scope->dispose();
-        return done.result();
-    });
+    return loadLifecycle(account, scope, false)
+        .then(this, [scope](QFuture<QList<ViewerProjectLifecycle>> done) {
+            scope->dispose();
+            return done.result();
+        });
 }
 
 bool ViewerCloudLibraryLoader::hasCurrentVerifiedCatalog() const

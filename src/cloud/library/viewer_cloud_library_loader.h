@@ -56,8 +56,14 @@ public:
     // After a lifecycle change the next load asks for a full catalog.
     void forgetVerifiedCatalog() { clearVerifiedCatalog(); }
     // Adds a scope to those that sign-in and sign-out invalidate, until it is released.
-    void holdScope(const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope) { m_openScopes.insert(scope); }
-    void releaseScope(const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope) { m_openScopes.erase(scope); }
+    void holdScope(const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope)
+    {
+        m_openScopes.insert(scope);
+    }
+    void releaseScope(const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope)
+    {
+        m_openScopes.erase(scope);
+    }
 
 private:
     struct InFlight
@@ -75,8 +81,10 @@ private:
     QFuture<ViewerCloudLibrary> loadTables(
         ViewerCloudAccount account, std::shared_ptr<ViewerCloudLibraryLoadScope> scope);
     QFuture<ViewerCloudLibrary> acceptCatalog(const KorvaneSyncCatalog &catalog,
-        const ViewerCloudAccount &account, const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope);
-    ViewerCloudLibrary fallBackToCache(std::exception_ptr failure, const ViewerCloudAccount &account,
+        const ViewerCloudAccount &account,
+        const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope);
+    ViewerCloudLibrary fallBackToCache(std::exception_ptr failure,
+        const ViewerCloudAccount &account,
         const std::shared_ptr<ViewerCloudLibraryLoadScope> &scope);
     QFuture<QList<ViewerProjectLifecycle>> loadLifecycle(ViewerCloudAccount account,
         std::shared_ptr<ViewerCloudLibraryLoadScope> scope, bool allowCache);

@@ -27,8 +27,8 @@ ViewerCloudLoadIssue classifyRestFailure(const BackendDatabaseFailure &failure)
         return ViewerCloudLoadIssue::signInRequired;
     }
     if (isOneOf(code,
-            { u"408", u"429", u"500", u"502", u"503", u"504", u"PGRST000", u"PGRST001",
-                u"PGRST002", u"PGRST003", u"53300", u"57P01", u"57P02", u"57P03" })) {
+            { u"408", u"429", u"500", u"502", u"503", u"504", u"PGRST000", u"PGRST001", u"PGRST002",
+                u"PGRST003", u"53300", u"57P01", u"57P02", u"57P03" })) {
         return ViewerCloudLoadIssue::unavailable;
     }
     return ViewerCloudLoadIssue::unexpected;
@@ -59,8 +59,8 @@ QString viewerCloudLoadIssueText(ViewerCloudLoadIssue issue)
 }
 
 ViewerCloudLoadException::ViewerCloudLoadException(ViewerCloudLoadIssue issue)
-    : KindedFailure(issue,
-        QStringLiteral("ViewerCloudLoadException(") + viewerCloudLoadIssueName(issue) + u')')
+    : KindedFailure(
+        issue, QStringLiteral("ViewerCloudLoadException(") + viewerCloudLoadIssueName(issue) + u')')
 {
 }
 

@@ -7,10 +7,17 @@
 namespace korvane {
 
 // Why a cloud read failed; the cloud dialogs and the page's cloud messages word each one.
-enum class ViewerCloudLoadIssue { signInRequired, accountBlocked, unavailable, integrity, unexpected };
+enum class ViewerCloudLoadIssue {
+    signInRequired,
+    accountBlocked,
+    unavailable,
+    integrity,
+    unexpected
+};
 
 QString viewerCloudLoadIssueName(ViewerCloudLoadIssue issue); // "signInRequired"
-QString viewerCloudLoadIssueText(ViewerCloudLoadIssue issue); // "ViewerCloudLoadIssue.signInRequired"
+QString viewerCloudLoadIssueText(
+    ViewerCloudLoadIssue issue); // "ViewerCloudLoadIssue.signInRequired"
 
 // A cloud read that failed for one of the five reasons.
 class ViewerCloudLoadException : public KindedFailure<ViewerCloudLoadIssue>

@@ -1,7 +1,7 @@
 #include "cloud/library/viewer_cloud_load_scope.h"
 
-#include "cloud/library/viewer_cloud_load_issue.h"
 #include "base/service_failures.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_account.h"
 
@@ -32,14 +32,14 @@ std::shared_ptr<ViewerCloudLibraryLoadScope> ViewerCloudLibraryLoadScope::open(
 void ViewerCloudLibraryLoadScope::follow(const std::shared_ptr<ViewerCloudLibraryLoadScope> &self)
 {
     const std::weak_ptr<ViewerCloudLibraryLoadScope> weak = self;
-    m_accountChanges = QObject::connect(m_transport.data(),
-        &SupabaseViewerCloudTransport::accountChanged, m_transport.data(),
-        [weak](const std::optional<ViewerCloudAccount> &account) {
-            const auto scope = weak.lock();
-            if (scope && (!account || account->id != scope->m_userId)) {
-                scope->invalidateAs(account ? otherAccount : signedOut);
-            }
-        });
+    m_accountChanges =
+        QObject::connect(m_transport.data(), &SupabaseViewerCloudTransport::accountChanged,
+            m_transport.data(), [weak](const std::optional<ViewerCloudAccount> &account) {
+                const auto scope = weak.lock();
+                if (scope && (!account || account->id != scope->m_userId)) {
+                    scope->invalidateAs(account ? otherAccount : signedOut);
+                }
+            });
     // The stream ends only at disposal, after which nobody is signed in.
     m_accountStreamEnd = QObject::connect(m_transport.data(),
         &SupabaseViewerCloudTransport::accountStreamClosed, m_transport.data(), [weak] {

@@ -53,7 +53,7 @@ private:
 
     QPointer<SupabaseViewerCloudTransport> m_transport;
     QString m_userId;
-    std::atomic<int> m_state { current };
+    std::atomic<int> m_state{ current };
     QMetaObject::Connection m_accountChanges;
     QMetaObject::Connection m_accountStreamEnd;
     bool m_disposed = false;

@@ -31,12 +31,13 @@ ViewerCloudPreviewMetadata ViewerCloudPreviewMetadata::fromJson(
         && isCloudUuid(preview.userId) && preview.userId == ownerId
         && preview.userId == revision.userId && preview.projectId == revision.projectId
         && preview.revisionKey == revision.revisionKey && preview.storagePath == expectedPath
-        && isSafeStoragePath(preview.storagePath) && byteLength >= 1
-        && byteLength <= kMaxByteLength && isSha256Hex(preview.sha256)
-        && preview.mediaType == u"image/jpeg" && width == kWidth && height == kHeight
-        && captureCount >= 0 && captureCount <= kMaxCaptureCount && variant == kVariantVersion;
+        && isSafeStoragePath(preview.storagePath) && byteLength >= 1 && byteLength <= kMaxByteLength
+        && isSha256Hex(preview.sha256) && preview.mediaType == u"image/jpeg" && width == kWidth
+        && height == kHeight && captureCount >= 0 && captureCount <= kMaxCaptureCount
+        && variant == kVariantVersion;
     if (!valid) {
-        throw FormatException(QStringLiteral("Cloud preview contains invalid or foreign metadata."));
+        throw FormatException(
+            QStringLiteral("Cloud preview contains invalid or foreign metadata."));
     }
     preview.byteLength = byteLength;
     preview.captureCount = int(captureCount);

@@ -72,7 +72,7 @@ QList<ViewerCloudProject> ViewerCloudProject::fromBackups(const QList<ViewerClou
             }
             latest = &*found;
         }
-        ViewerCloudProject project { projectId, latest->projectName, *latest, group, {} };
+        ViewerCloudProject project{ projectId, latest->projectName, *latest, group, {} };
         const auto selection = cardImageSelectionsByProject.constFind(projectId);
         if (selection != cardImageSelectionsByProject.cend()) {
             project.cardImageSelection = *selection;

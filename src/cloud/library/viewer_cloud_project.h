@@ -39,7 +39,8 @@ struct ViewerCloudProject
     // fails with "Cloud project head references a missing revision.".
     static QList<ViewerCloudProject> fromBackups(const QList<ViewerCloudBackup> &backups,
         const QHash<QString, ViewerCloudProjectHead> &headsByProject,
-        const QHash<QString, ViewerCloudProjectCardImageSelection> &cardImageSelectionsByProject = {});
+        const QHash<QString, ViewerCloudProjectCardImageSelection>
+            &cardImageSelectionsByProject = {});
 };
 
 // A project with revisions but no head while the heads are authoritative: listed apart, not

@@ -32,7 +32,8 @@ ViewerFolderArchiveRecord ViewerFolderArchiveRecord::fromJson(const Json &value)
     const Json &archivedAt = memberOrNull(value, "archivedAt");
     const bool valid = value.is_object() && folder.is_string() && !isBlank(qStringFromJson(folder))
         && qStringFromJson(folder).size() <= 160 && archivedAt.is_string()
-        && parseIso8601(qStringFromJson(archivedAt)) && isDigest(memberOrNull(value, "revisionKey"));
+        && parseIso8601(qStringFromJson(archivedAt))
+        && isDigest(memberOrNull(value, "revisionKey"));
     if (!valid) {
         throw FormatException(QStringLiteral("Invalid folder archive record."));
     }
@@ -48,7 +49,8 @@ QSet<QString> ViewerFolderArchiveSnapshot::archivedFolderIds() const
     return ids;
 }
 
-ViewerFolderArchiveSnapshot ViewerFolderArchiveSnapshot::placeholder(const QString &ownerId, const QString &projectId)
+ViewerFolderArchiveSnapshot ViewerFolderArchiveSnapshot::placeholder(
+    const QString &ownerId, const QString &projectId)
 {
     return { false, ownerId, projectId, std::nullopt, {} };
 }
@@ -64,7 +66,7 @@ ViewerFolderArchiveSnapshot ViewerFolderArchiveSnapshot::fromJson(const Json &va
         || records.size() > size_t(kMaxRecords)) {
         throw FormatException(QStringLiteral("Invalid folder archive snapshot."));
     }
-    ViewerFolderArchiveSnapshot snapshot { true, qStringFromJson(owner), qStringFromJson(project),
+    ViewerFolderArchiveSnapshot snapshot{ true, qStringFromJson(owner), qStringFromJson(project),
         qStringFromJson(revision), {} };
     QSet<QString> seen;
     for (const Json &entry : records) {
@@ -78,7 +80,8 @@ ViewerFolderArchiveSnapshot ViewerFolderArchiveSnapshot::fromJson(const Json &va
     return snapshot;
 }
 
-QSet<QString> archivedFolderBranchIds(const QList<KorvaneFolder> &folders, const QSet<QString> &archivedFolderIds)
+QSet<QString> archivedFolderBranchIds(
+    const QList<KorvaneFolder> &folders, const QSet<QString> &archivedFolderIds)
 {
     QSet<QString> branch;
     for (const KorvaneFolder &folder : folders) {

@@ -38,14 +38,16 @@ struct ViewerFolderArchiveSnapshot
     bool operator==(const ViewerFolderArchiveSnapshot &) const = default;
 
     QSet<QString> archivedFolderIds() const;
-    static ViewerFolderArchiveSnapshot placeholder(const QString &ownerId, const QString &projectId);
+    static ViewerFolderArchiveSnapshot placeholder(
+        const QString &ownerId, const QString &projectId);
     // Throws FormatException with the snapshot's English texts.
     static ViewerFolderArchiveSnapshot fromJson(const Json &value);
 };
 
 // The archived folders with every folder below them, whatever the package's folder order;
 // a project root is never archived, nor hidden through its parent.
-QSet<QString> archivedFolderBranchIds(const QList<KorvaneFolder> &folders, const QSet<QString> &archivedFolderIds);
+QSet<QString> archivedFolderBranchIds(
+    const QList<KorvaneFolder> &folders, const QSet<QString> &archivedFolderIds);
 
 struct ViewerProjectArchiveProjection
 {

@@ -35,8 +35,8 @@ void lockExclusively(FileLock &lock, const QString &lockFile)
             QThread::msleep(kLockPollMilliseconds);
             break;
         case FileLock::Outcome::failed:
-            throw FileException(FileFailure::createFailed,
-                QStringLiteral("Could not lock %1.").arg(lockFile));
+            throw FileException(
+                FileFailure::createFailed, QStringLiteral("Could not lock %1.").arg(lockFile));
         }
     }
 }
@@ -45,7 +45,8 @@ void lockExclusively(FileLock &lock, const QString &lockFile)
 
 QString lifecycleCacheFile(const QString &cacheRoot, const QString &accountId)
 {
-    return joinPath(cloudAccountCacheFolder(cacheRoot, accountId), QStringLiteral("lifecycle-v1.json"));
+    return joinPath(
+        cloudAccountCacheFolder(cacheRoot, accountId), QStringLiteral("lifecycle-v1.json"));
 }
 
 QList<ViewerProjectLifecycle> readLifecycleCache(const QString &cacheRoot, const QString &accountId)
@@ -57,7 +58,8 @@ QList<ViewerProjectLifecycle> readLifecycleCache(const QString &cacheRoot, const
     }
     QFile handle(file);
     if (!handle.open(QIODevice::ReadOnly)) {
-        throw FileException(FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(file));
+        throw FileException(
+            FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(file));
     }
     try {
         if (info.size() > kMaxLifecycleCacheBytes) {
@@ -82,8 +84,8 @@ QFuture<QList<ViewerProjectLifecycle>> mergeLifecycleCache(const QString &cacheR
         return failedFuture<QList<ViewerProjectLifecycle>>(std::current_exception());
     }
     const QString lockFile = file + QStringLiteral(".lock");
-    return serializeAtomicCacheWrite<QList<ViewerProjectLifecycle>>(lockFile,
-        [cacheRoot, accountId, scope, fresh, file, lockFile] {
+    return serializeAtomicCacheWrite<QList<ViewerProjectLifecycle>>(
+        lockFile, [cacheRoot, accountId, scope, fresh, file, lockFile] {
             createCacheFolder(QFileInfo(file).absolutePath());
             FileLock lock; // released when it goes, also after a failure
             lockExclusively(lock, lockFile);

@@ -21,7 +21,8 @@ QString lifecycleCacheFile(const QString &cacheRoot, const QString &accountId);
 // 5 MiB) would otherwise fail every load for good, so it is renamed aside to
 // "lifecycle-v1.json.damaged" and read as no rows. Throws FileException when the file cannot
 // be looked at.
-QList<ViewerProjectLifecycle> readLifecycleCache(const QString &cacheRoot, const QString &accountId);
+QList<ViewerProjectLifecycle> readLifecycleCache(
+    const QString &cacheRoot, const QString &accountId);
 
 // Merges `fresh` into the cache under the lock (waiting for it on a worker) and gives the
 // merged rows; the scope is checked once the lock is held, before the write and afterwards.

@@ -17,7 +17,8 @@ public:
 
     // Starts the reconciliation in the background unless one runs; returns at once and never
     // fails to its caller.
-    virtual void schedule(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account)
+    virtual void schedule(
+        const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account)
     {
         Q_UNUSED(revisions);
         Q_UNUSED(account);

@@ -99,7 +99,8 @@ ViewerProjectLifecycle ViewerProjectLifecycle::decode(const Json &row, const QSt
     result.archivedFolderIds = folderIds(row);
     const Json &name = memberOrNull(row, "projectName");
     if (!name.is_null()) {
-        if (!name.is_string() || isBlank(qStringFromJson(name)) || qStringFromJson(name).size() > 240) {
+        if (!name.is_string() || isBlank(qStringFromJson(name))
+            || qStringFromJson(name).size() > 240) {
             failRow();
         }
         result.projectName = qStringFromJson(name);
@@ -108,7 +109,8 @@ ViewerProjectLifecycle ViewerProjectLifecycle::decode(const Json &row, const QSt
     result.restoreBefore = optionalInstant(row, "restoreBefore");
     if (result.trashedAt.has_value() != result.restoreBefore.has_value()
         || (result.trashedAt
-            && result.restoreBefore->microsecondsSinceEpoch <= result.trashedAt->microsecondsSinceEpoch)) {
+            && result.restoreBefore->microsecondsSinceEpoch
+                <= result.trashedAt->microsecondsSinceEpoch)) {
         failRow();
     }
     return result;

@@ -39,8 +39,8 @@ fs::path maintenanceNativePath(const QString &text)
 #endif
 }
 
-[[noreturn]] void throwMaintenanceFailure(const QString &what, const fs::path &path,
-    const std::error_code &error)
+[[noreturn]] void throwMaintenanceFailure(
+    const QString &what, const fs::path &path, const std::error_code &error)
 {
     std::optional<OsError> osError;
     if (error.category() == std::system_category() || error.category() == std::generic_category()) {
@@ -161,7 +161,8 @@ ViewerCacheUsage ViewerCacheMaintenance::run(bool clean) const
         if (!match.hasMatch()) {
             continue;
         }
-        if (m_startTime.microsecondsSinceEpoch - modificationInstant(modified).microsecondsSinceEpoch
+        if (m_startTime.microsecondsSinceEpoch
+                - modificationInstant(modified).microsecondsSinceEpoch
             < kMinimumAgeMicroseconds) {
             continue;
         }
@@ -202,15 +203,14 @@ namespace {
 QFuture<ViewerCacheUsage> maintainInBackground(const QString &root, bool clean)
 {
     // The future fails with the maintenance's own failure, not wrapped by QtConcurrent.
-    return runInBackground(
-        [root, clean, start = Instant::now()](QPromise<ViewerCacheUsage> &promise) {
-            try {
-                promise.addResult(
-                    ViewerCacheMaintenance(root, start, processMayBeRunning).run(clean));
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-        });
+    return runInBackground([root, clean, start = Instant::now()](
+                               QPromise<ViewerCacheUsage> &promise) {
+        try {
+            promise.addResult(ViewerCacheMaintenance(root, start, processMayBeRunning).run(clean));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 
 namespace korvane {
 
-ViewerCloudAccount requireCloudPictureAccount(const SupabaseViewerCloudTransport &transport, bool disposed)
+ViewerCloudAccount requireCloudPictureAccount(
+    const SupabaseViewerCloudTransport &transport, bool disposed)
 {
     if (disposed || transport.isClosed()) {
         throw ViewerCloudLoadException(ViewerCloudLoadIssue::unavailable);
@@ -48,21 +49,22 @@ QFuture<QByteArray> loadCloudPicture(QObject *context, SupabaseViewerCloudTransp
                     promise.fail(FormatException(source.integrityText));
                     return;
                 }
-                whenFinished(context, check(bytes), [source, promise, bytes](QFuture<bool> checked) {
-                    bool valid = false;
-                    try {
-                        valid = checked.result();
-                    } catch (...) {
-                    }
-                    if (!valid) {
-                        promise.fail(FormatException(source.integrityText));
-                        return;
-                    }
-                    // The bytes are verified: a cache that cannot take them costs a later
-                    // download, not this picture.
-                    writeBytesAtomically(source.cacheFile, bytes)
-                        .then([promise, bytes](QFuture<void>) { promise.resolve(bytes); });
-                });
+                whenFinished(
+                    context, check(bytes), [source, promise, bytes](QFuture<bool> checked) {
+                        bool valid = false;
+                        try {
+                            valid = checked.result();
+                        } catch (...) {
+                        }
+                        if (!valid) {
+                            promise.fail(FormatException(source.integrityText));
+                            return;
+                        }
+                        // The bytes are verified: a cache that cannot take them costs a later
+                        // download, not this picture.
+                        writeBytesAtomically(source.cacheFile, bytes)
+                            .then([promise, bytes](QFuture<void>) { promise.resolve(bytes); });
+                    });
             });
     };
     whenFinished(context,

@@ -15,7 +15,8 @@ class SupabaseViewerCloudTransport;
 // The signed-in account for an operation of the previews or card images: a disposed service
 // fails with ViewerCloudLoadException (unavailable), a signed-out one with StateFailure
 // "Prijava v Korvane račun je potrebna.".
-ViewerCloudAccount requireCloudPictureAccount(const SupabaseViewerCloudTransport &transport, bool disposed);
+ViewerCloudAccount requireCloudPictureAccount(
+    const SupabaseViewerCloudTransport &transport, bool disposed);
 
 // One picture stored once per content (a published preview, a card image): the verified
 // local file when it holds exactly the expected bytes, else the object downloaded through a

@@ -18,26 +18,29 @@ namespace korvane {
 
 namespace {
 
-const QString kCardImagesUnsupportedText = QStringLiteral("Izbira projektne slike v tem Cloud okolju še ni na voljo.");
+const QString kCardImagesUnsupportedText =
+    QStringLiteral("Izbira projektne slike v tem Cloud okolju še ni na voljo.");
 const QString kCardImageSignInText = QStringLiteral("Prijava v Korvane račun je potrebna.");
 
 bool isValidCardImageCaptureId(const QString &captureId)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    return captureId.size() >= 1 && captureId.size() <= 160 && captureId != u"." && captureId != u".."
-        && pattern.match(captureId).hasMatch();
+    return captureId.size() >= 1 && captureId.size() <= 160 && captureId != u"."
+        && captureId != u".." && pattern.match(captureId).hasMatch();
 }
 
 // The project's latest revision and its selected asset, if any, belong to the owner and the
 // project.
 bool cardImageProjectBelongsTo(const ViewerCloudProject &project, const QString &ownerId)
 {
-    if (project.latestBackup.userId != ownerId || project.latestBackup.projectId != project.projectId) {
+    if (project.latestBackup.userId != ownerId
+        || project.latestBackup.projectId != project.projectId) {
         return false;
     }
     const auto &selection = project.cardImageSelection;
     return !selection || !selection->image
-        || (selection->image->userId == ownerId && selection->image->projectId == project.projectId);
+        || (selection->image->userId == ownerId
+            && selection->image->projectId == project.projectId);
 }
 
 qint64 cardImageGeneration(const ViewerCloudProject &project)
@@ -71,7 +74,8 @@ void throwProjectCardImageConflict(std::exception_ptr failure)
             QStringLiteral("korvane_cloud_project_card_image_conflict:([0-9]+|none|head)"));
         const QRegularExpressionMatch found = marker.match(database.message());
         if (database.code() == u"40001" || found.hasMatch()) {
-            throw ViewerCloudProjectCardImageConflictException(found.hasMatch() && found.captured(1) == u"head");
+            throw ViewerCloudProjectCardImageConflictException(
+                found.hasMatch() && found.captured(1) == u"head");
         }
         throw;
     }
@@ -94,8 +98,8 @@ QString ViewerCloudCardImages::projectCardImageFile(
     if (!isSha256Hex(sha256)) {
         throw FormatException(QStringLiteral("Cloud project card image digest is invalid."));
     }
-    return joinPath(cloudAccountCacheFolder(cacheRoot, ownerId), QStringLiteral("project-card-images-v1"),
-        sha256 + QStringLiteral(".jpg"));
+    return joinPath(cloudAccountCacheFolder(cacheRoot, ownerId),
+        QStringLiteral("project-card-images-v1"), sha256 + QStringLiteral(".jpg"));
 }
 
 ViewerCloudAccount ViewerCloudCardImages::requireChangeableProject(
@@ -131,9 +135,10 @@ QFuture<std::optional<ViewerCloudProjectCardImage>> ViewerCloudCardImages::loadP
         account = requireCloudPictureAccount(m_transport, m_disposed);
         if (asset.userId != account.id || asset.projectId != project.projectId
             || project.latestBackup.userId != account.id) {
-            throw FormatException(QStringLiteral("Izbrana projektna slika ne pripada prijavljenemu računu."));
+            throw FormatException(
+                QStringLiteral("Izbrana projektna slika ne pripada prijavljenemu računu."));
         }
-        source = CloudPictureSource { projectCardImageFile(m_cacheRoot(), account.id, asset.sha256),
+        source = CloudPictureSource{ projectCardImageFile(m_cacheRoot(), account.id, asset.sha256),
             asset.storagePath, asset.byteLength, asset.sha256,
             QStringLiteral("Cloud projektna slika ni prestala preverjanja celovitosti.") };
     } catch (...) {
@@ -148,10 +153,12 @@ QFuture<std::optional<ViewerCloudProjectCardImage>> ViewerCloudCardImages::loadP
     SharedPromise<Result> promise;
     whenFinished(this, loadCloudPicture(this, m_transport, source, m_jpegCheck),
         [promise, asset](QFuture<QByteArray> done) {
-            settleCardImageStep<Result>(promise, [&] { return Result(ViewerCloudProjectCardImage { asset, done.result() }); });
+            settleCardImageStep<Result>(promise, [&] {
+                return Result(ViewerCloudProjectCardImage{ asset, done.result() });
+            });
         });
     const quint64 id = ++m_lastLoadId;
-    m_cardImageLoads.insert(key, Load { id, promise.future() });
+    m_cardImageLoads.insert(key, Load{ id, promise.future() });
     whenFinished(this, promise.future(), [this, key, id](auto) {
         const auto entry = m_cardImageLoads.constFind(key);
         if (entry != m_cardImageLoads.constEnd() && entry->id == id) {
@@ -170,7 +177,8 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
     try {
         account = requireChangeableProject(
             project, QStringLiteral("Projekt za izbiro slike ne pripada prijavljenemu računu."));
-        if (!isValidCardImageCaptureId(captureId) || jpegBytes.isEmpty() || jpegBytes.size() > kMaxCloudPictureBytes) {
+        if (!isValidCardImageCaptureId(captureId) || jpegBytes.isEmpty()
+            || jpegBytes.size() > kMaxCloudPictureBytes) {
             throw FormatException(invalidText);
         }
     } catch (...) {
@@ -178,7 +186,8 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
     }
     SharedPromise<Result> promise;
     whenFinished(this, m_jpegCheck(jpegBytes),
-        [this, promise, invalidText, captureId, jpegBytes, project, account](QFuture<bool> checked) {
+        [this, promise, invalidText, captureId, jpegBytes, project, account](
+            QFuture<bool> checked) {
             bool valid = false;
             try {
                 valid = checked.result();
@@ -189,18 +198,21 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::selectProjec
                 return;
             }
             whenFinished(this, storeAndSelect(captureId, jpegBytes, project, account),
-                [promise](QFuture<Result> done) { settleCardImageStep<Result>(promise, [&] { return done.result(); }); });
+                [promise](QFuture<Result> done) {
+                    settleCardImageStep<Result>(promise, [&] { return done.result(); });
+                });
         });
     return promise.future();
 }
 
-QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::storeAndSelect(const QString &captureId,
-    const QByteArray &jpegBytes, const ViewerCloudProject &project, const ViewerCloudAccount &account)
+QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::storeAndSelect(
+    const QString &captureId, const QByteArray &jpegBytes, const ViewerCloudProject &project,
+    const ViewerCloudAccount &account)
 {
     using Result = ViewerCloudProjectCardImageMetadata;
     const QString sha256 = sha256Hex(jpegBytes);
-    const QString storagePath = account.id + u'/' + project.projectId + QStringLiteral("/card-images/v1/")
-        + captureId + u'-' + sha256 + QStringLiteral(".jpg");
+    const QString storagePath = account.id + u'/' + project.projectId
+        + QStringLiteral("/card-images/v1/") + captureId + u'-' + sha256 + QStringLiteral(".jpg");
     QString cacheFile;
     try {
         cacheFile = projectCardImageFile(m_cacheRoot(), account.id, sha256);
@@ -210,68 +222,74 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::storeAndSele
     SharedPromise<Result> promise;
     const auto select = [=, this] {
         whenFinished(this, setSelection(captureId, jpegBytes, storagePath, project, account),
-            [promise](QFuture<Result> done) { settleCardImageStep<Result>(promise, [&] { return done.result(); }); });
+            [promise](QFuture<Result> done) {
+                settleCardImageStep<Result>(promise, [&] { return done.result(); });
+            });
     };
-    whenFinished(this, writeBytesAtomically(cacheFile, jpegBytes), [=, this](QFuture<void> written) {
-        try {
-            written.waitForFinished();
-            if (!isStillOwner(account.id)) {
-                throw StateFailure(kCardImageSignInText);
+    whenFinished(
+        this, writeBytesAtomically(cacheFile, jpegBytes), [=, this](QFuture<void> written) {
+            try {
+                written.waitForFinished();
+                if (!isStillOwner(account.id)) {
+                    throw StateFailure(kCardImageSignInText);
+                }
+            } catch (...) {
+                promise.fail(std::current_exception());
+                return;
             }
-        } catch (...) {
-            promise.fail(std::current_exception());
-            return;
-        }
-        whenFinished(this, m_transport.createImmutableObject(QStringLiteral("image/jpeg"), cacheFile, storagePath),
-            [=, this](QFuture<bool> created) {
-                bool fresh = false;
-                try {
-                    fresh = created.result();
-                } catch (...) {
-                    promise.fail(std::current_exception());
-                    return;
-                }
-                if (fresh) {
-                    select();
-                    return;
-                }
-                // The object was there already: it must hold exactly this picture.
-                const QString existingText =
-                    QStringLiteral("Obstoječa projektna slika ni prestala preverjanja celovitosti.");
-                whenFinished(this, m_transport.downloadBounded(storagePath, jpegBytes.size()),
-                    [=, this](QFuture<QByteArray> downloaded) {
-                        QByteArray existing;
-                        try {
-                            existing = downloaded.result();
-                        } catch (...) {
-                            promise.fail(std::current_exception());
-                            return;
-                        }
-                        if (existing.size() != jpegBytes.size() || sha256Hex(existing) != sha256) {
-                            promise.fail(FormatException(existingText));
-                            return;
-                        }
-                        whenFinished(this, m_jpegCheck(existing), [=](QFuture<bool> checked) {
-                            bool valid = false;
+            whenFinished(this,
+                m_transport.createImmutableObject(
+                    QStringLiteral("image/jpeg"), cacheFile, storagePath),
+                [=, this](QFuture<bool> created) {
+                    bool fresh = false;
+                    try {
+                        fresh = created.result();
+                    } catch (...) {
+                        promise.fail(std::current_exception());
+                        return;
+                    }
+                    if (fresh) {
+                        select();
+                        return;
+                    }
+                    // The object was there already: it must hold exactly this picture.
+                    const QString existingText = QStringLiteral(
+                        "Obstoječa projektna slika ni prestala preverjanja celovitosti.");
+                    whenFinished(this, m_transport.downloadBounded(storagePath, jpegBytes.size()),
+                        [=, this](QFuture<QByteArray> downloaded) {
+                            QByteArray existing;
                             try {
-                                valid = checked.result();
+                                existing = downloaded.result();
                             } catch (...) {
+                                promise.fail(std::current_exception());
+                                return;
                             }
-                            if (!valid) {
+                            if (existing.size() != jpegBytes.size()
+                                || sha256Hex(existing) != sha256) {
                                 promise.fail(FormatException(existingText));
                                 return;
                             }
-                            select();
+                            whenFinished(this, m_jpegCheck(existing), [=](QFuture<bool> checked) {
+                                bool valid = false;
+                                try {
+                                    valid = checked.result();
+                                } catch (...) {
+                                }
+                                if (!valid) {
+                                    promise.fail(FormatException(existingText));
+                                    return;
+                                }
+                                select();
+                            });
                         });
-                    });
-            });
-    });
+                });
+        });
     return promise.future();
 }
 
-QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::setSelection(const QString &captureId,
-    const QByteArray &jpegBytes, const QString &storagePath, const ViewerCloudProject &project,
-    const ViewerCloudAccount &account)
+QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::setSelection(
+    const QString &captureId, const QByteArray &jpegBytes, const QString &storagePath,
+    const ViewerCloudProject &project, const ViewerCloudAccount &account)
 {
     using Result = ViewerCloudProjectCardImageMetadata;
     const qint64 expected = cardImageGeneration(project);
@@ -302,20 +320,26 @@ QFuture<ViewerCloudProjectCardImageMetadata> ViewerCloudCardImages::setSelection
                 throwProjectCardImageConflict(std::current_exception());
             }
             if (!answer.is_object()) {
-                throw FormatException(QStringLiteral("Korvane Cloud project card image response is invalid."));
+                throw FormatException(
+                    QStringLiteral("Korvane Cloud project card image response is invalid."));
             }
             const Result asset = Result::fromJson(answer, account.id);
             if (asset.projectId != project.projectId || asset.captureId != captureId
                 || asset.storagePath != storagePath || asset.byteLength != jpegBytes.size()
                 || asset.sha256 != sha256) {
-                throw FormatException(QStringLiteral("Cloud odgovor za projektno sliko se ne ujema z zahtevo."));
+                throw FormatException(
+                    QStringLiteral("Cloud odgovor za projektno sliko se ne ujema z zahtevo."));
             }
             const auto &current = project.cardImageSelection;
-            const bool sameContent = current && current->image && current->image->captureId == captureId
-                && current->image->storagePath == storagePath && current->image->byteLength == jpegBytes.size()
+            const bool sameContent = current && current->image
+                && current->image->captureId == captureId
+                && current->image->storagePath == storagePath
+                && current->image->byteLength == jpegBytes.size()
                 && current->image->sha256 == sha256;
-            if (asset.generation != expected + 1 && !(sameContent && asset.generation == expected)) {
-                throw FormatException(QStringLiteral("Cloud odgovor za projektno sliko vsebuje napačno generacijo."));
+            if (asset.generation != expected + 1
+                && !(sameContent && asset.generation == expected)) {
+                throw FormatException(
+                    QStringLiteral("Cloud odgovor za projektno sliko vsebuje napačno generacijo."));
             }
             return asset;
         });
@@ -329,7 +353,8 @@ QFuture<ViewerCloudProjectCardImageSelection> ViewerCloudCardImages::clearProjec
     using Result = ViewerCloudProjectCardImageSelection;
     ViewerCloudAccount account;
     try {
-        account = requireChangeableProject(project, QStringLiteral("Projektna slika ne pripada prijavljenemu računu."));
+        account = requireChangeableProject(
+            project, QStringLiteral("Projektna slika ne pripada prijavljenemu računu."));
     } catch (...) {
         return failedFuture<Result>(std::current_exception());
     }
@@ -351,18 +376,20 @@ QFuture<ViewerCloudProjectCardImageSelection> ViewerCloudCardImages::clearProjec
                     throwProjectCardImageConflict(std::current_exception());
                 }
                 if (!answer.is_object()) {
-                    throw FormatException(
-                        QStringLiteral("Korvane Cloud project card image clear response is invalid."));
+                    throw FormatException(QStringLiteral(
+                        "Korvane Cloud project card image clear response is invalid."));
                 }
                 const auto cleared = answer.find("cleared");
                 if (cleared == answer.end() || !cleared->is_boolean()) {
-                    throw FormatException(
-                        QStringLiteral("Cloud odgovor za odstranitev projektne slike je neveljaven."));
+                    throw FormatException(QStringLiteral(
+                        "Cloud odgovor za odstranitev projektne slike je neveljaven."));
                 }
                 const Result tombstone = Result::fromJson(answer, account.id);
-                if (tombstone.image || tombstone.userId != account.id || tombstone.projectId != projectId
-                    || tombstone.generation != answerGeneration || (!assetSelected && cleared->get<bool>())) {
-                    throw FormatException(QStringLiteral("Cloud tombstone projektne slike se ne ujema z zahtevo."));
+                if (tombstone.image || tombstone.userId != account.id
+                    || tombstone.projectId != projectId || tombstone.generation != answerGeneration
+                    || (!assetSelected && cleared->get<bool>())) {
+                    throw FormatException(
+                        QStringLiteral("Cloud tombstone projektne slike se ne ujema z zahtevo."));
                 }
                 return tombstone;
             });

@@ -36,23 +36,26 @@ class ViewerCloudCardImages : public QObject
     Q_OBJECT
 
 public:
-    ViewerCloudCardImages(SupabaseViewerCloudTransport &transport, std::function<QString()> cacheRoot,
-        QObject *parent = nullptr);
+    ViewerCloudCardImages(SupabaseViewerCloudTransport &transport,
+        std::function<QString()> cacheRoot, QObject *parent = nullptr);
     ~ViewerCloudCardImages() override;
 
     void setJpegCheck(ViewerCloudPreviewJpegCheck check) { m_jpegCheck = std::move(check); }
 
     // The project's card image, or none without a selection or with a tombstone.
-    QFuture<std::optional<ViewerCloudProjectCardImage>> loadProjectCardImage(const ViewerCloudProject &project);
+    QFuture<std::optional<ViewerCloudProjectCardImage>> loadProjectCardImage(
+        const ViewerCloudProject &project);
     // Chooses a 720 × 405 JPEG made from the capture as the project's card image.
     QFuture<ViewerCloudProjectCardImageMetadata> selectProjectCardImage(
         const QString &captureId, const QByteArray &jpegBytes, const ViewerCloudProject &project);
     // Removes the card image; gives the tombstone.
-    QFuture<ViewerCloudProjectCardImageSelection> clearProjectCardImage(const ViewerCloudProject &project);
+    QFuture<ViewerCloudProjectCardImageSelection> clearProjectCardImage(
+        const ViewerCloudProject &project);
 
     // "<root>/<owner>/project-card-images-v1/<sha256>.jpg"; FormatException "Cloud project
     // card image digest is invalid." for a digest that is no lower-case SHA-256.
-    static QString projectCardImageFile(const QString &cacheRoot, const QString &ownerId, const QString &sha256);
+    static QString projectCardImageFile(
+        const QString &cacheRoot, const QString &ownerId, const QString &sha256);
 
     void dispose() { m_disposed = true; }
 
@@ -64,13 +67,15 @@ private:
     };
 
     QFuture<ViewerCloudProjectCardImageMetadata> storeAndSelect(const QString &captureId,
-        const QByteArray &jpegBytes, const ViewerCloudProject &project, const ViewerCloudAccount &account);
+        const QByteArray &jpegBytes, const ViewerCloudProject &project,
+        const ViewerCloudAccount &account);
     QFuture<ViewerCloudProjectCardImageMetadata> setSelection(const QString &captureId,
         const QByteArray &jpegBytes, const QString &storagePath, const ViewerCloudProject &project,
         const ViewerCloudAccount &account);
     // The account for a select or clear of the project: the backend must offer card images and
     // the project (and its selected asset) must be the account's, else `foreignText`.
-    ViewerCloudAccount requireChangeableProject(const ViewerCloudProject &project, const QString &foreignText) const;
+    ViewerCloudAccount requireChangeableProject(
+        const ViewerCloudProject &project, const QString &foreignText) const;
     bool isStillOwner(const QString &ownerId) const;
 
     SupabaseViewerCloudTransport &m_transport;

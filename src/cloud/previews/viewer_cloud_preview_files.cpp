@@ -35,7 +35,8 @@ QString previewCacheFolder(const QString &cacheRoot, const QString &ownerId)
 // Deletes in the file's queue, so that a delete never overtakes a write queued before it.
 QFuture<void> deletePreviewFileInQueue(const QString &file)
 {
-    return serializeAtomicCacheWrite<void>(file, std::function<void()>([file] { deleteFileBestEffort(file); }));
+    return serializeAtomicCacheWrite<void>(
+        file, std::function<void()>([file] { deleteFileBestEffort(file); }));
 }
 
 // Both deletes in order, record first; the future ends when both are done.
@@ -43,7 +44,8 @@ QFuture<void> deleteGeneratedPreviewFiles(const QString &recordFile, const QStri
 {
     SharedPromise<void> done;
     auto remaining = std::make_shared<std::atomic<int>>(2);
-    for (QFuture<void> deleting : { deletePreviewFileInQueue(recordFile), deletePreviewFileInQueue(jpegFile) }) {
+    for (QFuture<void> deleting :
+        { deletePreviewFileInQueue(recordFile), deletePreviewFileInQueue(jpegFile) }) {
         deleting.then([done, remaining](QFuture<void>) {
             if (--*remaining == 0) {
                 done.resolve();
@@ -76,7 +78,8 @@ struct GeneratedPreviewRecord
 };
 
 // The checked record; throws FormatException with the cache's texts.
-GeneratedPreviewRecord readGeneratedPreviewRecord(const QString &recordFile, const QString &revisionSha256)
+GeneratedPreviewRecord readGeneratedPreviewRecord(
+    const QString &recordFile, const QString &revisionSha256)
 {
     const QString invalid = QStringLiteral("Generated preview cache is invalid.");
     if (QFileInfo(recordFile).size() > kMaxGeneratedPreviewRecordBytes) {
@@ -98,7 +101,8 @@ GeneratedPreviewRecord readGeneratedPreviewRecord(const QString &recordFile, con
     const std::optional<qint64> captureCount = previewRecordWholeNumber(member("captureCount"));
     const Json sha = member("sha256");
     const bool valid = member("revisionSha256") == Json(revisionSha256.toStdString())
-        && previewRecordWholeNumber(member("variantVersion")) == 1 && previewRecordWholeNumber(member("width")) == 720
+        && previewRecordWholeNumber(member("variantVersion")) == 1
+        && previewRecordWholeNumber(member("width")) == 720
         && previewRecordWholeNumber(member("height")) == 405 && byteLength && *byteLength >= 1
         && *byteLength <= kMaxCloudPictureBytes && captureCount && *captureCount >= 1
         && *captureCount <= ViewerCloudPreviewMetadata::kMaxCaptureCount && sha.is_string()
@@ -106,12 +110,13 @@ GeneratedPreviewRecord readGeneratedPreviewRecord(const QString &recordFile, con
     if (!valid) {
         throw FormatException(invalid);
     }
-    return GeneratedPreviewRecord { int(*captureCount), *byteLength, qStringFromJson(sha) };
+    return GeneratedPreviewRecord{ int(*captureCount), *byteLength, qStringFromJson(sha) };
 }
 
 } // namespace
 
-QString publishedPreviewFile(const QString &cacheRoot, const QString &ownerId, const QString &sha256)
+QString publishedPreviewFile(
+    const QString &cacheRoot, const QString &ownerId, const QString &sha256)
 {
     return joinPath(previewCacheFolder(cacheRoot, ownerId), QStringLiteral("published"),
         checkedPreviewDigest(sha256) + QStringLiteral(".jpg"));
@@ -122,13 +127,15 @@ QString generatedPreviewDirectory(const QString &cacheRoot, const QString &owner
     return joinPath(previewCacheFolder(cacheRoot, ownerId), QStringLiteral("generated"));
 }
 
-QString generatedPreviewJpegFile(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
+QString generatedPreviewJpegFile(
+    const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
 {
     return joinPath(generatedPreviewDirectory(cacheRoot, ownerId),
         checkedPreviewDigest(revisionSha256) + QStringLiteral(".jpg"));
 }
 
-QString generatedPreviewRecordFile(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
+QString generatedPreviewRecordFile(
+    const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
 {
     return joinPath(generatedPreviewDirectory(cacheRoot, ownerId),
         checkedPreviewDigest(revisionSha256) + QStringLiteral(".json"));
@@ -168,29 +175,32 @@ QFuture<std::optional<QByteArray>> readVerifiedPreviewFile(QObject *context, con
             deleteFileBestEffort(file);
             return std::nullopt;
         });
-    whenFinished(context, read, [context, promise, file, check](QFuture<std::optional<QByteArray>> done) {
-        std::optional<QByteArray> bytes;
-        try {
-            bytes = done.result();
-        } catch (...) {
-        }
-        if (!bytes) {
-            promise.resolve(std::nullopt);
-            return;
-        }
-        whenFinished(context, check(*bytes), [context, promise, file, bytes](QFuture<bool> checked) {
-            bool valid = false;
+    whenFinished(
+        context, read, [context, promise, file, check](QFuture<std::optional<QByteArray>> done) {
+            std::optional<QByteArray> bytes;
             try {
-                valid = checked.result();
+                bytes = done.result();
             } catch (...) {
             }
-            if (!valid) {
-                whenFinished(context, deletePreviewFileInQueue(file), [promise](QFuture<void>) { promise.resolve(std::nullopt); });
+            if (!bytes) {
+                promise.resolve(std::nullopt);
                 return;
             }
-            promise.resolve(bytes);
+            whenFinished(
+                context, check(*bytes), [context, promise, file, bytes](QFuture<bool> checked) {
+                    bool valid = false;
+                    try {
+                        valid = checked.result();
+                    } catch (...) {
+                    }
+                    if (!valid) {
+                        whenFinished(context, deletePreviewFileInQueue(file),
+                            [promise](QFuture<void>) { promise.resolve(std::nullopt); });
+                        return;
+                    }
+                    promise.resolve(bytes);
+                });
         });
-    });
     return promise.future();
 }
 
@@ -213,12 +223,12 @@ QFuture<std::optional<ViewerCloudProjectPreview>> readGeneratedPreviewCache(QObj
     };
     QFuture<RecordRead> read = runInBackground([jpegFile, recordFile, revisionSha256] {
         if (!QFileInfo::exists(recordFile) || !QFileInfo::exists(jpegFile)) {
-            return RecordRead {};
+            return RecordRead{};
         }
         try {
-            return RecordRead { true, readGeneratedPreviewRecord(recordFile, revisionSha256) };
+            return RecordRead{ true, readGeneratedPreviewRecord(recordFile, revisionSha256) };
         } catch (...) {
-            return RecordRead { true, std::nullopt };
+            return RecordRead{ true, std::nullopt };
         }
     });
     SharedPromise<std::optional<ViewerCloudProjectPreview>> promise;
@@ -249,14 +259,15 @@ QFuture<std::optional<ViewerCloudProjectPreview>> readGeneratedPreviewCache(QObj
                     dropBoth();
                     return;
                 }
-                promise.resolve(ViewerCloudProjectPreview { revisionSha256, record.captureCount, *bytes });
+                promise.resolve(
+                    ViewerCloudProjectPreview{ revisionSha256, record.captureCount, *bytes });
             });
     });
     return promise.future();
 }
 
-QFuture<void> writeGeneratedPreviewCache(
-    QObject *context, const QString &cacheRoot, const QString &ownerId, const ViewerCloudProjectPreview &preview)
+QFuture<void> writeGeneratedPreviewCache(QObject *context, const QString &cacheRoot,
+    const QString &ownerId, const ViewerCloudProjectPreview &preview)
 {
     QString jpegFile;
     QString recordFile;
@@ -268,29 +279,33 @@ QFuture<void> writeGeneratedPreviewCache(
     }
     SharedPromise<void> promise;
     whenFinished(context, writeBytesAtomically(jpegFile, preview.jpegBytes),
-        [context, promise, recordFile, record = generatedPreviewRecord(preview)](QFuture<void> jpeg) {
+        [context, promise, recordFile, record = generatedPreviewRecord(preview)](
+            QFuture<void> jpeg) {
             try {
                 jpeg.waitForFinished();
             } catch (...) {
                 promise.fail(std::current_exception());
                 return;
             }
-            whenFinished(context, writeBytesAtomically(recordFile, record), [promise](QFuture<void> written) {
-                try {
-                    written.waitForFinished();
-                    promise.resolve();
-                } catch (...) {
-                    promise.fail(std::current_exception());
-                }
-            });
+            whenFinished(context, writeBytesAtomically(recordFile, record),
+                [promise](QFuture<void> written) {
+                    try {
+                        written.waitForFinished();
+                        promise.resolve();
+                    } catch (...) {
+                        promise.fail(std::current_exception());
+                    }
+                });
         });
     return promise.future();
 }
 
-QFuture<void> deleteGeneratedPreviewCache(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
+QFuture<void> deleteGeneratedPreviewCache(
+    const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256)
 {
     try {
-        return deleteGeneratedPreviewFiles(generatedPreviewRecordFile(cacheRoot, ownerId, revisionSha256),
+        return deleteGeneratedPreviewFiles(
+            generatedPreviewRecordFile(cacheRoot, ownerId, revisionSha256),
             generatedPreviewJpegFile(cacheRoot, ownerId, revisionSha256));
     } catch (...) {
         return QtFuture::makeReadyFuture();

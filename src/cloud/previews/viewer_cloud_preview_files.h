@@ -19,10 +19,13 @@ inline constexpr qint64 kMaxCloudPictureBytes = 524288;
 inline constexpr qint64 kMaxGeneratedPreviewRecordBytes = 4096;
 
 // Throw FormatException for an account id that is no UUID or a digest that is no SHA-256.
-QString publishedPreviewFile(const QString &cacheRoot, const QString &ownerId, const QString &sha256);
+QString publishedPreviewFile(
+    const QString &cacheRoot, const QString &ownerId, const QString &sha256);
 QString generatedPreviewDirectory(const QString &cacheRoot, const QString &ownerId);
-QString generatedPreviewJpegFile(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256);
-QString generatedPreviewRecordFile(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256);
+QString generatedPreviewJpegFile(
+    const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256);
+QString generatedPreviewRecordFile(
+    const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256);
 
 // The compact record: revisionSha256, variantVersion, width, height, captureCount,
 // byteLength, sha256, in this order.
@@ -41,10 +44,11 @@ QFuture<std::optional<ViewerCloudProjectPreview>> readGeneratedPreviewCache(QObj
     ViewerCloudPreviewJpegCheck check);
 
 // Writes the JPEG and then the record, each atomically through its file's queue.
-QFuture<void> writeGeneratedPreviewCache(
-    QObject *context, const QString &cacheRoot, const QString &ownerId, const ViewerCloudProjectPreview &preview);
+QFuture<void> writeGeneratedPreviewCache(QObject *context, const QString &cacheRoot,
+    const QString &ownerId, const ViewerCloudProjectPreview &preview);
 
 // Deletes the record and then the JPEG, in their files' queues; every failure is ignored.
-QFuture<void> deleteGeneratedPreviewCache(const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256);
+QFuture<void> deleteGeneratedPreviewCache(
+    const QString &cacheRoot, const QString &ownerId, const QString &revisionSha256);
 
 } // namespace korvane

@@ -17,10 +17,13 @@ namespace korvane {
 
 namespace {
 
-QString previewBackfillKey(const ViewerCloudBackup &revision) { return revision.id + u':' + revision.revisionKey; }
+QString previewBackfillKey(const ViewerCloudBackup &revision)
+{
+    return revision.id + u':' + revision.revisionKey;
+}
 
-Json previewPublishParameters(const ViewerCloudBackup &revision, const ViewerCloudProjectPreview &preview,
-    const QString &storagePath, const QString &sha256)
+Json previewPublishParameters(const ViewerCloudBackup &revision,
+    const ViewerCloudProjectPreview &preview, const QString &storagePath, const QString &sha256)
 {
     Json parameters = Json::object();
     parameters["p_backup_id"] = jsonString(revision.id);
@@ -65,13 +68,15 @@ QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadProje
     try {
         account = requireCloudPictureAccount(m_transport, m_disposed);
         if (revision.userId != account.id) {
-            throw FormatException(QStringLiteral("Izbrani predogled ne pripada prijavljenemu računu."));
+            throw FormatException(
+                QStringLiteral("Izbrani predogled ne pripada prijavljenemu računu."));
         }
     } catch (...) {
         return failedFuture<std::optional<ViewerCloudProjectPreview>>(std::current_exception());
     }
     const QString key = account.id + u':' + revision.id + u':'
-        + (revision.preview ? revision.preview->sha256 : QStringLiteral("legacy-") + revision.sha256);
+        + (revision.preview ? revision.preview->sha256
+                            : QStringLiteral("legacy-") + revision.sha256);
     const auto running = m_previewLoads.constFind(key);
     if (running != m_previewLoads.constEnd()) {
         return running->result.follow();
@@ -84,7 +89,7 @@ QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadProje
                 m_previewLoads.remove(key);
             }
         });
-    m_previewLoads.insert(key, Load { id, shared });
+    m_previewLoads.insert(key, Load{ id, shared });
     return shared.follow();
 }
 
@@ -92,7 +97,9 @@ QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadOnce(
     const ViewerCloudBackup &revision, const ViewerCloudAccount &account)
 {
     SharedPromise<std::optional<ViewerCloudProjectPreview>> promise;
-    const auto resolve = [promise](std::optional<ViewerCloudProjectPreview> preview) { promise.resolve(std::move(preview)); };
+    const auto resolve = [promise](std::optional<ViewerCloudProjectPreview> preview) {
+        promise.resolve(std::move(preview));
+    };
     const auto fail = [promise](std::exception_ptr failure) { promise.fail(failure); };
     if (!revision.preview) {
         loadFromGeneratedOrPackage(revision, account, nullptr, resolve, fail);
@@ -101,9 +108,10 @@ QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadOnce(
     const ViewerCloudPreviewMetadata published = *revision.preview;
     CloudPictureSource source;
     try {
-        source = CloudPictureSource { publishedPreviewFile(m_cacheRoot(), account.id, published.sha256),
-            published.storagePath, published.byteLength, published.sha256,
-            QStringLiteral("Cloud predogled ni prestal preverjanja celovitosti.") };
+        source =
+            CloudPictureSource{ publishedPreviewFile(m_cacheRoot(), account.id, published.sha256),
+                published.storagePath, published.byteLength, published.sha256,
+                QStringLiteral("Cloud predogled ni prestal preverjanja celovitosti.") };
     } catch (...) {
         loadFromGeneratedOrPackage(revision, account, std::current_exception(), resolve, fail);
         return promise.future();
@@ -113,9 +121,11 @@ QFuture<std::optional<ViewerCloudProjectPreview>> ViewerCloudPreviews::loadOnce(
             try {
                 const QByteArray bytes = done.result();
                 deleteGeneratedPreviewCache(m_cacheRoot(), account.id, revision.sha256);
-                resolve(ViewerCloudProjectPreview { revision.sha256, published.captureCount, bytes });
+                resolve(
+                    ViewerCloudProjectPreview{ revision.sha256, published.captureCount, bytes });
             } catch (...) {
-                loadFromGeneratedOrPackage(revision, account, std::current_exception(), resolve, fail);
+                loadFromGeneratedOrPackage(
+                    revision, account, std::current_exception(), resolve, fail);
             }
         });
     return promise.future();
@@ -126,7 +136,8 @@ void ViewerCloudPreviews::loadFromGeneratedOrPackage(const ViewerCloudBackup &re
     std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
     std::function<void(std::exception_ptr)> fail)
 {
-    whenFinished(this, readGeneratedPreviewCache(this, m_cacheRoot(), account.id, revision.sha256, m_jpegCheck),
+    whenFinished(this,
+        readGeneratedPreviewCache(this, m_cacheRoot(), account.id, revision.sha256, m_jpegCheck),
         [=, this](QFuture<std::optional<ViewerCloudProjectPreview>> done) {
             const std::optional<ViewerCloudProjectPreview> generated = done.result();
             if (!generated) {
@@ -140,11 +151,13 @@ void ViewerCloudPreviews::loadFromGeneratedOrPackage(const ViewerCloudBackup &re
         });
 }
 
-void ViewerCloudPreviews::loadFromPackage(const ViewerCloudBackup &revision, const ViewerCloudAccount &account,
-    std::exception_ptr publishedFailure, std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
+void ViewerCloudPreviews::loadFromPackage(const ViewerCloudBackup &revision,
+    const ViewerCloudAccount &account, std::exception_ptr publishedFailure,
+    std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
     std::function<void(std::exception_ptr)> fail)
 {
-    const QString package = viewerCloudCachedPackagePath(m_cacheRoot(), account.id, revision.sha256);
+    const QString package =
+        viewerCloudCachedPackagePath(m_cacheRoot(), account.id, revision.sha256);
     const auto missing = [publishedFailure, resolve, fail] {
         if (publishedFailure) {
             fail(publishedFailure);
@@ -171,8 +184,10 @@ void ViewerCloudPreviews::loadFromPackage(const ViewerCloudBackup &revision, con
                         resolve(std::nullopt);
                         return;
                     }
-                    const ViewerCloudProjectPreview preview { revision.sha256, made->captureCount, made->jpegBytes };
-                    whenFinished(this, writeGeneratedPreviewCache(account, preview, revision.sha256),
+                    const ViewerCloudProjectPreview preview{ revision.sha256, made->captureCount,
+                        made->jpegBytes };
+                    whenFinished(this,
+                        writeGeneratedPreviewCache(account, preview, revision.sha256),
                         [=, this](QFuture<void> written) {
                             try {
                                 written.waitForFinished();
@@ -189,8 +204,8 @@ void ViewerCloudPreviews::loadFromPackage(const ViewerCloudBackup &revision, con
         });
 }
 
-QFuture<void> ViewerCloudPreviews::writeGeneratedPreviewCache(
-    const ViewerCloudAccount &account, const ViewerCloudProjectPreview &preview, const QString &revisionSha256)
+QFuture<void> ViewerCloudPreviews::writeGeneratedPreviewCache(const ViewerCloudAccount &account,
+    const ViewerCloudProjectPreview &preview, const QString &revisionSha256)
 {
     ViewerCloudProjectPreview stored = preview;
     stored.revisionSha256 = revisionSha256;
@@ -228,7 +243,8 @@ QFuture<void> ViewerCloudPreviews::backfillGeneratedPreview(
         return done.future();
     }
     const bool fits = account.id == revision.userId && preview.revisionSha256 == revision.sha256
-        && preview.captureCount >= 1 && preview.captureCount <= ViewerCloudPreviewMetadata::kMaxCaptureCount
+        && preview.captureCount >= 1
+        && preview.captureCount <= ViewerCloudPreviewMetadata::kMaxCaptureCount
         && preview.jpegBytes.size() <= kMaxCloudPictureBytes;
     if (!fits) {
         finish(false);
@@ -271,7 +287,8 @@ void ViewerCloudPreviews::publishGenerated(const ViewerCloudBackup &revision,
         finish(true);
         return;
     }
-    whenFinished(this, m_transport.uploadObject(QStringLiteral("image/jpeg"), jpegFile, storagePath),
+    whenFinished(this,
+        m_transport.uploadObject(QStringLiteral("image/jpeg"), jpegFile, storagePath),
         [=, this](QFuture<void> uploaded) {
             try {
                 uploaded.waitForFinished();
@@ -282,13 +299,16 @@ void ViewerCloudPreviews::publishGenerated(const ViewerCloudBackup &revision,
                 finish(true);
                 return;
             }
-            whenFinished(this, m_transport.publishPreview(previewPublishParameters(revision, preview, storagePath, sha256)),
+            whenFinished(this,
+                m_transport.publishPreview(
+                    previewPublishParameters(revision, preview, storagePath, sha256)),
                 [=, this](QFuture<Json> published) {
                     QString publishedFile;
                     try {
                         const Json answer = published.result();
                         if (!answer.is_object()) {
-                            throw FormatException(QStringLiteral("Korvane Cloud preview publish response is invalid."));
+                            throw FormatException(QStringLiteral(
+                                "Korvane Cloud preview publish response is invalid."));
                         }
                         const ViewerCloudPreviewMetadata row =
                             ViewerCloudPreviewMetadata::fromJson(answer, account.id, revision);
@@ -306,7 +326,9 @@ void ViewerCloudPreviews::publishGenerated(const ViewerCloudBackup &revision,
                                 return;
                             }
                             m_previewBackfillRetryAfter.remove(previewBackfillKey(revision));
-                            whenFinished(this, deleteGeneratedPreviewCache(m_cacheRoot(), account.id, revision.sha256),
+                            whenFinished(this,
+                                deleteGeneratedPreviewCache(
+                                    m_cacheRoot(), account.id, revision.sha256),
                                 [finish](QFuture<void>) { finish(false); });
                         });
                 });
@@ -320,13 +342,14 @@ void ViewerCloudPreviews::scheduleGeneratedPreviewReconciliation(
         return;
     }
     const quint64 walk = ++m_lastWalkId;
-    m_previewReconciliation = Walk { walk, SharedPromise<void>() };
+    m_previewReconciliation = Walk{ walk, SharedPromise<void>() };
     reconcileFrom(std::make_shared<QList<ViewerCloudBackup>>(revisions), 0, account, walk);
 }
 
 QFuture<void> ViewerCloudPreviews::reconciliation() const
 {
-    return m_previewReconciliation ? m_previewReconciliation->done.future() : QtFuture::makeReadyFuture();
+    return m_previewReconciliation ? m_previewReconciliation->done.future()
+                                   : QtFuture::makeReadyFuture();
 }
 
 void ViewerCloudPreviews::endReconciliation(quint64 walk)
@@ -338,8 +361,8 @@ void ViewerCloudPreviews::endReconciliation(quint64 walk)
     }
 }
 
-void ViewerCloudPreviews::reconcileFrom(std::shared_ptr<QList<ViewerCloudBackup>> revisions, qsizetype index,
-    ViewerCloudAccount account, quint64 walk)
+void ViewerCloudPreviews::reconcileFrom(std::shared_ptr<QList<ViewerCloudBackup>> revisions,
+    qsizetype index, ViewerCloudAccount account, quint64 walk)
 {
     // Revisions one at a time; any failure ends the walk without a word.
     while (index < revisions->size()
@@ -351,7 +374,8 @@ void ViewerCloudPreviews::reconcileFrom(std::shared_ptr<QList<ViewerCloudBackup>
         return;
     }
     const ViewerCloudBackup revision = revisions->at(index);
-    whenFinished(this, readGeneratedPreviewCache(this, m_cacheRoot(), account.id, revision.sha256, m_jpegCheck),
+    whenFinished(this,
+        readGeneratedPreviewCache(this, m_cacheRoot(), account.id, revision.sha256, m_jpegCheck),
         [=, this](QFuture<std::optional<ViewerCloudProjectPreview>> read) {
             const std::optional<ViewerCloudProjectPreview> generated = read.result();
             if (!generated) {

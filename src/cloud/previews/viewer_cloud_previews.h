@@ -42,21 +42,28 @@ public:
 
     // What makes a preview from a package (the codec unless a test gives a fake), the JPEG
     // test, and the clock of the back-off (milliseconds).
-    void setRenderer(std::shared_ptr<ViewerCloudPreviewRenderer> renderer) { m_renderer = std::move(renderer); }
+    void setRenderer(std::shared_ptr<ViewerCloudPreviewRenderer> renderer)
+    {
+        m_renderer = std::move(renderer);
+    }
     void setJpegCheck(ViewerCloudPreviewJpegCheck check) { m_jpegCheck = std::move(check); }
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
     // The preview of a revision of the signed-in owner, or none when there is none to show.
-    QFuture<std::optional<ViewerCloudProjectPreview>> loadProjectPreview(const ViewerCloudBackup &revision);
+    QFuture<std::optional<ViewerCloudProjectPreview>> loadProjectPreview(
+        const ViewerCloudBackup &revision);
 
     // Publishes a generated preview of the revision; never fails to its caller.
-    QFuture<void> backfillGeneratedPreview(const ViewerCloudBackup &revision, const ViewerCloudProjectPreview &preview);
+    QFuture<void> backfillGeneratedPreview(
+        const ViewerCloudBackup &revision, const ViewerCloudProjectPreview &preview);
 
     // Starts walking `revisions` for generated previews to publish unless a walk runs; returns
     // at once. Called after every successful library load.
-    void scheduleGeneratedPreviewReconciliation(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account);
+    void scheduleGeneratedPreviewReconciliation(
+        const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account);
     // The library load's hook: the same.
-    void schedule(const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account) override
+    void schedule(
+        const QList<ViewerCloudBackup> &revisions, const ViewerCloudAccount &account) override
     {
         scheduleGeneratedPreviewReconciliation(revisions, account);
     }
@@ -64,8 +71,8 @@ public:
     QFuture<void> reconciliation() const;
 
     // Stores a preview made at publication in the generated cache of its revision.
-    QFuture<void> writeGeneratedPreviewCache(
-        const ViewerCloudAccount &account, const ViewerCloudProjectPreview &preview, const QString &revisionSha256);
+    QFuture<void> writeGeneratedPreviewCache(const ViewerCloudAccount &account,
+        const ViewerCloudProjectPreview &preview, const QString &revisionSha256);
 
     void dispose() { m_disposed = true; }
 
@@ -73,19 +80,23 @@ private:
     struct Load
     {
         quint64 id = 0;
-        SharedFutureResult<std::optional<ViewerCloudProjectPreview>> result; // one future per caller
+        SharedFutureResult<std::optional<ViewerCloudProjectPreview>>
+            result; // one future per caller
     };
 
     QFuture<std::optional<ViewerCloudProjectPreview>> loadOnce(
         const ViewerCloudBackup &revision, const ViewerCloudAccount &account);
-    void loadFromGeneratedOrPackage(const ViewerCloudBackup &revision, const ViewerCloudAccount &account,
-        std::exception_ptr publishedFailure, std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
+    void loadFromGeneratedOrPackage(const ViewerCloudBackup &revision,
+        const ViewerCloudAccount &account, std::exception_ptr publishedFailure,
+        std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
         std::function<void(std::exception_ptr)> fail);
     void loadFromPackage(const ViewerCloudBackup &revision, const ViewerCloudAccount &account,
-        std::exception_ptr publishedFailure, std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
+        std::exception_ptr publishedFailure,
+        std::function<void(std::optional<ViewerCloudProjectPreview>)> resolve,
         std::function<void(std::exception_ptr)> fail);
-    void publishGenerated(const ViewerCloudBackup &revision, const ViewerCloudProjectPreview &preview,
-        const ViewerCloudAccount &account, std::function<void(bool backOff)> finish);
+    void publishGenerated(const ViewerCloudBackup &revision,
+        const ViewerCloudProjectPreview &preview, const ViewerCloudAccount &account,
+        std::function<void(bool backOff)> finish);
     void reconcileFrom(std::shared_ptr<QList<ViewerCloudBackup>> revisions, qsizetype index,
         ViewerCloudAccount account, quint64 walk);
     void endReconciliation(quint64 walk);

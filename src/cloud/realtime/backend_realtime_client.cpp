@@ -85,7 +85,8 @@ BackendRealtimeClient::BackendRealtimeClient(BackendAuthClient &auth, SocketFact
     m_reconnectTimer = m_timers->create([this] { ensureLink(); });
     const auto &session = m_auth.currentSession();
     m_accessToken = session ? std::optional(session->accessToken) : std::nullopt;
-    m_auth.subscribe(this, [this](const BackendAuthEvent &event) { onAuthEvent(accessTokenOf(event)); });
+    m_auth.subscribe(
+        this, [this](const BackendAuthEvent &event) { onAuthEvent(accessTokenOf(event)); });
 }
 
 BackendRealtimeClient::~BackendRealtimeClient()
@@ -102,9 +103,8 @@ BackendRealtimeChannel *BackendRealtimeClient::channel(const QString &topic)
     BackendRealtimeChannel *channel = made.get();
     // A join that no status answers in time counts as timed out; the join stays asked for,
     // so a late answer still reports.
-    channel->m_statusTimer = m_timers->create([channel] {
-        channel->report(BackendRealtimeStatus::timedOut);
-    });
+    channel->m_statusTimer =
+        m_timers->create([channel] { channel->report(BackendRealtimeStatus::timedOut); });
     m_channels.push_back(std::move(made));
     return channel;
 }
@@ -134,7 +134,8 @@ void BackendRealtimeClient::ensureLink()
     m_reconnectTimer->stop();
     m_socket = m_makeSocket();
     connect(m_socket.get(), &BackendRealtimeSocket::opened, this, &BackendRealtimeClient::onOpened);
-    connect(m_socket.get(), &BackendRealtimeSocket::textReceived, this, &BackendRealtimeClient::onText);
+    connect(
+        m_socket.get(), &BackendRealtimeSocket::textReceived, this, &BackendRealtimeClient::onText);
     connect(m_socket.get(), &BackendRealtimeSocket::closed, this, &BackendRealtimeClient::onClosed);
     m_socket->open();
 }
@@ -166,7 +167,8 @@ void BackendRealtimeClient::onText(const QString &text)
     if (type == u"status") {
         deliverStatus(realtimeTextField(message, "channel"), realtimeTextField(message, "status"));
     } else if (type == u"broadcast") {
-        deliverBroadcast(realtimeTextField(message, "channel"), realtimeTextField(message, "event"));
+        deliverBroadcast(
+            realtimeTextField(message, "channel"), realtimeTextField(message, "event"));
     } else if (type == u"reply") {
         const auto ref = message.find("ref");
         if (ref == message.end() || !ref->is_number_integer()) {
@@ -241,7 +243,8 @@ void BackendRealtimeClient::onClosed()
         return;
     }
     // A link that never opened counts as a failed attempt too.
-    const std::size_t step = std::min<std::size_t>(m_reconnectAttempts, std::size(kReconnectDelays) - 1);
+    const std::size_t step =
+        std::min<std::size_t>(m_reconnectAttempts, std::size(kReconnectDelays) - 1);
     ++m_reconnectAttempts;
     m_reconnectTimer->start(kReconnectDelays[step]);
 }
@@ -329,7 +332,8 @@ bool BackendRealtimeClient::topicStillJoined(const QString &topic) const
         [&topic](const auto &channel) { return channel->m_topic == topic && channel->m_joinSent; });
 }
 
-std::vector<QPointer<BackendRealtimeChannel>> BackendRealtimeClient::channelsOf(const QString &topic) const
+std::vector<QPointer<BackendRealtimeChannel>> BackendRealtimeClient::channelsOf(
+    const QString &topic) const
 {
     std::vector<QPointer<BackendRealtimeChannel>> found;
     for (const auto &channel : m_channels) {
@@ -340,7 +344,8 @@ std::vector<QPointer<BackendRealtimeChannel>> BackendRealtimeClient::channelsOf(
     return found;
 }
 
-qint64 BackendRealtimeClient::send(QString type, std::initializer_list<std::pair<const char *, QString>> fields)
+qint64 BackendRealtimeClient::send(
+    QString type, std::initializer_list<std::pair<const char *, QString>> fields)
 {
     const qint64 ref = ++m_lastRef;
     Json message = Json::object();

@@ -52,7 +52,7 @@ private:
     StatusHandler m_statusHandler;
     std::unique_ptr<RealtimeTimer> m_statusTimer;
     bool m_removed = false;
-    bool m_joinSent = false;  // on the present link
+    bool m_joinSent = false; // on the present link
     bool m_subscribed = false; // the backend confirmed the join on the present link
 };
 
@@ -72,10 +72,8 @@ public:
     // The service drops sockets silent for 60 s.
     static constexpr auto kHeartbeatInterval = std::chrono::seconds(25);
     // The pauses before the 1st, 2nd, ... new link; the last one repeats.
-    static constexpr std::chrono::milliseconds kReconnectDelays[] = {
-        std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(5),
-        std::chrono::seconds(10)
-    };
+    static constexpr std::chrono::milliseconds kReconnectDelays[] = { std::chrono::seconds(1),
+        std::chrono::seconds(2), std::chrono::seconds(5), std::chrono::seconds(10) };
 
     using SocketFactory = std::function<std::unique_ptr<BackendRealtimeSocket>()>;
 

@@ -69,7 +69,7 @@ void ViewerCloudSyncHintStream::emitHint(bool connected, bool changed)
     if (m_closed || !m_hint || !ownerSignedIn()) {
         return;
     }
-    m_hint(ViewerCloudSyncHint { m_ownerId, connected, changed });
+    m_hint(ViewerCloudSyncHint{ m_ownerId, connected, changed });
 }
 
 QFuture<void> ViewerCloudSyncHintStream::cancel()

@@ -18,28 +18,28 @@ namespace korvane {
 template <typename T, typename OnValue, typename OnFailure>
 void whenCloudStepDone(QObject *context, QFuture<T> future, OnValue onValue, OnFailure onFailure)
 {
-    whenFinished(context, std::move(future), [onValue = std::move(onValue), onFailure = std::move(onFailure)](
-                                                  QFuture<T> done) mutable {
-        std::exception_ptr failure;
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                onValue();
-            } else {
-                T value = done.result();
-                onValue(std::move(value));
+    whenFinished(context, std::move(future),
+        [onValue = std::move(onValue), onFailure = std::move(onFailure)](QFuture<T> done) mutable {
+            std::exception_ptr failure;
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    onValue();
+                } else {
+                    T value = done.result();
+                    onValue(std::move(value));
+                }
+                return;
+            } catch (const QUnhandledException &wrapped) {
+                failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
+            } catch (...) {
+                failure = std::current_exception();
             }
-            return;
-        } catch (const QUnhandledException &wrapped) {
-            failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        try {
-            onFailure(failure);
-        } catch (...) {
-        }
-    });
+            try {
+                onFailure(failure);
+            } catch (...) {
+            }
+        });
 }
 
 // A step that has already ended, for an action the opener did not give.

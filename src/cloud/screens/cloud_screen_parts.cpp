@@ -3,8 +3,8 @@
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_modal_dialog.h"
-#include "look/viewer_theme_scope.h"
 #include "look/viewer_tarnel_surface.h"
+#include "look/viewer_theme_scope.h"
 
 #include <QFrame>
 #include <QLabel>

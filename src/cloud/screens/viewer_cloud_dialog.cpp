@@ -55,8 +55,8 @@ QWidget *unavailableNotice(const QList<ViewerCloudUnavailableProject> &projects,
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
-    row->addWidget(cloudGlyphLabel(cloudGlyphs::syncProblem, 20, scheme.onTertiaryContainer), 0,
-        Qt::AlignTop);
+    row->addWidget(
+        cloudGlyphLabel(cloudGlyphs::syncProblem, 20, scheme.onTertiaryContainer), 0, Qt::AlignTop);
     QLabel *text = cloudText(unavailableCloudProjectsText(projects));
     QFont font = text->font();
     font.setWeight(QFont::Bold);
@@ -186,8 +186,7 @@ void ViewerCloudDialog::onAccountChanged(const std::optional<ViewerCloudAccount>
     if (!m_open) {
         return;
     }
-    const std::optional<QString> id =
-        account ? std::optional<QString>(account->id) : std::nullopt;
+    const std::optional<QString> id = account ? std::optional<QString>(account->id) : std::nullopt;
     const bool changed = id != m_accountId;
     if (changed) {
         m_accountId = id;
@@ -329,7 +328,8 @@ void ViewerCloudDialog::signOut()
             }
             m_projects.clear();
             m_unavailable.clear();
-            showMessage(QStringLiteral("Odjavljen. Lokalni Viewer ostaja v celoti uporaben."), false);
+            showMessage(
+                QStringLiteral("Odjavljen. Lokalni Viewer ostaja v celoti uporaben."), false);
             m_busy = false;
             rebuild();
         },
@@ -357,8 +357,7 @@ void ViewerCloudDialog::download(const ViewerCloudProject &project)
     rebuild();
     const auto current = [this, accountId, generation] {
         const std::optional<ViewerCloudAccount> now = m_service.account();
-        const std::optional<QString> nowId =
-            now ? std::optional<QString>(now->id) : std::nullopt;
+        const std::optional<QString> nowId = now ? std::optional<QString>(now->id) : std::nullopt;
         return m_open && nowId == accountId && generation == m_accountGeneration;
     };
     whenCloudStepDone(
@@ -436,8 +435,8 @@ void ViewerCloudDialog::followTitle(bool signedIn)
     // The frame's title label, found by its key (the label class has no meta-object of its own).
     if (auto *title = dynamic_cast<ViewerTextLabel *>(
             m_frame->findChild<QWidget *>(QStringLiteral("viewer-modal-title")))) {
-        title->setText(signedIn ? QStringLiteral("Moji Korvane projekti")
-                                : QStringLiteral("Korvane Cloud"));
+        title->setText(
+            signedIn ? QStringLiteral("Moji Korvane projekti") : QStringLiteral("Korvane Cloud"));
     }
     if (auto *subtitle = m_frame->findChild<QWidget *>(QStringLiteral("viewer-modal-subtitle"))) {
         subtitle->setVisible(!signedIn);
@@ -542,9 +541,10 @@ void ViewerCloudDialog::buildSignedIn(const ViewerCloudAccount &account)
             return;
         }
         if (!m_listIsLive || requiresSignIn()) {
-            QLabel *unconfirmed = cloudText(QStringLiteral("Seznam projektov še ni potrjen. Ponovno "
-                                                           "se prijavi ali osveži seznam."),
-                true);
+            QLabel *unconfirmed =
+                cloudText(QStringLiteral("Seznam projektov še ni potrjen. Ponovno "
+                                         "se prijavi ali osveži seznam."),
+                    true);
             unconfirmed->setObjectName(QStringLiteral("viewer-cloud-list-unconfirmed"));
             m_content->addWidget(unconfirmed);
             return;
@@ -554,7 +554,8 @@ void ViewerCloudDialog::buildSignedIn(const ViewerCloudAccount &account)
         auto *column = new QVBoxLayout(empty);
         column->setSpacing(8);
         column->addWidget(centredBlock(cloudGlyphLabel(cloudGlyphs::cloudOff, 40)));
-        column->addWidget(cloudText(QStringLiteral("V tem računu še ni varnostnih kopij projektov."), true));
+        column->addWidget(
+            cloudText(QStringLiteral("V tem računu še ni varnostnih kopij projektov."), true));
         QLabel *hint = cloudMutedText(
             QStringLiteral("V telefonu odpri Korvane Cloud in zaženi varnostno kopiranje."), this);
         hint->setAlignment(Qt::AlignHCenter);
@@ -569,8 +570,8 @@ void ViewerCloudDialog::buildSignedIn(const ViewerCloudAccount &account)
     cards->setSpacing(kCardSpacing);
     const bool enabled = !m_openingProjectId && !requiresSignIn();
     for (const ViewerCloudProject &project : std::as_const(m_projects)) {
-        cards->addWidget(new ViewerCloudProjectCard(project,
-            m_openingProjectId == project.projectId, enabled,
+        cards->addWidget(new ViewerCloudProjectCard(
+            project, m_openingProjectId == project.projectId, enabled,
             [this, project] { download(project); }, this));
     }
     m_content->addLayout(cards);

@@ -48,7 +48,10 @@ public:
     void attach(ViewerModalDialog *frame, Done done);
 
     const QList<ViewerCloudProject> &projects() const { return m_projects; }
-    const QList<ViewerCloudUnavailableProject> &unavailableProjects() const { return m_unavailable; }
+    const QList<ViewerCloudUnavailableProject> &unavailableProjects() const
+    {
+        return m_unavailable;
+    }
     bool isBusy() const { return m_busy; }
     const std::optional<QString> &openingProjectId() const { return m_openingProjectId; }
     const std::optional<QString> &message() const { return m_message; }

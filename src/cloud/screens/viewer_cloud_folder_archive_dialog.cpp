@@ -21,8 +21,8 @@ namespace {
 constexpr char16_t kRestoreGlyph = 0xe929; // Material Icons "restore_from_trash"
 constexpr int kFolderMarkSize = 22;
 
-QWidget *archivedFolderRow(const KorvaneFolder &folder, bool canRestore,
-    const std::function<void()> &onRestore)
+QWidget *archivedFolderRow(
+    const KorvaneFolder &folder, bool canRestore, const std::function<void()> &onRestore)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("viewer-archived-folder-") + folder.id);
@@ -33,7 +33,8 @@ QWidget *archivedFolderRow(const KorvaneFolder &folder, bool canRestore,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(cloudHeading(folder.name));
-    texts->addWidget(cloudMutedText(QStringLiteral("Podmape, fotografije in mere so ohranjene."), row));
+    texts->addWidget(
+        cloudMutedText(QStringLiteral("Podmape, fotografije in mere so ohranjene."), row));
     line->addLayout(texts, 1);
     if (canRestore) {
         QToolButton *restore = cloudIconButton(kRestoreGlyph, QStringLiteral("Obnovi"),
@@ -80,8 +81,8 @@ ViewerModalDialog *showViewerFolderArchive(QWidget *parent, const QList<KorvaneF
             }
         }));
     }
-    auto *close = cloudButton(QStringLiteral("Zapri"), QStringLiteral("viewer-folder-archive-close"),
-        ViewerButtonKind::text);
+    auto *close = cloudButton(QStringLiteral("Zapri"),
+        QStringLiteral("viewer-folder-archive-close"), ViewerButtonKind::text);
     ViewerModalDialog::Options frame;
     frame.title = QStringLiteral("Arhiv map");
     frame.icon = cloudGlyphs::archive;
@@ -93,11 +94,12 @@ ViewerModalDialog *showViewerFolderArchive(QWidget *parent, const QList<KorvaneF
     dialog->setObjectName(QStringLiteral("viewer-folder-archive-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, onRestore = std::move(onRestore)](int) {
-        if (*chosen && onRestore) {
-            onRestore(**chosen);
-        }
-    });
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [chosen, onRestore = std::move(onRestore)](int) {
+            if (*chosen && onRestore) {
+                onRestore(**chosen);
+            }
+        });
     dialog->open();
     return dialog;
 }

@@ -30,8 +30,8 @@ constexpr int kRevisionMarkSize = 20;
 
 } // namespace
 
-ViewerCloudHistoryList::ViewerCloudHistoryList(ViewerCloudScreenService &cloud,
-    ViewerCloudProject project, OnChoice onChoice, QWidget *parent)
+ViewerCloudHistoryList::ViewerCloudHistoryList(
+    ViewerCloudScreenService &cloud, ViewerCloudProject project, OnChoice onChoice, QWidget *parent)
     : QWidget(parent)
     , m_cloud(cloud)
     , m_project(std::move(project))
@@ -63,14 +63,14 @@ ViewerCloudHistoryList::ViewerCloudHistoryList(ViewerCloudScreenService &cloud,
     m_loadingBar = new ViewerLoadingBar;
     m_loadingBar->setObjectName(QStringLiteral("cloud-history-loading"));
     column->addWidget(m_loadingBar);
-    m_accountNotice = cloudText(
-        QStringLiteral("Račun se je spremenil. Zapri zgodovino in jo ponovno odpri."));
+    m_accountNotice =
+        cloudText(QStringLiteral("Račun se je spremenil. Zapri zgodovino in jo ponovno odpri."));
     column->addWidget(m_accountNotice);
     m_errorText = cloudText(QString());
     m_errorText->setObjectName(QStringLiteral("cloud-history-error"));
     column->addWidget(m_errorText);
-    m_loadMore = cloudButton(QString(), QStringLiteral("cloud-history-load-more"),
-        ViewerButtonKind::text, kExpandGlyph);
+    m_loadMore = cloudButton(
+        QString(), QStringLiteral("cloud-history-load-more"), ViewerButtonKind::text, kExpandGlyph);
     connect(m_loadMore, &QPushButton::clicked, this, [this] { loadMore(); });
     column->addWidget(m_loadMore, 0, Qt::AlignLeft);
     refresh();
@@ -148,8 +148,8 @@ void ViewerCloudHistoryList::refresh()
     m_errorText->setText(m_error.value_or(QString()));
     m_loadMore->setVisible(m_hasMore && !m_accountChanged);
     m_loadMore->setEnabled(!m_loading);
-    m_loadMore->setText(m_error ? QStringLiteral("Poskusi znova")
-                                : QStringLiteral("Naloži starejše različice"));
+    m_loadMore->setText(
+        m_error ? QStringLiteral("Poskusi znova") : QStringLiteral("Naloži starejše različice"));
     if (auto *frame = dynamic_cast<ViewerModalDialog *>(window())) {
         refitCloudFrame(frame);
     }
@@ -163,7 +163,8 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 10, 0, 10);
     line->setSpacing(12);
-    line->addWidget(cloudGlyphLabel(latest ? cloudGlyphs::cloud : kHistoryGlyph, kRevisionMarkSize));
+    line->addWidget(
+        cloudGlyphLabel(latest ? cloudGlyphs::cloud : kHistoryGlyph, kRevisionMarkSize));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(cloudHeading(
@@ -181,9 +182,9 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
         }
     });
     line->addWidget(download);
-    QPushButton *open = cloudButton(QStringLiteral("Odpri"),
-        QStringLiteral("cloud-revision-open-") + revision.id, ViewerButtonKind::outlined,
-        cloudGlyphs::openInNew);
+    QPushButton *open =
+        cloudButton(QStringLiteral("Odpri"), QStringLiteral("cloud-revision-open-") + revision.id,
+            ViewerButtonKind::outlined, cloudGlyphs::openInNew);
     open->setEnabled(!m_accountChanged);
     connect(open, &QPushButton::clicked, this, [this, revision] {
         if (!m_accountChanged && m_onChoice) {
@@ -200,15 +201,16 @@ ViewerModalDialog *showViewerCloudHistory(QWidget *parent, ViewerCloudScreenServ
     using Choice = std::pair<ViewerCloudBackup, ViewerCloudRevisionAction>;
     auto chosen = std::make_shared<std::optional<Choice>>();
     auto dialogOf = std::make_shared<QPointer<ViewerModalDialog>>();
-    auto *list = new ViewerCloudHistoryList(cloud, project, [chosen, dialogOf](const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
-        *chosen = Choice { revision, action };
-        if (*dialogOf) {
-            (*dialogOf)->accept();
-        }
-    });
+    auto *list = new ViewerCloudHistoryList(cloud, project,
+        [chosen, dialogOf](const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
+            *chosen = Choice{ revision, action };
+            if (*dialogOf) {
+                (*dialogOf)->accept();
+            }
+        });
     list->setMinimumWidth(kHistoryDialogWidth - 48);
-    auto *close = cloudButton(QStringLiteral("Zapri"), QStringLiteral("cloud-history-close"),
-        ViewerButtonKind::text);
+    auto *close = cloudButton(
+        QStringLiteral("Zapri"), QStringLiteral("cloud-history-close"), ViewerButtonKind::text);
     ViewerModalDialog::Options frame;
     frame.title = QStringLiteral("Zgodovina: ") + project.projectName;
     frame.icon = kHistoryGlyph;
@@ -220,11 +222,12 @@ ViewerModalDialog *showViewerCloudHistory(QWidget *parent, ViewerCloudScreenServ
     dialog->setObjectName(QStringLiteral("cloud-history-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, onChoice = std::move(onChoice)](int) {
-        if (*chosen && onChoice) {
-            onChoice((*chosen)->first, (*chosen)->second);
-        }
-    });
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [chosen, onChoice = std::move(onChoice)](int) {
+            if (*chosen && onChoice) {
+                onChoice((*chosen)->first, (*chosen)->second);
+            }
+        });
     dialog->open();
     return dialog;
 }

@@ -39,17 +39,19 @@ bool showsLatestRevision(KorvaneViewerPage &page, const ViewerCloudProject &proj
 }
 
 void restoreArchivedFolder(KorvaneViewerPage &page, ViewerCloudScreenService &cloud,
-    ViewerCloudInboxSources &sources, const ViewerCloudInboxSource &source, const KorvaneFolder &folder)
+    ViewerCloudInboxSources &sources, const ViewerCloudInboxSource &source,
+    const KorvaneFolder &folder)
 {
     const ViewerCloudBackup &latest = source.project.latestBackup;
     QPointer<ViewerCloudInboxSources> sourcesAlive(&sources);
     whenCloudStepDone(
         &page,
-        cloud.setFolderArchived(false, source.package->sha256, folder.id, latest.userId,
-            source.project.projectId),
+        cloud.setFolderArchived(
+            false, source.package->sha256, folder.id, latest.userId, source.project.projectId),
         [&page, sourcesAlive](const ViewerFolderArchiveSnapshot &) {
             page.status().setStatus(
-                QStringLiteral("Mapa je obnovljena s podmapami, fotografijami in meritvami."), false);
+                QStringLiteral("Mapa je obnovljena s podmapami, fotografijami in meritvami."),
+                false);
             if (sourcesAlive) {
                 sourcesAlive->reload();
             }
@@ -64,8 +66,8 @@ void restoreArchivedFolder(KorvaneViewerPage &page, ViewerCloudScreenService &cl
 } // namespace
 
 ViewerCloudInboxActions::ViewerCloudInboxActions(KorvaneViewerPage &page,
-    WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources,
-    ViewerCloudSaveTarget saveTarget)
+    WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud,
+    ViewerCloudInboxSources &sources, ViewerCloudSaveTarget saveTarget)
     : m_page(page)
     , m_layout(layout)
     , m_cloud(cloud)
@@ -76,7 +78,8 @@ ViewerCloudInboxActions::ViewerCloudInboxActions(KorvaneViewerPage &page,
 
 bool ViewerCloudInboxActions::isCurrent(const ViewerCloudInboxSource &source) const
 {
-    const std::optional<ViewerCloudInboxSource> known = m_sources.sourceOf(source.project.projectId);
+    const std::optional<ViewerCloudInboxSource> known =
+        m_sources.sourceOf(source.project.projectId);
     const std::optional<ViewerCloudAccount> account = m_cloud.account();
     return known && account && known->package
         && known->project.latestBackup == source.project.latestBackup
@@ -92,7 +95,8 @@ QFuture<bool> ViewerCloudInboxActions::openSource(const ViewerCloudInboxSource &
     SharedPromise<bool> shown;
     WorkspaceLayoutActions &layout = m_layout;
     KorvaneViewerPage &page = m_page;
-    whenFinished(&m_page, openViewerCloudSelection(m_page, ViewerCloudOpenSelection { file, source.project }),
+    whenFinished(&m_page,
+        openViewerCloudSelection(m_page, ViewerCloudOpenSelection{ file, source.project }),
         [&page, &layout, project = source.project, shown](QFuture<void>) {
             const bool opened = showsLatestRevision(page, project);
             if (opened) {
@@ -105,20 +109,22 @@ QFuture<bool> ViewerCloudInboxActions::openSource(const ViewerCloudInboxSource &
 
 void ViewerCloudInboxActions::openCapture(const ViewerCapture &capture)
 {
-    const std::optional<ViewerCloudInboxSource> source = m_sources.sourceOf(capture.capture.projectId);
+    const std::optional<ViewerCloudInboxSource> source =
+        m_sources.sourceOf(capture.capture.projectId);
     if (!source) {
         return;
     }
     WorkspaceLayoutActions &layout = m_layout;
     KorvaneViewerPage &page = m_page;
-    whenFinished(&m_page, openSource(*source), [&page, &layout, id = capture.capture.id](QFuture<bool> done) {
-        if (done.resultCount() == 0 || !done.result() || !page.tabs().view().package) {
-            return;
-        }
-        if (const ViewerCapture *opened = page.tabs().view().package->captureById(id)) {
-            layout.openGridCapture(*opened);
-        }
-    });
+    whenFinished(&m_page, openSource(*source),
+        [&page, &layout, id = capture.capture.id](QFuture<bool> done) {
+            if (done.resultCount() == 0 || !done.result() || !page.tabs().view().package) {
+                return;
+            }
+            if (const ViewerCapture *opened = page.tabs().view().package->captureById(id)) {
+                layout.openGridCapture(*opened);
+            }
+        });
 }
 
 // The source opens first, so a restored folder shows in its tab; then the archive is read anew.
@@ -132,7 +138,8 @@ void ViewerCloudInboxActions::showFolderArchive(const ViewerCloudInboxSource &so
             return;
         }
         whenCloudStepDone(
-            &page, cloud->loadFolderArchives(source.project.latestBackup.userId, source.project.projectId),
+            &page,
+            cloud->loadFolderArchives(source.project.latestBackup.userId, source.project.projectId),
             [&page, cloud, sources, source](const ViewerFolderArchiveSnapshot &snapshot) {
                 if (!snapshot.available || !cloud || !sources
                     || !showsLatestRevision(page, source.project)) {
@@ -179,7 +186,7 @@ void ViewerCloudInboxActions::showHistory(const ViewerCloudInboxSource &source)
                 &page, cloud->downloadBackup(revision),
                 [&page, &layout, project](const QString &file) {
                     layout.setCloudInboxOpen(false);
-                    openViewerCloudSelection(page, ViewerCloudOpenSelection { file, project });
+                    openViewerCloudSelection(page, ViewerCloudOpenSelection{ file, project });
                 },
                 [&page](const std::exception_ptr &failure) {
                     page.status().setStatus(viewerErrorMessage(failure), true);
@@ -187,12 +194,14 @@ void ViewerCloudInboxActions::showHistory(const ViewerCloudInboxSource &source)
         });
 }
 
-void ViewerCloudInboxActions::saveRevisionCopy(const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+void ViewerCloudInboxActions::saveRevisionCopy(
+    const ViewerCloudProject &project, const ViewerCloudBackup &revision)
 {
     if (m_page.status().isBusy() || !m_saveTarget) {
         return;
     }
-    const std::optional<QString> target = m_saveTarget(&m_page, viewerCloudRevisionCopyName(project, revision));
+    const std::optional<QString> target =
+        m_saveTarget(&m_page, viewerCloudRevisionCopyName(project, revision));
     if (!target || target->isEmpty()) {
         return;
     }
@@ -207,7 +216,8 @@ void ViewerCloudInboxActions::saveRevisionCopy(const ViewerCloudProject &project
             whenCloudStepDone(
                 &page, saveViewerCloudRevisionCopy(file, target, revision),
                 [&page](const QString &written) {
-                    page.status().setStatus(QStringLiteral("Projekt je varno shranjen lokalno: ") + written, false);
+                    page.status().setStatus(
+                        QStringLiteral("Projekt je varno shranjen lokalno: ") + written, false);
                 },
                 failed);
         },

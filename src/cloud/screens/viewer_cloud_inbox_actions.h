@@ -23,9 +23,10 @@ using ViewerCloudSaveTarget =
 
 // What the cloud inbox's photos and source menu do in the window: open a source project in a
 // tab (leaving the inbox), open one photo of it, its folder archive, its revision history or
-// its team access, or save a verified copy of one of its revisions. Each acts only on a source that is still current (the same latest revision
-// as the inbox's sources) while the page is not busy, and reports failures in the page's status
-// line. Made per call; the page, the cloud and the sources outlive the calls.
+// its team access, or save a verified copy of one of its revisions. Each acts only on a source that
+// is still current (the same latest revision as the inbox's sources) while the page is not busy,
+// and reports failures in the page's status line. Made per call; the page, the cloud and the
+// sources outlive the calls.
 class ViewerCloudInboxActions
 {
 public:

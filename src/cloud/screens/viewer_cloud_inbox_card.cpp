@@ -24,7 +24,8 @@ constexpr qreal kCountOpacity = 0.68;
 
 } // namespace
 
-ViewerCloudInboxPreview::ViewerCloudInboxPreview(const QString &photoPath, int count, QWidget *parent)
+ViewerCloudInboxPreview::ViewerCloudInboxPreview(
+    const QString &photoPath, int count, QWidget *parent)
     : QWidget(parent)
 {
     m_count = new QLabel(QString::number(count), this);
@@ -37,7 +38,9 @@ ViewerCloudInboxPreview::ViewerCloudInboxPreview(const QString &photoPath, int c
                                           "border-radius: 10px; padding: 2px 9px;")
                                .arg(qRound(kCountOpacity * 255)));
     if (!photoPath.isEmpty()) {
-        deliverTo(this, runInBackground([photoPath] { return decodeImageAtWidth(photoPath, ViewerCloudInboxCard::kDecodeWidth); }),
+        deliverTo(this, runInBackground([photoPath] {
+            return decodeImageAtWidth(photoPath, ViewerCloudInboxCard::kDecodeWidth);
+        }),
             [this](QImage picture) {
                 m_picture = std::move(picture);
                 update();
@@ -83,7 +86,8 @@ void ViewerCloudInboxPreview::paintEvent(QPaintEvent *event)
         return;
     }
     // Fills the area, cut evenly on the longer side.
-    const QSizeF scaled = QSizeF(m_picture.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled =
+        QSizeF(m_picture.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(area.center().x() - scaled.width() / 2,
         area.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     painter.drawImage(target, m_picture);

@@ -54,20 +54,22 @@ ViewerCloudInboxSources::~ViewerCloudInboxSources()
     disposeInboxPackages(m_state.sources);
 }
 
-QList<ViewerCapture> ViewerCloudInboxSources::activeCapturesOf(const QList<ViewerCloudInboxSource> &sources)
+QList<ViewerCapture> ViewerCloudInboxSources::activeCapturesOf(
+    const QList<ViewerCloudInboxSource> &sources)
 {
     QList<ViewerCapture> captures;
     for (const ViewerCloudInboxSource &source : sources) {
         captures.append(source.activeCaptures());
     }
-    std::stable_sort(captures.begin(), captures.end(), [](const ViewerCapture &a, const ViewerCapture &b) {
-        const qint64 aTime = a.capture.createdAt.microsecondsSinceEpoch;
-        const qint64 bTime = b.capture.createdAt.microsecondsSinceEpoch;
-        if (aTime != bTime) {
-            return bTime < aTime;
-        }
-        return viewerCloudInboxCaptureKey(a) < viewerCloudInboxCaptureKey(b);
-    });
+    std::stable_sort(
+        captures.begin(), captures.end(), [](const ViewerCapture &a, const ViewerCapture &b) {
+            const qint64 aTime = a.capture.createdAt.microsecondsSinceEpoch;
+            const qint64 bTime = b.capture.createdAt.microsecondsSinceEpoch;
+            if (aTime != bTime) {
+                return bTime < aTime;
+            }
+            return viewerCloudInboxCaptureKey(a) < viewerCloudInboxCaptureKey(b);
+        });
     return captures;
 }
 
@@ -80,7 +82,8 @@ void ViewerCloudInboxSources::followAccount(const std::optional<QString> &accoun
     reload();
 }
 
-std::optional<ViewerCloudInboxSource> ViewerCloudInboxSources::sourceOf(const QString &projectId) const
+std::optional<ViewerCloudInboxSource> ViewerCloudInboxSources::sourceOf(
+    const QString &projectId) const
 {
     for (const ViewerCloudInboxSource &source : m_state.sources) {
         if (source.project.projectId == projectId) {
@@ -95,7 +98,7 @@ void ViewerCloudInboxSources::reload()
     const quint64 generation = ++m_generation;
     const std::optional<ViewerCloudAccount> account = m_cloud ? m_cloud->account() : std::nullopt;
     if (!account) {
-        replaceSources(State {}, {});
+        replaceSources(State{}, {});
         return;
     }
     m_state.signedIn = true;
@@ -142,7 +145,8 @@ void ViewerCloudInboxSources::openSources(const std::shared_ptr<Load> &load)
 // The latest package is downloaded, opened on a worker, then checked for the inbox mark. The
 // package is looked after through the application object, so it is disposed even when this
 // object has gone meanwhile.
-void ViewerCloudInboxSources::openSource(const std::shared_ptr<Load> &load, const ViewerCloudProject &project)
+void ViewerCloudInboxSources::openSource(
+    const std::shared_ptr<Load> &load, const ViewerCloudProject &project)
 {
     const QPointer<ViewerCloudInboxSources> guard(this);
     const auto settle = [guard, load](bool failed) {
@@ -154,35 +158,37 @@ void ViewerCloudInboxSources::openSource(const std::shared_ptr<Load> &load, cons
         load->pending -= 1;
         guard->finishSource(load);
     };
-    whenFinished(qApp, m_cloud->downloadLatest(project), [guard, load, project, settle](QFuture<QString> downloaded) {
-        QString file;
-        try {
-            file = downloaded.result();
-        } catch (...) {
-            settle(true);
-            return;
-        }
-        if (!guard || load->generation != guard->m_generation) {
-            settle(false);
-            return;
-        }
-        whenFinished(qApp, KorvaneViewerPackageReader().open(file),
-            [guard, load, project, file, settle](QFuture<ViewerProjectPackage> opened) {
-                std::optional<ViewerProjectPackage> package;
-                try {
-                    package = opened.result();
-                } catch (...) {
-                    settle(true);
-                    return;
-                }
-                if (!guard || load->generation != guard->m_generation || !package->project.isInbox) {
-                    package->dispose();
-                } else {
-                    guard->keepSource(load, project, file, *package);
-                }
+    whenFinished(qApp, m_cloud->downloadLatest(project),
+        [guard, load, project, settle](QFuture<QString> downloaded) {
+            QString file;
+            try {
+                file = downloaded.result();
+            } catch (...) {
+                settle(true);
+                return;
+            }
+            if (!guard || load->generation != guard->m_generation) {
                 settle(false);
-            });
-    });
+                return;
+            }
+            whenFinished(qApp, KorvaneViewerPackageReader().open(file),
+                [guard, load, project, file, settle](QFuture<ViewerProjectPackage> opened) {
+                    std::optional<ViewerProjectPackage> package;
+                    try {
+                        package = opened.result();
+                    } catch (...) {
+                        settle(true);
+                        return;
+                    }
+                    if (!guard || load->generation != guard->m_generation
+                        || !package->project.isInbox) {
+                        package->dispose();
+                    } else {
+                        guard->keepSource(load, project, file, *package);
+                    }
+                    settle(false);
+                });
+        });
 }
 
 void ViewerCloudInboxSources::keepSource(const std::shared_ptr<Load> &load,

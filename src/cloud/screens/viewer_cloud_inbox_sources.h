@@ -47,7 +47,10 @@ public:
     // The source of the project, when it is still one.
     std::optional<ViewerCloudInboxSource> sourceOf(const QString &projectId) const;
     // The package file each source was opened from, by project id.
-    QString packageFileOf(const QString &projectId) const { return m_packageFiles.value(projectId); }
+    QString packageFileOf(const QString &projectId) const
+    {
+        return m_packageFiles.value(projectId);
+    }
 
     // The order of the inbox: newest capture first, ties by their inbox key.
     static QList<ViewerCapture> activeCapturesOf(const QList<ViewerCloudInboxSource> &sources);

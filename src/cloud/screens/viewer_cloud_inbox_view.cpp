@@ -82,8 +82,9 @@ void ViewerCloudInboxView::buildScreen()
 
     m_loading = new ViewerLoadingBar;
     column->addWidget(m_loading);
-    m_partial = cloudText(QStringLiteral("Nekaterih izvornih projektov ni bilo mogoče preveriti. Za "
-                                         "celoten seznam osveži Neurejeno."));
+    m_partial =
+        cloudText(QStringLiteral("Nekaterih izvornih projektov ni bilo mogoče preveriti. Za "
+                                 "celoten seznam osveži Neurejeno."));
     m_partial->setObjectName(QStringLiteral("viewer-cloud-inbox-partial"));
     QPalette palette = m_partial->palette();
     palette.setColor(QPalette::WindowText, themeOf(this).colorScheme.error);
@@ -134,8 +135,8 @@ void ViewerCloudInboxView::refresh()
 ViewerUnorganizedGridInputs ViewerCloudInboxView::gridInputs() const
 {
     ViewerUnorganizedGridInputs grid;
-    grid.photos = m_showingArchive ? viewerCloudInboxArchivedCaptures(m_inputs.sources)
-                                   : m_inputs.captures;
+    grid.photos =
+        m_showingArchive ? viewerCloudInboxArchivedCaptures(m_inputs.sources) : m_inputs.captures;
     grid.title = m_showingArchive ? QStringLiteral("Arhiv") : QStringLiteral("Neurejeno");
     grid.busy = m_inputs.busy;
     grid.canMove = m_inputs.canMove && !m_showingArchive;

@@ -39,7 +39,8 @@ struct ViewerCloudInboxInputs
     std::function<void(const ViewerCapture &)> onOpenArchivedCapture;
     std::function<void(const QSet<QString> &keys)> onMoveCaptures;
     std::function<void()> onRecheckMove; // given: an unconfirmed move's notice shows
-    std::function<void(const ViewerCloudInboxSource &, ViewerCloudInboxSourceAction)> onSourceAction;
+    std::function<void(const ViewerCloudInboxSource &, ViewerCloudInboxSourceAction)>
+        onSourceAction;
 };
 
 // The cloud inbox on the home screen: the unsorted phone photos of every source project, or

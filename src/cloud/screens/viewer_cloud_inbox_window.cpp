@@ -59,7 +59,8 @@ public:
         m_state->sources->followAccount(m_state->accountId());
         if (!signedIn) {
             // Signed out the inbox has nothing to show: the window goes back to the home screen.
-            QTimer::singleShot(0, &m_page, [actions = &m_actions] { actions->setCloudInboxOpen(false); });
+            QTimer::singleShot(
+                0, &m_page, [actions = &m_actions] { actions->setCloudInboxOpen(false); });
         }
         if (!m_view) {
             m_view = new ViewerCloudInboxView(inputsFor(facts, signedIn));
@@ -100,7 +101,8 @@ private:
         inputs.onBack = [this] { m_actions.setCloudInboxOpen(false); };
         inputs.onRefresh = [this] { m_state->sources->reload(); };
         const auto openCapture = [this](const ViewerCapture &capture) {
-            withActions([&capture](ViewerCloudInboxActions &actions) { actions.openCapture(capture); });
+            withActions(
+                [&capture](ViewerCloudInboxActions &actions) { actions.openCapture(capture); });
         };
         addMoves(inputs, signedIn && state.listingFresh);
         inputs.onOpenCapture = openCapture;
@@ -108,7 +110,8 @@ private:
         const bool teams = facts.teamGateway;
         inputs.onSourceAction = [this, teams](const ViewerCloudInboxSource &source,
                                     ViewerCloudInboxSourceAction action) {
-            withActions([&](ViewerCloudInboxActions &actions) { actions.run(source, action, teams); });
+            withActions(
+                [&](ViewerCloudInboxActions &actions) { actions.run(source, action, teams); });
         };
         return inputs;
     }
@@ -269,7 +272,8 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
                     sources->followAccount(account ? std::optional(account->id) : std::nullopt);
                 });
         }
-        parts.cloudInbox = [&page, state](WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
+        parts.cloudInbox = [&page, state](
+                               WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             state->sources->setOnChanged([&actions] { actions.scheduleRebuild(); });
             return std::make_unique<CloudInboxPart>(page, actions, state);
         };

@@ -13,7 +13,8 @@ class ViewerCloudScreenService;
 struct KorvaneWorkspaceSeams;
 
 // The cloud the inbox of one window talks to; none without a cloud.
-using ViewerCloudInboxCloud = std::function<std::unique_ptr<ViewerCloudScreenService>(KorvaneViewerPage &)>;
+using ViewerCloudInboxCloud =
+    std::function<std::unique_ptr<ViewerCloudScreenService>(KorvaneViewerPage &)>;
 
 // What the inbox of a window works with; each left empty takes the program's own.
 struct ViewerCloudInboxOptions

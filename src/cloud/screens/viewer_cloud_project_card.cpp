@@ -28,8 +28,8 @@ ViewerCloudProjectCard::ViewerCloudProjectCard(const ViewerCloudProject &project
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const TextStyle nameStyle = theme.textTheme.bodyLarge.value_or(TextStyle{});
-    texts->addWidget(new ViewerTextLabel(project.projectName,
-        nameStyle.withWeight(700).withColor(theme.colorScheme.onSurface), 1));
+    texts->addWidget(new ViewerTextLabel(
+        project.projectName, nameStyle.withWeight(700).withColor(theme.colorScheme.onSurface), 1));
     texts->addWidget(cloudMutedText(QStringLiteral("Zadnja kopija ")
             + formatCloudDate(project.latestBackup.createdAt) + QStringLiteral(" • ")
             + formatCloudBytes(project.latestBackup.byteLength),

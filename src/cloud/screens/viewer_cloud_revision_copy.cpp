@@ -37,7 +37,8 @@ void copyRevisionPackage(const QString &packageFile, const QString &target)
 
 } // namespace
 
-QString viewerCloudRevisionCopyName(const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+QString viewerCloudRevisionCopyName(
+    const ViewerCloudProject &project, const ViewerCloudBackup &revision)
 {
     QString name = project.projectName.trimmed();
     if (revision.id != project.latestBackup.id) {
@@ -59,14 +60,16 @@ QFuture<QString> saveViewerCloudRevisionCopy(
     if (!path.endsWith(kPackageExtension, Qt::CaseInsensitive)) {
         path += kPackageExtension;
     }
-    return runInBackground([packageFile, path, length = revision.byteLength, sha256 = revision.sha256] {
-        copyRevisionPackage(packageFile, path);
-        if (QFileInfo(path).size() != length || sha256HexOfFile(path) != sha256) {
-            QFile::remove(path);
-            throw FormatException(QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256."));
-        }
-        return path;
-    });
+    return runInBackground(
+        [packageFile, path, length = revision.byteLength, sha256 = revision.sha256] {
+            copyRevisionPackage(packageFile, path);
+            if (QFileInfo(path).size() != length || sha256HexOfFile(path) != sha256) {
+                QFile::remove(path);
+                throw FormatException(
+                    QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256."));
+            }
+            return path;
+        });
 }
 
 } // namespace korvane

@@ -10,7 +10,8 @@ namespace korvane {
 // The file name offered for a copy of `revision` of `project`: the project's name, for a
 // revision other than the latest its date and the start of its id, made safe as a file name,
 // with the package extension.
-QString viewerCloudRevisionCopyName(const ViewerCloudProject &project, const ViewerCloudBackup &revision);
+QString viewerCloudRevisionCopyName(
+    const ViewerCloudProject &project, const ViewerCloudBackup &revision);
 
 // Copies the verified package file of `revision` to `target` (".korvane" added when missing,
 // a file there replaced) on a worker and reads the copy back: it counts only when its length

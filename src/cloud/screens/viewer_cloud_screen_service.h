@@ -16,8 +16,8 @@
 namespace korvane {
 
 // What the cloud screens ask of the cloud: the account and its changes, sign-in, the owner's
-// library and lifecycle, revision history and downloads, folder archives and the local cache. The program gives
-// the one over ViewerCloudService (ViewerCloudServiceScreens); tests give fakes.
+// library and lifecycle, revision history and downloads, folder archives and the local cache. The
+// program gives the one over ViewerCloudService (ViewerCloudServiceScreens); tests give fakes.
 class ViewerCloudScreenService : public QObject
 {
     Q_OBJECT
@@ -39,8 +39,8 @@ public:
     // The absolute path of the verified local package of one revision.
     virtual QFuture<QString> downloadBackup(const ViewerCloudBackup &revision) = 0;
     // One page of the project's revisions, older than the cursor.
-    virtual QFuture<ViewerCloudHistoryPage> loadProjectHistory(
-        const ViewerCloudProject &project, const std::optional<ViewerCloudHistoryCursor> &cursor) = 0;
+    virtual QFuture<ViewerCloudHistoryPage> loadProjectHistory(const ViewerCloudProject &project,
+        const std::optional<ViewerCloudHistoryCursor> &cursor) = 0;
     // The project's archived folders, and archiving or restoring one against a revision.
     virtual QFuture<ViewerFolderArchiveSnapshot> loadFolderArchives(
         const QString &ownerId, const QString &projectId) = 0;

@@ -74,7 +74,8 @@ QFuture<void> reloadLibrary(ViewerCloudService *cloud)
 
 } // namespace
 
-QFuture<void> openViewerCloudSelection(KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection)
+QFuture<void> openViewerCloudSelection(
+    KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection)
 {
     const ViewerCloudBackup &latest = selection.project.latestBackup;
     return page.openTabs().opener().openPath(selection.packagePath,

@@ -31,7 +31,8 @@ void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudDialogOptions
 
 // Opens the package the cloud dialog downloaded in a tab, as the owner's cloud project and
 // recorded as a cloud file.
-QFuture<void> openViewerCloudSelection(KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection);
+QFuture<void> openViewerCloudSelection(
+    KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection);
 
 // Gives the page the data and sync dialog (the top bar and the settings open it), unless the
 // services already have a cloud synchronisation of their own, which then opens it.

@@ -15,11 +15,14 @@ QString viewerCloudLoadIssueMessage(ViewerCloudLoadIssue issue)
 {
     switch (issue) {
     case ViewerCloudLoadIssue::signInRequired:
-        return QStringLiteral("Prijava ni več veljavna. Za nalaganje projektov se ponovno prijavi.");
+        return QStringLiteral(
+            "Prijava ni več veljavna. Za nalaganje projektov se ponovno prijavi.");
     case ViewerCloudLoadIssue::accountBlocked:
-        return QStringLiteral("Dostop tega računa do Korvane Clouda je blokiran. Obrni se na skrbnika.");
+        return QStringLiteral(
+            "Dostop tega računa do Korvane Clouda je blokiran. Obrni se na skrbnika.");
     case ViewerCloudLoadIssue::unavailable:
-        return QStringLiteral("Projektov trenutno ni mogoče osvežiti. Preveri povezavo in poskusi znova.");
+        return QStringLiteral(
+            "Projektov trenutno ni mogoče osvežiti. Preveri povezavo in poskusi znova.");
     case ViewerCloudLoadIssue::integrity:
         return QStringLiteral(
             "Podatkov projektov ni mogoče varno prebrati. Osveži seznam ali preveri posodobitve.");
@@ -49,7 +52,8 @@ namespace {
 QString signInFailureText(const SignInFailure &failure)
 {
     const QString message = failure.message().toLower();
-    const auto has = [&message](const char16_t *text) { return message.contains(QStringView(text)); };
+    const auto has = [&message](
+                         const char16_t *text) { return message.contains(QStringView(text)); };
     if (has(u"invalid login") || has(u"invalid credentials")) {
         return QStringLiteral("E-pošta ali geslo ni pravilno. Preveri vnos in poskusi znova.");
     }
@@ -60,7 +64,8 @@ QString signInFailureText(const SignInFailure &failure)
         return QStringLiteral("Račun s tem e-poštnim naslovom že obstaja. Izberi prijavo.");
     }
     if (has(u"rate limit") || has(u"too many")) {
-        return QStringLiteral("Preveč poskusov v kratkem času. Počakaj nekaj minut in poskusi znova.");
+        return QStringLiteral(
+            "Preveč poskusov v kratkem času. Počakaj nekaj minut in poskusi znova.");
     }
     return QStringLiteral("Prijava ni uspela. Preveri podatke in internetno povezavo.");
 }
@@ -82,12 +87,15 @@ QString friendlyCloudError(const std::exception_ptr &failure)
     } catch (const SignInFailure &signIn) {
         return signInFailureText(signIn);
     } catch (const BackendStorageFailure &) {
-        return QStringLiteral("Projektov trenutno ni mogoče naložiti. Osveži seznam ali poskusi pozneje.");
+        return QStringLiteral(
+            "Projektov trenutno ni mogoče naložiti. Osveži seznam ali poskusi pozneje.");
     } catch (const BackendDatabaseFailure &) {
-        return QStringLiteral("Projektov trenutno ni mogoče naložiti. Osveži seznam ali poskusi pozneje.");
+        return QStringLiteral(
+            "Projektov trenutno ni mogoče naložiti. Osveži seznam ali poskusi pozneje.");
     } catch (const FormatException &) {
-        return QStringLiteral("Projektne kopije ni mogoče varno odpreti. Osveži projekte ali preveri "
-                              "posodobitve aplikacije.");
+        return QStringLiteral(
+            "Projektne kopije ni mogoče varno odpreti. Osveži projekte ali preveri "
+            "posodobitve aplikacije.");
     } catch (...) {
     }
     return viewerCloudLoadIssueMessage(issue);
@@ -108,7 +116,8 @@ QString formatCloudBytes(qint64 bytes)
     if (bytes < kMega) {
         return QString::number(std::llround(double(bytes) / kKilo)) + QStringLiteral(" KB");
     }
-    return QString::number(double(bytes) / kMega, 'f', 1).replace(u'.', u',') + QStringLiteral(" MB");
+    return QString::number(double(bytes) / kMega, 'f', 1).replace(u'.', u',')
+        + QStringLiteral(" MB");
 }
 
 QString unavailableCloudProjectsText(const QList<ViewerCloudUnavailableProject> &projects)

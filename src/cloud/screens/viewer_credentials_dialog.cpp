@@ -86,8 +86,8 @@ ViewerCredentialsForm::ViewerCredentialsForm(ViewerCredentialsRequest request,
     connect(m_email, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, this, [this] { submit(); });
 
-    m_cancel = cloudButton(QStringLiteral("Prekliči"), QStringLiteral("viewer-cloud-credentials-cancel"),
-        ViewerButtonKind::text);
+    m_cancel = cloudButton(QStringLiteral("Prekliči"),
+        QStringLiteral("viewer-cloud-credentials-cancel"), ViewerButtonKind::text);
     m_continue = cloudButton(QStringLiteral("Nadaljuj"),
         QStringLiteral("viewer-cloud-credentials-continue"), ViewerButtonKind::filled);
     connect(m_continue, &QPushButton::clicked, this, [this] { submit(); });
@@ -133,9 +133,9 @@ void ViewerCredentialsForm::showPasswordState()
         m_passwordHidden ? QStringLiteral("Prikaži geslo") : QStringLiteral("Skrij geslo");
     m_visibility->setToolTip(tip);
     m_visibility->setText(tip);
-    m_visibility->setIcon(cloudGlyphIcon(
-        m_passwordHidden ? cloudGlyphs::visibility : cloudGlyphs::visibilityOff,
-        themeOf(this).colorScheme.onSurfaceVariant, 20));
+    m_visibility->setIcon(
+        cloudGlyphIcon(m_passwordHidden ? cloudGlyphs::visibility : cloudGlyphs::visibilityOff,
+            themeOf(this).colorScheme.onSurfaceVariant, 20));
 }
 
 ViewerModalDialog *openViewerCredentialsDialog(QWidget *parent, ViewerCredentialsRequest request,
@@ -153,8 +153,9 @@ ViewerModalDialog *openViewerCredentialsDialog(QWidget *parent, ViewerCredential
     options.actions = { form->cancelButton(), form->continueButton() };
     options.maxWidth = kCredentialsDialogWidth;
     options.scrollable = true;
-    ViewerModalDialog *dialog = result.open(std::move(options), parent,
-        QStringLiteral("viewer-cloud-credentials-dialog"), form->cancelButton(), std::move(onResult));
+    ViewerModalDialog *dialog =
+        result.open(std::move(options), parent, QStringLiteral("viewer-cloud-credentials-dialog"),
+            form->cancelButton(), std::move(onResult));
     form->emailField()->setFocus();
     return dialog;
 }

@@ -81,8 +81,8 @@ ViewerDataSyncDialog::ViewerDataSyncDialog(ViewerDataSyncInputs inputs, QWidget 
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(10);
 
-    m_close = cloudButton(QStringLiteral("Zapri"), QStringLiteral("viewer-data-sync-close"),
-        ViewerButtonKind::text);
+    m_close = cloudButton(
+        QStringLiteral("Zapri"), QStringLiteral("viewer-data-sync-close"), ViewerButtonKind::text);
     m_syncNow = cloudButton(QStringLiteral("Sinhroniziraj zdaj"),
         QStringLiteral("viewer-data-sync-now"), ViewerButtonKind::filled, cloudGlyphs::sync);
     connect(m_syncNow, &QPushButton::clicked, this, [this] { syncNow(); });
@@ -178,7 +178,8 @@ QFuture<void> ViewerDataSyncDialog::loadStep()
         }
         whenCloudStepDone(
             this, service->loadProjectLifecycle(),
-            [take, usage](const QList<ViewerProjectLifecycle> &rows) { take(usage, rows); }, failed);
+            [take, usage](const QList<ViewerProjectLifecycle> &rows) { take(usage, rows); },
+            failed);
     };
     if (!service) {
         loadRows(std::nullopt);
@@ -250,14 +251,15 @@ void ViewerDataSyncDialog::clean()
         return;
     }
     run({ [this, service] {
-        return continueOn(this, service->cleanAbandonedTransfers(), [this](QFuture<ViewerCacheUsage> done) {
-            const ViewerCacheUsage usage = done.result(); // rethrows the clean-up's failure
-            if (m_open) {
-                m_usage = usage;
-                m_message = QStringLiteral("Odstranjeno: ") + dataSyncBytes(usage.removedBytes)
-                    + QStringLiteral(".");
-            }
-        });
+        return continueOn(
+            this, service->cleanAbandonedTransfers(), [this](QFuture<ViewerCacheUsage> done) {
+                const ViewerCacheUsage usage = done.result(); // rethrows the clean-up's failure
+                if (m_open) {
+                    m_usage = usage;
+                    m_message = QStringLiteral("Odstranjeno: ") + dataSyncBytes(usage.removedBytes)
+                        + QStringLiteral(".");
+                }
+            });
     } });
 }
 
@@ -274,8 +276,8 @@ void ViewerDataSyncDialog::trash(const ViewerProjectLifecycle &row)
 
     auto *yes = cloudButton(QStringLiteral("Premakni v koš"),
         QStringLiteral("viewer-lifecycle-trash-confirm"), ViewerButtonKind::filled);
-    auto *no = cloudButton(
-        QStringLiteral("Prekliči"), QStringLiteral("viewer-lifecycle-trash-cancel"), ViewerButtonKind::text);
+    auto *no = cloudButton(QStringLiteral("Prekliči"),
+        QStringLiteral("viewer-lifecycle-trash-cancel"), ViewerButtonKind::text);
     ViewerModalDialog::Options options;
     options.title = QStringLiteral("Premakni v koš: ") + name;
     options.icon = cloudGlyphs::trash;
@@ -284,7 +286,8 @@ void ViewerDataSyncDialog::trash(const ViewerProjectLifecycle &row)
         "lahko 30 dni obnoviš. Lokalne datoteke in osnutki ostanejo na tem računalniku."));
     options.actions = { no, yes };
     options.maxWidth = ViewerModalDialog::narrowWidth;
-    auto *question = new ViewerModalDialog(std::move(options), m_frame ? static_cast<QWidget *>(m_frame) : this);
+    auto *question =
+        new ViewerModalDialog(std::move(options), m_frame ? static_cast<QWidget *>(m_frame) : this);
     question->setObjectName(QStringLiteral("viewer-lifecycle-trash-dialog"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(yes, &QPushButton::clicked, question, &QDialog::accept);
@@ -296,9 +299,12 @@ void ViewerDataSyncDialog::trash(const ViewerProjectLifecycle &row)
             || signedIn->id != row.ownerId) {
             return;
         }
-        run({ [service, row] { return service->trashProject(row).then([](ViewerProjectLifecycle) {}); },
+        run({ [service, row] {
+                 return service->trashProject(row).then([](ViewerProjectLifecycle) {});
+             },
             [this] {
-                return m_inputs.onLifecycleChanged ? m_inputs.onLifecycleChanged() : endedCloudStep();
+                return m_inputs.onLifecycleChanged ? m_inputs.onLifecycleChanged()
+                                                   : endedCloudStep();
             },
             [this] { return loadStep(); } });
     });
@@ -311,7 +317,9 @@ void ViewerDataSyncDialog::restore(const ViewerProjectLifecycle &row)
     if (!service) {
         return;
     }
-    run({ [service, row] { return service->restoreProject(row).then([](ViewerProjectLifecycle) {}); },
+    run({ [service, row] {
+             return service->restoreProject(row).then([](ViewerProjectLifecycle) {});
+         },
         [this] {
             return m_inputs.onLifecycleChanged ? m_inputs.onLifecycleChanged() : endedCloudStep();
         },
@@ -330,9 +338,8 @@ void ViewerDataSyncDialog::rebuild()
 void ViewerDataSyncDialog::buildBody()
 {
     const std::optional<ViewerCloudAccount> signedIn = account();
-    m_sections->addWidget(cloudHeading(signedIn
-            ? QStringLiteral("Cloud račun: ") + signedIn->email
-            : QStringLiteral("Cloud: račun ni prijavljen.")));
+    m_sections->addWidget(cloudHeading(signedIn ? QStringLiteral("Cloud račun: ") + signedIn->email
+                                                : QStringLiteral("Cloud: račun ni prijavljen.")));
     if (m_inputs.syncDescription) {
         m_sections->addWidget(cloudText(m_inputs.syncDescription()));
     }
@@ -419,8 +426,8 @@ void ViewerDataSyncDialog::rebuildOpenProjects()
         return;
     }
     for (const ViewerProjectSaveStatus &status : statuses) {
-        m_openProjects->addWidget(statusRow(projectStatusGlyph(status), status.name,
-            projectStatusLines(status).join(u'\n'), this));
+        m_openProjects->addWidget(statusRow(
+            projectStatusGlyph(status), status.name, projectStatusLines(status).join(u'\n'), this));
     }
 }
 
@@ -433,13 +440,14 @@ QWidget *ViewerDataSyncDialog::lifecycleRow(const ViewerProjectLifecycle &row)
     const std::optional<ViewerCloudAccount> signedIn = account();
     const bool trashed = row.isTrashed();
     QPushButton *action = cloudButton(trashed ? QStringLiteral("Obnovi") : QStringLiteral("V koš"),
-        QStringLiteral("viewer-lifecycle-") + (trashed ? QStringLiteral("restore") : QStringLiteral("trash"))
-            + u'-' + row.projectId,
+        QStringLiteral("viewer-lifecycle-")
+            + (trashed ? QStringLiteral("restore") : QStringLiteral("trash")) + u'-'
+            + row.projectId,
         ViewerButtonKind::text);
     const std::optional<QString> accountId =
         signedIn ? std::optional<QString>(signedIn->id) : std::nullopt;
-    action->setEnabled(lifecycleActionEnabled(row, m_busy, accountId, pending,
-        m_inputs.clock ? m_inputs.clock() : Instant::now()));
+    action->setEnabled(lifecycleActionEnabled(
+        row, m_busy, accountId, pending, m_inputs.clock ? m_inputs.clock() : Instant::now()));
     connect(action, &QPushButton::clicked, this, [this, row, trashed] {
         if (trashed) {
             restore(row);

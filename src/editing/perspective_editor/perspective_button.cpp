@@ -19,7 +19,8 @@ constexpr qreal kDisabledOpacity = 0.38;
 
 } // namespace
 
-PerspectiveButton::PerspectiveButton(const QString &text, std::optional<char16_t> glyph, QWidget *parent)
+PerspectiveButton::PerspectiveButton(
+    const QString &text, std::optional<char16_t> glyph, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
 {
@@ -89,14 +90,16 @@ QSize PerspectiveButton::sizeHint() const
 QSize PerspectiveButton::minimumSizeHint() const
 {
     const int glyph = m_glyph ? kGlyphSize + kGlyphGap : 0;
-    return QSize(std::min(sizeHint().width(), 2 * kHorizontalPadding + glyph + 24), sizeHint().height());
+    return QSize(
+        std::min(sizeHint().width(), 2 * kHorizontalPadding + glyph + 24), sizeHint().height());
 }
 
 void PerspectiveButton::resizeEvent(QResizeEvent *)
 {
     if (m_busyMark) {
         const QSize mark = m_busyMark->sizeHint().boundedTo(size());
-        m_busyMark->setGeometry(QRect(QPoint((width() - mark.width()) / 2, (height() - mark.height()) / 2), mark));
+        m_busyMark->setGeometry(
+            QRect(QPoint((width() - mark.width()) / 2, (height() - mark.height()) / 2), mark));
     }
 }
 

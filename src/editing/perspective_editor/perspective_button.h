@@ -26,7 +26,8 @@ struct PerspectiveButtonLook
 class PerspectiveButton : public QAbstractButton
 {
 public:
-    PerspectiveButton(const QString &text, std::optional<char16_t> glyph, QWidget *parent = nullptr);
+    PerspectiveButton(
+        const QString &text, std::optional<char16_t> glyph, QWidget *parent = nullptr);
 
     void setLook(const PerspectiveButtonLook &look);
     const PerspectiveButtonLook &look() const { return m_look; }
@@ -35,7 +36,11 @@ public:
     void setBusyMark(QWidget *mark);
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
-    void setMinimumContentSize(QSize size) { m_minimum = size; updateGeometry(); }
+    void setMinimumContentSize(QSize size)
+    {
+        m_minimum = size;
+        updateGeometry();
+    }
 
     QSize sizeHint() const override;
     // Narrow enough to share a panel row; a text that does not fit is elided.

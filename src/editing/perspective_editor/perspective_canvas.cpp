@@ -101,7 +101,8 @@ QString PerspectiveEditorCanvas::badgeText() const
         return QStringLiteral("PO PORAVNAVI");
     }
     if (fields.action == ViewerPerspectiveAction::alignKorvanes) {
-        return fields.showBefore ? QStringLiteral("PRED PORAVNAVO") : QStringLiteral("PREDOGLED PO ROBU");
+        return fields.showBefore ? QStringLiteral("PRED PORAVNAVO")
+                                 : QStringLiteral("PREDOGLED PO ROBU");
     }
     return QStringLiteral("IZVIRNIK");
 }
@@ -166,8 +167,8 @@ void PerspectiveEditorCanvas::placeOverlays()
 {
     const QSize switchSize = m_switch->sizeHint();
     const int switchWidth = std::min(switchSize.width(), width() - 24);
-    m_switch->setGeometry(
-        (width() - switchWidth) / 2, height() - 10 - switchSize.height(), switchWidth, switchSize.height());
+    m_switch->setGeometry((width() - switchWidth) / 2, height() - 10 - switchSize.height(),
+        switchWidth, switchSize.height());
     m_cover->setGeometry(rect());
     m_cover->raise();
 }
@@ -193,7 +194,8 @@ void PerspectiveEditorCanvas::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (!m_dragStarted) {
-        if ((event->position() - *m_pressPosition).manhattanLength() < QApplication::startDragDistance()) {
+        if ((event->position() - *m_pressPosition).manhattanLength()
+            < QApplication::startDragDistance()) {
             return;
         }
         m_dragStarted = true;
@@ -239,7 +241,8 @@ void PerspectiveEditorCanvas::startDrag(const QPointF &position)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const std::optional<int> nearest = nearestEditPoint(m_state.editPoints(), imageRect(), position);
+    const std::optional<int> nearest =
+        nearestEditPoint(m_state.editPoints(), imageRect(), position);
     m_state.setActiveIndex(nearest);
     if (nearest) {
         m_state.setDragging(true);
@@ -320,12 +323,13 @@ void PerspectiveEditorCanvas::paintEvent(QPaintEvent *)
         SketchDocumentPainter(image, *document, options).paint(painter);
     }
     if (fields.action == ViewerPerspectiveAction::correctPhoto) {
-        PerspectivePlanePainter(image, m_state.correction(), fields.activeIndex,
-            fields.showingPreview, fields.showGrid)
+        PerspectivePlanePainter(
+            image, m_state.correction(), fields.activeIndex, fields.showingPreview, fields.showGrid)
             .paint(painter);
     } else {
-        PerspectiveEdgeGuidePainter(image, fields.guide, fields.confirmedGuide(fields.axis) != nullptr,
-            fields.pendingGuidePoint, fields.activeIndex)
+        PerspectiveEdgeGuidePainter(image, fields.guide,
+            fields.confirmedGuide(fields.axis) != nullptr, fields.pendingGuidePoint,
+            fields.activeIndex)
             .paint(painter);
     }
     paintBadge(painter);
@@ -348,7 +352,8 @@ void PerspectiveEditorCanvas::paintPicture(QPainter &painter, const QRectF &imag
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(imageRect, m_scaledPicture, QRectF(QPointF(0, 0), QSizeF(m_scaledPicture.size())));
+    painter.drawPixmap(
+        imageRect, m_scaledPicture, QRectF(QPointF(0, 0), QSizeF(m_scaledPicture.size())));
     painter.restore();
 }
 
@@ -360,7 +365,8 @@ void PerspectiveEditorCanvas::paintBadge(QPainter &painter) const
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     const QString text = badgeText();
     const QFontMetricsF metrics(font);
-    const QRectF box(kBadgeOffset, QSizeF(metrics.horizontalAdvance(text) + 20, metrics.height() + 10));
+    const QRectF box(
+        kBadgeOffset, QSizeF(metrics.horizontalAdvance(text) + 20, metrics.height() + 10));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -379,12 +385,14 @@ void PerspectiveEditorCanvas::paintLoupe(QPainter &painter)
     const int side = PerspectiveLoupePainter::boxSide;
     // The loupe is painted again only when its point or its picture changes.
     const std::pair<double, double> key(point.x, point.y);
-    if (m_loupe.isNull() || m_loupePoint != key || m_loupeImageKey != fields.loupeImage.cacheKey()) {
+    if (m_loupe.isNull() || m_loupePoint != key
+        || m_loupeImageKey != fields.loupeImage.cacheKey()) {
         m_loupe = QPixmap(QSize(side, side) * devicePixelRatio());
         m_loupe.setDevicePixelRatio(devicePixelRatio());
         m_loupe.fill(Qt::transparent);
         QPainter loupePainter(&m_loupe);
-        PerspectiveLoupePainter(fields.loupeImage, point).paint(loupePainter, QRectF(0, 0, side, side));
+        PerspectiveLoupePainter(fields.loupeImage, point)
+            .paint(loupePainter, QRectF(0, 0, side, side));
         m_loupePoint = key;
         m_loupeImageKey = fields.loupeImage.cacheKey();
     }

@@ -20,8 +20,8 @@ QRectF perspectiveImageRect(const QRectF &area, QSize pictureSize)
         return QRectF();
     }
     const QSizeF fitted = QSizeF(pictureSize).scaled(inner.size(), Qt::KeepAspectRatio);
-    return QRectF(QPointF(inner.center().x() - fitted.width() / 2,
-                      inner.center().y() - fitted.height() / 2),
+    return QRectF(
+        QPointF(inner.center().x() - fitted.width() / 2, inner.center().y() - fitted.height() / 2),
         fitted);
 }
 

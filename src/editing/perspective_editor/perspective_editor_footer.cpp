@@ -66,9 +66,9 @@ PerspectiveEditorFooter::PerspectiveEditorFooter(PerspectiveEditorState &state, 
 void PerspectiveEditorFooter::refresh()
 {
     const PerspectiveEditorFields &fields = m_state.fields();
-    m_size->setText(fields.applying ? QStringLiteral("Obdelujem izvorno ločljivost …")
-                                    : perspectivePhotoSizeText(m_state.inputs().imageWidth,
-                                        m_state.inputs().imageHeight));
+    m_size->setText(fields.applying
+            ? QStringLiteral("Obdelujem izvorno ločljivost …")
+            : perspectivePhotoSizeText(m_state.inputs().imageWidth, m_state.inputs().imageHeight));
     m_cancel->setEnabled(!fields.applying);
     m_apply->setText(fields.action == ViewerPerspectiveAction::alignKorvanes
             ? QStringLiteral("Prilagodi kote")

@@ -123,7 +123,8 @@ private:
     bool isCurrent(quint64 ticket) const { return !m_closed && m_fields.generation == ticket; }
     quint64 nextTicket() { return ++m_fields.generation; }
     void confirmGuide(const PhotoEdgeGuide &guide);
-    MeasurementDocument correctedPreviewDocument(const PhotoPerspectiveCorrection &correction) const;
+    MeasurementDocument correctedPreviewDocument(
+        const PhotoPerspectiveCorrection &correction) const;
     QString wordFailure(const std::exception_ptr &failure) const;
     void notify() { Q_EMIT changed(); }
 

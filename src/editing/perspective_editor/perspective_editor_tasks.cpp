@@ -86,8 +86,8 @@ void PerspectiveEditorState::analyzePlane()
         } else if (outcome.value()->confidence == PhotoPerspectiveConfidence::high) {
             m_fields.corners = outcome.value()->correction.corners();
             m_fields.suggestion = outcome.value();
-            m_fields.statusMessage = QStringLiteral(
-                "Predlog je pripravljen. Preveri vogale in predogled pred uporabo.");
+            m_fields.statusMessage =
+                QStringLiteral("Predlog je pripravljen. Preveri vogale in predogled pred uporabo.");
         } else {
             m_fields.statusMessage = QStringLiteral(
                 "Samodejni predlog ni dovolj zanesljiv. Vogali ostanejo nespremenjeni; označi "
@@ -119,7 +119,8 @@ void PerspectiveEditorState::snapGuide()
         }
         m_fields.analyzing = false;
         if (!outcome.isSuccess()) {
-            m_fields.statusMessage = QStringLiteral("Roba ni mogoče preveriti. Označi ga z dvema klikoma.");
+            m_fields.statusMessage =
+                QStringLiteral("Roba ni mogoče preveriti. Označi ga z dvema klikoma.");
         } else if (!outcome.value()) {
             m_fields.statusMessage = QStringLiteral(
                 "Ob označeni črti ni dovolj jasnega roba. Klikni dve točki na robu stene ali "
@@ -223,8 +224,9 @@ void PerspectiveEditorState::apply()
         }
         if (!outcome.isSuccess()) {
             m_fields.applying = false;
-            m_fields.statusMessage = QStringLiteral(
-                "Fotografije ni mogoče obdelati v izvorni ločljivosti. Spremembe niso bile uporabljene.");
+            m_fields.statusMessage =
+                QStringLiteral("Fotografije ni mogoče obdelati v izvorni ločljivosti. Spremembe "
+                               "niso bile uporabljene.");
             notify();
             return;
         }

@@ -27,7 +27,8 @@ void fillDisc(QPainter &painter, const QPointF &centre, qreal radius, const QCol
     painter.drawEllipse(centre, radius, radius);
 }
 
-void strokeRing(QPainter &painter, const QPointF &centre, qreal radius, qreal width, const QColor &color)
+void strokeRing(
+    QPainter &painter, const QPointF &centre, qreal radius, qreal width, const QColor &color)
 {
     painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
@@ -96,7 +97,8 @@ void PerspectivePlanePainter::paintGrid(QPainter &painter) const
     painter.drawLines(lines);
 }
 
-void PerspectivePlanePainter::paintCorner(QPainter &painter, const QPointF &centre, bool active) const
+void PerspectivePlanePainter::paintCorner(
+    QPainter &painter, const QPointF &centre, bool active) const
 {
     fillDisc(painter, centre, active ? 17 : 14, kHandleShadow);
     const qreal radius = active ? 13 : 10;
@@ -174,7 +176,8 @@ void PerspectiveLoupePainter::paint(QPainter &painter, const QRectF &box) const
     const QPointF centre = box.center();
     strokeRing(painter, centre, 4, 2, perspectiveLook::accent);
     painter.setPen(QPen(Qt::white, 1));
-    for (const QPointF direction : { QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1) }) {
+    for (const QPointF direction :
+        { QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1) }) {
         painter.drawLine(centre + direction * 6, centre + direction * 16);
     }
     painter.setClipping(false);

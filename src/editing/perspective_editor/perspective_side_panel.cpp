@@ -238,13 +238,15 @@ void PerspectiveSidePanel::buildInstructionRows()
     };
     ViewerInputDecoration decoration;
     decoration.labelText = QStringLiteral("Poravnava");
-    m_modeField = new ViewerDropdownButtonFormField(decoration,
-        int(m_state.fields().autoMode), items, [this](const QVariant &value) {
+    m_modeField = new ViewerDropdownButtonFormField(
+        decoration, int(m_state.fields().autoMode), items,
+        [this](const QVariant &value) {
             m_state.chooseAutoMode(PhotoPerspectiveAutoMode(value.toInt()));
         },
         {}, analysis);
     analysis->layout()->addWidget(m_modeField);
-    m_rerunButton = new PerspectiveButton(QStringLiteral("Ponovi analizo"), glyphs::refresh, analysis);
+    m_rerunButton =
+        new PerspectiveButton(QStringLiteral("Ponovi analizo"), glyphs::refresh, analysis);
     analysis->layout()->addWidget(m_rerunButton);
     connect(m_rerunButton, &QAbstractButton::clicked, this, [this] { m_state.runAuto(); });
 }
@@ -353,16 +355,17 @@ void PerspectiveSidePanel::refresh()
     m_heightChip->setLook(choiceLook(fields.axis == PhotoEdgeAxis::vertical, scheme, 8));
     m_guideButton->setLook(outlinedLook(scheme));
     m_guideButton->setText(!fields.placingGuide ? QStringLiteral("Označi drug rob")
-            : fields.pendingGuidePoint         ? QStringLiteral("Klikni konec roba")
-                                               : QStringLiteral("Klikni začetek roba"));
+            : fields.pendingGuidePoint          ? QStringLiteral("Klikni konec roba")
+                                                : QStringLiteral("Klikni začetek roba"));
     m_scopeNote->setText(m_state.inputs().selectedLineId
             ? QStringLiteral("Obseg: izbrana kota.")
             : QStringLiteral("Obseg: vidne odklenjene kote ustrezne smeri."));
-    for (QWidget *control : { static_cast<QWidget *>(m_widthChip), static_cast<QWidget *>(m_heightChip),
-             static_cast<QWidget *>(m_guideButton), static_cast<QWidget *>(m_autoSegment),
-             static_cast<QWidget *>(m_manualSegment), static_cast<QWidget *>(m_modeField),
-             static_cast<QWidget *>(m_rerunButton), static_cast<QWidget *>(m_photoOption),
-             static_cast<QWidget *>(m_linesOption), static_cast<QWidget *>(m_alignCheck) }) {
+    for (QWidget *control :
+        { static_cast<QWidget *>(m_widthChip), static_cast<QWidget *>(m_heightChip),
+            static_cast<QWidget *>(m_guideButton), static_cast<QWidget *>(m_autoSegment),
+            static_cast<QWidget *>(m_manualSegment), static_cast<QWidget *>(m_modeField),
+            static_cast<QWidget *>(m_rerunButton), static_cast<QWidget *>(m_photoOption),
+            static_cast<QWidget *>(m_linesOption), static_cast<QWidget *>(m_alignCheck) }) {
         control->setEnabled(!busy);
     }
 
@@ -393,13 +396,15 @@ void PerspectiveSidePanel::refresh()
     m_limitNote->setText(aligning
             ? QStringLiteral("En rob določa eno smer. Za robove, ki se v perspektivi stekajo, "
                              "prilagodi posamezne kote po njihovem bližnjem robu.")
-            : QStringLiteral("Poravnava ne določa dejanskih mer in ne popravlja ukrivljenosti objektiva."));
+            : QStringLiteral(
+                "Poravnava ne določa dejanskih mer in ne popravlja ukrivljenosti objektiva."));
     {
         const QSignalBlocker blocker(m_gridCheck);
         m_gridCheck->setChecked(fields.showGrid);
     }
     m_resetButton->setLook(outlinedLook(scheme));
-    m_resetButton->setText(aligning ? QStringLiteral("Ponastavi robove") : QStringLiteral("Ponastavi vogale"));
+    m_resetButton->setText(
+        aligning ? QStringLiteral("Ponastavi robove") : QStringLiteral("Ponastavi vogale"));
     m_resetButton->setEnabled(!fields.applying);
 }
 

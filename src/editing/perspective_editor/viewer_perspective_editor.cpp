@@ -1,7 +1,7 @@
 #include "editing/perspective_editor/viewer_perspective_editor.h"
 
-#include "editing/perspective_editor/perspective_canvas.h"
 #include "editing/perspective_editor/perspective_button.h"
+#include "editing/perspective_editor/perspective_canvas.h"
 #include "editing/perspective_editor/perspective_editor_body.h"
 #include "editing/perspective_editor/perspective_editor_footer.h"
 #include "editing/perspective_editor/perspective_editor_look.h"
@@ -28,7 +28,8 @@ ViewerPerspectiveEditor::Parts ViewerPerspectiveEditor::makeParts(
     ViewerPerspectiveEditorShellParts shell, QWidget *parent)
 {
     Parts parts;
-    parts.state = new PerspectiveEditorState(std::move(inputs), std::move(services), std::move(shell));
+    parts.state =
+        new PerspectiveEditorState(std::move(inputs), std::move(services), std::move(shell));
     parts.body = new PerspectiveEditorBody(*parts.state);
     parts.footer = new PerspectiveEditorFooter(*parts.state, parent);
     parts.options.title = QStringLiteral("Perspektiva fotografije");
@@ -45,20 +46,21 @@ ViewerPerspectiveEditor::Parts ViewerPerspectiveEditor::makeParts(
 }
 
 ViewerPerspectiveEditor::ViewerPerspectiveEditor(ViewerPerspectiveEditorInputs inputs,
-    ViewerPerspectiveEditorServices services, ViewerPerspectiveEditorShellParts shell, QWidget *parent)
+    ViewerPerspectiveEditorServices services, ViewerPerspectiveEditorShellParts shell,
+    QWidget *parent)
     : ViewerPerspectiveEditor(
-          makeParts(std::move(inputs), std::move(services), std::move(shell), parent), parent)
+        makeParts(std::move(inputs), std::move(services), std::move(shell), parent), parent)
 {
 }
 
 ViewerPerspectiveEditor::ViewerPerspectiveEditor(Parts parts, QWidget *parent)
     : ViewerModalDialog(
-          [&] {
-              Options options = parts.options;
-              options.onClose = [this] { requestClose(); };
-              return options;
-          }(),
-          parent)
+        [&] {
+            Options options = parts.options;
+            options.onClose = [this] { requestClose(); };
+            return options;
+        }(),
+        parent)
     , m_state(parts.state)
     , m_body(parts.body)
     , m_footer(parts.footer)
@@ -135,14 +137,14 @@ void ViewerPerspectiveEditor::keyPressEvent(QKeyEvent *event)
     ViewerModalDialog::keyPressEvent(event);
 }
 
-QFuture<std::optional<ViewerPerspectiveEditResult>> showViewerPerspectiveEditor(QWidget *parent,
-    ViewerPerspectiveEditorInputs inputs, ViewerPerspectiveEditorShellParts shell)
+QFuture<std::optional<ViewerPerspectiveEditResult>> showViewerPerspectiveEditor(
+    QWidget *parent, ViewerPerspectiveEditorInputs inputs, ViewerPerspectiveEditorShellParts shell)
 {
     auto promise = std::make_shared<QPromise<std::optional<ViewerPerspectiveEditResult>>>();
     promise->start();
-    auto *dialog = new ViewerPerspectiveEditor(std::move(inputs),
-        ViewerPerspectiveEditorServices::standard(), std::move(shell),
-        parent ? parent->window() : nullptr);
+    auto *dialog =
+        new ViewerPerspectiveEditor(std::move(inputs), ViewerPerspectiveEditorServices::standard(),
+            std::move(shell), parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise] {
         promise->addResult(dialog->result());

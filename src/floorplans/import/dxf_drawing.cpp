@@ -62,7 +62,8 @@ size_t trailingSpaceLength(std::string_view text)
         return 1;
     }
     for (size_t length : { size_t(2), size_t(3) }) {
-        if (text.size() >= length && leadingSpaceLength(text.substr(text.size() - length)) == length) {
+        if (text.size() >= length
+            && leadingSpaceLength(text.substr(text.size() - length)) == length) {
             return length;
         }
     }
@@ -121,10 +122,8 @@ public:
             return m_rest;
         }
         const std::string_view line = m_rest.substr(0, end);
-        const size_t breakLength = m_rest[end] == '\r' && end + 1 < m_rest.size()
-                && m_rest[end + 1] == '\n'
-            ? 2
-            : 1;
+        const size_t breakLength =
+            m_rest[end] == '\r' && end + 1 < m_rest.size() && m_rest[end + 1] == '\n' ? 2 : 1;
         m_rest.remove_prefix(end + breakLength);
         return line;
     }
@@ -279,8 +278,8 @@ private:
     void push(const DxfPrimitive &primitive)
     {
         const DxfBounds bounds = dxfPrimitiveBounds(primitive);
-        m_drawing.m_bounds
-            = m_drawing.m_primitives.empty() ? bounds : m_drawing.m_bounds.united(bounds);
+        m_drawing.m_bounds =
+            m_drawing.m_primitives.empty() ? bounds : m_drawing.m_bounds.united(bounds);
         m_drawing.m_primitives.push_back(primitive);
     }
 
@@ -433,8 +432,7 @@ std::optional<DxfDrawing> DxfDrawing::parse(std::string_view text)
     LineReader lines(text);
     while (true) {
         const std::optional<std::string_view> codeLine = lines.next();
-        const std::optional<std::string_view> valueLine
-            = codeLine ? lines.next() : std::nullopt;
+        const std::optional<std::string_view> valueLine = codeLine ? lines.next() : std::nullopt;
         if (!valueLine) {
             break;
         }
@@ -468,8 +466,8 @@ std::optional<DxfLayout> DxfLayout::forBounds(const DxfBounds &bounds)
         layout.height = longSide;
     }
     const double margins = 2 * DxfTransform::margin;
-    const double scale
-        = std::min((layout.width - margins) / width, (layout.height - margins) / height);
+    const double scale =
+        std::min((layout.width - margins) / width, (layout.height - margins) / height);
     if (!std::isfinite(scale) || !(scale > 0)) {
         return std::nullopt;
     }

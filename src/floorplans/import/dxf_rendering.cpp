@@ -66,8 +66,8 @@ private:
 
 DxfDrawing parseDxfDrawing(const QByteArray &text)
 {
-    std::optional<DxfDrawing> drawing
-        = DxfDrawing::parse(std::string_view(text.constData(), size_t(text.size())));
+    std::optional<DxfDrawing> drawing =
+        DxfDrawing::parse(std::string_view(text.constData(), size_t(text.size())));
     if (!drawing) {
         throw FloorPlanImportException(FloorPlanImportFailure::unsupportedDxf,
             QStringLiteral("DXF ne vsebuje podprtih 2D elementov."));

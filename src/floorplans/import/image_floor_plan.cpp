@@ -70,8 +70,7 @@ PreparedFloorPlan prepareImageFloorPlan(const QByteArray &bytes)
         const double scale = std::min({ longest / image.width(), longest / image.height(), 1.0 });
         if (scale < 1) {
             image = image.scaled(scaledSide(image.width(), scale),
-                scaledSide(image.height(), scale), Qt::IgnoreAspectRatio,
-                Qt::SmoothTransformation);
+                scaledSide(image.height(), scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     } catch (const std::exception &failure) {
         throw FloorPlanImportException(FloorPlanImportFailure::unreadableFile,

@@ -61,8 +61,8 @@ PreparedFloorPlan renderPage(QPdfDocument &document, int pdfPageNumber)
         throw pageNotRendered();
     }
     const double longest = FloorPlanImportService::longestSide;
-    const double scale
-        = std::min({ longest / width, longest / height, FloorPlanImportService::maximumPdfScale });
+    const double scale =
+        std::min({ longest / width, longest / height, FloorPlanImportService::maximumPdfScale });
     const QSize size(scaledSide(width, scale), scaledSide(height, scale));
     const QImage page = renderOnWhite(document, pageNumber - 1, size);
     QByteArray png = encodePng(page);
@@ -96,8 +96,8 @@ PreparedFloorPlan preparePdfFloorPlan(const QByteArray &bytes, int pdfPageNumber
     } catch (const FloorPlanImportException &) {
         throw;
     } catch (const std::exception &failure) {
-        throw unreadable(
-            QStringLiteral("PDF-ja ni bilo mogoče odpreti: ") + QString::fromStdString(failure.what()));
+        throw unreadable(QStringLiteral("PDF-ja ni bilo mogoče odpreti: ")
+            + QString::fromStdString(failure.what()));
     }
 }
 

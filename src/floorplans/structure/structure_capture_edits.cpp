@@ -76,8 +76,8 @@ ViewerProjectStructureDraft ViewerProjectStructureEditor::moveCaptureToFolder(
     QList<ViewerCapture> captures = package.captures;
     for (ViewerCapture &member : captures) {
         if (member.capture.spaceId == spaceId) {
-            member.capture
-                = member.capture.copyWith({ .folderId = targetFolderId, .updatedAt = time });
+            member.capture =
+                member.capture.copyWith({ .folderId = targetFolderId, .updatedAt = time });
         }
     }
     return { package.folders, spaces, captures, captureId };

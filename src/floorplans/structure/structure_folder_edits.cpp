@@ -91,8 +91,8 @@ ViewerProjectStructureDraft ViewerProjectStructureEditor::moveFolder(
         || (targetFolderId && (!target || target->projectId != projectId))) {
         refuse(structureTexts::invalidMove);
     }
-    const std::optional<QString> newParent
-        = (!target || target->isProjectRoot) ? std::nullopt : std::optional(target->id);
+    const std::optional<QString> newParent =
+        (!target || target->isProjectRoot) ? std::nullopt : std::optional(target->id);
     if (levelParent(*folder, folders) == newParent) {
         refuse(structureTexts::sameLevel);
     }

@@ -69,7 +69,8 @@ bool sameAnchor(const KorvaneFloorPlanContext &a, const KorvaneFloorPlanContext 
 
 // The photo followed by its detail photos, depth first by marker order: a detail photo that
 // already belongs to another measurement stays behind.
-QStringList movingSet(const KorvaneCapture &photo, const QString &projectId, const CaptureIndex &byId)
+QStringList movingSet(
+    const KorvaneCapture &photo, const QString &projectId, const CaptureIndex &byId)
 {
     QStringList set{ photo.id };
     QStringList stack{ photo.id };
@@ -108,13 +109,13 @@ QHash<QString, QString> renamedPhotos(const QList<ViewerCapture> &captures,
     const QString &newLabel)
 {
     QHash<QString, QString> names;
-    const std::optional<QString> oldLabel
-        = photo.floorPlanContext ? photo.floorPlanContext->label : std::nullopt;
+    const std::optional<QString> oldLabel =
+        photo.floorPlanContext ? photo.floorPlanContext->label : std::nullopt;
     if (!oldLabel || isBlank(*oldLabel)) {
         return names;
     }
-    const QRegularExpression oldPattern = namePattern(*oldLabel,
-        QStringLiteral(" · fotografija ([1-9][0-9]*)((?: · detajl [1-9][0-9]*)*)$"));
+    const QRegularExpression oldPattern = namePattern(
+        *oldLabel, QStringLiteral(" · fotografija ([1-9][0-9]*)((?: · detajl [1-9][0-9]*)*)$"));
     const QRegularExpression newPattern = namePattern(
         newLabel, QStringLiteral(" · fotografija ([1-9][0-9]*)(?: · detajl [1-9][0-9]*)*$"));
     QSet<qint64> used;
@@ -138,8 +139,8 @@ QHash<QString, QString> renamedPhotos(const QList<ViewerCapture> &captures,
             }
         }
         const std::optional<QString> &stored = opened->capture.photoName;
-        const QRegularExpressionMatch match
-            = stored ? oldPattern.match(*stored) : QRegularExpressionMatch();
+        const QRegularExpressionMatch match =
+            stored ? oldPattern.match(*stored) : QRegularExpressionMatch();
         if (!match.hasMatch()) {
             continue;
         }
@@ -163,8 +164,8 @@ QHash<QString, QString> renamedPhotos(const QList<ViewerCapture> &captures,
 ViewerTarnelDoor doorWithPhotos(const ViewerTarnelDoor &door, const QStringList &photoIds)
 {
     Json json = door.json;
-    Json survey = json.contains("survey") && json["survey"].is_object() ? json["survey"]
-                                                                          : Json::object();
+    Json survey =
+        json.contains("survey") && json["survey"].is_object() ? json["survey"] : Json::object();
     survey["schemaVersion"] = 1;
     Json list = Json::array();
     for (const QString &id : photoIds) {
@@ -210,8 +211,8 @@ ViewerProjectStructureDraft ViewerProjectStructureEditor::moveCaptureToMeasureme
             break;
         }
     }
-    const KorvaneFolder *targetFolder
-        = targetSpace ? folderById(package.folders, targetSpace->folderId) : nullptr;
+    const KorvaneFolder *targetFolder =
+        targetSpace ? folderById(package.folders, targetSpace->folderId) : nullptr;
     if (!targetFolder || targetFolder->projectId != projectId) {
         refuse(structureTexts::planSpace);
     }
@@ -234,8 +235,11 @@ ViewerProjectStructureDraft ViewerProjectStructureEditor::moveCaptureToMeasureme
         const KorvaneCapture &capture = opened.capture;
         if (moving.contains(capture.id)) {
             KorvaneCapture::Changes changes{ .folderId = targetSpace->folderId,
-                .spaceId = targetSpace->id, .roomName = targetSpace->name,
-                .sortOrder = nextOrder++, .floorPlanContext = context, .updatedAt = time };
+                .spaceId = targetSpace->id,
+                .roomName = targetSpace->name,
+                .sortOrder = nextOrder++,
+                .floorPlanContext = context,
+                .updatedAt = time };
             if (plan->floorLevelId) {
                 changes.floorLevelId = plan->floorLevelId;
             } else {
@@ -256,8 +260,8 @@ ViewerProjectStructureDraft ViewerProjectStructureEditor::moveCaptureToMeasureme
         std::vector<SketchMarker> markers;
         bool markersChanged = false;
         for (const SketchMarker &marker : capture.document.markers) {
-            const bool destinationMarker = isDestinationPlan && !destination->isDoor
-                && marker.id == anchorId;
+            const bool destinationMarker =
+                isDestinationPlan && !destination->isDoor && marker.id == anchorId;
             if (!marker.targetCaptureId || !moving.contains(*marker.targetCaptureId)
                 || destinationMarker) {
                 markers.push_back(marker);

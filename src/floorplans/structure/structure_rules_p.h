@@ -28,7 +28,8 @@ const KorvaneFolder *projectRoot(const QList<KorvaneFolder> &folders);
 
 // The parent that decides a folder's level: none for a top-level folder and for a folder
 // directly under the project root.
-std::optional<QString> levelParent(const KorvaneFolder &folder, const QList<KorvaneFolder> &folders);
+std::optional<QString> levelParent(
+    const KorvaneFolder &folder, const QList<KorvaneFolder> &folders);
 
 // Names are compared trimmed and lower-cased.
 QString nameKey(const QString &name);

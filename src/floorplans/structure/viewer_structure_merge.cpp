@@ -39,8 +39,8 @@ struct FloorSets
         const QString trimmed = trimmedText(floor.name);
         if (!idForm.match(floor.id).hasMatch() || floor.id == u"." || floor.id == u".."
             || trimmed.isEmpty() || textLength(trimmed) > kMaxFloorName
-            || control.match(trimmed).hasMatch() || floor.sortOrder < 0
-            || ids.contains(floor.id) || nameTaken(floor.name)) {
+            || control.match(trimmed).hasMatch() || floor.sortOrder < 0 || ids.contains(floor.id)
+            || nameTaken(floor.name)) {
             refuse(structureTexts::invalidFloors);
         }
         ids.insert(floor.id);
@@ -112,8 +112,8 @@ void pruneRemovedRooms(QList<KorvaneFolder> &folders, QList<KorvaneSpace> &space
             continue;
         }
         const QString folderId = folders[folderIndex].id;
-        const bool holdsCaptures = std::any_of(package.captures.begin(), package.captures.end(),
-            [&](const ViewerCapture &opened) {
+        const bool holdsCaptures = std::any_of(
+            package.captures.begin(), package.captures.end(), [&](const ViewerCapture &opened) {
                 return opened.capture.spaceId == space.id || opened.capture.folderId == folderId;
             });
         const bool hasChildren = std::any_of(folders.begin(), folders.end(),
@@ -222,8 +222,8 @@ ViewerProjectPackage applyViewerStructure(
         || package.captures.size() > kMaxCaptures) {
         refuse(structureTexts::structureLimits);
     }
-    const QList<KorvaneFloorLevel> floors
-        = preserveViewerFloorLevels(package, package.captures, folders, snapshot.floors);
+    const QList<KorvaneFloorLevel> floors =
+        preserveViewerFloorLevels(package, package.captures, folders, snapshot.floors);
 
     // The later of two rooms sharing a space id counts.
     QHash<QString, const KorvaneStructureRoom *> roomBySpace;
@@ -233,13 +233,15 @@ ViewerProjectPackage applyViewerStructure(
     QList<ViewerCapture> captures = package.captures;
     for (ViewerCapture &opened : captures) {
         const KorvaneCapture &capture = opened.capture;
-        const KorvaneStructureRoom *room
-            = capture.spaceId ? roomBySpace.value(*capture.spaceId) : nullptr;
+        const KorvaneStructureRoom *room =
+            capture.spaceId ? roomBySpace.value(*capture.spaceId) : nullptr;
         if (!room) {
             continue;
         }
-        KorvaneCapture::Changes changes{ .folderId = spaces[indexOfSpace(spaces, *capture.spaceId)].folderId,
-            .roomName = room->name };
+        KorvaneCapture::Changes changes{
+            .folderId = spaces[indexOfSpace(spaces, *capture.spaceId)].folderId,
+            .roomName = room->name
+        };
         if (room->floorLevelId) {
             changes.floorLevelId = room->floorLevelId;
         } else {
@@ -249,8 +251,8 @@ ViewerProjectPackage applyViewerStructure(
     }
 
     ViewerProjectPackage merged = package;
-    merged.project
-        = package.project.copyWith({ .name = snapshot.projectName, .floorLevels = floors });
+    merged.project =
+        package.project.copyWith({ .name = snapshot.projectName, .floorLevels = floors });
     merged.folders = folders;
     merged.spaces = spaces;
     merged.captures = captures;

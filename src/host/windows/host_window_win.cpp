@@ -50,9 +50,9 @@ void HostWindow::runPostedTasks()
 bool HostWindow::CreateHostContent()
 {
     const RECT bounds = ClientBounds();
-    HWND view = m_contentFactory ? m_contentFactory(NativeHandle(), bounds.right - bounds.left,
-                    bounds.bottom - bounds.top)
-                                 : nullptr;
+    HWND view = m_contentFactory
+        ? m_contentFactory(NativeHandle(), bounds.right - bounds.left, bounds.bottom - bounds.top)
+        : nullptr;
     if (!view) {
         return false;
     }
@@ -60,7 +60,8 @@ bool HostWindow::CreateHostContent()
     if (!m_instanceName.empty()) {
         SetPropW(NativeHandle(), m_instanceName.c_str(), reinterpret_cast<HANDLE>(1));
     }
-    m_channels = std::make_unique<HostChannels>(m_messenger, static_cast<HostWindowActions &>(*this));
+    m_channels =
+        std::make_unique<HostChannels>(m_messenger, static_cast<HostWindowActions &>(*this));
     DragAcceptFiles(NativeHandle(), TRUE);
     return true;
 }

@@ -28,8 +28,8 @@ bool runsSameProgram(HWND window)
     const bool known = QueryFullProcessImageNameW(process, 0, path.data(), &length) != FALSE;
     CloseHandle(process);
     path.resize(known ? length : 0);
-    return known && CompareStringOrdinal(path.c_str(), -1, ProgramPath().c_str(), -1, TRUE)
-        == CSTR_EQUAL;
+    return known
+        && CompareStringOrdinal(path.c_str(), -1, ProgramPath().c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 } // namespace

@@ -34,8 +34,8 @@ void enableNonClientDpiScaling(HWND window)
 {
     using EnableFunction = BOOL(WINAPI *)(HWND);
     HMODULE user32 = GetModuleHandleW(L"User32.dll");
-    auto enable = user32 ? reinterpret_cast<EnableFunction>(reinterpret_cast<void *>(
-                      GetProcAddress(user32, "EnableNonClientDpiScaling")))
+    auto enable = user32 ? reinterpret_cast<EnableFunction>(
+                      reinterpret_cast<void *>(GetProcAddress(user32, "EnableNonClientDpiScaling")))
                          : nullptr;
     if (enable) {
         enable(window);
@@ -150,8 +150,7 @@ LRESULT CALLBACK Win32Window::WindowProcedure(
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT Win32Window::HandleWindowMessage(
-    HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_DESTROY:

@@ -1,10 +1,10 @@
 #include "shell/chrome/project_header.h"
 
 #include "look/material_icons.h"
-#include "shell/chrome/glyph_tool_button.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
+#include "shell/chrome/glyph_tool_button.h"
 #include "shell/tabs/viewer_open_paths.h"
 #include "shell/tree/project_tree_glyphs.h"
 
@@ -12,9 +12,9 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -115,7 +115,8 @@ QScrollArea *scrollingStrip(QWidget *path)
 
 } // namespace
 
-ViewerBreadcrumbEntry::ViewerBreadcrumbEntry(const ViewerBreadcrumbItem &item, bool last, QWidget *parent)
+ViewerBreadcrumbEntry::ViewerBreadcrumbEntry(
+    const ViewerBreadcrumbItem &item, bool last, QWidget *parent)
     : QWidget(parent)
     , m_last(last)
 {
@@ -136,7 +137,8 @@ ViewerBreadcrumbEntry::ViewerBreadcrumbEntry(const ViewerBreadcrumbItem &item, b
         text->setObjectName(item.key);
         text->setFont(font);
         text->setMaximumWidth(kPlainCrumbMaxWidth);
-        text->setText(QFontMetrics(font).elidedText(item.label, Qt::ElideRight, kPlainCrumbMaxWidth));
+        text->setText(
+            QFontMetrics(font).elidedText(item.label, Qt::ElideRight, kPlainCrumbMaxWidth));
         text->setToolTip(item.label);
         layout->addWidget(text);
         m_content = text;
@@ -169,7 +171,8 @@ bool ViewerBreadcrumbEntry::isClickable() const
     return button && button->isEnabled();
 }
 
-ViewerBreadcrumbPath::ViewerBreadcrumbPath(const QList<ViewerBreadcrumbItem> &items, QWidget *parent)
+ViewerBreadcrumbPath::ViewerBreadcrumbPath(
+    const QList<ViewerBreadcrumbItem> &items, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"viewer-breadcrumb-path"_s);
@@ -266,10 +269,11 @@ ProjectHeader::ProjectHeader(const ProjectHeaderInputs &inputs, QWidget *parent)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(scrollingStrip(new ViewerBreadcrumbPath(projectBreadcrumbItems(inputs), this)), 1);
+    row->addWidget(
+        scrollingStrip(new ViewerBreadcrumbPath(projectBreadcrumbItems(inputs), this)), 1);
 
-    QToolButton *grid
-        = makeGlyphToolButton(inputs.gridShown ? treeGlyphs::photo : treeGlyphs::gridView,
+    QToolButton *grid =
+        makeGlyphToolButton(inputs.gridShown ? treeGlyphs::photo : treeGlyphs::gridView,
             inputs.gridShown ? u"Pogled fotografije"_s : u"Pogled mreže"_s,
             u"viewer-project-grid-toggle"_s, QSize(36, 36), 20);
     grid->setCheckable(true);
@@ -277,17 +281,17 @@ ProjectHeader::ProjectHeader(const ProjectHeaderInputs &inputs, QWidget *parent)
     grid->setEnabled(!inputs.navigationLocked && bool(inputs.onToggleGrid));
     if (inputs.onToggleGrid) {
         // The page shows the new state in the next header; the button does not flip itself.
-        QObject::connect(grid, &QToolButton::clicked, grid, [grid, checked = inputs.gridShown,
-                                                                toggle = inputs.onToggleGrid] {
-            grid->setChecked(checked);
-            toggle();
-        });
+        QObject::connect(grid, &QToolButton::clicked, grid,
+            [grid, checked = inputs.gridShown, toggle = inputs.onToggleGrid] {
+                grid->setChecked(checked);
+                toggle();
+            });
     }
     row->addWidget(grid);
-    row->addWidget(new HeaderMetric(
-        treeGlyphs::folder, inputs.package.folders.size(), u"Mape"_s, this));
-    row->addWidget(new HeaderMetric(
-        treeGlyphs::room, inputs.package.spaces.size(), u"Prostori"_s, this));
+    row->addWidget(
+        new HeaderMetric(treeGlyphs::folder, inputs.package.folders.size(), u"Mape"_s, this));
+    row->addWidget(
+        new HeaderMetric(treeGlyphs::room, inputs.package.spaces.size(), u"Prostori"_s, this));
     row->addWidget(new HeaderMetric(
         treeGlyphs::photo, inputs.captureCount, u"Fotografije in tlorisi"_s, this));
     surface->setChild(bar);
@@ -316,8 +320,8 @@ StandaloneImageHeader::StandaloneImageHeader(const QString &photoPath, const Vie
         { fileNameOf(photoPath), treeGlyphs::image, u"viewer-breadcrumb-standalone-image"_s, {} },
     };
     row->addWidget(scrollingStrip(new ViewerBreadcrumbPath(items, this)), 1);
-    auto *size = new QLabel(
-        headerPixelSizeText(capture.capture.imageWidth, capture.capture.imageHeight));
+    auto *size =
+        new QLabel(headerPixelSizeText(capture.capture.imageWidth, capture.capture.imageHeight));
     size->setObjectName(u"viewer-standalone-image-size"_s);
     row->addWidget(size);
     surface->setChild(bar);

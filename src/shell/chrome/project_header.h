@@ -42,7 +42,8 @@ class ViewerBreadcrumbPath : public QWidget
     Q_OBJECT
 
 public:
-    explicit ViewerBreadcrumbPath(const QList<ViewerBreadcrumbItem> &items, QWidget *parent = nullptr);
+    explicit ViewerBreadcrumbPath(
+        const QList<ViewerBreadcrumbItem> &items, QWidget *parent = nullptr);
 };
 
 // A small rounded chip with an icon and a bold count; the label is its tooltip.

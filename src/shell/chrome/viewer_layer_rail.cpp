@@ -77,16 +77,16 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
     layout->setSpacing(4);
     layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    auto *info = railButton(treeGlyphs::infoOutline, u"Informacije o fotografiji"_s,
-        u"right-panel-tab-info"_s);
+    auto *info = railButton(
+        treeGlyphs::infoOutline, u"Informacije o fotografiji"_s, u"right-panel-tab-info"_s);
     info->setEnabled(bool(m_inputs.onShowPhotoInfo));
     if (m_inputs.onShowPhotoInfo) {
         connect(info, &QToolButton::clicked, info, m_inputs.onShowPhotoInfo);
     }
     layout->addWidget(info, 0, Qt::AlignHCenter);
     if (m_inputs.onToggleReview) {
-        auto *review = railButton(treeGlyphs::comment, u"Manjkajoče mere in komentarji"_s,
-            u"viewer-review-toggle"_s);
+        auto *review = railButton(
+            treeGlyphs::comment, u"Manjkajoče mere in komentarji"_s, u"viewer-review-toggle"_s);
         review->setCheckable(true);
         review->setChecked(m_inputs.reviewOpen);
         connect(review, &QToolButton::clicked, review,
@@ -106,8 +106,8 @@ ViewerLayerRail::ViewerLayerRail(ViewerLayerRailInputs inputs, QWidget *parent)
         layout->addWidget(add, 0, Qt::AlignHCenter);
     }
     if (m_inputs.onShowMeasurementDetails) {
-        auto *details = railButton(treeGlyphs::ruler, u"Podrobnosti izbrane meritve"_s,
-            u"measurement-info-button"_s);
+        auto *details = railButton(
+            treeGlyphs::ruler, u"Podrobnosti izbrane meritve"_s, u"measurement-info-button"_s);
         connect(details, &QToolButton::clicked, details, m_inputs.onShowMeasurementDetails);
         layout->addWidget(details, 0, Qt::AlignHCenter);
     }
@@ -191,8 +191,8 @@ void ViewerLayerRail::openDisplayMenu()
         items.append(item);
     }
     ViewerDownwardMenuOptions options;
-    options.anchorRect = QRectF(m_menuButton->mapTo(window(), QPointF(0, 0)),
-        QSizeF(m_menuButton->size()));
+    options.anchorRect =
+        QRectF(m_menuButton->mapTo(window(), QPointF(0, 0)), QSizeF(m_menuButton->size()));
     showViewerDownwardMenu(this, items, options, [entries](std::optional<QVariant> value) {
         if (!value) {
             return;

@@ -72,7 +72,8 @@ PhotoArrow::PhotoArrow(bool isPrevious, QWidget *parent)
     setFixedSize(arrowWidth, arrowHeight);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
-    setToolTip(isPrevious ? QStringLiteral("Prejšnja fotografija") : QStringLiteral("Naslednja fotografija"));
+    setToolTip(isPrevious ? QStringLiteral("Prejšnja fotografija")
+                          : QStringLiteral("Naslednja fotografija"));
     setAccessibleName(toolTip());
     setGraphicsEffect(m_effect);
     m_transition->setStartValue(0.0);

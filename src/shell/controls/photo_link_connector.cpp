@@ -13,8 +13,8 @@ namespace korvane {
 PhotoLinkConnector::PhotoLinkConnector(QWidget *parent)
     : QWidget(parent)
     , m_motion(new QVariantAnimation(this))
-    , m_painter(std::make_unique<PhotoLinkConnectorPainter>(
-          m_motion, QColor(), QPointF(), QPointF(), 0))
+    , m_painter(
+          std::make_unique<PhotoLinkConnectorPainter>(m_motion, QColor(), QPointF(), QPointF(), 0))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -31,7 +31,8 @@ PhotoLinkConnector::~PhotoLinkConnector() = default;
 
 void PhotoLinkConnector::setConnection(QPointF from, QPointF to, qreal markerRadius, QColor color)
 {
-    auto next = std::make_unique<PhotoLinkConnectorPainter>(m_motion, color, to, from, markerRadius);
+    auto next =
+        std::make_unique<PhotoLinkConnectorPainter>(m_motion, color, to, from, markerRadius);
     const bool changed = next->shouldRepaint(*m_painter);
     m_painter = std::move(next);
     if (changed) {

@@ -29,8 +29,7 @@ QList<PhotoLinkDash> photoLinkDashes(qreal length, qreal phase)
     QList<PhotoLinkDash> dashes;
     // The first start lies one period before 0, so a dash entering from the thumbnail end is
     // drawn in part instead of popping in.
-    for (qreal start = s_dashPeriod * phase - s_dashPeriod; start < length;
-         start += s_dashPeriod) {
+    for (qreal start = s_dashPeriod * phase - s_dashPeriod; start < length; start += s_dashPeriod) {
         if (start + s_dashLength <= 0) {
             continue;
         }
@@ -39,8 +38,8 @@ QList<PhotoLinkDash> photoLinkDashes(qreal length, qreal phase)
     return dashes;
 }
 
-PhotoLinkConnectorPainter::PhotoLinkConnectorPainter(const QVariantAnimation *motion,
-    QColor color, QPointF to, QPointF from, qreal markerRadius)
+PhotoLinkConnectorPainter::PhotoLinkConnectorPainter(
+    const QVariantAnimation *motion, QColor color, QPointF to, QPointF from, qreal markerRadius)
     : m_motion(motion)
     , m_color(color)
     , m_to(to)
@@ -70,7 +69,8 @@ void PhotoLinkConnectorPainter::paint(QPainter &painter) const
     const QPen line = roundPen(withOpacity(m_color, lineOpacity), lineWidth);
     const qreal value = phase();
     for (qsizetype contour = 0; contour < m_measure->contourCount(); ++contour) {
-        for (const PhotoLinkDash &dash : photoLinkDashes(m_measure->contourLength(contour), value)) {
+        for (const PhotoLinkDash &dash :
+            photoLinkDashes(m_measure->contourLength(contour), value)) {
             const QPainterPath piece = m_measure->extractContour(contour, dash.from, dash.to);
             painter.strokePath(piece, halo);
             painter.strokePath(piece, line);

@@ -7,8 +7,8 @@ PhotoLinkHoverCardLayout layoutPhotoLinkHoverCard(const QRectF &bounds, QPointF 
     using L = PhotoLinkHoverCardLayout;
     const QRectF area = bounds.adjusted(L::margin, L::margin, -L::margin, -L::margin);
     const qreal width = qBound(L::minWidth, area.width(), L::maxWidth);
-    const qreal thumbnailHeight
-        = qBound(L::minThumbnailHeight, area.height() - 48, L::maxThumbnailHeight);
+    const qreal thumbnailHeight =
+        qBound(L::minThumbnailHeight, area.height() - 48, L::maxThumbnailHeight);
     const qreal height = thumbnailHeight + L::captionHeight;
 
     qreal x = anchor.x() + L::gap;

@@ -20,7 +20,10 @@ struct PhotoLinkHoverCardLayout
     QRectF card; // thumbnail on top, caption row below
     qreal thumbnailHeight = 0;
 
-    QRectF thumbnailRect() const { return { card.topLeft(), QSizeF(card.width(), thumbnailHeight) }; }
+    QRectF thumbnailRect() const
+    {
+        return { card.topLeft(), QSizeF(card.width(), thumbnailHeight) };
+    }
     bool operator==(const PhotoLinkHoverCardLayout &) const = default;
 };
 

@@ -88,7 +88,8 @@ protected:
             theme.colorScheme.primary);
         const std::optional<TextStyle> &style = theme.textTheme.labelLarge;
         painter.setFont(style ? style->font() : font());
-        painter.setPen(style && style->color.isValid() ? style->color : theme.colorScheme.onSurface);
+        painter.setPen(
+            style && style->color.isValid() ? style->color : theme.colorScheme.onSurface);
         const QRectF text = caption.adjusted(s_captionIconSize + s_captionGap, 0, 0, 0);
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(m_name, Qt::ElideRight, int(text.width())));
@@ -136,8 +137,8 @@ PhotoLinkHoverOverlay::PhotoLinkHoverOverlay(PhotoLinkHoverOverlayInputs inputs,
         m_connector->setConnection(*m_inputs.source, m_inputs.anchor, m_inputs.clearance,
             themeOf(this).colorScheme.primary);
     }
-    m_card = new Card(m_inputs.capture, layoutPhotoLinkHoverCard(m_inputs.bounds, m_inputs.anchor),
-        this);
+    m_card = new Card(
+        m_inputs.capture, layoutPhotoLinkHoverCard(m_inputs.bounds, m_inputs.anchor), this);
     m_fade->setOpacity(0);
     setGraphicsEffect(m_fade);
     m_fadeIn->setStartValue(0.0);

@@ -66,8 +66,8 @@ QRect ViewerPhotoNavigation::labelRect() const
 {
     const QFontMetrics metrics(labelFont(this));
     const int room = qMax(0, width() - 2 * s_labelSideRoom);
-    const int textWidth
-        = qMin(metrics.horizontalAdvance(labelText()), qMax(0, room - 2 * s_labelPaddingX));
+    const int textWidth =
+        qMin(metrics.horizontalAdvance(labelText()), qMax(0, room - 2 * s_labelPaddingX));
     const int plateWidth = textWidth + 2 * s_labelPaddingX;
     const int plateHeight = metrics.height() + 2 * s_labelPaddingY;
     return { (width() - plateWidth) / 2, height() - labelBottom - plateHeight, plateWidth,
@@ -107,8 +107,8 @@ void ViewerPhotoNavigation::paintEvent(QPaintEvent *)
     painter.setFont(labelFont(this));
     painter.setPen(withOpacity(QColor(Qt::white), 0.94));
     const QRect textBox = plate.adjusted(s_labelPaddingX, 0, -s_labelPaddingX, 0);
-    const QString text
-        = painter.fontMetrics().elidedText(labelText(), Qt::ElideRight, textBox.width());
+    const QString text =
+        painter.fontMetrics().elidedText(labelText(), Qt::ElideRight, textBox.width());
     painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 

@@ -123,8 +123,8 @@ void ViewerTopbarActionButton::setConfig(ViewerTopbarActionButtonConfig config)
 QColor ViewerTopbarActionButton::iconColor() const
 {
     const ColorScheme &colors = themeOf(this).colorScheme;
-    const QColor muted = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant
-                                                           : colors.onSurface;
+    const QColor muted =
+        colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : colors.onSurface;
     if (!isActionEnabled()) {
         return withOpacity(muted, disabledIconAlpha);
     }
@@ -202,8 +202,8 @@ void ViewerTopbarActionButton::refresh()
     TarnelSurfaceLook look;
     look.radius = radius;
     const bool selected = m_config.selected;
-    look.elevation = selected || isPressed() ? ViewerTarnelElevation::inset
-                                             : ViewerTarnelElevation::raised;
+    look.elevation =
+        selected || isPressed() ? ViewerTarnelElevation::inset : ViewerTarnelElevation::raised;
     look.selected = selected || isFocused();
     look.highlighted = isFocused();
     look.emphasized = isHovered();

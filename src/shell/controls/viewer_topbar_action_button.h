@@ -43,7 +43,8 @@ public:
     static constexpr qreal disabledIconAlpha = 0.42;
 
     explicit ViewerTopbarActionButton(QWidget *parent = nullptr);
-    explicit ViewerTopbarActionButton(ViewerTopbarActionButtonConfig config, QWidget *parent = nullptr);
+    explicit ViewerTopbarActionButton(
+        ViewerTopbarActionButtonConfig config, QWidget *parent = nullptr);
 
     void setConfig(ViewerTopbarActionButtonConfig config);
     const ViewerTopbarActionButtonConfig &config() const { return m_config; }

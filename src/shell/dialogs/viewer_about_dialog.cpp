@@ -293,11 +293,12 @@ void ViewerAboutDialog::checkNow()
         return;
     }
     QPointer<ViewerAboutDialog> self(this);
-    deliverTo(this, m_controller->checkForUpdate(), [self](const std::optional<ViewerUpdate> &found) {
-        if (found && self && self->isVisible()) {
-            self->accept();
-        }
-    });
+    deliverTo(
+        this, m_controller->checkForUpdate(), [self](const std::optional<ViewerUpdate> &found) {
+            if (found && self && self->isVisible()) {
+                self->accept();
+            }
+        });
 }
 
 QString ViewerAboutDialog::diagnostics() const

@@ -26,8 +26,7 @@ ViewerLayerSwatchLook viewerLayerSwatchLook(
     return { emphasized, grown ? 1.08 : 1.0 };
 }
 
-QString viewerLayerSwatchTooltip(
-    const QString &name, int elementCount, bool visible, bool isolated)
+QString viewerLayerSwatchTooltip(const QString &name, int elementCount, bool visible, bool isolated)
 {
     return QStringList{
         name + u" · "_s + QString::number(elementCount) + u" elementov"_s,
@@ -83,8 +82,8 @@ ViewerLayerSwatch::ViewerLayerSwatch(ViewerLayerSwatchConfig config, QWidget *pa
 
 ViewerLayerSwatchLook ViewerLayerSwatch::look() const
 {
-    return viewerLayerSwatchLook(m_config.visible, m_config.isolated, m_hovered,
-        m_focusHighlight, LumeralMotionSystem::reduceMotionOf(this));
+    return viewerLayerSwatchLook(m_config.visible, m_config.isolated, m_hovered, m_focusHighlight,
+        LumeralMotionSystem::reduceMotionOf(this));
 }
 
 void ViewerLayerSwatch::refreshLook()

@@ -62,8 +62,8 @@ void PageTabsView::rebuild()
             ? std::any_of(tabs.view().editors.cbegin(), tabs.view().editors.cend(),
                 [](const auto &editor) { return editor->isDirty(); })
             : isDirty(tab);
-        const bool project = i == tabs.activeIndex() ? tabs.view().package != nullptr
-                                                     : tab.view.package != nullptr;
+        const bool project =
+            i == tabs.activeIndex() ? tabs.view().package != nullptr : tab.view.package != nullptr;
         shown.append({ tab.id, tab.title, dirty, project });
     }
     m_strip->setTabs(shown, tabs.activeIndex());

@@ -207,7 +207,8 @@ void ViewerWorkspaceTabs::scheduleReveal()
         return;
     }
     m_revealQueued = true;
-    QMetaObject::invokeMethod(this, [this] { flushReveal(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { flushReveal(); }, Qt::QueuedConnection);
 }
 
 void ViewerWorkspaceTabs::flushReveal()
@@ -345,7 +346,8 @@ void ViewerWorkspaceTabEntry::paintEvent(QPaintEvent *)
         outline = colors.primary;
         outline.setAlphaF(0.55);
     }
-    const QColor low = colors.surfaceContainerLow.isValid() ? colors.surfaceContainerLow : colors.surface;
+    const QColor low =
+        colors.surfaceContainerLow.isValid() ? colors.surfaceContainerLow : colors.surface;
     painter.fillPath(shape, m_selected ? colors.surface : low);
     painter.setPen(QPen(outline, 1));
     painter.drawPath(shape);
@@ -373,8 +375,8 @@ void ViewerWorkspaceTabEntry::paintEvent(QPaintEvent *)
     if (m_tab.dirty) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.primary);
-        painter.drawEllipse(QRectF(title.right() + 1 + kDotGap, (height() - kDotSize) / 2.0,
-            kDotSize, kDotSize));
+        painter.drawEllipse(
+            QRectF(title.right() + 1 + kDotGap, (height() - kDotSize) / 2.0, kDotSize, kDotSize));
     }
 }
 

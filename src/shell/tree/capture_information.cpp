@@ -56,8 +56,8 @@ QSet<QString> linkedCaptureIds(const ViewerProjectPackage &package)
 
 QString captureCreatedText(const Instant &createdAt)
 {
-    const QDateTime local
-        = QDateTime::fromMSecsSinceEpoch(createdAt.microsecondsSinceEpoch / 1000).toLocalTime();
+    const QDateTime local =
+        QDateTime::fromMSecsSinceEpoch(createdAt.microsecondsSinceEpoch / 1000).toLocalTime();
     const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
     return slovenian.toString(local.date(), u"d. MMM yyyy"_s) + u' '
         + slovenian.toString(local.time(), u"HH:mm"_s);
@@ -106,7 +106,8 @@ ViewerModalDialog *makeCaptureInformationDialog(const ViewerProjectPackage &pack
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    for (const CaptureInformationField &field : captureInformationFields(package, capture, archived)) {
+    for (const CaptureInformationField &field :
+        captureInformationFields(package, capture, archived)) {
         auto *label = new QLabel(field.label);
         QFont small = label->font();
         small.setPixelSize(12);

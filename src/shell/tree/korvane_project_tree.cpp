@@ -1,13 +1,13 @@
 #include "shell/tree/korvane_project_tree.h"
 
 #include "look/material_icons.h"
-#include "shell/chrome/glyph_tool_button.h"
-#include "shell/chrome/surface_backdrop.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
 #include "look/wrap_row_layout.h"
 #include "markers/viewer_tarnel_anchor_photos.h"
+#include "shell/chrome/glyph_tool_button.h"
+#include "shell/chrome/surface_backdrop.h"
 #include "shell/tree/capture_information.h"
 #include "shell/tree/floor_level_overview.h"
 #include "shell/tree/project_tree_capture_tile.h"
@@ -44,7 +44,6 @@ QToolButton *railAction(char16_t glyph, const QString &tooltip, const QString &k
     }
     return button;
 }
-
 
 bool capturesDiffer(const ViewerProjectPackage &a, const ViewerProjectPackage &b)
 {
@@ -231,14 +230,15 @@ void KorvaneProjectTree::rebuild()
         column->addWidget(new ProjectTreeFloorSwitcher(floors, order.hasCaptureWithoutFloor(),
             choice, [this](const QString &id) { selectFloor(id); }));
     } else if (m_inputs.canEditStructure && m_inputs.canManageFloorLevels) {
-        column->addWidget(railAction(treeGlyphs::addLocation, u"Dodaj etažo in tloris"_s,
-                              u"viewer-first-floor-plan"_s,
-                              [this] {
-                                  if (m_inputs.onImportFloorPlan) {
-                                      m_inputs.onImportFloorPlan();
-                                  }
-                              },
-                              nullptr),
+        column->addWidget(
+            railAction(
+                treeGlyphs::addLocation, u"Dodaj etažo in tloris"_s, u"viewer-first-floor-plan"_s,
+                [this] {
+                    if (m_inputs.onImportFloorPlan) {
+                        m_inputs.onImportFloorPlan();
+                    }
+                },
+                nullptr),
             0, Qt::AlignHCenter);
     }
     if (const KorvaneFolder *root = order.rootFolder()) {
@@ -279,8 +279,8 @@ QWidget *KorvaneProjectTree::buildToolbar(Build &)
 {
     const ProjectTreeOrder &order = *m_order;
     const bool edit = m_inputs.canEditStructure;
-    const std::optional<ViewerCapture> plan
-        = order.floorPlanOverview(m_inputs.archivedCaptureIds, m_filter);
+    const std::optional<ViewerCapture> plan =
+        order.floorPlanOverview(m_inputs.archivedCaptureIds, m_filter);
     m_projectTile = nullptr;
     if (!edit && !plan) {
         auto *gap = new QWidget;
@@ -301,20 +301,21 @@ QWidget *KorvaneProjectTree::buildToolbar(Build &)
         wrap->addWidget(buildProjectTile(order.rootFolder()));
     }
     if (plan) {
-        wrap->addWidget(railAction(treeGlyphs::map, u"Prikaži tloris"_s,
-            u"viewer-show-floor-plan"_s, [this] { openFloorPlan(); }, row));
+        wrap->addWidget(railAction(
+            treeGlyphs::map, u"Prikaži tloris"_s, u"viewer-show-floor-plan"_s,
+            [this] { openFloorPlan(); }, row));
     }
     if (edit && m_inputs.canManageFloorLevels) {
-        wrap->addWidget(railAction(treeGlyphs::layers, u"Upravljaj etaže"_s,
-            u"viewer-manage-floor-levels"_s,
+        wrap->addWidget(railAction(
+            treeGlyphs::layers, u"Upravljaj etaže"_s, u"viewer-manage-floor-levels"_s,
             [this] {
                 if (m_inputs.onManageFloorLevels) {
                     m_inputs.onManageFloorLevels();
                 }
             },
             row));
-        wrap->addWidget(railAction(treeGlyphs::addLocation, u"Uvozi tloris"_s,
-            u"viewer-import-floor-plan"_s,
+        wrap->addWidget(railAction(
+            treeGlyphs::addLocation, u"Uvozi tloris"_s, u"viewer-import-floor-plan"_s,
             [this] {
                 if (m_inputs.onImportFloorPlan) {
                     m_inputs.onImportFloorPlan();
@@ -323,8 +324,8 @@ QWidget *KorvaneProjectTree::buildToolbar(Build &)
             row));
     }
     if (edit) {
-        wrap->addWidget(railAction(treeGlyphs::createFolder, u"Ustvari novo mapo"_s,
-            u"viewer-create-folder"_s,
+        wrap->addWidget(railAction(
+            treeGlyphs::createFolder, u"Ustvari novo mapo"_s, u"viewer-create-folder"_s,
             [this] {
                 if (m_inputs.onCreateFolder) {
                     m_inputs.onCreateFolder(std::nullopt);
@@ -355,9 +356,8 @@ QWidget *KorvaneProjectTree::buildProjectTile(const KorvaneFolder *root)
         tile->menuRequested = [this, folder](QPointF pos) { showFolderMenu(folder, pos, true); };
         if (m_inputs.canEditStructure) {
             tile->setAcceptDrops(true);
-            tile->accepts = [this, id = folder.id](const QString &capture) {
-                return acceptsCaptureInto(capture, id);
-            };
+            tile->accepts = [this, id = folder.id](
+                                const QString &capture) { return acceptsCaptureInto(capture, id); };
             tile->over = [this, id = folder.id](const QString &) { setDragOverFolder(id); };
             tile->left = [this, id = folder.id] {
                 if (m_dragOverFolderId == id) {
@@ -392,23 +392,22 @@ QWidget *KorvaneProjectTree::buildFolderTile(Build &build, const KorvaneFolder &
     const QList<KorvaneFolder> children = order.childFolders(folder.id);
     const QList<KorvaneSpace> spaces = order.spacesInFolder(folder);
     const QList<KorvaneSpace> promoted = order.promotedSpacesForFolder(folder, spaces);
-    QWidget *title
-        = ProjectTreeSectionLabel::room(folder.name, depth, folder.iconKey, folder.iconSvg);
+    QWidget *title =
+        ProjectTreeSectionLabel::room(folder.name, depth, folder.iconKey, folder.iconSvg);
     if (!promoted.isEmpty()) {
         title = selectableSpaceTitle(promoted.first(), title);
     }
-    ProjectTreeSection *section = makeSection(
-        ProjectTreeNodeIds::folder(folder.id), title, depth * kFolderIndentPerDepth);
+    ProjectTreeSection *section =
+        makeSection(ProjectTreeNodeIds::folder(folder.id), title, depth * kFolderIndentPerDepth);
     if (!promoted.isEmpty()) {
         m_promotedTitles.insert(promoted.first().id, section->titleRow());
         section->titleRow()->setProperty(
             "photoDropKey", u"space-photo-drop-target-"_s + promoted.first().id);
     }
     m_folderSections.insert(folder.id, section);
-    section->setFrame(depth == 0
-            ? (children.isEmpty() ? ProjectTreeSection::Frame::none
-                                  : ProjectTreeSection::Frame::outline)
-            : ProjectTreeSection::Frame::faint);
+    section->setFrame(depth == 0 ? (children.isEmpty() ? ProjectTreeSection::Frame::none
+                                                       : ProjectTreeSection::Frame::outline)
+                                 : ProjectTreeSection::Frame::faint);
     for (const KorvaneFolder &child : children) {
         section->bodyLayout()->addWidget(buildFolderTile(build, child, depth + 1));
     }
@@ -430,8 +429,7 @@ QWidget *KorvaneProjectTree::buildFolderTile(Build &build, const KorvaneFolder &
 
 QWidget *KorvaneProjectTree::buildSpaceTile(Build &build, const KorvaneSpace &space)
 {
-    QWidget *title = selectableSpaceTitle(
-        space, ProjectTreeSectionLabel::room(space.name, 0));
+    QWidget *title = selectableSpaceTitle(space, ProjectTreeSectionLabel::room(space.name, 0));
     ProjectTreeSection *section = makeSection(ProjectTreeNodeIds::space(space.id), title, 0);
     addCaptureTiles(build, section->bodyLayout(),
         m_order->visibleCapturesInSpace(space.id, m_inputs.archivedCaptureIds, m_filter), false);
@@ -473,8 +471,8 @@ QWidget *KorvaneProjectTree::selectableSpaceTitle(const KorvaneSpace &space, QWi
 
 QWidget *KorvaneProjectTree::buildArchiveTile(Build &build)
 {
-    const QList<ViewerCapture> archived
-        = m_order->visibleArchivedCaptures(m_inputs.archivedCaptureIds, m_filter);
+    const QList<ViewerCapture> archived =
+        m_order->visibleArchivedCaptures(m_inputs.archivedCaptureIds, m_filter);
     auto *title = ProjectTreeSectionLabel::glyph(
         u"Arhiv ("_s + QString::number(archived.size()) + u')', treeGlyphs::archive, 0);
     ProjectTreeSection *section = makeSection(ProjectTreeNodeIds::archive(), title, 0);
@@ -565,8 +563,8 @@ QSet<QString> KorvaneProjectTree::measuredAnchorIds(Build &build, const ViewerCa
             }
         }
     }
-    const QList<QString> ids = viewerMeasuredTarnelAnchorIds(*build.unarchivedRecords,
-        plan.capture, m_inputs.markerLinks.projectedMarkers(plan.capture));
+    const QList<QString> ids = viewerMeasuredTarnelAnchorIds(*build.unarchivedRecords, plan.capture,
+        m_inputs.markerLinks.projectedMarkers(plan.capture));
     return QSet<QString>(ids.begin(), ids.end());
 }
 
@@ -576,7 +574,8 @@ bool KorvaneProjectTree::acceptsCaptureInto(const QString &captureId, const QStr
     return m_inputs.canEditStructure && capture && capture->capture.folderId != folderId;
 }
 
-void KorvaneProjectTree::setFolderDropActions(ProjectTreeSection &section, const KorvaneFolder &folder)
+void KorvaneProjectTree::setFolderDropActions(
+    ProjectTreeSection &section, const KorvaneFolder &folder)
 {
     if (!m_inputs.canEditStructure) {
         return;
@@ -676,8 +675,8 @@ void KorvaneProjectTree::selectFloor(const QString &floorId)
 
 void KorvaneProjectTree::openFloorPlan()
 {
-    const std::optional<ViewerCapture> plan
-        = m_order->floorPlanOverview(m_inputs.archivedCaptureIds, m_filter);
+    const std::optional<ViewerCapture> plan =
+        m_order->floorPlanOverview(m_inputs.archivedCaptureIds, m_filter);
     if (plan && m_inputs.onCaptureSelected) {
         m_inputs.onCaptureSelected(*plan);
     }
@@ -686,8 +685,7 @@ void KorvaneProjectTree::openFloorPlan()
 void KorvaneProjectTree::setCaptureHover(
     const std::optional<ViewerCapture> &capture, const std::optional<QPointF> &windowPos)
 {
-    const std::optional<QString> id
-        = capture ? std::optional(capture->capture.id) : std::nullopt;
+    const std::optional<QString> id = capture ? std::optional(capture->capture.id) : std::nullopt;
     if (id != m_hoveredCaptureId) {
         m_hoveredCaptureId = id;
         refreshStates();

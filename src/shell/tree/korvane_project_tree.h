@@ -59,8 +59,8 @@ public:
     void selectFloor(const QString &floorId);
     // Opens the first visible floor plan.
     void openFloorPlan();
-    void setCaptureHover(const std::optional<ViewerCapture> &capture,
-        const std::optional<QPointF> &windowPos);
+    void setCaptureHover(
+        const std::optional<ViewerCapture> &capture, const std::optional<QPointF> &windowPos);
 
 private:
     struct Build;
@@ -80,8 +80,8 @@ private:
     ProjectTreeSection *makeSection(const QString &nodeId, QWidget *title, int indent);
     QWidget *wrapSpaceDropArea(const KorvaneSpace &space, QWidget *content);
     QWidget *selectableSpaceTitle(const KorvaneSpace &space, QWidget *title);
-    void addCaptureTiles(Build &build, QVBoxLayout *column, const QList<ViewerCapture> &captures,
-        bool archived);
+    void addCaptureTiles(
+        Build &build, QVBoxLayout *column, const QList<ViewerCapture> &captures, bool archived);
     ProjectTreeCaptureTile *captureTile(Build &build, const ViewerCapture &capture, bool archived);
     QSet<QString> measuredAnchorIds(Build &build, const ViewerCapture &plan) const;
     void setFolderDropActions(ProjectTreeSection &section, const KorvaneFolder &folder);

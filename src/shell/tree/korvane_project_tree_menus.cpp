@@ -17,19 +17,20 @@ void KorvaneProjectTree::showCaptureMenu(const ViewerCapture &capture, bool arch
         items.append({ entry.text, entry.icon });
     }
     QPointer<KorvaneProjectTree> self(this);
-    showTreeMenu(this, items, {}, pos, [self, entries, capture, archived](std::optional<int> index) {
-        if (!self || !index) {
-            return;
-        }
-        const CloudCaptureContextAction action = entries.at(*index).action;
-        if (action == CloudCaptureContextAction::information) {
-            if (self->m_tiles.value(capture.capture.id)) {
-                self->showCaptureInformation(capture, archived);
+    showTreeMenu(
+        this, items, {}, pos, [self, entries, capture, archived](std::optional<int> index) {
+            if (!self || !index) {
+                return;
             }
-            return;
-        }
-        runCaptureMenuAction(self->m_inputs, action, capture, archived);
-    });
+            const CloudCaptureContextAction action = entries.at(*index).action;
+            if (action == CloudCaptureContextAction::information) {
+                if (self->m_tiles.value(capture.capture.id)) {
+                    self->showCaptureInformation(capture, archived);
+                }
+                return;
+            }
+            runCaptureMenuAction(self->m_inputs, action, capture, archived);
+        });
 }
 
 void KorvaneProjectTree::showFolderMenu(
@@ -49,28 +50,28 @@ void KorvaneProjectTree::showFolderMenu(
         return fromProjectTile ? bool(self->m_projectTile)
                                : bool(self->m_folderSections.value(folder.id));
     };
-    showTreeMenu(this, items, enabled, pos, [self, anchored, entries, folder, pos](
-                                                std::optional<int> index) {
-        if (!self || !index || !anchored()) {
-            return;
-        }
-        const FolderContextAction action = entries.at(*index).action;
-        if (action != FolderContextAction::exportAll) {
-            runFolderMenuAction(self->m_inputs, action, folder);
-            return;
-        }
-        showExportFormatMenu(self, pos, [self, folder](std::optional<QString> format) {
-            if (self && format && self->m_inputs.onExportFolder) {
-                self->m_inputs.onExportFolder(folder, *format);
+    showTreeMenu(this, items, enabled, pos,
+        [self, anchored, entries, folder, pos](std::optional<int> index) {
+            if (!self || !index || !anchored()) {
+                return;
             }
+            const FolderContextAction action = entries.at(*index).action;
+            if (action != FolderContextAction::exportAll) {
+                runFolderMenuAction(self->m_inputs, action, folder);
+                return;
+            }
+            showExportFormatMenu(self, pos, [self, folder](std::optional<QString> format) {
+                if (self && format && self->m_inputs.onExportFolder) {
+                    self->m_inputs.onExportFolder(folder, *format);
+                }
+            });
         });
-    });
 }
 
 void KorvaneProjectTree::showCaptureInformation(const ViewerCapture &capture, bool archived)
 {
-    ViewerModalDialog *dialog
-        = makeCaptureInformationDialog(m_inputs.package, capture, archived, this);
+    ViewerModalDialog *dialog =
+        makeCaptureInformationDialog(m_inputs.package, capture, archived, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -55,8 +55,8 @@ QFuture<void> KorvaneProjectTree::revealCapture(const QString &captureId)
             promise->finish();
             return;
         }
-        for (const QString &nodeId :
-            self->m_order->captureContainerIds(capture.capture, self->m_inputs.archivedCaptureIds)) {
+        for (const QString &nodeId : self->m_order->captureContainerIds(
+                 capture.capture, self->m_inputs.archivedCaptureIds)) {
             if (ProjectTreeSection *section = self->m_sections.value(nodeId);
                 section && !section->isOpen()) {
                 self->setSectionOpen(nodeId, true);

@@ -209,9 +209,8 @@ void ProjectTreeCaptureTile::rebuildThumbnail()
 {
     delete m_thumbnail;
     const int side = thumbnailSide(m_state.compact);
-    m_thumbnail = new KorvaneCaptureThumbnail(
-        m_capture.capture, m_capture.sourcePath, QSize(side, side), ThumbnailFit::cover,
-        kThumbnailDecodeWidth, this);
+    m_thumbnail = new KorvaneCaptureThumbnail(m_capture.capture, m_capture.sourcePath,
+        QSize(side, side), ThumbnailFit::cover, kThumbnailDecodeWidth, this);
     m_thumbnail->setObjectName(u"capture-thumbnail-"_s + m_capture.capture.id);
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_thumbnail->setMeasuredAnchorIds(m_measuredAnchorIds);
@@ -263,7 +262,8 @@ void ProjectTreeCaptureTile::paintEvent(QPaintEvent *)
     const qreal border = m_state.selected ? 3 : m_state.highlighted ? 2 : 0;
     painter.setPen(border > 0 ? QPen(kAccent, border) : Qt::NoPen);
     painter.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
-    painter.drawRoundedRect(frame.adjusted(border / 2, border / 2, -border / 2, -border / 2), 12, 12);
+    painter.drawRoundedRect(
+        frame.adjusted(border / 2, border / 2, -border / 2, -border / 2), 12, 12);
     if (hasFocus()) {
         painter.setPen(QPen(theme.colorScheme.primary, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
@@ -315,9 +315,8 @@ void ProjectTreeCaptureTile::paintCornerBadge(QPainter &painter) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(kAccent);
     painter.drawEllipse(corner.adjusted(1, 1, -1, -1));
-    paintMaterialIcon(
-        painter, corner, badge == CornerBadge::floorPlan ? treeGlyphs::map : treeGlyphs::addPhoto,
-        12, Qt::white);
+    paintMaterialIcon(painter, corner,
+        badge == CornerBadge::floorPlan ? treeGlyphs::map : treeGlyphs::addPhoto, 12, Qt::white);
 }
 
 ProjectTreeCaptureTile::CornerBadge ProjectTreeCaptureTile::cornerBadge() const

@@ -83,8 +83,8 @@ void ProjectTreeFloorButton::paintEvent(QPaintEvent *)
 }
 
 ProjectTreeFloorSwitcher::ProjectTreeFloorSwitcher(const QList<KorvaneFloorLevel> &floorsInOrder,
-    bool withUnassigned, const QString &currentChoice,
-    std::function<void(const QString &)> chosen, QWidget *parent)
+    bool withUnassigned, const QString &currentChoice, std::function<void(const QString &)> chosen,
+    QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"viewer-floor-switcher"_s);
@@ -99,9 +99,8 @@ ProjectTreeFloorSwitcher::ProjectTreeFloorSwitcher(const QList<KorvaneFloorLevel
                          const QString &name) {
         auto *button = new ProjectTreeFloorButton(id, icon, label, name, this);
         button->setMarked(currentChoice == id);
-        QObject::connect(button, &QAbstractButton::clicked, button, [button, chosen] {
-            chosen(button->floorId());
-        });
+        QObject::connect(button, &QAbstractButton::clicked, button,
+            [button, chosen] { chosen(button->floorId()); });
         layout->addWidget(button);
         m_buttons.append(button);
     };

@@ -21,9 +21,8 @@ class ProjectTreeFloorButton : public QAbstractButton
     Q_OBJECT
 
 public:
-    ProjectTreeFloorButton(
-        const QString &floorId, char16_t icon, const QString &label, const QString &fullName,
-        QWidget *parent = nullptr);
+    ProjectTreeFloorButton(const QString &floorId, char16_t icon, const QString &label,
+        const QString &fullName, QWidget *parent = nullptr);
     const QString &floorId() const { return m_floorId; }
     void setMarked(bool marked);
     bool isMarked() const { return isChecked(); }

@@ -14,7 +14,6 @@
 
 namespace korvane {
 
-
 // Everything the page hands the project tree on each rebuild. A callback left empty is a
 // command the page does not offer now; its control is left out.
 struct KorvaneProjectTreeInputs

@@ -16,9 +16,9 @@ QList<CaptureMenuEntry> captureMenuEntries(
         u"capture-information-"_s + id, u"Informacije"_s, treeGlyphs::infoOutline } };
     if (!archived && capture.capture.kind == KorvaneCaptureKind::photo
         && inputs.onMoveToMeasurement) {
-        entries.append({ CloudCaptureContextAction::moveToMeasurement,
-            u"capture-move-measurement-"_s + id, u"Premakni na drugo meritev"_s,
-            treeGlyphs::moveFile });
+        entries.append(
+            { CloudCaptureContextAction::moveToMeasurement, u"capture-move-measurement-"_s + id,
+                u"Premakni na drugo meritev"_s, treeGlyphs::moveFile });
     }
     if (cloud && inputs.onSaveCloudPhotoLocally) {
         entries.append({ CloudCaptureContextAction::downloadLocal, u"cloud-photo-download-"_s + id,
@@ -47,8 +47,8 @@ QList<FolderMenuEntry> folderMenuEntries(
             root ? u"Nova mapa"_s : u"Nova podmapa"_s, treeGlyphs::createFolder });
     }
     if (!root && !folder.structureManaged && edit) {
-        entries.append({ FolderContextAction::rename, u"folder-rename-"_s + id,
-            u"Preimenuj mapo"_s, treeGlyphs::rename });
+        entries.append({ FolderContextAction::rename, u"folder-rename-"_s + id, u"Preimenuj mapo"_s,
+            treeGlyphs::rename });
     }
     entries.append({ FolderContextAction::exportAll, u"folder-export-"_s + id, u"Izvozi vse"_s,
         treeGlyphs::share });
@@ -57,8 +57,8 @@ QList<FolderMenuEntry> folderMenuEntries(
             u"Ime in strukturo uredi v Tarnelu"_s, std::nullopt, false });
     }
     if (!root && edit && inputs.onArchiveFolder) {
-        entries.append({ FolderContextAction::archive, QString(), u"Arhiviraj"_s,
-            treeGlyphs::archive });
+        entries.append(
+            { FolderContextAction::archive, QString(), u"Arhiviraj"_s, treeGlyphs::archive });
     }
     if (!root && !folder.structureManaged && folder.origin() != KorvaneFolderOrigin::tarnel
         && edit) {
@@ -129,8 +129,8 @@ void runFolderMenuAction(
 }
 
 void showTreeMenu(QWidget *context, const QList<std::pair<QString, std::optional<char16_t>>> &items,
-    const QList<bool> &enabled, const QPointF &windowPos, std::function<void(std::optional<int>)> chosen,
-    qreal anchorSize)
+    const QList<bool> &enabled, const QPointF &windowPos,
+    std::function<void(std::optional<int>)> chosen, qreal anchorSize)
 {
     QList<ViewerMenuEntry> entries;
     for (int index = 0; index < items.size(); ++index) {
@@ -143,8 +143,8 @@ void showTreeMenu(QWidget *context, const QList<std::pair<QString, std::optional
     }
     ViewerDownwardMenuOptions options;
     options.anchorRect = QRectF(windowPos, QSizeF(anchorSize, anchorSize));
-    showViewerDownwardMenu(context, entries, options,
-        [chosen = std::move(chosen)](std::optional<QVariant> value) {
+    showViewerDownwardMenu(
+        context, entries, options, [chosen = std::move(chosen)](std::optional<QVariant> value) {
             chosen(value ? std::optional(value->toInt()) : std::nullopt);
         });
 }
@@ -152,8 +152,10 @@ void showTreeMenu(QWidget *context, const QList<std::pair<QString, std::optional
 void showExportFormatMenu(
     QWidget *context, const QPointF &windowPos, std::function<void(std::optional<QString>)> chosen)
 {
-    showTreeMenu(context,
-        { { u"PNG · brez izgub"_s, treeGlyphs::image }, { u"JPG · manjša datoteka"_s, treeGlyphs::photo } },
+    showTreeMenu(
+        context,
+        { { u"PNG · brez izgub"_s, treeGlyphs::image },
+            { u"JPG · manjša datoteka"_s, treeGlyphs::photo } },
         {}, windowPos,
         [chosen = std::move(chosen)](std::optional<int> index) {
             if (!index) {

@@ -11,7 +11,12 @@ class QWidget;
 
 namespace korvane {
 
-enum class CloudCaptureContextAction { information, moveToMeasurement, downloadLocal, toggleArchive };
+enum class CloudCaptureContextAction {
+    information,
+    moveToMeasurement,
+    downloadLocal,
+    toggleArchive
+};
 enum class FolderContextAction { create, rename, exportAll, archive, remove, managedNote };
 
 // One entry of a tree context menu: its element key (empty for none), text, icon and whether
@@ -41,14 +46,14 @@ QList<FolderMenuEntry> folderMenuEntries(
 // Hands a chosen entry's command to the page, checking again what the tree allows now.
 void runCaptureMenuAction(const KorvaneProjectTreeInputs &inputs, CloudCaptureContextAction action,
     const ViewerCapture &capture, bool archived);
-void runFolderMenuAction(
-    const KorvaneProjectTreeInputs &inputs, FolderContextAction action, const KorvaneFolder &folder);
+void runFolderMenuAction(const KorvaneProjectTreeInputs &inputs, FolderContextAction action,
+    const KorvaneFolder &folder);
 
 // Opens a menu at `windowPos` (in the window of `context`) and reports the chosen entry's
 // index, or none when dismissed.
 void showTreeMenu(QWidget *context, const QList<std::pair<QString, std::optional<char16_t>>> &items,
-    const QList<bool> &enabled, const QPointF &windowPos, std::function<void(std::optional<int>)> chosen,
-    qreal anchorSize = 0);
+    const QList<bool> &enabled, const QPointF &windowPos,
+    std::function<void(std::optional<int>)> chosen, qreal anchorSize = 0);
 
 // The export format menu of "Izvozi vse": "png" or "jpg", or none when dismissed.
 void showExportFormatMenu(

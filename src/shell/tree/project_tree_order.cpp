@@ -100,8 +100,9 @@ std::optional<Instant> ProjectTreeOrder::representativeCaptureTime(const QString
             continue;
         }
         const qint64 micros = entry.capture.createdAt.microsecondsSinceEpoch;
-        if (!chosen || (newest ? micros > chosen->microsecondsSinceEpoch
-                               : micros < chosen->microsecondsSinceEpoch)) {
+        if (!chosen
+            || (newest ? micros > chosen->microsecondsSinceEpoch
+                       : micros < chosen->microsecondsSinceEpoch)) {
             chosen = entry.capture.createdAt;
         }
     }
@@ -143,9 +144,8 @@ const KorvaneFolder *ProjectTreeOrder::rootFolder() const
             roots.append(&folder);
         }
     }
-    std::stable_sort(roots.begin(), roots.end(), [this](const auto *a, const auto *b) {
-        return compareFolders(*a, *b) < 0;
-    });
+    std::stable_sort(roots.begin(), roots.end(),
+        [this](const auto *a, const auto *b) { return compareFolders(*a, *b) < 0; });
     return roots.isEmpty() ? nullptr : roots.first();
 }
 
@@ -194,8 +194,8 @@ QList<KorvaneSpace> ProjectTreeOrder::promotedSpacesForFolder(
     if (orderedSpaces.size() == 1 && !folder.isProjectRoot) {
         return orderedSpaces;
     }
-    const QString wanted
-        = normalizedTreeName(folder.isProjectRoot ? m_package.project.name : folder.name);
+    const QString wanted =
+        normalizedTreeName(folder.isProjectRoot ? m_package.project.name : folder.name);
     QList<KorvaneSpace> promoted;
     for (const KorvaneSpace &space : orderedSpaces) {
         if (normalizedTreeName(space.name) == wanted) {
@@ -203,8 +203,8 @@ QList<KorvaneSpace> ProjectTreeOrder::promotedSpacesForFolder(
         }
     }
     sortBy(promoted, [](const KorvaneSpace &a, const KorvaneSpace &b) {
-        if (const int byTime = orderSign(a.createdAt.microsecondsSinceEpoch
-                - b.createdAt.microsecondsSinceEpoch)) {
+        if (const int byTime = orderSign(
+                a.createdAt.microsecondsSinceEpoch - b.createdAt.microsecondsSinceEpoch)) {
             return byTime;
         }
         return a.id.compare(b.id);
@@ -263,8 +263,8 @@ QStringList ProjectTreeOrder::captureContainerIds(
         }
     }
     if (captureFolder && capture.spaceId) {
-        const QList<KorvaneSpace> promoted
-            = promotedSpacesForFolder(*captureFolder, spacesInFolder(*captureFolder));
+        const QList<KorvaneSpace> promoted =
+            promotedSpacesForFolder(*captureFolder, spacesInFolder(*captureFolder));
         const bool merged = std::any_of(promoted.begin(), promoted.end(),
             [&](const KorvaneSpace &space) { return space.id == *capture.spaceId; });
         if (merged) {

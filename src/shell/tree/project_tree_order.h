@@ -66,7 +66,8 @@ public:
 
     // The capture's floor when the project has that floor level.
     std::optional<QString> definedFloorId(const KorvaneCapture &capture) const;
-    bool captureIsVisible(const KorvaneCapture &capture, const ProjectTreeFloorFilter &filter) const;
+    bool captureIsVisible(
+        const KorvaneCapture &capture, const ProjectTreeFloorFilter &filter) const;
     // The ids of the expandable nodes holding the capture, outermost first.
     QStringList captureContainerIds(
         const KorvaneCapture &capture, const QSet<QString> &archivedCaptureIds) const;

@@ -111,8 +111,8 @@ void ProjectTile::paintEvent(QPaintEvent *event)
 {
     ViewerTarnelSurface::paintEvent(event);
     QPainter painter(this);
-    paintMaterialIcon(painter, QRectF(rect()), treeGlyphs::inventory, 19,
-        themeOf(this).colorScheme.primary);
+    paintMaterialIcon(
+        painter, QRectF(rect()), treeGlyphs::inventory, 19, themeOf(this).colorScheme.primary);
 }
 
 void ProjectTile::dragEnterEvent(QDragEnterEvent *event)

@@ -1,10 +1,10 @@
 #include "shell/tree/project_tree_section.h"
 
+#include "look/theme_data.h"
+#include "look/viewer_theme_scope.h"
 #include "markers/tarnel_expansion_icon.h"
 #include "markers/tarnel_icon.h"
 #include "markers/viewer_room_icon.h"
-#include "look/theme_data.h"
-#include "look/viewer_theme_scope.h"
 #include "shell/tree/project_tree_capture_tile.h"
 #include "shell/tree/project_tree_glyphs.h"
 

@@ -1,7 +1,7 @@
 #include "shell/update/viewer_update_service.h"
 
-#include "build_constants.h"
 #include "base/shared_future.h"
+#include "build_constants.h"
 #include "shell/update/update_http_get.h"
 #include "shell/update/viewer_update_failure.h"
 #include "shell/update/viewer_update_folder.h"

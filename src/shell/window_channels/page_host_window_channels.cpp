@@ -11,8 +11,7 @@
 
 namespace korvane {
 
-PageHostWindowChannels::PageHostWindowChannels(
-    KorvaneViewerPage &page, ChannelMessenger &messenger)
+PageHostWindowChannels::PageHostWindowChannels(KorvaneViewerPage &page, ChannelMessenger &messenger)
     : m_page(page)
     , m_messenger(messenger)
 {

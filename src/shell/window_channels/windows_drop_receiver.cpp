@@ -32,8 +32,8 @@ WindowsDropReceiver::~WindowsDropReceiver()
 
 WindowsDropReceiver &WindowsDropReceiver::instance()
 {
-    static auto *receiver
-        = new WindowsDropReceiver(ChannelMessenger::process(), QCoreApplication::instance());
+    static auto *receiver =
+        new WindowsDropReceiver(ChannelMessenger::process(), QCoreApplication::instance());
     return *receiver;
 }
 

@@ -481,8 +481,8 @@ void ViewerCaptureMoveFlow::finishSuccess(
 
 // The moved photos leave the inbox even when it is no longer shown; no tab is moved on, since
 // the move did not start from one.
-void ViewerCaptureMoveFlow::finishInboxSuccess(const Attempt &attempt,
-    const QSet<QString> &projectIds, const std::optional<QString> &text)
+void ViewerCaptureMoveFlow::finishInboxSuccess(
+    const Attempt &attempt, const QSet<QString> &projectIds, const std::optional<QString> &text)
 {
     if (!sameScope(*attempt)) {
         return;

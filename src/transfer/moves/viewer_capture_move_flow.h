@@ -25,10 +25,10 @@ struct ViewerCloudLibrary;
 // Moves photos chosen in the project grid of the owner's open cloud project, or in the cloud
 // inbox, to another of the owner's cloud projects, or to a new one: the destination dialog, the
 // target's latest package, the preflight, the two revision packages, the atomic publish, and the
-// open tab moved on to the source's new head (the inbox reloaded). Each attempt holds its own ticket; a later attempt, an account change
-// or a changed tab ends an earlier one silently. A publish whose outcome is unknown stays a
-// pending move of its owner, which the next attempt or a recheck settles from the projects'
-// heads.
+// open tab moved on to the source's new head (the inbox reloaded). Each attempt holds its own
+// ticket; a later attempt, an account change or a changed tab ends an earlier one silently. A
+// publish whose outcome is unknown stays a pending move of its owner, which the next attempt or a
+// recheck settles from the projects' heads.
 class ViewerCaptureMoveFlow : public QObject, public ViewerProjectGridProjectMoves
 {
 public:

@@ -59,14 +59,12 @@ bool ViewerCaptureMoveFlow::inboxSourceCurrent(const CaptureMoveAttempt &attempt
 
 bool ViewerCaptureMoveFlow::pinnedSourceCurrent(const CaptureMoveAttempt &attempt) const
 {
-    return current(attempt) && isFreshCloudListing(attempt.listing)
-        && inboxSourceCurrent(attempt);
+    return current(attempt) && isFreshCloudListing(attempt.listing) && inboxSourceCurrent(attempt);
 }
 
 bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const
 {
-    if (!pinnedSourceCurrent(attempt)
-        || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
+    if (!pinnedSourceCurrent(attempt) || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
         || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))
         || !isStillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
         return false;

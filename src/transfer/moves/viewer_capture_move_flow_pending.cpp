@@ -47,7 +47,8 @@ void ViewerCaptureMoveFlow::settlePending(
         // Not offered while the outcome was unknown; the inbox reloads with the settled heads.
         end(attempt);
         m_page.reloadInbox();
-        m_page.closeSettledTabs(attempt->accountId, { pending.sourceProjectId, pending.targetProjectId });
+        m_page.closeSettledTabs(
+            attempt->accountId, { pending.sourceProjectId, pending.targetProjectId });
         return;
     }
     const QString openProjectId = attempt->pinnedSource.projectId;

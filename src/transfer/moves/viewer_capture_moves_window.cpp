@@ -23,9 +23,9 @@ public:
         KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
         : m_pendingReporter(&ViewerPagePendingMoves::of(page))
         , m_page(page, workspace,
-            [service = QPointer(&service)] {
-                return service ? service->revisionDownloads() : nullptr;
-            })
+              [service = QPointer(&service)] {
+                  return service ? service->revisionDownloads() : nullptr;
+              })
         , m_cloud(service)
         , m_flow(m_page, m_cloud)
     {
@@ -85,8 +85,8 @@ std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
     if (!service) {
         return nullptr;
     }
-    auto *link = dynamic_cast<WindowCaptureMovesLink *>(page.findChild<QObject *>(
-        WindowCaptureMovesLink::name(), Qt::FindDirectChildrenOnly));
+    auto *link = dynamic_cast<WindowCaptureMovesLink *>(
+        page.findChild<QObject *>(WindowCaptureMovesLink::name(), Qt::FindDirectChildrenOnly));
     if (!link) {
         link = new WindowCaptureMovesLink(&page);
     }

@@ -33,10 +33,10 @@ struct WorkspaceCanvasComposition::Derived
     bool canMutateCloudProject = false;
 };
 
-WorkspaceCanvasComposition::WorkspaceCanvasComposition(WorkspacePage &page,
-    WorkspaceState &state, CaptureSelectionController &selection,
-    CaptureNavigationController &navigation, WorkspaceReviewController &review,
-    WorkspaceFloorPlans &floorPlans, WorkspacePhotoActions &actions)
+WorkspaceCanvasComposition::WorkspaceCanvasComposition(WorkspacePage &page, WorkspaceState &state,
+    CaptureSelectionController &selection, CaptureNavigationController &navigation,
+    WorkspaceReviewController &review, WorkspaceFloorPlans &floorPlans,
+    WorkspacePhotoActions &actions)
     : m_page(page)
     , m_state(state)
     , m_selection(selection)
@@ -88,9 +88,9 @@ WorkspaceCanvasComposition::Derived WorkspaceCanvasComposition::derive()
     const auto &lines = derived.visible->capture.document.lines;
     if (derived.selection && derived.selection->kind == SketchElementKind::line
         && derived.selection->index >= 0 && std::size_t(derived.selection->index) < lines.size()) {
-        derived.selectedMeasurementLabel = lines.at(derived.selection->index)
-                                               .formattedValueWithUnits(
-                                                   m_page.settings().showMeasurementUnits);
+        derived.selectedMeasurementLabel =
+            lines.at(derived.selection->index)
+                .formattedValueWithUnits(m_page.settings().showMeasurementUnits);
     }
     return derived;
 }
@@ -209,8 +209,7 @@ void WorkspaceCanvasComposition::fillCanvasInputs(
     inputs.floorPlanMarkers = markers.markers;
     inputs.anchorPhotoCaptureIds = markers.anchorPhotoCaptureIds;
     inputs.floorPlanOverlays = markers.overlays;
-    inputs.showMiniMap =
-        derived.contexts.isEmpty() || m_page.settings().floorPlan.collapsed;
+    inputs.showMiniMap = derived.contexts.isEmpty() || m_page.settings().floorPlan.collapsed;
     if (m_review.missingVisible()) {
         inputs.reviewRequests = m_review.visibleRequests(visible);
     }
@@ -317,8 +316,7 @@ std::optional<ViewerPhotoNavigationState> WorkspaceCanvasComposition::navigation
     return state;
 }
 
-WorkspaceFloorPlanOverlayInputs WorkspaceCanvasComposition::floorPlanOverlay(
-    const Derived &derived)
+WorkspaceFloorPlanOverlayInputs WorkspaceCanvasComposition::floorPlanOverlay(const Derived &derived)
 {
     const PageViewState &view = m_page.view();
     WorkspaceFloorPlanOverlayInputs inputs;

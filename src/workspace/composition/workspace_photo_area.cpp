@@ -228,15 +228,16 @@ void WorkspacePhotoArea::placeLayers()
     if (m_floorPlanOverlay) {
         m_floorPlanOverlay->setGeometry(area);
     }
-    m_preparingBar->setGeometry(preparingInset, 0,
-        qMax(0, area.width() - 2 * preparingInset), preparingHeight);
+    m_preparingBar->setGeometry(
+        preparingInset, 0, qMax(0, area.width() - 2 * preparingInset), preparingHeight);
     if (m_editorToolbar) {
         const QSize size = m_editorToolbar->sizeHint().boundedTo(area.size());
         m_editorToolbar->setGeometry(
             (area.width() - size.width()) / 2, editorToolbarTop, size.width(), size.height());
     }
     const QSize hint = m_dropHint->sizeHint().boundedTo(area.size());
-    m_dropHint->setGeometry((area.width() - hint.width()) / 2, s_hintTop, hint.width(), hint.height());
+    m_dropHint->setGeometry(
+        (area.width() - hint.width()) / 2, s_hintTop, hint.width(), hint.height());
     const QSize back = m_backButton->sizeHint();
     m_backButton->setGeometry(
         s_backInset, area.height() - s_backInset - back.height(), back.width(), back.height());

@@ -128,8 +128,8 @@ public:
         Q_UNUSED(ticket);
         Q_UNUSED(line);
     }
-    virtual void showImageCommentDialog(const ReviewCommentPresentation &presentation,
-        const std::optional<ReviewComment> &comment)
+    virtual void showImageCommentDialog(
+        const ReviewCommentPresentation &presentation, const std::optional<ReviewComment> &comment)
     {
         Q_UNUSED(presentation);
         Q_UNUSED(comment);

@@ -1,7 +1,7 @@
 #include "model/viewer_project_package.h"
+#include "workspace/composition/workspace_export_review.h"
 #include "workspace/composition/workspace_floor_plans.h"
 #include "workspace/composition/workspace_photo_actions.h"
-#include "workspace/composition/workspace_export_review.h"
 #include "workspace/composition/workspace_review_controller.h"
 
 namespace korvane {

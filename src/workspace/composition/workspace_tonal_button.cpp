@@ -65,7 +65,8 @@ void WorkspaceTonalButton::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         painter.setPen(QPen(colours.primary, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
+        painter.drawRoundedRect(
+            box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
     }
 }
 

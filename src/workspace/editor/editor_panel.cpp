@@ -44,8 +44,8 @@ QFrame *divider()
 
 void buildUnavailable(QVBoxLayout *column, const ColorScheme &scheme)
 {
-    QLabel *note = editorTextLabel(u"Urejanje je na voljo za fotografije v projektu .korvane."_s, 13,
-        QFont::Normal, scheme.onSurfaceVariant);
+    QLabel *note = editorTextLabel(u"Urejanje je na voljo za fotografije v projektu .korvane."_s,
+        13, QFont::Normal, scheme.onSurfaceVariant);
     note->setAlignment(Qt::AlignCenter);
     note->setObjectName(u"editor-panel-unavailable"_s);
     column->addStretch(1);
@@ -53,15 +53,16 @@ void buildUnavailable(QVBoxLayout *column, const ColorScheme &scheme)
     column->addStretch(1);
 }
 
-void buildInvitation(QVBoxLayout *column, const EditorPanelInputs &inputs,
-    const ColorScheme &scheme)
+void buildInvitation(
+    QVBoxLayout *column, const EditorPanelInputs &inputs, const ColorScheme &scheme)
 {
     const bool unsaved = inputs.editor && inputs.editor->isDirty();
     column->addStretch(1);
     column->addWidget(glyphLabel(editorGlyphs::editNote, scheme.primary, 48), 0, Qt::AlignHCenter);
-    QLabel *note = editorTextLabel(unsaved ? u"Projekt ima neshranjene spremembe."_s
-                                     : u"Vključi urejanje za dodajanje in spreminjanje elementov."_s,
-        13, QFont::Normal, scheme.onSurfaceVariant);
+    QLabel *note =
+        editorTextLabel(unsaved ? u"Projekt ima neshranjene spremembe."_s
+                                : u"Vključi urejanje za dodajanje in spreminjanje elementov."_s,
+            13, QFont::Normal, scheme.onSurfaceVariant);
     note->setAlignment(Qt::AlignCenter);
     note->setObjectName(u"editor-panel-invitation"_s);
     column->addWidget(note);
@@ -84,7 +85,7 @@ QWidget *historyList(ViewerEditController &editor, const ColorScheme &scheme)
     const QList<ViewerEditChange> changes = editor.changes();
     if (changes.isEmpty()) {
         QLabel *empty = editorTextLabel(u"Spremembe v tej seji bodo prikazane tukaj.\nCloud objave "
-                                  u"ostanejo tudi kot nespremenljive revizije."_s,
+                                        u"ostanejo tudi kot nespremenljive revizije."_s,
             12, QFont::Normal, scheme.onSurfaceVariant);
         empty->setAlignment(Qt::AlignCenter);
         empty->setObjectName(u"editor-history-empty"_s);

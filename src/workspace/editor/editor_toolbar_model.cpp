@@ -32,8 +32,7 @@ EditorToolbarControl button(Kind kind, const QString &key, const QString &text, 
 EditorToolbarControl toolButton(const EditorToolbarFacts &facts, ViewerEditorTool tool,
     const QString &key, const QString &text, char16_t glyph)
 {
-    return { Kind::toolButton, key, text, glyph, true, facts.tool == tool, Command::setTool,
-        tool };
+    return { Kind::toolButton, key, text, glyph, true, facts.tool == tool, Command::setTool, tool };
 }
 
 } // namespace
@@ -44,23 +43,23 @@ QList<EditorToolbarControl> editorToolbarControls(const EditorToolbarFacts &fact
     QList<EditorToolbarControl> row;
     if (facts.cloudOwner) {
         row << button(Kind::toolButton, u"cloud-add-photo-button"_s,
-                   u"Dodaj fotografijo v projekt"_s, g::addPhoto, Command::addPhoto)
+            u"Dodaj fotografijo v projekt"_s, g::addPhoto, Command::addPhoto)
             << divider();
     }
-    row << toolButton(facts, ViewerEditorTool::pan, u"editor-tool-pan"_s, u"Premik pogleda"_s,
-        g::pan)
+    row << toolButton(
+        facts, ViewerEditorTool::pan, u"editor-tool-pan"_s, u"Premik pogleda"_s, g::pan)
         << toolButton(facts, ViewerEditorTool::select, u"editor-tool-select"_s,
                u"Izberi in premakni"_s, g::nearMe)
-        << toolButton(facts, ViewerEditorTool::line, u"editor-tool-line"_s,
-               u"Dodaj merilno črto"_s, g::ruler)
+        << toolButton(facts, ViewerEditorTool::line, u"editor-tool-line"_s, u"Dodaj merilno črto"_s,
+               g::ruler)
         << toolButton(facts, ViewerEditorTool::area, u"editor-tool-area"_s, u"Dodaj površino"_s,
                g::polyline)
         << toolButton(facts, ViewerEditorTool::text, u"editor-tool-text"_s, u"Dodaj zapis"_s,
                g::textFields)
-        << toolButton(facts, ViewerEditorTool::marker, u"editor-tool-marker"_s,
-               u"Dodaj oznako"_s, g::addLocation)
-        << button(Kind::toolButton, u"editor-perspective"_s,
-               u"Perspektiva · samodejno / ročno"_s, g::transform, Command::perspective);
+        << toolButton(facts, ViewerEditorTool::marker, u"editor-tool-marker"_s, u"Dodaj oznako"_s,
+               g::addLocation)
+        << button(Kind::toolButton, u"editor-perspective"_s, u"Perspektiva · samodejno / ročno"_s,
+               g::transform, Command::perspective);
     if (facts.tool == ViewerEditorTool::area) {
         row << divider()
             << button(Kind::iconButton, u"editor-finish-area"_s, u"Zaključi površino"_s, g::done,
@@ -71,8 +70,8 @@ QList<EditorToolbarControl> editorToolbarControls(const EditorToolbarFacts &fact
     row << divider()
         << button(Kind::iconButton, u"editor-undo"_s, u"Razveljavi (Ctrl+Z)"_s, g::undo,
                Command::undo, facts.canUndo)
-        << button(Kind::iconButton, u"editor-redo"_s, u"Ponovi (Ctrl+Y)"_s, g::redo,
-               Command::redo, facts.canRedo)
+        << button(Kind::iconButton, u"editor-redo"_s, u"Ponovi (Ctrl+Y)"_s, g::redo, Command::redo,
+               facts.canRedo)
         << button(Kind::iconButton, u"editor-delete"_s, u"Izbriši izbrani element (Delete)"_s,
                g::deleteOutline, Command::deleteSelected, facts.hasSelection)
         << divider()

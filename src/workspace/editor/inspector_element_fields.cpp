@@ -56,7 +56,8 @@ void addLineFields(ViewerEditController &editor, QVBoxLayout *into)
     ViewerEditController *controller = &editor;
     const MeasurementUnit unit = line.displayUnit.value_or(MeasurementUnit::millimeter);
 
-    QLineEdit *length = lineField(u"Dolžina v milimetrih"_s, lengthFieldText(line.valueMm), 32,
+    QLineEdit *length = lineField(
+        u"Dolžina v milimetrih"_s, lengthFieldText(line.valueMm), 32,
         [controller, unit](const QString &text) {
             const LengthEntry entry = parseLengthEntry(text);
             if (entry.kind == LengthEntry::Kind::clear) {
@@ -73,13 +74,13 @@ void addLineFields(ViewerEditController &editor, QVBoxLayout *into)
     const bool measured = line.valueMm.has_value();
     const std::optional<double> current = line.valueMm;
     auto *unitField = dropdown(u"Prikazna enota"_s, int(unit),
-        enumItems<MeasurementUnit>({ MeasurementUnit::millimeter, MeasurementUnit::centimeter,
-            MeasurementUnit::meter }),
+        enumItems<MeasurementUnit>(
+            { MeasurementUnit::millimeter, MeasurementUnit::centimeter, MeasurementUnit::meter }),
         measured ? ViewerDropdownButtonFormField::ChangeCallback(
-                       [controller, current](const QVariant &chosen) {
-                           controller->updateSelectedLine({ .valueMm = current,
-                               .displayUnit = MeasurementUnit(chosen.toInt()) });
-                       })
+            [controller, current](const QVariant &chosen) {
+                controller->updateSelectedLine(
+                    { .valueMm = current, .displayUnit = MeasurementUnit(chosen.toInt()) });
+            })
                  : ViewerDropdownButtonFormField::ChangeCallback());
     unitField->setObjectName(u"editor-line-unit"_s);
     into->addWidget(unitField);
@@ -106,10 +107,12 @@ void addLineFields(ViewerEditController &editor, QVBoxLayout *into)
     width->setObjectName(u"editor-line-width"_s);
     into->addWidget(width);
 
-    addSwitch(u"Približna meritev (Cca.)"_s, line.isApproximate, measured,
+    addSwitch(
+        u"Približna meritev (Cca.)"_s, line.isApproximate, measured,
         [controller](bool on) { controller->updateSelectedLine({ .isApproximate = on }); }, into,
         u"editor-line-approximate"_s);
-    addSwitch(u"Zakleni črto"_s, line.isLocked, true,
+    addSwitch(
+        u"Zakleni črto"_s, line.isLocked, true,
         [controller](bool on) { controller->updateSelectedLine({ .isLocked = on }); }, into,
         u"editor-line-locked"_s);
 }
@@ -118,8 +121,8 @@ void addAreaFields(ViewerEditController &editor, QVBoxLayout *into)
 {
     const SketchArea area = *editor.selectedArea();
     ViewerEditController *controller = &editor;
-    QLineEdit *name = lineField(u"Ime površine"_s, area.label,
-        int(ViewerEditController::kMaxAreaLabelLength),
+    QLineEdit *name = lineField(
+        u"Ime površine"_s, area.label, int(ViewerEditController::kMaxAreaLabelLength),
         [controller](const QString &text) { controller->updateSelectedArea(text); }, into);
     name->setObjectName(u"editor-area-"_s + area.id + u"-"_s + area.label);
     auto *counter = new QLabel(QString::number(area.label.size()) + u"/"_s
@@ -136,8 +139,8 @@ void addTextFields(ViewerEditController &editor, QVBoxLayout *into)
 {
     const SketchTextNote note = *editor.selectedText();
     ViewerEditController *controller = &editor;
-    QPlainTextEdit *text = multiLineField(u"Besedilo"_s, note.text,
-        int(ViewerEditController::kMaxTextNoteLength),
+    QPlainTextEdit *text = multiLineField(
+        u"Besedilo"_s, note.text, int(ViewerEditController::kMaxTextNoteLength),
         [controller](const QString &submitted) { controller->updateSelectedText(submitted); },
         into);
     text->setObjectName(u"editor-text-"_s + note.id + u"-"_s + note.text);
@@ -147,15 +150,15 @@ void addMarkerFields(ViewerEditController &editor, QVBoxLayout *into)
 {
     const SketchMarker marker = *editor.selectedMarker();
     ViewerEditController *controller = &editor;
-    QLineEdit *label = lineField(u"Ime oznake"_s, marker.label,
-        int(ViewerEditController::kMaxMarkerLabelLength),
+    QLineEdit *label = lineField(
+        u"Ime oznake"_s, marker.label, int(ViewerEditController::kMaxMarkerLabelLength),
         [controller, marker](const QString &text) {
             controller->updateSelectedMarker(marker.kind, text, marker.note, marker.symbol);
         },
         into);
     label->setObjectName(u"editor-marker-label-"_s + marker.id + u"-"_s + marker.label);
-    QPlainTextEdit *note = multiLineField(u"Opomba"_s, marker.note,
-        int(ViewerEditController::kMaxMarkerNoteLength),
+    QPlainTextEdit *note = multiLineField(
+        u"Opomba"_s, marker.note, int(ViewerEditController::kMaxMarkerNoteLength),
         [controller, marker](const QString &text) {
             controller->updateSelectedMarker(marker.kind, marker.label, text, marker.symbol);
         },

@@ -124,9 +124,8 @@ void addSwitch(const QString &label, bool checked, bool enabled,
     box->setObjectName(key);
     box->setChecked(checked);
     box->setEnabled(enabled);
-    QObject::connect(box, &QCheckBox::toggled, box, [onChanged](bool on) {
-        apply([&] { onChanged(on); });
-    });
+    QObject::connect(
+        box, &QCheckBox::toggled, box, [onChanged](bool on) { apply([&] { onChanged(on); }); });
     into->addWidget(box);
 }
 

@@ -24,8 +24,8 @@ LaserReferenceTexts laserReferenceTexts(const std::optional<MeasurementLaserRefe
             u"unknown"_s };
     }
     if (*reference == MeasurementLaserReference::front) {
-        return { u"Sprednja stran"_s,
-            u"Meritev uporablja sprednjo stran laserja kot referenco."_s, u"front"_s };
+        return { u"Sprednja stran"_s, u"Meritev uporablja sprednjo stran laserja kot referenco."_s,
+            u"front"_s };
     }
     return { u"Zadnja / spodnja stran"_s,
         u"Meritev uporablja zadnjo oziroma spodnjo stran laserja kot referenco."_s, u"rear"_s };
@@ -63,8 +63,7 @@ void LaserReferenceDiagramPainter::paint(SketchCanvas &canvas, const QSizeF &siz
         font.setPixelSize(14);
         font.setWeight(QFont::Black);
         const LaidOutText dash = layoutSketchText(u"—"_s, font, 100, 1);
-        canvas.drawText(dash,
-            body.center() - QPointF(dash.width / 2, dash.height / 2), m_accent);
+        canvas.drawText(dash, body.center() - QPointF(dash.width / 2, dash.height / 2), m_accent);
         return;
     }
     const double x = *m_reference == MeasurementLaserReference::front ? 43 : 7;

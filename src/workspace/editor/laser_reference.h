@@ -28,8 +28,8 @@ LaserReferenceTexts laserReferenceTexts(const std::optional<MeasurementLaserRefe
 class LaserReferenceDiagramPainter
 {
 public:
-    LaserReferenceDiagramPainter(std::optional<MeasurementLaserReference> reference,
-        QColor accent, QColor muted);
+    LaserReferenceDiagramPainter(
+        std::optional<MeasurementLaserReference> reference, QColor accent, QColor muted);
 
     void paint(SketchCanvas &canvas, const QSizeF &size) const;
     bool shouldRepaint(const LaserReferenceDiagramPainter &old) const;

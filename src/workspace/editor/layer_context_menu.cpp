@@ -14,8 +14,8 @@ QList<LayerContextEntry> layerContextEntries(
 {
     QList<LayerContextEntry> entries;
     if (canEditLayers) {
-        entries.append({ LayerContextAction::edit, u"Uredi sloj"_s, true, QString(),
-            editorGlyphs::edit });
+        entries.append(
+            { LayerContextAction::edit, u"Uredi sloj"_s, true, QString(), editorGlyphs::edit });
     }
     entries.append({ LayerContextAction::showHiddenLines,
         hiddenLineCount == 0
@@ -40,12 +40,11 @@ void showLayerContextMenu(QWidget *context, const QPoint &globalPosition,
     ViewerDownwardMenuOptions options;
     const QPoint local = context->window()->mapFromGlobal(globalPosition);
     options.anchorRect = QRectF(local, QSizeF(0, 0));
-    showViewerDownwardMenu(context, menu, options,
-        [onChosen](std::optional<QVariant> chosen) {
-            if (chosen && onChosen) {
-                onChosen(LayerContextAction(chosen->toInt()));
-            }
-        });
+    showViewerDownwardMenu(context, menu, options, [onChosen](std::optional<QVariant> chosen) {
+        if (chosen && onChosen) {
+            onChosen(LayerContextAction(chosen->toInt()));
+        }
+    });
 }
 
 } // namespace korvane

@@ -111,7 +111,7 @@ LayerEditorDialog::LayerEditorDialog(
         auto *button = static_cast<QPushButton *>(action);
         const QString key = button->objectName();
         connect(button, &QPushButton::clicked, this, [this, key] {
-            done(key == u"layer-editor-save"_s       ? save
+            done(key == u"layer-editor-save"_s        ? save
                     : key == u"layer-editor-delete"_s ? remove
                                                       : dismissed);
         });

@@ -50,9 +50,8 @@ QWidget *showDeleteLayerQuestion(QWidget *context, std::function<void(bool)> onA
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::finished, dialog, [onAnswer](int result) {
-        onAnswer(result == QDialog::Accepted);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+        [onAnswer](int result) { onAnswer(result == QDialog::Accepted); });
     dialog->open();
     return dialog;
 }
@@ -63,8 +62,7 @@ LayerEditorFlow::LayerEditorFlow(WorkspacePage &page, CaptureSelectionController
 {
 }
 
-LayerEditorDialog *LayerEditorFlow::show(
-    QWidget *context, const std::optional<SketchLayer> &layer)
+LayerEditorDialog *LayerEditorFlow::show(QWidget *context, const std::optional<SketchLayer> &layer)
 {
     if (!m_selection.requireEditAccess()) {
         return nullptr;
@@ -92,8 +90,8 @@ LayerEditorDialog *LayerEditorFlow::show(
                     taken->createLayer(name, color);
                 } else if (!name.isEmpty()) {
                     try {
-                        taken->updateLayer(layer->id,
-                            { .name = name, .color = color, .opacity = opacity });
+                        taken->updateLayer(
+                            layer->id, { .name = name, .color = color, .opacity = opacity });
                     } catch (...) {
                         // A change that breaks the document's rules leaves the layer as it was.
                     }

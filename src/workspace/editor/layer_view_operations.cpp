@@ -38,8 +38,7 @@ int hiddenLineCountForLayer(const PageViewState &view, const MeasurementDocument
     return count;
 }
 
-LayerViewOperations::LayerViewOperations(
-    WorkspacePage &page, CaptureSelectionController &selection)
+LayerViewOperations::LayerViewOperations(WorkspacePage &page, CaptureSelectionController &selection)
     : m_page(page)
     , m_selection(selection)
 {

@@ -38,8 +38,8 @@ QString sourceText(const std::optional<MeasurementSource> &source)
 
 } // namespace
 
-QList<DetailRowText> measurementDetailRows(const MeasurementLine &line, bool showUnits,
-    const SketchLayer &layer, const Instant &updatedAt)
+QList<DetailRowText> measurementDetailRows(
+    const MeasurementLine &line, bool showUnits, const SketchLayer &layer, const Instant &updatedAt)
 {
     const QString millimetres = line.valueMm
         ? formatPlainNumber(*line.valueMm) + (showUnits ? u" mm"_s : QString())
@@ -54,8 +54,8 @@ QList<DetailRowText> measurementDetailRows(const MeasurementLine &line, bool sho
     };
 }
 
-SketchLayer measurementDetailsLayer(const MeasurementDocument &document,
-    const MeasurementLine &line)
+SketchLayer measurementDetailsLayer(
+    const MeasurementDocument &document, const MeasurementLine &line)
 {
     if (const SketchLayer *layer = document.layerById(line.layerId)) {
         return *layer;
@@ -100,13 +100,13 @@ MeasurementDetailsPanel::MeasurementDetailsPanel(const MeasurementLine &line, bo
     auto *icon = new QLabel;
     icon->setPixmap(editorGlyphIcon(editorGlyphs::ruler, scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
-    header->addWidget(editorTextLabel(u"Podrobnosti meritve"_s, 15, QFont::Bold, scheme.onSurface), 1);
-    auto *close = new EditorToolButton(u"Počisti izbor"_s, editorGlyphs::close, false,
-        [onClose] {
-            if (onClose) {
-                onClose();
-            }
-        });
+    header->addWidget(
+        editorTextLabel(u"Podrobnosti meritve"_s, 15, QFont::Bold, scheme.onSurface), 1);
+    auto *close = new EditorToolButton(u"Počisti izbor"_s, editorGlyphs::close, false, [onClose] {
+        if (onClose) {
+            onClose();
+        }
+    });
     close->setObjectName(u"close-measurement-details"_s);
     header->addWidget(close);
 
@@ -114,8 +114,8 @@ MeasurementDetailsPanel::MeasurementDetailsPanel(const MeasurementLine &line, bo
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel *value =
-        editorTextLabel(line.formattedValueWithUnits(showUnits), 24, QFont::ExtraBold, scheme.primary);
+    QLabel *value = editorTextLabel(
+        line.formattedValueWithUnits(showUnits), 24, QFont::ExtraBold, scheme.primary);
     value->setObjectName(u"measurement-detail-value"_s);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(value);
@@ -145,8 +145,8 @@ MeasurementDetailsPanel::MeasurementDetailsPanel(const MeasurementLine &line, bo
     layout->addWidget(scroll, 1);
 }
 
-QWidget *showMeasurementDetailsDialog(QWidget *context, const MeasurementLine &line,
-    bool showUnits, const SketchLayer &layer, const Instant &updatedAt)
+QWidget *showMeasurementDetailsDialog(QWidget *context, const MeasurementLine &line, bool showUnits,
+    const SketchLayer &layer, const Instant &updatedAt)
 {
     auto *body = new QWidget;
     body->setFixedHeight(310);

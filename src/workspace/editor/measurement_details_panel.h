@@ -24,8 +24,8 @@ struct DetailRowText
 QList<DetailRowText> measurementDetailRows(const MeasurementLine &line, bool showUnits,
     const SketchLayer &layer, const Instant &updatedAt);
 // The document's layer of the line, else the stand-in "Neznan sloj" (teal, shown, unlocked).
-SketchLayer measurementDetailsLayer(const MeasurementDocument &document,
-    const MeasurementLine &line);
+SketchLayer measurementDetailsLayer(
+    const MeasurementDocument &document, const MeasurementLine &line);
 
 // A label in the small body style and muted colour, the value beneath it selectable and bold.
 class DetailRow : public QWidget
@@ -45,7 +45,7 @@ public:
 };
 
 // Opens the modal "Podrobnosti meritve" dialog over `context`'s window; it closes itself.
-QWidget *showMeasurementDetailsDialog(QWidget *context, const MeasurementLine &line,
-    bool showUnits, const SketchLayer &layer, const Instant &updatedAt);
+QWidget *showMeasurementDetailsDialog(QWidget *context, const MeasurementLine &line, bool showUnits,
+    const SketchLayer &layer, const Instant &updatedAt);
 
 } // namespace korvane

@@ -15,8 +15,8 @@ using Row = PhotoInfoRowData;
 
 namespace {
 
-Row field(const QString &label, const QString &value, const QString &key = {},
-    bool monospace = false)
+Row field(
+    const QString &label, const QString &value, const QString &key = {}, bool monospace = false)
 {
     Row row;
     row.label = label;
@@ -34,9 +34,9 @@ QString layerName(const MeasurementDocument &document, const QString &layerId)
 
 bool holdsExif(const ViewerPhotoMetadata &m)
 {
-    return m.capturedAt || m.cameraMake || m.cameraModel || m.lensMake || m.lensModel
-        || m.software || m.latitude || m.longitude || m.altitudeMeters || m.exposureTimeSeconds
-        || m.fNumber || m.isoSpeed || m.focalLengthMm || m.orientation;
+    return m.capturedAt || m.cameraMake || m.cameraModel || m.lensMake || m.lensModel || m.software
+        || m.latitude || m.longitude || m.altitudeMeters || m.exposureTimeSeconds || m.fNumber
+        || m.isoSpeed || m.focalLengthMm || m.orientation;
 }
 
 PhotoInfoSectionData photograph(const PhotoInfoInputs &in, const QString &id)
@@ -62,8 +62,8 @@ PhotoInfoSectionData photograph(const PhotoInfoInputs &in, const QString &id)
                 u"photo-info-captured"_s),
             field(u"Posodobljeno"_s, formatDateTime(record.updatedAt)),
             field(u"Ločljivost"_s,
-                QString::number(record.imageWidth) + u" × "_s
-                    + QString::number(record.imageHeight) + u" px"_s),
+                QString::number(record.imageWidth) + u" × "_s + QString::number(record.imageHeight)
+                    + u" px"_s),
             field(u"Vrsta datoteke"_s, capture.mediaType),
             field(u"Velikost datoteke"_s, formatFileSize(capture.byteLength)),
         } };
@@ -127,8 +127,8 @@ PhotoInfoSectionData location(const PhotoInfoInputs &in, const QString &id)
     QList<Row> rows{ field(u"Koordinate GPS"_s,
         coords.value_or(u"Lokacija te fotografije ni zabeležena"_s), u"photo-info-location"_s) };
     if (coords) {
-        rows << field(u"Vir"_s,
-            fromExif ? u"Lokacija iz fotografije (EXIF)"_s : u"Podatki zajema Korvane"_s);
+        rows << field(
+            u"Vir"_s, fromExif ? u"Lokacija iz fotografije (EXIF)"_s : u"Podatki zajema Korvane"_s);
         if (!fromExif && recorded->horizontalAccuracyMeters) {
             rows << field(u"Natančnost"_s,
                 u"±"_s + formatNumber(*recorded->horizontalAccuracyMeters) + u" m"_s);
@@ -234,8 +234,8 @@ PhotoInfoSectionData measurement(const PhotoInfoInputs &in, const QString &id, i
             last ? viewerEnumLabel(last->action) + u" · "_s + formatDateTime(last->occurredAt)
                  : unrecorded),
         field(u"Število zapisov"_s, QString::number(line.history.size())),
-        field(u"Oznaka vnosa"_s,
-            last && !last->inputLabel.isEmpty() ? last->inputLabel : unrecorded),
+        field(
+            u"Oznaka vnosa"_s, last && !last->inputLabel.isEmpty() ? last->inputLabel : unrecorded),
     };
     if (last && last->device) {
         rows << field(u"Laserski merilnik"_s, last->device->displayLabel())
@@ -253,8 +253,7 @@ PhotoInfoSectionData measurement(const PhotoInfoInputs &in, const QString &id, i
                 + QString::number(summary->lineCount));
         rows << field(summary->isClosed ? u"Obseg"_s : u"Dolžina lomljenke"_s,
             summary->totalLengthMm ? MeasurementUnitLabel::format(
-                                         MeasurementUnit::meter, *summary->totalLengthMm,
-                                         in.showUnits)
+                MeasurementUnit::meter, *summary->totalLengthMm, in.showUnits)
                                    : u"Ni v celoti izmerjeno"_s);
         if (summary->areaMm2) {
             QString area = formatFixed(*summary->areaMm2 / 1e6, 2).replace(u'.', u',');

@@ -45,8 +45,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(14, 10, -40, -8);
-        paintMaterialIcon(painter, QRectF(box.left(), box.top(), 18, 18), m_data.glyph, 18,
-            scheme.primary);
+        paintMaterialIcon(
+            painter, QRectF(box.left(), box.top(), 18, 18), m_data.glyph, 18, scheme.primary);
         QFont title = font();
         title.setPixelSize(14);
         title.setWeight(QFont::Bold);
@@ -59,13 +59,12 @@ protected:
         painter.setFont(summary);
         painter.setPen(scheme.onSurfaceVariant);
         const QFontMetricsF metrics(summary);
-        const QString shown = metrics.elidedText(m_data.summary, Qt::ElideRight,
-            box.width() * 2 - metrics.averageCharWidth() * 2);
+        const QString shown = metrics.elidedText(
+            m_data.summary, Qt::ElideRight, box.width() * 2 - metrics.averageCharWidth() * 2);
         painter.drawText(QRectF(box.left(), box.top() + 40, box.width(), metrics.height() * 2),
             Qt::AlignLeft | Qt::TextWordWrap, shown);
         paintMaterialIcon(painter, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24),
-            isChecked() ? char16_t(0xe5ce) : editorGlyphs::expandMore, 22,
-            scheme.onSurfaceVariant);
+            isChecked() ? char16_t(0xe5ce) : editorGlyphs::expandMore, 22, scheme.onSurfaceVariant);
     }
 
 private:
@@ -255,8 +254,8 @@ PhotoInfoPanel::PhotoInfoPanel(const QList<PhotoInfoSectionData> &sections,
     setWidget(content);
 }
 
-QWidget *showPhotoInformationDialog(QWidget *context, const QList<PhotoInfoSectionData> &sections,
-    const PhotoInfoActions &actions)
+QWidget *showPhotoInformationDialog(
+    QWidget *context, const QList<PhotoInfoSectionData> &sections, const PhotoInfoActions &actions)
 {
     const QWidget *window = context ? context->window() : nullptr;
     const int windowHeight = window ? window->height() : 720;
@@ -264,8 +263,7 @@ QWidget *showPhotoInformationDialog(QWidget *context, const QList<PhotoInfoSecti
     body->setFixedHeight(std::clamp(int(windowHeight * 0.65), 160, 650));
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(
-        new PhotoInfoPanel(sections, std::make_shared<QSet<QString>>(), actions));
+    bodyLayout->addWidget(new PhotoInfoPanel(sections, std::make_shared<QSet<QString>>(), actions));
     ViewerModalDialog::Options options;
     options.title = u"Informacije o fotografiji"_s;
     options.icon = editorGlyphs::info;

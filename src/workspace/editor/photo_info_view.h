@@ -18,8 +18,8 @@ namespace korvane {
 class PhotoInfoRow : public QWidget
 {
 public:
-    PhotoInfoRow(const QString &label, const QString &value, bool monospace,
-        QWidget *parent = nullptr);
+    PhotoInfoRow(
+        const QString &label, const QString &value, bool monospace, QWidget *parent = nullptr);
 };
 
 // What pressing an annotation does: focus its element, or open the capture a marker links to.
@@ -66,7 +66,7 @@ private:
 
 // Opens the modal "Informacije o fotografiji" dialog over `context`'s window with the content
 // of the moment; it closes itself.
-QWidget *showPhotoInformationDialog(QWidget *context, const QList<PhotoInfoSectionData> &sections,
-    const PhotoInfoActions &actions);
+QWidget *showPhotoInformationDialog(
+    QWidget *context, const QList<PhotoInfoSectionData> &sections, const PhotoInfoActions &actions);
 
 } // namespace korvane

@@ -73,9 +73,9 @@ SelectionInspector::SelectionInspector(ViewerEditController &editor, QWidget *pa
 
     const std::optional<QString> layerId = selectedLayerId(editor);
     if (!editor.selection() || !layerId) {
-        column->addWidget(wrappedText(
-            u"Izberi element na sliki ali uporabi zgornjo orodno vrstico."_s,
-            scheme.onSurfaceVariant));
+        column->addWidget(
+            wrappedText(u"Izberi element na sliki ali uporabi zgornjo orodno vrstico."_s,
+                scheme.onSurfaceVariant));
         auto *active = inspector::dropdown(u"Aktivni sloj"_s, editor.document().activeLayerId,
             inspector::editableLayerItems(editor), [controller](const QVariant &chosen) {
                 controller->setActiveLayer(chosen.toString());
@@ -101,9 +101,7 @@ SelectionInspector::SelectionInspector(ViewerEditController &editor, QWidget *pa
     column->addLayout(title);
 
     auto *layer = inspector::dropdown(u"Sloj"_s, *layerId, inspector::editableLayerItems(editor),
-        [controller](const QVariant &chosen) {
-            controller->setSelectedLayer(chosen.toString());
-        });
+        [controller](const QVariant &chosen) { controller->setSelectedLayer(chosen.toString()); });
     layer->setObjectName(u"editor-layer-"_s + *layerId);
     column->addWidget(layer);
 

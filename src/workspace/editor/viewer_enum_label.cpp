@@ -128,8 +128,8 @@ const QList<SketchLineColor> &viewerLineColorOrder()
 {
     static const QList<SketchLineColor> order{ SketchLineColor::teal, SketchLineColor::cyan,
         SketchLineColor::green, SketchLineColor::amber, SketchLineColor::orange,
-        SketchLineColor::red, SketchLineColor::pink, SketchLineColor::purple,
-        SketchLineColor::blue, SketchLineColor::white, SketchLineColor::gray };
+        SketchLineColor::red, SketchLineColor::pink, SketchLineColor::purple, SketchLineColor::blue,
+        SketchLineColor::white, SketchLineColor::gray };
     return order;
 }
 

@@ -171,8 +171,7 @@ QWidget *WorkspaceEditorSurfaces::buildRightPanel(QWidget *rail)
         return nullptr;
     }
     const bool editing = view.editMode && m_selection.canEdit();
-    return new RightPanel(
-        rail, editing ? buildEditorPanel() : nullptr, m_page.status().isBusy());
+    return new RightPanel(rail, editing ? buildEditorPanel() : nullptr, m_page.status().isBusy());
 }
 
 void WorkspaceEditorSurfaces::showPhotoInformation(QWidget *context)

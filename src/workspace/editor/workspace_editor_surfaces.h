@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shell/chrome/viewer_layer_rail.h"
 #include "workspace/editor/layer_context_menu.h"
 #include "workspace/editor/layer_editor_flow.h"
 #include "workspace/editor/layer_view_operations.h"
-#include "shell/chrome/viewer_layer_rail.h"
 
 #include <QPoint>
 

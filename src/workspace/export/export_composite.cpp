@@ -21,8 +21,8 @@ namespace korvane {
 
 namespace {
 
-QFuture<void> prepareCatalogIcons(const ViewerExportEnvironment &environment,
-    const MeasurementDocument &document)
+QFuture<void> prepareCatalogIcons(
+    const ViewerExportEnvironment &environment, const MeasurementDocument &document)
 {
     if (!environment.catalog || !environment.catalog->pictures()) {
         return QtFuture::makeReadyFuture();
@@ -32,8 +32,8 @@ QFuture<void> prepareCatalogIcons(const ViewerExportEnvironment &environment,
 
 // Draws everything over the decoded photo, on the UI thread: the recorded overlays are
 // prepared here and freed when this returns or throws.
-void paintComposite(
-    QImage &image, const ViewerExportEnvironment &environment, const ExportCompositeRequest &request)
+void paintComposite(QImage &image, const ViewerExportEnvironment &environment,
+    const ExportCompositeRequest &request)
 {
     const QRectF area(QPointF(0, 0), QSizeF(image.size()));
     const ViewerExportPlanMarkers markers = environment.markerProjector
@@ -42,7 +42,8 @@ void paintComposite(
     std::unique_ptr<TarnelRoomOverlayPicture> rooms;
     if (markers.roomAnchors) {
         const ViewerRoomIconCatalog *installed = environment.installedRoomIcons;
-        rooms = prepareTarnelRoomOverlayPicture(*markers.roomAnchors, environment.catalog, area,
+        rooms = prepareTarnelRoomOverlayPicture(
+            *markers.roomAnchors, environment.catalog, area,
             [installed](const TarnelRoomAnchor &anchor, bool generic) {
                 return loadExportRoomIcon(anchor, generic, installed);
             },
@@ -113,32 +114,36 @@ QFuture<QImage> renderExportComposite(
     };
     QFuture<void> icons = prepareCatalogIcons(environment, request.capture.document);
     auto shared = std::make_shared<const ExportCompositeRequest>(std::move(request));
-    icons.then(uiThread, [environment, shared, decodeSize, promise, fail, uiThread] {
-        QFuture<DecodedPhoto> decoded = runInBackground([shared, decodeSize] {
-            return DecodedPhoto{decodeExportPhoto(shared->sourceBytes, decodeSize)};
-        });
-        decoded.then(uiThread, [environment, shared, promise, fail](DecodedPhoto photo) {
-            if (photo.image.isNull()) {
-                fail(std::make_exception_ptr(FormatException(
-                    QStringLiteral("Izvorne fotografije ni bilo mogoče prebrati."))));
-                return;
-            }
-            QImage image = std::move(photo.image);
-            if (image.format() != QImage::Format_RGB32
-                && image.format() != QImage::Format_ARGB32_Premultiplied) {
-                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32);
-            }
-            try {
-                paintComposite(image, environment, *shared);
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            promise->addResult(std::move(image));
-            promise->finish();
-        });
-    }).onFailed(uiThread, [fail] { fail(std::current_exception()); });
+    icons
+        .then(uiThread,
+            [environment, shared, decodeSize, promise, fail, uiThread] {
+                QFuture<DecodedPhoto> decoded = runInBackground([shared, decodeSize] {
+                    return DecodedPhoto{ decodeExportPhoto(shared->sourceBytes, decodeSize) };
+                });
+                decoded.then(uiThread, [environment, shared, promise, fail](DecodedPhoto photo) {
+                    if (photo.image.isNull()) {
+                        fail(std::make_exception_ptr(FormatException(
+                            QStringLiteral("Izvorne fotografije ni bilo mogoče prebrati."))));
+                        return;
+                    }
+                    QImage image = std::move(photo.image);
+                    if (image.format() != QImage::Format_RGB32
+                        && image.format() != QImage::Format_ARGB32_Premultiplied) {
+                        image.convertTo(image.hasAlphaChannel()
+                                ? QImage::Format_ARGB32_Premultiplied
+                                : QImage::Format_RGB32);
+                    }
+                    try {
+                        paintComposite(image, environment, *shared);
+                    } catch (...) {
+                        fail(std::current_exception());
+                        return;
+                    }
+                    promise->addResult(std::move(image));
+                    promise->finish();
+                });
+            })
+        .onFailed(uiThread, [fail] { fail(std::current_exception()); });
     return result;
 }
 

@@ -20,12 +20,14 @@ void SystemExportFileDialogs::chooseSavePath(
     dialog->selectFile(request.suggestedName);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
         const QStringList files = dialog->selectedFiles();
-        chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.first()) : std::nullopt);
+        chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.first())
+                                                               : std::nullopt);
     });
     dialog->open();
 }
 
-void SystemExportFileDialogs::chooseFolder(const QString &confirmText, QWidget *parent, Chosen chosen)
+void SystemExportFileDialogs::chooseFolder(
+    const QString &confirmText, QWidget *parent, Chosen chosen)
 {
     auto *dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -34,7 +36,8 @@ void SystemExportFileDialogs::chooseFolder(const QString &confirmText, QWidget *
     dialog->setLabelText(QFileDialog::Accept, confirmText);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
         const QStringList files = dialog->selectedFiles();
-        chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.first()) : std::nullopt);
+        chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.first())
+                                                               : std::nullopt);
     });
     dialog->open();
 }

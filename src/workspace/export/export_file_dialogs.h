@@ -29,7 +29,8 @@ public:
     using Chosen = std::function<void(const std::optional<QString> &path)>;
 
     virtual ~ExportFileDialogs();
-    virtual void chooseSavePath(const ExportSaveRequest &request, QWidget *parent, Chosen chosen) = 0;
+    virtual void chooseSavePath(
+        const ExportSaveRequest &request, QWidget *parent, Chosen chosen) = 0;
     // A folder, new folders allowed; `confirmText` labels the dialog's confirm action.
     virtual void chooseFolder(const QString &confirmText, QWidget *parent, Chosen chosen) = 0;
 };

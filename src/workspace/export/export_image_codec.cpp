@@ -37,12 +37,12 @@ QSize exportDecodeSize(qint64 recordedWidth, qint64 recordedHeight, int maxSide)
     const double width = double(recordedWidth);
     const double height = double(recordedHeight);
     if (recordedWidth >= recordedHeight && recordedWidth > maxSide) {
-        return {maxSide, roundSide(maxSide * height / width)};
+        return { maxSide, roundSide(maxSide * height / width) };
     }
     if (recordedHeight > maxSide) {
-        return {roundSide(maxSide * width / height), maxSide};
+        return { roundSide(maxSide * width / height), maxSide };
     }
-    return {int(recordedWidth), int(recordedHeight)};
+    return { int(recordedWidth), int(recordedHeight) };
 }
 
 QImage decodeExportPhoto(const QByteArray &bytes, const QSize &size)

@@ -31,7 +31,8 @@ QString createUniqueExportFolder(
     if (!QDir().mkpath(parent)) {
         throw folderFailure();
     }
-    const QString base = ViewerExportFileNames::sanitizeStem(projectStem, ViewerExportFileNames::kPartBudget)
+    const QString base =
+        ViewerExportFileNames::sanitizeStem(projectStem, ViewerExportFileNames::kPartBudget)
         + QStringLiteral(" - Izvoz - ") + exportTimestamp(localTime);
     const QDir parentDir(parent);
     for (int number = 1; number <= kMaxCandidates; ++number) {

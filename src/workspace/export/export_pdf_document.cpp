@@ -106,7 +106,8 @@ void drawOneLine(QPainter &painter, const QRectF &box, const QString &text, cons
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font, painter.device()).elidedText(text, Qt::ElideRight, box.width());
+    const QString shown =
+        QFontMetricsF(font, painter.device()).elidedText(text, Qt::ElideRight, box.width());
     painter.drawText(box, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     painter.restore();
 }

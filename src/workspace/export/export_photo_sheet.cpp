@@ -24,7 +24,8 @@ void drawBadge(QPainter &painter, const QString &text, double right, double cent
     const QFont font = exportPdfFont(8);
     const QFontMetricsF metrics(font, painter.device());
     const QSizeF size(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
-    const QRectF box(right - size.width(), centreY - size.height() / 2, size.width(), size.height());
+    const QRectF box(
+        right - size.width(), centreY - size.height() / 2, size.width(), size.height());
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(kBadgeFill);
@@ -40,8 +41,8 @@ void drawBadge(QPainter &painter, const QString &text, double right, double cent
 QByteArray renderExportPhotoSheet(
     const QImage &picture, const KorvaneCapture &capture, bool standaloneImage)
 {
-    const bool landscape = capture.imageHeight > 0
-        && double(capture.imageWidth) / double(capture.imageHeight) >= 1;
+    const bool landscape =
+        capture.imageHeight > 0 && double(capture.imageWidth) / double(capture.imageHeight) >= 1;
     ExportPdfDocument document(QStringLiteral("Izvoz iz Korvane Vovirovu"),
         landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter &painter = document.painter();

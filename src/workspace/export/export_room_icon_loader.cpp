@@ -30,7 +30,8 @@ std::optional<QString> loadExportRoomIcon(
     }
     QString key = kGenericKey;
     if (!generic) {
-        key = anchor.roomIconKey == kGenericKey ? viewerRoomIconId(anchor.roomName) : anchor.roomIconKey;
+        key = anchor.roomIconKey == kGenericKey ? viewerRoomIconId(anchor.roomName)
+                                                : anchor.roomIconKey;
     }
     return viewerRoomIconAsset(safeKey(key));
 }

@@ -27,8 +27,8 @@ QFuture<QByteArray> encodePngInBackground(QFuture<QImage> image)
     });
 }
 
-QByteArray cropViewport(const QByteArray &png, const QSizeF &canvasSize, int quarterTurns,
-    const QRectF &visibleRect)
+QByteArray cropViewport(
+    const QByteArray &png, const QSizeF &canvasSize, int quarterTurns, const QRectF &visibleRect)
 {
     QImage image = decodeExportImage(png);
     if (image.isNull()) {
@@ -66,7 +66,8 @@ void KorvaneViewerExportService::validateSourceImage(
     korvane::validateSourceImage(capture, bytes);
 }
 
-QFuture<QImage> KorvaneViewerExportService::renderAnnotatedImage(ExportCompositeRequest request) const
+QFuture<QImage> KorvaneViewerExportService::renderAnnotatedImage(
+    ExportCompositeRequest request) const
 {
     return renderExportComposite(m_environment, std::move(request));
 }
@@ -76,28 +77,28 @@ QFuture<QByteArray> KorvaneViewerExportService::renderAnnotatedPng(const Korvane
     const ViewerExportOverlayPainter &overlayPainter, bool showMeasurementUnits,
     const QByteArray &sourceBytes, int maxOutputSide) const
 {
-    return encodePngInBackground(renderAnnotatedImage({.capture = capture,
+    return encodePngInBackground(renderAnnotatedImage({ .capture = capture,
         .hiddenLineIds = hiddenLineIds,
         .maxOutputSide = maxOutputSide,
         .measuredAnchorIds = measuredAnchorIds,
         .showMeasurementUnits = showMeasurementUnits,
         .sourceBytes = sourceBytes,
         .linesOnly = false,
-        .overlayPainter = overlayPainter}));
+        .overlayPainter = overlayPainter }));
 }
 
 QFuture<QByteArray> KorvaneViewerExportService::renderAnnotatedThumbnailPng(
     const KorvaneCapture &capture, const QSet<QString> &measuredAnchorIds,
     bool showMeasurementUnits, const QByteArray &sourceBytes) const
 {
-    return encodePngInBackground(renderAnnotatedImage({.capture = capture,
+    return encodePngInBackground(renderAnnotatedImage({ .capture = capture,
         .hiddenLineIds = {},
         .maxOutputSide = kThumbnailMaxSide,
         .measuredAnchorIds = measuredAnchorIds,
         .showMeasurementUnits = showMeasurementUnits,
         .sourceBytes = sourceBytes,
         .linesOnly = true,
-        .overlayPainter = {}}));
+        .overlayPainter = {} }));
 }
 
 QFuture<QByteArray> KorvaneViewerExportService::renderViewportPng(const KorvaneCapture &capture,
@@ -114,9 +115,10 @@ QFuture<QByteArray> KorvaneViewerExportService::renderViewportPng(const KorvaneC
     }
     return renderAnnotatedPng(capture, hiddenLineIds, measuredAnchorIds, overlayPainter,
         showMeasurementUnits, sourceBytes, kExportMaxSide)
-        .then(QtFuture::Launch::Async, [canvasSize, quarterTurns, visibleRect](const QByteArray &png) {
-            return cropViewport(png, canvasSize, quarterTurns, visibleRect);
-        });
+        .then(QtFuture::Launch::Async,
+            [canvasSize, quarterTurns, visibleRect](const QByteArray &png) {
+                return cropViewport(png, canvasSize, quarterTurns, visibleRect);
+            });
 }
 
 QByteArray KorvaneViewerExportService::encodeJpg(const QByteArray &png)

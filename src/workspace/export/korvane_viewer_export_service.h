@@ -45,8 +45,7 @@ public:
     QFuture<QByteArray> renderViewportPng(const KorvaneCapture &capture, const QSizeF &canvasSize,
         const QSet<QString> &hiddenLineIds, const QSet<QString> &measuredAnchorIds,
         const ViewerExportOverlayPainter &overlayPainter, int quarterTurns,
-        bool showMeasurementUnits, const QByteArray &sourceBytes,
-        const QRectF &visibleRect) const;
+        bool showMeasurementUnits, const QByteArray &sourceBytes, const QRectF &visibleRect) const;
     // The composite as an image, for exports that encode it themselves.
     QFuture<QImage> renderAnnotatedImage(ExportCompositeRequest request) const;
 

@@ -34,16 +34,16 @@ struct ModeChoice
 };
 
 const ModeChoice kModes[] = {
-    {"export-mode-pngs", exportGlyphs::image, "Fotografije PNG z meritvami",
-        ViewerProjectExportMode::annotatedPngs},
-    {"export-mode-pdfs", exportGlyphs::pictureAsPdf, "Posamezne datoteke PDF",
-        ViewerProjectExportMode::individualPdfs},
-    {"export-mode-jpgs", exportGlyphs::photo, "Fotografije JPG z meritvami",
-        ViewerProjectExportMode::annotatedJpgs},
-    {"export-mode-report", exportGlyphs::summarize, "Skupno projektno poročilo PDF",
-        ViewerProjectExportMode::projectReport},
-    {"export-mode-folder-reports", exportGlyphs::folderCopy, "Poročilo PDF za vsako mapo",
-        ViewerProjectExportMode::folderReports},
+    { "export-mode-pngs", exportGlyphs::image, "Fotografije PNG z meritvami",
+        ViewerProjectExportMode::annotatedPngs },
+    { "export-mode-pdfs", exportGlyphs::pictureAsPdf, "Posamezne datoteke PDF",
+        ViewerProjectExportMode::individualPdfs },
+    { "export-mode-jpgs", exportGlyphs::photo, "Fotografije JPG z meritvami",
+        ViewerProjectExportMode::annotatedJpgs },
+    { "export-mode-report", exportGlyphs::summarize, "Skupno projektno poročilo PDF",
+        ViewerProjectExportMode::projectReport },
+    { "export-mode-folder-reports", exportGlyphs::folderCopy, "Poročilo PDF za vsako mapo",
+        ViewerProjectExportMode::folderReports },
 };
 
 QLabel *iconLabel(char16_t glyph, qreal size, const QColor &color)
@@ -121,7 +121,8 @@ void ProjectExportModeChip::paintEvent(QPaintEvent *)
     paintMaterialIcon(painter, QRectF(12, (height() - 18) / 2.0, 18, 18), m_icon, 18, content);
     painter.setPen(content);
     painter.setFont(font());
-    painter.drawText(QRectF(38, 0, width() - 38 - 12, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(
+        QRectF(38, 0, width() - 38 - 12, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 ProjectExportSelectionPanel::ProjectExportSelectionPanel(QList<ViewerCapture> captures,
@@ -130,8 +131,9 @@ ProjectExportSelectionPanel::ProjectExportSelectionPanel(QList<ViewerCapture> ca
     : QWidget(parent)
     , m_captures(std::move(captures))
     , m_currentCaptureId(std::move(currentCaptureId))
-    , m_mode(imageExportFormat == ViewerImageExportFormat::jpg ? ViewerProjectExportMode::annotatedJpgs
-                                                              : ViewerProjectExportMode::annotatedPngs)
+    , m_mode(imageExportFormat == ViewerImageExportFormat::jpg
+              ? ViewerProjectExportMode::annotatedJpgs
+              : ViewerProjectExportMode::annotatedPngs)
 {
     setObjectName(QStringLiteral("project-export-panel"));
     setFixedSize(kBodyWidth, kBodyHeight);
@@ -167,8 +169,9 @@ ProjectExportSelectionPanel::ProjectExportSelectionPanel(QList<ViewerCapture> ca
     auto *note = new QHBoxLayout;
     note->setSpacing(8);
     note->addWidget(iconLabel(exportGlyphs::shield, 18, scheme.primary));
-    note->addWidget(textLabel(QStringLiteral("Izvoz ohrani prikaz trenutno vidnih slojev in meritev."),
-                        false, scheme.onSurfaceVariant),
+    note->addWidget(
+        textLabel(QStringLiteral("Izvoz ohrani prikaz trenutno vidnih slojev in meritev."), false,
+            scheme.onSurfaceVariant),
         1);
     layout->addLayout(note);
 
@@ -203,7 +206,7 @@ QWidget *ProjectExportSelectionPanel::buildChips()
         }
         row->addWidget(chip);
         used += width;
-        m_chips.append({mode, chip});
+        m_chips.append({ mode, chip });
     }
     row->addStretch(1);
     return rows;
@@ -214,8 +217,9 @@ QWidget *ProjectExportSelectionPanel::buildList()
     const ColorScheme &scheme = themeOf(this).colorScheme;
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("project-export-list"));
-    frame->setStyleSheet(QStringLiteral("#project-export-list { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(scheme.outlineVariant.name(QColor::HexArgb)));
+    frame->setStyleSheet(
+        QStringLiteral("#project-export-list { border: 1px solid %1; border-radius: 12px; }")
+            .arg(scheme.outlineVariant.name(QColor::HexArgb)));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     auto *scroll = new QScrollArea;
@@ -230,7 +234,8 @@ QWidget *ProjectExportSelectionPanel::buildList()
         if (index > 0) {
             auto *divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name(QColor::HexArgb)));
+            divider->setStyleSheet(
+                QStringLiteral("background: %1;").arg(scheme.outlineVariant.name(QColor::HexArgb)));
             rowsLayout->addWidget(divider);
         }
         auto *row = new QWidget;
@@ -242,7 +247,8 @@ QWidget *ProjectExportSelectionPanel::buildList()
         box->setProperty("captureId", capture.id);
         box->setAccessibleName(capture.displayPhotoName());
         const QString id = capture.id;
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setCaptureSelected(id, on); });
+        connect(
+            box, &QCheckBox::toggled, this, [this, id](bool on) { setCaptureSelected(id, on); });
         rowLayout->addWidget(box);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -306,7 +312,8 @@ void ProjectExportSelectionPanel::refresh()
         const QSignalBlocker quiet(box);
         box->setChecked(m_selected.contains(box->property("captureId").toString()));
     }
-    m_count->setText(QStringLiteral("Fotografije (%1/%2)").arg(m_selected.size()).arg(m_captures.size()));
+    m_count->setText(
+        QStringLiteral("Fotografije (%1/%2)").arg(m_selected.size()).arg(m_captures.size()));
     if (onChanged) {
         onChanged();
     }
@@ -329,13 +336,15 @@ ViewerModalDialog *createProjectExportDialog(const QList<ViewerCapture> &capture
                                : QStringLiteral("Izvoz fotografij in projektnega poročila");
     options.icon = exportGlyphs::libraryAddCheck;
     options.body = panel;
-    options.actions = {cancel, confirm};
+    options.actions = { cancel, confirm };
     options.maxWidth = 768;
     options.scrollable = true; // short windows scroll the fixed body
     auto *dialog = new ViewerModalDialog(options, parent);
     dialog->setObjectName(QStringLiteral("project-export-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    panel->onChanged = [panel, confirm] { confirm->setEnabled(!panel->selectedCaptureIds().isEmpty()); };
+    panel->onChanged = [panel, confirm] {
+        confirm->setEnabled(!panel->selectedCaptureIds().isEmpty());
+    };
     panel->onChanged();
     auto result = std::make_shared<std::optional<ProjectExportSelection>>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -374,15 +383,17 @@ ViewerModalDialog *createProjectExportResultDialog(
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(textLabel(QStringLiteral("Izvoz je ustvaril %1 datotek.").arg(result.files.size())));
+    layout->addWidget(
+        textLabel(QStringLiteral("Izvoz je ustvaril %1 datotek.").arg(result.files.size())));
     auto *path = textLabel(result.directory);
     path->setObjectName(QStringLiteral("project-export-result-path"));
     path->setWordWrap(true);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     path->setContentsMargins(12, 12, 12, 12);
     path->setAutoFillBackground(false);
-    path->setStyleSheet(QStringLiteral("#project-export-result-path { background: %1; border-radius: 10px; }")
-                            .arg(themeOf(parent).colorScheme.surfaceContainerLow.name()));
+    path->setStyleSheet(
+        QStringLiteral("#project-export-result-path { background: %1; border-radius: 10px; }")
+            .arg(themeOf(parent).colorScheme.surfaceContainerLow.name()));
     layout->addWidget(path);
     auto *finished = new QPushButton(QStringLiteral("Končano"));
     setViewerButtonKind(finished, ViewerButtonKind::filled);
@@ -390,7 +401,7 @@ ViewerModalDialog *createProjectExportResultDialog(
     options.title = projectExportResultTitle(result.mode);
     options.icon = exportGlyphs::taskAlt;
     options.body = body;
-    options.actions = {finished};
+    options.actions = { finished };
     options.maxWidth = 628;
     auto *dialog = new ViewerModalDialog(options, parent);
     dialog->setObjectName(QStringLiteral("project-export-result-dialog"));

@@ -61,7 +61,7 @@ public:
     void setCaptureSelected(const QString &captureId, bool selected);
     void selectAll();
     void clearAll();
-    ProjectExportSelection selection() const { return {m_mode, m_selected}; }
+    ProjectExportSelection selection() const { return { m_mode, m_selected }; }
 
     // Called whenever the selection changes (the confirm button follows it).
     std::function<void()> onChanged;

@@ -33,8 +33,8 @@ QFont monospaceFont(double points)
     return font;
 }
 
-double textHeight(QPaintDevice *device, const QFont &font, const QString &text, double width,
-    int maxLines = 0)
+double textHeight(
+    QPaintDevice *device, const QFont &font, const QString &text, double width, int maxLines = 0)
 {
     const QFontMetricsF metrics(font, device);
     const QRectF bounds = metrics.boundingRect(
@@ -70,19 +70,20 @@ QList<Metric> coverMetrics(const QDateTime &runTime, const ViewerProjectPackage 
     }
     const KorvaneProject &project = package.project;
     QList<Metric> metrics = {
-        {QStringLiteral("Fotografije"), QString::number(photos.size())},
-        {QStringLiteral("Vidne meritve"), QString::number(visibleLines)},
+        { QStringLiteral("Fotografije"), QString::number(photos.size()) },
+        { QStringLiteral("Vidne meritve"), QString::number(visibleLines) },
     };
     if (!isBlank(project.clientName)) {
-        metrics.append({QStringLiteral("Naročnik"), trimmedText(project.clientName)});
+        metrics.append({ QStringLiteral("Naročnik"), trimmedText(project.clientName) });
     }
-    metrics.append({QStringLiteral("Projekt ustvarjen"), reportTime(project.createdAt)});
-    metrics.append({QStringLiteral("Projekt posodobljen"), reportTime(project.updatedAt)});
+    metrics.append({ QStringLiteral("Projekt ustvarjen"), reportTime(project.createdAt) });
+    metrics.append({ QStringLiteral("Projekt posodobljen"), reportTime(project.updatedAt) });
     if (!project.tags.isEmpty()) {
-        metrics.append({QStringLiteral("Oznake"), project.tags.join(QStringLiteral(", "))});
+        metrics.append({ QStringLiteral("Oznake"), project.tags.join(QStringLiteral(", ")) });
     }
-    metrics.append({QStringLiteral("Poročilo ustvarjeno"), reportTime(runTime)});
-    metrics.append({QStringLiteral("Kontrolna vsota paketa SHA-256"), package.sha256.toUpper(), true});
+    metrics.append({ QStringLiteral("Poročilo ustvarjeno"), reportTime(runTime) });
+    metrics.append(
+        { QStringLiteral("Kontrolna vsota paketa SHA-256"), package.sha256.toUpper(), true });
     return metrics;
 }
 
@@ -129,7 +130,8 @@ void paintCover(ExportPdfDocument &document, const QString &title, const QDateTi
     const bool hasNotes = !isBlank(project.notes);
     const QString notes = boundedReportText(trimmedText(project.notes));
     const double titleHeight = textHeight(device, titleFont, title, width);
-    const double addressHeight = hasAddress ? textHeight(device, addressFont, project.address, width) : 0;
+    const double addressHeight =
+        hasAddress ? textHeight(device, addressFont, project.address, width) : 0;
     const double notesTitleHeight = QFontMetricsF(notesTitleFont, device).height();
     const double notesHeight = hasNotes ? textHeight(device, notesFont, notes, width, 8) : 0;
     const double blockHeight = titleHeight + (hasAddress ? 10 + addressHeight : 0) + 28
@@ -192,8 +194,9 @@ void addPhotoSection(ReportFlow &flow, const RenderedReportPhoto &photo, int ind
     const double counterWidth = QFontMetricsF(countFont, device).horizontalAdvance(counter) + 2;
     const double nameHeight = textHeight(device, nameFont, name, width - counterWidth - 12);
     flow.add(nameHeight, [=](QPainter &painter, const QRectF &row) {
-        drawText(painter, QRectF(row.left(), row.top(), row.width() - counterWidth - 12, row.height()),
-            name, nameFont, Qt::black, Qt::AlignLeft | Qt::AlignBottom);
+        drawText(painter,
+            QRectF(row.left(), row.top(), row.width() - counterWidth - 12, row.height()), name,
+            nameFont, Qt::black, Qt::AlignLeft | Qt::AlignBottom);
         drawText(painter, row, counter, countFont, kGrey117, Qt::AlignRight | Qt::AlignBottom);
     });
     flow.space(10);
@@ -206,21 +209,24 @@ void addPhotoSection(ReportFlow &flow, const RenderedReportPhoto &photo, int ind
         drawContainedImage(painter, decodeExportImage(png), box.adjusted(2, 2, -2, -2));
     });
     flow.space(12);
-    flow.addTable({QStringLiteral("Podatki fotografije"), QStringLiteral("Vrednost")},
+    flow.addTable({ QStringLiteral("Podatki fotografije"), QStringLiteral("Vrednost") },
         reportPhotoRows(photo.item, photo.metadata, package));
     flow.space(14);
     const std::vector<MeasurementLine> lines = visibleReportLines(photo.item);
     const QFont headingFont = exportPdfFont(13, true);
     const QString heading = QStringLiteral("Vidne meritve (%1)").arg(lines.size());
-    flow.add(QFontMetricsF(headingFont, device).height(), [=](QPainter &painter, const QRectF &row) {
-        drawText(painter, row, heading, headingFont, Qt::black);
-    });
+    flow.add(
+        QFontMetricsF(headingFont, device).height(), [=](QPainter &painter, const QRectF &row) {
+            drawText(painter, row, heading, headingFont, Qt::black);
+        });
     flow.space(6);
     if (lines.empty()) {
         const QFont emptyFont = exportPdfFont(9);
-        flow.add(QFontMetricsF(emptyFont, device).height(), [=](QPainter &painter, const QRectF &row) {
-            drawText(painter, row, QStringLiteral("Ni vidnih merilnih črt."), emptyFont, kGrey117);
-        });
+        flow.add(
+            QFontMetricsF(emptyFont, device).height(), [=](QPainter &painter, const QRectF &row) {
+                drawText(
+                    painter, row, QStringLiteral("Ni vidnih merilnih črt."), emptyFont, kGrey117);
+            });
         return;
     }
     flow.addTable(reportLineHeader(), reportLineRows(photo.item, lines, showUnits));
@@ -233,7 +239,8 @@ QByteArray renderProjectReport(const QDateTime &runTime, const ViewerProjectPack
     const std::optional<QString> &reportTitle)
 {
     const QString title = reportTitle.value_or(package.project.name);
-    ExportPdfDocument document(QStringLiteral("Poročilo projekta Korvane - ") + title, QPageLayout::Portrait);
+    ExportPdfDocument document(
+        QStringLiteral("Poročilo projekta Korvane - ") + title, QPageLayout::Portrait);
     paintCover(document, title, runTime, package, photos);
 
     const QSizeF page = document.pageSize();
@@ -243,8 +250,8 @@ QByteArray renderProjectReport(const QDateTime &runTime, const ViewerProjectPack
         if (index > 0) {
             flow.pageBreak();
         }
-        addPhotoSection(flow, photos.at(index), int(index), int(photos.size()), package,
-            showMeasurementUnits);
+        addPhotoSection(
+            flow, photos.at(index), int(index), int(photos.size()), package, showMeasurementUnits);
     }
     const int total = 1 + flow.pageCount();
     for (int pageIndex = 0; pageIndex < flow.pageCount(); ++pageIndex) {

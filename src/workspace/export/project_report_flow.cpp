@@ -29,8 +29,8 @@ QFont tableFont(bool bold)
 }
 
 // Natural column widths, grown or shrunk in proportion so that the table spans `width`.
-QList<double> columnWidths(QPaintDevice *device, const QStringList &header,
-    const QList<QStringList> &rows, double width)
+QList<double> columnWidths(
+    QPaintDevice *device, const QStringList &header, const QList<QStringList> &rows, double width)
 {
     const QFontMetricsF bold(tableFont(true), device);
     const QFontMetricsF plain(tableFont(false), device);
@@ -52,7 +52,8 @@ QList<double> columnWidths(QPaintDevice *device, const QStringList &header,
     return widths;
 }
 
-double rowHeight(QPaintDevice *device, const QStringList &cells, const QList<double> &widths, bool bold)
+double rowHeight(
+    QPaintDevice *device, const QStringList &cells, const QList<double> &widths, bool bold)
 {
     const QFontMetricsF metrics(tableFont(bold), device);
     double height = metrics.height();
@@ -66,7 +67,8 @@ double rowHeight(QPaintDevice *device, const QStringList &cells, const QList<dou
 
 ReportFlow::Paint rowPainter(QStringList cells, QList<double> widths, bool header)
 {
-    return [cells = std::move(cells), widths = std::move(widths), header](QPainter &painter, const QRectF &box) {
+    return [cells = std::move(cells), widths = std::move(widths), header](
+               QPainter &painter, const QRectF &box) {
         painter.save();
         painter.setFont(tableFont(header));
         double x = box.left();
@@ -76,7 +78,8 @@ ReportFlow::Paint rowPainter(QStringList cells, QList<double> widths, bool heade
             painter.setBrush(header ? QBrush(kHeaderFill) : QBrush(Qt::NoBrush));
             painter.drawRect(cell);
             painter.setPen(header ? kHeaderText : QColor(Qt::black));
-            const Qt::Alignment alignment = header ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
+            const Qt::Alignment alignment =
+                header ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
             painter.drawText(cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY),
                 int(alignment) | kCellFlags, cells.value(column));
             x += widths.at(column);
@@ -103,7 +106,8 @@ double ReportFlow::bottom() const
 
 QRectF ReportFlow::footerRect() const
 {
-    return QRectF(m_content.left(), m_content.bottom() - m_footerHeight, m_content.width(), m_footerHeight);
+    return QRectF(
+        m_content.left(), m_content.bottom() - m_footerHeight, m_content.width(), m_footerHeight);
 }
 
 void ReportFlow::pageBreak()
@@ -120,7 +124,8 @@ void ReportFlow::add(double height, Paint paint)
     if (!fits(height)) {
         pageBreak();
     }
-    m_pages.back().push_back({QRectF(m_content.left(), m_y, m_content.width(), height), std::move(paint)});
+    m_pages.back().push_back(
+        { QRectF(m_content.left(), m_y, m_content.width(), height), std::move(paint) });
     m_y += height;
 }
 

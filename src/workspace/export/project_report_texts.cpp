@@ -11,9 +11,13 @@ namespace {
 constexpr qsizetype kMaxReportText = 600;
 const QString kNotRecorded = QStringLiteral("Ni zabeleženo");
 
-QString upperHex(const QString &sha256) { return sha256.toUpper(); }
+QString upperHex(const QString &sha256)
+{
+    return sha256.toUpper();
+}
 
-std::optional<QString> folderName(const ViewerProjectPackage &package, const std::optional<QString> &id)
+std::optional<QString> folderName(
+    const ViewerProjectPackage &package, const std::optional<QString> &id)
 {
     if (!id) {
         return std::nullopt;
@@ -26,7 +30,8 @@ std::optional<QString> folderName(const ViewerProjectPackage &package, const std
     return std::nullopt;
 }
 
-std::optional<QString> spaceName(const ViewerProjectPackage &package, const std::optional<QString> &id)
+std::optional<QString> spaceName(
+    const ViewerProjectPackage &package, const std::optional<QString> &id)
 {
     if (!id) {
         return std::nullopt;
@@ -116,7 +121,8 @@ std::vector<MeasurementLine> visibleReportLines(const ViewerProjectExportItem &i
     for (const MeasurementLine &line : document.lines) {
         const auto layer = std::find_if(document.layers.begin(), document.layers.end(),
             [&](const SketchLayer &candidate) { return candidate.id == line.layerId; });
-        if (layer != document.layers.end() && layer->isVisible && !item.hiddenLineIds.contains(line.id)) {
+        if (layer != document.layers.end() && layer->isVisible
+            && !item.hiddenLineIds.contains(line.id)) {
             lines.push_back(line);
         }
     }
@@ -130,18 +136,20 @@ QString reportLocation(const KorvaneCapture &capture, const ViewerPhotoMetadata 
     };
     if (capture.location) {
         const KorvaneCaptureLocation &location = *capture.location;
-        QStringList parts{location.coordinateLabel()};
+        QStringList parts{ location.coordinateLabel() };
         if (location.horizontalAccuracyMeters) {
             parts.append(QStringLiteral("±") + number(*location.horizontalAccuracyMeters, 1)
                 + QStringLiteral(" m"));
         }
         if (location.altitudeMeters) {
-            parts.append(number(*location.altitudeMeters, 1) + QStringLiteral(" m nadmorske višine"));
+            parts.append(
+                number(*location.altitudeMeters, 1) + QStringLiteral(" m nadmorske višine"));
         }
         return parts.join(QStringLiteral(" · "));
     }
     if (metadata.latitude && metadata.longitude) {
-        return number(*metadata.latitude, 6) + QStringLiteral(", ") + number(*metadata.longitude, 6);
+        return number(*metadata.latitude, 6) + QStringLiteral(", ")
+            + number(*metadata.longitude, 6);
     }
     return kNotRecorded;
 }
@@ -150,25 +158,25 @@ QList<QStringList> reportPhotoRows(const ViewerProjectExportItem &item,
     const ViewerPhotoMetadata &metadata, const ViewerProjectPackage &package)
 {
     const KorvaneCapture &capture = item.capture;
-    const QString taken = metadata.capturedAt ? reportTime(*metadata.capturedAt)
-                                              : reportTime(capture.createdAt);
+    const QString taken =
+        metadata.capturedAt ? reportTime(*metadata.capturedAt) : reportTime(capture.createdAt);
     return {
-        {QStringLiteral("Fotografirano"), taken},
-        {QStringLiteral("Mapa / prostor"),
-            joinPresent({folderName(package, capture.folderId), spaceName(package, capture.spaceId),
-                capture.roomName})},
-        {QStringLiteral("Naprava"), metadata.deviceLabel().value_or(kNotRecorded)},
-        {QStringLiteral("Lokacija"), reportLocation(capture, metadata)},
-        {QStringLiteral("Ločljivost"),
-            QStringLiteral("%1 x %2 px").arg(capture.imageWidth).arg(capture.imageHeight)},
-        {QStringLiteral("Kontrolna vsota izvirnika SHA-256"), upperHex(item.source.sha256)},
+        { QStringLiteral("Fotografirano"), taken },
+        { QStringLiteral("Mapa / prostor"),
+            joinPresent({ folderName(package, capture.folderId),
+                spaceName(package, capture.spaceId), capture.roomName }) },
+        { QStringLiteral("Naprava"), metadata.deviceLabel().value_or(kNotRecorded) },
+        { QStringLiteral("Lokacija"), reportLocation(capture, metadata) },
+        { QStringLiteral("Ločljivost"),
+            QStringLiteral("%1 x %2 px").arg(capture.imageWidth).arg(capture.imageHeight) },
+        { QStringLiteral("Kontrolna vsota izvirnika SHA-256"), upperHex(item.source.sha256) },
     };
 }
 
 QStringList reportLineHeader()
 {
-    return {QStringLiteral("#"), QStringLiteral("Meritev"), QStringLiteral("Sloj"),
-        QStringLiteral("Izvor"), QStringLiteral("Referenca laserja")};
+    return { QStringLiteral("#"), QStringLiteral("Meritev"), QStringLiteral("Sloj"),
+        QStringLiteral("Izvor"), QStringLiteral("Referenca laserja") };
 }
 
 QList<QStringList> reportLineRows(
@@ -177,9 +185,9 @@ QList<QStringList> reportLineRows(
     QList<QStringList> rows;
     int number = 0;
     for (const MeasurementLine &line : lines) {
-        rows.append({QString::number(++number), line.formattedValueWithUnits(showUnits),
+        rows.append({ QString::number(++number), line.formattedValueWithUnits(showUnits),
             layerName(item.capture.document, line.layerId), sourceLabel(line.source),
-            laserLabel(line.laserReference)});
+            laserLabel(line.laserReference) });
     }
     return rows;
 }

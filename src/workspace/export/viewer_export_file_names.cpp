@@ -20,7 +20,14 @@ constexpr int kMaxExtensionLength = 10;
 bool isReplaced(char16_t unit)
 {
     switch (unit) {
-    case u'<': case u'>': case u':': case u'"': case u'/': case u'\\': case u'|': case u'?':
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'/':
+    case u'\\':
+    case u'|':
+    case u'?':
     case u'*':
         return true;
     default:
@@ -43,7 +50,10 @@ QString asciiLower(const QString &text)
     return lowered;
 }
 
-bool isDotOrBlank(QChar character) { return character == u'.' || character == u' '; }
+bool isDotOrBlank(QChar character)
+{
+    return character == u'.' || character == u' ';
+}
 
 QString stripDotsAndBlanks(const QString &text, bool front)
 {
@@ -92,7 +102,8 @@ QString cutCodePoints(const QString &text, int budget)
     qsizetype index = 0;
     while (index < text.size()) {
         const QChar unit = text.at(index);
-        if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+        if (unit.isHighSurrogate() && index + 1 < text.size()
+            && text.at(index + 1).isLowSurrogate()) {
             if (cut.size() + 2 > budget) {
                 break;
             }
@@ -118,7 +129,8 @@ bool saysNothing(const QString &label)
     static const QList<QRegularExpression> patterns = {
         QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-"
                                           "[0-9a-f]{12}(?:\\.[a-z0-9]+)?\\z")),
-        QRegularExpression(QStringLiteral("^(?:image_picker|capture|img|dsc|pxl|image)[_ -]?[0-9]")),
+        QRegularExpression(
+            QStringLiteral("^(?:image_picker|capture|img|dsc|pxl|image)[_ -]?[0-9]")),
         QRegularExpression(
             QStringLiteral("^(?:image_picker|capture)[_ -](?:[0-9a-f]{8}-|[0-9a-f]{24})")),
         QRegularExpression(QStringLiteral("^[0-9a-f]{24,}(?:\\.[a-z0-9]+)?\\z")),
@@ -242,7 +254,8 @@ std::optional<QString> ViewerExportFileNames::meaningfulLabel(const std::optiona
 
 QString ViewerExportFileNames::projectStem(const ViewerProjectPackage &package)
 {
-    return join({meaningfulLabel(package.project.clientName), meaningfulLabel(package.project.name)},
+    return join(
+        { meaningfulLabel(package.project.clientName), meaningfulLabel(package.project.name) },
         QStringLiteral("Projekt"));
 }
 
@@ -250,7 +263,8 @@ QString ViewerExportFileNames::projectFileName(
     const ViewerProjectPackage &package, const QString &label, const QString &extension)
 {
     ViewerExportNameAllocator allocator;
-    return allocator.nextName(extension, join({projectStem(package), label}, QStringLiteral("Projekt")));
+    return allocator.nextName(
+        extension, join({ projectStem(package), label }, QStringLiteral("Projekt")));
 }
 
 QString ViewerExportFileNames::photoStem(
@@ -270,7 +284,7 @@ QString ViewerExportFileNames::photoStem(
     const QString fallback = capture.kind == KorvaneCaptureKind::floorPlan
         ? QStringLiteral("Tloris")
         : QStringLiteral("Fotografija");
-    return join({projectLabel, roomLabel(capture, package), photoLabel}, fallback);
+    return join({ projectLabel, roomLabel(capture, package), photoLabel }, fallback);
 }
 
 QStringList ViewerExportFileNames::photoFileNames(const QList<KorvaneCapture> &captures,
@@ -287,7 +301,8 @@ QStringList ViewerExportFileNames::photoFileNames(const QList<KorvaneCapture> &c
             return;
         }
         const KorvaneCapture *given = givenById.value(walked.id, &walked);
-        baseNameById.insert(walked.id, baseNames.nextName(extensionText, photoStem(*given, package)));
+        baseNameById.insert(
+            walked.id, baseNames.nextName(extensionText, photoStem(*given, package)));
     };
     if (package) {
         for (const ViewerCapture &walked : package->captures) {
@@ -304,7 +319,8 @@ QStringList ViewerExportFileNames::photoFileNames(const QList<KorvaneCapture> &c
     names.reserve(captures.size());
     for (const KorvaneCapture &capture : captures) {
         nameBase(capture);
-        names.append(finalNames.nextName(normalized, withoutExtension(baseNameById.value(capture.id))));
+        names.append(
+            finalNames.nextName(normalized, withoutExtension(baseNameById.value(capture.id))));
     }
     return names;
 }
@@ -312,7 +328,7 @@ QStringList ViewerExportFileNames::photoFileNames(const QList<KorvaneCapture> &c
 QString ViewerExportFileNames::photoFileName(
     const KorvaneCapture &capture, const QString &extension, const ViewerProjectPackage *package)
 {
-    return photoFileNames({capture}, extension, package).constFirst();
+    return photoFileNames({ capture }, extension, package).constFirst();
 }
 
 } // namespace korvane

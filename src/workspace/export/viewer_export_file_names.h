@@ -50,8 +50,8 @@ public:
     // named alike in every export of its package.
     static QStringList photoFileNames(const QList<KorvaneCapture> &captures,
         const QString &extension, const ViewerProjectPackage *package);
-    static QString photoFileName(
-        const KorvaneCapture &capture, const QString &extension, const ViewerProjectPackage *package);
+    static QString photoFileName(const KorvaneCapture &capture, const QString &extension,
+        const ViewerProjectPackage *package);
 };
 
 } // namespace korvane

@@ -33,23 +33,29 @@ QWidget *buildFace()
 
 ViewerMenuEntry exportMenuItem(const QString &value, const QString &label, char16_t icon)
 {
-    return {.value = value, .text = label, .enabled = true, .height = 48, .icon = icon};
+    return { .value = value, .text = label, .enabled = true, .height = 48, .icon = icon };
 }
 
 QList<ViewerMenuEntry> exportMenuEntries(bool packageOpen)
 {
     QList<ViewerMenuEntry> entries = {
-        exportMenuItem(QStringLiteral("png"), QStringLiteral("Fotografija PNG · brez izgub"), exportGlyphs::image),
-        exportMenuItem(QStringLiteral("jpg"), QStringLiteral("Fotografija JPG · manjša datoteka"), exportGlyphs::image),
-        exportMenuItem(QStringLiteral("crop"), QStringLiteral("Trenutni približani pogled"), exportGlyphs::crop),
-        exportMenuItem(QStringLiteral("print"), QStringLiteral("Natisni vidni pogled"), exportGlyphs::print),
-        exportMenuItem(QStringLiteral("pdf"), QStringLiteral("Fotografija v PDF"), exportGlyphs::pictureAsPdf),
+        exportMenuItem(QStringLiteral("png"), QStringLiteral("Fotografija PNG · brez izgub"),
+            exportGlyphs::image),
+        exportMenuItem(QStringLiteral("jpg"), QStringLiteral("Fotografija JPG · manjša datoteka"),
+            exportGlyphs::image),
+        exportMenuItem(QStringLiteral("crop"), QStringLiteral("Trenutni približani pogled"),
+            exportGlyphs::crop),
+        exportMenuItem(
+            QStringLiteral("print"), QStringLiteral("Natisni vidni pogled"), exportGlyphs::print),
+        exportMenuItem(
+            QStringLiteral("pdf"), QStringLiteral("Fotografija v PDF"), exportGlyphs::pictureAsPdf),
     };
     if (packageOpen) {
         // The divider: an empty entry that takes no focus and no choice.
-        entries.append({.value = QVariant(), .text = QString(), .enabled = false, .height = 16});
+        entries.append({ .value = QVariant(), .text = QString(), .enabled = false, .height = 16 });
         entries.append(exportMenuItem(QStringLiteral("project"),
-            QStringLiteral("Izbrane fotografije in projektno poročilo"), exportGlyphs::collections));
+            QStringLiteral("Izbrane fotografije in projektno poročilo"),
+            exportGlyphs::collections));
     }
     return entries;
 }
@@ -62,7 +68,9 @@ ViewerExportMenuButton::ViewerExportMenuButton(std::function<bool()> packageOpen
     setObjectName(QStringLiteral("viewer-export-menu"));
     setMenuTooltip(QStringLiteral("Izvozi"));
     setTrigger(buildFace());
-    setItemBuilder([packageOpen = std::move(packageOpen)] { return exportMenuEntries(packageOpen && packageOpen()); });
+    setItemBuilder([packageOpen = std::move(packageOpen)] {
+        return exportMenuEntries(packageOpen && packageOpen());
+    });
     connect(this, &ViewerPopupMenuButton::selected, this,
         [this, chosen = std::move(chosen)](const QVariant &value) {
             if (!value.isValid() || (m_isBusy && m_isBusy()) || !chosen) {
@@ -80,13 +88,16 @@ void ViewerExportMenuButton::refresh()
 
 void runExportMenuChoice(const QString &value, const ExportMenuActions &actions)
 {
-    if (value == QStringLiteral("png") || value == QStringLiteral("jpg") || value == QStringLiteral("pdf")) {
+    if (value == QStringLiteral("png") || value == QStringLiteral("jpg")
+        || value == QStringLiteral("pdf")) {
         if (actions.exportCurrent) {
             actions.exportCurrent(value, false);
         }
     } else if (value == QStringLiteral("crop")) {
         if (actions.exportCurrent) {
-            actions.exportCurrent(actions.imageExportFormat ? actions.imageExportFormat() : QStringLiteral("png"), true);
+            actions.exportCurrent(
+                actions.imageExportFormat ? actions.imageExportFormat() : QStringLiteral("png"),
+                true);
         }
     } else if (value == QStringLiteral("project")) {
         if (actions.exportProject) {

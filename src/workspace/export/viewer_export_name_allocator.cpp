@@ -10,8 +10,8 @@ QString ViewerExportNameAllocator::nextName(const QString &extensionText, const 
     for (int number = 1;; ++number) {
         const QString suffix = number == 1 ? QString() : QStringLiteral(" (%1)").arg(number);
         // The dot and the extension count against the budget of the whole name.
-        const int budget = ViewerExportFileNames::kFileNameBudget - 1
-            - int(extension.size()) - int(suffix.size());
+        const int budget =
+            ViewerExportFileNames::kFileNameBudget - 1 - int(extension.size()) - int(suffix.size());
         QString stemPart = ViewerExportFileNames::sanitizeStem(stem, budget);
         if (stemPart.isEmpty()) {
             stemPart = QStringLiteral("Izvoz");

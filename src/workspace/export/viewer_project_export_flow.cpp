@@ -5,9 +5,9 @@
 #include "shell/error_message.h"
 #include "workspace/export/export_file_dialogs.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace korvane {
@@ -20,8 +20,8 @@ void ProjectExportDialogs::chooseSelection(const QList<ViewerCapture> &candidate
     ViewerImageExportFormat format, const std::optional<QString> &currentCaptureId,
     const std::optional<QString> &folderName, QWidget *parent, Selected selected)
 {
-    createProjectExportDialog(candidates, format, currentCaptureId, folderName, parent,
-        std::move(selected))
+    createProjectExportDialog(
+        candidates, format, currentCaptureId, folderName, parent, std::move(selected))
         ->open();
 }
 
@@ -33,12 +33,13 @@ void ProjectExportDialogs::showResult(
 
 QSet<QString> folderTreeIds(const ViewerProjectPackage &package, const QString &folderId)
 {
-    QSet<QString> tree{folderId};
+    QSet<QString> tree{ folderId };
     // Folders nest at most a few levels; repeat until no folder joins.
     for (bool grew = true; grew;) {
         grew = false;
         for (const KorvaneFolder &folder : package.folders) {
-            if (folder.parentFolderId && tree.contains(*folder.parentFolderId) && !tree.contains(folder.id)) {
+            if (folder.parentFolderId && tree.contains(*folder.parentFolderId)
+                && !tree.contains(folder.id)) {
                 tree.insert(folder.id);
                 grew = true;
             }
@@ -84,7 +85,8 @@ public:
         m_accountGeneration = m_page.accountGeneration();
         const QList<ViewerCapture> candidates = candidatesOf();
         if (candidates.isEmpty()) {
-            m_page.setStatus(QStringLiteral("Izbrana mapa nima fotografij ali meritev za izvoz."), true);
+            m_page.setStatus(
+                QStringLiteral("Izbrana mapa nima fotografij ali meritev za izvoz."), true);
             return end();
         }
         if (m_request.mode) {
@@ -92,7 +94,7 @@ public:
             for (const ViewerCapture &capture : candidates) {
                 ids.insert(capture.capture.id);
             }
-            return chooseFolder({*m_request.mode, ids});
+            return chooseFolder({ *m_request.mode, ids });
         }
         auto self = shared_from_this();
         m_flow->m_dialogs->chooseSelection(candidates, m_page.settings().imageExportFormat,
@@ -154,8 +156,8 @@ private:
         }
         m_selection = selection;
         auto self = shared_from_this();
-        m_flow->m_fileDialogs->chooseFolder(QStringLiteral("Izberi mapo za izvoz"), m_page.dialogParent(),
-            [self](const std::optional<QString> &folder) {
+        m_flow->m_fileDialogs->chooseFolder(QStringLiteral("Izberi mapo za izvoz"),
+            m_page.dialogParent(), [self](const std::optional<QString> &folder) {
                 if (!folder || !self->stillCurrent()) {
                     return self->end();
                 }
@@ -200,8 +202,9 @@ private:
     void reviewFailed(std::exception_ptr failure)
     {
         if (stillCurrent()) {
-            m_page.setStatus(
-                QStringLiteral("Pregleda za izvoz ni mogoče preveriti: ") + viewerErrorMessage(failure), true);
+            m_page.setStatus(QStringLiteral("Pregleda za izvoz ni mogoče preveriti: ")
+                    + viewerErrorMessage(failure),
+                true);
         }
         end();
     }
@@ -212,22 +215,26 @@ private:
         QHash<QString, QSet<QString>> measured;
         ExportReviewSource &review = m_page.review();
         for (const ViewerCapture &capture : m_package->captures) {
-            if (!m_selection.captureIds.contains(capture.capture.id) || !m_page.isCaptureVisible(capture)) {
+            if (!m_selection.captureIds.contains(capture.capture.id)
+                || !m_page.isCaptureVisible(capture)) {
                 continue;
             }
             const ViewerCapture effective = m_page.effectiveCapture(capture);
             const KorvaneCapture visible = m_page.visibleCapture(effective);
-            items.append({effective, visible, review.hiddenLineIds(visible), review.overlayPainter(visible)});
+            items.append({ effective, visible, review.hiddenLineIds(visible),
+                review.overlayPainter(visible) });
             measured.insert(visible.id, m_page.measuredAnchorIds(visible));
         }
         m_page.setBusy(true);
         m_busy = true;
-        m_page.setStatus(QStringLiteral("Pripravljam %1 fotografij za izvoz …").arg(items.size()), false);
+        m_page.setStatus(
+            QStringLiteral("Pripravljam %1 fotografij za izvoz …").arg(items.size()), false);
         auto self = shared_from_this();
         const QPointer<ViewerProjectExportFlow> flow = m_flow;
         const ViewerSettings settings = m_page.settings();
         flow->m_service
-            .exportCaptures(m_folder, items, measured, m_selection.mode,
+            .exportCaptures(
+                m_folder, items, measured, m_selection.mode,
                 [self](const ViewerProjectExportProgress &progress) {
                     if (self->m_flow && self->m_page.isActive()) {
                         self->m_page.setStatus(QStringLiteral("Izvažam %1/%2: %3…")
@@ -262,7 +269,8 @@ private:
     void exportFailed(std::exception_ptr failure)
     {
         if (m_flow && m_page.isActive()) {
-            m_page.setStatus(QStringLiteral("Izvoz projekta ni uspel: ") + viewerErrorMessage(failure), true);
+            m_page.setStatus(
+                QStringLiteral("Izvoz projekta ni uspel: ") + viewerErrorMessage(failure), true);
         }
         end();
     }
@@ -312,11 +320,12 @@ QFuture<void> ViewerProjectExportFlow::exportProject(const Request &request)
     return done;
 }
 
-void ViewerProjectExportFlow::exportGridCaptures(const QSet<QString> &captureIds, const QString &format)
+void ViewerProjectExportFlow::exportGridCaptures(
+    const QSet<QString> &captureIds, const QString &format)
 {
-    exportProject({captureIds, std::nullopt,
+    exportProject({ captureIds, std::nullopt,
         format == QStringLiteral("png") ? ViewerProjectExportMode::annotatedPngs
-                                        : ViewerProjectExportMode::annotatedJpgs});
+                                        : ViewerProjectExportMode::annotatedJpgs });
 }
 
 } // namespace korvane

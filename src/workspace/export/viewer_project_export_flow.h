@@ -57,7 +57,10 @@ public:
     virtual QList<ViewerCapture> effectiveCaptures() const = 0;
     virtual ViewerCapture effectiveCapture(const ViewerCapture &capture) const = 0;
     // The capture with its visible document (the view's layer visibility applied).
-    virtual KorvaneCapture visibleCapture(const ViewerCapture &capture) const { return capture.capture; }
+    virtual KorvaneCapture visibleCapture(const ViewerCapture &capture) const
+    {
+        return capture.capture;
+    }
     virtual bool isCaptureVisible(const ViewerCapture &capture) const
     {
         Q_UNUSED(capture);
@@ -87,8 +90,8 @@ public:
     virtual void chooseSelection(const QList<ViewerCapture> &candidates,
         ViewerImageExportFormat format, const std::optional<QString> &currentCaptureId,
         const std::optional<QString> &folderName, QWidget *parent, Selected selected);
-    virtual void showResult(const ViewerProjectExportResult &result, QWidget *parent,
-        std::function<void()> closed);
+    virtual void showResult(
+        const ViewerProjectExportResult &result, QWidget *parent, std::function<void()> closed);
 };
 
 // The folder `folderId` and every folder below it.
@@ -102,7 +105,7 @@ class ViewerProjectExportFlow : public QObject
 public:
     // Starts a wait of `limit`; the future ends when it has passed.
     using Timer = std::function<QFuture<void>(std::chrono::milliseconds limit)>;
-    static constexpr std::chrono::milliseconds kReviewLimit{8000};
+    static constexpr std::chrono::milliseconds kReviewLimit{ 8000 };
 
     ViewerProjectExportFlow(ProjectExportPage &page, ViewerProjectExportService service,
         std::shared_ptr<ExportFileDialogs> fileDialogs,

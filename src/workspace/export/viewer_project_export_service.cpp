@@ -2,8 +2,8 @@
 
 #include "base/async.h"
 #include "base/failure.h"
-#include "base/service_failures.h"
 #include "base/files.h"
+#include "base/service_failures.h"
 #include "base/sha256.h"
 #include "workspace/capture_source_reader.h"
 #include "workspace/export/export_image_codec.h"
@@ -103,8 +103,8 @@ public:
     void start()
     {
         try {
-            m_directory = createUniqueExportFolder(m_in.parentFolder,
-                ViewerExportFileNames::projectStem(m_in.package), m_in.runTime);
+            m_directory = createUniqueExportFolder(
+                m_in.parentFolder, ViewerExportFileNames::projectStem(m_in.package), m_in.runTime);
             QList<KorvaneCapture> captures;
             for (const ViewerProjectExportItem &item : m_in.items) {
                 captures.append(item.capture);
@@ -129,7 +129,7 @@ private:
             return;
         }
         if (m_in.progress) {
-            m_in.progress({int(m_index) + 1, int(m_in.items.size()), displayName()});
+            m_in.progress({ int(m_index) + 1, int(m_in.items.size()), displayName() });
         }
         auto self = shared_from_this();
         m_in.reader->read(item().source.sourcePath).then(qApp, [self](CaptureSourceRead read) {
@@ -158,22 +158,21 @@ private:
             }
             verifySource(read.bytes);
             KorvaneViewerExportService::validateSourceImage(item().capture, read.bytes);
-            rendered = m_in.exporter.renderAnnotatedImage({.capture = item().capture,
+            rendered = m_in.exporter.renderAnnotatedImage({ .capture = item().capture,
                 .hiddenLineIds = item().hiddenLineIds,
                 .maxOutputSide = isReportMode(m_in.mode) ? kReportMaxSide : kExportMaxSide,
                 .measuredAnchorIds = m_in.measuredAnchorIds.value(item().capture.id),
                 .showMeasurementUnits = m_in.showUnits,
                 .sourceBytes = read.bytes,
                 .linesOnly = false,
-                .overlayPainter = item().overlayPainter});
+                .overlayPainter = item().overlayPainter });
         } catch (...) {
             fail(std::current_exception());
             return;
         }
         auto self = shared_from_this();
         QByteArray source = read.bytes;
-        rendered
-            .then(qApp, [self, source](const QImage &image) { self->rendered(image, source); })
+        rendered.then(qApp, [self, source](const QImage &image) { self->rendered(image, source); })
             .onFailed(qApp, [self] { self->fail(std::current_exception()); });
     }
 
@@ -196,7 +195,7 @@ private:
                     self->fail(input.failure);
                     return;
                 }
-                self->m_reportPhotos.append({self->item(), input.png, input.metadata});
+                self->m_reportPhotos.append({ self->item(), input.png, input.metadata });
                 ++self->m_index;
                 self->next();
             });
@@ -236,7 +235,8 @@ private:
         QList<Group> groups;
         for (const RenderedReportPhoto &photo : m_reportPhotos) {
             const QString key = photo.item.capture.folderId.value_or(kRootGroup);
-            auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.key == key; });
+            auto group = std::find_if(
+                groups.begin(), groups.end(), [&](const Group &g) { return g.key == key; });
             if (group == groups.end()) {
                 QString label = m_in.package.project.name;
                 for (const KorvaneFolder &folder : m_in.package.folders) {
@@ -245,7 +245,7 @@ private:
                         break;
                     }
                 }
-                groups.append({key, label, {}});
+                groups.append({ key, label, {} });
                 group = std::prev(groups.end());
             }
             group->photos.append(photo);
@@ -259,10 +259,12 @@ private:
         const QString projectStem = ViewerExportFileNames::projectStem(m_in.package);
         for (const Group &group : groups) {
             const QString stem = ViewerExportFileNames::join(
-                {projectStem, ViewerExportFileNames::meaningfulLabel(group.label), QStringLiteral("Meritve")},
+                { projectStem, ViewerExportFileNames::meaningfulLabel(group.label),
+                    QStringLiteral("Meritve") },
                 QStringLiteral("Poročilo"));
             writeReport(allocator.nextName(QStringLiteral("pdf"), stem),
-                renderProjectReport(m_in.runTime, m_in.package, group.photos, m_in.showUnits, group.label));
+                renderProjectReport(
+                    m_in.runTime, m_in.package, group.photos, m_in.showUnits, group.label));
         }
     }
 
@@ -272,7 +274,8 @@ private:
             if (m_in.mode == ViewerProjectExportMode::projectReport) {
                 writeReport(ViewerExportFileNames::projectFileName(
                                 m_in.package, QStringLiteral("Poročilo"), QStringLiteral("pdf")),
-                    renderProjectReport(m_in.runTime, m_in.package, m_reportPhotos, m_in.showUnits));
+                    renderProjectReport(
+                        m_in.runTime, m_in.package, m_reportPhotos, m_in.showUnits));
             } else if (m_in.mode == ViewerProjectExportMode::folderReports) {
                 writeFolderReports();
             }
@@ -281,7 +284,7 @@ private:
             return;
         }
         m_reportPhotos.clear();
-        m_promise.addResult(ViewerProjectExportResult{m_directory, m_files, m_in.mode});
+        m_promise.addResult(ViewerProjectExportResult{ m_directory, m_files, m_in.mode });
         m_promise.finish();
     }
 
@@ -324,9 +327,9 @@ QFuture<ViewerProjectExportResult> ViewerProjectExportService::exportCaptures(
         return failedExportFuture<ViewerProjectExportResult>(std::make_exception_ptr(
             FormatException(QStringLiteral("Za izvoz izberi vsaj eno fotografijo."))));
     }
-    auto run = std::make_shared<ProjectExportRun>(ProjectExportRun::Inputs{m_exporter, m_reader,
-        m_clock(), parentFolder, items, measuredAnchorIds, mode, std::move(progress), package,
-        showMeasurementUnits});
+    auto run = std::make_shared<ProjectExportRun>(
+        ProjectExportRun::Inputs{ m_exporter, m_reader, m_clock(), parentFolder, items,
+            measuredAnchorIds, mode, std::move(progress), package, showMeasurementUnits });
     QFuture<ViewerProjectExportResult> result = run->future();
     run->start();
     return result;

@@ -45,9 +45,9 @@ void ViewerQuickExport::exportCurrent(const QString &format, bool viewportOnly)
         return;
     }
     const bool standalone = !subject->package;
-    const ExportSaveRequest request{typeLabel(format), format, QStringLiteral("Izvozi"),
+    const ExportSaveRequest request{ typeLabel(format), format, QStringLiteral("Izvozi"),
         KorvaneViewerExportService::fileNameFor(
-            subject->visibleCapture, format, subject->package.get(), standalone)};
+            subject->visibleCapture, format, subject->package.get(), standalone) };
     QPointer<ViewerQuickExport> self(this);
     m_dialogs->chooseSavePath(request, m_page.dialogParent(),
         [self, format, viewportOnly, subject = *subject](const std::optional<QString> &path) {
@@ -65,7 +65,8 @@ void ViewerQuickExport::run(const QString &format, bool viewportOnly,
     m_page.setBusy(true);
     m_page.setStatus(viewportOnly
             ? QStringLiteral("Izvažam trenutno vidni izrez v ") + word + QStringLiteral("…")
-            : QStringLiteral("Izvažam fotografijo z vidnimi meritvami v ") + word + QStringLiteral(" …"),
+            : QStringLiteral("Izvažam fotografijo z vidnimi meritvami v ") + word
+                + QStringLiteral(" …"),
         false);
     QFuture<QByteArray> png;
     if (viewportOnly) {
@@ -81,23 +82,25 @@ void ViewerQuickExport::run(const QString &format, bool viewportOnly,
     const KorvaneCapture capture = subject.visibleCapture;
     const bool standalone = !subject.package;
     // Converting and writing run off the UI thread; every failure comes back as a value.
-    QFuture<std::exception_ptr> written = png.then(QtFuture::Launch::Async,
-        [format, capture, standalone, path](const QByteArray &rendered) {
-            QByteArray bytes = rendered;
-            if (format == QStringLiteral("jpg")) {
-                bytes = KorvaneViewerExportService::encodeJpg(rendered);
-            } else if (format != QStringLiteral("png")) {
-                bytes = KorvaneViewerExportService::renderPdf(rendered, capture, standalone);
-            }
-            writeFileAtomically(path, bytes);
-            return std::exception_ptr();
-        }).onFailed([] { return std::current_exception(); });
-    deliverTo(this, written, [this, format, path](std::exception_ptr failure) {
-        finish(format, path, failure);
-    });
+    QFuture<std::exception_ptr> written =
+        png.then(QtFuture::Launch::Async,
+               [format, capture, standalone, path](const QByteArray &rendered) {
+                   QByteArray bytes = rendered;
+                   if (format == QStringLiteral("jpg")) {
+                       bytes = KorvaneViewerExportService::encodeJpg(rendered);
+                   } else if (format != QStringLiteral("png")) {
+                       bytes = KorvaneViewerExportService::renderPdf(rendered, capture, standalone);
+                   }
+                   writeFileAtomically(path, bytes);
+                   return std::exception_ptr();
+               })
+            .onFailed([] { return std::current_exception(); });
+    deliverTo(this, written,
+        [this, format, path](std::exception_ptr failure) { finish(format, path, failure); });
 }
 
-void ViewerQuickExport::finish(const QString &format, const QString &path, std::exception_ptr failure)
+void ViewerQuickExport::finish(
+    const QString &format, const QString &path, std::exception_ptr failure)
 {
     if (!m_page.isActive()) {
         return;
@@ -105,7 +108,9 @@ void ViewerQuickExport::finish(const QString &format, const QString &path, std::
     if (failure) {
         m_page.setStatus(QStringLiteral("Izvoz ni uspel: ") + viewerErrorMessage(failure), true);
     } else {
-        m_page.setStatus(QStringLiteral("Datoteka ") + format.toUpper() + QStringLiteral(" je shranjena: ") + path, false);
+        m_page.setStatus(QStringLiteral("Datoteka ") + format.toUpper()
+                + QStringLiteral(" je shranjena: ") + path,
+            false);
     }
     m_page.setBusy(false);
 }

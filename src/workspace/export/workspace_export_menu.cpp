@@ -14,7 +14,8 @@ WorkspaceExportMenu::WorkspaceExportMenu(std::unique_ptr<QuickExportPage> quickP
     if (!tools.fileDialogs) {
         tools.fileDialogs = std::make_shared<SystemExportFileDialogs>();
     }
-    m_quickExport = std::make_unique<ViewerQuickExport>(*m_quickPage, tools.service, tools.fileDialogs);
+    m_quickExport =
+        std::make_unique<ViewerQuickExport>(*m_quickPage, tools.service, tools.fileDialogs);
     m_projectExport = std::make_unique<ViewerProjectExportFlow>(*m_projectPage,
         ViewerProjectExportService(tools.service), tools.fileDialogs, tools.projectDialogs);
     m_button = new ViewerExportMenuButton([this] { return m_packageOpen; },
@@ -42,8 +43,10 @@ void WorkspaceExportMenu::choose(const QString &value)
         return;
     }
     runExportMenuChoice(value,
-        { .exportCurrent = [this](const QString &format,
-                               bool viewportOnly) { m_quickExport->exportCurrent(format, viewportOnly); },
+        { .exportCurrent =
+                [this](const QString &format, bool viewportOnly) {
+                    m_quickExport->exportCurrent(format, viewportOnly);
+                },
             .imageExportFormat =
                 [this] { return viewerEnumName(m_projectPage->settings().imageExportFormat); },
             .exportProject = [this] { m_projectExport->exportProject({}); },

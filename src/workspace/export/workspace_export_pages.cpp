@@ -85,9 +85,10 @@ QuickExportViewport WorkspaceQuickExportPage::viewport() const
 WorkspaceProjectExportPage::WorkspaceProjectExportPage(
     KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
     : WorkspaceExportPageBasics(page, workspace)
-    , m_review(*workspace.seams().exportReview, [controller = &workspace](const QString &captureId) {
-        return controller->page().view().hiddenLineIds.value(captureId);
-    })
+    , m_review(
+          *workspace.seams().exportReview, [controller = &workspace](const QString &captureId) {
+              return controller->page().view().hiddenLineIds.value(captureId);
+          })
 {
 }
 

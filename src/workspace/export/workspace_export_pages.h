@@ -1,8 +1,8 @@
 #pragma once
 
 #include "workspace/export/viewer_project_export_flow.h"
-#include "workspace/export/workspace_export_review_source.h"
 #include "workspace/export/viewer_quick_export.h"
+#include "workspace/export/workspace_export_review_source.h"
 
 namespace korvane {
 

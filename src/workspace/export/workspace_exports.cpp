@@ -1,15 +1,15 @@
 #include "workspace/export/workspace_exports.h"
 
+#include "shell/page/korvane_viewer_page.h"
 #include "workspace/export/export_file_dialogs.h"
 #include "workspace/export/korvane_viewer_export_service.h"
 #include "workspace/export/workspace_export_menu.h"
 #include "workspace/export/workspace_export_pages.h"
-#include "shell/page/korvane_viewer_page.h"
-#include "workspace/printing/viewer_print_service.h"
-#include "workspace/printing/workspace_viewport_print_page.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/grid_actions.h"
 #include "workspace/layout/workspace_layout_controller.h"
+#include "workspace/printing/viewer_print_service.h"
+#include "workspace/printing/workspace_viewport_print_page.h"
 
 namespace korvane {
 
@@ -43,8 +43,8 @@ private:
 void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment environment,
     std::shared_ptr<ExportFileDialogs> fileDialogs)
 {
-    seams.layoutParts = [environment, fileDialogs](WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
-                            KorvaneWorkspaceController &workspace) {
+    seams.layoutParts = [environment, fileDialogs](WorkspaceLayoutParts &parts,
+                            KorvaneViewerPage &page, KorvaneWorkspaceController &workspace) {
         parts.exportMenu = [environment, fileDialogs, &page, &workspace](WorkspaceLayoutActions &) {
             ViewerExportEnvironment drawing = environment;
             if (!drawing.catalog) {
@@ -59,10 +59,10 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
                 std::make_unique<WorkspaceProjectExportPage>(page, workspace),
                 WorkspaceExportTools{ .service = KorvaneViewerExportService(drawing),
                     .fileDialogs = fileDialogs,
-                    .printViewport =
-                        [printPage = std::make_shared<WorkspaceViewportPrintPage>(page, workspace)] {
-                            printCurrentViewport(printPage, ViewerPrintService());
-                        } });
+                    .printViewport = [printPage = std::make_shared<WorkspaceViewportPrintPage>(
+                                          page, workspace)] {
+                        printCurrentViewport(printPage, ViewerPrintService());
+                    } });
         };
     };
     seams.annotatedThumbnails = [environment](const ViewerCapture &capture,

@@ -75,8 +75,7 @@ struct CloudFloorPlanImport::Run
 
 CloudFloorPlanImport::CloudFloorPlanImport(CloudImportPage &page, CloudImportGateway &gateway,
     CloudImportDialogs &dialogs, CloudImportChoices &choices,
-    std::shared_ptr<FileDialogService> fileDialog, CloudRevisionPublish &publish,
-    QObject *parent)
+    std::shared_ptr<FileDialogService> fileDialog, CloudRevisionPublish &publish, QObject *parent)
     : QObject(parent)
     , m_page(page)
     , m_gateway(gateway)
@@ -93,10 +92,10 @@ void CloudFloorPlanImport::importFloorPlanToCloudProject()
         return;
     }
     const PagePackage package = m_page.package();
-    const std::optional<QString> projectId = currentCloudProject({
-        QStringLiteral("Tloris lahko uvozi lastnik projekta, odprtega iz Korvane Cloud."),
-        QStringLiteral("Pred uvozom tlorisa najprej objavi ali zavrzi neshranjene spremembe."),
-        QStringLiteral("Pred uvozom tlorisa odpri najnovejšo Cloud revizijo.") });
+    const std::optional<QString> projectId = currentCloudProject(
+        { QStringLiteral("Tloris lahko uvozi lastnik projekta, odprtega iz Korvane Cloud."),
+            QStringLiteral("Pred uvozom tlorisa najprej objavi ali zavrzi neshranjene spremembe."),
+            QStringLiteral("Pred uvozom tlorisa odpri najnovejšo Cloud revizijo.") });
     if (!projectId) {
         return;
     }
@@ -151,13 +150,13 @@ void CloudFloorPlanImport::prepare(const std::shared_ptr<Run> &run)
     m_page.setStatus(QStringLiteral("Pripravljam in preverjam tloris…"), false);
     deliverTo(this, readAndPrepare(run->path, run->fileName, 1),
         [this, run](const BackgroundOutcome<PreparedFloorPlan> &plan) {
-        if (!plan.isSuccess()) {
-            m_publish.fail(plan.failure(),
-                isFloorPlanFailure(plan.failure()) ? planFileTexts : planTexts);
-            return;
-        }
-        prepared(run, plan.value());
-    });
+            if (!plan.isSuccess()) {
+                m_publish.fail(
+                    plan.failure(), isFloorPlanFailure(plan.failure()) ? planFileTexts : planTexts);
+                return;
+            }
+            prepared(run, plan.value());
+        });
 }
 
 void CloudFloorPlanImport::prepared(const std::shared_ptr<Run> &run, const PreparedFloorPlan &plan)
@@ -197,7 +196,8 @@ void CloudFloorPlanImport::prepared(const std::shared_ptr<Run> &run, const Prepa
         });
 }
 
-void CloudFloorPlanImport::publishPlan(const std::shared_ptr<Run> &run, const PreparedFloorPlan &plan)
+void CloudFloorPlanImport::publishPlan(
+    const std::shared_ptr<Run> &run, const PreparedFloorPlan &plan)
 {
     auto removeFolder = [run] { removeFloorPlanFolder(run->pngPath); };
     try {
@@ -217,7 +217,8 @@ void CloudFloorPlanImport::publishPlan(const std::shared_ptr<Run> &run, const Pr
     capture.project = run->level->project;
     capture.name = floorPlanCaptureName(run->fileName);
     capture.originalFileName = run->fileName;
-    m_publish.run(m_page.displayPackage(), capture, run->projectId, planTexts,
+    m_publish.run(
+        m_page.displayPackage(), capture, run->projectId, planTexts,
         [this](const QString &newCaptureId) {
             if (m_page.holdsCapture(newCaptureId)) {
                 m_page.clearBackStack();
@@ -237,10 +238,10 @@ void CloudFloorPlanImport::addLinkedPhotoToFloorPlan(
     if (!selected) {
         return;
     }
-    const std::optional<QString> projectId = currentCloudProject({
-        QStringLiteral("Povezovanje je na voljo v najnovejši Cloud reviziji projekta lastnika."),
-        QStringLiteral("Pred povezovanjem najprej objavi ali zavrzi neshranjene spremembe."),
-        QStringLiteral("Pred povezovanjem odpri najnovejšo Cloud revizijo.") });
+    const std::optional<QString> projectId = currentCloudProject(
+        { QStringLiteral("Povezovanje je na voljo v najnovejši Cloud reviziji projekta lastnika."),
+            QStringLiteral("Pred povezovanjem najprej objavi ali zavrzi neshranjene spremembe."),
+            QStringLiteral("Pred povezovanjem odpri najnovejšo Cloud revizijo.") });
     if (!projectId) {
         return;
     }
@@ -255,7 +256,8 @@ void CloudFloorPlanImport::addLinkedPhotoToFloorPlan(
     m_page.setStatus(
         QStringLiteral("Dodajam fotografijo in povezavo na izbrano točko tlorisa…"), false);
     deliverTo(this, readImportPhotoSize(photoPath),
-        [this, photoPath, point, plan, projectId = *projectId](const BackgroundOutcome<QSize> &size) {
+        [this, photoPath, point, plan, projectId = *projectId](
+            const BackgroundOutcome<QSize> &size) {
             if (!size.isSuccess()) {
                 m_publish.fail(size.failure(), linkTexts);
                 return;
@@ -284,8 +286,8 @@ std::optional<QString> CloudFloorPlanImport::currentCloudProject(const Refusals 
 {
     const PagePackage package = m_page.package();
     const std::optional<QString> projectId = m_page.cloudProjectId();
-    const std::optional<QString> latest
-        = projectId ? m_gateway.latestRevisionSha256(*projectId) : std::nullopt;
+    const std::optional<QString> latest =
+        projectId ? m_gateway.latestRevisionSha256(*projectId) : std::nullopt;
     if (!m_page.canMutateCloudProject() || !latest || !m_gateway.hasService()) {
         m_page.setStatus(refusals.notOwner, true);
         return std::nullopt;

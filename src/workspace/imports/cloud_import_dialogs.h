@@ -43,21 +43,18 @@ public:
 
     // "Dodaj fotografijo v prostor": one choice per space, `defaultSpaceId` marked.
     virtual void choosePhotoSpace(QWidget *parent, const QList<PhotoSpaceChoice> &spaces,
-        const QString &defaultSpaceId, Chosen<QString> chosen)
-        = 0;
+        const QString &defaultSpaceId, Chosen<QString> chosen) = 0;
     // "Prostor za tloris": every space with its room icon.
     virtual void chooseFloorPlanSpace(
-        QWidget *parent, const QList<KorvaneSpace> &spaces, Chosen<QString> chosen)
-        = 0;
+        QWidget *parent, const QList<KorvaneSpace> &spaces, Chosen<QString> chosen) = 0;
     // "Izberi etažo tlorisa": the levels in their order and "Dodaj novo etažo".
     virtual void chooseFloorLevel(QWidget *parent, const QList<KorvaneFloorLevel> &levels,
-        Chosen<FloorLevelAnswer> chosen)
-        = 0;
+        Chosen<FloorLevelAnswer> chosen) = 0;
     // "Nova etaža": the name as typed (the caller trims it).
     virtual void promptFloorLevelName(QWidget *parent, Chosen<QString> chosen) = 0;
     // "Izberi stran PDF-ja": a page from 1 to `pageCount`.
-    virtual void choosePdfPage(QWidget *parent, int currentPage, int pageCount, Chosen<int> chosen)
-        = 0;
+    virtual void choosePdfPage(
+        QWidget *parent, int currentPage, int pageCount, Chosen<int> chosen) = 0;
 };
 
 } // namespace korvane

@@ -63,13 +63,11 @@ public:
     // Builds the next revision package from the displayed package with `capture` added; fails
     // with the builder's own (Slovenian) failure when a package limit is reached.
     virtual QFuture<BackgroundOutcome<std::shared_ptr<CloudRevisionPackage>>> createPackage(
-        const PagePackage &displayed, const CloudRevisionCapture &capture)
-        = 0;
+        const PagePackage &displayed, const CloudRevisionCapture &capture) = 0;
     // Publishes the package as the project's next revision; a head that moved meanwhile fails
     // with ViewerCloudHeadConflictException.
     virtual QFuture<BackgroundOutcome<bool>> publish(
-        const std::shared_ptr<CloudRevisionPackage> &package, const QString &projectId)
-        = 0;
+        const std::shared_ptr<CloudRevisionPackage> &package, const QString &projectId) = 0;
     // Reloads the cloud library; the tab reaches a new revision through it. Ends when done.
     virtual QFuture<void> refreshProjects(bool background) = 0;
 };

@@ -160,8 +160,8 @@ void CloudPhotoImport::withPhoto(const std::shared_ptr<Run> &run, const QString 
         return;
     }
     const std::optional<ViewerCapture> selected = m_page.selectedCapture();
-    const std::optional<QString> selectedSpace
-        = selected ? selected->capture.spaceId : std::nullopt;
+    const std::optional<QString> selectedSpace =
+        selected ? selected->capture.spaceId : std::nullopt;
     const QString defaultSpaceId = selectedSpace && spaceById(package, *selectedSpace)
         ? *selectedSpace
         : package.spaces.first().id;

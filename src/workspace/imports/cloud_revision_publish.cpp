@@ -49,7 +49,8 @@ void CloudRevisionPublish::publish(const std::shared_ptr<Run> &run)
         });
 }
 
-void CloudRevisionPublish::finish(const std::shared_ptr<Run> &run, const std::exception_ptr &failure)
+void CloudRevisionPublish::finish(
+    const std::shared_ptr<Run> &run, const std::exception_ptr &failure)
 {
     if (run->package) {
         run->package->dispose();

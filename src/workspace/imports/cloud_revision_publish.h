@@ -29,7 +29,8 @@ class CloudRevisionPublish : public QObject
 public:
     using Published = std::function<void(const QString &newCaptureId)>;
 
-    CloudRevisionPublish(CloudImportPage &page, CloudImportGateway &gateway, QObject *parent = nullptr);
+    CloudRevisionPublish(
+        CloudImportPage &page, CloudImportGateway &gateway, QObject *parent = nullptr);
 
     void run(const PagePackage &displayed, const CloudRevisionCapture &capture,
         const QString &projectId, const CloudPublishTexts &texts, Published published,

@@ -15,8 +15,7 @@ CloudImportChoices::CloudImportChoices(
     CloudImportPage &page, CloudImportDialogs &dialogs, Clock clock)
     : m_page(page)
     , m_dialogs(dialogs)
-    , m_clock(clock ? std::move(clock)
-                    : [] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
+    , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
 }
 
@@ -35,12 +34,12 @@ void CloudImportChoices::chooseTargetSpace(
         [done](const std::optional<QString> &spaceId) { done(spaceId); });
 }
 
-void CloudImportChoices::chooseFloorLevelForImport(const KorvaneProject &project,
-    std::function<void(std::optional<FloorLevelForImport>)> done)
+void CloudImportChoices::chooseFloorLevelForImport(
+    const KorvaneProject &project, std::function<void(std::optional<FloorLevelForImport>)> done)
 {
     QList<KorvaneFloorLevel> levels = project.floorLevels;
-    std::stable_sort(levels.begin(), levels.end(),
-        [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) {
+    std::stable_sort(
+        levels.begin(), levels.end(), [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) {
             return a.sortOrder < b.sortOrder;
         });
     if (levels.isEmpty()) {
@@ -67,8 +66,8 @@ void CloudImportChoices::chooseFloorLevelForImport(const KorvaneProject &project
         });
 }
 
-void CloudImportChoices::addNewLevel(const KorvaneProject &project,
-    std::function<void(std::optional<FloorLevelForImport>)> done)
+void CloudImportChoices::addNewLevel(
+    const KorvaneProject &project, std::function<void(std::optional<FloorLevelForImport>)> done)
 {
     promptFloorLevelName([this, project, done](const std::optional<QString> &name) {
         if (!name || !m_page.isActive()) {

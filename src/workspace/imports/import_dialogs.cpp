@@ -101,8 +101,8 @@ ViewerModalDialog::Options choiceOptions(
     return options;
 }
 
-ViewerModalDialog::Options buttonOptions(const QString &title, char16_t icon,
-    const QString &confirmText, const QString &keyPrefix)
+ViewerModalDialog::Options buttonOptions(
+    const QString &title, char16_t icon, const QString &confirmText, const QString &keyPrefix)
 {
     ViewerModalDialog::Options options;
     options.title = title;
@@ -110,7 +110,8 @@ ViewerModalDialog::Options buttonOptions(const QString &title, char16_t icon,
     options.maxWidth = importDialogMaxWidth;
     options.body = new QWidget;
     options.actions << actionButton(u"Prekliči"_s, keyPrefix + u"-cancel"_s, ViewerButtonKind::text)
-                    << actionButton(confirmText, keyPrefix + u"-confirm"_s, ViewerButtonKind::filled);
+                    << actionButton(
+                           confirmText, keyPrefix + u"-confirm"_s, ViewerButtonKind::filled);
     return options;
 }
 
@@ -130,8 +131,8 @@ ImportChoiceDialog::ImportChoiceDialog(
     const QString &title, char16_t icon, const QList<ImportChoiceRow> &rows, QWidget *parent)
     : ViewerModalDialog(choiceOptions(title, icon, rows), parent)
 {
-    const QList<QPushButton *> buttons = options().body->findChildren<QPushButton *>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const QList<QPushButton *> buttons =
+        options().body->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
     for (int i = 0; i < buttons.size(); ++i) {
         connect(buttons[i], &QPushButton::clicked, this, [this, i] {
             m_chosen = i;
@@ -141,8 +142,8 @@ ImportChoiceDialog::ImportChoiceDialog(
 }
 
 FloorLevelNameDialog::FloorLevelNameDialog(QWidget *parent)
-    : ViewerModalDialog(buttonOptions(u"Nova etaža"_s, glyphs::layers, u"Potrdi"_s,
-                            u"viewer-floor-level-name"_s),
+    : ViewerModalDialog(
+        buttonOptions(u"Nova etaža"_s, glyphs::layers, u"Potrdi"_s, u"viewer-floor-level-name"_s),
         parent)
 {
     setObjectName(u"viewer-floor-level-name-dialog"_s);
@@ -180,8 +181,7 @@ PdfPageDialog::PdfPageDialog(int currentPage, int pageCount, QWidget *parent)
     form->addWidget(new QLabel(u"Stran"_s));
     m_page = new QLineEdit(QString::number(currentPage));
     m_page->setObjectName(u"viewer-pdf-page"_s);
-    m_page->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_page));
+    m_page->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_page));
     m_page->setInputMethodHints(Qt::ImhDigitsOnly);
     form->addWidget(m_page);
     auto *hint = new QLabel(u"PDF vsebuje "_s + QString::number(pageCount) + u" strani."_s);
@@ -224,7 +224,8 @@ ImportChoiceDialog *createPhotoSpaceDialog(
         rows.append({ u"viewer-photo-space-"_s + space.spaceId, space.spaceName, space.folderName,
             glyphLabel(marked ? glyphs::radioOn : glyphs::radioOff) });
     }
-    auto *dialog = new ImportChoiceDialog(u"Dodaj fotografijo v prostor"_s, glyphs::addPhoto, rows, parent);
+    auto *dialog =
+        new ImportChoiceDialog(u"Dodaj fotografijo v prostor"_s, glyphs::addPhoto, rows, parent);
     dialog->setObjectName(u"viewer-photo-space-dialog"_s);
     return dialog;
 }
@@ -251,8 +252,8 @@ ImportChoiceDialog *createFloorLevelDialog(const QList<KorvaneFloorLevel> &level
         rows.append({ u"viewer-floor-level-"_s + level.id, level.name, QString(),
             glyphLabel(glyphs::layers) });
     }
-    rows.append({ u"viewer-floor-level-new"_s, u"Dodaj novo etažo"_s, QString(),
-        glyphLabel(glyphs::add) });
+    rows.append(
+        { u"viewer-floor-level-new"_s, u"Dodaj novo etažo"_s, QString(), glyphLabel(glyphs::add) });
     auto *dialog = new ImportChoiceDialog(u"Izberi etažo tlorisa"_s, glyphs::layers, rows, parent);
     dialog->setObjectName(u"viewer-floor-level-dialog"_s);
     return dialog;
@@ -296,10 +297,10 @@ void ViewerCloudImportDialogs::chooseFloorLevel(
 
 void ViewerCloudImportDialogs::promptFloorLevelName(QWidget *parent, Chosen<QString> chosen)
 {
-    openForAnswer(new FloorLevelNameDialog(parent),
-        [chosen](const FloorLevelNameDialog &dialog, int result) {
-            chosen(result == QDialog::Accepted ? std::optional<QString>(dialog.name())
-                                               : std::nullopt);
+    openForAnswer(
+        new FloorLevelNameDialog(parent), [chosen](const FloorLevelNameDialog &dialog, int result) {
+            chosen(
+                result == QDialog::Accepted ? std::optional<QString>(dialog.name()) : std::nullopt);
         });
 }
 

@@ -70,12 +70,11 @@ private:
 };
 
 // The dialogs "Dodaj fotografijo v prostor", "Prostor za tloris" and "Izberi etažo tlorisa".
-ImportChoiceDialog *createPhotoSpaceDialog(const QList<PhotoSpaceChoice> &spaces,
-    const QString &defaultSpaceId, QWidget *parent);
+ImportChoiceDialog *createPhotoSpaceDialog(
+    const QList<PhotoSpaceChoice> &spaces, const QString &defaultSpaceId, QWidget *parent);
 ImportChoiceDialog *createFloorPlanSpaceDialog(const QList<KorvaneSpace> &spaces, QWidget *parent);
 // The levels' rows, then "Dodaj novo etažo" as the last.
-ImportChoiceDialog *createFloorLevelDialog(
-    const QList<KorvaneFloorLevel> &levels, QWidget *parent);
+ImportChoiceDialog *createFloorLevelDialog(const QList<KorvaneFloorLevel> &levels, QWidget *parent);
 
 // The program's dialogs, shown window-modal over the page.
 class ViewerCloudImportDialogs : public CloudImportDialogs

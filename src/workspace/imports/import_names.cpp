@@ -25,8 +25,8 @@ QString linkedPhotoName(const KorvaneCapture &floorPlan)
     const auto &markers = floorPlan.document.markers;
     const auto links = std::count_if(markers.cbegin(), markers.cend(),
         [](const SketchMarker &marker) { return marker.symbol == SketchMarkerSymbol::photoLink; });
-    return cutText(floorPlan.displayPhotoName() + QStringLiteral(" · detajl ")
-            + QString::number(links + 1),
+    return cutText(
+        floorPlan.displayPhotoName() + QStringLiteral(" · detajl ") + QString::number(links + 1),
         importedCaptureNameUnits);
 }
 
@@ -39,7 +39,8 @@ bool hasFloorLevelNamed(const KorvaneProject &project, const QString &name)
         });
 }
 
-KorvaneFloorLevel newFloorLevel(const KorvaneProject &project, const QString &name, qint64 nowMicros)
+KorvaneFloorLevel newFloorLevel(
+    const KorvaneProject &project, const QString &name, qint64 nowMicros)
 {
     return { QStringLiteral("floor-") + QString::number(nowMicros), trimmedText(name),
         qint64(project.floorLevels.size()) };

@@ -25,6 +25,7 @@ bool hasFloorLevelNamed(const KorvaneProject &project, const QString &name);
 
 // A new floor level after the project's levels: id "floor-" and the time in microseconds since
 // the epoch, the trimmed name, sort order the number of levels there are.
-KorvaneFloorLevel newFloorLevel(const KorvaneProject &project, const QString &name, qint64 nowMicros);
+KorvaneFloorLevel newFloorLevel(
+    const KorvaneProject &project, const QString &name, qint64 nowMicros);
 
 } // namespace korvane

@@ -209,8 +209,8 @@ private:
 void useWorkspaceImports(KorvaneWorkspaceSeams &seams, WorkspaceImportTools tools)
 {
     auto imports = std::make_shared<WorkspaceImports>(std::move(tools));
-    seams.photoActions
-        = std::make_unique<ImportingPhotoActions>(std::move(seams.photoActions), imports);
+    seams.photoActions =
+        std::make_unique<ImportingPhotoActions>(std::move(seams.photoActions), imports);
     seams.layoutParts = [previous = std::move(seams.layoutParts), imports](
                             WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
                             KorvaneWorkspaceController &workspace) {

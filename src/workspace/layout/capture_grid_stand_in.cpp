@@ -28,7 +28,9 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(CaptureGridStandIn::tileSize);
-        const QString name = capture.capture.displayPhotoName().isEmpty() ? capture.capture.id : capture.capture.displayPhotoName();
+        const QString name = capture.capture.displayPhotoName().isEmpty()
+            ? capture.capture.id
+            : capture.capture.displayPhotoName();
         setAccessibleName(name);
         setToolTip(name);
         auto *layout = new QVBoxLayout(this);
@@ -122,7 +124,8 @@ void CaptureGridStandIn::rebuildTiles()
     column->addStretch(1);
     m_tiles.clear();
     for (qsizetype i = 0; i < m_captures.size(); ++i) {
-        m_tiles.append(new GridTile(m_captures.at(i), [this, i] { openTile(i); }, content));
+        m_tiles.append(new GridTile(
+            m_captures.at(i), [this, i] { openTile(i); }, content));
     }
     m_columns = 0;
     setWidget(content); // deletes the former content

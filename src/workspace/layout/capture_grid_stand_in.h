@@ -27,7 +27,10 @@ public:
     void setCaptures(const QList<ViewerCapture> &captures);
     // While the page is blocking busy the tiles ignore taps.
     void setBlockingBusy(bool busy) { m_blockingBusy = busy; }
-    void setOnOpen(std::function<void(const ViewerCapture &)> onOpen) { m_onOpen = std::move(onOpen); }
+    void setOnOpen(std::function<void(const ViewerCapture &)> onOpen)
+    {
+        m_onOpen = std::move(onOpen);
+    }
 
     qsizetype tileCount() const { return m_tiles.size(); }
     QWidget *tileAt(qsizetype index) const { return m_tiles.value(index); }

@@ -26,7 +26,8 @@ public:
     virtual void createProjectFolder(const std::optional<QString> &parentFolderId) = 0;
     virtual void renameProjectFolder(const KorvaneFolder &folder) = 0;
     virtual void deleteProjectFolder(const KorvaneFolder &folder) = 0;
-    virtual void moveProjectFolder(const QString &folderId, const std::optional<QString> &newParentId) = 0;
+    virtual void moveProjectFolder(
+        const QString &folderId, const std::optional<QString> &newParentId) = 0;
     virtual void deleteGridCaptures(const QSet<QString> &captureIds) = 0;
 };
 

@@ -8,13 +8,20 @@ namespace korvane {
 QKeySequence keysOf(PageShortcut shortcut)
 {
     switch (shortcut) {
-    case PageShortcut::presentation: return QKeySequence(Qt::Key_F11);
-    case PageShortcut::undo: return QKeySequence(Qt::CTRL | Qt::Key_Z);
-    case PageShortcut::redo: return QKeySequence(Qt::CTRL | Qt::Key_Y);
-    case PageShortcut::save: return QKeySequence(Qt::CTRL | Qt::Key_S);
-    case PageShortcut::saveCopy: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-    case PageShortcut::removeSelected: return QKeySequence(Qt::Key_Delete);
-    case PageShortcut::escape: return QKeySequence(Qt::Key_Escape);
+    case PageShortcut::presentation:
+        return QKeySequence(Qt::Key_F11);
+    case PageShortcut::undo:
+        return QKeySequence(Qt::CTRL | Qt::Key_Z);
+    case PageShortcut::redo:
+        return QKeySequence(Qt::CTRL | Qt::Key_Y);
+    case PageShortcut::save:
+        return QKeySequence(Qt::CTRL | Qt::Key_S);
+    case PageShortcut::saveCopy:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    case PageShortcut::removeSelected:
+        return QKeySequence(Qt::Key_Delete);
+    case PageShortcut::escape:
+        return QKeySequence(Qt::Key_Escape);
     }
     return {};
 }

@@ -33,7 +33,7 @@ void runPageShortcut(
 // Binds the shortcuts on `place`, firing while the focus is anywhere inside it. A text field
 // keeps the keys it uses itself (Delete, Ctrl+Z, Ctrl+Y typed into it edit its text), since it
 // claims them before any shortcut fires. `facts` gives the page's state at the moment of the key.
-void bindPageShortcuts(QWidget &place, std::function<WorkspaceLayoutFacts()> facts,
-    WorkspaceLayoutActions &actions);
+void bindPageShortcuts(
+    QWidget &place, std::function<WorkspaceLayoutFacts()> facts, WorkspaceLayoutActions &actions);
 
 } // namespace korvane

@@ -65,10 +65,11 @@ QToolButton *actionButton(char16_t glyph, const QString &tooltip, const char *ke
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(materialIconFont(21));
     button->setText(QString(QChar(glyph)));
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 11px; color: %1; background: %2; }"
-        "QToolButton:hover { background: %3; }"
-        "QToolButton:pressed { background: %4; }")
+    button->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { border: none; border-radius: 11px; color: %1; background: %2; }"
+            "QToolButton:hover { background: %3; }"
+            "QToolButton:pressed { background: %4; }")
             .arg(kLightText.name(), kButton.name(), kButtonHover.name(), kButtonPressed.name()));
     return button;
 }
@@ -129,7 +130,8 @@ PresentationView::PresentationView(WorkspaceLayoutActions &actions, QWidget *par
             divider->setFixedSize(1, 24);
             tools->addWidget(divider, 0, Qt::AlignVCenter);
         }
-        QToolButton *button = actionButton(entry.glyph, QString::fromUtf8(entry.tooltip), entry.key);
+        QToolButton *button =
+            actionButton(entry.glyph, QString::fromUtf8(entry.tooltip), entry.key);
         connect(button, &QToolButton::clicked, this, entry.action);
         tools->addWidget(button);
         m_buttons.append(button);
@@ -181,8 +183,8 @@ void PresentationView::placeOverlays()
     const int height = m_title->sizeHint().height() + inner.top() + inner.bottom();
     m_titleBox->setGeometry(kTitleLeft, kTitleTop, std::min(natural, maxWidth), height);
     const QSize bar = m_toolbar->sizeHint();
-    m_toolbar->setGeometry(width() - kToolbarInset - bar.width(), kToolbarInset, bar.width(),
-        bar.height());
+    m_toolbar->setGeometry(
+        width() - kToolbarInset - bar.width(), kToolbarInset, bar.width(), bar.height());
     m_titleBox->raise();
     m_toolbar->raise();
 }

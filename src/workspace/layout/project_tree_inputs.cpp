@@ -37,9 +37,8 @@ KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
     inputs.onCaptureSelected = [&actions](const ViewerCapture &capture) {
         actions.selectCaptureFromTree(capture);
     };
-    inputs.onSpaceSelected = [&actions](const KorvaneSpace &space) {
-        actions.selectSpaceFromTree(space);
-    };
+    inputs.onSpaceSelected = [&actions](
+                                 const KorvaneSpace &space) { actions.selectSpaceFromTree(space); };
     inputs.onCaptureHover = [&actions](const std::optional<ViewerCapture> &capture,
                                 const std::optional<QPointF> &position) {
         actions.handleRailHover(capture, position);
@@ -61,9 +60,14 @@ KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
         inputs.onCreateFolder = [edits](const std::optional<QString> &parentFolderId) {
             edits->createProjectFolder(parentFolderId);
         };
-        inputs.onRenameFolder = [edits](const KorvaneFolder &folder) { edits->renameProjectFolder(folder); };
-        inputs.onDeleteFolder = [edits](const KorvaneFolder &folder) { edits->deleteProjectFolder(folder); };
-        inputs.onMoveCaptureToFolder = [edits](const ViewerCapture &capture, const QString &folderId) {
+        inputs.onRenameFolder = [edits](const KorvaneFolder &folder) {
+            edits->renameProjectFolder(folder);
+        };
+        inputs.onDeleteFolder = [edits](const KorvaneFolder &folder) {
+            edits->deleteProjectFolder(folder);
+        };
+        inputs.onMoveCaptureToFolder = [edits](
+                                           const ViewerCapture &capture, const QString &folderId) {
             edits->moveCaptureToFolder(capture, folderId);
         };
         inputs.onManageFloorLevels = [edits] { edits->manageFloorLevels(); };

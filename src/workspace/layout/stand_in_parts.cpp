@@ -75,7 +75,8 @@ public:
                 m_list->addItem(name.isEmpty() ? capture.capture.id : name);
             }
         }
-        const QString selected = facts.selectedCapture ? facts.selectedCapture->capture.id : QString();
+        const QString selected =
+            facts.selectedCapture ? facts.selectedCapture->capture.id : QString();
         for (qsizetype i = 0; i < m_captures.size(); ++i) {
             if (m_captures.at(i).capture.id == selected) {
                 m_list->setCurrentRow(int(i));
@@ -144,8 +145,8 @@ public:
             m_gridToggle->setText(QString(QChar(kGridGlyph)));
             m_gridToggle->setCheckable(true);
             m_gridToggle->setAutoRaise(true);
-            QObject::connect(
-                m_gridToggle, &QToolButton::clicked, m_header, [this] { m_actions.toggleProjectGrid(); });
+            QObject::connect(m_gridToggle, &QToolButton::clicked, m_header,
+                [this] { m_actions.toggleProjectGrid(); });
             row->addWidget(m_gridToggle);
         }
         m_title->setText(facts.projectName());

@@ -23,8 +23,8 @@ constexpr char16_t info = 0xe88e;
 constexpr char16_t folderOpen = 0xe2c8;
 } // namespace glyph
 
-TopBarButton button(TopBarAction action, const char *key, const QString &tooltip, char16_t icon,
-    bool enabled)
+TopBarButton button(
+    TopBarAction action, const char *key, const QString &tooltip, char16_t icon, bool enabled)
 {
     TopBarButton result{ .action = action,
         .key = QLatin1String("viewer-topbar-") + QLatin1String(key),
@@ -49,8 +49,8 @@ QList<TopBarButton> topBarButtons(const WorkspaceLayoutFacts &facts)
     QList<TopBarButton> buttons;
     const bool idle = !facts.busy;
     if (facts.signedIn()) {
-        buttons.append(button(TopBarAction::account, "account",
-            QStringLiteral("Moj Korvane račun"), glyph::person, idle));
+        buttons.append(button(TopBarAction::account, "account", QStringLiteral("Moj Korvane račun"),
+            glyph::person, idle));
     }
     if (facts.hasCloudService) {
         if (facts.signedIn()) {
@@ -67,9 +67,8 @@ QList<TopBarButton> topBarButtons(const WorkspaceLayoutFacts &facts)
     const bool teams = facts.teamGateway && facts.signedIn();
     if (teams) {
         TopBarButton team = button(TopBarAction::teams, "teams",
-            facts.pendingInvitations > 0
-                ? QStringLiteral("Ekipa in dostopi · čakajoča povabila")
-                : QStringLiteral("Ekipa in dostopi"),
+            facts.pendingInvitations > 0 ? QStringLiteral("Ekipa in dostopi · čakajoča povabila")
+                                         : QStringLiteral("Ekipa in dostopi"),
             glyph::group, idle);
         withCount(team, facts.pendingInvitations);
         buttons.append(team);
@@ -119,8 +118,8 @@ QList<TopBarButton> topBarButtons(const WorkspaceLayoutFacts &facts)
         TopBarAction::settings, "settings", QStringLiteral("Nastavitve"), glyph::settings, idle));
     buttons.append(button(TopBarAction::about, "about",
         QStringLiteral("O aplikaciji in diagnostika"), glyph::info, true));
-    TopBarButton open = button(
-        TopBarAction::openFile, "open-file", QStringLiteral("Odpri datoteko"), glyph::folderOpen, idle);
+    TopBarButton open = button(TopBarAction::openFile, "open-file",
+        QStringLiteral("Odpri datoteko"), glyph::folderOpen, idle);
     open.selected = true;
     buttons.append(open);
     return buttons;

@@ -117,7 +117,8 @@ QWidget *WorkspaceCentre::buildProjectView()
     m_photoArchive = archiveButton("viewer-photo-archive-button");
     archives->addWidget(m_folderArchive);
     archives->addWidget(m_photoArchive);
-    connect(m_folderArchive, &QPushButton::clicked, this, [this] { m_actions.showFolderArchive(); });
+    connect(
+        m_folderArchive, &QPushButton::clicked, this, [this] { m_actions.showFolderArchive(); });
     connect(m_photoArchive, &QPushButton::clicked, this,
         [this] { m_actions.showPhotoArchive(m_archived); });
     column->addWidget(m_archiveRow);
@@ -130,7 +131,8 @@ QWidget *WorkspaceCentre::buildProjectView()
     m_projectGrid = new CaptureGridStandIn(QString());
     m_projectGrid->setObjectName(QStringLiteral("viewer-project-grid"));
     for (CaptureGridStandIn *grid : { m_unorganizedGrid, m_projectGrid }) {
-        grid->setOnOpen([this](const ViewerCapture &capture) { m_actions.openGridCapture(capture); });
+        grid->setOnOpen(
+            [this](const ViewerCapture &capture) { m_actions.openGridCapture(capture); });
     }
     m_captureView = buildCaptureView();
     m_areas->addWidget(m_unorganizedGrid);

@@ -11,8 +11,8 @@
 #include "shell/window_channels/windows_presentation_controller.h"
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
-#include "workspace/korvane_workspace_controller.h"
 #include "workspace/floor_overview_selection.h"
+#include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_real_parts.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/workspace_seams.h"
@@ -53,7 +53,8 @@ WorkspaceLayoutController::WorkspaceLayoutController(
     connect(&page.status(), &PageStatus::changed, this, [this] { rebuild(); });
     // The page takes in a new account first; the screen follows on the next turn.
     if (ViewerCloudGateway *cloud = page.inputs().cloudService) {
-        connect(cloud, &ViewerCloudGateway::signInChanged, this, [this] { rebuild(); },
+        connect(
+            cloud, &ViewerCloudGateway::signInChanged, this, [this] { rebuild(); },
             Qt::QueuedConnection);
     }
 }
@@ -71,7 +72,8 @@ WorkspaceScreen *WorkspaceLayoutController::screen() const
 WorkspaceScreen *WorkspaceLayoutController::createScreen(QWidget *parent)
 {
     if (!m_screen) {
-        m_screen = new WorkspaceScreen(*this, m_parts, [this] { return facts(); }, parent);
+        m_screen = new WorkspaceScreen(
+            *this, m_parts, [this] { return facts(); }, parent);
         rebuild();
     }
     return m_screen;
@@ -126,7 +128,8 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     facts.archivedCaptureIds = m_workspace.archivedCaptureIds();
     facts.selectedSpaceId = view.selectedSpaceId;
     facts.cloudProjectId = view.cloudProjectId;
-    if (const std::optional<PhotoLinkHoverData> hover = m_workspace.navigation().activePhotoLinkHover()) {
+    if (const std::optional<PhotoLinkHoverData> hover =
+            m_workspace.navigation().activePhotoLinkHover()) {
         facts.linkedCaptureId = hover->targetCaptureId;
     }
     return facts;

@@ -70,7 +70,10 @@ public:
         m_gridStructure = std::move(actions);
     }
     WorkspaceGridStructureActions *gridStructureActions() override { return m_gridStructure.get(); }
-    void setGridExports(std::shared_ptr<WorkspaceGridExports> exports) { m_gridExports = std::move(exports); }
+    void setGridExports(std::shared_ptr<WorkspaceGridExports> exports)
+    {
+        m_gridExports = std::move(exports);
+    }
     WorkspaceGridExports *gridExports() override { return m_gridExports.get(); }
     void activateSession(int index) override;
     void closeSession(int index) override;

@@ -3,8 +3,8 @@
 #include "model/viewer_project_package.h"
 
 #include <QByteArray>
-#include <QPointF>
 #include <QList>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 
@@ -77,7 +77,8 @@ struct WorkspaceLayoutFacts
     bool structureEditable() const { return editToolsAllowed() && canMutateCloudProject; }
     bool captureShown() const
     {
-        return !showingHome && !projectGridShown && photoBytes.has_value() && selectedCapture.has_value();
+        return !showingHome && !projectGridShown && photoBytes.has_value()
+            && selectedCapture.has_value();
     }
 };
 

@@ -180,8 +180,8 @@ WorkspaceLayoutParts workspaceParts(KorvaneViewerPage &page, KorvaneWorkspaceCon
         return std::make_unique<ProjectTreePart>(page, workspace, actions);
     };
     parts.projectHeader = [](WorkspaceLayoutActions &actions) {
-        return std::make_unique<RemadePart<HeaderKey>>(headerKey,
-            [&actions](const WorkspaceLayoutFacts &facts) -> QWidget * {
+        return std::make_unique<RemadePart<HeaderKey>>(
+            headerKey, [&actions](const WorkspaceLayoutFacts &facts) -> QWidget * {
                 ProjectHeaderInputs inputs;
                 inputs.package = facts.package ? *facts.package : ViewerProjectPackage{};
                 inputs.captureCount = visibleCaptures(facts).size();
@@ -201,8 +201,8 @@ WorkspaceLayoutParts workspaceParts(KorvaneViewerPage &page, KorvaneWorkspaceCon
             });
     };
     parts.standaloneHeader = [](WorkspaceLayoutActions &actions) {
-        return std::make_unique<RemadePart<HeaderKey>>(headerKey,
-            [&actions](const WorkspaceLayoutFacts &facts) -> QWidget * {
+        return std::make_unique<RemadePart<HeaderKey>>(
+            headerKey, [&actions](const WorkspaceLayoutFacts &facts) -> QWidget * {
                 return new StandaloneImageHeader(facts.imagePath.value_or(QString()),
                     facts.selectedCapture.value_or(ViewerCapture{}), facts.busy,
                     [&actions] { actions.showProjectLibrary(); });
@@ -223,8 +223,8 @@ WorkspaceLayoutParts workspaceParts(KorvaneViewerPage &page, KorvaneWorkspaceCon
             key.canEdit = facts.editToolsAllowed();
             return key;
         };
-        return std::make_unique<RemadePart<RailKey>>(keyOf,
-            [keyOf](const WorkspaceLayoutFacts &facts) -> QWidget * {
+        return std::make_unique<RemadePart<RailKey>>(
+            keyOf, [keyOf](const WorkspaceLayoutFacts &facts) -> QWidget * {
                 const RailKey key = keyOf(facts);
                 ViewerLayerRailInputs inputs;
                 inputs.document = key.document.value_or(MeasurementDocument{});

@@ -46,7 +46,8 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceLayoutActions &actions, WorkspaceLayou
     column->addWidget(m_body, 1);
     m_body->installEventFilter(this);
 
-    m_busyBar = new ViewerLoadingBar(std::nullopt, busyBarHeight, QStringLiteral("Nalaganje"), m_body);
+    m_busyBar =
+        new ViewerLoadingBar(std::nullopt, busyBarHeight, QStringLiteral("Nalaganje"), m_body);
     m_busyBar->setObjectName(QStringLiteral("viewer-busy-bar"));
     m_busyBar->hide();
 

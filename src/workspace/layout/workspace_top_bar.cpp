@@ -45,7 +45,8 @@ ViewerTopbarIcon iconWithBadge(const TopBarButton &button, QWidget *place)
             font.setPixelSize(10);
             font.setBold(true);
             painter.setFont(font);
-            const qreal width = std::max<qreal>(16, QFontMetricsF(font).horizontalAdvance(text) + 8);
+            const qreal width =
+                std::max<qreal>(16, QFontMetricsF(font).horizontalAdvance(text) + 8);
             const QRectF pill(corner.x() - width / 2, corner.y() - 8, width, 16);
             painter.drawRoundedRect(pill, 8, 8);
             painter.setPen(textColor);
@@ -144,8 +145,9 @@ void WorkspaceTopBar::apply(const WorkspaceLayoutFacts &facts)
             widget->setConfig({ .surfaceKey = shown.key + QStringLiteral("-surface"),
                 .buttonKey = shown.key,
                 .tooltip = shown.tooltip,
-                .onPressed = shown.enabled ? std::function<void()>([this, action] { press(action); })
-                                           : std::function<void()>(),
+                .onPressed = shown.enabled
+                    ? std::function<void()>([this, action] { press(action); })
+                    : std::function<void()>(),
                 .icon = iconWithBadge(shown, this),
                 .selected = shown.selected });
             if (const int gap = gapBefore(action, previous)) {
@@ -207,21 +209,51 @@ void WorkspaceTopBar::updateBrandWidth()
 void WorkspaceTopBar::press(TopBarAction action)
 {
     switch (action) {
-    case TopBarAction::account: m_actions.showAccountDetails(); break;
-    case TopBarAction::cloudProjects: m_actions.showCloudProjects(); break;
-    case TopBarAction::teams: m_actions.showTeams(); break;
-    case TopBarAction::sharedProjectNews: m_actions.showSharedProjects(); break;
-    case TopBarAction::reviewInbox: m_actions.showReviewInbox(); break;
-    case TopBarAction::zoomOut: m_actions.zoomBy(1 / topBarZoomStep); break;
-    case TopBarAction::zoomIn: m_actions.zoomBy(topBarZoomStep); break;
-    case TopBarAction::fit: m_actions.fit(); break;
-    case TopBarAction::rotate: m_actions.rotateClockwise(); break;
-    case TopBarAction::presentation: m_actions.togglePresentationMode(); break;
-    case TopBarAction::editMode: m_actions.toggleEditorMode(); break;
-    case TopBarAction::dataSync: m_actions.showDataSync(); break;
-    case TopBarAction::settings: m_actions.showViewerSettings(); break;
-    case TopBarAction::about: m_actions.showAboutDiagnostics(); break;
-    case TopBarAction::openFile: m_actions.chooseFile(); break;
+    case TopBarAction::account:
+        m_actions.showAccountDetails();
+        break;
+    case TopBarAction::cloudProjects:
+        m_actions.showCloudProjects();
+        break;
+    case TopBarAction::teams:
+        m_actions.showTeams();
+        break;
+    case TopBarAction::sharedProjectNews:
+        m_actions.showSharedProjects();
+        break;
+    case TopBarAction::reviewInbox:
+        m_actions.showReviewInbox();
+        break;
+    case TopBarAction::zoomOut:
+        m_actions.zoomBy(1 / topBarZoomStep);
+        break;
+    case TopBarAction::zoomIn:
+        m_actions.zoomBy(topBarZoomStep);
+        break;
+    case TopBarAction::fit:
+        m_actions.fit();
+        break;
+    case TopBarAction::rotate:
+        m_actions.rotateClockwise();
+        break;
+    case TopBarAction::presentation:
+        m_actions.togglePresentationMode();
+        break;
+    case TopBarAction::editMode:
+        m_actions.toggleEditorMode();
+        break;
+    case TopBarAction::dataSync:
+        m_actions.showDataSync();
+        break;
+    case TopBarAction::settings:
+        m_actions.showViewerSettings();
+        break;
+    case TopBarAction::about:
+        m_actions.showAboutDiagnostics();
+        break;
+    case TopBarAction::openFile:
+        m_actions.chooseFile();
+        break;
     }
 }
 

@@ -19,7 +19,9 @@ QFuture<std::optional<ViewerPerspectiveEditResult>> DialogPerspectiveEditorLaunc
     inputs.hiddenLineIds = request.hiddenLineIds;
 
     ViewerPerspectiveEditorShellParts shell;
-    shell.errorMessage = [](const std::exception_ptr &failure) { return viewerErrorMessage(failure); };
+    shell.errorMessage = [](const std::exception_ptr &failure) {
+        return viewerErrorMessage(failure);
+    };
     shell.busyIndicator = [](int side, const QColor &color) -> QWidget * {
         return new ViewerLoadingIndicator(side, color);
     };

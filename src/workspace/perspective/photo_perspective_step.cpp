@@ -16,11 +16,13 @@ PhotoPerspectiveStep::PhotoPerspectiveStep(
     : QObject(parent)
     , m_page(page)
     , m_editor(std::move(editor))
-    , m_preparer([](const ViewerProjectPackage &package, const ViewerCapture &capture,
-                     const QByteArray &png, int width, int height,
-                     const PhotoPerspectiveCorrection &correction, const MeasurementDocument &document) {
-        return ViewerPhotoEditService().prepare(package, capture, png, width, height, correction, document);
-    })
+    , m_preparer(
+          [](const ViewerProjectPackage &package, const ViewerCapture &capture,
+              const QByteArray &png, int width, int height,
+              const PhotoPerspectiveCorrection &correction, const MeasurementDocument &document) {
+              return ViewerPhotoEditService().prepare(
+                  package, capture, png, width, height, correction, document);
+          })
 {
 }
 
@@ -29,7 +31,8 @@ bool PhotoPerspectiveStep::isCurrent(const Run &run) const
     const std::optional<ViewerCapture> selected = m_page.selectedCapture();
     return m_page.isMounted() && m_page.package() == run.package && selected
         && selected->capture.id == run.capture.capture.id && run.editor
-        && m_page.activeEditor() == run.editor.data() && run.editor->document().revision == run.revision;
+        && m_page.activeEditor() == run.editor.data()
+        && run.editor->document().revision == run.revision;
 }
 
 void PhotoPerspectiveStep::editPhotoPerspective()
@@ -45,15 +48,16 @@ void PhotoPerspectiveStep::editPhotoPerspective()
         return;
     }
     editor->cancelDraft();
-    auto run = std::make_shared<Run>(Run{package, editor, *capture, editor->document().revision,
-        m_page.hiddenLineIds(capture->capture.id), *photo});
+    auto run = std::make_shared<Run>(Run{ package, editor, *capture, editor->document().revision,
+        m_page.hiddenLineIds(capture->capture.id), *photo });
     m_page.setBusy(true);
 
     const std::optional<MeasurementLine> selectedLine = editor->selectedLine();
-    const PerspectiveEditorRequest request{editor->document(), run->hiddenLineIds,
-        static_cast<int>(capture->capture.imageWidth), static_cast<int>(capture->capture.imageHeight),
+    const PerspectiveEditorRequest request{ editor->document(), run->hiddenLineIds,
+        static_cast<int>(capture->capture.imageWidth),
+        static_cast<int>(capture->capture.imageHeight),
         selectedLine ? std::optional<QString>(selectedLine->id) : std::nullopt,
-        m_page.showsMeasurementUnits(), *photo};
+        m_page.showsMeasurementUnits(), *photo };
     using Chosen = BackgroundOutcome<std::optional<ViewerPerspectiveEditResult>>;
     QFuture<Chosen> chosen;
     try {
@@ -73,7 +77,8 @@ void PhotoPerspectiveStep::editPhotoPerspective()
     });
 }
 
-void PhotoPerspectiveStep::apply(const std::shared_ptr<Run> &run, const ViewerPerspectiveEditResult &result)
+void PhotoPerspectiveStep::apply(
+    const std::shared_ptr<Run> &run, const ViewerPerspectiveEditResult &result)
 {
     if (result.action == ViewerPerspectiveAction::alignKorvanes) {
         align(*run, result);
@@ -88,17 +93,22 @@ void PhotoPerspectiveStep::align(const Run &run, const ViewerPerspectiveEditResu
     try {
         if (run.editor->applyKorvaneAlignment(result.document, run.hiddenLineIds)) {
             m_page.setStatus(
-                QStringLiteral("Kotirne črte sledijo izbranemu robu. Merjene vrednosti so ohranjene."), false);
+                QStringLiteral(
+                    "Kotirne črte sledijo izbranemu robu. Merjene vrednosti so ohranjene."),
+                false);
         } else {
             m_page.setStatus(
-                QStringLiteral("Ni sprememb za poravnavo. Izberi črto in označi rob na fotografiji."), true);
+                QStringLiteral(
+                    "Ni sprememb za poravnavo. Izberi črto in označi rob na fotografiji."),
+                true);
         }
     } catch (...) {
         fail(std::current_exception());
     }
 }
 
-void PhotoPerspectiveStep::correct(const std::shared_ptr<Run> &run, const ViewerPerspectiveEditResult &result)
+void PhotoPerspectiveStep::correct(
+    const std::shared_ptr<Run> &run, const ViewerPerspectiveEditResult &result)
 {
     QFuture<BackgroundOutcome<ViewerPhotoEdit>> prepared;
     auto corrected = std::make_shared<MeasurementDocument>();
@@ -128,7 +138,9 @@ void PhotoPerspectiveStep::correct(const std::shared_ptr<Run> &run, const Viewer
 void PhotoPerspectiveStep::fail(const std::exception_ptr &failure)
 {
     if (m_page.isMounted()) {
-        m_page.setStatus(QStringLiteral("Perspektive ni bilo mogoče uporabiti: ") + viewerErrorMessage(failure), true);
+        m_page.setStatus(
+            QStringLiteral("Perspektive ni bilo mogoče uporabiti: ") + viewerErrorMessage(failure),
+            true);
     }
 }
 

@@ -69,7 +69,8 @@ void FloorPlanTargetFollower::openFloorPlanTarget(
     }
     const QSet<QString> linked(target.photoCaptureIds.cbegin(), target.photoCaptureIds.cend());
     QList<ViewerCapture> photos;
-    for (const ViewerCapture &capture : m_context.workspace.navigation().photoNavigationCaptures()) {
+    for (const ViewerCapture &capture :
+        m_context.workspace.navigation().photoNavigationCaptures()) {
         if (linked.contains(capture.capture.id)) {
             photos.append(capture);
         }
@@ -115,11 +116,11 @@ void FloorPlanTargetFollower::openPhoneFloorPlanMarker(
         || !projection.appliedJsonById.contains(markerId)) {
         return;
     }
-    const QStringList linkedIds = seams.floorPlans
-                                      ->photoCaptureIds(m_context.workspace.navigation()
-                                                            .availableTarnelMarkerCaptures(),
-                                          floorPlan.capture)
-                                      .value(markerId);
+    const QStringList linkedIds =
+        seams.floorPlans
+            ->photoCaptureIds(
+                m_context.workspace.navigation().availableTarnelMarkerCaptures(), floorPlan.capture)
+            .value(markerId);
     const QSet<QString> linked(linkedIds.cbegin(), linkedIds.cend());
     const QString projectId = floorPlan.capture.projectId;
     const auto isLinkedPhoto = [linked, projectId](const ViewerCapture &capture) {
@@ -134,8 +135,8 @@ void FloorPlanTargetFollower::openPhoneFloorPlanMarker(
     }
     const void *shown = package.get();
     deliverWhileCurrent(m_context.page.liveness().guard(),
-        seams.floorPlanMarkerDialog->show(m_context.dialogParent,
-            projection.appliedJsonById.value(markerId), *marker, photos),
+        seams.floorPlanMarkerDialog->show(
+            m_context.dialogParent, projection.appliedJsonById.value(markerId), *marker, photos),
         [this, shown, isLinkedPhoto](const std::optional<WorkspaceFloorPlanMarkerChoice> &choice) {
             if (!choice || !stillFollows(shown)) {
                 return;

@@ -19,7 +19,8 @@ class FloorPlanTargetFollower
 public:
     explicit FloorPlanTargetFollower(PlacementContext &context);
 
-    void openFloorPlanTarget(const KorvaneCapture &floorPlan, const WorkspaceFloorPlanTarget &target);
+    void openFloorPlanTarget(
+        const KorvaneCapture &floorPlan, const WorkspaceFloorPlanTarget &target);
     void openPhoneFloorPlanMarker(const ViewerCapture &floorPlan, const QString &markerId);
 
 private:

@@ -49,8 +49,8 @@ LineSelectionOutcome selectMeasurementLine(const MeasurementDocument &document,
     outcome.selection = SketchSelection{ SketchElementKind::line, *index };
     if (count == 1) {
         const int only = *outcome.selectedLineIndexes.cbegin();
-        outcome.status = u"Izbrana meritev: "_s
-            + document.lines.at(std::size_t(only)).formattedValue() + u"."_s;
+        outcome.status =
+            u"Izbrana meritev: "_s + document.lines.at(std::size_t(only)).formattedValue() + u"."_s;
         outcome.focusIndex = only;
     } else {
         outcome.status = u"Izbrane črte: "_s + QString::number(count) + u"."_s;

@@ -48,8 +48,9 @@ QList<ViewerDropdownItem> symbolItems()
 } // namespace
 
 MarkerPlacementDialog::MarkerPlacementDialog(QWidget *parent)
-    : MarkerPlacementDialog(
-        placementDialogOptions(u"Dodaj oznako"_s, editorGlyphs::addLocation, kDialogWidth, u"marker-placement"_s), parent)
+    : MarkerPlacementDialog(placementDialogOptions(u"Dodaj oznako"_s, editorGlyphs::addLocation,
+                                kDialogWidth, u"marker-placement"_s),
+        parent)
 {
     setObjectName(u"marker-placement-dialog"_s);
     QWidget *body = options().body;
@@ -70,7 +71,8 @@ MarkerPlacementDialog::MarkerPlacementDialog(QWidget *parent)
     m_note->setTabChangesFocus(true);
     limitPlainText(m_note, noteLimit);
     const QFontMetrics metrics(m_note->font());
-    m_note->setFixedHeight(metrics.lineSpacing() * kNoteLines + 2 * int(m_note->document()->documentMargin()) + 4);
+    m_note->setFixedHeight(
+        metrics.lineSpacing() * kNoteLines + 2 * int(m_note->document()->documentMargin()) + 4);
     form->addWidget(m_note);
 
     // A choice of none leaves the value: the callbacks keep nothing of their own.

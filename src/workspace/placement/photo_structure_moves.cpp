@@ -46,7 +46,8 @@ void reportFailure(PlacementContext &context, QFuture<void> published, const QSt
             finished.waitForFinished();
         } catch (...) {
             if (guard.isCurrent()) {
-                page.status().setStatus(prefix + viewerErrorMessage(std::current_exception()), true);
+                page.status().setStatus(
+                    prefix + viewerErrorMessage(std::current_exception()), true);
             }
         }
     });
@@ -73,7 +74,8 @@ void PhotoStructureMoves::linkExistingCaptureToFloorPlan(
     if (m_context.page.status().isBusy() || !view.selectedCapture) {
         return;
     }
-    const ViewerCapture floorPlan = m_context.workspace.selection().effectiveCapture(*view.selectedCapture);
+    const ViewerCapture floorPlan =
+        m_context.workspace.selection().effectiveCapture(*view.selectedCapture);
     WorkspaceStructureEdits &structure = *m_context.workspace.seams().structureEdits;
     if (!structure.canStartStructureEdit(u"Sidranje fotografij"_s, false)) {
         return;

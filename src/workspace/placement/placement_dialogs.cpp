@@ -24,7 +24,8 @@ QFuture<std::optional<QString>> PlacementDialogs::askText(QWidget *parent)
 QFuture<std::optional<ViewerCapture>> PlacementDialogs::choosePhoto(
     QWidget *parent, const QString &targetLabel, const QList<ViewerCapture> &photos)
 {
-    return openDialogForResult<ViewerCapture>(new FloorPlanPhotoChooser(targetLabel, photos, parent),
+    return openDialogForResult<ViewerCapture>(
+        new FloorPlanPhotoChooser(targetLabel, photos, parent),
         [](const FloorPlanPhotoChooser &dialog) { return dialog.chosen(); });
 }
 

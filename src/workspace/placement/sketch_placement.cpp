@@ -49,8 +49,8 @@ void SketchPlacement::placeMarker(const NormalizedPoint &point)
         [editor, point](const std::optional<MarkerPlacement> &placement) {
             // The controller refuses an empty note marker and a hidden or locked layer.
             if (placement && editor) {
-                editor->addMarker(point, placement->kind, placement->label, placement->note,
-                    placement->symbol);
+                editor->addMarker(
+                    point, placement->kind, placement->label, placement->note, placement->symbol);
             }
         });
 }
@@ -78,10 +78,10 @@ void SketchPlacement::selectMeasurementLine(std::optional<int> index, bool exten
         return;
     }
     const ViewerCapture shown = *view.selectedCapture;
-    const LineSelectionOutcome outcome = korvane::selectMeasurementLine(
-        m_context.workspace.selection().visibleDocumentFor(shown),
-        view.hiddenLineIds.value(shown.capture.id), view.selection, view.selectedLineIndexes,
-        index, extend);
+    const LineSelectionOutcome outcome =
+        korvane::selectMeasurementLine(m_context.workspace.selection().visibleDocumentFor(shown),
+            view.hiddenLineIds.value(shown.capture.id), view.selection, view.selectedLineIndexes,
+            index, extend);
     view.selection = outcome.selection;
     view.selectedLineIndexes = outcome.selectedLineIndexes;
     if (outcome.status) {

@@ -55,7 +55,8 @@ ViewerPrintService::ViewerPrintService()
 {
 }
 
-QFuture<bool> ViewerPrintService::printViewportPng(const QByteArray &png, const QString &title) const
+QFuture<bool> ViewerPrintService::printViewportPng(
+    const QByteArray &png, const QString &title) const
 {
     const QImage image = QImage::fromData(png, "PNG");
     if (image.width() > maxPrintedSide || image.height() > maxPrintedSide) {

@@ -14,11 +14,26 @@ WorkspaceReviewController &HookedReviewController::inner() const
     return m_hooks->controller();
 }
 
-std::optional<QString> HookedReviewController::actorId() const { return inner().actorId(); }
-bool HookedReviewController::placingComment() const { return inner().placingComment(); }
-double HookedReviewController::commentFontSize() const { return inner().commentFontSize(); }
-qint64 HookedReviewController::commentColor() const { return inner().commentColor(); }
-bool HookedReviewController::missingVisible() const { return inner().missingVisible(); }
+std::optional<QString> HookedReviewController::actorId() const
+{
+    return inner().actorId();
+}
+bool HookedReviewController::placingComment() const
+{
+    return inner().placingComment();
+}
+double HookedReviewController::commentFontSize() const
+{
+    return inner().commentFontSize();
+}
+qint64 HookedReviewController::commentColor() const
+{
+    return inner().commentColor();
+}
+bool HookedReviewController::missingVisible() const
+{
+    return inner().missingVisible();
+}
 bool HookedReviewController::canWrite() const
 {
     return m_hooks->allowsReviewWrites() && inner().canWrite();
@@ -31,14 +46,26 @@ bool HookedReviewController::hasPendingInteraction() const
 {
     return m_hooks->hasPendingReviewInteraction();
 }
-std::optional<ReviewSnapshot> HookedReviewController::snapshot() const { return inner().snapshot(); }
+std::optional<ReviewSnapshot> HookedReviewController::snapshot() const
+{
+    return inner().snapshot();
+}
 ReviewCommentDisplay HookedReviewController::commentDisplay() const
 {
     return inner().commentDisplay();
 }
-void HookedReviewController::activate() { inner().activate(); }
-void HookedReviewController::invalidate(const QString &message) { inner().invalidate(message); }
-void HookedReviewController::sync() { inner().sync(); }
+void HookedReviewController::activate()
+{
+    inner().activate();
+}
+void HookedReviewController::invalidate(const QString &message)
+{
+    inner().invalidate(message);
+}
+void HookedReviewController::sync()
+{
+    inner().sync();
+}
 
 QList<MissingMeasurementRequest> HookedReviewController::visibleRequests(
     const ViewerCapture &capture) const
@@ -67,9 +94,18 @@ bool HookedReviewController::isCurrent(const WorkspaceReviewTicket &ticket) cons
 {
     return inner().isCurrent(ticket);
 }
-void HookedReviewController::setPlacingComment(bool placing) { inner().setPlacingComment(placing); }
-void HookedReviewController::setMissingVisible(bool visible) { inner().setMissingVisible(visible); }
-void HookedReviewController::setDrawing(bool drawing) { inner().setDrawing(drawing); }
+void HookedReviewController::setPlacingComment(bool placing)
+{
+    inner().setPlacingComment(placing);
+}
+void HookedReviewController::setMissingVisible(bool visible)
+{
+    inner().setMissingVisible(visible);
+}
+void HookedReviewController::setDrawing(bool drawing)
+{
+    inner().setDrawing(drawing);
+}
 void HookedReviewController::setCommentStyle(double fontSize, qint64 color)
 {
     inner().setCommentStyle(fontSize, color);

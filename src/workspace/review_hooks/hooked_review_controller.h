@@ -42,12 +42,14 @@ public:
     void setCommentStyle(double fontSize, qint64 color) override;
     void updateComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment,
         const ReviewCommentPresentation &presentation) override;
-    void withdrawComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment) override;
+    void withdrawComment(
+        const WorkspaceReviewTicket &ticket, const ReviewComment &comment) override;
     void withdrawLine(
         const WorkspaceReviewTicket &ticket, const MissingMeasurementRequest &request) override;
     void updateMissingGeometry(const WorkspaceReviewTicket &ticket,
         const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry) override;
-    void showLineDialog(const WorkspaceReviewTicket &ticket, const ReviewLineGeometry &line) override;
+    void showLineDialog(
+        const WorkspaceReviewTicket &ticket, const ReviewLineGeometry &line) override;
     void showImageCommentDialog(const ReviewCommentPresentation &presentation,
         const std::optional<ReviewComment> &comment) override;
 

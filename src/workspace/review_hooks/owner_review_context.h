@@ -25,7 +25,8 @@ public:
 
     using BindingProvider = std::function<std::optional<ViewerReviewBinding>()>;
     // Runs the action after the delay; the default is a single-shot timer on this object.
-    using Timer = std::function<void(std::chrono::milliseconds delay, std::function<void()> action)>;
+    using Timer =
+        std::function<void(std::chrono::milliseconds delay, std::function<void()> action)>;
 
     explicit OwnerReviewContextRegistrar(BindingProvider bindings, Timer timer = {});
 

@@ -10,8 +10,7 @@ namespace korvane {
 
 using namespace Qt::StringLiterals;
 
-ReviewActivation::ReviewActivation(
-    AppPaths paths, LocalReviewGatewayOpener opener, Options options)
+ReviewActivation::ReviewActivation(AppPaths paths, LocalReviewGatewayOpener opener, Options options)
     : m_paths(std::move(paths))
     , m_opener(std::move(opener))
     , m_options(options)

@@ -19,7 +19,8 @@ std::optional<ReviewScope> cloudScope(const ReviewBindingFacts &facts, const QSt
 {
     const ViewerProjectPackage &package = *facts.package;
     const std::optional<ReviewShareRecord> &share = facts.share;
-    const std::optional<QString> owner = share && share->ownerId ? share->ownerId : facts.cloudOwnerId;
+    const std::optional<QString> owner =
+        share && share->ownerId ? share->ownerId : facts.cloudOwnerId;
     const std::optional<QString> project =
         share && share->projectId ? share->projectId : facts.cloudProjectId;
     if (!owner || project != package.project.id) {
@@ -63,7 +64,8 @@ std::optional<ViewerReviewBinding> reviewBindingFor(const ReviewBindingFacts &fa
     binding.syncGeneration = facts.syncGeneration;
     if (local) {
         try {
-            binding.scope = viewerReviewScopeForPackage(facts.package->sha256, *actorId, *facts.package);
+            binding.scope =
+                viewerReviewScopeForPackage(facts.package->sha256, *actorId, *facts.package);
         } catch (const ReviewException &) {
             return std::nullopt;
         }

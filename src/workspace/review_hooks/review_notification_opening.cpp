@@ -91,8 +91,8 @@ QFuture<void> ReviewNotificationOpening::open(const ReviewNotificationRef &notif
     auto run = std::make_shared<Run>();
     run->done.start();
     QFuture<void> done = run->done.future();
-    if (!m_page.hasInbox() || !m_page.hasCloudService() || !m_page.accountId()
-        || m_page.isBusy() || m_page.opensCloudRevision()) {
+    if (!m_page.hasInbox() || !m_page.hasCloudService() || !m_page.accountId() || m_page.isBusy()
+        || m_page.opensCloudRevision()) {
         run->done.finish();
         return done;
     }

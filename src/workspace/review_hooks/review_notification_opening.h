@@ -3,8 +3,8 @@
 #include "model/viewer_project_package.h"
 
 #include <QFuture>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>

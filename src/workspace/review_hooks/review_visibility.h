@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/korvane_capture.h"
-#include "workspace/composition/workspace_review_controller.h"
 #include "review/review_rows.h"
 #include "review/review_snapshot.h"
+#include "workspace/composition/workspace_review_controller.h"
 
 #include <QList>
 #include <QPainter>

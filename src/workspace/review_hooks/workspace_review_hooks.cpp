@@ -48,12 +48,13 @@ ReviewBindingFacts WorkspaceReviewHooks::bindingFacts() const
     facts.busy = page.status().isBusy();
     facts.uncommittedEdits = std::any_of(view.editors.cbegin(), view.editors.cend(),
         [](const std::shared_ptr<ViewerEditController> &editor) {
-            return editor->isDirty() || editor->hasUnpublishedChanges() || editor->hasPendingDraft();
+            return editor->isDirty() || editor->hasUnpublishedChanges()
+                || editor->hasPendingDraft();
         });
     m_workspace->archive().refresh();
     facts.archivedCaptureIds = m_workspace->archivedCaptureIds();
-    facts.captureArchived = view.selectedCapture
-        && facts.archivedCaptureIds.contains(view.selectedCapture->capture.id);
+    facts.captureArchived =
+        view.selectedCapture && facts.archivedCaptureIds.contains(view.selectedCapture->capture.id);
     facts.cloudProjectId = view.cloudProjectId;
     facts.cloudOwnerId = view.cloudOwnerId;
     facts.teamShared = view.sharedProject != nullptr;
@@ -204,7 +205,8 @@ private:
 class ReviewFollowingPart : public WorkspacePart
 {
 public:
-    ReviewFollowingPart(std::unique_ptr<WorkspacePart> part, std::shared_ptr<WorkspaceReviewHooks> hooks)
+    ReviewFollowingPart(
+        std::unique_ptr<WorkspacePart> part, std::shared_ptr<WorkspaceReviewHooks> hooks)
         : m_part(std::move(part))
         , m_hooks(std::move(hooks))
     {

@@ -23,7 +23,8 @@ LocalRevisionSave::LocalRevisionSave(
     : QObject(parent)
     , m_page(page)
     , m_dialogs(std::move(dialogs))
-    , m_writer([](const ViewerProjectPackage &base, const ViewerEditedPackageService::Documents &documents,
+    , m_writer([](const ViewerProjectPackage &base,
+                   const ViewerEditedPackageService::Documents &documents,
                    const QString &selectedCaptureId, const ViewerRevisionOverrides &overrides) {
         return ViewerEditedPackageService().create(base, documents, selectedCaptureId, overrides);
     })
@@ -31,7 +32,8 @@ LocalRevisionSave::LocalRevisionSave(
 {
 }
 
-QString LocalRevisionSave::proposedFileName(const ViewerProjectPackage &package, const QDateTime &now)
+QString LocalRevisionSave::proposedFileName(
+    const ViewerProjectPackage &package, const QDateTime &now)
 {
     return ViewerExportFileNames::projectFileName(package,
         QStringLiteral("Urejeno - ") + now.toString(QStringLiteral("yyyyMMdd-HHmm")), kExtension);
@@ -62,12 +64,12 @@ void LocalRevisionSave::saveEditedPackageLocally()
         return;
     }
     auto run = std::make_shared<Run>();
-    run->context = Context{package, editor, m_page.syncGeneration(), m_page.accountId()};
-    const ExportSaveRequest request{QStringLiteral("Projekt Korvane"), kExtension,
-        QStringLiteral("Shrani novo revizijo"), proposedFileName(*package, m_clock())};
+    run->context = Context{ package, editor, m_page.syncGeneration(), m_page.accountId() };
+    const ExportSaveRequest request{ QStringLiteral("Projekt Korvane"), kExtension,
+        QStringLiteral("Shrani novo revizijo"), proposedFileName(*package, m_clock()) };
     QPointer<LocalRevisionSave> self(this);
-    m_dialogs->chooseSavePath(request, m_page.dialogParent(),
-        [self, run](const std::optional<QString> &path) {
+    m_dialogs->chooseSavePath(
+        request, m_page.dialogParent(), [self, run](const std::optional<QString> &path) {
             if (!self || !path || path->isEmpty() || !self->isCurrent(run->context)) {
                 return;
             }
@@ -92,7 +94,8 @@ void LocalRevisionSave::write(std::shared_ptr<Run> run)
                                 : std::nullopt);
     }
     m_page.setBusy(true);
-    m_page.setStatus(QStringLiteral("Preverjam spremembe in pripravljam novo V4/V7 revizijo…"), false);
+    m_page.setStatus(
+        QStringLiteral("Preverjam spremembe in pripravljam novo V4/V7 revizijo…"), false);
 
     using Written = BackgroundOutcome<ViewerCloudRevisionArtifact>;
     QFuture<Written> written;

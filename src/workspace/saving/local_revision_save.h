@@ -28,8 +28,8 @@ public:
         const ViewerRevisionOverrides &)>;
     using Clock = std::function<QDateTime()>; // local time
 
-    LocalRevisionSave(LocalSavePage &page, std::shared_ptr<ExportFileDialogs> dialogs,
-        QObject *parent = nullptr);
+    LocalRevisionSave(
+        LocalSavePage &page, std::shared_ptr<ExportFileDialogs> dialogs, QObject *parent = nullptr);
 
     // Tests write revisions of their own and fix the clock.
     void setWriter(Writer writer) { m_writer = std::move(writer); }

@@ -16,7 +16,7 @@ namespace korvane {
 
 namespace {
 
-std::atomic<int> temporaryCounter{0};
+std::atomic<int> temporaryCounter{ 0 };
 
 // Removes the temporary file unless the rename took it.
 class TemporaryFile
@@ -44,9 +44,10 @@ private:
 
 QString verifiedRevisionTemporaryPath(const QString &target)
 {
-    return target + QStringLiteral(".%1-%2.tmp")
-                        .arg(QCoreApplication::applicationPid())
-                        .arg(++temporaryCounter);
+    return target
+        + QStringLiteral(".%1-%2.tmp")
+              .arg(QCoreApplication::applicationPid())
+              .arg(++temporaryCounter);
 }
 
 void placeVerifiedRevision(const ViewerCloudRevisionArtifact &artifact, const QString &target)

@@ -29,7 +29,10 @@ public:
     bool isEditMode() const override { return page().view().editMode; }
     bool isBusy() const override { return page().status().isBusy(); }
     void setBusy(bool busy) override { page().status().setBusy(busy); }
-    void setStatus(const QString &text, bool isError) override { page().status().setStatus(text, isError); }
+    void setStatus(const QString &text, bool isError) override
+    {
+        page().status().setStatus(text, isError);
+    }
     QWidget *dialogParent() const override { return QApplication::activeWindow(); }
     PagePackage package() const override { return page().view().package; }
     std::optional<QString> selectedCaptureId() const override
@@ -60,7 +63,10 @@ public:
     }
     bool showsMeasurementUnits() const override { return page().settings().showMeasurementUnits; }
     bool hasDirtyEdits() const override { return m_workspace.selection().hasDirtyEdits(); }
-    void scheduleAutomaticCloudPublish() override { page().cloudSync().scheduleAutomaticCloudPublish(); }
+    void scheduleAutomaticCloudPublish() override
+    {
+        page().cloudSync().scheduleAutomaticCloudPublish();
+    }
     void recordRecentPackage(const QString &path) override
     {
         if (m_recordRecent) {

@@ -16,10 +16,13 @@ const QString kNameTaken = QStringLiteral("Etaža s tem imenom že obstaja.");
 FloorLevelList::FloorLevelList(QList<KorvaneFloorLevel> levels, QSet<QString> usedIds, Clock clock)
     : m_levels(std::move(levels))
     , m_usedIds(std::move(usedIds))
-    , m_clock(clock ? std::move(clock) : Clock([] { return Instant::now().microsecondsSinceEpoch; }))
+    , m_clock(
+          clock ? std::move(clock) : Clock([] { return Instant::now().microsecondsSinceEpoch; }))
 {
     std::stable_sort(m_levels.begin(), m_levels.end(),
-        [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) { return a.sortOrder < b.sortOrder; });
+        [](const KorvaneFloorLevel &a, const KorvaneFloorLevel &b) {
+            return a.sortOrder < b.sortOrder;
+        });
 }
 
 bool FloorLevelList::canAdd()

@@ -42,7 +42,8 @@ public:
     QList<KorvaneFloorLevel> saved() const;
 
     // A level other than `exceptId` has this name, trimmed and without case.
-    bool nameExists(const QString &name, const std::optional<QString> &exceptId = std::nullopt) const;
+    bool nameExists(
+        const QString &name, const std::optional<QString> &exceptId = std::nullopt) const;
 
 private:
     QList<KorvaneFloorLevel> m_levels;

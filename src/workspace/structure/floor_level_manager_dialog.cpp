@@ -121,7 +121,8 @@ FloorLevelManagerDialog::FloorLevelManagerDialog(const QList<KorvaneFloorLevel> 
     showList();
 }
 
-void FloorLevelManagerDialog::askName(const QString &initialValue, std::function<void(QString)> named)
+void FloorLevelManagerDialog::askName(
+    const QString &initialValue, std::function<void(QString)> named)
 {
     QPointer<FloorLevelManagerDialog> self(this);
     m_askName(initialValue, [self, named](const std::optional<QString> &name) {
@@ -203,7 +204,8 @@ QWidget *FloorLevelManagerDialog::rowOf(const KorvaneFloorLevel &level, qsizetyp
     line->setContentsMargins(12, 6, 6, 6);
     line->setSpacing(10);
     auto *icon = new QLabel;
-    icon->setPixmap(glyphIcon(structureGlyphs::layers, theme.colorScheme.primary, 22).pixmap(22, 22));
+    icon->setPixmap(
+        glyphIcon(structureGlyphs::layers, theme.colorScheme.primary, 22).pixmap(22, 22));
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);

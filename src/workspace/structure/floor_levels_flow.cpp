@@ -5,8 +5,8 @@
 #include "shell/error_message.h"
 #include "workspace/structure/floor_level_list.h"
 #include "workspace/structure/structure_edit_page.h"
-#include "workspace/structure/structure_publish_steps_p.h"
 #include "workspace/structure/structure_edit_scope.h"
+#include "workspace/structure/structure_publish_steps_p.h"
 #include "workspace/structure/workspace_structure_cloud.h"
 #include "workspace/structure/workspace_structure_dialogs.h"
 
@@ -44,8 +44,8 @@ void FloorLevelsFlow::manageFloorLevels()
     if (package
         && std::any_of(package->folders.begin(), package->folders.end(),
             [](const KorvaneFolder &folder) { return folder.structureManaged; })) {
-        m_page.setStatus(QStringLiteral("Etaže povezanega projekta uredi v Tarnelu."),
-            m_page.statusIsError());
+        m_page.setStatus(
+            QStringLiteral("Etaže povezanega projekta uredi v Tarnelu."), m_page.statusIsError());
         return;
     }
     if (!m_page.requireEditAccess() || m_page.isBusy() || !package) {
@@ -53,7 +53,8 @@ void FloorLevelsFlow::manageFloorLevels()
     }
     if (!m_cloud.canMutateCloudProject() || !m_cloud.hasOpenCloudProjectRecord()
         || !m_cloud.hasCloudService() || !m_cloud.hasCurrentCloudHead()) {
-        m_page.setStatus(QStringLiteral("Etaže lahko ureja lastnik najnovejše Cloud revizije."), true);
+        m_page.setStatus(
+            QStringLiteral("Etaže lahko ureja lastnik najnovejše Cloud revizije."), true);
         return;
     }
     if (m_page.hasDirtyEdits()) {
@@ -106,8 +107,8 @@ void FloorLevelsFlow::publish(std::shared_ptr<Run> run)
             return;
         }
         run->artifact = outcome.value();
-        const QFuture<BackgroundOutcome<bool>> sent
-            = publishedOutcome(m_cloud, *run->artifact, run->cloudProjectId);
+        const QFuture<BackgroundOutcome<bool>> sent =
+            publishedOutcome(m_cloud, *run->artifact, run->cloudProjectId);
         deliverTo(this, sent, [this, run](BackgroundOutcome<bool> result) {
             if (!result.isSuccess()) {
                 failed(run, result.failure());
@@ -122,7 +123,8 @@ void FloorLevelsFlow::publish(std::shared_ptr<Run> run)
                 [this, run](bool) {
                     if (m_page.isMounted()) {
                         m_page.setStatus(
-                            QStringLiteral("Struktura etaž je sinhronizirana z Korvane Cloud."), false);
+                            QStringLiteral("Struktura etaž je sinhronizirana z Korvane Cloud."),
+                            false);
                     }
                     finish(run);
                 });
@@ -143,7 +145,8 @@ void FloorLevelsFlow::failed(std::shared_ptr<Run> run, std::exception_ptr failur
         return;
     }
     m_page.setStatus(
-        viewerErrorMessage(failure) + QStringLiteral(" Osveži projekt in ponovno uredi etaže."), true);
+        viewerErrorMessage(failure) + QStringLiteral(" Osveži projekt in ponovno uredi etaže."),
+        true);
     deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }),
         [this, run](bool) { finish(run); });
 }

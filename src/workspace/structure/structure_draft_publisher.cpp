@@ -4,8 +4,8 @@
 #include "editing/perspective/background_outcome.h"
 #include "shell/error_message.h"
 #include "workspace/structure/structure_edit_page.h"
-#include "workspace/structure/structure_publish_steps_p.h"
 #include "workspace/structure/structure_edit_scope.h"
+#include "workspace/structure/structure_publish_steps_p.h"
 #include "workspace/structure/workspace_structure_cloud.h"
 
 #include <QPromise>
@@ -35,10 +35,11 @@ StructureDraftPublisher::StructureDraftPublisher(
 
 StructureDraftPublisher::Writer StructureDraftPublisher::defaultWriter()
 {
-    return [](const ViewerProjectPackage &base, const ViewerEditedPackageService::Documents &documents,
-               const QString &selectedId, const ViewerRevisionOverrides &overrides) {
-        return ViewerEditedPackageService().create(base, documents, selectedId, overrides);
-    };
+    return
+        [](const ViewerProjectPackage &base, const ViewerEditedPackageService::Documents &documents,
+            const QString &selectedId, const ViewerRevisionOverrides &overrides) {
+            return ViewerEditedPackageService().create(base, documents, selectedId, overrides);
+        };
 }
 
 StructureDraftPublisher::~StructureDraftPublisher() = default;
@@ -86,8 +87,8 @@ QFuture<void> StructureDraftPublisher::publish(
             finish(run);
             return;
         }
-        const QFuture<BackgroundOutcome<bool>> sent
-            = publishedOutcome(m_cloud, *run->artifact, run->cloudProjectId);
+        const QFuture<BackgroundOutcome<bool>> sent =
+            publishedOutcome(m_cloud, *run->artifact, run->cloudProjectId);
         deliverTo(this, sent, [this, run](BackgroundOutcome<bool> result) {
             if (result.isSuccess()) {
                 published(run);
@@ -107,13 +108,12 @@ void StructureDraftPublisher::published(std::shared_ptr<Run> run)
     }
     m_editOperation.reset();
     m_page.setBusy(false);
-    deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }),
-        [this, run](bool) {
-            if (m_page.isMounted() && m_cloud.cloudProjectId() == run->cloudProjectId) {
-                m_page.setStatus(run->success, false);
-            }
-            finish(run);
-        });
+    deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }), [this, run](bool) {
+        if (m_page.isMounted() && m_cloud.cloudProjectId() == run->cloudProjectId) {
+            m_page.setStatus(run->success, false);
+        }
+        finish(run);
+    });
 }
 
 void StructureDraftPublisher::failed(std::shared_ptr<Run> run, std::exception_ptr failure)
@@ -124,8 +124,8 @@ void StructureDraftPublisher::failed(std::shared_ptr<Run> run, std::exception_pt
     }
     // The local package stays as it is; the user reopens the newer revision first.
     if (ownsPage(*run) && run->scope.holds()) {
-        m_page.setStatus(viewerErrorMessage(failure)
-                + QStringLiteral(" Projekt osveži in nato poskusi znova."),
+        m_page.setStatus(
+            viewerErrorMessage(failure) + QStringLiteral(" Projekt osveži in nato poskusi znova."),
             true);
         deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }),
             [this, run](bool) { finish(run); });

@@ -22,7 +22,8 @@ public:
         char16_t icon = 0; // the dialog's and the field's glyph
     };
 
-    StructureNameDialog(const Fields &fields, const QString &initialValue, QWidget *parent = nullptr);
+    StructureNameDialog(
+        const Fields &fields, const QString &initialValue, QWidget *parent = nullptr);
 
     // The text as typed.
     QString text() const;

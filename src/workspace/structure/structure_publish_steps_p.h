@@ -42,7 +42,8 @@ inline QFuture<BackgroundOutcome<bool>> publishedOutcome(WorkspaceStructureCloud
     try {
         return outcomeOf(cloud.publishPackage(artifact, cloudProjectId).then([] { return true; }));
     } catch (...) {
-        return QtFuture::makeReadyFuture(BackgroundOutcome<bool>::failure(std::current_exception()));
+        return QtFuture::makeReadyFuture(
+            BackgroundOutcome<bool>::failure(std::current_exception()));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "workspace/structure/structure_question_dialog.h"
 
+#include "look/theme_data.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_style.h"
-#include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "workspace/structure/structure_glyphs.h"
@@ -49,7 +49,8 @@ ViewerModalDialog *createStructureQuestionDialog(const StructureQuestion &questi
 
     ViewerModalDialog::Options options;
     options.title = question.title;
-    options.icon = question.namesFolder ? structureGlyphs::folderDelete : structureGlyphs::deleteForever;
+    options.icon =
+        question.namesFolder ? structureGlyphs::folderDelete : structureGlyphs::deleteForever;
     options.body = body;
     options.actions = { cancel, confirm };
     options.maxWidth = kQuestionMaxWidth;

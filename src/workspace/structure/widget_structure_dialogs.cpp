@@ -9,8 +9,8 @@ namespace korvane {
 void WidgetStructureDialogs::askFolderName(const QString &title, const QString &initialValue,
     QWidget *parent, std::function<void(std::optional<QString>)> answered)
 {
-    auto *dialog
-        = new StructureNameDialog(StructureNameDialog::folderName(title), initialValue, parent);
+    auto *dialog =
+        new StructureNameDialog(StructureNameDialog::folderName(title), initialValue, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered](int result) {
         answered(result == QDialog::Accepted ? std::optional(dialog->text()) : std::nullopt);

@@ -21,7 +21,8 @@ namespace {
 // Everything the structure edits of one workspace share, made with the window.
 struct StructureParts
 {
-    StructureParts(KorvaneWorkspaceController &workspace, std::unique_ptr<WorkspaceStructureCloud> cloudRecords)
+    StructureParts(KorvaneWorkspaceController &workspace,
+        std::unique_ptr<WorkspaceStructureCloud> cloudRecords)
         : page(workspace)
         , cloud(std::move(cloudRecords))
         , publisher(page, *cloud)
@@ -178,7 +179,8 @@ public:
     {
         m_parts.operations.deleteProjectFolder(folder, true);
     }
-    void moveProjectFolder(const QString &folderId, const std::optional<QString> &newParentId) override
+    void moveProjectFolder(
+        const QString &folderId, const std::optional<QString> &newParentId) override
     {
         m_parts.operations.moveProjectFolder(folderId, newParentId);
     }
@@ -208,13 +210,15 @@ void useWorkspaceStructure(KorvaneWorkspaceSeams &seams, WorkspaceStructureCloud
                 slot->makeCloud ? slot->makeCloud(page, workspace)
                                 : std::make_unique<WorkspaceStructureCloud>());
         }
-        WorkspacePartFactory tree
-            = parts.projectTree ? parts.projectTree : workspaceParts(page, workspace).projectTree;
+        WorkspacePartFactory tree =
+            parts.projectTree ? parts.projectTree : workspaceParts(page, workspace).projectTree;
         // The window's layout exists by the time it makes its parts.
         parts.projectTree = [tree, slot, &workspace](WorkspaceLayoutActions &actions) {
             if (WorkspaceLayoutController *layout = workspace.layout()) {
-                layout->setTreeStructureActions(std::make_shared<TreeStructureActions>(*slot->parts));
-                layout->setGridStructureActions(std::make_shared<GridStructureActions>(*slot->parts));
+                layout->setTreeStructureActions(
+                    std::make_shared<TreeStructureActions>(*slot->parts));
+                layout->setGridStructureActions(
+                    std::make_shared<GridStructureActions>(*slot->parts));
             }
             return tree(actions);
         };

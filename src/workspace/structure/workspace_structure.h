@@ -19,6 +19,7 @@ using WorkspaceStructureCloudMaker = std::function<std::unique_ptr<WorkspaceStru
 // photo commands through the window's layout, with the program's dialogs. `makeCloud` gives
 // the open cloud project's records and publishing; without it there is no cloud project and
 // every edit is refused at its start with its reason.
-void useWorkspaceStructure(KorvaneWorkspaceSeams &seams, WorkspaceStructureCloudMaker makeCloud = {});
+void useWorkspaceStructure(
+    KorvaneWorkspaceSeams &seams, WorkspaceStructureCloudMaker makeCloud = {});
 
 } // namespace korvane

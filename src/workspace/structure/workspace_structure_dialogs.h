@@ -35,16 +35,13 @@ public:
 
     // The folder name as typed (not trimmed), or none when cancelled.
     virtual void askFolderName(const QString &title, const QString &initialValue, QWidget *parent,
-        std::function<void(std::optional<QString>)> answered)
-        = 0;
+        std::function<void(std::optional<QString>)> answered) = 0;
     virtual void ask(const StructureQuestion &question, QWidget *parent,
-        std::function<void(bool confirmed)> answered)
-        = 0;
+        std::function<void(bool confirmed)> answered) = 0;
     // The edited floor list, or none when not saved.
     virtual void manageFloorLevels(const QList<KorvaneFloorLevel> &levels,
         const QSet<QString> &usedIds, QWidget *parent,
-        std::function<void(std::optional<QList<KorvaneFloorLevel>>)> answered)
-        = 0;
+        std::function<void(std::optional<QList<KorvaneFloorLevel>>)> answered) = 0;
 };
 
 } // namespace korvane

@@ -41,7 +41,8 @@ bool WorkspaceStructureOperations::canStartStructureEdit(const QString &label, b
     const bool editing = fromGrid || (m_page.isEditMode() && m_page.canEdit());
     if (!editing || !m_cloud.canMutateCloudProject() || !m_page.package()
         || !m_cloud.hasOpenCloudProjectRecord()) {
-        m_page.setStatus(label + QStringLiteral(" je na voljo za Cloud projekt, odprt iz računa lastnika."),
+        m_page.setStatus(
+            label + QStringLiteral(" je na voljo za Cloud projekt, odprt iz računa lastnika."),
             true);
         return false;
     }
@@ -50,8 +51,10 @@ bool WorkspaceStructureOperations::canStartStructureEdit(const QString &label, b
         return true;
     }
     m_page.setStatus(moveEdits
-            ? QStringLiteral("Pred urejanjem map najprej dokončaj, objavi ali zavrzi spremembe meritev.")
-            : QStringLiteral("Pred urejanjem map preveri povezavo in odpri najnovejšo Cloud revizijo."),
+            ? QStringLiteral(
+                "Pred urejanjem map najprej dokončaj, objavi ali zavrzi spremembe meritev.")
+            : QStringLiteral(
+                "Pred urejanjem map preveri povezavo in odpri najnovejšo Cloud revizijo."),
         true);
     return false;
 }
@@ -113,7 +116,8 @@ void WorkspaceStructureOperations::createProjectFolder(
         return;
     }
     const StructureEditScope scope = structureEditScope();
-    const QString title = parentFolderId ? QStringLiteral("Nova podmapa") : QStringLiteral("Nova mapa");
+    const QString title =
+        parentFolderId ? QStringLiteral("Nova podmapa") : QStringLiteral("Nova mapa");
     QPointer<WorkspaceStructureOperations> self(this);
     m_dialogs.askFolderName(title, QString(), m_page.dialogParent(),
         [self, scope, parentFolderId](const std::optional<QString> &name) {
@@ -141,8 +145,8 @@ void WorkspaceStructureOperations::renameProjectFolder(const KorvaneFolder &fold
         return;
     }
     const StructureEditScope scope = structureEditScope();
-    const QString title
-        = fromGrid ? QStringLiteral("Preimenuj prostor") : QStringLiteral("Preimenuj mapo");
+    const QString title =
+        fromGrid ? QStringLiteral("Preimenuj prostor") : QStringLiteral("Preimenuj mapo");
     QPointer<WorkspaceStructureOperations> self(this);
     m_dialogs.askFolderName(title, folder.name, m_page.dialogParent(),
         [self, scope, folder](const std::optional<QString> &name) {
@@ -293,8 +297,8 @@ void WorkspaceStructureOperations::deleteGridCaptures(const QSet<QString> &captu
             },
             QStringLiteral("Odstranjujem fotografije iz projekta…"),
             QStringLiteral("Izbrane fotografije so odstranjene iz projekta."),
-            self->reportWhile(QStringLiteral("Brisanje ni uspelo: "),
-                [scope] { return scope.holds(); }));
+            self->reportWhile(
+                QStringLiteral("Brisanje ni uspelo: "), [scope] { return scope.holds(); }));
     });
 }
 

@@ -48,7 +48,8 @@ public:
     void deleteGridCaptures(const QSet<QString> &captureIds);
 
     // A folder and all its descendants, however the list is ordered.
-    static QSet<QString> folderTreeIds(const ViewerProjectPackage &package, const QString &folderId);
+    static QSet<QString> folderTreeIds(
+        const ViewerProjectPackage &package, const QString &folderId);
 
     const ViewerProjectStructureEditor &editor() const { return m_editor; }
 

@@ -16,7 +16,8 @@ std::optional<EditorToolbarKey> editorToolbarKey(
     }
     const ViewerEditController &editor = *selection.activeEditor();
     return EditorToolbarKey{ &editor,
-        editorToolbarFactsOf(editor, selection.hasDirtyEdits(), selection.canMutateCloudProject()) };
+        editorToolbarFactsOf(
+            editor, selection.hasDirtyEdits(), selection.canMutateCloudProject()) };
 }
 
 EditorPanelKey editorPanelKey(WorkspacePage &page, CaptureSelectionController &selection)

@@ -10,9 +10,9 @@
 #include "workspace/export/export_file_dialogs.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/korvane_workspace_page.h"
+#include "workspace/layout/retired_widget.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/layout/workspace_layout_controller.h"
-#include "workspace/layout/retired_widget.h"
 #include "workspace/layout/workspace_real_parts.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/perspective/dialog_perspective_editor_launcher.h"
@@ -30,7 +30,8 @@ namespace {
 class SharedEditActions : public WorkspaceEditActions
 {
 public:
-    SharedEditActions(std::shared_ptr<WorkspaceEditActions> actions, KorvaneWorkspaceController &workspace)
+    SharedEditActions(
+        std::shared_ptr<WorkspaceEditActions> actions, KorvaneWorkspaceController &workspace)
         : m_actions(std::move(actions))
         , m_workspace(workspace)
     {
@@ -70,7 +71,8 @@ struct EditingWindow
 class PhotoAreaWithToolbar : public WorkspacePart
 {
 public:
-    PhotoAreaWithToolbar(std::unique_ptr<WorkspacePart> photo, std::shared_ptr<EditingWindow> window)
+    PhotoAreaWithToolbar(
+        std::unique_ptr<WorkspacePart> photo, std::shared_ptr<EditingWindow> window)
         : m_photo(std::move(photo))
         , m_window(std::move(window))
     {
@@ -159,8 +161,8 @@ WorkspaceEditOperations::RecentPackageRecorder recentPackageRecorder(
         const std::optional<ViewerCapture> shown = view.selectedCapture
             ? std::optional<ViewerCapture>(workspace.effectiveCapture(*view.selectedCapture))
             : std::nullopt;
-        page.openTabs().opener().recordRecent(
-            shown, view.package->project.name, view.photoBytes, ViewerRecentFileKind::korvane, path);
+        page.openTabs().opener().recordRecent(shown, view.package->project.name, view.photoBytes,
+            ViewerRecentFileKind::korvane, path);
     };
 }
 
@@ -168,7 +170,8 @@ std::shared_ptr<WorkspaceEditActions> tabEditOperations(
     KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
 {
     return std::make_shared<WorkspaceEditOperations>(workspace,
-        std::make_shared<SystemExportFileDialogs>(), std::make_shared<DialogPerspectiveEditorLauncher>(),
+        std::make_shared<SystemExportFileDialogs>(),
+        std::make_shared<DialogPerspectiveEditorLauncher>(),
         recentPackageRecorder(page, workspace));
 }
 

@@ -106,8 +106,8 @@ public:
         downloadedRevisions.append(revision.id);
         return revisionDownloads.next();
     }
-    QFuture<ViewerCloudHistoryPage> loadProjectHistory(const ViewerCloudProject &,
-        const std::optional<ViewerCloudHistoryCursor> &cursor) override
+    QFuture<ViewerCloudHistoryPage> loadProjectHistory(
+        const ViewerCloudProject &, const std::optional<ViewerCloudHistoryCursor> &cursor) override
     {
         historyCursors.append(cursor);
         return historyPages.next();

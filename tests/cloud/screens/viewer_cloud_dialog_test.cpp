@@ -1,10 +1,10 @@
 #include "cloud/backend_client_failures.h"
+#include "cloud/cloud_await.h"
+#include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
 #include "cloud/screens/viewer_cloud_message.h"
 #include "cloud/screens/viewer_cloud_texts.h"
 #include "cloud/screens/viewer_credentials_dialog.h"
-#include "cloud/cloud_await.h"
-#include "cloud/screens/fake_cloud_screen_service.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "shell/viewer_loading_bar.h"
@@ -131,7 +131,8 @@ TEST(ViewerCloudTexts, SignInFailuresAreWordedForTheUser)
             u"Račun s tem e-poštnim naslovom že obstaja. Izberi prijavo."_s },
         { auth(u"Request rate limit reached"),
             u"Preveč poskusov v kratkem času. Počakaj nekaj minut in poskusi znova."_s },
-        { auth(u"Server trouble"), u"Prijava ni uspela. Preveri podatke in internetno povezavo."_s },
+        { auth(u"Server trouble"),
+            u"Prijava ni uspela. Preveri podatke in internetno povezavo."_s },
         { std::make_exception_ptr(ViewerCloudLoadException(ViewerCloudLoadIssue::integrity)),
             u"Podatkov projektov ni mogoče varno prebrati. Osveži seznam ali preveri posodobitve."_s },
         { std::make_exception_ptr(BackendObjectFailure(500, u"down"_s, {})),
@@ -153,15 +154,15 @@ TEST(ViewerCloudTexts, SizesDatesAndWaitingProjects)
     for (const auto &[bytes, text] : sizes) {
         EXPECT_EQ(formatCloudBytes(bytes), text);
     }
-    EXPECT_EQ(formatCloudDate(Instant::fromDateTime(
-                  QDateTime(QDate(2025, 3, 5), QTime(9, 7), Qt::LocalTime))),
+    EXPECT_EQ(formatCloudDate(
+                  Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7), Qt::LocalTime))),
         u"05.03.2025 09:07"_s);
     EXPECT_EQ(unavailableCloudProjectsText({ { u"a"_s, u"Hiša"_s } }),
         u"Projekt Hiša čaka na varno Cloud uskladitev. Ostali preverjeni projekti so na voljo; "
         u"ponovna prijava ni potrebna."_s);
-    EXPECT_TRUE(unavailableCloudProjectsText(
-        { { u"a"_s, u"A"_s }, { u"b"_s, u"B"_s }, { u"c"_s, u"C"_s } })
-                    .startsWith(u"3 projektov (A, B, C) čaka na varno"_s));
+    EXPECT_TRUE(
+        unavailableCloudProjectsText({ { u"a"_s, u"A"_s }, { u"b"_s, u"B"_s }, { u"c"_s, u"C"_s } })
+            .startsWith(u"3 projektov (A, B, C) čaka na varno"_s));
 }
 
 TEST(ViewerCredentialsForm, PasswordsOfEightCharactersPassAndEnterMovesOnThenSubmits)
@@ -203,15 +204,16 @@ TEST(ViewerCloudDialog, SignedOutLoadsNothingAndSignInFailuresShowTheirText)
     EXPECT_EQ(service.libraryLoads.count(), 0);
     EXPECT_TRUE(open.find(u"viewer-cloud-sign-in"_s));
     EXPECT_EQ(open.messages(),
-        QStringList({ u"info: Ločena prijava za to okno. Prijava v drugih oknih ostane nespremenjena."_s }));
+        QStringList(
+            { u"info: Ločena prijava za to okno. Prijava v drugih oknih ostane nespremenjena."_s }));
 
     open.find(u"viewer-cloud-sign-in"_s)->click();
     settle();
     open.enterCredentials(u"ana@primer.si"_s, u"napacno-geslo"_s);
     ASSERT_EQ(service.signIns.count(), 1);
     EXPECT_TRUE(open.dialog->isBusy());
-    service.signIns.last().fail(BackendAuthFailure(400, u"invalid_credentials"_s,
-        u"Invalid login credentials"_s));
+    service.signIns.last().fail(
+        BackendAuthFailure(400, u"invalid_credentials"_s, u"Invalid login credentials"_s));
     settle();
     EXPECT_FALSE(open.dialog->isBusy());
     EXPECT_TRUE(open.messages().contains(
@@ -338,7 +340,8 @@ TEST(ViewerCloudDialog, Gallery)
         FakeCloudScreenService service;
         service.current = kAna;
         OpenCloudDialog open(service);
-        service.libraryLoads.last().resolve(liveLibrary({ project(u"p1"_s, u"Hiša Novak"_s, 1572864),
+        service.libraryLoads.last().resolve(liveLibrary({ project(
+                                                              u"p1"_s, u"Hiša Novak"_s, 1572864),
             project(u"p2"_s, u"Stanovanje Bled, pritličje in klet z garažo ter shrambo"_s, 734003),
             project(u"p3"_s, u"Pisarna"_s, 900) }));
         settle();
@@ -374,8 +377,8 @@ TEST(ViewerCloudDialog, Gallery)
         FakeCloudScreenService service;
         service.current = kAna;
         OpenCloudDialog open(service);
-        ViewerCloudLibrary library = liveLibrary({ project(u"p1"_s, u"Hiša Novak"_s, 2048),
-            project(u"p2"_s, u"Pisarna"_s, 4096) });
+        ViewerCloudLibrary library = liveLibrary(
+            { project(u"p1"_s, u"Hiša Novak"_s, 2048), project(u"p2"_s, u"Pisarna"_s, 4096) });
         library.fromCache = true;
         service.libraryLoads.last().resolve(library);
         open.shoot(u"cloud-dialog-cached-error"_s);

@@ -1,9 +1,9 @@
+#include "cloud/cloud_await.h"
 #include "cloud/screens/viewer_cloud_inbox.h"
 #include "cloud/screens/viewer_cloud_inbox_card.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
-#include "cloud/cloud_await.h"
 #include "library/viewer_library_project_card.h"
 #include "library/viewer_unorganized_grid.h"
 #include "look/viewer_downward_menu.h"
@@ -81,7 +81,8 @@ struct InboxFixture
                     photoOf(folder, u"in-1"_s, u"a3"_s, 120) },
                 { u"a3"_s }),
             sourceOf(u"in-2"_s, u"Neurejeno"_s,
-                { photoOf(folder, u"in-2"_s, u"c1"_s, 170), photoOf(folder, u"in-2"_s, u"c2"_s, 220),
+                { photoOf(folder, u"in-2"_s, u"c1"_s, 170),
+                    photoOf(folder, u"in-2"_s, u"c2"_s, 220),
                     photoOf(folder, u"in-2"_s, u"c3"_s, 270, 1, u"f1"_s),
                     photoOf(folder, u"in-2"_s, u"c4"_s, 320, 0) },
                 { u"c3"_s }, { u"f1"_s }),
@@ -113,11 +114,11 @@ TEST(ViewerCloudInbox, SourcesSplitSavedPhotosIntoActiveAndArchived)
     const InboxFixture inbox;
     EXPECT_EQ(idsOf(inbox.sources[1].activeCaptures()), QStringList({ u"c1"_s, u"c2"_s }));
     EXPECT_EQ(idsOf(inbox.sources[1].archivedCaptures()), QStringList({ u"c3"_s }));
-    EXPECT_EQ(idsOf(viewerCloudInboxArchivedCaptures(inbox.sources)),
-        QStringList({ u"a3"_s, u"c3"_s }));
+    EXPECT_EQ(
+        idsOf(viewerCloudInboxArchivedCaptures(inbox.sources)), QStringList({ u"a3"_s, u"c3"_s }));
     EXPECT_EQ(viewerCloudInboxCaptureKey(inbox.sources[1].activeCaptures().first()), u"in-2/c1"_s);
-    for (const auto &[name, inbox] : QList<std::pair<QString, bool>>{ { u"  Neurejeno "_s, true },
-             { u"NEUREJENO"_s, true }, { u"Neurejeno 2"_s, false } }) {
+    for (const auto &[name, inbox] : QList<std::pair<QString, bool>>{
+             { u"  Neurejeno "_s, true }, { u"NEUREJENO"_s, true }, { u"Neurejeno 2"_s, false } }) {
         EXPECT_EQ(ViewerCloudProject::isInboxProjectName(name), inbox) << name.toStdString();
     }
 }
@@ -134,7 +135,8 @@ TEST(ViewerCloudInbox, TheSourceMenuNamesEachSourceByPositionAndOffersItsActions
         QList<Action>({ Action::open, Action::folderArchive, Action::history, Action::access }));
 
     QList<std::pair<QString, Action>> chosen;
-    ViewerCloudInboxView view({ .sources = inbox.sources, .captures = inbox.active(),
+    ViewerCloudInboxView view({ .sources = inbox.sources,
+        .captures = inbox.active(),
         .showAccess = true,
         .onSourceAction = [&chosen](const ViewerCloudInboxSource &source, Action action) {
             chosen.append({ source.project.projectId, action });
@@ -165,8 +167,9 @@ TEST(ViewerCloudInbox, TheSourceMenuNamesEachSourceByPositionAndOffersItsActions
             options.append(button->text());
         }
     }
-    EXPECT_EQ(options, QStringList({ u"Odpri izvorni projekt"_s, u"Arhiv map"_s,
-                           u"Zgodovina različic"_s, u"Dostop"_s }));
+    EXPECT_EQ(options,
+        QStringList(
+            { u"Odpri izvorni projekt"_s, u"Arhiv map"_s, u"Zgodovina različic"_s, u"Dostop"_s }));
     view.sourceDialog()->findChild<QPushButton *>(u"viewer-cloud-inbox-source-action-2"_s)->click();
     settle();
     EXPECT_EQ(chosen, (QList<std::pair<QString, Action>>{ { u"in-2"_s, Action::history } }));
@@ -182,16 +185,19 @@ TEST(ViewerCloudInbox, TheArchiveCanBeOpenedButNotSelectedOrMoved)
     QStringList opened;
     QStringList openedArchived;
     QList<QSet<QString>> moved;
-    ViewerCloudInboxView view({ .sources = inbox.sources, .captures = inbox.active(),
+    ViewerCloudInboxView view({ .sources = inbox.sources,
+        .captures = inbox.active(),
         .canMove = true,
         .onOpenCapture = [&opened](const ViewerCapture &c) { opened.append(c.capture.id); },
-        .onOpenArchivedCapture = [&openedArchived](const ViewerCapture &c) { openedArchived.append(c.capture.id); },
+        .onOpenArchivedCapture =
+            [&openedArchived](const ViewerCapture &c) { openedArchived.append(c.capture.id); },
         .onMoveCaptures = [&moved](const QSet<QString> &keys) { moved.append(keys); } });
     view.resize(900, 600);
     view.show();
     settle();
     EXPECT_EQ(view.archiveSwitch()->text(), u"Arhiv · 2"_s);
-    EXPECT_EQ(idsOf(view.grid()->inputs().photos), QStringList({ u"a1"_s, u"a2"_s, u"c1"_s, u"c2"_s }));
+    EXPECT_EQ(
+        idsOf(view.grid()->inputs().photos), QStringList({ u"a1"_s, u"a2"_s, u"c1"_s, u"c2"_s }));
     EXPECT_TRUE(view.grid()->isSelectionPossible());
     view.grid()->inputs().onMove({ u"in-1/a2"_s, u"in-2/c1"_s });
     EXPECT_EQ(moved, (QList<QSet<QString>>{ { u"in-1/a2"_s, u"in-2/c1"_s } }));
@@ -242,7 +248,8 @@ TEST(ViewerCloudInbox, AnUnconfirmedMoveShowsItsNoticeWithTheRecheck)
 {
     const InboxFixture inbox;
     int rechecks = 0;
-    ViewerCloudInboxView view({ .sources = inbox.sources, .captures = inbox.active(),
+    ViewerCloudInboxView view({ .sources = inbox.sources,
+        .captures = inbox.active(),
         .onRecheckMove = [&rechecks] { ++rechecks; } });
     view.resize(900, 600);
     view.show();
@@ -262,8 +269,8 @@ TEST(ViewerCloudInbox, AnUnconfirmedMoveShowsItsNoticeWithTheRecheck)
 TEST(ViewerCloudInbox, Gallery)
 {
     const InboxFixture inbox;
-    const auto shootView = [&inbox](const QString &name, ViewerCloudInboxInputs inputs,
-                               bool archive) {
+    const auto shootView = [&inbox](
+                               const QString &name, ViewerCloudInboxInputs inputs, bool archive) {
         ViewerTarnelBackdrop window;
         auto *view = new ViewerCloudInboxView(std::move(inputs));
         window.setChild(view);
@@ -281,7 +288,10 @@ TEST(ViewerCloudInbox, Gallery)
     shootView(u"inbox-unconfirmed-move"_s,
         { .sources = inbox.sources, .captures = inbox.active(), .onRecheckMove = [] {} }, false);
     shootView(u"inbox-partial"_s,
-        { .sources = inbox.sources, .captures = inbox.active(), .loading = true, .failedSourceCount = 1 },
+        { .sources = inbox.sources,
+            .captures = inbox.active(),
+            .loading = true,
+            .failedSourceCount = 1 },
         false);
     {
         ViewerTarnelBackdrop window;
@@ -294,14 +304,16 @@ TEST(ViewerCloudInbox, Gallery)
         view->openSource(1);
         settle();
         korvane::testing::saveGalleryImage(
-            korvane::testing::renderWithPopup(window, view->sourceDialog()), u"inbox-source-dialog"_s, u"cloud"_s);
+            korvane::testing::renderWithPopup(window, view->sourceDialog()),
+            u"inbox-source-dialog"_s, u"cloud"_s);
         view->sourceDialog()->reject();
         settle();
     }
     for (const bool full : { true, false }) {
         ViewerTarnelBackdrop window;
         auto *holder = new QWidget;
-        auto *card = new ViewerCloudInboxCard(full ? inbox.active() : QList<ViewerCapture>(), [] {}, holder);
+        auto *card = new ViewerCloudInboxCard(
+            full ? inbox.active() : QList<ViewerCapture>(), [] {}, holder);
         card->setGeometry(24, 24, 300, 300);
         window.setChild(holder);
         window.resize(348, 348);
@@ -310,7 +322,8 @@ TEST(ViewerCloudInbox, Gallery)
         QTest::qWait(300);
         settle();
         EXPECT_EQ(card->countLabel()->text(), full ? u"4"_s : u"0"_s);
-        korvane::testing::saveGallery(window, full ? u"inbox-card"_s : u"inbox-card-empty"_s, u"cloud"_s);
+        korvane::testing::saveGallery(
+            window, full ? u"inbox-card"_s : u"inbox-card-empty"_s, u"cloud"_s);
     }
 }
 

@@ -1,6 +1,7 @@
 // The cloud inbox in the main window: the inbox's order of photos, the home screen's card while
 // signed in and the inbox view it opens, the source menu's actions through the cloud, and the
 // packages the inbox opens, which leave no extraction folder behind.
+#include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_card.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
@@ -9,7 +10,6 @@
 #include "library/viewer_library_project_card.h"
 #include "look/viewer_modal_dialog.h"
 #include "model/korvane_viewer_package_reader.h"
-#include "cloud/screens/fake_cloud_screen_service.h"
 #include "shell/error_message.h"
 #include "shell/page/viewer_message_bar.h"
 #include "support/gallery.h"
@@ -34,7 +34,8 @@ const QString kOwner = QStringLiteral("user-1"); // the main window fixture's ac
 const QString kInboxProject = QStringLiteral("project-1"); // the package fixture's project
 const QString kArchivedFolder = QStringLiteral("folder-archived");
 
-ViewerCapture inboxPhoto(const QString &projectId, const QString &id, qint64 minute, qint64 revision = 1)
+ViewerCapture inboxPhoto(
+    const QString &projectId, const QString &id, qint64 minute, qint64 revision = 1)
 {
     ViewerCapture capture;
     capture.capture.id = id;
@@ -44,7 +45,8 @@ ViewerCapture inboxPhoto(const QString &projectId, const QString &id, qint64 min
     return capture;
 }
 
-ViewerCloudInboxSource inboxSource(const QString &projectId, QList<ViewerCapture> captures, QSet<QString> archived = {})
+ViewerCloudInboxSource inboxSource(
+    const QString &projectId, QList<ViewerCapture> captures, QSet<QString> archived = {})
 {
     auto package = std::make_shared<ViewerProjectPackage>();
     package->captures = std::move(captures);
@@ -107,7 +109,8 @@ QString writeInboxPackage(const QTemporaryDir &dir, const QString &name, bool in
     return fixture.writeTo(dir.filePath(name));
 }
 
-ViewerCloudBackup revisionOf(const QString &projectId, const QString &id, const QString &file, qint64 minute)
+ViewerCloudBackup revisionOf(
+    const QString &projectId, const QString &id, const QString &file, qint64 minute)
 {
     QFile package(file);
     package.open(QIODevice::ReadOnly);
@@ -120,7 +123,8 @@ ViewerCloudBackup revisionOf(const QString &projectId, const QString &id, const 
         QCryptographicHash::hash(package.readAll(), QCryptographicHash::Sha256).toHex());
     revision.revisionKey = revision.sha256;
     revision.byteLength = package.size();
-    revision.storagePath = kOwner + u'/' + projectId + u'/' + revision.sha256 + QStringLiteral(".korvane");
+    revision.storagePath =
+        kOwner + u'/' + projectId + u'/' + revision.sha256 + QStringLiteral(".korvane");
     revision.createdAt = Instant::fromMilliseconds(1'735'689'600'000 + minute * 60'000);
     return revision;
 }
@@ -137,7 +141,8 @@ ViewerCloudProject cloudProjectOf(const QString &projectId, const QString &file)
 
 int extractionFolders(const QTemporaryDir &temp)
 {
-    return int(QDir(temp.path())
+    return int(
+        QDir(temp.path())
             .entryList({ KorvaneViewerPackageReader::extractionFolderPrefix() + u'*' }, QDir::Dirs)
             .size());
 }
@@ -153,7 +158,8 @@ struct FakeInboxMoves : ViewerCloudInboxMoves
 
     bool canMove() const override { return allowed && !unconfirmed; }
     bool running() const override { return false; }
-    void moveInboxCaptures(const ViewerCloudInboxSource &source, const QStringList &captureIds) override
+    void moveInboxCaptures(
+        const ViewerCloudInboxSource &source, const QStringList &captureIds) override
     {
         moves.append({ source.project.projectId, captureIds });
     }
@@ -178,7 +184,7 @@ protected:
             ViewerCloudInboxOptions options;
             options.cloud = [this](KorvaneViewerPage &) {
                 auto cloud = std::make_unique<FakeCloudScreenService>();
-                cloud->current = ViewerCloudAccount { kOwner, QStringLiteral("ana@example.si") };
+                cloud->current = ViewerCloudAccount{ kOwner, QStringLiteral("ana@example.si") };
                 fake = cloud.get();
                 return cloud;
             };
@@ -261,28 +267,31 @@ protected:
         ViewerCloudInboxView *inbox = openInbox();
         ASSERT_NE(inbox, nullptr);
         chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::folderArchive);
-        ASSERT_TRUE(runUntil([&] { return fake->archiveLoads.size() == 1; })) << "the source opens first";
+        ASSERT_TRUE(runUntil([&] { return fake->archiveLoads.size() == 1; }))
+            << "the source opens first";
         EXPECT_TRUE(showsInboxProjectTab());
         ViewerFolderArchiveSnapshot snapshot;
         snapshot.available = true;
         snapshot.ownerId = kOwner;
         snapshot.projectId = kInboxProject;
         snapshot.revisionKey = inboxProject.latestBackup.sha256;
-        snapshot.records = { ViewerFolderArchiveRecord { kArchivedFolder } };
+        snapshot.records = { ViewerFolderArchiveRecord{ kArchivedFolder } };
         fake->archiveSnapshots.last().resolve(snapshot);
         ViewerModalDialog *dialog = nullptr;
         ASSERT_TRUE(runUntil([&] {
-            dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("viewer-folder-archive-dialog"));
+            dialog = findKeyed<ViewerModalDialog>(
+                window.page.get(), QStringLiteral("viewer-folder-archive-dialog"));
             return dialog != nullptr;
         }));
         saveGallery(*dialog, QStringLiteral("cloud-inbox-folder-archive"), QStringLiteral("cloud"));
-        auto *restore = findKeyed<QToolButton>(dialog, QStringLiteral("viewer-restore-folder-") + kArchivedFolder);
+        auto *restore = findKeyed<QToolButton>(
+            dialog, QStringLiteral("viewer-restore-folder-") + kArchivedFolder);
         ASSERT_NE(restore, nullptr);
         restore->click();
         ASSERT_TRUE(runUntil([&] { return fake->folderChangeCalls.count() == 1; }));
         EXPECT_EQ(fake->folderChanges.first(),
-            QStringList({ QStringLiteral("restore"), inboxProject.latestBackup.sha256, kArchivedFolder, kOwner,
-                kInboxProject }));
+            QStringList({ QStringLiteral("restore"), inboxProject.latestBackup.sha256,
+                kArchivedFolder, kOwner, kInboxProject }));
         const QString before = window.page->status().text();
         if (failure) {
             fake->folderChangeCalls.last().fail(*failure);
@@ -304,10 +313,13 @@ protected:
         if (!runUntil([&] { return fake->historyPages.count() == 1; })) {
             return nullptr;
         }
-        fake->historyPages.last().resolve(ViewerCloudHistoryPage { revisions, false, std::nullopt });
-        auto *dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
+        fake->historyPages.last().resolve(ViewerCloudHistoryPage{ revisions, false, std::nullopt });
+        auto *dialog =
+            findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
         const bool listed = dialog && runUntil([&] {
-            return findKeyed<QWidget>(dialog, QStringLiteral("cloud-revision-") + revisions.last().id) != nullptr;
+            return findKeyed<QWidget>(
+                       dialog, QStringLiteral("cloud-revision-") + revisions.last().id)
+                != nullptr;
         });
         return listed ? dialog : nullptr;
     }
@@ -315,7 +327,8 @@ protected:
     bool showsInboxProjectTab() const
     {
         const PageViewState &view = window.page->tabs().view();
-        return view.package && view.cloudProjectId == kInboxProject && !window.layout().facts().inboxOpen;
+        return view.package && view.cloudProjectId == kInboxProject
+            && !window.layout().facts().inboxOpen;
     }
 
     QTemporaryDir temp;
@@ -346,8 +359,8 @@ TEST(ViewerCloudInboxSources, ActivePhotosOfEverySourceComeNewestFirstTiesByKey)
                 inboxPhoto(QStringLiteral("in-a"), QStringLiteral("new"), 7) }),
     };
     EXPECT_EQ(keysOf(ViewerCloudInboxSources::activeCapturesOf(sources)),
-        QStringList({ QStringLiteral("in-a/new"), QStringLiteral("in-a/tie"), QStringLiteral("in-b/tie"),
-            QStringLiteral("in-b/old") }));
+        QStringList({ QStringLiteral("in-a/new"), QStringLiteral("in-a/tie"),
+            QStringLiteral("in-b/tie"), QStringLiteral("in-b/old") }));
 }
 
 TEST_F(InboxWindowTest, TheHomeCardOpensTheInboxWithThePhotosOfItsSourcesAndTheWayBackLeavesIt)
@@ -355,13 +368,15 @@ TEST_F(InboxWindowTest, TheHomeCardOpensTheInboxWithThePhotosOfItsSourcesAndTheW
     loadSources();
     EXPECT_EQ(fake->downloadedProjects, QStringList({ kInboxProject, QStringLiteral("phone-2") }));
     EXPECT_EQ(extractionFolders(temp), 1) << "the package without the inbox mark was given back";
-    saveGallery(*window.page, QStringLiteral("main-window-home-inbox-card"), QStringLiteral("cloud"));
+    saveGallery(
+        *window.page, QStringLiteral("main-window-home-inbox-card"), QStringLiteral("cloud"));
 
     ViewerCloudInboxView *inbox = openInbox();
     ASSERT_NE(inbox, nullptr) << "the card's tap shows the inbox";
     EXPECT_EQ(inbox->inputs().sources.size(), 1);
     EXPECT_EQ(keysOf(inbox->inputs().captures),
-        QStringList({ kInboxProject + QStringLiteral("/capture-2"), kInboxProject + QStringLiteral("/capture-1"),
+        QStringList({ kInboxProject + QStringLiteral("/capture-2"),
+            kInboxProject + QStringLiteral("/capture-1"),
             kInboxProject + QStringLiteral("/capture-0") }));
     EXPECT_TRUE(inbox->sourceMenu()->isEnabled());
     // The tiles decode their photos on workers: let them land before the picture is taken.
@@ -386,13 +401,17 @@ TEST_F(InboxWindowTest, SignedOutTheCardGoesAndAnOpenInboxIsLeft)
     loadSources();
     ASSERT_NE(openInbox(), nullptr);
     const QString extraction = findWidget<ViewerCloudInboxView>(window.screen())
-                                   ->inputs().sources.first().package->extractionDirectory;
+                                   ->inputs()
+                                   .sources.first()
+                                   .package->extractionDirectory;
     fake->setAccount(std::nullopt);
     ASSERT_TRUE(runUntil([&] { return !window.layout().facts().inboxOpen; }));
-    EXPECT_TRUE(runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
+    EXPECT_TRUE(
+        runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
     EXPECT_TRUE(runUntil([&] { return !QDir(extraction).exists(); }))
         << "signed out, the inbox's packages are given back";
-    saveGallery(*window.page, QStringLiteral("main-window-home-signed-out"), QStringLiteral("cloud"));
+    saveGallery(
+        *window.page, QStringLiteral("main-window-home-signed-out"), QStringLiteral("cloud"));
 }
 
 TEST_F(InboxWindowTest, PackagesThatArriveAfterTheAccountChangedAreGivenBack)
@@ -408,10 +427,12 @@ TEST_F(InboxWindowTest, PackagesThatArriveAfterTheAccountChangedAreGivenBack)
         QThreadPool::globalInstance()->waitForDone();
         return extractionFolders(temp) == 0;
     })) << "the package opened for the earlier account was disposed";
-    EXPECT_TRUE(runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
+    EXPECT_TRUE(
+        runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
 }
 
-TEST_F(InboxWindowTest, OpeningTheSourceShowsItsLatestRevisionAndLeavesNoExtractionFolderAfterClosing)
+TEST_F(
+    InboxWindowTest, OpeningTheSourceShowsItsLatestRevisionAndLeavesNoExtractionFolderAfterClosing)
 {
     loadSources();
     ViewerCloudInboxView *inbox = openInbox();
@@ -447,8 +468,10 @@ TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
     ASSERT_NE(inbox, nullptr);
     chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
     ASSERT_TRUE(runUntil([&] { return fake->historyPages.count() == 1; }));
-    EXPECT_EQ(fake->historyCursors, QList<std::optional<ViewerCloudHistoryCursor>>({ std::nullopt }));
-    auto *dialog = findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
+    EXPECT_EQ(
+        fake->historyCursors, QList<std::optional<ViewerCloudHistoryCursor>>({ std::nullopt }));
+    auto *dialog =
+        findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
     ASSERT_NE(dialog, nullptr);
 
     // A failed page keeps the button, now to try again, with the same cursor.
@@ -456,16 +479,19 @@ TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
     auto *error = findKeyed<QLabel>(dialog, QStringLiteral("cloud-history-error"));
     auto *more = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-history-load-more"));
     ASSERT_TRUE(runUntil([&] { return error->isVisible(); }));
-    EXPECT_EQ(error->text(), viewerErrorMessage(std::make_exception_ptr(Failure(QStringLiteral("Zgodovina ni dosegljiva.")))));
+    EXPECT_EQ(error->text(),
+        viewerErrorMessage(
+            std::make_exception_ptr(Failure(QStringLiteral("Zgodovina ni dosegljiva.")))));
     EXPECT_EQ(more->text(), QStringLiteral("Poskusi znova"));
     more->click();
     ASSERT_EQ(fake->historyPages.count(), 2);
     EXPECT_EQ(fake->historyCursors.last(), std::nullopt);
 
     ViewerCloudHistoryPage page;
-    const ViewerCloudBackup older = revisionOf(kInboxProject, QStringLiteral("rev-older"), inboxFile, 30);
+    const ViewerCloudBackup older =
+        revisionOf(kInboxProject, QStringLiteral("rev-older"), inboxFile, 30);
     page.backups = { inboxProject.latestBackup, older };
-    page.nextCursor = ViewerCloudHistoryCursor { older.createdAt, older.id };
+    page.nextCursor = ViewerCloudHistoryCursor{ older.createdAt, older.id };
     fake->historyPages.last().resolve(page);
     ASSERT_TRUE(runUntil([&] { return !more->isVisible(); })) << "a short page ends the paging";
     EXPECT_FALSE(error->isVisible());
@@ -484,7 +510,9 @@ TEST_F(InboxWindowTest, AFailedRevisionDownloadIsReportedInTheStatusLine)
     loadSources();
     ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup });
     ASSERT_NE(dialog, nullptr);
-    findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-") + inboxProject.latestBackup.id)->click();
+    findKeyed<QPushButton>(
+        dialog, QStringLiteral("cloud-revision-open-") + inboxProject.latestBackup.id)
+        ->click();
     ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
     const Failure refused(QStringLiteral("Izbrana kopija ne pripada prijavljenemu računu."));
     fake->revisionDownloads.last().fail(refused);
@@ -496,22 +524,29 @@ TEST_F(InboxWindowTest, AFailedRevisionDownloadIsReportedInTheStatusLine)
 TEST_F(InboxWindowTest, ARevisionIsSavedLocallyOnlyAsAVerifiedCopy)
 {
     const QString target = files.filePath(QStringLiteral("kopija.korvane"));
-    const ViewerCloudBackup older = revisionOf(kInboxProject, QStringLiteral("rev-older-1234"), inboxFile, 30);
+    const ViewerCloudBackup older =
+        revisionOf(kInboxProject, QStringLiteral("rev-older-1234"), inboxFile, 30);
     loadSources();
     ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup, older });
     ASSERT_NE(dialog, nullptr);
     saveGallery(*dialog, QStringLiteral("cloud-inbox-history"), QStringLiteral("cloud"));
-    findKeyed<QToolButton>(dialog, QStringLiteral("cloud-revision-download-rev-older-1234"))->click();
-    EXPECT_EQ(suggestedNames, QStringList({ QStringLiteral("Neurejeno - 2025-01-01 - rev-olde.korvane") }));
+    findKeyed<QToolButton>(dialog, QStringLiteral("cloud-revision-download-rev-older-1234"))
+        ->click();
+    EXPECT_EQ(suggestedNames,
+        QStringList({ QStringLiteral("Neurejeno - 2025-01-01 - rev-olde.korvane") }));
     ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
-    EXPECT_EQ(window.page->status().text(), QStringLiteral("Prenašam in preverjam lokalno kopijo…"));
+    EXPECT_EQ(
+        window.page->status().text(), QStringLiteral("Prenašam in preverjam lokalno kopijo…"));
     fake->revisionDownloads.last().resolve(inboxFile);
-    ASSERT_TRUE(runUntil([&] { return !window.page->status().text().startsWith(QStringLiteral("Prenašam")); }));
-    EXPECT_EQ(window.page->status().text(), QStringLiteral("Projekt je varno shranjen lokalno: ") + target);
+    ASSERT_TRUE(runUntil(
+        [&] { return !window.page->status().text().startsWith(QStringLiteral("Prenašam")); }));
+    EXPECT_EQ(window.page->status().text(),
+        QStringLiteral("Projekt je varno shranjen lokalno: ") + target);
     EXPECT_FALSE(window.page->status().isError());
     QFile copy(target);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256).toHex()),
+    EXPECT_EQ(QString::fromLatin1(
+                  QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256).toHex()),
         older.sha256);
     copy.close();
 }
@@ -520,7 +555,8 @@ TEST_F(InboxWindowTest, ACopyThatDoesNotMatchTheRevisionIsDeletedAndReported)
 {
     const QString target = files.filePath(QStringLiteral("kopija.korvane"));
     // The cloud states another package than the one the download gives.
-    const ViewerCloudBackup older = revisionOf(kInboxProject, QStringLiteral("rev-other"), plainFile, 30);
+    const ViewerCloudBackup older =
+        revisionOf(kInboxProject, QStringLiteral("rev-other"), plainFile, 30);
     loadSources();
     ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup, older });
     ASSERT_NE(dialog, nullptr);
@@ -570,7 +606,8 @@ TEST_F(InboxWindowTest, SignedInWithAFreshListingTheInboxMovesPhotosOfOneSource)
     ASSERT_EQ(moves->moves.size(), 1);
     EXPECT_EQ(moves->moves.front().first, kInboxProject);
     EXPECT_EQ(moves->moves.front().second,
-        QStringList({ QStringLiteral("capture-2"), QStringLiteral("capture-0") })) << "newest first";
+        QStringList({ QStringLiteral("capture-2"), QStringLiteral("capture-0") }))
+        << "newest first";
     EXPECT_EQ(window.page->messageBar()->message(), std::nullopt);
 
     // A photo the inbox no longer shows, or one of another source, only gets the message.
@@ -592,16 +629,18 @@ TEST_F(InboxWindowTest, NoMoveIsOfferedFromACachedListingNorWhileAMovesOutcomeIs
     moves->unconfirmed = true;
     inbox->inputs().onRefresh();
     ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() == 2; }));
-    fake->libraryLoads.last().resolve(ViewerCloudLibrary { .projects = { inboxProject } });
+    fake->libraryLoads.last().resolve(ViewerCloudLibrary{ .projects = { inboxProject } });
     ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 3; }));
     fake->downloads.last().resolve(inboxFile);
-    ASSERT_TRUE(runUntil([&] { return !inbox->inputs().loading && inbox->inputs().onRecheckMove; }));
+    ASSERT_TRUE(
+        runUntil([&] { return !inbox->inputs().loading && inbox->inputs().onRecheckMove; }));
     EXPECT_FALSE(inbox->inputs().canMove);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     saveGallery(*window.page, QStringLiteral("main-window-cloud-inbox-unconfirmed-move"),
         QStringLiteral("cloud"));
-    auto *recheck = findKeyed<QPushButton>(inbox, QStringLiteral("viewer-unorganized-recheck-move"));
+    auto *recheck =
+        findKeyed<QPushButton>(inbox, QStringLiteral("viewer-unorganized-recheck-move"));
     ASSERT_NE(recheck, nullptr);
     EXPECT_TRUE(recheck->isVisible());
     recheck->click();

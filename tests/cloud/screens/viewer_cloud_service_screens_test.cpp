@@ -43,7 +43,8 @@ ViewerCloudProject projectOf(const QString &sha256)
     latest.revisionKey = sha256;
     latest.byteLength = 4;
     latest.storagePath = kOwnerId + QStringLiteral("/hisa/") + sha256 + QStringLiteral(".korvane");
-    return ViewerCloudProject { latest.projectId, latest.projectName, latest, { latest }, std::nullopt };
+    return ViewerCloudProject{ latest.projectId, latest.projectName, latest, { latest },
+        std::nullopt };
 }
 
 TEST(ViewerCloudServiceScreens, DownloadsGoToTheRevisionDownloadsTheServiceWasGiven)
@@ -56,7 +57,8 @@ TEST(ViewerCloudServiceScreens, DownloadsGoToTheRevisionDownloadsTheServiceWasGi
     const ViewerCloudProject project = projectOf(QString(64, u'a'));
     EXPECT_EQ(failureTextOf([&] { await(screens.downloadLatest(project)); }),
         QStringLiteral("Revision downloads are not available."));
-    EXPECT_EQ(failureTextOf([&] { await(cloud.loadProjectedPreview(project.latestBackup, {}, {}, false)); }),
+    EXPECT_EQ(failureTextOf(
+                  [&] { await(cloud.loadProjectedPreview(project.latestBackup, {}, {}, false)); }),
         QStringLiteral("Revision downloads are not available."));
 
     auto given = std::make_unique<FakeRevisionDownloads>(cacheRoot, kOwnerId);
@@ -68,7 +70,8 @@ TEST(ViewerCloudServiceScreens, DownloadsGoToTheRevisionDownloadsTheServiceWasGi
         viewerCloudCachedPackagePath(cacheRoot, kOwnerId, project.latestBackup.sha256));
     EXPECT_EQ(downloads.downloads, 1);
     // A revision not in the cache gives no projected preview without a download.
-    EXPECT_EQ(await(cloud.loadProjectedPreview(projectOf(QString(64, u'b')).latestBackup, {}, {}, false)),
+    EXPECT_EQ(
+        await(cloud.loadProjectedPreview(projectOf(QString(64, u'b')).latestBackup, {}, {}, false)),
         std::nullopt);
     EXPECT_EQ(downloads.downloads, 1);
     cloud.dispose();
@@ -78,8 +81,9 @@ TEST(ViewerCloudServiceScreens, TheChosenDownloadOpensAsTheOwnersCloudProject)
 {
     MainWindowFixture window;
     window.make();
-    const QString file = writeProject(window.dir, QStringLiteral("prenos.korvane"), QStringLiteral("Hiša"), 2, 3);
-    ViewerCloudOpenSelection selection { file, projectOf(QString(64, u'c')) };
+    const QString file =
+        writeProject(window.dir, QStringLiteral("prenos.korvane"), QStringLiteral("Hiša"), 2, 3);
+    ViewerCloudOpenSelection selection{ file, projectOf(QString(64, u'c')) };
     const QFuture<void> opened = openViewerCloudSelection(*window.page, selection);
     ASSERT_TRUE(waitFor(opened));
     ASSERT_TRUE(runUntil([&] { return !window.page->status().isBusy(); }));

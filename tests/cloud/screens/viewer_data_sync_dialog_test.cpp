@@ -1,6 +1,6 @@
-#include "cloud/screens/viewer_data_sync_dialog.h"
 #include "cloud/cloud_await.h"
 #include "cloud/screens/fake_cloud_screen_service.h"
+#include "cloud/screens/viewer_data_sync_dialog.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "support/gallery.h"
@@ -22,7 +22,8 @@ using korvane::testing::settle;
 namespace {
 
 const ViewerCloudAccount kAna{ u"user-ana"_s, u"ana@primer.si"_s };
-const Instant kNow = Instant::fromDateTime(QDateTime(QDate(2026, 5, 10), QTime(12, 0), Qt::LocalTime));
+const Instant kNow =
+    Instant::fromDateTime(QDateTime(QDate(2026, 5, 10), QTime(12, 0), Qt::LocalTime));
 
 ViewerProjectLifecycle rowOf(const QString &id, const QString &name)
 {
@@ -64,7 +65,9 @@ struct OpenDataSync
             lifecycleChanges += 1;
             return korvane::testing::readyVoid();
         };
-        inputs.projectNames = [] { return QHash<QString, QString>{ { u"p1"_s, u"Hiša Novak"_s } }; };
+        inputs.projectNames = [] {
+            return QHash<QString, QString>{ { u"p1"_s, u"Hiša Novak"_s } };
+        };
         inputs.pendingProjectIds = [] { return QSet<QString>{ u"p2"_s }; };
         inputs.clock = [] { return kNow; };
         dialog = ViewerDataSyncDialog::show(&window, std::move(inputs));
@@ -96,7 +99,8 @@ TEST(ViewerDataSyncDialog, WithoutTheCloudThereIsNoCleanupAndNoUsage)
 {
     OpenDataSync open(nullptr);
     EXPECT_FALSE(open.find(u"viewer-cache-clean"_s));
-    EXPECT_EQ(open.find<QLabel>(u"viewer-data-sync-usage"_s)->text(), u"Pregled prostora ni na voljo."_s);
+    EXPECT_EQ(
+        open.find<QLabel>(u"viewer-data-sync-usage"_s)->text(), u"Pregled prostora ni na voljo."_s);
     EXPECT_FALSE(open.dialog->syncButton()->isEnabled());
 }
 
@@ -111,7 +115,8 @@ TEST(ViewerDataSyncDialog, TrashAsksFirstAndRunsOnlyForTheSignedInOwner)
     ASSERT_EQ(service.lifecycleLoads.count(), 1);
     ViewerProjectLifecycle foreign = rowOf(u"p3"_s, u"Tuji"_s);
     foreign.ownerId = u"user-bor"_s;
-    service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{ rowOf(u"p1"_s, u"Hiša"_s), rowOf(u"p2"_s, u"Pisarna"_s), foreign });
+    service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{
+        rowOf(u"p1"_s, u"Hiša"_s), rowOf(u"p2"_s, u"Pisarna"_s), foreign });
     settle();
     ASSERT_EQ(open.dialog->lifecycleRows().size(), 3);
     EXPECT_FALSE(open.find(u"viewer-lifecycle-trash-p2"_s)->isEnabled()); // pending edits
@@ -121,19 +126,25 @@ TEST(ViewerDataSyncDialog, TrashAsksFirstAndRunsOnlyForTheSignedInOwner)
     settle();
     ASSERT_TRUE(open.dialog->trashConfirmation());
     EXPECT_EQ(open.dialog->trashConfirmation()->options().title, u"Premakni v koš: Hiša Novak"_s);
-    open.dialog->trashConfirmation()->findChild<QPushButton *>(u"viewer-lifecycle-trash-cancel"_s)->click();
+    open.dialog->trashConfirmation()
+        ->findChild<QPushButton *>(u"viewer-lifecycle-trash-cancel"_s)
+        ->click();
     settle();
     EXPECT_TRUE(service.trashed.isEmpty());
 
     open.find(u"viewer-lifecycle-trash-p3"_s)->click();
     settle();
-    open.dialog->trashConfirmation()->findChild<QPushButton *>(u"viewer-lifecycle-trash-confirm"_s)->click();
+    open.dialog->trashConfirmation()
+        ->findChild<QPushButton *>(u"viewer-lifecycle-trash-confirm"_s)
+        ->click();
     settle();
     EXPECT_TRUE(service.trashed.isEmpty()); // another account's row
 
     open.find(u"viewer-lifecycle-trash-p1"_s)->click();
     settle();
-    open.dialog->trashConfirmation()->findChild<QPushButton *>(u"viewer-lifecycle-trash-confirm"_s)->click();
+    open.dialog->trashConfirmation()
+        ->findChild<QPushButton *>(u"viewer-lifecycle-trash-confirm"_s)
+        ->click();
     settle();
     ASSERT_EQ(service.trashed.size(), 1);
     EXPECT_EQ(service.trashed.first().projectId, u"p1"_s);
@@ -144,7 +155,8 @@ TEST(ViewerDataSyncDialog, TrashAsksFirstAndRunsOnlyForTheSignedInOwner)
     ASSERT_EQ(service.inspections.count(), 2);
     service.inspections.last().resolve(ViewerCacheUsage{ 3000, 0, 0 });
     settle();
-    service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{ trashedRow(u"p1"_s, u"Hiša"_s, 30) });
+    service.lifecycleLoads.last().resolve(
+        QList<ViewerProjectLifecycle>{ trashedRow(u"p1"_s, u"Hiša"_s, 30) });
     settle();
     EXPECT_FALSE(open.dialog->isBusy());
     EXPECT_TRUE(open.find(u"viewer-lifecycle-restore-p1"_s)->isEnabled());
@@ -157,7 +169,8 @@ TEST(ViewerDataSyncDialog, RestoreIsDisabledAfterTheDeadline)
     OpenDataSync open(&service);
     service.inspections.last().resolve(ViewerCacheUsage{});
     settle();
-    service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{ trashedRow(u"p1"_s, u"Hiša"_s, -1), trashedRow(u"p4"_s, u"Vikendica"_s, 2) });
+    service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{
+        trashedRow(u"p1"_s, u"Hiša"_s, -1), trashedRow(u"p4"_s, u"Vikendica"_s, 2) });
     settle();
     EXPECT_FALSE(open.find(u"viewer-lifecycle-restore-p1"_s)->isEnabled());
     EXPECT_TRUE(open.find(u"viewer-lifecycle-restore-p4"_s)->isEnabled());
@@ -193,8 +206,11 @@ TEST(ViewerDataSyncDialog, Gallery)
 {
     const QList<ViewerProjectSaveStatus> statuses = {
         { .name = u"Hiša Novak"_s, .draftSaved = true, .lastConfirmedAt = kNow },
-        { .name = u"Pisarna"_s, .details = u"Tlorisa nadstropja ni bilo mogoče prenesti."_s,
-            .draftSaved = false, .cloudPending = true, .recoveredCopies = 2 },
+        { .name = u"Pisarna"_s,
+            .details = u"Tlorisa nadstropja ni bilo mogoče prenesti."_s,
+            .draftSaved = false,
+            .cloudPending = true,
+            .recoveredCopies = 2 },
         { .name = u"Skica.korvane"_s, .draftSaved = true, .localOnly = true },
         { .name = u"Tuji projekt"_s, .draftSaved = true, .ownerMismatch = true },
     };
@@ -204,8 +220,9 @@ TEST(ViewerDataSyncDialog, Gallery)
         OpenDataSync open(&service, statuses);
         service.inspections.last().resolve(ViewerCacheUsage{ 48 * 1024 * 1024, 700 * 1024, 0 });
         settle();
-        service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{ rowOf(u"p1"_s, u"Hiša"_s), rowOf(u"p2"_s, u"Pisarna"_s),
-            trashedRow(u"p5"_s, u"Stara garaža"_s, 12), trashedRow(u"p6"_s, u"Klet"_s, -2) });
+        service.lifecycleLoads.last().resolve(
+            QList<ViewerProjectLifecycle>{ rowOf(u"p1"_s, u"Hiša"_s), rowOf(u"p2"_s, u"Pisarna"_s),
+                trashedRow(u"p5"_s, u"Stara garaža"_s, 12), trashedRow(u"p6"_s, u"Klet"_s, -2) });
         open.shoot(u"data-sync-signed-in"_s);
     }
     {

@@ -105,8 +105,7 @@ TEST_F(DraftStoreTest, KilledWriterLeavesTheLastCompleteDraft)
         // Later runs start with photos not stored yet, so every run writes blobs.
         const pid_t process = static_cast<pid_t>(child.processId());
         if (moment == KillMoment::blobWrite) {
-            ASSERT_TRUE(freezeInsideWrite(
-                process, folder + QStringLiteral("/blobs"), ".pending-"));
+            ASSERT_TRUE(freezeInsideWrite(process, folder + QStringLiteral("/blobs"), ".pending-"));
         } else if (moment == KillMoment::generationWrite) {
             ASSERT_TRUE(freezeInsideWrite(process, folder, ".pending"));
         } else {

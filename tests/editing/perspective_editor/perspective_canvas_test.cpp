@@ -33,12 +33,19 @@ struct Canvas
 
     void send(QEvent::Type type, QPointF position, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, position, canvas.mapToGlobal(position), button, buttons, Qt::NoModifier);
+        QMouseEvent event(
+            type, position, canvas.mapToGlobal(position), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&canvas, &event);
     }
-    void press(QPointF position) { send(QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton); }
+    void press(QPointF position)
+    {
+        send(QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
+    }
     void move(QPointF position) { send(QEvent::MouseMove, position, Qt::NoButton, Qt::LeftButton); }
-    void release(QPointF position) { send(QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton); }
+    void release(QPointF position)
+    {
+        send(QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton);
+    }
     void drag(QPointF from, const std::vector<QPointF> &through)
     {
         press(from);
@@ -169,10 +176,12 @@ TEST(PerspectiveCanvas, theLowerIndexWinsATie)
 
 TEST(PerspectiveCanvas, aTooShortGuideKeepsTheFirstClick)
 {
-    Canvas c(documentWith({ perspectiveLine(QStringLiteral("line"), { 0.2, 0.5 }, { 0.8, 0.52 }) }));
+    Canvas c(
+        documentWith({ perspectiveLine(QStringLiteral("line"), { 0.2, 0.5 }, { 0.8, 0.52 }) }));
     ASSERT_EQ(c.state.fields().action, ViewerPerspectiveAction::alignKorvanes);
     c.drag(c.at({ 0.3, 0.3 }), { c.at({ 0.35, 0.35 }), c.at({ 0.6, 0.6 }) });
-    EXPECT_EQ(c.state.fields().guide.start, (NormalizedPoint{ 0.2, 0.5 })) << "no drag while placing";
+    EXPECT_EQ(c.state.fields().guide.start, (NormalizedPoint{ 0.2, 0.5 }))
+        << "no drag while placing";
     c.state.startNewGuide();
 
     c.press(c.at({ 0.3, 0.3 }));
@@ -195,7 +204,8 @@ TEST(PerspectiveCanvas, aTooShortGuideKeepsTheFirstClick)
 
 TEST(PerspectiveCanvas, aGuideClickOutsideThePhotoDoesNothing)
 {
-    Canvas c(documentWith({ perspectiveLine(QStringLiteral("line"), { 0.2, 0.5 }, { 0.8, 0.52 }) }));
+    Canvas c(
+        documentWith({ perspectiveLine(QStringLiteral("line"), { 0.2, 0.5 }, { 0.8, 0.52 }) }));
     c.press(QPointF(10, 10));
     EXPECT_FALSE(c.state.fields().pendingGuidePoint);
 }
@@ -219,7 +229,8 @@ TEST(PerspectiveCanvas, thePreviewShowsNoHandlesOrLoupe)
         QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        PerspectivePlanePainter(QRectF(50, 50, 100, 100), c.state.correction(), std::nullopt, preview, false)
+        PerspectivePlanePainter(
+            QRectF(50, 50, 100, 100), c.state.correction(), std::nullopt, preview, false)
             .paint(painter);
         painter.end();
         // Beside the photo, up and right of the top-left corner, only the handle draws.

@@ -36,7 +36,8 @@ QByteArray roomPhotoPng(int width, int height)
     painter.setBrush(QColor(0x7A, 0x5C, 0x3E));
     painter.drawPolygon(QPolygonF{ at(0.3, 0.36), at(0.5, 0.33), at(0.52, 0.85), at(0.3, 0.82) });
     painter.setBrush(QColor(0x9C, 0xC8, 0xE8));
-    painter.drawPolygon(QPolygonF{ at(0.62, 0.28), at(0.82, 0.25), at(0.84, 0.55), at(0.63, 0.56) });
+    painter.drawPolygon(
+        QPolygonF{ at(0.62, 0.28), at(0.82, 0.25), at(0.84, 0.55), at(0.63, 0.56) });
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

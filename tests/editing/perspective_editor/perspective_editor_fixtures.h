@@ -54,7 +54,8 @@ class FakeEdgeGuideDetector : public PhotoEdgeGuideDetector
 {
 public:
     using Result = std::optional<PhotoEdgeGuide>;
-    QFuture<BackgroundOutcome<Result>> detect(const PhotoEdgeGuide &guide, const QByteArray &) const override
+    QFuture<BackgroundOutcome<Result>> detect(
+        const PhotoEdgeGuide &guide, const QByteArray &) const override
     {
         hints.push_back(guide);
         calls.emplace_back();
@@ -90,8 +91,8 @@ MeasurementLine perspectiveLine(const QString &id, NormalizedPoint start, Normal
 MeasurementDocument documentWith(std::vector<MeasurementLine> lines);
 
 // Inputs recorded as 4000 by 3000 pixels over the drawn photo.
-ViewerPerspectiveEditorInputs perspectiveInputs(MeasurementDocument document,
-    std::optional<QString> selectedLineId = std::nullopt);
+ViewerPerspectiveEditorInputs perspectiveInputs(
+    MeasurementDocument document, std::optional<QString> selectedLineId = std::nullopt);
 
 // Lets queued deliveries run.
 void settleEvents();

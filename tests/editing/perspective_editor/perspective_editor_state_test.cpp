@@ -110,7 +110,8 @@ TEST(PerspectiveEditorState, applyWithoutAFittingGuideExplainsWhy)
             dialog.state.placeGuidePoint(click);
         }
         bool finished = false;
-        QObject::connect(&dialog.state, &PerspectiveEditorState::finished, [&] { finished = true; });
+        QObject::connect(
+            &dialog.state, &PerspectiveEditorState::finished, [&] { finished = true; });
         dialog.state.apply();
         EXPECT_FALSE(finished);
         EXPECT_EQ(dialog.fields().statusMessage.value_or(QString()), c.message);
@@ -170,7 +171,8 @@ TEST(PerspectiveEditorState, adoptsOnlyHighSuggestions)
         // A high suggestion goes on to the preview, at most 1400 pixels long.
         EXPECT_EQ(dialog.fields().preparingPreview, c.adopted);
         EXPECT_EQ(dialog.fakes.renderer->maximumSides,
-            c.adopted ? std::vector<std::optional<int>>{ 1400 } : std::vector<std::optional<int>>{});
+            c.adopted ? std::vector<std::optional<int>>{ 1400 }
+                      : std::vector<std::optional<int>>{});
         if (c.adopted) {
             dialog.fakes.renderer->calls[0].succeed(renderOf(140, 100));
             settleEvents();
@@ -216,7 +218,8 @@ TEST(PerspectiveEditorState, dropsALateResultAfterResetOrClose)
         if (c.preview) {
             dialog.fakes.renderer->calls[0].succeed(renderOf(140, 100));
         } else {
-            dialog.fakes.autoDetector->calls[0].succeed(suggestion(PhotoPerspectiveConfidence::high));
+            dialog.fakes.autoDetector->calls[0].succeed(
+                suggestion(PhotoPerspectiveConfidence::high));
         }
         settleEvents();
         EXPECT_EQ(changes, 0);
@@ -249,7 +252,8 @@ TEST(PerspectiveEditorState, aFailedFullRenderKeepsTheDialogAsItWas)
     EXPECT_EQ(dialog.fields().corners, before.corners);
     EXPECT_EQ(dialog.fields().guides, before.guides);
     EXPECT_EQ(dialog.fields().statusMessage.value_or(QString()),
-        QStringLiteral("Fotografije ni mogoče obdelati v izvorni ločljivosti. Spremembe niso bile uporabljene."));
+        QStringLiteral("Fotografije ni mogoče obdelati v izvorni ločljivosti. Spremembe niso bile "
+                       "uporabljene."));
 }
 
 TEST(PerspectiveEditorState, snappingTellsWhatItFound)
@@ -264,10 +268,12 @@ TEST(PerspectiveEditorState, snappingTellsWhatItFound)
     const PhotoEdgeGuide snapped{ PhotoEdgeAxis::horizontal, { 0.15, 0.55 }, { 0.85, 0.57 } };
     const Case cases[] = {
         { "an edge", snapped, false,
-            QStringLiteral("Bližnji rob je zaznan. Preveri modro referenco in predogled kot pred uporabo.") },
+            QStringLiteral(
+                "Bližnji rob je zaznan. Preveri modro referenco in predogled kot pred uporabo.") },
         { "no edge", std::nullopt, false,
-            QStringLiteral("Ob označeni črti ni dovolj jasnega roba. Klikni dve točki na robu stene ali "
-                           "odprtine; samodejna analiza nato preveri samo njegovo bližino.") },
+            QStringLiteral(
+                "Ob označeni črti ni dovolj jasnega roba. Klikni dve točki na robu stene ali "
+                "odprtine; samodejna analiza nato preveri samo njegovo bližino.") },
         { "a failure", std::nullopt, true,
             QStringLiteral("Roba ni mogoče preveriti. Označi ga z dvema klikoma.") },
     };

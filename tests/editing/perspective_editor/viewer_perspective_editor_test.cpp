@@ -45,8 +45,8 @@ protected:
     {
         m_window.resize(window);
         m_window.show();
-        m_editor = new ViewerPerspectiveEditor(perspectiveInputs(std::move(document)),
-            m_fakes.services(), {}, &m_window);
+        m_editor = new ViewerPerspectiveEditor(
+            perspectiveInputs(std::move(document)), m_fakes.services(), {}, &m_window);
         m_editor->open();
         return *m_editor;
     }
@@ -81,8 +81,8 @@ TEST_F(PerspectiveEditorDialogTest, showsTheRowsOfTheAction)
     const Case cases[] = {
         { "correcting a photo without lines", {},
             { Row::modeRow, Row::instructionRow, Row::actionRow, Row::gridRow, Row::resetRow },
-            { Row::edgeRow, Row::analysisRow, Row::alignCheckRow, Row::suggestionRow, Row::statusRow,
-                Row::offsetNoteRow } },
+            { Row::edgeRow, Row::analysisRow, Row::alignCheckRow, Row::suggestionRow,
+                Row::statusRow, Row::offsetNoteRow } },
         { "aligning lines", { wideLine() },
             { Row::edgeRow, Row::modeRow, Row::instructionRow, Row::actionRow, Row::resetRow },
             { Row::gridRow, Row::alignCheckRow, Row::analysisRow } },
@@ -202,6 +202,6 @@ TEST_F(PerspectiveEditorDialogTest, gallery)
     }
 }
 
-} // namespace korvane::testing
-
 } // namespace viewer_perspective_editor_test
+
+} // namespace korvane::testing

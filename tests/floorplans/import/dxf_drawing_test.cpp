@@ -30,8 +30,8 @@ std::vector<DxfPrimitive> primitivesOf(const QByteArray &text)
 QStringList lightweightPolyline(const QStringList &vertexGroups, int flags)
 {
     return QStringList{ QStringLiteral("0"), QStringLiteral("LWPOLYLINE"), QStringLiteral("70"),
-               QString::number(flags) }
-        + vertexGroups;
+        QString::number(flags) }
+    + vertexGroups;
 }
 
 TEST(DxfDecimal, ReadsOnlyDecimalLiterals)
@@ -73,8 +73,8 @@ TEST(DxfEntity, FirstDoubleReadsOnlyTheFirstGroupOfItsCode)
 
 TEST(DxfDrawing, ReadsLinesCirclesAndArcsInFileOrder)
 {
-    const std::vector<DxfPrimitive> primitives = primitivesOf(dxfEntities(
-        { dxfLine(0, 0, 100, 50), dxfCircle(5, 6, 2), dxfArc(1, 2, 3, 270, 90) }));
+    const std::vector<DxfPrimitive> primitives = primitivesOf(
+        dxfEntities({ dxfLine(0, 0, 100, 50), dxfCircle(5, 6, 2), dxfArc(1, 2, 3, 270, 90) }));
     ASSERT_EQ(primitives.size(), 3u);
     EXPECT_EQ(std::get<DxfSegment>(primitives[0]), (DxfSegment{ { 0, 0 }, { 100, 50 } }));
     EXPECT_EQ(std::get<DxfCircle>(primitives[1]), (DxfCircle{ { 5, 6 }, 2 }));
@@ -83,8 +83,8 @@ TEST(DxfDrawing, ReadsLinesCirclesAndArcsInFileOrder)
 
 TEST(DxfDrawing, BoundsHoldTheWholeCircleOfAnArc)
 {
-    const std::optional<DxfDrawing> drawing
-        = parse(dxfEntities({ dxfLine(0, 0, 1, 1), dxfArc(10, 10, 2, 0, 90) }));
+    const std::optional<DxfDrawing> drawing =
+        parse(dxfEntities({ dxfLine(0, 0, 1, 1), dxfArc(10, 10, 2, 0, 90) }));
     ASSERT_TRUE(drawing);
     EXPECT_EQ(drawing->bounds(), (DxfBounds{ 0, 0, 12, 12 }));
 }
@@ -94,8 +94,8 @@ TEST(DxfDrawing, SkipsEntitiesThatCannotBeDrawn)
     const std::optional<DxfDrawing> drawing = parse(dxfEntities({ dxfLine(3, 3, 3, 3),
         dxfCircle(0, 0, 0), dxfCircle(0, 0, -1),
         { QStringLiteral("0"), QStringLiteral("LINE"), QStringLiteral("10"), QStringLiteral("1"),
-            QStringLiteral("20"), QStringLiteral("nan"), QStringLiteral("11"),
-            QStringLiteral("2"), QStringLiteral("21"), QStringLiteral("2") },
+            QStringLiteral("20"), QStringLiteral("nan"), QStringLiteral("11"), QStringLiteral("2"),
+            QStringLiteral("21"), QStringLiteral("2") },
         { QStringLiteral("0"), QStringLiteral("ARC"), QStringLiteral("10"), QStringLiteral("1"),
             QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("40"), QStringLiteral("1"),
             QStringLiteral("50"), QStringLiteral("0") } }));
@@ -137,8 +137,7 @@ TEST(DxfDrawing, SplitsLinesAtEveryBreakAndTrimsPairs)
     const std::optional<DxfDrawing> drawing = DxfDrawing::parse(text);
     ASSERT_TRUE(drawing);
     ASSERT_EQ(drawing->primitives().size(), 1u);
-    EXPECT_EQ(std::get<DxfSegment>(drawing->primitives()[0]),
-        (DxfSegment{ { 150, 0 }, { 0, 0 } }));
+    EXPECT_EQ(std::get<DxfSegment>(drawing->primitives()[0]), (DxfSegment{ { 150, 0 }, { 0, 0 } }));
 }
 
 TEST(DxfDrawing, ClosedLightweightPolylinesCloseFromThreeVertices)
@@ -148,8 +147,8 @@ TEST(DxfDrawing, ClosedLightweightPolylinesCloseFromThreeVertices)
         QStringLiteral("0") };
     const QStringList four = two
         + QStringList{ QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("20"),
-              QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0"),
-              QStringLiteral("20"), QStringLiteral("3") };
+              QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"),
+              QStringLiteral("3") };
     EXPECT_EQ(primitivesOf(dxfEntities({ lightweightPolyline(two, 1) })).size(), 1u);
     EXPECT_EQ(primitivesOf(dxfEntities({ lightweightPolyline(four, 1) })).size(), 4u);
     EXPECT_EQ(primitivesOf(dxfEntities({ lightweightPolyline(four, 0) })).size(), 3u);
@@ -165,8 +164,8 @@ TEST(DxfDrawing, LightweightVerticesPairEachXWithTheNextY)
         QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("20"),
         QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("20"),
         QStringLiteral("3") };
-    const std::vector<DxfPrimitive> primitives
-        = primitivesOf(dxfEntities({ lightweightPolyline(groups, 0) }));
+    const std::vector<DxfPrimitive> primitives =
+        primitivesOf(dxfEntities({ lightweightPolyline(groups, 0) }));
     ASSERT_EQ(primitives.size(), 1u);
     EXPECT_EQ(std::get<DxfSegment>(primitives[0]), (DxfSegment{ { 2, 2 }, { 3, 3 } }));
 }
@@ -174,20 +173,20 @@ TEST(DxfDrawing, LightweightVerticesPairEachXWithTheNextY)
 TEST(DxfDrawing, PolylinesTakeTheVerticesThatFollowThem)
 {
     auto vertex = [](const QString &x, const QString &y) {
-        return QStringList{ QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("10"),
-            x, QStringLiteral("20"), y };
+        return QStringList{ QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("10"), x,
+            QStringLiteral("20"), y };
     };
     const QStringList polyline = { QStringLiteral("0"), QStringLiteral("POLYLINE"),
         QStringLiteral("70"), QStringLiteral("1.2"), QStringLiteral("10"), QStringLiteral("50"),
         QStringLiteral("20"), QStringLiteral("50") };
     const QStringList end = { QStringLiteral("0"), QStringLiteral("SEQEND") };
-    const std::vector<DxfPrimitive> primitives = primitivesOf(dxfEntities({ polyline,
-        vertex(QStringLiteral("0"), QStringLiteral("0")),
-        vertex(QStringLiteral("1"), QStringLiteral("nan")),
-        vertex(QStringLiteral("4"), QStringLiteral("0")),
-        vertex(QStringLiteral("4"), QStringLiteral("0")),
-        vertex(QStringLiteral("4"), QStringLiteral("3")), end,
-        vertex(QStringLiteral("9"), QStringLiteral("9")), dxfLine(0, 0, 1, 0) }));
+    const std::vector<DxfPrimitive> primitives =
+        primitivesOf(dxfEntities({ polyline, vertex(QStringLiteral("0"), QStringLiteral("0")),
+            vertex(QStringLiteral("1"), QStringLiteral("nan")),
+            vertex(QStringLiteral("4"), QStringLiteral("0")),
+            vertex(QStringLiteral("4"), QStringLiteral("0")),
+            vertex(QStringLiteral("4"), QStringLiteral("3")), end,
+            vertex(QStringLiteral("9"), QStringLiteral("9")), dxfLine(0, 0, 1, 0) }));
     // Zero-length segments stay; the closing one comes last; a stray vertex draws nothing.
     ASSERT_EQ(primitives.size(), 5u);
     EXPECT_EQ(std::get<DxfSegment>(primitives[1]), (DxfSegment{ { 4, 0 }, { 4, 0 } }));
@@ -239,8 +238,7 @@ TEST(DxfLayout, RefusesBoundsWithoutAreaOrFiniteScale)
     const double huge = 1.7e308;
     const DxfBounds cases[] = {
         { 5, 0, 5, 10 }, // one vertical line
-        { 0, 3, 10, 3 },
-        { -huge, 0, huge, 1 }, // the width overflows
+        { 0, 3, 10, 3 }, { -huge, 0, huge, 1 }, // the width overflows
         { 0, 0, 1e-320, 1e-320 }, // the scale overflows
     };
     for (const DxfBounds &bounds : cases) {

@@ -52,8 +52,7 @@ TEST(DxfRendering, FailuresCarryTheirKindAndText)
             QStringLiteral("DXF ne vsebuje podprtih 2D elementov.") },
         { dxfEntities({ dxfLine(1, 0, 1, 10) }), FloorPlanImportFailure::unsupportedDxf,
             QStringLiteral("DXF nima veljavnih meja tlorisa.") },
-        { dxfEntities({ dxfLine(-1.7e308, 0, 1.7e308, 1) }),
-            FloorPlanImportFailure::unsupportedDxf,
+        { dxfEntities({ dxfLine(-1.7e308, 0, 1.7e308, 1) }), FloorPlanImportFailure::unsupportedDxf,
             QStringLiteral("DXF nima veljavnih meja tlorisa.") },
     };
     for (const auto &c : cases) {
@@ -89,8 +88,8 @@ TEST(DxfRendering, ArcsRunCounterClockwiseFromStartToEnd)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         SCOPED_TRACE(c.end);
-        const QImage image
-            = paintDxfDrawing(parseDxfDrawing(dxfEntities({ dxfArc(0, 0, 10, c.start, c.end) })));
+        const QImage image =
+            paintDxfDrawing(parseDxfDrawing(dxfEntities({ dxfArc(0, 0, 10, c.start, c.end) })));
         ASSERT_EQ(image.size(), QSize(2400, 2400));
         for (double degrees : c.inked) {
             EXPECT_TRUE(inkedAtAngle(image, radius, degrees)) << degrees;

@@ -19,11 +19,10 @@ inline QList<QPair<QString, QByteArray>> dxfSampleDrawings()
         QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"), QStringLiteral("500") };
     const QStringList polyline = { QStringLiteral("0"), QStringLiteral("POLYLINE"),
         QStringLiteral("66"), QStringLiteral("1"), QStringLiteral("70"), QStringLiteral("0"),
-        QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("10"),
-        QStringLiteral("400"), QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("0"),
-        QStringLiteral("VERTEX"), QStringLiteral("10"), QStringLiteral("400"),
-        QStringLiteral("20"), QStringLiteral("2.5E+02"), QStringLiteral("0"),
-        QStringLiteral("SEQEND") };
+        QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("10"), QStringLiteral("400"),
+        QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("VERTEX"),
+        QStringLiteral("10"), QStringLiteral("400"), QStringLiteral("20"),
+        QStringLiteral("2.5E+02"), QStringLiteral("0"), QStringLiteral("SEQEND") };
     QStringList blocks = { QStringLiteral("0"), QStringLiteral("SECTION"), QStringLiteral("2"),
         QStringLiteral("BLOCKS") };
     blocks += dxfLine(0, 0, 9, 9);

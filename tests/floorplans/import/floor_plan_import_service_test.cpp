@@ -175,8 +175,8 @@ TEST(FloorPlanImportService, ImagesShrinkToTheLongestSideAndNeverGrow)
 
 TEST(FloorPlanImportService, PdfPagesReachTheLongestSideEnlargingAtMostFourTimes)
 {
-    const QByteArray threePages
-        = pdfWithPages({ QSizeF(595, 842), QSizeF(100, 50), QSizeF(300, 300) });
+    const QByteArray threePages =
+        pdfWithPages({ QSizeF(595, 842), QSizeF(100, 50), QSizeF(300, 300) });
     const struct
     {
         int wished;
@@ -190,8 +190,8 @@ TEST(FloorPlanImportService, PdfPagesReachTheLongestSideEnlargingAtMostFourTimes
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.wished);
-        const PreparedFloorPlan plan
-            = FloorPlanImportService::prepareNow(threePages, QStringLiteral("plan.pdf"), c.wished);
+        const PreparedFloorPlan plan =
+            FloorPlanImportService::prepareNow(threePages, QStringLiteral("plan.pdf"), c.wished);
         EXPECT_EQ(plan.format, FloorPlanSourceFormat::pdf);
         EXPECT_EQ(plan.pageNumber, c.page);
         EXPECT_EQ(plan.pageCount, 3);
@@ -215,8 +215,8 @@ TEST(FloorPlanImportService, DrawingsBecomeTheirRenderedPng)
 
 TEST(FloorPlanImportService, PreparesOffTheCallingThread)
 {
-    const QFuture<BackgroundOutcome<PreparedFloorPlan>> prepared
-        = FloorPlanImportService().prepare(QByteArray(), QStringLiteral("plan.png"));
+    const QFuture<BackgroundOutcome<PreparedFloorPlan>> prepared =
+        FloorPlanImportService().prepare(QByteArray(), QStringLiteral("plan.png"));
     const BackgroundOutcome<PreparedFloorPlan> outcome = prepared.result();
     ASSERT_FALSE(outcome.isSuccess());
     EXPECT_THROW(outcome.value(), FloorPlanImportException);

@@ -46,8 +46,8 @@ TEST(StructureCaptureEditsTest, WholeSpaceMoveAgainstSplit)
     EXPECT_EQ(whole.spaces[0].folderId, u"B"_s);
     EXPECT_EQ(whole.spaces[0].updatedAt, fixedTime().toUtc());
 
-    const ViewerProjectStructureDraft split
-        = editor.moveCapturesToFolder(package, { u"p2"_s }, u"B"_s);
+    const ViewerProjectStructureDraft split =
+        editor.moveCapturesToFolder(package, { u"p2"_s }, u"B"_s);
     EXPECT_EQ(split.focusId, u"p2"_s);
     EXPECT_EQ(folderIdsOf(split.captures), QStringList({ u"A"_s, u"B"_s, u"A"_s }));
     ASSERT_EQ(split.spaces.size(), 2);
@@ -62,8 +62,8 @@ TEST(StructureCaptureEditsTest, WholeSpaceMoveAgainstSplit)
     EXPECT_EQ(split.captures[1].sourcePath, package.captures[1].sourcePath);
 
     // All of a space's photos chosen: the space itself moves.
-    const ViewerProjectStructureDraft all
-        = editor.moveCapturesToFolder(package, { u"p1"_s, u"p2"_s, u"p3"_s }, u"B"_s);
+    const ViewerProjectStructureDraft all =
+        editor.moveCapturesToFolder(package, { u"p1"_s, u"p2"_s, u"p3"_s }, u"B"_s);
     ASSERT_EQ(all.spaces.size(), 1);
     EXPECT_EQ(all.spaces[0].id, u"s1"_s);
     EXPECT_EQ(all.spaces[0].folderId, u"B"_s);
@@ -72,8 +72,8 @@ TEST(StructureCaptureEditsTest, WholeSpaceMoveAgainstSplit)
 TEST(StructureCaptureEditsTest, MoveWithoutTargetMakesTheRootFolder)
 {
     const ViewerProjectPackage package = roomPackage(false);
-    const ViewerProjectStructureDraft draft
-        = scriptedEditor().moveCapturesToFolder(package, { u"p1"_s }, std::nullopt);
+    const ViewerProjectStructureDraft draft =
+        scriptedEditor().moveCapturesToFolder(package, { u"p1"_s }, std::nullopt);
     ASSERT_EQ(draft.folders.size(), 3);
     const KorvaneFolder &root = draft.folders.last();
     EXPECT_TRUE(root.isProjectRoot);
@@ -109,12 +109,17 @@ TEST(StructureCaptureEditsTest, Refusals)
             texts::captureInFolder },
         { "empty choice", [&] { editor.moveCapturesToFolder(package, {}, u"B"_s); },
             texts::chooseCaptures },
-        { "foreign id", [&] { editor.moveCapturesToFolder(package, { u"p1"_s, u"x"_s }, u"B"_s); },
+        { "foreign id",
+            [&] {
+                editor.moveCapturesToFolder(package, { u"p1"_s, u"x"_s }, u"B"_s);
+            },
             texts::chooseCaptures },
         { "missing target", [&] { editor.moveCapturesToFolder(package, { u"p1"_s }, u"x"_s); },
             texts::targetMissing },
         { "all already there",
-            [&] { editor.moveCapturesToFolder(package, { u"p1"_s, u"p2"_s }, u"A"_s); },
+            [&] {
+                editor.moveCapturesToFolder(package, { u"p1"_s, u"p2"_s }, u"A"_s);
+            },
             texts::capturesInFolder },
         { "unknown space", [&] { editor.moveCapturesToFolder(unknownSpace, { u"p1"_s }, u"B"_s); },
             texts::captureSpace },
@@ -122,7 +127,9 @@ TEST(StructureCaptureEditsTest, Refusals)
         { "delete a foreign id", [&] { editor.deleteCaptures(package, { u"x"_s }); },
             texts::capturesGone },
         { "link a photo to a photo",
-            [&] { editor.linkCaptureToFloorPlan(package, u"p1"_s, u"p2"_s, { 0.5, 0.5 }); },
+            [&] {
+                editor.linkCaptureToFloorPlan(package, u"p1"_s, u"p2"_s, { 0.5, 0.5 });
+            },
             texts::invalidLink },
     };
     for (const auto &item : cases) {
@@ -135,8 +142,8 @@ TEST(StructureCaptureEditsTest, MixedChoiceMovesOnlyTheOthers)
 {
     ViewerProjectPackage package = roomPackage();
     package.captures << captureRecord(u"b1"_s, u"B"_s, std::nullopt);
-    const ViewerProjectStructureDraft draft
-        = scriptedEditor().moveCapturesToFolder(package, { u"b1"_s, u"p3"_s }, u"B"_s);
+    const ViewerProjectStructureDraft draft =
+        scriptedEditor().moveCapturesToFolder(package, { u"b1"_s, u"p3"_s }, u"B"_s);
     EXPECT_EQ(draft.focusId, u"p3"_s);
     EXPECT_EQ(draft.captures[3], package.captures[3]);
     EXPECT_EQ(draft.captures[2].capture.folderId, u"B"_s);
@@ -145,8 +152,10 @@ TEST(StructureCaptureEditsTest, MixedChoiceMovesOnlyTheOthers)
 TEST(StructureCaptureEditsTest, DeletingAPhotoPinsEveryPlansLinkAndKeepsItsSpace)
 {
     ViewerProjectPackage package = roomPackage();
-    ViewerCapture first = captureRecord(u"plan1"_s, u"B"_s, std::nullopt, KorvaneCaptureKind::floorPlan);
-    ViewerCapture second = captureRecord(u"plan2"_s, u"B"_s, std::nullopt, KorvaneCaptureKind::floorPlan);
+    ViewerCapture first =
+        captureRecord(u"plan1"_s, u"B"_s, std::nullopt, KorvaneCaptureKind::floorPlan);
+    ViewerCapture second =
+        captureRecord(u"plan2"_s, u"B"_s, std::nullopt, KorvaneCaptureKind::floorPlan);
     addMarker(first, photoLink(u"m1"_s, u"p1"_s));
     addMarker(second, photoLink(u"m2"_s, u"p1"_s));
     package.captures.prepend(second);
@@ -169,7 +178,8 @@ TEST(StructureCaptureEditsTest, DeletingAPhotoPinsEveryPlansLinkAndKeepsItsSpace
 TEST(StructureCaptureEditsTest, LinkPlacesOrMovesThePlansMarker)
 {
     ViewerProjectPackage package = roomPackage();
-    ViewerCapture plan = captureRecord(u"plan"_s, u"B"_s, std::nullopt, KorvaneCaptureKind::floorPlan);
+    ViewerCapture plan =
+        captureRecord(u"plan"_s, u"B"_s, std::nullopt, KorvaneCaptureKind::floorPlan);
     SketchLayer hidden = plan.capture.document.layers[0];
     hidden.isVisible = false;
     SketchLayer second = hidden;
@@ -182,8 +192,8 @@ TEST(StructureCaptureEditsTest, LinkPlacesOrMovesThePlansMarker)
     package.captures[0].capture.photoName = u"  "_s + QString(49, u'a') + u"😀"_s + QString(9, u'b');
 
     const ViewerProjectStructureEditor editor = scriptedEditor();
-    const ViewerProjectStructureDraft placed
-        = editor.linkCaptureToFloorPlan(package, u"plan"_s, u"p1"_s, { -0.5, 1.5 });
+    const ViewerProjectStructureDraft placed =
+        editor.linkCaptureToFloorPlan(package, u"plan"_s, u"p1"_s, { -0.5, 1.5 });
     EXPECT_EQ(placed.focusId, u"plan"_s);
     const MeasurementDocument &document = placed.captures.last().capture.document;
     ASSERT_EQ(document.markers.size(), 1u);
@@ -198,8 +208,8 @@ TEST(StructureCaptureEditsTest, LinkPlacesOrMovesThePlansMarker)
     ViewerProjectPackage linked = package;
     linked.captures = placed.captures;
     linked.captures[0].capture.photoName = QString(60, u'c');
-    const ViewerProjectStructureDraft moved
-        = editor.linkCaptureToFloorPlan(linked, u"plan"_s, u"p1"_s, { 0.25, 0.75 });
+    const ViewerProjectStructureDraft moved =
+        editor.linkCaptureToFloorPlan(linked, u"plan"_s, u"p1"_s, { 0.25, 0.75 });
     const MeasurementDocument &again = moved.captures.last().capture.document;
     ASSERT_EQ(again.markers.size(), 1u);
     EXPECT_EQ(again.markers[0].id, u"id-1"_s);

@@ -24,7 +24,8 @@ inline KorvaneFolder folderRecord(const QString &id, const QString &name,
     return folder;
 }
 
-inline KorvaneSpace spaceRecord(const QString &id, const QString &folderId, const QString &name = {})
+inline KorvaneSpace spaceRecord(
+    const QString &id, const QString &folderId, const QString &name = {})
 {
     KorvaneSpace space;
     space.id = id;

@@ -22,8 +22,7 @@ QList<KorvaneFolder> sampleFolders()
     managed.structureManaged = true;
     return { folderRecord(u"root"_s, u"Hiša Novak"_s, std::nullopt, true),
         folderRecord(u"a"_s, u"Pritličje"_s), folderRecord(u"a1"_s, u"Kuhinja"_s, u"a"_s),
-        folderRecord(u"a11"_s, u"Omara"_s, u"a1"_s),
-        folderRecord(u"a111"_s, u"Polica"_s, u"a11"_s),
+        folderRecord(u"a11"_s, u"Omara"_s, u"a1"_s), folderRecord(u"a111"_s, u"Polica"_s, u"a11"_s),
         folderRecord(u"b"_s, u"Klet"_s, u"root"_s), folderRecord(u"c"_s, u"Podstrešje"_s),
         folderRecord(u"c1"_s, u"Soba"_s, u"c"_s), managed };
 }
@@ -32,7 +31,8 @@ ViewerProjectPackage manyFolders(int count)
 {
     QList<KorvaneFolder> folders;
     for (int index = 0; index < count; ++index) {
-        folders << folderRecord(QStringLiteral("f%1").arg(index), QStringLiteral("Mapa %1").arg(index));
+        folders << folderRecord(
+            QStringLiteral("f%1").arg(index), QStringLiteral("Mapa %1").arg(index));
     }
     return packageOf(folders);
 }
@@ -143,8 +143,8 @@ TEST(StructureFolderEditsTest, CreatedFolderTakesInjectedIdTimeAndNextSortOrder)
 {
     ViewerProjectPackage package = packageOf(sampleFolders());
     package.folders[2].sortOrder = 7; // a1 under a
-    const ViewerProjectStructureDraft draft
-        = scriptedEditor().createFolder(package, u"  Shramba "_s, u"a"_s);
+    const ViewerProjectStructureDraft draft =
+        scriptedEditor().createFolder(package, u"  Shramba "_s, u"a"_s);
     ASSERT_EQ(draft.folders.size(), package.folders.size() + 1);
     const KorvaneFolder &created = draft.folders.last();
     EXPECT_EQ(created.id, u"id-1"_s);
@@ -191,8 +191,8 @@ TEST(StructureFolderEditsTest, DeleteRemovesBranchAndPinsLinksOnceARevision)
     addMarker(plan, photoLink(u"m1"_s, u"p1"_s));
     addMarker(plan, photoLink(u"m2"_s, u"p2"_s));
     ViewerCapture untouched = captureRecord(u"p3"_s, u"b"_s, u"s-b"_s);
-    const ViewerProjectPackage package
-        = packageOf(sampleFolders(), spaces, { kitchen, plan, shelf, untouched });
+    const ViewerProjectPackage package =
+        packageOf(sampleFolders(), spaces, { kitchen, plan, shelf, untouched });
 
     const ViewerProjectStructureDraft draft = scriptedEditor().deleteFolder(package, u"a1"_s);
     EXPECT_EQ(draft.focusId, kProjectId);

@@ -16,7 +16,8 @@ Json doorJson(const QString &id, const QString &label, const QStringList &photoI
         ids.push_back(photoId.toStdString());
     }
     return Json{ { "id", id.toStdString() }, { "label", label.toStdString() }, { "kind", "door" },
-        { "x", 0.2 }, { "y", 0.4 }, { "survey", { { "schemaVersion", 1 }, { "photoCaptureIds", ids } } } };
+        { "x", 0.2 }, { "y", 0.4 },
+        { "survey", { { "schemaVersion", 1 }, { "photoCaptureIds", ids } } } };
 }
 
 KorvaneFloorPlanContext contextOn(const QString &anchorId, const QString &label)
@@ -38,7 +39,8 @@ ViewerCapture namedPhoto(const QString &id, const QString &folderId, const QStri
 // p1d moves from d-old to d-new; p9, a detail of p1 on another measurement, stays.
 ViewerProjectPackage measurementPackage(const QString &oldLabel, const QString &newLabel)
 {
-    ViewerCapture plan = captureRecord(u"plan"_s, u"f-plan"_s, u"s-plan"_s, KorvaneCaptureKind::floorPlan);
+    ViewerCapture plan =
+        captureRecord(u"plan"_s, u"f-plan"_s, u"s-plan"_s, KorvaneCaptureKind::floorPlan);
     plan.capture.floorLevelId = u"floor-1"_s;
     ViewerTarnelDoorPlan doors;
     doors.sourceCompanyId = u"c"_s;
@@ -55,18 +57,19 @@ ViewerProjectPackage measurementPackage(const QString &oldLabel, const QString &
     ViewerCapture q1 = namedPhoto(u"q1"_s, u"f-plan"_s, u"s-plan"_s,
         newLabel + u" · fotografija 2"_s, contextOn(u"d-new"_s, newLabel));
     q1.capture.sortOrder = 4;
-    ViewerCapture p1 = namedPhoto(u"p1"_s, u"f-old"_s, u"s-old"_s,
-        oldLabel + u" · fotografija 2"_s, contextOn(u"d-old"_s, oldLabel));
+    ViewerCapture p1 = namedPhoto(u"p1"_s, u"f-old"_s, u"s-old"_s, oldLabel + u" · fotografija 2"_s,
+        contextOn(u"d-old"_s, oldLabel));
     addMarker(p1, photoLink(u"to-p9"_s, u"p9"_s));
     addMarker(p1, photoLink(u"to-p1d"_s, u"p1d"_s));
     ViewerCapture p1d = namedPhoto(u"p1d"_s, u"f-old"_s, u"s-old"_s,
         oldLabel + u" · fotografija 2 · detajl 1"_s, std::nullopt);
-    ViewerCapture p9 = namedPhoto(u"p9"_s, u"f-old"_s, u"s-old"_s, u"Drugo"_s,
-        contextOn(u"d-x"_s, u"Drugo"_s));
-    ViewerCapture p2 = namedPhoto(u"p2"_s, u"f-old"_s, u"s-old"_s,
-        oldLabel + u" · fotografija 1"_s, contextOn(u"mk-a"_s, oldLabel));
+    ViewerCapture p9 =
+        namedPhoto(u"p9"_s, u"f-old"_s, u"s-old"_s, u"Drugo"_s, contextOn(u"d-x"_s, u"Drugo"_s));
+    ViewerCapture p2 = namedPhoto(u"p2"_s, u"f-old"_s, u"s-old"_s, oldLabel + u" · fotografija 1"_s,
+        contextOn(u"mk-a"_s, oldLabel));
 
-    return packageOf({ folderRecord(u"f-plan"_s, u"Pritličje"_s), folderRecord(u"f-old"_s, u"Klet"_s) },
+    return packageOf(
+        { folderRecord(u"f-plan"_s, u"Pritličje"_s), folderRecord(u"f-old"_s, u"Klet"_s) },
         { spaceRecord(u"s-plan"_s, u"f-plan"_s, u"Tloris"_s), spaceRecord(u"s-old"_s, u"f-old"_s) },
         { plan, q1, p1, p9, p1d, p2 });
 }
@@ -120,8 +123,8 @@ TEST(StructureMeasurementMoveTest, PhotoAndDetailTakeTheMeasurementAndTheNextFre
 TEST(StructureMeasurementMoveTest, PlansLinksFollowTheMove)
 {
     const ViewerProjectPackage package = measurementPackage(u"Vrata"_s, u"Okno"_s);
-    const ViewerProjectStructureDraft draft
-        = scriptedEditor().moveCaptureToMeasurement(package, u"p1"_s, u"plan"_s, u"d-new"_s);
+    const ViewerProjectStructureDraft draft =
+        scriptedEditor().moveCaptureToMeasurement(package, u"p1"_s, u"plan"_s, u"d-new"_s);
     const KorvaneCapture &plan = captureIn(draft, u"plan"_s);
     // mk-a goes to p2, which lies on it; nobody lies on mk-b, so it goes.
     ASSERT_EQ(plan.document.markers.size(), 1u);
@@ -133,7 +136,8 @@ TEST(StructureMeasurementMoveTest, PlansLinksFollowTheMove)
     EXPECT_EQ(plan.tarnelDoorPlan->doors[0].photoCaptureIds(), QStringList({ u"p2"_s }));
     EXPECT_EQ(plan.tarnelDoorPlan->doors[1].photoCaptureIds(),
         QStringList({ u"q1"_s, u"p1"_s, u"p1d"_s }));
-    EXPECT_EQ(plan.tarnelDoorPlan->planSha256, package.captures[0].capture.tarnelDoorPlan->planSha256);
+    EXPECT_EQ(
+        plan.tarnelDoorPlan->planSha256, package.captures[0].capture.tarnelDoorPlan->planSha256);
 }
 
 TEST(StructureMeasurementMoveTest, Refusals)
@@ -150,11 +154,14 @@ TEST(StructureMeasurementMoveTest, Refusals)
         std::function<void()> edit;
         QString text;
     } cases[] = {
-        { "a duplicate id", [&] { editor.moveCaptureToMeasurement(twice, u"p1"_s, u"plan"_s, u"d-new"_s); },
+        { "a duplicate id",
+            [&] { editor.moveCaptureToMeasurement(twice, u"p1"_s, u"plan"_s, u"d-new"_s); },
             structureTexts::invalidMeasurementMove },
-        { "a plan as photo", [&] { editor.moveCaptureToMeasurement(package, u"plan"_s, u"plan"_s, u"d-new"_s); },
+        { "a plan as photo",
+            [&] { editor.moveCaptureToMeasurement(package, u"plan"_s, u"plan"_s, u"d-new"_s); },
             structureTexts::invalidMeasurementMove },
-        { "an unknown anchor", [&] { editor.moveCaptureToMeasurement(package, u"p1"_s, u"plan"_s, u"zz"_s); },
+        { "an unknown anchor",
+            [&] { editor.moveCaptureToMeasurement(package, u"p1"_s, u"plan"_s, u"zz"_s); },
             structureTexts::measurementMissing },
         { "a plan outside its space",
             [&] { editor.moveCaptureToMeasurement(homeless, u"p1"_s, u"plan"_s, u"d-new"_s); },

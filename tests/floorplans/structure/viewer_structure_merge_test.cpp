@@ -67,8 +67,8 @@ ViewerProjectPackage withRemovedRoom(const std::function<void(ViewerProjectPacka
 {
     KorvaneFolder folder = folderRecord(u"tarnel-folder-old"_s, u"Stara soba"_s);
     folder.structureManaged = true;
-    ViewerProjectPackage package
-        = packageOf({ folder }, { spaceRecord(u"tarnel-old"_s, u"tarnel-folder-old"_s) });
+    ViewerProjectPackage package =
+        packageOf({ folder }, { spaceRecord(u"tarnel-old"_s, u"tarnel-folder-old"_s) });
     dress(package);
     return package;
 }
@@ -128,7 +128,8 @@ TEST(ViewerStructureMergeTest, EdgeCases)
             } },
         { "a shared folder gives a new one, ending in -room when taken",
             packageOf({ folderRecord(u"tarnel-folder-r1"_s, u"Skupna"_s) },
-                { spaceRecord(u"s-a"_s, u"tarnel-folder-r1"_s), spaceRecord(u"s-b"_s, u"tarnel-folder-r1"_s) }),
+                { spaceRecord(u"s-a"_s, u"tarnel-folder-r1"_s),
+                    spaceRecord(u"s-b"_s, u"tarnel-folder-r1"_s) }),
             snapshotOf({ room(u"r1"_s, u"Hodnik"_s, u"s-a"_s) }),
             [](const ViewerProjectPackage &merged) {
                 ASSERT_NE(folderIn(merged, u"tarnel-folder-r1-room"_s), nullptr);
@@ -136,23 +137,24 @@ TEST(ViewerStructureMergeTest, EdgeCases)
                 EXPECT_EQ(merged.spaces[0].folderId, u"tarnel-folder-r1-room"_s);
             } },
         { "a removed empty room goes with its folder",
-            withRemovedRoom([](ViewerProjectPackage &) { }), snapshotOf({}),
+            withRemovedRoom([](ViewerProjectPackage &) {}), snapshotOf({}),
             [](const ViewerProjectPackage &merged) {
                 EXPECT_TRUE(merged.folders.isEmpty());
                 EXPECT_TRUE(merged.spaces.isEmpty());
             } },
-        { "a removed room with photos stays",
-            withRemovedRoom([](ViewerProjectPackage &package) {
-                package.captures << captureRecord(u"p1"_s, u"tarnel-folder-old"_s, u"tarnel-old"_s);
-            }),
+        { "a removed room with photos stays", withRemovedRoom([](ViewerProjectPackage &package) {
+             package.captures << captureRecord(u"p1"_s, u"tarnel-folder-old"_s, u"tarnel-old"_s);
+         }),
             snapshotOf({}),
             [](const ViewerProjectPackage &merged) { EXPECT_EQ(merged.spaces.size(), 1); } },
-        { "a removed room with notes stays",
-            withRemovedRoom([](ViewerProjectPackage &package) { package.spaces[0].notes = u"x"_s; }),
+        { "a removed room with notes stays", withRemovedRoom([](ViewerProjectPackage &package) {
+             package.spaces[0].notes = u"x"_s;
+         }),
             snapshotOf({}),
             [](const ViewerProjectPackage &merged) { EXPECT_EQ(merged.folders.size(), 1); } },
-        { "a removed room with tags stays",
-            withRemovedRoom([](ViewerProjectPackage &package) { package.spaces[0].tags = { u"t"_s }; }),
+        { "a removed room with tags stays", withRemovedRoom([](ViewerProjectPackage &package) {
+             package.spaces[0].tags = { u"t"_s };
+         }),
             snapshotOf({}),
             [](const ViewerProjectPackage &merged) { EXPECT_EQ(merged.folders.size(), 1); } },
         { "photos take the room's name, folder and floor; no floor clears theirs",
@@ -165,7 +167,8 @@ TEST(ViewerStructureMergeTest, EdgeCases)
                 package.project.floorLevels = { floor(u"old"_s, u"Klet"_s) };
                 return package;
             }(),
-            snapshotOf({ room(u"r1"_s, u"Kuhinja"_s, std::nullopt, u"f-p"_s), room(u"r2"_s, u"Klet"_s) },
+            snapshotOf(
+                { room(u"r1"_s, u"Kuhinja"_s, std::nullopt, u"f-p"_s), room(u"r2"_s, u"Klet"_s) },
                 { floor(u"f-p"_s, u"Pritličje"_s) }),
             [](const ViewerProjectPackage &merged) {
                 const KorvaneCapture &first = merged.captures[0].capture;
@@ -178,24 +181,28 @@ TEST(ViewerStructureMergeTest, EdgeCases)
             } },
         { "a used floor the sibling removed stays, renamed on a clash",
             [] {
-                ViewerProjectPackage package = packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}),
-                    captureRecord(u"p2"_s, {}, {}), captureRecord(u"p3"_s, {}, {}) });
+                ViewerProjectPackage package = packageOf({}, {},
+                    { captureRecord(u"p1"_s, {}, {}), captureRecord(u"p2"_s, {}, {}),
+                        captureRecord(u"p3"_s, {}, {}) });
                 package.captures[0].capture.floorLevelId = u"a"_s;
                 package.captures[1].capture.floorLevelId = u"b"_s;
                 package.captures[2].capture.floorLevelId = u"c"_s;
-                package.project.floorLevels = { floor(u"a"_s, u"KLET"_s, 4), floor(u"b"_s, u"klet"_s),
-                    floor(u"c"_s, u"Klet"_s), floor(u"d"_s, u"Unused"_s) };
+                package.project.floorLevels = { floor(u"a"_s, u"KLET"_s, 4),
+                    floor(u"b"_s, u"klet"_s), floor(u"c"_s, u"Klet"_s),
+                    floor(u"d"_s, u"Unused"_s) };
                 return package;
             }(),
             snapshotOf({}, { floor(u"s"_s, u"Klet"_s) }),
             [](const ViewerProjectPackage &merged) {
-                EXPECT_EQ(floorNames(merged), QStringList({ u"Klet"_s, u"KLET (ohranjeno)"_s,
-                                                  u"klet (ohranjeno 2)"_s, u"Klet (ohranjeno 3)"_s }));
+                EXPECT_EQ(floorNames(merged),
+                    QStringList({ u"Klet"_s, u"KLET (ohranjeno)"_s, u"klet (ohranjeno 2)"_s,
+                        u"Klet (ohranjeno 3)"_s }));
                 EXPECT_EQ(merged.project.floorLevels[1].sortOrder, 4);
             } },
         { "a long clashing name is cut to fit 60",
             [&longName] {
-                ViewerProjectPackage package = packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}) });
+                ViewerProjectPackage package =
+                    packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}) });
                 package.captures[0].capture.floorLevelId = u"a"_s;
                 package.project.floorLevels = { floor(u"a"_s, longName.toUpper()) };
                 return package;
@@ -205,21 +212,24 @@ TEST(ViewerStructureMergeTest, EdgeCases)
                 EXPECT_EQ(merged.project.floorLevels[1].name,
                     longName.toUpper().left(48) + u" (ohranjeno)"_s);
             } },
-        { "another project", packageOf({}), [] {
-             KorvaneStructureSnapshot snapshot = snapshotOf({});
-             snapshot.projectId = u"other"_s;
-             return snapshot;
-         }(),
+        { "another project", packageOf({}),
+            [] {
+                KorvaneStructureSnapshot snapshot = snapshotOf({});
+                snapshot.projectId = u"other"_s;
+                return snapshot;
+            }(),
             {}, texts::otherProject },
         { "a room folder id holding another space",
-            packageOf({ folderRecord(u"tarnel-folder-r1"_s, u"A"_s), folderRecord(u"tarnel-folder-r1-room"_s, u"B"_s) },
+            packageOf({ folderRecord(u"tarnel-folder-r1"_s, u"A"_s),
+                          folderRecord(u"tarnel-folder-r1-room"_s, u"B"_s) },
                 { spaceRecord(u"x"_s, u"tarnel-folder-r1-room"_s) }),
             snapshotOf({ room(u"r1"_s, u"Soba"_s) }), {}, texts::roomFolderTaken },
         { "too many folders",
             [] {
                 QList<KorvaneFolder> folders;
                 for (int index = 0; index < 200; ++index) {
-                    folders << folderRecord(QStringLiteral("f%1").arg(index), QStringLiteral("F%1").arg(index));
+                    folders << folderRecord(
+                        QStringLiteral("f%1").arg(index), QStringLiteral("F%1").arg(index));
                 }
                 return packageOf(folders);
             }(),
@@ -231,7 +241,8 @@ TEST(ViewerStructureMergeTest, EdgeCases)
             texts::invalidFloors },
         { "41 floors after preservation",
             [] {
-                ViewerProjectPackage package = packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}) });
+                ViewerProjectPackage package =
+                    packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}) });
                 package.captures[0].capture.floorLevelId = u"own"_s;
                 package.project.floorLevels = { floor(u"own"_s, u"Lastna"_s) };
                 return package;
@@ -239,14 +250,16 @@ TEST(ViewerStructureMergeTest, EdgeCases)
             [] {
                 QList<KorvaneFloorLevel> floors;
                 for (int index = 0; index < 40; ++index) {
-                    floors << floor(QStringLiteral("s%1").arg(index), QStringLiteral("E%1").arg(index));
+                    floors << floor(
+                        QStringLiteral("s%1").arg(index), QStringLiteral("E%1").arg(index));
                 }
                 return snapshotOf({}, floors);
             }(),
             {}, texts::floorsInUse },
         { "a used floor no list has",
             [] {
-                ViewerProjectPackage package = packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}) });
+                ViewerProjectPackage package =
+                    packageOf({}, {}, { captureRecord(u"p1"_s, {}, {}) });
                 package.captures[0].capture.floorLevelId = u"ghost"_s;
                 return package;
             }(),
@@ -255,7 +268,8 @@ TEST(ViewerStructureMergeTest, EdgeCases)
     for (const MergeCase &item : cases) {
         SCOPED_TRACE(item.name);
         if (!item.refusal.isEmpty()) {
-            EXPECT_EQ(refusalOf([&] { applyViewerStructure(item.package, item.snapshot); }), item.refusal);
+            EXPECT_EQ(refusalOf([&] { applyViewerStructure(item.package, item.snapshot); }),
+                item.refusal);
             continue;
         }
         try {

@@ -83,8 +83,8 @@ void checkHandOff(HostWindow &window, const std::wstring &name)
     for (int i = 1; i < 100; ++i) {
         sendCopyData(window.NativeHandle(), handOffTag, encodeHandOff({ "C:\\q", false }));
     }
-    check(sendCopyData(window.NativeHandle(), handOffTag, encodeHandOff({ "C:\\late", false }))
-            == 0,
+    check(
+        sendCopyData(window.NativeHandle(), handOffTag, encodeHandOff({ "C:\\late", false })) == 0,
         "the 101st waiting request is refused");
     pump();
     check(requests.empty(), "nothing reaches the app before it is ready");
@@ -118,9 +118,9 @@ void checkChannels(HostWindow &window)
     check(call(window, hostChannels::print, "printViewport", tooWide)
             == ChannelReply::error("print_error", "Invalid viewport pixels."),
         "a view of 8,193 columns is refused before the print dialog");
-    const ChannelValue shortBuffer(ChannelValue::Map{ { "width", ChannelValue(2) },
-        { "height", ChannelValue(2) }, { "pixels", ChannelValue(ChannelValue::Bytes(15)) },
-        { "title", ChannelValue("") } });
+    const ChannelValue shortBuffer(
+        ChannelValue::Map{ { "width", ChannelValue(2) }, { "height", ChannelValue(2) },
+            { "pixels", ChannelValue(ChannelValue::Bytes(15)) }, { "title", ChannelValue("") } });
     check(call(window, hostChannels::print, "printViewport", shortBuffer)
             == ChannelReply::error("print_error", "Invalid viewport pixels."),
         "a buffer one byte short is refused");

@@ -104,8 +104,9 @@ TEST_P(ChromeGallery, LayerRailWithItsMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ChromeGallery,
-    ::testing::Values(Brightness::light, Brightness::dark),
-    [](const auto &info) { return std::string(info.param == Brightness::dark ? "dark" : "light"); });
+    ::testing::Values(Brightness::light, Brightness::dark), [](const auto &info) {
+        return std::string(info.param == Brightness::dark ? "dark" : "light");
+    });
 
 } // namespace
 } // namespace korvane

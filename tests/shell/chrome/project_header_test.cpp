@@ -69,10 +69,12 @@ TEST_F(ProjectHeaderTest, busyLocksTheLibraryAndAStructurePublishKeepsNavigation
 
 TEST_F(ProjectHeaderTest, unknownFloorShowsNoFloorCrumb)
 {
-    for (const std::optional<QString> &floor : { std::optional<QString>(), std::optional(u"gone"_s) }) {
+    for (const std::optional<QString> &floor :
+        { std::optional<QString>(), std::optional(u"gone"_s) }) {
         ProjectHeaderInputs withoutFloor = inputs();
         withoutFloor.selectedCapture->capture.floorLevelId = floor;
-        EXPECT_FALSE(keysOf(projectBreadcrumbItems(withoutFloor)).contains(u"viewer-breadcrumb-floor+"_s));
+        EXPECT_FALSE(
+            keysOf(projectBreadcrumbItems(withoutFloor)).contains(u"viewer-breadcrumb-floor+"_s));
     }
     ProjectHeaderInputs withFloor = inputs();
     projectBreadcrumbItems(withFloor).at(3).action();
@@ -109,8 +111,8 @@ TEST_F(ProjectHeaderTest, standalonePhotoShowsItsFileNameAndSize)
         headerPackage().captures.first(), false, [this] { log.append(u"library"_s); });
     EXPECT_EQ(header.findChild<QLabel *>(u"viewer-breadcrumb-standalone-image"_s)->text(),
         u"Kopalnica.jpg"_s);
-    EXPECT_EQ(header.findChild<QLabel *>(u"viewer-standalone-image-size"_s)->text(),
-        u"4032×3024"_s);
+    EXPECT_EQ(
+        header.findChild<QLabel *>(u"viewer-standalone-image-size"_s)->text(), u"4032×3024"_s);
 }
 
 } // namespace

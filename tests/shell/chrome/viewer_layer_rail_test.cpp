@@ -94,8 +94,9 @@ TEST_F(LayerRailTest, displayMenuDisablesEntriesWithoutTheirAction)
             enabled.append(entry.key);
         }
     }
-    EXPECT_EQ(keys, (QStringList{ u"show-all-layers"_s, u"restore-layer-visibility"_s,
-                        u"hide-selected-lines"_s, u"show-all-lines"_s }));
+    EXPECT_EQ(keys,
+        (QStringList{ u"show-all-layers"_s, u"restore-layer-visibility"_s, u"hide-selected-lines"_s,
+            u"show-all-lines"_s }));
     // No selected lines and no hidden lines: neither line entry can be chosen.
     EXPECT_EQ(enabled, (QStringList{ u"show-all-layers"_s, u"restore-layer-visibility"_s }));
 }

@@ -60,8 +60,8 @@ protected:
         painter.fillRect(rect(), sky);
         if (thumbnail) {
             painter.fillRect(QRectF(0, 0, 180, height()), QColor(0xF2, 0xEC, 0xE3));
-            painter.fillRect(QRectF(thumbnail->x() - 64, thumbnail->y() - 24, 64, 48),
-                QColor(0x8F, 0xA8, 0x7A));
+            painter.fillRect(
+                QRectF(thumbnail->x() - 64, thumbnail->y() - 24, 64, 48), QColor(0x8F, 0xA8, 0x7A));
         }
         if (!marker.isNull()) {
             painter.setPen(QPen(Qt::white, 2));
@@ -172,7 +172,8 @@ TEST_P(ControlsGallery, PhotoArrowsAndNavigation)
 
     navigation->setState({ 1, 3, QStringLiteral("Kuhinja"), {}, [] {} });
     settle();
-    saveGallery(canvas, QStringLiteral("photo-navigation-first-") + brightnessName(GetParam()), kFolder);
+    saveGallery(
+        canvas, QStringLiteral("photo-navigation-first-") + brightnessName(GetParam()), kFolder);
 }
 
 TEST_P(ControlsGallery, HoverCards)
@@ -220,8 +221,8 @@ TEST_P(ControlsGallery, HoverCards)
         inputs.capture.capture.photoName = QStringLiteral("Kuhinja – pogled na pult in okno");
         inputs.capture.capture.imageWidth = 400;
         inputs.capture.capture.imageHeight = 300;
-        inputs.capture.sourcePath
-            = c.missingPhoto ? dir.filePath(QStringLiteral("missing.png")) : photoPath;
+        inputs.capture.sourcePath =
+            c.missingPhoto ? dir.filePath(QStringLiteral("missing.png")) : photoPath;
         inputs.anchor = c.anchor;
         inputs.clearance = 20;
         inputs.source = canvas.thumbnail;
@@ -234,8 +235,8 @@ TEST_P(ControlsGallery, HoverCards)
         ASSERT_NE(thumbnail, nullptr);
         ASSERT_TRUE(runUntil(
             [&] { return thumbnail->photo().state() != ViewerSourceImage::State::waiting; }));
-        EXPECT_EQ(thumbnail->photo().state(), c.missingPhoto ? ViewerSourceImage::State::failed
-                                                             : ViewerSourceImage::State::ready);
+        EXPECT_EQ(thumbnail->photo().state(),
+            c.missingPhoto ? ViewerSourceImage::State::failed : ViewerSourceImage::State::ready);
         settle();
         saveGallery(canvas,
             QStringLiteral("hover-card-") + QString::fromUtf8(c.name) + QStringLiteral("-")

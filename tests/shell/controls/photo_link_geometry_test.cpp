@@ -45,8 +45,7 @@ TEST(PhotoLinkConnectorPath, HandlesFollowTheHorizontalDistanceUpTo220)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dx);
         const QPointF start(700, 300);
-        const QPainterPath path
-            = photoLinkConnectorPath(start + QPointF(c.dx, 150), start, 0);
+        const QPainterPath path = photoLinkConnectorPath(start + QPointF(c.dx, 150), start, 0);
         ASSERT_EQ(path.elementCount(), 4);
         const QPointF control = path.elementAt(1);
         EXPECT_NEAR(control.x() - start.x(), c.handle, 0.01);
@@ -100,14 +99,14 @@ TEST(PhotoLinkConnectorPainter, RepaintsOnlyWhenAnInputChanges)
 {
     const QColor blue(0x5D, 0x5F, 0xEF);
     const PhotoLinkConnectorPainter base(nullptr, blue, { 300, 200 }, { 10, 20 }, 12);
-    EXPECT_FALSE(PhotoLinkConnectorPainter(nullptr, blue, { 300, 200 }, { 10, 20 }, 12)
-                     .shouldRepaint(base));
-    EXPECT_TRUE(PhotoLinkConnectorPainter(nullptr, blue, { 301, 200 }, { 10, 20 }, 12)
-                    .shouldRepaint(base));
-    EXPECT_TRUE(PhotoLinkConnectorPainter(nullptr, blue, { 300, 200 }, { 10, 21 }, 12)
-                    .shouldRepaint(base));
-    EXPECT_TRUE(PhotoLinkConnectorPainter(nullptr, blue, { 300, 200 }, { 10, 20 }, 13)
-                    .shouldRepaint(base));
+    EXPECT_FALSE(
+        PhotoLinkConnectorPainter(nullptr, blue, { 300, 200 }, { 10, 20 }, 12).shouldRepaint(base));
+    EXPECT_TRUE(
+        PhotoLinkConnectorPainter(nullptr, blue, { 301, 200 }, { 10, 20 }, 12).shouldRepaint(base));
+    EXPECT_TRUE(
+        PhotoLinkConnectorPainter(nullptr, blue, { 300, 200 }, { 10, 21 }, 12).shouldRepaint(base));
+    EXPECT_TRUE(
+        PhotoLinkConnectorPainter(nullptr, blue, { 300, 200 }, { 10, 20 }, 13).shouldRepaint(base));
     EXPECT_TRUE(PhotoLinkConnectorPainter(nullptr, Qt::red, { 300, 200 }, { 10, 20 }, 12)
                     .shouldRepaint(base));
 }

@@ -25,7 +25,6 @@ using namespace korvane::testing;
 class TopbarButtonTest : public ControlsTest<>
 {
 protected:
-
     ViewerTopbarActionButtonConfig config(bool enabled, bool selected = false)
     {
         ViewerTopbarActionButtonConfig c;
@@ -40,10 +39,7 @@ protected:
         return c;
     }
 
-    QColor muted(const QWidget *place) const
-    {
-        return themeOf(place).colorScheme.onSurfaceVariant;
-    }
+    QColor muted(const QWidget *place) const { return themeOf(place).colorScheme.onSurfaceVariant; }
 
     static void sendMouse(QWidget *to, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
     {
@@ -133,8 +129,8 @@ TEST_F(TopbarButtonTest, TheSelectedOpenFileButtonTurnsMutedWhileBusy)
         ViewerTopbarActionButton button(config(c.enabled, true));
         EXPECT_EQ(button.surface()->look().elevation, Elevation::inset);
         EXPECT_TRUE(button.surface()->look().selected);
-        EXPECT_EQ(button.iconColor(), c.primary ? themeOf(&button).colorScheme.primary
-                                                : withOpacity(muted(&button), 0.42));
+        EXPECT_EQ(button.iconColor(),
+            c.primary ? themeOf(&button).colorScheme.primary : withOpacity(muted(&button), 0.42));
         EXPECT_TRUE(button.button()->property("checked").toBool());
     }
     ViewerTopbarActionButton plain(config(true));

@@ -186,7 +186,8 @@ TEST(ViewerSettingsTest, ChoicesHaveNamesLabelsAndDescriptions)
 
 TEST(ViewerSettingsTest, FloorPlanCopyChangesOnlyTheGivenFieldsAndKeepsSizesAsGiven)
 {
-    const ViewerFloorPlanPreferences base = floorPlan(ViewerFloorPlanCorner::bottomLeft, 300, 200, true);
+    const ViewerFloorPlanPreferences base =
+        floorPlan(ViewerFloorPlanCorner::bottomLeft, 300, 200, true);
     struct CopyCase
     {
         const char *name;

@@ -24,8 +24,8 @@ struct Counts
     QList<QPoint> menus;
 };
 
-ViewerLayerSwatchConfig configFor(Counts &counts, bool canEdit, bool visible = true,
-    bool isolated = false)
+ViewerLayerSwatchConfig configFor(
+    Counts &counts, bool canEdit, bool visible = true, bool isolated = false)
 {
     ViewerLayerSwatchConfig config;
     config.layerId = u"walls"_s;
@@ -82,8 +82,8 @@ TEST(ViewerLayerSwatch, LookFollowsStateAndReducedMotion)
         { true, true, true, true, true, { true, 1.0 } },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(viewerLayerSwatchLook(c.visible, c.isolated, c.hovered, c.focus, c.reduce),
-            c.look);
+        EXPECT_EQ(
+            viewerLayerSwatchLook(c.visible, c.isolated, c.hovered, c.focus, c.reduce), c.look);
     }
 }
 

@@ -34,8 +34,8 @@ TEST(WindowsDropReceiverTest, DecodesWhatTheHostSends)
                 { "x", ChannelValue(infinity) }, { "y", ChannelValue(4.0) } }),
             WindowsDropEvent{ { u"/p/a.jpg"_s, u" /p/b.png "_s }, std::nullopt } },
         { "x alone",
-            ChannelValue(ChannelValue::Map{ { "paths", ChannelValue(paths) },
-                { "x", ChannelValue(1.0) } }),
+            ChannelValue(
+                ChannelValue::Map{ { "paths", ChannelValue(paths) }, { "x", ChannelValue(1.0) } }),
             WindowsDropEvent{ { u"/p/a.jpg"_s, u" /p/b.png "_s }, std::nullopt } },
         { "no usable path",
             ChannelValue(ChannelValue::Map{ { "paths", ChannelValue(ChannelValue::List{ "" }) } }),
@@ -114,7 +114,8 @@ TEST_F(PageHostWindowChannelsTest, TheHostsDropsAreThePagesDrops)
 
     // An infinite x is no point: the photo opens in its own tab.
     drop({ photo.toStdString() }, std::numeric_limits<double>::infinity(), 5);
-    ASSERT_TRUE(runUntil([&] { return page->tabs().tabs().size() == 1 && !page->status().isBusy(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return page->tabs().tabs().size() == 1 && !page->status().isBusy(); }));
     EXPECT_EQ(page->tabs().tabs().first()->path, photo);
 }
 

@@ -35,7 +35,8 @@ protected:
     void SetUp() override
     {
         // Instant scrolling: the tests read where a reveal ends, not how it moves.
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
         strip = std::make_unique<ViewerWorkspaceTabs>();
         strip->resize(400, 44);
         QObject::connect(strip.get(), &ViewerWorkspaceTabs::activateRequested, strip.get(),
@@ -65,8 +66,8 @@ protected:
         const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
         QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }

@@ -14,7 +14,9 @@ ViewerCapture onFloor(const QString &id, qint64 sortOrder, QStringList links = {
     KorvaneCaptureKind kind = KorvaneCaptureKind::photo, const QString &floor = u"f"_s)
 {
     return treeCapture(id, id,
-        { .floorLevelId = floor, .sortOrder = sortOrder, .kind = kind,
+        { .floorLevelId = floor,
+            .sortOrder = sortOrder,
+            .kind = kind,
             .photoLinkTargets = std::move(links) });
 }
 
@@ -60,8 +62,8 @@ TEST(FloorLevelOverview, choosesThePlanThenTheHubThenTheEarliest)
     };
     for (const OverviewCase &row : cases) {
         SCOPED_TRACE(row.name);
-        const std::optional<ViewerCapture> chosen
-            = selectFloorLevelOverviewCapture(row.captures, u"f"_s, row.excluded);
+        const std::optional<ViewerCapture> chosen =
+            selectFloorLevelOverviewCapture(row.captures, u"f"_s, row.excluded);
         EXPECT_EQ(chosen ? std::optional(chosen->capture.id) : std::nullopt, row.chosen);
     }
 }

@@ -166,7 +166,8 @@ TEST_F(ProjectTreeTest, revealSwitchesTheFloorAndTheLastRevealWins)
     waitFor(second);
     EXPECT_EQ(tree->floorFilter(), (ProjectTreeFloorFilter{ std::nullopt, false }));
     EXPECT_TRUE(tree->sectionFor(u"folder-managed"_s)->isOpen());
-    EXPECT_FALSE(tree->sectionFor(u"folder-kitchen"_s) && tree->sectionFor(u"folder-kitchen"_s)->isOpen());
+    EXPECT_FALSE(
+        tree->sectionFor(u"folder-kitchen"_s) && tree->sectionFor(u"folder-kitchen"_s)->isOpen());
     EXPECT_TRUE(tree->captureThumbnailBounds(u"loose"_s).has_value());
     EXPECT_TRUE(calls.log.isEmpty());
 }
@@ -285,7 +286,8 @@ TEST_F(ProjectTreeTest, dragIntoTheSameFolderIsRefused)
     EXPECT_EQ(tree->dragOverFolderId(), u"kitchen"_s); // marked while over it
     EXPECT_TRUE(tree->sectionFor(u"folder-kitchen"_s)->isMarked());
     EXPECT_EQ(enterSame.dropAction(), Qt::IgnoreAction);
-    QDropEvent dropSame(QPointF(inside), Qt::MoveAction, enter.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropSame(
+        QPointF(inside), Qt::MoveAction, enter.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(kitchen, &dropSame);
     EXPECT_EQ(tree->dragOverFolderId(), std::nullopt);
     EXPECT_TRUE(calls.log.isEmpty());
@@ -454,16 +456,13 @@ TEST_F(ProjectTreeTest, informationLeavesOutWhatIsNotThere)
     ViewerCapture inKitchen = *package.captureById(u"kitchen-1"_s);
     inKitchen.capture.roomName = u"Kuhinja"_s;
     EXPECT_EQ(labelsOf(inKitchen, true),
-        (QStringList{ u"Opis"_s, u"Projekt"_s, u"Mapa"_s, u"Prostor"_s, u"Etaža"_s,
-            u"Datoteka"_s, u"Velikost"_s, u"Sloji"_s, u"Elementi"_s, u"Ustvarjeno"_s,
-            u"Stanje"_s }));
+        (QStringList{ u"Opis"_s, u"Projekt"_s, u"Mapa"_s, u"Prostor"_s, u"Etaža"_s, u"Datoteka"_s,
+            u"Velikost"_s, u"Sloji"_s, u"Elementi"_s, u"Ustvarjeno"_s, u"Stanje"_s }));
     const QList<CaptureInformationField> fields = captureInformationFields(package, inRoot, false);
     EXPECT_EQ(fields.at(0).value, u"Povezana fotografija · klikni oznako na tlorisu"_s);
     EXPECT_EQ(fields.at(3).value, u"4032 × 3024 px"_s);
     EXPECT_EQ(fields.at(5).value, u"0 črt · 0 površin · 0 opomb · 0 oznak"_s);
-    EXPECT_EQ(captureInformationFields(package, *package.captureById(u"plan"_s), false)
-                  .at(0)
-                  .value,
+    EXPECT_EQ(captureInformationFields(package, *package.captureById(u"plan"_s), false).at(0).value,
         u"Tloris"_s);
     EXPECT_TRUE(captureCreatedText(minutesAfterStart(0)).contains(u':'));
 }

@@ -30,15 +30,16 @@ KorvaneProjectTreeInputs largeProject()
     for (int space = 0; space < kSpaces; ++space) {
         const QString folderId = u"folder-%1"_s.arg(space);
         inputs.package.folders.append(treeFolder(folderId, u"Mapa %1"_s.arg(space)));
-        inputs.package.spaces.append(treeSpace(u"space-%1"_s.arg(space), u"Soba %1"_s.arg(space),
-            folderId));
+        inputs.package.spaces.append(
+            treeSpace(u"space-%1"_s.arg(space), u"Soba %1"_s.arg(space), folderId));
     }
     for (int index = 0; index < kCaptures; ++index) {
         const int space = index % kSpaces;
-        inputs.package.captures.append(treeCapture(u"capture-%1"_s.arg(index),
-            u"Fotografija %1"_s.arg(index),
-            { .folderId = u"folder-%1"_s.arg(space), .spaceId = u"space-%1"_s.arg(space),
-                .sortOrder = index }));
+        inputs.package.captures.append(
+            treeCapture(u"capture-%1"_s.arg(index), u"Fotografija %1"_s.arg(index),
+                { .folderId = u"folder-%1"_s.arg(space),
+                    .spaceId = u"space-%1"_s.arg(space),
+                    .sortOrder = index }));
         inputs.package.captures.last().sourcePath = u"/missing/%1.jpg"_s.arg(index);
     }
     return inputs;

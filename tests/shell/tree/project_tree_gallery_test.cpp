@@ -98,8 +98,8 @@ TEST_P(ProjectTreeGallery, TreesAndTiles)
     writePhotos(inputs.package, dir);
     auto *tree = new KorvaneProjectTree(inputs);
     auto host = frame(tree, 1320);
-    for (const QString &node : { u"space-garage"_s, u"folder-kitchen"_s, u"folder-managed"_s,
-             u"archive"_s }) {
+    for (const QString &node :
+        { u"space-garage"_s, u"folder-kitchen"_s, u"folder-managed"_s, u"archive"_s }) {
         tree->setSectionOpen(node, true);
     }
     settle();

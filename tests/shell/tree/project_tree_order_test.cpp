@@ -70,10 +70,8 @@ TEST(ProjectTreeOrder, spacesFollowTheirRepresentativeCaptureTime)
         // The newest capture of "early" (minute 40) is newer than the only one of "late".
         { ViewerCaptureSort::capturedNewestFirst,
             { u"early"_s, u"late"_s, u"empty-a"_s, u"empty-b"_s } },
-        { ViewerCaptureSort::packageOrder,
-            { u"late"_s, u"empty-a"_s, u"empty-b"_s, u"early"_s } },
-        { ViewerCaptureSort::nameAscending,
-            { u"empty-a"_s, u"empty-b"_s, u"late"_s, u"early"_s } },
+        { ViewerCaptureSort::packageOrder, { u"late"_s, u"empty-a"_s, u"empty-b"_s, u"early"_s } },
+        { ViewerCaptureSort::nameAscending, { u"empty-a"_s, u"empty-b"_s, u"late"_s, u"early"_s } },
     };
     for (const SortRow &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.sort));
@@ -140,12 +138,12 @@ TEST(ProjectTreeOrder, containerIdsWalkUpFoldersOuterFirstAndStopAtACycle)
             { u"folder-outer"_s, u"folder-inner"_s } },
         { treeCapture(u"c2"_s, {}, { .folderId = u"outer"_s, .spaceId = u"room-2"_s }), {},
             { u"folder-outer"_s, u"space-room-2"_s } },
-        { treeCapture(u"c3"_s, {}, { .folderId = u"loop-a"_s, .spaceId = u"cycle-room"_s }),
-            {}, { u"folder-loop-b"_s, u"folder-loop-a"_s } },
+        { treeCapture(u"c3"_s, {}, { .folderId = u"loop-a"_s, .spaceId = u"cycle-room"_s }), {},
+            { u"folder-loop-b"_s, u"folder-loop-a"_s } },
         { treeCapture(u"c4"_s, {}, { .folderId = u"root"_s, .spaceId = u"root-room"_s }), {},
             { u"space-root-room"_s } },
-        { treeCapture(u"c5"_s, {}, { .folderId = u"inner"_s, .spaceId = u"merged"_s }),
-            { u"c5"_s }, { u"archive"_s } },
+        { treeCapture(u"c5"_s, {}, { .folderId = u"inner"_s, .spaceId = u"merged"_s }), { u"c5"_s },
+            { u"archive"_s } },
         { treeCapture(u"c6"_s, {}, { .folderId = u"gone"_s, .spaceId = u"room-1"_s }), {},
             { u"space-room-1"_s } },
     };

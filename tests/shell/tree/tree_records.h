@@ -48,8 +48,8 @@ struct TreeCaptureFields
     QStringList photoLinkTargets;
 };
 
-inline ViewerCapture treeCapture(const QString &id, const QString &name,
-    const TreeCaptureFields &fields = {})
+inline ViewerCapture treeCapture(
+    const QString &id, const QString &name, const TreeCaptureFields &fields = {})
 {
     ViewerCapture entry;
     KorvaneCapture &capture = entry.capture;

@@ -111,8 +111,10 @@ int main(int argc, char **argv)
         std::printf("one part of %lld bytes: %lld ms\n", static_cast<long long>(part.size()),
             static_cast<long long>(timer.elapsed()));
         timer.start();
-        const TestHttpReply plain = machine.server.send("GET", QStringLiteral("/storage/v1/object/korvane-project-backups/")
-                + revision.storagePath.chopped(13) + QStringLiteral("part-0000.bin"), {}, machine.bearer);
+        const TestHttpReply plain = machine.server.send("GET",
+            QStringLiteral("/storage/v1/object/korvane-project-backups/")
+                + revision.storagePath.chopped(13) + QStringLiteral("part-0000.bin"),
+            {}, machine.bearer);
         std::printf("the same part through the harness: %lld bytes, %lld ms\n",
             static_cast<long long>(plain.body.size()), static_cast<long long>(timer.elapsed()));
     }
@@ -123,12 +125,16 @@ int main(int argc, char **argv)
     // The processor time of all this program's threads tells the download's own cost apart
     // from a busy machine's waits (the server runs in a process of its own).
     const qint64 processor = qint64(std::clock() - processorStart) * 1000 / CLOCKS_PER_SEC;
-    const qint64 baseline = referenceMilliseconds(source, reference.filePath(QStringLiteral("copy.korvane")));
+    const qint64 baseline =
+        referenceMilliseconds(source, reference.filePath(QStringLiteral("copy.korvane")));
     const double ratio = double(download) / double(std::max<qint64>(baseline, 1));
-    std::printf("download and verify of %lld bytes in %d parts: %lld ms\n", static_cast<long long>(kPackageBytes),
-        int((kPackageBytes + ViewerCloudMultipartManifest::kPartBytes - 1) / ViewerCloudMultipartManifest::kPartBytes),
+    std::printf("download and verify of %lld bytes in %d parts: %lld ms\n",
+        static_cast<long long>(kPackageBytes),
+        int((kPackageBytes + ViewerCloudMultipartManifest::kPartBytes - 1)
+            / ViewerCloudMultipartManifest::kPartBytes),
         static_cast<long long>(download));
-    std::printf("processor time of the download's threads: %lld ms\n", static_cast<long long>(processor));
+    std::printf(
+        "processor time of the download's threads: %lld ms\n", static_cast<long long>(processor));
     std::printf("one SHA-256 pass plus a plain copy: %lld ms\n", static_cast<long long>(baseline));
     std::printf("ratio: %.2f (%s 5)\n", ratio, ratio < 5 ? "under" : "NOT under");
     std::printf("cached as %s\n", qPrintable(cached));

@@ -2,9 +2,9 @@
 
 #include "../../cloud/cloud_project_gateway_fixture.h"
 #include "../../cloud/fake_revision_downloads.h"
+#include "base/sha256.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
-#include "base/sha256.h"
 #include "shell/page/page_tab.h"
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"

@@ -124,9 +124,10 @@ TEST(ViewerCaptureMoveInbox, ChangedInboxEndsTheMoveWithoutAWord)
                 s.cloud.library.projects[2] = moveProject(kInboxId, u"Neurejeno"_s, shaOf('7'));
             },
             {} },
-        { "photo archived", [](InboxMoveScene &s) {
-             s.cloud.library.archivedPhotoIdsByProject.insert(kInboxId, { u"i2"_s });
-         },
+        { "photo archived",
+            [](InboxMoveScene &s) {
+                s.cloud.library.archivedPhotoIdsByProject.insert(kInboxId, { u"i2"_s });
+            },
             {} },
         { "folder of the photo archived in the listing",
             [](InboxMoveScene &s) {

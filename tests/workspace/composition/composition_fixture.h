@@ -60,8 +60,8 @@ public:
     {
         log.append(u"style "_s + QString::number(fontSize) + u" "_s + QString::number(color, 16));
     }
-    void showImageCommentDialog(const ReviewCommentPresentation &,
-        const std::optional<ReviewComment> &comment) override
+    void showImageCommentDialog(
+        const ReviewCommentPresentation &, const std::optional<ReviewComment> &comment) override
     {
         log.append(comment ? u"edit dialog"_s : u"new comment dialog"_s);
     }
@@ -90,8 +90,8 @@ public:
     void linkExistingCaptureToFloorPlan(
         const NormalizedPoint &point, const ViewerCapture &capture) override
     {
-        log.append(u"link "_s + capture.capture.id + u" at "_s + QString::number(point.x)
-            + u","_s + QString::number(point.y));
+        log.append(u"link "_s + capture.capture.id + u" at "_s + QString::number(point.x) + u","_s
+            + QString::number(point.y));
     }
     void addPhotoToCloudProject(const std::optional<QString> &spaceId) override
     {
@@ -161,8 +161,8 @@ struct CompositionFixture
     void show(const ViewerCapture &capture)
     {
         page->viewState.selectedCapture = capture;
-        page->viewState.photoBytes = pngOfSize(
-            int(capture.capture.imageWidth), int(capture.capture.imageHeight));
+        page->viewState.photoBytes =
+            pngOfSize(int(capture.capture.imageWidth), int(capture.capture.imageHeight));
     }
 
     WorkspaceCanvasComposition &composition() const { return workspace->composition(); }

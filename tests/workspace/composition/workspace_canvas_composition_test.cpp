@@ -253,7 +253,9 @@ TEST(CanvasComposition, EmptyStates)
               .canEdit = true,
               .canMutateCloudProject = true },
             ready, u"Dodaj prvo fotografijo ali uvozi tloris projekta."_s, true },
-        { { .hasPackage = true, .hasCaptures = false, .canEdit = true,
+        { { .hasPackage = true,
+              .hasCaptures = false,
+              .canEdit = true,
               .canMutateCloudProject = true },
             ready, u"Ta projekt še nima fotografij ali tlorisov."_s, false },
     };
@@ -284,8 +286,7 @@ TEST(CanvasComposition, AnEmptySpaceOfAnOwnedCloudProjectInEditModeTakesPhotosIn
     EXPECT_TRUE(model.empty->buttonsEnabled);
     model.empty->onAddPhoto();
     model.empty->onImportFloorPlan();
-    EXPECT_EQ(f.actions->log,
-        QStringList({ u"add photo to space-1"_s, u"import floor plan"_s }));
+    EXPECT_EQ(f.actions->log, QStringList({ u"add photo to space-1"_s, u"import floor plan"_s }));
 
     f.page->statusObject.setBusy(true);
     EXPECT_FALSE(f.build().empty->buttonsEnabled);
@@ -320,8 +321,8 @@ TEST(CanvasComposition, TheFloorPlanDropHintAndBackButton)
 
 TEST(CanvasComposition, TheDropHintNamesTheCaptureTheTreeDrags)
 {
-    EXPECT_EQ(floorPlanDropHintText(std::nullopt),
-        u"Spusti novo ali obstoječo fotografijo na tloris"_s);
+    EXPECT_EQ(
+        floorPlanDropHintText(std::nullopt), u"Spusti novo ali obstoječo fotografijo na tloris"_s);
     EXPECT_EQ(floorPlanDropHintText(u"Dnevna soba"_s), u"Zasidraj »Dnevna soba« na tloris"_s);
 }
 
@@ -352,8 +353,8 @@ TEST(CanvasComposition, ATreeHoverWithoutAMarkerPreviewsAtTheThumbnailWithoutCon
 
     // Without a thumbnail the tree's pointer is the anchor; before layout nothing shows.
     geometry.thumbnailBounds = {};
-    EXPECT_EQ(f.composition().buildPhotoLinkHoverOverlay(geometry)->inputs.anchor,
-        QPointF(50, 250));
+    EXPECT_EQ(
+        f.composition().buildPhotoLinkHoverOverlay(geometry)->inputs.anchor, QPointF(50, 250));
     geometry.canvas.reset();
     EXPECT_FALSE(f.composition().buildPhotoLinkHoverOverlay(geometry));
 }
@@ -372,7 +373,9 @@ TEST(CanvasComposition, AMarkerHoverPreviewsItsTargetWithAConnectorFromTheTree)
     WorkspacePhotoLinkGeometry geometry;
     geometry.workspace = QRectF(0, 0, 1000, 700);
     geometry.canvas = QRectF(300, 0, 700, 700);
-    geometry.thumbnailBounds = [](const QString &) { return std::optional(QRectF(20, 100, 80, 60)); };
+    geometry.thumbnailBounds = [](const QString &) {
+        return std::optional(QRectF(20, 100, 80, 60));
+    };
     const auto preview = f.composition().buildPhotoLinkHoverOverlay(geometry);
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->key, u"photo-link-overlay-marker-7"_s);

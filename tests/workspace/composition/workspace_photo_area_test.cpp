@@ -2,12 +2,12 @@
 
 #include "canvas/viewer_canvas.h"
 #include "look/viewer_theme_scope.h"
+#include "shell/controls/controls_test_support.h"
 #include "shell/controls/photo_arrow.h"
 #include "shell/controls/photo_link_hover_overlay.h"
 #include "shell/controls/viewer_photo_navigation.h"
 #include "shell/tree/project_tree_capture_tile.h"
 #include "shell/viewer_loading_bar.h"
-#include "shell/controls/controls_test_support.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
 #include "workspace/composition/workspace_empty_state_panel.h"
@@ -317,8 +317,8 @@ TEST_P(PhotoAreaGallery, EmptyStates)
     };
     for (const auto &[name, facts] : rows) {
         area.apply({ .empty = workspaceEmptyStateFor(facts) });
-        EXPECT_EQ(area.emptyState()->addPhotoButton()->isVisibleTo(&area),
-            facts.canMutateCloudProject);
+        EXPECT_EQ(
+            area.emptyState()->addPhotoButton()->isVisibleTo(&area), facts.canMutateCloudProject);
         save(area, name);
     }
 }

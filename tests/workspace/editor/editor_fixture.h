@@ -36,8 +36,8 @@ inline ViewerCapture layeredCapture()
         layerNamed(u"c"_s, u"Skrito"_s, false) };
     document.activeLayerId = u"a"_s;
     document.lines = { lineOn(u"a1"_s, u"a"_s, 0.1), lineOn(u"a2"_s, u"a"_s, 0.2),
-        lineOn(u"b1"_s, u"b"_s, 0.3), lineOn(u"b2"_s, u"b"_s, 0.4),
-        lineOn(u"b3"_s, u"b"_s, 0.5), lineOn(u"c1"_s, u"c"_s, 0.6) };
+        lineOn(u"b1"_s, u"b"_s, 0.3), lineOn(u"b2"_s, u"b"_s, 0.4), lineOn(u"b3"_s, u"b"_s, 0.5),
+        lineOn(u"c1"_s, u"c"_s, 0.6) };
     SketchArea area;
     area.id = u"area"_s;
     area.label = u"Soba"_s;

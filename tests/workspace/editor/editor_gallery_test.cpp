@@ -128,8 +128,8 @@ TEST_F(EditorGallery, PhotoInformationExpanded)
     for (const PhotoInfoSectionData &section : sections) {
         expanded->insert(section.storageKey);
     }
-    shoot(new PhotoInfoPanel(sections, expanded, {}), u"photo-information-expanded"_s,
-        { 620, 2000 });
+    shoot(
+        new PhotoInfoPanel(sections, expanded, {}), u"photo-information-expanded"_s, { 620, 2000 });
     shoot(new PhotoInfoPanel(sections, std::make_shared<QSet<QString>>(), {}),
         u"photo-information-collapsed"_s, { 620, 760 });
 }

@@ -101,7 +101,8 @@ TEST(WorkspaceEditorSurfaces, TheAddPhotoButtonGoesToTheEditActions)
     LayeredWorkspace f;
     auto actions = std::make_unique<PhotoAddingEditActions>();
     PhotoAddingEditActions *counting = actions.get();
-    WorkspaceEditorSurfaces surfaces{ *f.page, f.selection(), f.workspace->navigation(), std::move(actions) };
+    WorkspaceEditorSurfaces surfaces{ *f.page, f.selection(), f.workspace->navigation(),
+        std::move(actions) };
     f.startEditing();
     f.view().cloudProjectId = u"cloud"_s;
     f.view().cloudOwnerId = u"user"_s;

@@ -60,9 +60,11 @@ TEST(MeasurementDetails, IndicatorOnlyForBluetoothValues)
         MeasurementLine line = bluetoothLine(MeasurementLaserReference::rear);
         line.source = item.source;
         MeasurementDetailsPanel panel(line, true, SketchLayer{}, Instant(), {});
-        EXPECT_EQ(panel.findChild<QWidget *>(u"laser-reference-indicator"_s) != nullptr, item.indicator);
+        EXPECT_EQ(
+            panel.findChild<QWidget *>(u"laser-reference-indicator"_s) != nullptr, item.indicator);
     }
-    MeasurementDetailsPanel unknown(bluetoothLine(std::nullopt), true, SketchLayer{}, Instant(), {});
+    MeasurementDetailsPanel unknown(
+        bluetoothLine(std::nullopt), true, SketchLayer{}, Instant(), {});
     auto *indicator = unknown.findChild<QWidget *>(u"laser-reference-indicator"_s);
     ASSERT_TRUE(indicator);
     EXPECT_EQ(indicator->findChild<QLabel *>(u"laser-reference-title"_s)->text(), u"Ni podatka"_s);

@@ -79,9 +79,10 @@ TEST(PhotoInfoModel, ProjectTimesAndExif)
 {
     PhotoInfoCase c;
     auto all = c.sections();
-    EXPECT_TRUE(row(*section(all, u"Fotografija"_s), u"Posneto"_s)->value.endsWith(u" · projekt"_s));
-    EXPECT_EQ(row(*section(all, u"Podatki o projektu"_s), u"Naslov projekta"_s)->value,
-        u"Ni podatka"_s);
+    EXPECT_TRUE(
+        row(*section(all, u"Fotografija"_s), u"Posneto"_s)->value.endsWith(u" · projekt"_s));
+    EXPECT_EQ(
+        row(*section(all, u"Podatki o projektu"_s), u"Naslov projekta"_s)->value, u"Ni podatka"_s);
     c.inputs.metadata.capturedAt = Instant::fromMilliseconds(1000);
     c.inputs.metadata.exposureTimeSeconds = 0.008;
     c.inputs.metadata.fNumber = 2.8;

@@ -70,8 +70,8 @@ TEST(SelectionInspector, LengthWithDecimalCommaKeepsTheUnit)
 
 TEST(SelectionInspector, RefusedLengthsChangeNothing)
 {
-    for (const QString text : { u"abc"_s, u"0"_s, u"-3"_s, u"inf"_s, u"nan"_s, u"-inf"_s,
-             u"1e999"_s }) {
+    for (const QString text :
+        { u"abc"_s, u"0"_s, u"-3"_s, u"inf"_s, u"nan"_s, u"-inf"_s, u"1e999"_s }) {
         Inspected f;
         f.selectLine(0);
         f.build();

@@ -66,17 +66,20 @@ ViewerProjectExportItem item(const QString &folder, int index, const QByteArray 
         MeasurementLine measured;
         measured.id = QStringLiteral("l%1").arg(line);
         const double y = 0.05 + 0.9 * line / kLinesPerPhoto;
-        measured.start = NormalizedPoint{0.1, y};
-        measured.end = NormalizedPoint{0.9, y + 0.02};
+        measured.start = NormalizedPoint{ 0.1, y };
+        measured.end = NormalizedPoint{ 0.9, y + 0.02 };
         measured.valueMm = 1000 + 37 * line;
         measured.displayUnit = MeasurementUnit::centimeter;
         measured.source = MeasurementSource::manual;
         measured.layerId = capture.document.activeLayerId;
         capture.document.lines.push_back(measured);
     }
-    const ViewerCapture source{.capture = capture, .sourcePath = path,
-        .mediaType = QStringLiteral("image/jpeg"), .byteLength = bytes.size(), .sha256 = sha256Hex(bytes)};
-    return {source, capture, {}, {}};
+    const ViewerCapture source{ .capture = capture,
+        .sourcePath = path,
+        .mediaType = QStringLiteral("image/jpeg"),
+        .byteLength = bytes.size(),
+        .sha256 = sha256Hex(bytes) };
+    return { source, capture, {}, {} };
 }
 
 double exportSeconds(const QList<ViewerProjectExportItem> &items, ViewerProjectExportMode mode,
@@ -98,7 +101,8 @@ double exportSeconds(const QList<ViewerProjectExportItem> &items, ViewerProjectE
     return timer.elapsed() / 1000.0;
 }
 
-double referenceSeconds(const QList<ViewerProjectExportItem> &items, bool jpeg, const QString &folder)
+double referenceSeconds(
+    const QList<ViewerProjectExportItem> &items, bool jpeg, const QString &folder)
 {
     QDir().mkpath(folder);
     QElapsedTimer timer;
@@ -108,7 +112,8 @@ double referenceSeconds(const QList<ViewerProjectExportItem> &items, bool jpeg, 
         source.open(QIODevice::ReadOnly);
         const QImage image = decodeExportPhoto(source.readAll(), QSize(4000, 3000));
         const QByteArray bytes = jpeg ? encodeExportJpeg(image) : encodeExportPng(image);
-        QFile out(folder + QStringLiteral("/") + entry.capture.id + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png")));
+        QFile out(folder + QStringLiteral("/") + entry.capture.id
+            + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png")));
         out.open(QIODevice::WriteOnly);
         out.write(bytes);
         out.flush();
@@ -138,16 +143,18 @@ int main(int argc, char **argv)
         const char *name;
         ViewerProjectExportMode mode;
         bool jpeg;
-    } runs[] = {{"annotatedPngs", ViewerProjectExportMode::annotatedPngs, false},
-        {"annotatedJpgs", ViewerProjectExportMode::annotatedJpgs, true}};
+    } runs[] = { { "annotatedPngs", ViewerProjectExportMode::annotatedPngs, false },
+        { "annotatedJpgs", ViewerProjectExportMode::annotatedJpgs, true } };
     bool within = true;
     for (const auto &run : runs) {
-        const double reference = referenceSeconds(items, run.jpeg, work.filePath(QStringLiteral("reference")));
-        const double exported = exportSeconds(items, run.mode, package, work.filePath(QStringLiteral("out")));
+        const double reference =
+            referenceSeconds(items, run.jpeg, work.filePath(QStringLiteral("reference")));
+        const double exported =
+            exportSeconds(items, run.mode, package, work.filePath(QStringLiteral("out")));
         const double ratio = exported / reference;
         within = within && ratio <= 1.5;
-        std::printf("%-14s %d photos: export %.2f s, decode and encode %.2f s, ratio %.2f\n", run.name,
-            count, exported, reference, ratio);
+        std::printf("%-14s %d photos: export %.2f s, decode and encode %.2f s, ratio %.2f\n",
+            run.name, count, exported, reference, ratio);
     }
     return within ? 0 : 1;
 }

@@ -42,8 +42,8 @@ KorvaneCapture exportCapture(const QString &id, qint64 width, qint64 height, int
         MeasurementLine line;
         line.id = QStringLiteral("%1-l%2").arg(id).arg(index);
         const double y = 0.1 + 0.8 * (index + 0.5) / std::max(1, lines);
-        line.start = NormalizedPoint{0.1, y};
-        line.end = NormalizedPoint{0.9, y};
+        line.start = NormalizedPoint{ 0.1, y };
+        line.end = NormalizedPoint{ 0.9, y };
         line.valueMm = 1000 + 10 * index;
         line.displayUnit = MeasurementUnit::centimeter;
         line.source = MeasurementSource::manual;
@@ -53,7 +53,8 @@ KorvaneCapture exportCapture(const QString &id, qint64 width, qint64 height, int
     return capture;
 }
 
-ViewerCapture writeExportSource(const QString &folder, const QString &id, std::optional<QString> folderId)
+ViewerCapture writeExportSource(
+    const QString &folder, const QString &id, std::optional<QString> folderId)
 {
     const QByteArray bytes = exportPhotoBytes(60, 40);
     const QString path = folder + QStringLiteral("/") + id + QStringLiteral(".jpg");
@@ -63,8 +64,11 @@ ViewerCapture writeExportSource(const QString &folder, const QString &id, std::o
     file.close();
     KorvaneCapture capture = exportCapture(id, 60, 40);
     capture.folderId = std::move(folderId);
-    return {.capture = capture, .sourcePath = path, .mediaType = QStringLiteral("image/jpeg"),
-        .byteLength = bytes.size(), .sha256 = sha256Hex(bytes)};
+    return { .capture = capture,
+        .sourcePath = path,
+        .mediaType = QStringLiteral("image/jpeg"),
+        .byteLength = bytes.size(),
+        .sha256 = sha256Hex(bytes) };
 }
 
 template <typename T>
@@ -74,8 +78,14 @@ static T awaitValue(QFuture<T> future)
     return future.result(); // rethrows the failure
 }
 
-QByteArray awaitBytes(QFuture<QByteArray> future) { return awaitValue(std::move(future)); }
-QImage awaitImage(QFuture<QImage> future) { return awaitValue(std::move(future)); }
+QByteArray awaitBytes(QFuture<QByteArray> future)
+{
+    return awaitValue(std::move(future));
+}
+QImage awaitImage(QFuture<QImage> future)
+{
+    return awaitValue(std::move(future));
+}
 
 QString runPdfTool(const QString &tool, const QStringList &arguments, const QByteArray &pdf)
 {

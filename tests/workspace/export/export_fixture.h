@@ -16,8 +16,8 @@ QByteArray exportPhotoBytes(int width, int height, const char *format = "jpg");
 KorvaneCapture exportCapture(const QString &id, qint64 width, qint64 height, int lines = 2);
 
 // Writes a 60 × 40 photo into `folder` and gives the package capture that points at it.
-ViewerCapture writeExportSource(const QString &folder, const QString &id,
-    std::optional<QString> folderId = std::nullopt);
+ViewerCapture writeExportSource(
+    const QString &folder, const QString &id, std::optional<QString> folderId = std::nullopt);
 
 // Runs the event loop until the future ends; its value, or rethrows its failure.
 QByteArray awaitBytes(QFuture<QByteArray> future);

@@ -1,8 +1,9 @@
-#include "export/export_fixture.h"
-#include "look/viewer_modal_dialog.h"
-#include "shell/error_message.h"
 #include "base/failure.h"
 #include "base/service_failures.h"
+#include "export/export_fixture.h"
+#include "look/viewer_modal_dialog.h"
+#include "review/review_failure.h"
+#include "shell/error_message.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
 #include "workspace/export/export_file_dialogs.h"
@@ -10,7 +11,6 @@
 #include "workspace/export/viewer_export_menu.h"
 #include "workspace/export/viewer_project_export_flow.h"
 #include "workspace/export/viewer_quick_export.h"
-#include "review/review_failure.h"
 #include "workspace/export/workspace_export_review_source.h"
 #include "workspace/review_hooks/review_fixture.h"
 
@@ -73,7 +73,8 @@ public:
         ++selections;
         selected(answer);
     }
-    void showResult(const ViewerProjectExportResult &result, QWidget *, std::function<void()> closed) override
+    void showResult(
+        const ViewerProjectExportResult &result, QWidget *, std::function<void()> closed) override
     {
         results.append(result);
         closed();
@@ -100,7 +101,10 @@ class FakeExportPage : public ProjectExportPage, public QuickExportPage
 public:
     bool isBusy() const override { return busy; }
     void setBusy(bool value) override { busy = value; }
-    void setStatus(const QString &text, bool isError) override { statuses.append({text, isError}); }
+    void setStatus(const QString &text, bool isError) override
+    {
+        statuses.append({ text, isError });
+    }
     bool isActive() const override { return true; }
     QWidget *dialogParent() const override { return nullptr; }
     std::shared_ptr<const ViewerProjectPackage> package() const override { return openPackage; }
@@ -131,12 +135,15 @@ protected:
     {
         auto package = std::make_shared<ViewerProjectPackage>();
         package->project.name = QStringLiteral("H");
-        package->folders = {KorvaneFolder{.id = QStringLiteral("f"), .name = QStringLiteral("Klet")},
-            KorvaneFolder{.id = QStringLiteral("g"), .name = QStringLiteral("Pod"),
-                .parentFolderId = QStringLiteral("f")}};
-        package->captures = {writeExportSource(m_sources.path(), QStringLiteral("a"), QStringLiteral("g")),
+        package->folders = { KorvaneFolder{
+                                 .id = QStringLiteral("f"), .name = QStringLiteral("Klet") },
+            KorvaneFolder{ .id = QStringLiteral("g"),
+                .name = QStringLiteral("Pod"),
+                .parentFolderId = QStringLiteral("f") } };
+        package->captures = { writeExportSource(
+                                  m_sources.path(), QStringLiteral("a"), QStringLiteral("g")),
             writeExportSource(m_sources.path(), QStringLiteral("b")),
-            writeExportSource(m_sources.path(), QStringLiteral("c"), QStringLiteral("f"))};
+            writeExportSource(m_sources.path(), QStringLiteral("c"), QStringLiteral("f")) };
         m_page.openPackage = package;
     }
 
@@ -148,8 +155,10 @@ protected:
     QStringList outputFiles() const
     {
         QStringList files;
-        for (const QString &folder : QDir(m_parent.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            files += QDir(m_parent.filePath(folder)).entryList(QDir::Files, QDir::Time | QDir::Reversed);
+        for (const QString &folder :
+            QDir(m_parent.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            files +=
+                QDir(m_parent.filePath(folder)).entryList(QDir::Files, QDir::Time | QDir::Reversed);
         }
         return files;
     }
@@ -160,20 +169,20 @@ protected:
     std::shared_ptr<ScriptedFileDialogs> m_files = std::make_shared<ScriptedFileDialogs>();
     std::shared_ptr<ScriptedProjectDialogs> m_dialogs = std::make_shared<ScriptedProjectDialogs>();
     QPromise<void> m_clock;
-    ViewerProjectExportFlow m_flow{m_page, ViewerProjectExportService(), m_files, m_dialogs,
+    ViewerProjectExportFlow m_flow{ m_page, ViewerProjectExportService(), m_files, m_dialogs,
         [this](std::chrono::milliseconds limit) {
             EXPECT_EQ(limit, std::chrono::milliseconds(8000));
             m_clock.start();
             return m_clock.future();
-        }};
+        } };
 };
 
 } // namespace
 
 TEST_F(ExportFlowsTest, AFolderWithOnlyArchivedPhotosOpensNoDialog)
 {
-    m_page.archived = {QStringLiteral("a"), QStringLiteral("c")};
-    EXPECT_TRUE(waitFor(start({.folderId = QStringLiteral("f")})));
+    m_page.archived = { QStringLiteral("a"), QStringLiteral("c") };
+    EXPECT_TRUE(waitFor(start({ .folderId = QStringLiteral("f") })));
     EXPECT_EQ(m_dialogs->selections, 0);
     ASSERT_EQ(m_page.statuses.size(), 1);
     EXPECT_EQ(m_page.statuses.first(),
@@ -182,22 +191,22 @@ TEST_F(ExportFlowsTest, AFolderWithOnlyArchivedPhotosOpensNoDialog)
 
 TEST_F(ExportFlowsTest, AFolderDialogNamesTheFolderAndItsTree)
 {
-    start({.folderId = QStringLiteral("f")});
+    start({ .folderId = QStringLiteral("f") });
     EXPECT_EQ(m_dialogs->shownFolderName, QStringLiteral("Klet"));
     QStringList ids;
     for (const ViewerCapture &capture : m_dialogs->shownCandidates) {
         ids.append(capture.capture.id);
     }
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(ids, (QStringList{ QStringLiteral("a"), QStringLiteral("c") }));
     EXPECT_TRUE(m_files->folderTexts.isEmpty()); // the dialog was dismissed
 }
 
 TEST_F(ExportFlowsTest, ExportsFollowThePackageOrderWithProgressAndResult)
 {
-    m_dialogs->answer = ProjectExportSelection{ViewerProjectExportMode::annotatedPngs,
-        {QStringLiteral("c"), QStringLiteral("a")}};
+    m_dialogs->answer = ProjectExportSelection{ ViewerProjectExportMode::annotatedPngs,
+        { QStringLiteral("c"), QStringLiteral("a") } };
     QFuture<void> done = start({});
-    EXPECT_EQ(m_files->folderTexts, QStringList{QStringLiteral("Izberi mapo za izvoz")});
+    EXPECT_EQ(m_files->folderTexts, QStringList{ QStringLiteral("Izberi mapo za izvoz") });
     m_files->answer(m_parent.path());
     ASSERT_TRUE(waitFor(done));
     ASSERT_EQ(m_dialogs->results.size(), 1);
@@ -205,8 +214,9 @@ TEST_F(ExportFlowsTest, ExportsFollowThePackageOrderWithProgressAndResult)
     for (const QString &file : m_dialogs->results.first().files) {
         names.append(QFileInfo(file).fileName());
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("H - Kuhinja - Stena a.png"),
-                         QStringLiteral("H - Kuhinja - Stena c.png")}));
+    EXPECT_EQ(names,
+        (QStringList{ QStringLiteral("H - Kuhinja - Stena a.png"),
+            QStringLiteral("H - Kuhinja - Stena c.png") }));
     EXPECT_EQ(m_page.statuses.at(0).first, QStringLiteral("Pripravljam 2 fotografij za izvoz …"));
     EXPECT_EQ(m_page.statuses.at(1).first, QStringLiteral("Izvažam 1/2: Stena a…"));
     EXPECT_TRUE(m_page.lastStatus().startsWith(QStringLiteral("Izvožene datoteke: 2. Mapa: ")));
@@ -215,7 +225,7 @@ TEST_F(ExportFlowsTest, ExportsFollowThePackageOrderWithProgressAndResult)
 
 TEST_F(ExportFlowsTest, ASwitchedTabWhileTheFolderDialogIsOpenEndsSilently)
 {
-    QFuture<void> done = start({.mode = ViewerProjectExportMode::annotatedJpgs});
+    QFuture<void> done = start({ .mode = ViewerProjectExportMode::annotatedJpgs });
     auto other = std::make_shared<ViewerProjectPackage>(*m_page.openPackage);
     m_page.openPackage = other;
     m_files->answer(m_parent.path());
@@ -229,14 +239,15 @@ TEST_F(ExportFlowsTest, ASilentReviewGatewayIsStoppedAfterEightSeconds)
 {
     m_page.fakeReview.bound = true;
     m_page.fakeReview.silent.start();
-    QFuture<void> done = start({.mode = ViewerProjectExportMode::annotatedPngs});
+    QFuture<void> done = start({ .mode = ViewerProjectExportMode::annotatedPngs });
     m_files->answer(m_parent.path());
     settle();
     EXPECT_FALSE(done.isFinished());
     m_clock.finish(); // eight seconds have passed
     ASSERT_TRUE(waitFor(done));
     ASSERT_EQ(m_page.statuses.size(), 1);
-    EXPECT_EQ(m_page.statuses.first().first, QStringLiteral("Pregleda za izvoz ni mogoče preveriti: ")
+    EXPECT_EQ(m_page.statuses.first().first,
+        QStringLiteral("Pregleda za izvoz ni mogoče preveriti: ")
             + viewerErrorMessage(TimeoutFailure()));
     EXPECT_TRUE(m_page.statuses.first().second);
     EXPECT_TRUE(QDir(m_parent.path()).isEmpty());
@@ -246,8 +257,8 @@ TEST_F(ExportFlowsTest, ASilentReviewGatewayIsStoppedAfterEightSeconds)
 TEST(ExportDialogs, StartWithTheQuickFormatAndFollowTheSelection)
 {
     QList<ViewerCapture> captures;
-    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b")}) {
-        captures.append(ViewerCapture{.capture = exportCapture(id, 10, 10)});
+    for (const QString &id : { QStringLiteral("a"), QStringLiteral("b") }) {
+        captures.append(ViewerCapture{ .capture = exportCapture(id, 10, 10) });
     }
     std::optional<ProjectExportSelection> chosen;
     ViewerModalDialog *dialog = createProjectExportDialog(captures, ViewerImageExportFormat::jpg,
@@ -256,7 +267,8 @@ TEST(ExportDialogs, StartWithTheQuickFormatAndFollowTheSelection)
     auto *jpgChip = dialog->findChild<QAbstractButton *>(QStringLiteral("export-mode-jpgs"));
     ASSERT_TRUE(jpgChip);
     EXPECT_TRUE(jpgChip->isChecked());
-    EXPECT_FALSE(dialog->findChild<QAbstractButton *>(QStringLiteral("export-mode-pngs"))->isChecked());
+    EXPECT_FALSE(
+        dialog->findChild<QAbstractButton *>(QStringLiteral("export-mode-pngs"))->isChecked());
     auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("project-export-confirm"));
     EXPECT_TRUE(confirm->isEnabled());
     dialog->findChild<QPushButton *>(QStringLiteral("project-export-clear-all"))->click();
@@ -269,7 +281,9 @@ TEST(ExportDialogs, StartWithTheQuickFormatAndFollowTheSelection)
     confirm->click();
     settle();
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, (ProjectExportSelection{ViewerProjectExportMode::projectReport, {QStringLiteral("b")}}));
+    EXPECT_EQ(*chosen,
+        (ProjectExportSelection{
+            ViewerProjectExportMode::projectReport, { QStringLiteral("b") } }));
 }
 
 TEST(ExportDialogs, ResultTitlesFollowTheMode)
@@ -278,8 +292,8 @@ TEST(ExportDialogs, ResultTitlesFollowTheMode)
         QStringLiteral("Projektno poročilo je pripravljeno"));
     EXPECT_EQ(projectExportResultTitle(ViewerProjectExportMode::folderReports),
         QStringLiteral("Poročila map so pripravljena"));
-    for (const auto mode : {ViewerProjectExportMode::annotatedPngs, ViewerProjectExportMode::annotatedJpgs,
-             ViewerProjectExportMode::individualPdfs}) {
+    for (const auto mode : { ViewerProjectExportMode::annotatedPngs,
+             ViewerProjectExportMode::annotatedJpgs, ViewerProjectExportMode::individualPdfs }) {
         EXPECT_EQ(projectExportResultTitle(mode), QStringLiteral("Izvoz je zaključen"));
     }
 }
@@ -290,23 +304,28 @@ TEST(ExportMenu, EntriesAndChoices)
     for (const ViewerMenuEntry &entry : exportMenuEntries(true)) {
         values.append(entry.value.toString());
     }
-    EXPECT_EQ(values, (QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("crop"),
-                          QStringLiteral("print"), QStringLiteral("pdf"), QString(), QStringLiteral("project")}));
+    EXPECT_EQ(values,
+        (QStringList{ QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("crop"),
+            QStringLiteral("print"), QStringLiteral("pdf"), QString(),
+            QStringLiteral("project") }));
     EXPECT_EQ(exportMenuEntries(false).size(), 5);
     QStringList calls;
     const ExportMenuActions actions{
-        .exportCurrent = [&](const QString &format, bool viewport) {
-            calls.append(format + (viewport ? QStringLiteral("+view") : QString()));
-        },
+        .exportCurrent =
+            [&](const QString &format, bool viewport) {
+                calls.append(format + (viewport ? QStringLiteral("+view") : QString()));
+            },
         .imageExportFormat = [] { return QStringLiteral("jpg"); },
         .exportProject = [&] { calls.append(QStringLiteral("project")); },
-        .printViewport = {}};
-    for (const QString &value : {QStringLiteral("png"), QStringLiteral("crop"), QStringLiteral("print"),
-             QStringLiteral("pdf"), QStringLiteral("project")}) {
+        .printViewport = {}
+    };
+    for (const QString &value : { QStringLiteral("png"), QStringLiteral("crop"),
+             QStringLiteral("print"), QStringLiteral("pdf"), QStringLiteral("project") }) {
         runExportMenuChoice(value, actions);
     }
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("png"), QStringLiteral("jpg+view"), QStringLiteral("pdf"),
-                         QStringLiteral("project")}));
+    EXPECT_EQ(calls,
+        (QStringList{ QStringLiteral("png"), QStringLiteral("jpg+view"), QStringLiteral("pdf"),
+            QStringLiteral("project") }));
 }
 
 TEST(QuickExport, WritesTheChosenFileOrLeavesItAsItWas)
@@ -315,13 +334,15 @@ TEST(QuickExport, WritesTheChosenFileOrLeavesItAsItWas)
     FakeExportPage page;
     auto dialogs = std::make_shared<ScriptedFileDialogs>();
     ViewerQuickExport quick(page, {}, dialogs);
-    page.quickSubject = QuickExportSubject{.visibleCapture = exportCapture(QStringLiteral("c"), 60, 40),
-        .photoBytes = exportPhotoBytes(60, 40)};
+    page.quickSubject =
+        QuickExportSubject{ .visibleCapture = exportCapture(QStringLiteral("c"), 60, 40),
+            .photoBytes = exportPhotoBytes(60, 40) };
 
     quick.exportCurrent(QStringLiteral("jpg"));
     ASSERT_EQ(dialogs->saveRequests.size(), 1);
-    EXPECT_EQ(dialogs->saveRequests.first(), (ExportSaveRequest{QStringLiteral("Slika JPG"), QStringLiteral("jpg"),
-                                                 QStringLiteral("Izvozi"), QStringLiteral("Stena c.jpg")}));
+    EXPECT_EQ(dialogs->saveRequests.first(),
+        (ExportSaveRequest{ QStringLiteral("Slika JPG"), QStringLiteral("jpg"),
+            QStringLiteral("Izvozi"), QStringLiteral("Stena c.jpg") }));
     dialogs->answer(std::nullopt); // cancelled: nothing changes
     EXPECT_TRUE(page.statuses.isEmpty());
     EXPECT_FALSE(page.busy);
@@ -332,7 +353,8 @@ TEST(QuickExport, WritesTheChosenFileOrLeavesItAsItWas)
     EXPECT_TRUE(page.busy);
     EXPECT_EQ(page.lastStatus(), QStringLiteral("Izvažam fotografijo z vidnimi meritvami v JPG …"));
     ASSERT_TRUE(runUntil([&] { return !page.busy; }));
-    EXPECT_EQ(page.statuses.last(), std::make_pair(QStringLiteral("Datoteka JPG je shranjena: ") + path, false));
+    EXPECT_EQ(page.statuses.last(),
+        std::make_pair(QStringLiteral("Datoteka JPG je shranjena: ") + path, false));
 
     // A failing export leaves the confirmed file as it was.
     QFile confirmed(path);
@@ -355,7 +377,8 @@ TEST(QuickExport, WritesTheChosenFileOrLeavesItAsItWas)
     ASSERT_TRUE(runUntil([&] { return !page.busy; }));
     EXPECT_EQ(page.statuses.last(),
         std::make_pair(QStringLiteral("Izvoz ni uspel: ")
-                + viewerErrorMessage(FormatException(QStringLiteral("Trenutni vidni izrez slike ni veljaven."))),
+                + viewerErrorMessage(
+                    FormatException(QStringLiteral("Trenutni vidni izrez slike ni veljaven."))),
             true));
 }
 
@@ -369,7 +392,8 @@ ReviewSnapshot emptyReview(const ReviewScope &scope, const QString &actor)
     fields.scope = scope;
     fields.actorId = actor;
     fields.canResolve = actor == scope.ownerId(); // the owner's own view
-    fields.contexts = {ReviewCaptureContext(QStringLiteral("a"), {QStringLiteral("walls")}, kSha)};
+    fields.contexts = { ReviewCaptureContext(
+        QStringLiteral("a"), { QStringLiteral("walls") }, kSha) };
     return ReviewSnapshot(fields);
 }
 
@@ -382,7 +406,8 @@ public:
     QList<ReviewScope> asked;
 
     std::optional<QString> currentAccountId() const override { return account; }
-    QFuture<void> registerReviewContext(const ReviewScope &, const QList<ReviewCaptureContext> &) override
+    QFuture<void> registerReviewContext(
+        const ReviewScope &, const QList<ReviewCaptureContext> &) override
     {
         return QtFuture::makeReadyFuture();
     }
@@ -423,15 +448,19 @@ public:
     QSet<QString> hiddenLineIds(
         const ViewerCapture &capture, const std::optional<ReviewSnapshot> &snapshot) const override
     {
-        return snapshot ? QSet<QString>{capture.capture.id + QStringLiteral("-l1")} : QSet<QString>();
+        return snapshot ? QSet<QString>{ capture.capture.id + QStringLiteral("-l1") }
+                        : QSet<QString>();
     }
-    Painter painter(const ViewerCapture &, const std::optional<ReviewSnapshot> &snapshot) const override
+    Painter painter(
+        const ViewerCapture &, const std::optional<ReviewSnapshot> &snapshot) const override
     {
         paintedWith.append(snapshot ? std::optional(snapshot->actorId()) : std::nullopt);
         if (!snapshot) {
             return {};
         }
-        return [](QPainter &painter, const QSizeF &) { painter.fillRect(QRect(0, 0, 10, 10), Qt::magenta); };
+        return [](QPainter &painter, const QSizeF &) {
+            painter.fillRect(QRect(0, 0, 10, 10), Qt::magenta);
+        };
     }
 
 private:
@@ -449,9 +478,10 @@ TEST(ExportReviewSource, TheLoadedReviewCountsOnlyWhileItBelongsToTheRememberedB
         bool stillBound;
     };
     const QList<LoadCase> cases = {
-        {"the same account, scope and actor", kOwner, emptyReview(ownerScope(), kOwner), true},
-        {"another account signed in meanwhile", kMember, emptyReview(ownerScope(), kOwner), false},
-        {"the review of another scope", kOwner, emptyReview(other, kOwner), false},
+        { "the same account, scope and actor", kOwner, emptyReview(ownerScope(), kOwner), true },
+        { "another account signed in meanwhile", kMember, emptyReview(ownerScope(), kOwner),
+            false },
+        { "the review of another scope", kOwner, emptyReview(other, kOwner), false },
     };
     for (const LoadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,9 +494,10 @@ TEST(ExportReviewSource, TheLoadedReviewCountsOnlyWhileItBelongsToTheRememberedB
         QFuture<bool> loaded = source.loadFresh();
         ASSERT_TRUE(waitFor(loaded));
         EXPECT_EQ(loaded.result(), c.stillBound);
-        EXPECT_EQ(gateway.asked, QList<ReviewScope>{ownerScope()});
+        EXPECT_EQ(gateway.asked, QList<ReviewScope>{ ownerScope() });
         // A review that no longer belongs to the binding is never drawn.
-        EXPECT_EQ(bool(source.overlayPainter(exportCapture(QStringLiteral("a"), 60, 40))), c.stillBound);
+        EXPECT_EQ(
+            bool(source.overlayPainter(exportCapture(QStringLiteral("a"), 60, 40))), c.stillBound);
     }
 
     // A failed load is the flow's to report; without a binding nothing is loaded.
@@ -489,7 +520,9 @@ TEST(ExportReviewSource, TheLoadedReviewCountsOnlyWhileItBelongsToTheRememberedB
 QImage exportedImage(const ViewerProjectExportResult &result)
 {
     EXPECT_EQ(result.files.size(), 1);
-    return result.files.isEmpty() ? QImage() : QImage(result.files.first()).convertToFormat(QImage::Format_RGB32);
+    return result.files.isEmpty()
+        ? QImage()
+        : QImage(result.files.first()).convertToFormat(QImage::Format_RGB32);
 }
 
 class ExportReviewFlowTest : public ExportFlowsTest
@@ -497,18 +530,21 @@ class ExportReviewFlowTest : public ExportFlowsTest
 protected:
     ViewerProjectExportResult exportPhotoA()
     {
-        m_dialogs->answer = ProjectExportSelection{ViewerProjectExportMode::annotatedPngs, {QStringLiteral("a")}};
+        m_dialogs->answer = ProjectExportSelection{ ViewerProjectExportMode::annotatedPngs,
+            { QStringLiteral("a") } };
         QFuture<void> done = start({});
         m_targets.push_back(std::make_unique<QTemporaryDir>());
         m_files->answer(m_targets.back()->path());
         EXPECT_TRUE(waitFor(done));
-        return m_dialogs->results.isEmpty() ? ViewerProjectExportResult() : m_dialogs->results.takeLast();
+        return m_dialogs->results.isEmpty() ? ViewerProjectExportResult()
+                                            : m_dialogs->results.takeLast();
     }
 
     std::vector<std::unique_ptr<QTemporaryDir>> m_targets;
 };
 
-TEST_F(ExportReviewFlowTest, AnExportDrawsTheFreshReviewAndLeavesOutTheLinesHiddenByTheUserAndTheReview)
+TEST_F(ExportReviewFlowTest,
+    AnExportDrawsTheFreshReviewAndLeavesOutTheLinesHiddenByTheUserAndTheReview)
 {
     AnsweringReviewGateway gateway;
     gateway.loaded = emptyReview(ownerScope(), kOwner);
@@ -522,18 +558,19 @@ TEST_F(ExportReviewFlowTest, AnExportDrawsTheFreshReviewAndLeavesOutTheLinesHidd
     // Without a review, both lines are drawn over the photo.
     review.bound = false;
     const QImage plain = exportedImage(exportPhotoA());
-    const QImage photo = QImage(m_page.openPackage->captures.first().sourcePath).convertToFormat(QImage::Format_RGB32);
+    const QImage photo = QImage(m_page.openPackage->captures.first().sourcePath)
+                             .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(plain.size(), photo.size());
     EXPECT_NE(plain, photo);
-    EXPECT_EQ(review.paintedWith, QList<std::optional<QString>>{std::nullopt});
+    EXPECT_EQ(review.paintedWith, QList<std::optional<QString>>{ std::nullopt });
 
     // With one: the loaded review is drawn, the user hid the first line and the review the second.
     review.bound = true;
     review.paintedWith.clear();
-    userHidden = {QStringLiteral("a-l0")};
+    userHidden = { QStringLiteral("a-l0") };
     const QImage reviewed = exportedImage(exportPhotoA());
     EXPECT_EQ(gateway.asked.size(), 1);
-    EXPECT_EQ(review.paintedWith, QList<std::optional<QString>>{kOwner});
+    EXPECT_EQ(review.paintedWith, QList<std::optional<QString>>{ kOwner });
     ASSERT_EQ(reviewed.size(), photo.size());
     EXPECT_EQ(reviewed.pixel(5, 5), QColor(Qt::magenta).rgb());
     for (int y = 0; y < photo.height(); ++y) {

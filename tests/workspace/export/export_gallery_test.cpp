@@ -5,10 +5,10 @@
 #include "look/viewer_theme_scope.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
+#include "workspace/export/korvane_viewer_export_service.h"
 #include "workspace/export/project_export_dialog.h"
 #include "workspace/export/project_report.h"
 #include "workspace/export/viewer_export_menu.h"
-#include "workspace/export/korvane_viewer_export_service.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,10 @@ class ExportGallery : public ::testing::Test
 protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
 
-    void pause() { runUntil([] { return false; }, 60); }
+    void pause()
+    {
+        runUntil([] { return false; }, 60);
+    }
 
     void shootDialog(ViewerModalDialog *dialog, const QString &name)
     {
@@ -51,10 +54,12 @@ protected:
         file.write(pdf);
         file.close();
         QProcess process;
-        process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-            QStringLiteral("60"), file.fileName(), folder.filePath(QStringLiteral("page"))});
+        process.start(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file.fileName(),
+                folder.filePath(QStringLiteral("page")) });
         ASSERT_TRUE(process.waitForFinished(30000));
-        const QStringList pages = QDir(folder.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+        const QStringList pages =
+            QDir(folder.path()).entryList({ QStringLiteral("page*.png") }, QDir::Files, QDir::Name);
         ASSERT_FALSE(pages.isEmpty()) << "pdftoppm is missing: run scripts/install-deps.sh";
         for (qsizetype index = 0; index < pages.size(); ++index) {
             saveGalleryImage(QImage(folder.filePath(pages.at(index))),
@@ -68,12 +73,13 @@ protected:
 QList<ViewerCapture> galleryCaptures()
 {
     QList<ViewerCapture> captures;
-    const QStringList rooms = {QStringLiteral("Kuhinja"), QStringLiteral("Dnevna soba"),
-        QStringLiteral("Kopalnica"), QStringLiteral("Hodnik")};
+    const QStringList rooms = { QStringLiteral("Kuhinja"), QStringLiteral("Dnevna soba"),
+        QStringLiteral("Kopalnica"), QStringLiteral("Hodnik") };
     for (int index = 0; index < 4; ++index) {
-        KorvaneCapture capture = exportCapture(QStringLiteral("c%1").arg(index), 4000, 3000, index + 1);
+        KorvaneCapture capture =
+            exportCapture(QStringLiteral("c%1").arg(index), 4000, 3000, index + 1);
         capture.roomName = rooms.at(index);
-        captures.append(ViewerCapture{.capture = capture});
+        captures.append(ViewerCapture{ .capture = capture });
     }
     return captures;
 }
@@ -104,17 +110,18 @@ TEST_F(ExportGallery, MenuAndDialogs)
     menu->finish(std::nullopt);
     pause();
 
-    ViewerModalDialog *dialog = createProjectExportDialog(galleryCaptures(), ViewerImageExportFormat::png,
-        QStringLiteral("c1"), QStringLiteral("Pritličje"), &m_window, {});
+    ViewerModalDialog *dialog =
+        createProjectExportDialog(galleryCaptures(), ViewerImageExportFormat::png,
+            QStringLiteral("c1"), QStringLiteral("Pritličje"), &m_window, {});
     dialog->findChild<QCheckBox *>(QStringLiteral("project-export-capture-c2"))->click();
     shootDialog(dialog, QStringLiteral("project-export-dialog-folder-partial"));
-    shootDialog(createProjectExportDialog(galleryCaptures(), ViewerImageExportFormat::jpg, std::nullopt,
-                    std::nullopt, &m_window, {}),
+    shootDialog(createProjectExportDialog(galleryCaptures(), ViewerImageExportFormat::jpg,
+                    std::nullopt, std::nullopt, &m_window, {}),
         QStringLiteral("project-export-dialog"));
     shootDialog(createProjectExportResultDialog(
-                    {QStringLiteral("/home/ana/Izvozi/Ana - Hiša - Izvoz - 20260305-140709"),
-                        {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")},
-                        ViewerProjectExportMode::folderReports},
+                    { QStringLiteral("/home/ana/Izvozi/Ana - Hiša - Izvoz - 20260305-140709"),
+                        { QStringLiteral("a.pdf"), QStringLiteral("b.pdf") },
+                        ViewerProjectExportMode::folderReports },
                     &m_window, {}),
         QStringLiteral("project-export-result"));
 }
@@ -124,8 +131,8 @@ TEST_F(ExportGallery, SheetAndReportPages)
     const KorvaneViewerExportService service;
     KorvaneCapture capture = exportCapture(QStringLiteral("c"), 800, 600, 3);
     capture.photoName = QStringLiteral("Kuhinja – severna stena");
-    const QByteArray png = awaitBytes(service.renderAnnotatedPng(
-        capture, {}, {}, {}, true, exportPhotoBytes(800, 600)));
+    const QByteArray png = awaitBytes(
+        service.renderAnnotatedPng(capture, {}, {}, {}, true, exportPhotoBytes(800, 600)));
     shootPdf(KorvaneViewerExportService::renderPdf(png, capture), QStringLiteral("photo-sheet"));
 
     ViewerProjectPackage package;
@@ -133,11 +140,14 @@ TEST_F(ExportGallery, SheetAndReportPages)
     package.project.clientName = QStringLiteral("Ana Novak");
     package.project.address = QStringLiteral("Cesta v Gorice 12, Ljubljana");
     package.project.notes = QStringLiteral("Izmere pred prenovo kuhinje in kopalnice.");
-    package.project.tags = {QStringLiteral("prenova"), QStringLiteral("2026")};
+    package.project.tags = { QStringLiteral("prenova"), QStringLiteral("2026") };
     package.sha256 = QString(64, u'c');
-    ViewerProjectExportItem item{.source = ViewerCapture{.capture = capture, .sha256 = QString(64, u'd')},
-        .capture = capture, .hiddenLineIds = {}, .overlayPainter = {}};
-    const QByteArray report = renderProjectReport(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), package,
-        {RenderedReportPhoto{item, png, {}}}, true);
+    ViewerProjectExportItem item{ .source = ViewerCapture{ .capture = capture,
+                                      .sha256 = QString(64, u'd') },
+        .capture = capture,
+        .hiddenLineIds = {},
+        .overlayPainter = {} };
+    const QByteArray report = renderProjectReport(QDateTime(QDate(2026, 3, 5), QTime(14, 7)),
+        package, { RenderedReportPhoto{ item, png, {} } }, true);
     shootPdf(report, QStringLiteral("report"));
 }

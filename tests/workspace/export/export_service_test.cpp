@@ -37,9 +37,12 @@ TEST(ExportService, DecodeSizesFollowTheRecordAndTheCap)
         QSize decoded;
     };
     const QList<Case> cases = {
-        {{4000, 3000}, 8192, {4000, 3000}}, {{4000, 3000}, 2200, {2200, 1650}},
-        {{3000, 4000}, 320, {240, 320}}, {{100, 100}, 320, {100, 100}},
-        {{1000, 1000}, 320, {320, 320}}, {{10000, 3}, 320, {320, 1}},
+        { { 4000, 3000 }, 8192, { 4000, 3000 } },
+        { { 4000, 3000 }, 2200, { 2200, 1650 } },
+        { { 3000, 4000 }, 320, { 240, 320 } },
+        { { 100, 100 }, 320, { 100, 100 } },
+        { { 1000, 1000 }, 320, { 320, 320 } },
+        { { 10000, 3 }, 320, { 320, 1 } },
     };
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.recorded.width());
@@ -54,13 +57,13 @@ TEST(ExportService, CompositeIsDecodedAtTheCappedSizeWithTheLinesDrawn)
     const KorvaneCapture capture = exportCapture(QStringLiteral("c"), 400, 300, 1);
     const QByteArray photo = exportPhotoBytes(400, 300);
     bool overlayCalled = false;
-    const QImage image = awaitImage(service.renderAnnotatedImage({.capture = capture,
+    const QImage image = awaitImage(service.renderAnnotatedImage({ .capture = capture,
         .maxOutputSide = 220,
         .sourceBytes = photo,
         .overlayPainter = [&](QPainter &, const QSizeF &size) {
             overlayCalled = true;
             EXPECT_EQ(size, QSizeF(220, 165));
-        }}));
+        } }));
     EXPECT_EQ(image.size(), QSize(220, 165));
     EXPECT_TRUE(overlayCalled);
     const QImage plain = decodeExportPhoto(photo, QSize(220, 165));
@@ -70,14 +73,14 @@ TEST(ExportService, CompositeIsDecodedAtTheCappedSizeWithTheLinesDrawn)
         changed += image.pixel(x, 82) != plain.convertToFormat(image.format()).pixel(x, 82);
     }
     EXPECT_GT(changed, 10);
-    EXPECT_EQ(QColor(image.pixel(200, 10)).rgb() & 0xF0F0F0, QColor(plain.pixel(200, 10)).rgb() & 0xF0F0F0);
+    EXPECT_EQ(QColor(image.pixel(200, 10)).rgb() & 0xF0F0F0,
+        QColor(plain.pixel(200, 10)).rgb() & 0xF0F0F0);
 
-    const QByteArray png = awaitBytes(service.renderAnnotatedPng(
-        capture, {}, {}, {}, true, photo, kExportMaxSide));
+    const QByteArray png =
+        awaitBytes(service.renderAnnotatedPng(capture, {}, {}, {}, true, photo, kExportMaxSide));
     EXPECT_EQ(QImage::fromData(png).size(), QSize(400, 300));
-    const QByteArray thumbnail = awaitBytes(
-        service.renderAnnotatedThumbnailPng(exportCapture(QStringLiteral("t"), 300, 400), {}, true,
-            exportPhotoBytes(300, 400, "png")));
+    const QByteArray thumbnail = awaitBytes(service.renderAnnotatedThumbnailPng(
+        exportCapture(QStringLiteral("t"), 300, 400), {}, true, exportPhotoBytes(300, 400, "png")));
     EXPECT_EQ(QImage::fromData(thumbnail).size(), QSize(240, 320));
 }
 
@@ -85,7 +88,8 @@ TEST(ExportService, FailuresCarryTheirTexts)
 {
     const KorvaneViewerExportService service;
     const KorvaneCapture capture = exportCapture(QStringLiteral("c"), 40, 30);
-    EXPECT_EQ(failureOf([&] { awaitBytes(service.renderAnnotatedPng(capture, {}, {}, {}, true, {})); }),
+    EXPECT_EQ(
+        failureOf([&] { awaitBytes(service.renderAnnotatedPng(capture, {}, {}, {}, true, {})); }),
         QStringLiteral("Izvorna fotografija je prazna."));
     EXPECT_EQ(failureOf([] { KorvaneViewerExportService::sourceImageSize({}); }),
         QStringLiteral("Izvorna fotografija je prazna."));
@@ -99,8 +103,8 @@ TEST(ExportService, FailuresCarryTheirTexts)
         QStringLiteral("Slika PNG z meritvami je prazna."));
     // A canvas that is not mounted has no size and no visible rectangle.
     EXPECT_EQ(failureOf([&] {
-        awaitBytes(service.renderViewportPng(capture, QSizeF(), {}, {}, {}, 0, true,
-            exportPhotoBytes(40, 30), QRectF()));
+        awaitBytes(service.renderViewportPng(
+            capture, QSizeF(), {}, {}, {}, 0, true, exportPhotoBytes(40, 30), QRectF()));
     }),
         QStringLiteral("Trenutni vidni izrez slike ni veljaven."));
     const QByteArray jpg = KorvaneViewerExportService::encodeJpg(exportPhotoBytes(40, 30, "png"));
@@ -117,17 +121,18 @@ TEST(ExportService, ViewportCropsAreClampedAndNeverEmpty)
     const QSize image(400, 300);
     const QSizeF canvas(200, 150);
     const QList<Case> cases = {
-        {QRectF(50, 25, 100, 50), QRect(100, 50, 200, 100)},
-        {QRectF(-30, -30, 1000, 1000), QRect(0, 0, 400, 300)},
-        {QRectF(10.1, 10.1, 0.1, 0.1), QRect(20, 20, 1, 1)},
-        {QRectF(199.9, 149.9, 0.05, 0.05), QRect(399, 299, 1, 1)},
-        {QRectF(1e12, 1e12, 1e12, 1e12), QRect(399, 299, 1, 1)},
+        { QRectF(50, 25, 100, 50), QRect(100, 50, 200, 100) },
+        { QRectF(-30, -30, 1000, 1000), QRect(0, 0, 400, 300) },
+        { QRectF(10.1, 10.1, 0.1, 0.1), QRect(20, 20, 1, 1) },
+        { QRectF(199.9, 149.9, 0.05, 0.05), QRect(399, 299, 1, 1) },
+        { QRectF(1e12, 1e12, 1e12, 1e12), QRect(399, 299, 1, 1) },
     };
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.visible.x());
         EXPECT_EQ(viewportCropRect(image, canvas, entry.visible), entry.crop);
     }
-    const QList<std::pair<int, int>> turns = {{0, 0}, {1, 1}, {5, 1}, {-1, 3}, {-4, 0}, {7, 3}};
+    const QList<std::pair<int, int>> turns = { { 0, 0 }, { 1, 1 }, { 5, 1 }, { -1, 3 }, { -4, 0 },
+        { 7, 3 } };
     for (const auto &[given, acts] : turns) {
         EXPECT_EQ(normalizedQuarterTurns(given), acts) << given;
     }
@@ -140,17 +145,18 @@ TEST(ExportService, ViewportExportTurnsAsTheView)
     const QByteArray photo = exportPhotoBytes(40, 20, "png");
     // The light quarter is the photo's top left: a clockwise turn takes it to the top right,
     // three turns to the bottom left.
-    const QList<std::pair<int, QPoint>> turns = {{1, {15, 5}}, {5, {15, 5}}, {-1, {5, 35}}, {3, {5, 35}}};
+    const QList<std::pair<int, QPoint>> turns = { { 1, { 15, 5 } }, { 5, { 15, 5 } },
+        { -1, { 5, 35 } }, { 3, { 5, 35 } } };
     for (const auto &[given, light] : turns) {
         SCOPED_TRACE(given);
-        const QImage view = QImage::fromData(awaitBytes(service.renderViewportPng(capture,
-            QSizeF(20, 40), {}, {}, {}, given, true, photo, QRectF(0, 0, 20, 40))));
+        const QImage view = QImage::fromData(awaitBytes(service.renderViewportPng(
+            capture, QSizeF(20, 40), {}, {}, {}, given, true, photo, QRectF(0, 0, 20, 40))));
         ASSERT_EQ(view.size(), QSize(20, 40));
         EXPECT_GT(qRed(view.pixel(light)), 150);
         EXPECT_LT(qRed(view.pixel(19 - light.x(), 39 - light.y())), 150);
     }
-    const QImage corner = QImage::fromData(awaitBytes(service.renderViewportPng(capture,
-        QSizeF(20, 40), {}, {}, {}, 1, true, photo, QRectF(10, 0, 10, 10))));
+    const QImage corner = QImage::fromData(awaitBytes(service.renderViewportPng(
+        capture, QSizeF(20, 40), {}, {}, {}, 1, true, photo, QRectF(10, 0, 10, 10))));
     EXPECT_EQ(corner.size(), QSize(10, 10));
 }
 
@@ -165,10 +171,10 @@ TEST(ExportService, PhotoSheetsTurnWithThePhotoAndNameTheirKind)
         QString footer;
     };
     const QList<Case> cases = {
-        {1000, false, QStringLiteral("842 x 595 pts"), QStringLiteral("FOTOGRAFIJA Z MERITVAMI"),
-            QStringLiteral("Vidni sloji · stran 1")},
-        {999, true, QStringLiteral("595 x 842 pts"), QStringLiteral("FOTOGRAFIJA"),
-            QStringLiteral("Izvorna fotografija · stran 1")},
+        { 1000, false, QStringLiteral("842 x 595 pts"), QStringLiteral("FOTOGRAFIJA Z MERITVAMI"),
+            QStringLiteral("Vidni sloji · stran 1") },
+        { 999, true, QStringLiteral("595 x 842 pts"), QStringLiteral("FOTOGRAFIJA"),
+            QStringLiteral("Izvorna fotografija · stran 1") },
     };
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.width);
@@ -193,7 +199,8 @@ TEST(ExportService, SuggestedNamesOfStandalonePhotosLeaveTheRoomOut)
     KorvaneCapture capture = exportCapture(QStringLiteral("c"), 10, 10);
     EXPECT_EQ(KorvaneViewerExportService::fileNameFor(capture, QStringLiteral("png"), nullptr),
         QStringLiteral("Kuhinja - Stena c.png"));
-    EXPECT_EQ(KorvaneViewerExportService::fileNameFor(capture, QStringLiteral("pdf"), nullptr, true),
+    EXPECT_EQ(
+        KorvaneViewerExportService::fileNameFor(capture, QStringLiteral("pdf"), nullptr, true),
         QStringLiteral("Stena c.pdf"));
 }
 
@@ -203,8 +210,8 @@ TEST(ExportService, RoomIconKeysOutsideTheRuleTakeTheGenericIcon)
     ASSERT_TRUE(generic.has_value());
     TarnelRoomAnchor anchor;
     anchor.roomName = QStringLiteral("Soba");
-    for (const QString &key : {QStringLiteral("../../etc/passwd"), QStringLiteral("Kitchen"),
-             QStringLiteral("-x"), QString(161, u'a')}) {
+    for (const QString &key : { QStringLiteral("../../etc/passwd"), QStringLiteral("Kitchen"),
+             QStringLiteral("-x"), QString(161, u'a') }) {
         anchor.roomIconKey = key;
         EXPECT_EQ(loadExportRoomIcon(anchor, false, nullptr), generic) << key.toStdString();
     }

@@ -67,8 +67,10 @@ struct ExportWindow : testing::MainWindowFixture
         services.recentFilesStore = [this] {
             return std::make_unique<RecordingRecentFiles>(dir.filePath(u"recent"_s), recorded);
         };
-        services.workspace = KorvaneWorkspaceController::factory(
-            [files = dialogs](KorvaneWorkspaceSeams &seams) { useWorkspaceExports(seams, {}, files); });
+        services.workspace =
+            KorvaneWorkspaceController::factory([files = dialogs](KorvaneWorkspaceSeams &seams) {
+                useWorkspaceExports(seams, {}, files);
+            });
         ViewerPageInputs inputs;
         inputs.cloudService = &cloud;
         page = std::make_unique<KorvaneViewerPage>(inputs, services);
@@ -96,7 +98,8 @@ protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
         window.make();
     }
     void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
@@ -117,7 +120,8 @@ TEST_F(WorkspaceExportWindowTest, ThePackageTabShowsTheMenuAfterThePresentationB
     EXPECT_TRUE(menu->isEnabled());
     const QWidget *presentation = window.screen()->topBar()->buttonFor(TopBarAction::presentation);
     ASSERT_NE(presentation, nullptr);
-    const int presentationRight = presentation->mapTo(window.page.get(), QPoint(presentation->width(), 0)).x();
+    const int presentationRight =
+        presentation->mapTo(window.page.get(), QPoint(presentation->width(), 0)).x();
     const int menuLeft = menu->mapTo(window.page.get(), QPoint(0, 0)).x();
     EXPECT_EQ(menuLeft - presentationRight, 8);
     // Nothing else stands between them.
@@ -169,8 +173,8 @@ TEST_F(WorkspaceExportWindowTest, QuickExportWritesTheShownPhotoThroughThePage)
         window.dialogs->path = path;
         Q_EMIT menu->selected(c.value);
         ASSERT_TRUE(runUntil([&] {
-            return window.page->status().text() == u"Datoteka "_s + c.extension.toUpper()
-                + u" je shranjena: "_s + path;
+            return window.page->status().text()
+                == u"Datoteka "_s + c.extension.toUpper() + u" je shranjena: "_s + path;
         })) << window.page->status().text().toStdString();
         EXPECT_FALSE(window.page->status().isError());
         EXPECT_FALSE(window.page->status().isBusy());

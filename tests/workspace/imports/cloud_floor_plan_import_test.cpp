@@ -81,9 +81,12 @@ TEST(CloudFloorPlanImport, RefusesWhatIsNotTheOwnersLatestCleanRevision)
         { "no cloud", [](ImportFixture &f) { f.gateway.service = false; },
             QStringLiteral("Tloris lahko uvozi lastnik projekta, odprtega iz Korvane Cloud.") },
         { "unsaved edits", [](ImportFixture &f) { f.page.dirty = true; },
-            QStringLiteral("Pred uvozom tlorisa najprej objavi ali zavrzi neshranjene spremembe.") },
+            QStringLiteral(
+                "Pred uvozom tlorisa najprej objavi ali zavrzi neshranjene spremembe.") },
         { "an older revision",
-            [](ImportFixture &f) { f.gateway.latest[QStringLiteral("project-1")] = QStringLiteral("x"); },
+            [](ImportFixture &f) {
+                f.gateway.latest[QStringLiteral("project-1")] = QStringLiteral("x");
+            },
             QStringLiteral("Pred uvozom tlorisa odpri najnovejšo Cloud revizijo.") },
     };
     for (const auto &c : cases) {
@@ -116,8 +119,9 @@ TEST(CloudFloorPlanImport, AOnePagePdfBecomesAFloorPlanOnANewLevel)
     const CloudRevisionCapture &capture = f.gateway.built[0];
     EXPECT_TRUE(f.gateway.photoExistedWhenBuilt);
     EXPECT_EQ(QFileInfo(capture.photoPath).fileName(), QStringLiteral("floor-plan.png"));
-    EXPECT_TRUE(QFileInfo(capture.photoPath).absolutePath().contains(
-        QStringLiteral("korvane-viewer-floor-plan-")));
+    EXPECT_TRUE(QFileInfo(capture.photoPath)
+                    .absolutePath()
+                    .contains(QStringLiteral("korvane-viewer-floor-plan-")));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(capture.photoPath).absolutePath()))
         << "the temporary folder is removed";
     EXPECT_EQ(capture.kind, KorvaneCaptureKind::floorPlan);
@@ -131,7 +135,8 @@ TEST(CloudFloorPlanImport, AOnePagePdfBecomesAFloorPlanOnANewLevel)
     EXPECT_EQ(capture.project->floorLevels[0],
         level(QStringLiteral("floor-1700000000000000"), QStringLiteral("Klet"), 0));
     EXPECT_EQ(f.page.statuses.first().text, QStringLiteral("Pripravljam in preverjam tloris…"));
-    EXPECT_EQ(f.page.lastStatus(), QStringLiteral("Tloris je uvožen. Odpiram novo Cloud revizijo…"));
+    EXPECT_EQ(
+        f.page.lastStatus(), QStringLiteral("Tloris je uvožen. Odpiram novo Cloud revizijo…"));
     runUntil([&] { return !f.page.selections.isEmpty(); });
     EXPECT_EQ(f.page.selections, QStringList{ QStringLiteral("capture-new") });
     EXPECT_TRUE(f.page.backStack.isEmpty());
@@ -141,7 +146,8 @@ TEST(CloudFloorPlanImport, AOnePagePdfBecomesAFloorPlanOnANewLevel)
 TEST(CloudFloorPlanImport, AChosenPdfPageIsPreparedAgain)
 {
     ImportFixture f;
-    f.package().project.floorLevels = { level(QStringLiteral("level-2"), QStringLiteral("1. nadstropje"), 1),
+    f.package().project.floorLevels = { level(QStringLiteral("level-2"),
+                                            QStringLiteral("1. nadstropje"), 1),
         level(QStringLiteral("level-1"), QStringLiteral("Pritličje"), 0) };
     f.fileDialog->answer = f.writeFile(QStringLiteral("plan.pdf"), pdfOfPages(5));
     f.dialogs.levels.append(FloorLevelAnswer{ QStringLiteral("level-2") });
@@ -197,9 +203,11 @@ TEST(CloudFloorPlanImport, DismissingAChoiceEndsWithoutAStatus)
         const char *name;
         std::function<void(ImportFixture &)> arrange;
     } cases[] = {
-        { "the level", [](ImportFixture &f) {
-             f.package().project.floorLevels = { level(QStringLiteral("l"), QStringLiteral("P"), 0) };
-         } },
+        { "the level",
+            [](ImportFixture &f) {
+                f.package().project.floorLevels = { level(
+                    QStringLiteral("l"), QStringLiteral("P"), 0) };
+            } },
         { "the new level's name", [](ImportFixture &) {} },
         { "the space", [](ImportFixture &f) { f.dialogs.names.append(QStringLiteral("Klet")); } },
     };
@@ -229,7 +237,8 @@ TEST(CloudFloorPlanImport, DismissingThePageDialogClearsBusy)
 TEST(CloudFloorPlanImport, ANewLevelNamedLikeAnotherIsRefused)
 {
     ImportFixture f;
-    f.package().project.floorLevels = { level(QStringLiteral("l"), QStringLiteral("Pritličje"), 0) };
+    f.package().project.floorLevels = { level(
+        QStringLiteral("l"), QStringLiteral("Pritličje"), 0) };
     f.fileDialog->answer = f.writeFile(QStringLiteral("plan.pdf"), pdfOfPages(1));
     f.dialogs.levels.append(FloorLevelAnswer{});
     f.dialogs.names.append(QStringLiteral("  pritLIČJE "));
@@ -259,7 +268,8 @@ TEST(CloudFloorPlanImport, ALinkedPhotoGoesToThePlansSpaceAndLevel)
     EXPECT_EQ(f.page.lastStatus(),
         QStringLiteral("Povezana fotografija je dodana. Odpiram novo revizijo…"));
     runUntil([&] { return !f.page.selections.isEmpty(); });
-    EXPECT_EQ(f.page.backStack, (QStringList{ QStringLiteral("earlier"), QStringLiteral("plan-1") }));
+    EXPECT_EQ(
+        f.page.backStack, (QStringList{ QStringLiteral("earlier"), QStringLiteral("plan-1") }));
     EXPECT_EQ(f.page.selections, QStringList{ QStringLiteral("capture-new") });
 }
 
@@ -274,11 +284,15 @@ TEST(CloudFloorPlanImport, LinkedPhotosNeedACleanFloorPlanWithALevel)
         { "unpublished edits", [](ImportFixture &f) { f.page.dirty = true; },
             QStringLiteral("Pred povezovanjem najprej objavi ali zavrzi neshranjene spremembe.") },
         { "an older revision",
-            [](ImportFixture &f) { f.gateway.latest[QStringLiteral("project-1")] = QStringLiteral("x"); },
+            [](ImportFixture &f) {
+                f.gateway.latest[QStringLiteral("project-1")] = QStringLiteral("x");
+            },
             QStringLiteral("Pred povezovanjem odpri najnovejšo Cloud revizijo.") },
         { "not the owner's", [](ImportFixture &f) { f.page.mayMutate = false; },
-            QStringLiteral("Povezovanje je na voljo v najnovejši Cloud reviziji projekta lastnika.") },
-        { "a photo", [](ImportFixture &f) { f.page.selected->capture.kind = KorvaneCaptureKind::photo; },
+            QStringLiteral(
+                "Povezovanje je na voljo v najnovejši Cloud reviziji projekta lastnika.") },
+        { "a photo",
+            [](ImportFixture &f) { f.page.selected->capture.kind = KorvaneCaptureKind::photo; },
             QStringLiteral("Izbrani zajem ni veljaven tloris z dodeljeno etažo.") },
         { "no level", [](ImportFixture &f) { f.page.selected->capture.floorLevelId.reset(); },
             QStringLiteral("Izbrani zajem ni veljaven tloris z dodeljeno etažo.") },

@@ -24,15 +24,18 @@ TEST(CloudPhotoImport, RefusesWhatIsNotTheOwnersLatestCloudRevision)
     } cases[] = {
         { "a local project", [](ImportFixture &f) { f.page.projectId.reset(); }, {}, {},
             QStringLiteral("Fotografijo lahko dodaš samo v projekt, odprt iz Korvane Cloud.") },
-        { "another owner",
-            [](ImportFixture &f) { f.page.account = QStringLiteral("someone"); }, {}, {},
+        { "another owner", [](ImportFixture &f) { f.page.account = QStringLiteral("someone"); }, {},
+            {},
             QStringLiteral("Za dodajanje fotografije se prijavi v račun, ki je lastnik "
                            "projekta.") },
         { "no cloud", [](ImportFixture &f) { f.gateway.service = false; }, {}, {},
             QStringLiteral("Cloud dodajanje fotografij v tej namestitvi ni na voljo.") },
         { "an older revision",
-            [](ImportFixture &f) { f.gateway.latest[QStringLiteral("project-1")] = QStringLiteral("new"); },
-            {}, {}, QStringLiteral("Pred dodajanjem fotografije odpri najnovejšo Cloud revizijo.") },
+            [](ImportFixture &f) {
+                f.gateway.latest[QStringLiteral("project-1")] = QStringLiteral("new");
+            },
+            {}, {},
+            QStringLiteral("Pred dodajanjem fotografije odpri najnovejšo Cloud revizijo.") },
         { "not in the library", [](ImportFixture &f) { f.gateway.latest.clear(); }, {}, {},
             QStringLiteral("Pred dodajanjem fotografije odpri najnovejšo Cloud revizijo.") },
         { "no space", [](ImportFixture &f) { f.package().spaces.clear(); }, {}, {},
@@ -105,7 +108,8 @@ TEST(CloudPhotoImport, SeveralSpacesAreChosenWithTheSelectedCapturesSpaceMarked)
             { QStringLiteral("space-1"), QStringLiteral("Prostor 1"), QStringLiteral("Pritličje") },
             { QStringLiteral("space-2"), QStringLiteral("Prostor 2"), QStringLiteral("Pritličje") },
             // A folder the package lacks stands as the project.
-            { QStringLiteral("space-3"), QStringLiteral("Prostor 3"), QStringLiteral("Hiša Novak") },
+            { QStringLiteral("space-3"), QStringLiteral("Prostor 3"),
+                QStringLiteral("Hiša Novak") },
         }));
     EXPECT_EQ(f.dialogs.shownDefaultSpaceId, QStringLiteral("space-2"));
     ASSERT_EQ(f.gateway.built.size(), 1);

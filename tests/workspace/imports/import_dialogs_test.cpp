@@ -64,13 +64,14 @@ TEST_F(ImportDialogs, FloorPlanSpacesAndLevels)
     KorvaneSpace bath;
     bath.id = QStringLiteral("s2");
     bath.name = QStringLiteral("Kopalnica");
-    std::unique_ptr<ImportChoiceDialog> spaces(createFloorPlanSpaceDialog({ kitchen, bath }, &window));
+    std::unique_ptr<ImportChoiceDialog> spaces(
+        createFloorPlanSpaceDialog({ kitchen, bath }, &window));
     show(*spaces, QStringLiteral("prostor-za-tloris"));
 
-    std::unique_ptr<ImportChoiceDialog> levels(createFloorLevelDialog(
-        { { QStringLiteral("l0"), QStringLiteral("Pritličje"), 0 },
-            { QStringLiteral("l1"), QStringLiteral("1. nadstropje"), 1 } },
-        &window));
+    std::unique_ptr<ImportChoiceDialog> levels(
+        createFloorLevelDialog({ { QStringLiteral("l0"), QStringLiteral("Pritličje"), 0 },
+                                   { QStringLiteral("l1"), QStringLiteral("1. nadstropje"), 1 } },
+            &window));
     show(*levels, QStringLiteral("izberi-etazo-tlorisa"));
     auto *addLevel = levels->findChild<QPushButton *>(QStringLiteral("viewer-floor-level-new"));
     ASSERT_TRUE(addLevel);
@@ -108,8 +109,8 @@ TEST_F(ImportDialogs, RenderedDrawing)
 {
     const QByteArray text = testing::dxfSampleDrawings().first().second;
     const PngImage png = renderDxfDrawing(parseDxfDrawing(text));
-    testing::saveGalleryImage(QImage::fromData(png.bytes, "PNG"), QStringLiteral("dxf-tloris"),
-        galleryFolder);
+    testing::saveGalleryImage(
+        QImage::fromData(png.bytes, "PNG"), QStringLiteral("dxf-tloris"), galleryFolder);
 }
 
 } // namespace

@@ -51,7 +51,10 @@ public:
         }
         busy = value;
     }
-    void setStatus(const QString &text, bool isError) override { statuses.append({ text, isError }); }
+    void setStatus(const QString &text, bool isError) override
+    {
+        statuses.append({ text, isError });
+    }
     QWidget *dialogParent() const override { return nullptr; }
     PagePackage package() const override { return openPackage; }
     PagePackage displayPackage() const override { return openPackage; }
@@ -167,13 +170,14 @@ public:
         shownDefaultSpaceId = defaultSpaceId;
         chosen(take(photoSpaces));
     }
-    void chooseFloorPlanSpace(QWidget *, const QList<KorvaneSpace> &, Chosen<QString> chosen) override
+    void chooseFloorPlanSpace(
+        QWidget *, const QList<KorvaneSpace> &, Chosen<QString> chosen) override
     {
         ++floorPlanSpaceDialogs;
         chosen(take(floorPlanSpaces));
     }
-    void chooseFloorLevel(QWidget *, const QList<KorvaneFloorLevel> &shown,
-        Chosen<FloorLevelAnswer> chosen) override
+    void chooseFloorLevel(
+        QWidget *, const QList<KorvaneFloorLevel> &shown, Chosen<FloorLevelAnswer> chosen) override
     {
         shownLevels = shown;
         chosen(take(levels));

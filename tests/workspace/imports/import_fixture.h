@@ -67,7 +67,10 @@ struct ImportFixture
         return path;
     }
 
-    ViewerProjectPackage &package() { return const_cast<ViewerProjectPackage &>(*page.openPackage); }
+    ViewerProjectPackage &package()
+    {
+        return const_cast<ViewerProjectPackage &>(*page.openPackage);
+    }
 
     // Runs the event loop until the import's busy time has ended and its last step ran.
     void finish()

@@ -46,7 +46,8 @@ protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
         fixture.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
             useWorkspaceEditing(seams, [this](KorvaneWorkspaceController &) { return actions; });
         });
@@ -56,7 +57,8 @@ protected:
     // Opens a local project on its first capture with edit mode on.
     void openEditing()
     {
-        const QString path = writeProject(fixture.dir, u"stanovanje.korvane"_s, u"Stanovanje Koper"_s, 2, 3);
+        const QString path =
+            writeProject(fixture.dir, u"stanovanje.korvane"_s, u"Stanovanje Koper"_s, 2, 3);
         ASSERT_TRUE(fixture.open(path));
         if (fixture.page->tabs().view().projectGridOpen) {
             fixture.layout().toggleProjectGrid();
@@ -134,8 +136,11 @@ TEST_F(EditingWindowTest, AToolbarPressThatRebuildsThePageLeavesItsButtonToFinis
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return toolbar() && toolbar() != before; }));
-        EXPECT_EQ(fixture.page->tabs().view().editors.value(
-                      fixture.page->tabs().view().selectedCapture->capture.id)->tool(), tool);
+        EXPECT_EQ(fixture.page->tabs()
+                      .view()
+                      .editors.value(fixture.page->tabs().view().selectedCapture->capture.id)
+                      ->tool(),
+            tool);
     }
 }
 
@@ -146,7 +151,8 @@ TEST_F(EditingWindowTest, TheSaveShortcutsAndButtonsReachTheLocalSave)
     EXPECT_EQ(actions->localSaves, 1);
     pressKeys(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(actions->localSaves, 2);
-    auto *perspective = qobject_cast<QAbstractButton *>(toolbar()->control(u"editor-perspective"_s));
+    auto *perspective =
+        qobject_cast<QAbstractButton *>(toolbar()->control(u"editor-perspective"_s));
     ASSERT_NE(perspective, nullptr);
     QTest::mouseClick(perspective, Qt::LeftButton);
     EXPECT_EQ(actions->perspectiveSteps, 1);
@@ -168,7 +174,8 @@ class PhotoAddingWindowTest : public EditingWindowTest
 protected:
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
         fixture.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
             auto photos = std::make_unique<CountingPhotoActions>();
             added = photos.get();
@@ -188,7 +195,8 @@ TEST_F(PhotoAddingWindowTest, TheToolbarsAddPhotoGoesToThePhotoActionsWithoutASp
     view.cloudProjectId = u"cloud-project"_s;
     view.cloudOwnerId = u"user-1"_s;
     fixture.layout().rebuild();
-    ASSERT_TRUE(runUntil([&] { return toolbar() && toolbar()->control(u"cloud-add-photo-button"_s); }));
+    ASSERT_TRUE(
+        runUntil([&] { return toolbar() && toolbar()->control(u"cloud-add-photo-button"_s); }));
     auto *add = qobject_cast<QAbstractButton *>(toolbar()->control(u"cloud-add-photo-button"_s));
     ASSERT_NE(add, nullptr);
     QTest::mouseClick(add, Qt::LeftButton);
@@ -203,22 +211,26 @@ class DefaultEditingWindowTest : public EditingWindowTest
 protected:
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
-        fixture.make(QSize(1280, 800), [](KorvaneWorkspaceSeams &seams) { useWorkspaceEditing(seams); });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
+        fixture.make(
+            QSize(1280, 800), [](KorvaneWorkspaceSeams &seams) { useWorkspaceEditing(seams); });
     }
 };
 
 TEST_F(DefaultEditingWindowTest, ThePerspectiveButtonOpensTheDialogOverTheBusyPage)
 {
     openEditing();
-    auto *perspective = qobject_cast<QAbstractButton *>(toolbar()->control(u"editor-perspective"_s));
+    auto *perspective =
+        qobject_cast<QAbstractButton *>(toolbar()->control(u"editor-perspective"_s));
     ASSERT_NE(perspective, nullptr);
     ASSERT_TRUE(runUntil([&] { return fixture.page->tabs().view().photoBytes.has_value(); }));
     QTest::mouseClick(perspective, Qt::LeftButton);
     ViewerPerspectiveEditor *dialog = nullptr;
     ASSERT_TRUE(runUntil([&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *editor = dynamic_cast<ViewerPerspectiveEditor *>(widget); editor && editor->isVisible()) {
+            if (auto *editor = dynamic_cast<ViewerPerspectiveEditor *>(widget);
+                editor && editor->isVisible()) {
                 dialog = editor;
             }
         }

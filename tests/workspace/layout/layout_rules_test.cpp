@@ -27,10 +27,17 @@ QStringList summary(const WorkspaceLayoutFacts &facts)
     for (const TopBarButton &button : topBarButtons(facts)) {
         QString text = button.key.mid(QStringLiteral("viewer-topbar-").size());
         switch (button.badge) {
-        case TopBarBadge::none: break;
-        case TopBarBadge::primaryDot: text += u"+dot"_s; break;
-        case TopBarBadge::errorDot: text += u"!dot"_s; break;
-        case TopBarBadge::count: text += u'#' + QString::number(button.badgeCount); break;
+        case TopBarBadge::none:
+            break;
+        case TopBarBadge::primaryDot:
+            text += u"+dot"_s;
+            break;
+        case TopBarBadge::errorDot:
+            text += u"!dot"_s;
+            break;
+        case TopBarBadge::count:
+            text += u'#' + QString::number(button.badgeCount);
+            break;
         }
         if (!button.enabled) {
             text.prepend(u'-');
@@ -92,8 +99,8 @@ TEST(TopBarButtons, ShownEnabledAndBadgedForThePageState)
                 facts.teamGateway = true;
                 return facts;
             },
-            { u"account"_s, u"cloud+dot"_s, u"teams"_s, u"data-sync"_s, u"settings"_s,
-                u"about"_s, u"open-file*"_s } },
+            { u"account"_s, u"cloud+dot"_s, u"teams"_s, u"data-sync"_s, u"settings"_s, u"about"_s,
+                u"open-file*"_s } },
         { "review inbox takes the news into its badge",
             [] {
                 WorkspaceLayoutFacts facts = signedIn({});
@@ -124,8 +131,7 @@ TEST(TopBarButtons, ShownEnabledAndBadgedForThePageState)
                 return facts;
             },
             { u"zoom-out"_s, u"zoom-in"_s, u"fit"_s, u"rotate"_s, u"presentation"_s,
-                u"-edit!dot*"_s, u"-data-sync"_s, u"-settings"_s, u"about"_s,
-                u"-open-file*"_s } },
+                u"-edit!dot*"_s, u"-data-sync"_s, u"-settings"_s, u"about"_s, u"-open-file*"_s } },
         { "edit toggle absent in the grid",
             [] {
                 WorkspaceLayoutFacts facts = captureShownFacts();
@@ -142,10 +148,9 @@ TEST(TopBarButtons, ShownEnabledAndBadgedForThePageState)
                 return facts;
             },
             { u"data-sync"_s, u"settings"_s, u"about"_s, u"open-file*"_s } },
-        { "edit toggle absent without edit rights",
-            [] { return captureShownFacts(); },
-            { u"zoom-out"_s, u"zoom-in"_s, u"fit"_s, u"rotate"_s, u"presentation"_s,
-                u"data-sync"_s, u"settings"_s, u"about"_s, u"open-file*"_s } },
+        { "edit toggle absent without edit rights", [] { return captureShownFacts(); },
+            { u"zoom-out"_s, u"zoom-in"_s, u"fit"_s, u"rotate"_s, u"presentation"_s, u"data-sync"_s,
+                u"settings"_s, u"about"_s, u"open-file*"_s } },
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -166,14 +171,16 @@ TEST(TopBarButtons, TooltipsFollowTheState)
     WorkspaceLayoutFacts facts = signedIn(captureShownFacts());
     facts.teamGateway = true;
     facts.canEdit = true;
-    EXPECT_EQ(tooltipOf(facts, TopBarAction::cloudProjects), u"Moji Korvane projekti (ana@example.si)"_s);
+    EXPECT_EQ(
+        tooltipOf(facts, TopBarAction::cloudProjects), u"Moji Korvane projekti (ana@example.si)"_s);
     EXPECT_EQ(tooltipOf(facts, TopBarAction::teams), u"Ekipa in dostopi"_s);
     EXPECT_EQ(tooltipOf(facts, TopBarAction::editMode), u"Uredi meritve in oznake"_s);
     facts.pendingInvitations = 1;
     facts.editMode = true;
     facts.sharedProjectNews = 4;
     EXPECT_EQ(tooltipOf(facts, TopBarAction::teams), u"Ekipa in dostopi · čakajoča povabila"_s);
-    EXPECT_EQ(tooltipOf(facts, TopBarAction::sharedProjectNews), u"Novosti v skupnih projektih: 4"_s);
+    EXPECT_EQ(
+        tooltipOf(facts, TopBarAction::sharedProjectNews), u"Novosti v skupnih projektih: 4"_s);
     EXPECT_EQ(tooltipOf(facts, TopBarAction::editMode), u"Zapri uredniška orodja"_s);
     EXPECT_EQ(tooltipOf(facts, TopBarAction::presentation), u"Odpri predstavitev (F11)"_s);
 }

@@ -16,7 +16,8 @@ public:
     void togglePresentationMode() override { log.append(QStringLiteral("toggle presentation")); }
     void setPresentationMode(bool enabled) override
     {
-        log.append(enabled ? QStringLiteral("presentation on") : QStringLiteral("presentation off"));
+        log.append(
+            enabled ? QStringLiteral("presentation on") : QStringLiteral("presentation off"));
     }
     void showAccountDetails() override { log.append(QStringLiteral("account")); }
     void showCloudProjects() override { log.append(QStringLiteral("cloud projects")); }

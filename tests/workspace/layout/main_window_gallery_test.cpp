@@ -2,8 +2,8 @@
 
 #include "look/viewer_launch_intro.h"
 #include "shell/korvane_viewer_app.h"
-#include "shell/viewer_startup.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
+#include "shell/viewer_startup.h"
 #include "support/gallery.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/layout/workspace_top_bar.h"
@@ -36,7 +36,8 @@ protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
         fixture.make(GetParam().size);
         setThemeBrightness(fixture.page.get(), GetParam().brightness);
         fixture.page->resize(GetParam().size);
@@ -76,10 +77,10 @@ protected:
             const QRect box(part->mapTo(fixture.page.get(), QPoint(0, 0)), part->size());
             EXPECT_TRUE(window.contains(box)) << part->objectName().toStdString();
         }
-        const QRect bar(screen->topBar()->mapTo(fixture.page.get(), QPoint(0, 0)),
-            screen->topBar()->size());
-        const QRect centre(screen->centre()->mapTo(fixture.page.get(), QPoint(0, 0)),
-            screen->centre()->size());
+        const QRect bar(
+            screen->topBar()->mapTo(fixture.page.get(), QPoint(0, 0)), screen->topBar()->size());
+        const QRect centre(
+            screen->centre()->mapTo(fixture.page.get(), QPoint(0, 0)), screen->centre()->size());
         EXPECT_FALSE(bar.intersects(centre));
     }
 
@@ -90,8 +91,8 @@ TEST_P(MainWindowGallery, HomeProjectGridCaptureStandaloneAndPresentation)
 {
     save(u"home"_s);
 
-    ASSERT_TRUE(fixture.open(writeProject(fixture.dir, u"kranj.korvane"_s,
-        u"Hiša Kranj – pritličje in mansarda"_s, 6, 1)));
+    ASSERT_TRUE(fixture.open(writeProject(
+        fixture.dir, u"kranj.korvane"_s, u"Hiša Kranj – pritličje in mansarda"_s, 6, 1)));
     ASSERT_TRUE(fixture.open(writeProject(fixture.dir, u"bled.korvane"_s, u"Vila Bled"_s, 3, 7)));
     WorkspaceLayoutController &layout = fixture.layout();
     if (!fixture.page->tabs().view().projectGridOpen) {
@@ -172,7 +173,8 @@ TEST(MainWindowStartup, TheSampleGivenAtStartShowsItsProject)
     services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
     services.workspace = KorvaneWorkspaceController::factory();
     {
-        ViewerStartup startup({ u"sample.korvane"_s }, environment, KorvaneViewerPage::factory(services));
+        ViewerStartup startup(
+            { u"sample.korvane"_s }, environment, KorvaneViewerPage::factory(services));
         KorvaneViewerApp *window = startup.start();
         ASSERT_NE(window, nullptr);
         window->resize(1280, 800);

@@ -1,14 +1,14 @@
 #include "workspace/layout/main_window_fixture.h"
 
-#include "workspace/layout/surface_plate.h"
 #include "model/viewer_tarnel_door_plan.h"
 #include "shell/controls/viewer_topbar_action_button.h"
-#include "shell/tree/korvane_project_tree.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
+#include "shell/tree/korvane_project_tree.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "shell/viewer_loading_bar.h"
 #include "workspace/layout/elided_text.h"
 #include "workspace/layout/presentation_view.h"
+#include "workspace/layout/surface_plate.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/layout/workspace_top_bar.h"
 
@@ -28,7 +28,8 @@ protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
         fixture.make();
     }
     void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
@@ -149,8 +150,9 @@ public:
         return {
             .projectedMarkers =
                 [](const KorvaneCapture &) {
-                    return QList<ViewerTarnelDoor>{ ViewerTarnelDoor::fromJson(Json{ { "id", "from-the-plans" },
-                        { "label", "M4" }, { "kind", "measure" }, { "x", 0.5 }, { "y", 0.5 } }) };
+                    return QList<ViewerTarnelDoor>{ ViewerTarnelDoor::fromJson(
+                        Json{ { "id", "from-the-plans" }, { "label", "M4" }, { "kind", "measure" },
+                            { "x", 0.5 }, { "y", 0.5 } }) };
                 },
             .anchorPhotoCaptureIds =
                 [](const QList<KorvaneCapture> &, const KorvaneCapture &) {
@@ -163,14 +165,17 @@ public:
 TEST_F(MainWindowTest, TheProjectTreeReadsMarkerLinksFromTheFloorPlans)
 {
     MainWindowFixture withPlans;
-    withPlans.make(QSize(1280, 800),
-        [](KorvaneWorkspaceSeams &seams) { seams.floorPlans = std::make_unique<OneMarkerFloorPlans>(); });
-    ASSERT_TRUE(withPlans.open(writeProject(withPlans.dir, u"hisa.korvane"_s, u"Hiša Kranj"_s, 2, 2)));
+    withPlans.make(QSize(1280, 800), [](KorvaneWorkspaceSeams &seams) {
+        seams.floorPlans = std::make_unique<OneMarkerFloorPlans>();
+    });
+    ASSERT_TRUE(
+        withPlans.open(writeProject(withPlans.dir, u"hisa.korvane"_s, u"Hiša Kranj"_s, 2, 2)));
     if (withPlans.page->tabs().view().projectGridOpen) {
         withPlans.layout().toggleProjectGrid();
     }
     KorvaneProjectTree *tree = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (tree = withPlans.page->findChild<KorvaneProjectTree *>()) != nullptr; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return (tree = withPlans.page->findChild<KorvaneProjectTree *>()) != nullptr; }));
     const FloorPlanMarkerLinks &links = tree->inputs().markerLinks;
     ASSERT_TRUE(links.projectedMarkers);
     ASSERT_TRUE(links.anchorPhotoCaptureIds);
@@ -187,7 +192,8 @@ TEST_F(MainWindowTest, TheProjectTreeReadsMarkerLinksFromTheFloorPlans)
         fixture.layout().toggleProjectGrid();
     }
     KorvaneProjectTree *plainTree = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (plainTree = plain->findChild<KorvaneProjectTree *>()) != nullptr; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return (plainTree = plain->findChild<KorvaneProjectTree *>()) != nullptr; }));
     EXPECT_FALSE(plainTree->inputs().markerLinks.projectedMarkers);
 }
 

@@ -3,13 +3,13 @@
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "support/event_waits.h"
-#include "workspace/layout/surface_plate.h"
 #include "workspace/layout/capture_grid_stand_in.h"
 #include "workspace/layout/elided_text.h"
 #include "workspace/layout/layout_facts.h"
 #include "workspace/layout/logging_actions.h"
 #include "workspace/layout/presentation_view.h"
 #include "workspace/layout/project_tree_inputs.h"
+#include "workspace/layout/surface_plate.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/layout/workspace_top_bar.h"
@@ -53,7 +53,8 @@ protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
     void SetUp() override
     {
-        AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
     }
     void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
 
@@ -123,8 +124,8 @@ TEST_F(ScreenTest, TextFieldsKeepTheKeysTheyUse)
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
     QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(actions.take(),
-        (QStringList{ u"remove"_s, u"undo"_s, u"redo"_s, u"save locally"_s }));
+    EXPECT_EQ(
+        actions.take(), (QStringList{ u"remove"_s, u"undo"_s, u"redo"_s, u"save locally"_s }));
     QTest::keyClick(tree, Qt::Key_F11);
     QTest::keyClick(tree, Qt::Key_Escape);
     EXPECT_EQ(actions.take(), (QStringList{ u"toggle presentation"_s, u"cancel draft"_s }));

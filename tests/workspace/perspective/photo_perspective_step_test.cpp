@@ -51,10 +51,11 @@ public:
         capture.capture.id = QStringLiteral("c1");
         capture.capture.imageWidth = 4000;
         capture.capture.imageHeight = 3000;
-        shown->captures = {capture};
+        shown->captures = { capture };
         shownPackage = shown;
         editor = std::make_shared<ViewerEditController>(
-            MeasurementDocument::createEmpty(QStringLiteral("c1"), Instant::fromMilliseconds(1700000000000)),
+            MeasurementDocument::createEmpty(
+                QStringLiteral("c1"), Instant::fromMilliseconds(1700000000000)),
             kPhotoSha256, 4000, 3000);
     }
 
@@ -95,8 +96,8 @@ public:
 QString drawLine(ViewerEditController &editor)
 {
     editor.setTool(ViewerEditorTool::line);
-    editor.beginLineDraft(NormalizedPoint{0.2, 0.2});
-    editor.updateLineDraft(NormalizedPoint{0.6, 0.25});
+    editor.beginLineDraft(NormalizedPoint{ 0.2, 0.2 });
+    editor.updateLineDraft(NormalizedPoint{ 0.6, 0.25 });
     editor.commitLineDraft();
     return editor.document().lines.back().id;
 }
@@ -123,7 +124,7 @@ protected:
 
     FakePage page;
     std::shared_ptr<ScriptedEditor> editor = std::make_shared<ScriptedEditor>();
-    PhotoPerspectiveStep step{page, editor};
+    PhotoPerspectiveStep step{ page, editor };
 };
 
 } // namespace
@@ -153,7 +154,7 @@ TEST_F(PhotoPerspectiveStepTest, NothingOpensWhenTheStepCannotStart)
 TEST_F(PhotoPerspectiveStepTest, TheEditorOpensOnTheShownPhotoAndLeavingItOnlyClearsBusy)
 {
     const QString lineId = drawLine(*page.editor);
-    page.hidden = {QStringLiteral("skrita")};
+    page.hidden = { QStringLiteral("skrita") };
     const MeasurementDocument before = page.editor->document();
     step.editPhotoPerspective();
     EXPECT_TRUE(page.busy);
@@ -176,7 +177,7 @@ TEST_F(PhotoPerspectiveStepTest, AlignmentReportsWhetherAnyLineFollowedTheEdge)
 {
     drawLine(*page.editor);
     MeasurementDocument moved = page.editor->document();
-    moved.lines.back().end = NormalizedPoint{0.6, 0.2};
+    moved.lines.back().end = NormalizedPoint{ 0.6, 0.2 };
     const struct
     {
         const char *name;
@@ -184,8 +185,12 @@ TEST_F(PhotoPerspectiveStepTest, AlignmentReportsWhetherAnyLineFollowedTheEdge)
         QString status;
         bool isError;
     } cases[] = {
-        {"unchanged", false, QStringLiteral("Ni sprememb za poravnavo. Izberi črto in označi rob na fotografiji."), true},
-        {"aligned", true, QStringLiteral("Kotirne črte sledijo izbranemu robu. Merjene vrednosti so ohranjene."), false},
+        { "unchanged", false,
+            QStringLiteral("Ni sprememb za poravnavo. Izberi črto in označi rob na fotografiji."),
+            true },
+        { "aligned", true,
+            QStringLiteral("Kotirne črte sledijo izbranemu robu. Merjene vrednosti so ohranjene."),
+            false },
     };
     for (const auto &c : cases) {
         const MeasurementDocument document = c.changes ? moved : page.editor->document();
@@ -194,7 +199,7 @@ TEST_F(PhotoPerspectiveStepTest, AlignmentReportsWhetherAnyLineFollowedTheEdge)
         EXPECT_EQ(page.status, c.status) << c.name;
         EXPECT_EQ(page.statusIsError, c.isError) << c.name;
     }
-    EXPECT_EQ(page.editor->document().lines.back().end, (NormalizedPoint{0.6, 0.2}));
+    EXPECT_EQ(page.editor->document().lines.back().end, (NormalizedPoint{ 0.6, 0.2 }));
 }
 
 TEST_F(PhotoPerspectiveStepTest, AResultForAnEarlierStateIsDropped)
@@ -204,15 +209,18 @@ TEST_F(PhotoPerspectiveStepTest, AResultForAnEarlierStateIsDropped)
         const char *name;
         std::function<void(FakePage &)> change;
     } cases[] = {
-        {"document revised", [](FakePage &p) { drawLine(*p.editor); }},
-        {"another capture", [](FakePage &p) { p.selected->capture.id = QStringLiteral("c2"); }},
-        {"package replaced", [](FakePage &p) { p.shownPackage = std::make_shared<ViewerProjectPackage>(*p.shownPackage); }},
+        { "document revised", [](FakePage &p) { drawLine(*p.editor); } },
+        { "another capture", [](FakePage &p) { p.selected->capture.id = QStringLiteral("c2"); } },
+        { "package replaced",
+            [](FakePage &p) {
+                p.shownPackage = std::make_shared<ViewerProjectPackage>(*p.shownPackage);
+            } },
     };
     for (const auto &c : cases) {
         FakePage changed;
         const QString lineId = drawLine(*changed.editor);
         MeasurementDocument moved = changed.editor->document();
-        moved.lines.back().end = NormalizedPoint{0.6, 0.2};
+        moved.lines.back().end = NormalizedPoint{ 0.6, 0.2 };
         auto scripted = std::make_shared<ScriptedEditor>();
         PhotoPerspectiveStep run(changed, scripted);
         run.editPhotoPerspective();
@@ -233,8 +241,9 @@ TEST_F(PhotoPerspectiveStepTest, ACorrectedPhotoIsInstalledWithItsDocument)
     prepared.capture.sha256 = QString(64, QLatin1Char('b'));
     prepared.pngBytes = QByteArray("png");
     int preparations = 0;
-    step.setPreparer([&](const ViewerProjectPackage &, const ViewerCapture &capture, const QByteArray &png,
-                         int width, int height, const PhotoPerspectiveCorrection &, const MeasurementDocument &) {
+    step.setPreparer([&](const ViewerProjectPackage &, const ViewerCapture &capture,
+                         const QByteArray &png, int width, int height,
+                         const PhotoPerspectiveCorrection &, const MeasurementDocument &) {
         ++preparations;
         EXPECT_EQ(capture.capture.id, QStringLiteral("c1"));
         EXPECT_EQ(png, QByteArray("png"));
@@ -244,10 +253,10 @@ TEST_F(PhotoPerspectiveStepTest, ACorrectedPhotoIsInstalledWithItsDocument)
     });
     ViewerPerspectiveEditResult result;
     result.action = ViewerPerspectiveAction::correctPhoto;
-    result.correction.topLeft = NormalizedPoint{0.1, 0.1};
-    result.correction.topRight = NormalizedPoint{0.9, 0.05};
-    result.correction.bottomRight = NormalizedPoint{0.95, 0.95};
-    result.correction.bottomLeft = NormalizedPoint{0.05, 0.9};
+    result.correction.topLeft = NormalizedPoint{ 0.1, 0.1 };
+    result.correction.topRight = NormalizedPoint{ 0.9, 0.05 };
+    result.correction.bottomRight = NormalizedPoint{ 0.95, 0.95 };
+    result.correction.bottomLeft = NormalizedPoint{ 0.05, 0.9 };
     result.pngBytes = QByteArray("png");
     result.width = 3200;
     result.height = 2400;
@@ -259,25 +268,30 @@ TEST_F(PhotoPerspectiveStepTest, ACorrectedPhotoIsInstalledWithItsDocument)
     EXPECT_EQ(page.status, QStringLiteral("Pripravljen"));
     ASSERT_TRUE(page.editor->photoEdit());
     EXPECT_EQ(page.editor->photoEdit()->capture.sha256, prepared.capture.sha256);
-    EXPECT_EQ(page.editor->uncorrectedPhotoBytes(), std::optional<QByteArray>(QByteArray("jpeg bytes")));
-    EXPECT_EQ(page.editor->changes().first().label, QStringLiteral("Popravljena perspektiva fotografije"));
+    EXPECT_EQ(
+        page.editor->uncorrectedPhotoBytes(), std::optional<QByteArray>(QByteArray("jpeg bytes")));
+    EXPECT_EQ(page.editor->changes().first().label,
+        QStringLiteral("Popravljena perspektiva fotografije"));
     EXPECT_EQ(page.publishes, 1);
 }
 
 TEST_F(PhotoPerspectiveStepTest, FailuresAreReportedAndChangeNothing)
 {
     const QString failure = QStringLiteral("Dimenzije popravljene fotografije niso veljavne.");
-    step.setPreparer([&](const ViewerProjectPackage &, const ViewerCapture &, const QByteArray &, int, int,
-                         const PhotoPerspectiveCorrection &, const MeasurementDocument &) {
-        return QtFuture::makeExceptionalFuture<ViewerPhotoEdit>(std::make_exception_ptr(FormatException(failure)));
-    });
+    step.setPreparer(
+        [&](const ViewerProjectPackage &, const ViewerCapture &, const QByteArray &, int, int,
+            const PhotoPerspectiveCorrection &, const MeasurementDocument &) {
+            return QtFuture::makeExceptionalFuture<ViewerPhotoEdit>(
+                std::make_exception_ptr(FormatException(failure)));
+        });
     ViewerPerspectiveEditResult result;
     result.document = page.editor->document();
     const MeasurementDocument before = page.editor->document();
     step.editPhotoPerspective();
     answerAndWait(result);
     EXPECT_EQ(page.status,
-        QStringLiteral("Perspektive ni bilo mogoče uporabiti: ") + viewerErrorMessage(FormatException(failure)));
+        QStringLiteral("Perspektive ni bilo mogoče uporabiti: ")
+            + viewerErrorMessage(FormatException(failure)));
     EXPECT_TRUE(page.statusIsError);
     EXPECT_EQ(page.editor->document(), before);
     EXPECT_FALSE(page.editor->photoEdit());

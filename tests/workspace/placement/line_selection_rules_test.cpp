@@ -24,7 +24,8 @@ MeasurementLine lineOf(const QString &id, const QString &layerId, std::optional<
 // Three lines on the shown layer and one on a layer that is not shown.
 MeasurementDocument documentOfFourLines()
 {
-    MeasurementDocument document = MeasurementDocument::createEmpty(u"c"_s, Instant::fromMilliseconds(0));
+    MeasurementDocument document =
+        MeasurementDocument::createEmpty(u"c"_s, Instant::fromMilliseconds(0));
     SketchLayer hidden = defaultSketchLayer();
     hidden.id = u"off"_s;
     hidden.isVisible = false;
@@ -51,19 +52,20 @@ struct SelectionCase
 TEST(LineSelectionRules, ClicksSelectExtendAndClearAsTheTableSays)
 {
     const SketchSelection previous{ SketchElementKind::line, 1 };
-    const QString one = u"Izbrana meritev: "_s + documentOfFourLines().lines[0].formattedValue() + u"."_s;
+    const QString one =
+        u"Izbrana meritev: "_s + documentOfFourLines().lines[0].formattedValue() + u"."_s;
     const QList<SelectionCase> cases = {
         { "a click selects one line", { 1 }, 0, false, {}, 0, { 0 }, one, 0 },
         { "extend adds", { 1 }, 0, true, {}, 0, { 0, 1 }, u"Izbrane črte: 2."_s, std::nullopt },
         { "extend removes", { 0, 1 }, 1, true, {}, 1, { 0 }, one, 0 },
         { "extending the only line empties the set", { 1 }, 1, true, {}, std::nullopt, {},
             std::nullopt, std::nullopt },
-        { "a line on a hidden layer clears only the element", { 1 }, 3, false, {},
-            std::nullopt, { 1 }, std::nullopt, std::nullopt },
-        { "a hidden line clears only the element", { 1 }, 0, true, { u"a"_s }, std::nullopt,
+        { "a line on a hidden layer clears only the element", { 1 }, 3, false, {}, std::nullopt,
             { 1 }, std::nullopt, std::nullopt },
-        { "a miss clears all", { 0, 1 }, std::nullopt, false, {}, std::nullopt, {},
+        { "a hidden line clears only the element", { 1 }, 0, true, { u"a"_s }, std::nullopt, { 1 },
             std::nullopt, std::nullopt },
+        { "a miss clears all", { 0, 1 }, std::nullopt, false, {}, std::nullopt, {}, std::nullopt,
+            std::nullopt },
         { "a miss with extend changes nothing", { 0, 1 }, std::nullopt, true, {}, 1, { 0, 1 },
             std::nullopt, std::nullopt },
         { "an index beyond the lines is a miss", { 0 }, 9, false, {}, std::nullopt, {},

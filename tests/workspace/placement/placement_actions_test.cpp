@@ -54,11 +54,13 @@ struct MarkerCase
 TEST(SketchPlacement, AMarkerIsAddedOnlyForAnAcceptedDialogThatTheEditorTakes)
 {
     const QList<MarkerCase> cases = {
-        { "a pin", MarkerPlacement{ u"Vtičnica"_s, u""_s, SketchMarkerKind::detail,
-                       SketchMarkerSymbol::electricalOutlet },
+        { "a pin",
+            MarkerPlacement{ u"Vtičnica"_s, u""_s, SketchMarkerKind::detail,
+                SketchMarkerSymbol::electricalOutlet },
             1 },
-        { "a note symbol without a note", MarkerPlacement{ u"Opomba"_s, u"  "_s,
-                                              SketchMarkerKind::point, SketchMarkerSymbol::note },
+        { "a note symbol without a note",
+            MarkerPlacement{
+                u"Opomba"_s, u"  "_s, SketchMarkerKind::point, SketchMarkerSymbol::note },
             0 },
         { "cancelled", std::nullopt, 0 },
     };
@@ -81,8 +83,8 @@ TEST(SketchPlacement, AMarkerIsAddedOnlyForAnAcceptedDialogThatTheEditorTakes)
 
 TEST(SketchPlacement, ATextNoteIsAddedOnlyWhenItsTextIsNotBlank)
 {
-    const QList<std::pair<std::optional<QString>, std::size_t>> cases = {
-        { u"  Stena  "_s, 1 }, { u"   "_s, 0 }, { std::nullopt, 0 } };
+    const QList<std::pair<std::optional<QString>, std::size_t>> cases = { { u"  Stena  "_s, 1 },
+        { u"   "_s, 0 }, { std::nullopt, 0 } };
     for (const auto &[answer, notes] : cases) {
         SCOPED_TRACE(answer.value_or(u"(cancelled)"_s).toStdString());
         EditingFixture f;

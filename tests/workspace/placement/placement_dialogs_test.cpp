@@ -10,10 +10,10 @@
 #include "workspace/fake_workspace_page.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,11 @@ class PlacementDialogsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { applyViewerTheme(*qApp); }
 
-    void SetUp() override { window.resize(1000, 760); window.show(); }
+    void SetUp() override
+    {
+        window.resize(1000, 760);
+        window.show();
+    }
 
     template <typename T>
     static std::optional<T> resultOf(QFuture<std::optional<T>> future)
@@ -43,14 +47,16 @@ protected:
     static Dialog *openDialog()
     {
         Dialog *dialog = nullptr;
-        runUntil([&dialog] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *found = dynamic_cast<Dialog *>(widget); found && found->isVisible()) {
-                    dialog = found;
+        runUntil(
+            [&dialog] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (auto *found = dynamic_cast<Dialog *>(widget); found && found->isVisible()) {
+                        dialog = found;
+                    }
                 }
-            }
-            return dialog != nullptr;
-        }, 2000);
+                return dialog != nullptr;
+            },
+            2000);
         return dialog;
     }
 

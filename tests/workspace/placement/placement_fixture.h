@@ -131,8 +131,8 @@ public:
     QFuture<void> moveCaptureToMeasurement(const QString &targetId, const QString &floorPlanId,
         const QString &photoId, const WorkspaceStructurePublishTexts &texts) override
     {
-        log.append(u"move "_s + photoId + u" to "_s + targetId + u" on "_s + floorPlanId
-            + u": "_s + texts.success);
+        log.append(u"move "_s + photoId + u" to "_s + targetId + u" on "_s + floorPlanId + u": "_s
+            + texts.success);
         return outcome();
     }
 
@@ -168,8 +168,8 @@ struct PlacementFixture
         floorPlans = own(seams.floorPlans, std::make_unique<LinkedFloorPlans>());
         auto ownDialogs = std::make_unique<ScriptedDialogs>();
         dialogs = ownDialogs.get();
-        actions = own(seams.photoActions,
-            std::make_unique<WorkspacePlacementActions>(std::move(ownDialogs)));
+        actions = own(
+            seams.photoActions, std::make_unique<WorkspacePlacementActions>(std::move(ownDialogs)));
         targets = own(seams.floorPlanTargets, std::make_unique<FakeTargets>());
         markerDialog = own(seams.floorPlanMarkerDialog, std::make_unique<FakeMarkerDialog>());
         picker = own(seams.floorPlanDestinationPicker, std::make_unique<FakePicker>());

@@ -74,18 +74,18 @@ TEST(FloorPlanTargets, ATargetOpensItsPhotoAsTheTableSays)
 {
     const QString none = u"Meritev K1 še nima povezane fotografije."_s;
     const QList<TargetCase> cases = {
-        { "photos outside the navigation order", { u"archived"_s, u"gone"_s }, {}, false, false,
-            {}, std::nullopt, none },
-        { "one photo opens without a dialog", { u"second"_s }, {}, false, false, {},
-            u"second"_s, {} },
+        { "photos outside the navigation order", { u"archived"_s, u"gone"_s }, {}, false, false, {},
+            std::nullopt, none },
+        { "one photo opens without a dialog", { u"second"_s }, {}, false, false, {}, u"second"_s,
+            {} },
         { "several photos ask", { u"first"_s, u"second"_s }, u"first"_s, false, false,
             { u"choose K1: first,second"_s }, u"first"_s, {} },
         { "a closed chooser selects nothing", { u"first"_s, u"second"_s }, {}, false, false,
             { u"choose K1: first,second"_s }, std::nullopt, {} },
         { "a structure publish lets targets open photos", { u"second"_s }, {}, true, true, {},
             u"second"_s, {} },
-        { "other busy work stops them", { u"first"_s, u"second"_s }, u"first"_s, true, false,
-            {}, std::nullopt, {} },
+        { "other busy work stops them", { u"first"_s, u"second"_s }, u"first"_s, true, false, {},
+            std::nullopt, {} },
     };
     for (const TargetCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,16 +165,20 @@ TEST(PhotoMoves, FailuresEndInTheStatusLineWithTheOperationsPrefix)
 {
     using Failure = KindedFailure<int>;
     PlanFixture f(true);
-    f.structure->failure = std::make_exception_ptr(Failure(1, u"Izbrana meritev na tlorisu ne obstaja."_s));
+    f.structure->failure =
+        std::make_exception_ptr(Failure(1, u"Izbrana meritev na tlorisu ne obstaja."_s));
     f.actions->linkExistingCaptureToFloorPlan({ 0.5, 0.5 }, f.first);
     settle();
-    EXPECT_EQ(f.structure->log, (QStringList{ u"start Sidranje fotografij"_s, u"link first on plan"_s }));
+    EXPECT_EQ(
+        f.structure->log, (QStringList{ u"start Sidranje fotografij"_s, u"link first on plan"_s }));
     EXPECT_TRUE(f.page->statusObject.isError());
-    EXPECT_TRUE(f.page->statusObject.text().startsWith(u"Fotografije ni bilo mogoče zasidrati: "_s));
+    EXPECT_TRUE(
+        f.page->statusObject.text().startsWith(u"Fotografije ni bilo mogoče zasidrati: "_s));
 
     f.actions->movePhotoToMeasurement(f.first.capture, f.plan.capture, targetLinking({}));
     settle();
-    EXPECT_TRUE(f.page->statusObject.text().startsWith(u"Fotografije ni bilo mogoče premakniti: "_s));
+    EXPECT_TRUE(
+        f.page->statusObject.text().startsWith(u"Fotografije ni bilo mogoče premakniti: "_s));
 }
 
 } // namespace

@@ -64,8 +64,8 @@ public:
     bool startPage() override { return true; }
     int printableWidth() const override { return 100; }
     int printableHeight() const override { return 100; }
-    bool drawImage(
-        const std::vector<std::uint8_t> &pixels, int width, int height, const PrintedRect &) override
+    bool drawImage(const std::vector<std::uint8_t> &pixels, int width, int height,
+        const PrintedRect &) override
     {
         m_record.pixels = pixels;
         m_record.width = width;
@@ -92,9 +92,8 @@ protected:
     ViewerPrintServiceTest()
     {
         host.setContent(new QLabel(QStringLiteral("view")));
-        host.setPrintSinkFactory([this](QWidget *) {
-            return std::make_unique<RecordingPrintSink>(record, dialog);
-        });
+        host.setPrintSinkFactory(
+            [this](QWidget *) { return std::make_unique<RecordingPrintSink>(record, dialog); });
     }
 
     ChannelMessenger messenger{ [](ChannelMessenger::Task task) {
@@ -108,8 +107,8 @@ protected:
 
 TEST_F(ViewerPrintServiceTest, ARedViewReachesThePrinterInBlueGreenRedAlpha)
 {
-    const QFuture<bool> printed
-        = service.printViewportPng(filledPng(3, 2, Qt::red), QStringLiteral("Kuhinja"));
+    const QFuture<bool> printed =
+        service.printViewportPng(filledPng(3, 2, Qt::red), QStringLiteral("Kuhinja"));
     ASSERT_TRUE(waitFor(printed));
     EXPECT_TRUE(printed.result());
     EXPECT_EQ(record.width, 3);
@@ -177,8 +176,8 @@ TEST_F(ViewerPrintServiceTest, EachOutcomeComesBackAsTheCallerExpects)
     ChannelMessenger alone{ [](ChannelMessenger::Task task) {
         QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
     } };
-    const QFuture<bool> hostless = ViewerPrintService(alone).printViewportPng(
-        filledPng(1, 1, Qt::red), QString());
+    const QFuture<bool> hostless =
+        ViewerPrintService(alone).printViewportPng(filledPng(1, 1, Qt::red), QString());
     ASSERT_TRUE(waitFor(hostless));
     EXPECT_THROW(hostless.result(), PlatformCallFailure);
 }

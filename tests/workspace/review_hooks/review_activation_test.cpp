@@ -45,8 +45,9 @@ TEST(ReviewActivation, TheLocalStoreOpensOnceOrTheControllerSaysWhyNot)
         SCOPED_TRACE(c.name);
         QStringList folders;
         const bool opens = c.opens;
-        LocalReviewGatewayOpener opener = [&folders, opens](const QString &folder,
-                                              ReviewPackageProvider) -> std::unique_ptr<ReviewGateway> {
+        LocalReviewGatewayOpener opener =
+            [&folders, opens](
+                const QString &folder, ReviewPackageProvider) -> std::unique_ptr<ReviewGateway> {
             folders.append(folder);
             if (!opens) {
                 throw std::runtime_error("locked");

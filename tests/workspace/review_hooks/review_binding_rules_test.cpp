@@ -102,8 +102,8 @@ TEST(ReviewBindingRules, WhichReviewIsOnScreen)
             changed(memberFacts, [](auto &f, auto &) { f.share->revisionSha256 = kOlderSha; }),
             false },
         { "the owner viewing its own share has no team",
-            changed(memberFacts, [](auto &, Gateways &g) { g.team.account = kOwner; }), true,
-            false, std::nullopt },
+            changed(memberFacts, [](auto &, Gateways &g) { g.team.account = kOwner; }), true, false,
+            std::nullopt },
     };
     for (const BindingCase &c : cases) {
         SCOPED_TRACE(c.name);

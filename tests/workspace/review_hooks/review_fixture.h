@@ -55,7 +55,8 @@ inline ReviewComment commentOn(const QString &id, const QString &captureId, cons
     f.sourceSha256 = kSha;
     f.layerId = layerId;
     f.body = u"Preveri"_s;
-    f.presentation = ReviewCommentPresentation(ReviewPoint(0.5, 0.5), ReviewPoint(0.6, 0.4), 16, 0xFF302F34);
+    f.presentation =
+        ReviewCommentPresentation(ReviewPoint(0.5, 0.5), ReviewPoint(0.6, 0.4), 16, 0xFF302F34);
     f.authorId = kOwner;
     f.authorName = u"Ana"_s;
     f.status = status;

@@ -75,7 +75,8 @@ struct OpeningCase
 
 TEST(ReviewNotificationOpening, OpensThePhotoOrSaysWhyNot)
 {
-    const QString failed = u"Fotografije iz obvestila ni mogoče odpreti. Osveži projekt in poskusi znova. (4000)"_s;
+    const QString failed =
+        u"Fotografije iz obvestila ni mogoče odpreti. Osveži projekt in poskusi znova. (4000)"_s;
     const QList<OpeningCase> cases = {
         { "the photo opens with the panel and is marked read", [](NotificationPage &) {},
             { u"open Project-1"_s, u"select a"_s, u"panel"_s, u"read n1"_s } },

@@ -33,7 +33,8 @@ KorvaneCapture reviewedCapture()
     return capture;
 }
 
-ReviewSnapshot snapshotWith(QList<ReviewComment> comments, QList<MissingMeasurementRequest> requests)
+ReviewSnapshot snapshotWith(
+    QList<ReviewComment> comments, QList<MissingMeasurementRequest> requests)
 {
     ReviewSnapshotFields fields;
     fields.scope = ownerScope();
@@ -58,10 +59,12 @@ QStringList commentIds(const QList<ReviewComment> &comments)
 TEST(ReviewVisibility, CommentsOnHiddenLayersAreLeftOutButTheReviewLayerStays)
 {
     const QString review = QString::fromLatin1(kReviewLayerId);
-    const ReviewSnapshot snapshot = snapshotWith({ commentOn(u"1"_s, u"cap"_s, review),
-        commentOn(u"2"_s, u"cap"_s, u"walls"_s), commentOn(u"3"_s, u"cap"_s, u"pipes"_s),
-        commentOn(u"4"_s, u"cap"_s, u"walls"_s, ReviewCommentStatus::withdrawn),
-        commentOn(u"5"_s, u"other"_s, u"walls"_s) }, {});
+    const ReviewSnapshot snapshot =
+        snapshotWith({ commentOn(u"1"_s, u"cap"_s, review), commentOn(u"2"_s, u"cap"_s, u"walls"_s),
+                         commentOn(u"3"_s, u"cap"_s, u"pipes"_s),
+                         commentOn(u"4"_s, u"cap"_s, u"walls"_s, ReviewCommentStatus::withdrawn),
+                         commentOn(u"5"_s, u"other"_s, u"walls"_s) },
+            {});
     const QList<std::tuple<const char *, ReviewCommentDisplay, QStringList>> cases = {
         { "every layer", { true, true, review }, { u"1"_s, u"2"_s } },
         { "the review layer", {}, { u"1"_s } },
@@ -71,16 +74,19 @@ TEST(ReviewVisibility, CommentsOnHiddenLayersAreLeftOutButTheReviewLayerStays)
     };
     for (const auto &[name, display, expected] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(commentIds(visibleReviewComments(reviewedCapture(), snapshot, display)), expected);
+        EXPECT_EQ(
+            commentIds(visibleReviewComments(reviewedCapture(), snapshot, display)), expected);
     }
     EXPECT_TRUE(visibleReviewComments(reviewedCapture(), std::nullopt, {}).isEmpty());
 }
 
 TEST(ReviewVisibility, AMeasuredAdoptedRequestDisappearsAndAnUnmeasuredOneHidesItsLine)
 {
-    const ReviewSnapshot snapshot = snapshotWith({}, { requestOn(u"1"_s, u"cap"_s),
-        requestOn(u"2"_s, u"cap"_s), requestOn(u"3"_s, u"cap"_s, ReviewRequestStatus::withdrawn),
-        requestOn(u"4"_s, u"cap"_s, ReviewRequestStatus::resolved), requestOn(u"5"_s, u"other"_s) });
+    const ReviewSnapshot snapshot = snapshotWith({},
+        { requestOn(u"1"_s, u"cap"_s), requestOn(u"2"_s, u"cap"_s),
+            requestOn(u"3"_s, u"cap"_s, ReviewRequestStatus::withdrawn),
+            requestOn(u"4"_s, u"cap"_s, ReviewRequestStatus::resolved),
+            requestOn(u"5"_s, u"other"_s) });
     const KorvaneCapture capture = reviewedCapture();
     const QList<MissingMeasurementRequest> shown = visibleReviewRequests(capture, snapshot);
     QStringList ids;

@@ -9,8 +9,8 @@
 #include "workspace/saving/verified_revision_copy.h"
 
 #include "base/files.h"
-#include "shell/error_message.h"
 #include "base/sha256.h"
+#include "shell/error_message.h"
 #include "support/event_waits.h"
 
 #include <QDir>
@@ -79,7 +79,10 @@ public:
     QWidget *dialogParent() const override { return nullptr; }
     PagePackage package() const override { return shownPackage; }
     std::optional<QString> selectedCaptureId() const override { return QStringLiteral("c1"); }
-    ViewerEditController *activeEditor() override { return tabEditors.value(QStringLiteral("c1")).get(); }
+    ViewerEditController *activeEditor() override
+    {
+        return tabEditors.value(QStringLiteral("c1")).get();
+    }
     PageEditors editors() const override { return tabEditors; }
     QList<ViewerCapture> effectiveCaptures() const override { return captures; }
     quint64 syncGeneration() const override { return generation; }
@@ -114,8 +117,9 @@ class FakeWriter
 public:
     LocalRevisionSave::Writer writer()
     {
-        return [this](const ViewerProjectPackage &, const ViewerEditedPackageService::Documents &documents,
-                   const QString &selected, const ViewerRevisionOverrides &overrides) {
+        return [this](const ViewerProjectPackage &,
+                   const ViewerEditedPackageService::Documents &documents, const QString &selected,
+                   const ViewerRevisionOverrides &overrides) {
             ++calls;
             writtenDocuments = documents;
             selectedCaptureId = selected;
@@ -124,19 +128,22 @@ public:
                 return QtFuture::makeExceptionalFuture<ViewerCloudRevisionArtifact>(
                     std::make_exception_ptr(FormatException(*failure)));
             }
-            const QString folder = createPrivateTempDir(QStringLiteral("korvane-viewer-edited-revision-"));
+            const QString folder =
+                createPrivateTempDir(QStringLiteral("korvane-viewer-edited-revision-"));
             const QString file = joinPath(folder, QStringLiteral("revision.korvane"));
             writeFileAtomically(file, bytes);
             folders << folder;
-            ViewerCloudRevisionArtifact artifact{file, bytes.size(),
-                wrongDigest ? QString(64, QLatin1Char('0')) : sha256Hex(bytes), Instant::now(), selected};
+            ViewerCloudRevisionArtifact artifact{ file, bytes.size(),
+                wrongDigest ? QString(64, QLatin1Char('0')) : sha256Hex(bytes), Instant::now(),
+                selected };
             return QtFuture::makeReadyFuture(artifact);
         };
     }
 
     bool foldersGone() const
     {
-        return std::none_of(folders.begin(), folders.end(), [](const QString &f) { return QDir(f).exists(); });
+        return std::none_of(
+            folders.begin(), folders.end(), [](const QString &f) { return QDir(f).exists(); });
     }
 
     QByteArray bytes = QByteArray("PK revision bytes");
@@ -162,8 +169,10 @@ protected:
     // Both editors get an edit, so that the tab holds unsaved work in two captures.
     void editBothCaptures()
     {
-        ASSERT_TRUE(page.tabEditors.value(QStringLiteral("c1"))->createLayer(QStringLiteral("Vodovod"), SketchLineColor::cyan));
-        ASSERT_TRUE(page.tabEditors.value(QStringLiteral("c2"))->createLayer(QStringLiteral("Elektrika"), SketchLineColor::green));
+        ASSERT_TRUE(page.tabEditors.value(QStringLiteral("c1"))
+                        ->createLayer(QStringLiteral("Vodovod"), SketchLineColor::cyan));
+        ASSERT_TRUE(page.tabEditors.value(QStringLiteral("c2"))
+                        ->createLayer(QStringLiteral("Elektrika"), SketchLineColor::green));
     }
 
     void chooseAndWait(const std::optional<QString> &path)
@@ -176,7 +185,8 @@ protected:
 
     QStringList temporaryFiles() const
     {
-        return QDir(folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+        return QDir(folder.path())
+            .entryList({ QStringLiteral("*.tmp") }, QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir folder;
@@ -184,7 +194,7 @@ protected:
     FakePage page;
     FakeWriter writer;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
-    LocalRevisionSave save{page, dialogs};
+    LocalRevisionSave save{ page, dialogs };
 };
 
 } // namespace
@@ -196,14 +206,15 @@ TEST(LocalRevisionSaveNames, ExtensionIsKeptOrAppended)
         QString chosen;
         QString expected;
     } cases[] = {
-        {QStringLiteral("/tmp/Hiša.KORVANE"), QStringLiteral("/tmp/Hiša.KORVANE")},
-        {QStringLiteral("/tmp/Hiša.Korvane"), QStringLiteral("/tmp/Hiša.Korvane")},
-        {QStringLiteral("/tmp/Hiša.korvane"), QStringLiteral("/tmp/Hiša.korvane")},
-        {QStringLiteral("/tmp/Hiša"), QStringLiteral("/tmp/Hiša.korvane")},
-        {QStringLiteral("/tmp/Hiša.zip"), QStringLiteral("/tmp/Hiša.zip.korvane")},
+        { QStringLiteral("/tmp/Hiša.KORVANE"), QStringLiteral("/tmp/Hiša.KORVANE") },
+        { QStringLiteral("/tmp/Hiša.Korvane"), QStringLiteral("/tmp/Hiša.Korvane") },
+        { QStringLiteral("/tmp/Hiša.korvane"), QStringLiteral("/tmp/Hiša.korvane") },
+        { QStringLiteral("/tmp/Hiša"), QStringLiteral("/tmp/Hiša.korvane") },
+        { QStringLiteral("/tmp/Hiša.zip"), QStringLiteral("/tmp/Hiša.zip.korvane") },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(LocalRevisionSave::withPackageExtension(c.chosen), c.expected) << c.chosen.toStdString();
+        EXPECT_EQ(LocalRevisionSave::withPackageExtension(c.chosen), c.expected)
+            << c.chosen.toStdString();
     }
 }
 
@@ -216,8 +227,8 @@ TEST_F(LocalRevisionSaveTest, AsksWithTheProposedNameAndItsOwnButton)
     EXPECT_EQ(request.extension, QStringLiteral("korvane"));
     EXPECT_EQ(request.confirmText, QStringLiteral("Shrani novo revizijo"));
     EXPECT_EQ(request.suggestedName,
-        ViewerExportFileNames::projectFileName(
-            *page.shownPackage, QStringLiteral("Urejeno - 20260307-0905"), QStringLiteral("korvane")));
+        ViewerExportFileNames::projectFileName(*page.shownPackage,
+            QStringLiteral("Urejeno - 20260307-0905"), QStringLiteral("korvane")));
     EXPECT_TRUE(request.suggestedName.contains(QStringLiteral("Urejeno - 20260307-0905")));
 }
 
@@ -255,13 +266,16 @@ TEST_F(LocalRevisionSaveTest, AChangeDuringTheDialogWritesNothing)
         const char *name;
         std::function<void(FakePage &)> change;
     } cases[] = {
-        {"package replaced", [](FakePage &p) { p.shownPackage = std::make_shared<ViewerProjectPackage>(*p.shownPackage); }},
-        {"account changed", [](FakePage &p) { p.account = QStringLiteral("drugi"); }},
-        {"signed out", [](FakePage &p) { p.account.reset(); }},
-        {"sync generation moved", [](FakePage &p) { ++p.generation; }},
-        {"edit mode ended", [](FakePage &p) { p.editMode = false; }},
-        {"editing refused", [](FakePage &p) { p.gateAllows = false; }},
-        {"page closed", [](FakePage &p) { p.mounted = false; }},
+        { "package replaced",
+            [](FakePage &p) {
+                p.shownPackage = std::make_shared<ViewerProjectPackage>(*p.shownPackage);
+            } },
+        { "account changed", [](FakePage &p) { p.account = QStringLiteral("drugi"); } },
+        { "signed out", [](FakePage &p) { p.account.reset(); } },
+        { "sync generation moved", [](FakePage &p) { ++p.generation; } },
+        { "edit mode ended", [](FakePage &p) { p.editMode = false; } },
+        { "editing refused", [](FakePage &p) { p.gateAllows = false; } },
+        { "page closed", [](FakePage &p) { p.mounted = false; } },
     };
     for (const auto &c : cases) {
         FakePage changed;
@@ -282,7 +296,7 @@ TEST_F(LocalRevisionSaveTest, AChangeDuringTheDialogWritesNothing)
 TEST_F(LocalRevisionSaveTest, EditsOfEveryCaptureAreSavedAndMarked)
 {
     editBothCaptures();
-    page.captures = {ViewerCapture{}};
+    page.captures = { ViewerCapture{} };
     chooseAndWait(folder.filePath(QStringLiteral("Nova")));
 
     EXPECT_EQ(page.status, QStringLiteral("Nova preverjena revizija je shranjena: ") + target);
@@ -298,7 +312,7 @@ TEST_F(LocalRevisionSaveTest, EditsOfEveryCaptureAreSavedAndMarked)
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), writer.bytes);
-    EXPECT_EQ(page.recorded, QStringList{target});
+    EXPECT_EQ(page.recorded, QStringList{ target });
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
@@ -339,7 +353,8 @@ TEST_F(LocalRevisionSaveTest, AChangeWhileWritingCopiesNothing)
     page.accountReadsBeforeSwitch = 3;
     chooseAndWait(target);
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_EQ(page.status, QStringLiteral("Preverjam spremembe in pripravljam novo V4/V7 revizijo…"));
+    EXPECT_EQ(
+        page.status, QStringLiteral("Preverjam spremembe in pripravljam novo V4/V7 revizijo…"));
     EXPECT_FALSE(page.statusIsError);
     EXPECT_TRUE(page.tabEditors.value(QStringLiteral("c1"))->isDirty());
 }
@@ -364,7 +379,8 @@ TEST(VerifiedRevisionCopy, ReplacesAnExistingFileOnlyWhenVerified)
     const QString target = folder.filePath(QStringLiteral("Projekt.korvane"));
     writeFileAtomically(source, QByteArray("new revision"));
     writeFileAtomically(target, QByteArray("old"));
-    const ViewerCloudRevisionArtifact artifact{source, 12, sha256Hex(QByteArray("new revision")), Instant::now(), {}};
+    const ViewerCloudRevisionArtifact artifact{ source, 12, sha256Hex(QByteArray("new revision")),
+        Instant::now(), {} };
 
     ViewerCloudRevisionArtifact shorter = artifact;
     shorter.byteLength = 11;
@@ -378,5 +394,5 @@ TEST(VerifiedRevisionCopy, ReplacesAnExistingFileOnlyWhenVerified)
     QFile replaced(target);
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
     EXPECT_EQ(replaced.readAll(), QByteArray("new revision"));
-    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).size(), 0);
+    EXPECT_EQ(QDir(folder.path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files).size(), 0);
 }

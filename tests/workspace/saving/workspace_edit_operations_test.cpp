@@ -48,7 +48,7 @@ TEST(WorkspaceEditOperations, BothOperationsWorkOnTheShownCapture)
 {
     WorkspaceFixture f;
     const ViewerCapture capture = captureOf(u"c"_s);
-    f.open({capture});
+    f.open({ capture });
     f.page->account = u"me"_s;
     f.show(capture);
     f.workspace->selection().toggleEditorMode();

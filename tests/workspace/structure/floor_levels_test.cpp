@@ -25,13 +25,15 @@ QList<KorvaneFloorLevel> levelsNamed(const QStringList &names, qint64 firstOrder
 TEST(FloorLevelListTest, EditsAndTheirErrors)
 {
     qint64 micros = 1'700'000'000'000'000;
-    FloorLevelList list(levelsNamed({ u"Klet"_s, u"Pritličje"_s }), { u"f1"_s }, [&] { return micros++; });
+    FloorLevelList list(
+        levelsNamed({ u"Klet"_s, u"Pritličje"_s }), { u"f1"_s }, [&] { return micros++; });
 
     EXPECT_FALSE(list.add(u" KLET "_s));
     EXPECT_EQ(list.error(), u"Etaža s tem imenom že obstaja."_s);
     EXPECT_TRUE(list.add(u"  Mansarda "_s));
     EXPECT_FALSE(list.error().has_value());
-    EXPECT_EQ(list.levels().last(), (KorvaneFloorLevel{ u"floor-1700000000000000"_s, u"Mansarda"_s, 2 }));
+    EXPECT_EQ(
+        list.levels().last(), (KorvaneFloorLevel{ u"floor-1700000000000000"_s, u"Mansarda"_s, 2 }));
 
     EXPECT_TRUE(list.rename(u"f0"_s, u"KLET"_s)); // its own name in other case
     EXPECT_FALSE(list.rename(u"f0"_s, u"pritličje"_s));
@@ -79,7 +81,10 @@ protected:
         page.openPackage(package);
     }
 
-    bool settled() { return runUntil([&] { return !page.busy && writer.foldersGone(); }); }
+    bool settled()
+    {
+        return runUntil([&] { return !page.busy && writer.foldersGone(); });
+    }
 
     FakeStructurePage page;
     FakeStructureCloud cloud;
@@ -104,8 +109,8 @@ TEST_F(FloorLevelsFlowTest, RefusalsBeforeTheDialog)
                 p.openPackage(package);
             },
             u"Etaže povezanega projekta uredi v Tarnelu."_s, false },
-        { "the edit gate", [](auto &p, auto &) { p.editAllowed = false; }, u"Urejanje ni dovoljeno."_s,
-            true },
+        { "the edit gate", [](auto &p, auto &) { p.editAllowed = false; },
+            u"Urejanje ni dovoljeno."_s, true },
         { "not the head", [](auto &, auto &c) { c.headCurrent = false; },
             u"Etaže lahko ureja lastnik najnovejše Cloud revizije."_s, true },
         { "not the owner", [](auto &, auto &c) { c.owner = false; },
@@ -156,7 +161,8 @@ TEST_F(FloorLevelsFlowTest, RenumberedListIsPublished)
     ASSERT_TRUE(settled());
     ASSERT_EQ(writer.overridesSeen.size(), 1);
     ASSERT_TRUE(writer.overridesSeen[0].project.has_value());
-    EXPECT_EQ(writer.overridesSeen[0].project->floorLevels, levelsNamed({ u"Klet"_s, u"Pritličje"_s }));
+    EXPECT_EQ(
+        writer.overridesSeen[0].project->floorLevels, levelsNamed({ u"Klet"_s, u"Pritličje"_s }));
     EXPECT_EQ(writer.selectedIds, QStringList{ u"project-1"_s });
     EXPECT_EQ(cloud.published.size(), 1);
     EXPECT_EQ(page.status, u"Struktura etaž je sinhronizirana z Korvane Cloud."_s);
@@ -170,9 +176,11 @@ TEST_F(FloorLevelsFlowTest, PublishFailuresAndConflicts)
         FakeStructureCloud::Outcome outcome;
         QString status;
     } cases[] = {
-        { FakeStructureCloud::Outcome::conflict, viewerErrorMessage(ViewerCloudHeadConflictException())
+        { FakeStructureCloud::Outcome::conflict,
+            viewerErrorMessage(ViewerCloudHeadConflictException())
                 + u" Osveži projekt in ponovno uredi etaže."_s },
-        { FakeStructureCloud::Outcome::failure, u"Etaž ni bilo mogoče posodobiti: "_s
+        { FakeStructureCloud::Outcome::failure,
+            u"Etaž ni bilo mogoče posodobiti: "_s
                 + viewerErrorMessage(FormatException(u"Revizija ni veljavna."_s)) },
     };
     for (const auto &item : cases) {

@@ -86,8 +86,8 @@ TEST_F(StructureDialogsTest, FloorNamesAreTrimmedAndEmptyMeansNone)
 
 TEST_F(StructureDialogsTest, TabReachesTheRowButtons)
 {
-    FloorLevelManagerDialog manager({ { u"a"_s, u"Klet"_s, 0 }, { u"b"_s, u"Pritličje"_s, 1 } },
-        { u"b"_s }, &window);
+    FloorLevelManagerDialog manager(
+        { { u"a"_s, u"Klet"_s, 0 }, { u"b"_s, u"Pritličje"_s, 1 } }, { u"b"_s }, &window);
     manager.show();
     runUntil([] { return false; }, 30);
     QWidget *row = manager.findChild<QWidget *>(u"floor-level-a"_s);
@@ -111,21 +111,25 @@ TEST_F(StructureDialogsTest, TabReachesTheRowButtons)
 
 TEST_F(StructureDialogsTest, Gallery)
 {
-    StructureNameDialog folderName(StructureNameDialog::folderName(u"Nova mapa"_s), QString(), &window);
+    StructureNameDialog folderName(
+        StructureNameDialog::folderName(u"Nova mapa"_s), QString(), &window);
     shoot(folderName, u"folder-name-new"_s);
 
     const StructureQuestion deleteFolder{ u"viewer-delete-folder-dialog"_s, u"Izbrišem mapo?"_s,
         u"Mapa »Pritličje« vsebuje 2 podmap in 14 fotografij z meritvami. Izbris bo objavljen kot "
         "nova Cloud revizija; prejšnja revizija ostane v zgodovini."_s,
         u"Izbriši mapo"_s, u"viewer-delete-folder-confirm"_s, true };
-    std::unique_ptr<ViewerModalDialog> folderQuestion(createStructureQuestionDialog(deleteFolder, &window));
+    std::unique_ptr<ViewerModalDialog> folderQuestion(
+        createStructureQuestionDialog(deleteFolder, &window));
     ASSERT_NE(folderQuestion->findChild<QPushButton *>(u"viewer-delete-folder-confirm"_s), nullptr);
     shoot(*folderQuestion, u"delete-folder"_s);
 
-    const StructureQuestion deletePhotos{ u"viewer-delete-photos-dialog"_s, u"Izbriši fotografije"_s,
+    const StructureQuestion deletePhotos{ u"viewer-delete-photos-dialog"_s,
+        u"Izbriši fotografije"_s,
         u"Iz trenutnega projekta bo odstranjenih 3 fotografij z njihovimi meritvami. Želiš nadaljevati?"_s,
         u"Izbriši"_s, {}, false };
-    std::unique_ptr<ViewerModalDialog> photoQuestion(createStructureQuestionDialog(deletePhotos, &window));
+    std::unique_ptr<ViewerModalDialog> photoQuestion(
+        createStructureQuestionDialog(deletePhotos, &window));
     shoot(*photoQuestion, u"delete-photos"_s);
 
     FloorLevelManagerDialog empty({}, {}, &window);

@@ -42,8 +42,8 @@ public:
             return record;
         };
         package.folders = { folder("a", "Pritličje", std::nullopt),
-            folder("a1", "Kuhinja", QStringLiteral("a")), folder("a11", "Omara", QStringLiteral("a1")),
-            folder("b", "Klet", std::nullopt) };
+            folder("a1", "Kuhinja", QStringLiteral("a")),
+            folder("a11", "Omara", QStringLiteral("a1")), folder("b", "Klet", std::nullopt) };
         for (const auto &[id, folderId] : { std::pair{ "1", "a1" }, std::pair{ "2", "b" } }) {
             KorvaneSpace space;
             space.id = QStringLiteral("s") + QString::fromLatin1(id);
@@ -56,7 +56,8 @@ public:
             opened.capture.projectId = QStringLiteral("project-1");
             opened.capture.folderId = space.folderId;
             opened.capture.spaceId = space.id;
-            opened.capture.document = MeasurementDocument::createEmpty(opened.capture.id, Instant{});
+            opened.capture.document =
+                MeasurementDocument::createEmpty(opened.capture.id, Instant{});
             package.captures << opened;
         }
         return package;
@@ -213,8 +214,8 @@ public:
         initialValues << initialValue;
         nameAnswer = std::move(answered);
     }
-    void ask(const StructureQuestion &question, QWidget *,
-        std::function<void(bool)> answered) override
+    void ask(
+        const StructureQuestion &question, QWidget *, std::function<void(bool)> answered) override
     {
         questions << question;
         questionAnswer = std::move(answered);
@@ -244,19 +245,20 @@ class FakeRevisionWriter
 public:
     StructureDraftPublisher::Writer writer()
     {
-        return [this](const ViewerProjectPackage &base, const ViewerEditedPackageService::Documents &,
-                   const QString &selected, const ViewerRevisionOverrides &overrides) {
-            bases << base;
-            selectedIds << selected;
-            overridesSeen << overrides;
-            if (hold) {
-                pending = std::make_shared<QPromise<ViewerCloudRevisionArtifact>>();
-                pending->start();
-                pendingSelected = selected;
-                return pending->future();
-            }
-            return QtFuture::makeReadyFuture(write(selected));
-        };
+        return
+            [this](const ViewerProjectPackage &base, const ViewerEditedPackageService::Documents &,
+                const QString &selected, const ViewerRevisionOverrides &overrides) {
+                bases << base;
+                selectedIds << selected;
+                overridesSeen << overrides;
+                if (hold) {
+                    pending = std::make_shared<QPromise<ViewerCloudRevisionArtifact>>();
+                    pending->start();
+                    pendingSelected = selected;
+                    return pending->future();
+                }
+                return QtFuture::makeReadyFuture(write(selected));
+            };
     }
 
     void release()
@@ -281,7 +283,8 @@ private:
     ViewerCloudRevisionArtifact write(const QString &selected)
     {
         const QByteArray bytes("PK structure revision");
-        const QString folder = createPrivateTempDir(QStringLiteral("korvane-viewer-edited-revision-"));
+        const QString folder =
+            createPrivateTempDir(QStringLiteral("korvane-viewer-edited-revision-"));
         const QString file = joinPath(folder, QStringLiteral("revision.korvane"));
         writeFileAtomically(file, bytes);
         folders << folder;

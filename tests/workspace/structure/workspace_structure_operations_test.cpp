@@ -28,7 +28,10 @@ protected:
         throw std::runtime_error("no folder");
     }
 
-    bool settled() { return runUntil([&] { return !page.busy && writer.foldersGone(); }); }
+    bool settled()
+    {
+        return runUntil([&] { return !page.busy && writer.foldersGone(); });
+    }
 
     FakeStructurePage page;
     FakeStructureCloud cloud;
@@ -36,7 +39,10 @@ protected:
     FakeRevisionWriter writer;
     StructureDraftPublisher publisher{ page, cloud };
     WorkspaceStructureOperations operations{ page, cloud, dialogs, publisher,
-        ViewerProjectStructureEditor([] { return u"new-id"_s; }, [] { return Instant{ 7, true }; }) };
+        ViewerProjectStructureEditor([] { return u"new-id"_s; },
+            [] {
+                return Instant{ 7, true };
+            }) };
 };
 
 TEST_F(WorkspaceStructureOperationsTest, StartCheckRefusesWithItsTexts)
@@ -48,7 +54,7 @@ TEST_F(WorkspaceStructureOperationsTest, StartCheckRefusesWithItsTexts)
         bool fromGrid;
         QString status; // empty: allowed
     } cases[] = {
-        { "allowed", [](auto &, auto &) { }, false, {} },
+        { "allowed", [](auto &, auto &) {}, false, {} },
         { "edit mode off", [](auto &p, auto &) { p.editMode = false; }, false,
             u"Ustvarjanje map je na voljo za Cloud projekt, odprt iz računa lastnika."_s },
         { "edit mode off from the grid", [](auto &p, auto &) { p.editMode = false; }, true, {} },
@@ -70,7 +76,8 @@ TEST_F(WorkspaceStructureOperationsTest, StartCheckRefusesWithItsTexts)
         item.arrange(casePage, caseCloud);
         StructureDraftPublisher casePublisher(casePage, caseCloud);
         WorkspaceStructureOperations caseOperations(casePage, caseCloud, dialogs, casePublisher);
-        const bool allowed = caseOperations.canStartStructureEdit(u"Ustvarjanje map"_s, item.fromGrid);
+        const bool allowed =
+            caseOperations.canStartStructureEdit(u"Ustvarjanje map"_s, item.fromGrid);
         EXPECT_EQ(allowed, item.status.isEmpty());
         EXPECT_EQ(casePage.status, item.status.isEmpty() ? u"Pripravljen"_s : item.status);
         EXPECT_EQ(casePage.error, !item.status.isEmpty());
@@ -96,7 +103,8 @@ TEST_F(WorkspaceStructureOperationsTest, CreatedFolderIsPublishedAndAnnounced)
 
     // The open package is no longer the head until the new revision is opened.
     operations.renameProjectFolder(folder(u"b"_s));
-    EXPECT_EQ(page.status, u"Pred urejanjem map preveri povezavo in odpri najnovejšo Cloud revizijo."_s);
+    EXPECT_EQ(
+        page.status, u"Pred urejanjem map preveri povezavo in odpri najnovejšo Cloud revizijo."_s);
     EXPECT_TRUE(page.error);
     EXPECT_EQ(dialogs.titles.size(), 1);
 }
@@ -111,7 +119,8 @@ TEST_F(WorkspaceStructureOperationsTest, UnchangedOrCancelledEditsPublishNothing
     } cases[] = {
         { "rename to the same name", [&] { operations.renameProjectFolder(folder(u"b"_s)); },
             [&] { dialogs.nameAnswer(u"Klet"_s); } },
-        { "rename to the same name with spaces", [&] { operations.renameProjectFolder(folder(u"b"_s)); },
+        { "rename to the same name with spaces",
+            [&] { operations.renameProjectFolder(folder(u"b"_s)); },
             [&] { dialogs.nameAnswer(u"  Klet "_s); } },
         { "cancelled name", [&] { operations.createProjectFolder(std::nullopt); },
             [&] { dialogs.nameAnswer(std::nullopt); } },
@@ -192,7 +201,8 @@ TEST_F(WorkspaceStructureOperationsTest, HeadConflictShowsItsTextAndRefreshes)
     const ViewerProjectPackage before = *page.shown;
     operations.moveCaptureToFolder(page.shown->captures[0], u"b"_s);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(page.status, viewerErrorMessage(ViewerCloudHeadConflictException())
+    EXPECT_EQ(page.status,
+        viewerErrorMessage(ViewerCloudHeadConflictException())
             + u" Projekt osveži in nato poskusi znova."_s);
     EXPECT_TRUE(page.error);
     EXPECT_EQ(cloud.refreshes, 1);
@@ -218,7 +228,8 @@ TEST_F(WorkspaceStructureOperationsTest, FailuresCarryTheOperationsPrefix)
     dialogs.questionAnswer(true);
     ASSERT_TRUE(settled());
     EXPECT_EQ(page.status,
-        u"Brisanje ni uspelo: "_s + viewerErrorMessage(FormatException(u"Revizija ni veljavna."_s)));
+        u"Brisanje ni uspelo: "_s
+            + viewerErrorMessage(FormatException(u"Revizija ni veljavna."_s)));
     EXPECT_EQ(cloud.published.size(), 1);
     EXPECT_FALSE(page.busy);
 }
