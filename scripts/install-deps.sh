@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-websockets-dev qt6-pdf-dev
   qt6-image-formats-plugins qt6-translations-l10n
   libqt6opengl6-dev libgl-dev

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Formatting first: it takes seconds and names the command that fixes what it finds.
+bash scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 
 # The non-UI libraries' tests run only under the sanitizers: the sanitizer build is configured
