@@ -3,7 +3,7 @@
 #include "admin/viewer_admin_console_exception.h"
 #include "base/json.h"
 #include "cloud/backend_client_failures.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 #include <QStringList>
 

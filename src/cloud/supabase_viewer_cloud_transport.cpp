@@ -4,7 +4,7 @@
 #include "base/service_failures.h"
 #include "cloud/cloud_future.h"
 #include "cloud/secure_gotrue_async_storage.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 namespace korvane {
 

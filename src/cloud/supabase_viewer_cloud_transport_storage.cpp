@@ -6,7 +6,7 @@
 #include "base/service_failures.h"
 #include "cloud/backend_client_failures.h"
 #include "cloud/cloud_future.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "cloud/backend_client.h"
 #include "cloud/cloud_future.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 #include <QPointer>
 

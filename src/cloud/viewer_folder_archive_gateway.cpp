@@ -2,7 +2,7 @@
 
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_service.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 namespace korvane {
 

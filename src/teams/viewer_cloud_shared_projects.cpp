@@ -10,7 +10,7 @@
 #include "cloud/previews/viewer_project_covers.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_service.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 #include "teams/viewer_team_service.h"
 #include "transfer/viewer_cloud_revision_download.h"
 

@@ -1,6 +1,6 @@
 #include "teams/viewer_team_opened_project.h"
 
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "teams/viewer_team_service.h"
 
 #include "cloud/supabase_viewer_cloud_transport.h"
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #include "teams/viewer_team_shared_project.h"
 
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 #include "teams/viewer_team_json_reading_p.h"
 
 namespace korvane {

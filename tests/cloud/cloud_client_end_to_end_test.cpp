@@ -5,10 +5,10 @@
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_team_exception.h"
 #include "cloud_await.h"
 #include "cloud_client_machine.h"
 #include "support/cloud_test_server.h"
-#include "teams/viewer_team_exception.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -4,11 +4,11 @@
 #include "cloud/backend_client_failures.h"
 #include "cloud/viewer_folder_archive_gateway.h"
 #include "cloud/viewer_structure_gateway.h"
+#include "cloud/viewer_team_exception.h"
 #include "cloud_await.h"
 #include "cloud_client_machine.h"
 #include "cloud_server_seeds.h"
 #include "cloud_team_failures.h"
-#include "teams/viewer_team_exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cloud/viewer_team_exception.h"
 #include "cloud_await.h"
-#include "teams/viewer_team_exception.h"
 
 #include <optional>
 

@@ -4,10 +4,10 @@
 #include "base/service_failures.h"
 #include "cloud/secure_gotrue_async_storage.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
+#include "cloud/viewer_team_exception.h"
 #include "cloud/windows_dpapi_secure_key_value_store.h"
 #include "cloud_await.h"
 #include "fake_backend_http.h"
-#include "teams/viewer_team_exception.h"
 
 #include <QFile>
 #include <QTemporaryDir>

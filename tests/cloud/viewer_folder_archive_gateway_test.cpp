@@ -1,6 +1,6 @@
 #include "cloud/viewer_folder_archive_gateway.h"
+#include "cloud/viewer_team_exception.h"
 #include "cloud_project_gateway_fixture.h"
-#include "teams/viewer_team_exception.h"
 
 #include <gtest/gtest.h>
 

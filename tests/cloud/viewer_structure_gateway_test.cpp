@@ -1,8 +1,8 @@
 #include "base/backend_failures.h"
 #include "cloud/backend_client_failures.h"
 #include "cloud/viewer_structure_gateway.h"
+#include "cloud/viewer_team_exception.h"
 #include "cloud_project_gateway_fixture.h"
-#include "teams/viewer_team_exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "base/service_failures.h"
+#include "cloud/viewer_team_exception.h"
 #include "team_record_rows.h"
-#include "teams/viewer_team_exception.h"
 #include "teams/viewer_team_opened_project.h"
 #include "teams/viewer_team_project_preview.h"
 #include "teams/viewer_team_shared_project.h"

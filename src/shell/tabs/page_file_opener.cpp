@@ -1,6 +1,7 @@
 #include "shell/tabs/page_file_opener.h"
 
 #include "base/async.h"
+#include "cloud/viewer_team_exception.h"
 #include "model/viewer_source_store.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -12,7 +13,6 @@
 #include "shell/tabs/page_steps_p.h"
 #include "shell/tabs/standalone_photo.h"
 #include "shell/tabs/viewer_open_paths.h"
-#include "teams/viewer_team_exception.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "teams/viewer_team_exception.h"
+#include "cloud/viewer_team_exception.h"
 
 #include <gtest/gtest.h>
 
