@@ -1,8 +1,8 @@
 #include "cloud/cloud_call_failures.h"
 
-#include "admin/viewer_admin_console_exception.h"
 #include "base/json.h"
 #include "cloud/backend_client_failures.h"
+#include "cloud/viewer_admin_console_exception.h"
 #include "cloud/viewer_team_exception.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "cloud/supabase_viewer_cloud_transport.h"
 
-#include "admin/viewer_admin_console_exception.h"
 #include "base/service_failures.h"
 #include "cloud/cloud_future.h"
 #include "cloud/secure_gotrue_async_storage.h"
+#include "cloud/viewer_admin_console_exception.h"
 #include "cloud/viewer_team_exception.h"
 
 namespace korvane {

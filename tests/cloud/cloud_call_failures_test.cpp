@@ -1,7 +1,7 @@
-#include "admin/viewer_admin_console_exception.h"
 #include "base/service_failures.h"
 #include "cloud/backend_client_failures.h"
 #include "cloud/cloud_call_failures.h"
+#include "cloud/viewer_admin_console_exception.h"
 #include "cloud/viewer_team_exception.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The app's cloud client against the real gateway: sign-in, the stored session across a
 // restart, refresh, guarded and administration calls, sign-out and create-once uploads.
-#include "admin/viewer_admin_console_exception.h"
 #include "base/service_failures.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
+#include "cloud/viewer_admin_console_exception.h"
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "cloud/viewer_team_exception.h"
