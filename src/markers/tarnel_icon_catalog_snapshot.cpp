@@ -4,7 +4,7 @@
 #include "base/sha256.h"
 #include "markers/tarnel_icon_canonical_json.h"
 #include "markers/tarnel_icon_semantic_ids.h"
-#include "markers/tarnel_icon_svg.h"
+#include "model/tarnel_icon_svg.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "markers/tarnel_icon_vector_picture.h"
 
 #include "base/failure.h"
-#include "markers/tarnel_icon_svg.h"
+#include "model/tarnel_icon_svg.h"
 
 #include <QImage>
 #include <QPaintDevice>

@@ -3,8 +3,8 @@
 #include "base/failure.h"
 #include "base/sha256.h"
 #include "markers/tarnel_icon_catalog_controller.h"
-#include "markers/tarnel_icon_svg.h"
 #include "markers/tarnel_marker_badge_paint.h"
+#include "model/tarnel_icon_svg.h"
 
 #include <QCache>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "base/failure.h"
 #include "base/sha256.h"
-#include "markers/tarnel_icon_svg.h"
+#include "model/tarnel_icon_svg.h"
 
 #include <QPainter>
 #include <QPicture>

@@ -3,9 +3,9 @@
 #include "base/failure.h"
 #include "base/sha256.h"
 #include "base/text.h"
-#include "markers/tarnel_icon_svg.h"
 #include "model/record_checks_p.h"
 #include "model/record_json_p.h"
+#include "model/tarnel_icon_svg.h"
 
 #include <QSet>
 

@@ -1,11 +1,11 @@
 #include "installed_icon_catalog.h"
 #include "look/viewer_theme_scope.h"
 #include "markers/tarnel_catalog_icon.h"
-#include "markers/tarnel_icon_svg.h"
 #include "markers/tarnel_room_marker_badge.h"
 #include "markers/viewer_room_icon.h"
 #include "markers/viewer_room_icon_catalog.h"
 #include "markers/viewer_room_icon_names.h"
+#include "model/tarnel_icon_svg.h"
 #include "platform/app_paths.h"
 #include "support/gallery.h"
 

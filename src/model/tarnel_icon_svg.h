@@ -10,9 +10,6 @@ namespace korvane {
 // "Invalid icon SVG.", "Invalid icon SVG root.", "Unsupported icon SVG element.",
 // "Unsupported icon SVG attribute.", "Unsupported icon SVG namespace.",
 // "External icon SVG resource." or "Unsupported icon SVG text.". Keeps no state.
-//
-// It lives in its own small library so that the project model, which sits below the
-// markers, can check door glyphs without depending on the rest of this folder.
 void validateTarnelIconSvg(const QString &svg);
 
 } // namespace korvane

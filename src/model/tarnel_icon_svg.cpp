@@ -1,4 +1,4 @@
-#include "markers/tarnel_icon_svg.h"
+#include "model/tarnel_icon_svg.h"
 
 #include "base/failure.h"
 #include "base/text.h"
