@@ -1,6 +1,5 @@
 # Perspective correction: geometry, alignment of lines, the photo warp and the detectors.
 korvane_part_sources(
-    perspective/background_outcome.h
     perspective/homography.h perspective/homography.cpp
     perspective/photo_decoder.h perspective/photo_decoder.cpp
     perspective/photo_perspective_exception.h perspective/photo_perspective_exception.cpp

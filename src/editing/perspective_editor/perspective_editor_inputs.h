@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/perspective/background_outcome.h"
+#include "base/background_outcome.h"
 #include "editing/perspective/photo_warp.h"
 #include "model/measurement_document.h"
 

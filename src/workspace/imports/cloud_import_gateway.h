@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/perspective/background_outcome.h"
+#include "base/background_outcome.h"
 #include "model/korvane_capture.h"
 #include "model/korvane_project.h"
 #include "model/normalized_point.h"

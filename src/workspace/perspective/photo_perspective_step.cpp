@@ -1,8 +1,8 @@
 #include "workspace/perspective/photo_perspective_step.h"
 
 #include "base/async.h"
+#include "base/background_outcome.h"
 #include "editing/edit_controller.h"
-#include "editing/perspective/background_outcome.h"
 #include "editing/perspective/viewer_perspective_geometry.h"
 #include "shell/error_message.h"
 

@@ -1,8 +1,8 @@
 #include "workspace/saving/local_revision_save.h"
 
 #include "base/async.h"
+#include "base/background_outcome.h"
 #include "editing/edit_controller.h"
-#include "editing/perspective/background_outcome.h"
 #include "shell/error_message.h"
 #include "workspace/export/export_file_dialogs.h"
 #include "workspace/export/viewer_export_file_names.h"

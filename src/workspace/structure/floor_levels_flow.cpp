@@ -1,7 +1,7 @@
 #include "workspace/structure/floor_levels_flow.h"
 
 #include "base/async.h"
-#include "editing/perspective/background_outcome.h"
+#include "base/background_outcome.h"
 #include "shell/error_message.h"
 #include "workspace/structure/floor_level_list.h"
 #include "workspace/structure/structure_edit_page.h"

@@ -1,7 +1,7 @@
 #include "workspace/structure/structure_draft_publisher.h"
 
 #include "base/async.h"
-#include "editing/perspective/background_outcome.h"
+#include "base/background_outcome.h"
 #include "shell/error_message.h"
 #include "workspace/structure/structure_edit_page.h"
 #include "workspace/structure/structure_edit_scope.h"

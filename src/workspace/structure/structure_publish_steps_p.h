@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/background_outcome.h"
 #include "cloud/viewer_cloud_conflicts.h"
-#include "editing/perspective/background_outcome.h"
 #include "workspace/structure/workspace_structure_cloud.h"
 
 #include <QFuture>
