@@ -43,6 +43,20 @@ function(korvane_add_library)
     endif()
 endfunction()
 
+# korvane_system_sources(<list> WINDOWS <files>... ELSEWHERE <files>...)
+# Appends both forms of a library's system-specific sources to the list <list>: this system's
+# form is compiled, the other one only listed (HEADER_FILE_ONLY), so that every file of src/
+# belongs to one library and the include check (tests/layers) reads it.
+function(korvane_system_sources list)
+    cmake_parse_arguments(ARG "" "" "WINDOWS;ELSEWHERE" ${ARGN})
+    if(WIN32)
+        set_source_files_properties(${ARG_ELSEWHERE} PROPERTIES HEADER_FILE_ONLY ON)
+    else()
+        set_source_files_properties(${ARG_WINDOWS} PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+    set(${list} ${${list}} ${ARG_WINDOWS} ${ARG_ELSEWHERE} PARENT_SCOPE)
+endfunction()
+
 # Each test program compiles its sources as one unity file or a few: they share the Qt and
 # GoogleTest headers, whose parsing otherwise dominates the build. A test file whose helpers
 # share a name with another file's in the same program keeps its code in a namespace of its own.

@@ -11,11 +11,8 @@ list(APPEND shell_sources
     update/viewer_update_relaunch_file.h update/viewer_update_relaunch.cpp
     update/viewer_update_service.h update/viewer_update_service.cpp
     update/viewer_update_download.cpp update/viewer_update_launch.cpp)
-if(WIN32)
-    list(APPEND shell_sources update/viewer_update_folder_win.cpp)
-else()
-    list(APPEND shell_sources update/viewer_update_folder_portable.cpp)
-endif()
+korvane_system_sources(shell_sources
+    WINDOWS update/viewer_update_folder_win.cpp ELSEWHERE update/viewer_update_folder_portable.cpp)
 list(APPEND shell_libs korvane_cloud korvane_platform korvane_build_constants Qt6::Network
     Qt6::Concurrent)
 # The helper program that installs an update outside Windows (Windows runs the helper script); it

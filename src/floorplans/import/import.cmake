@@ -5,6 +5,7 @@ korvane_add_library(NAME dxf_reader
     SOURCES import/dxf_drawing.h import/dxf_drawing.cpp)
 korvane_add_library(NAME floor_plan_import
     SOURCES
+        floor_plan_import_exception.h
         import/png_image.h import/png_encoding.h import/png_encoding.cpp
         import/dxf_rendering.h import/dxf_rendering.cpp
         import/prepared_floor_plan.h import/floor_plan_preparations_p.h

@@ -4,6 +4,8 @@
 target_sources(korvane_workspace PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/workspace_layout_page.h
     ${CMAKE_CURRENT_LIST_DIR}/workspace_parts.h
+    ${CMAKE_CURRENT_LIST_DIR}/grid_actions.h
+    ${CMAKE_CURRENT_LIST_DIR}/tree_structure_actions.h
     ${CMAKE_CURRENT_LIST_DIR}/stand_in_parts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/elided_text.h
     ${CMAKE_CURRENT_LIST_DIR}/elided_text.cpp
