@@ -28,10 +28,15 @@ function(korvane_unity_library target)
     endforeach()
 endfunction()
 
-# korvane_add_library(NAME <subsystem folder> SOURCES ... [LIBS ...] [AUTOMOC])
-# Builds the static library korvane_<NAME>; AUTOMOC only where a class uses Q_OBJECT.
+# korvane_add_library(NAME <name> SOURCES ... [LIBS ...] [AUTOMOC])
+# Builds the static library korvane_<NAME>, which must stand in KORVANE_LIBRARIES (the order
+# of the libraries, src/CMakeLists.txt); AUTOMOC only where a class uses Q_OBJECT.
 function(korvane_add_library)
     cmake_parse_arguments(ARG "AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_NAME IN_LIST KORVANE_LIBRARIES)
+        message(FATAL_ERROR "korvane_${ARG_NAME} is not in the order of the libraries "
+            "(KORVANE_LIBRARIES in src/CMakeLists.txt): list it above every library that uses it")
+    endif()
     set(target korvane_${ARG_NAME})
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

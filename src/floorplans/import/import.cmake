@@ -1,6 +1,6 @@
 # Floor plans from images, PDF pages and ASCII DXF drawings. The DXF reader is plain C++, so
 # its fuzz target (tests/fuzz) builds it alone. The import library needs only base and Qt:
-# the workspace, below this folder, links it for its import steps.
+# the workspace links it for its import steps.
 korvane_add_library(NAME dxf_reader
     SOURCES import/dxf_drawing.h import/dxf_drawing.cpp)
 korvane_add_library(NAME floor_plan_import

@@ -1,6 +1,6 @@
 # The project structure editor (folders, spaces, captures, plan links) and the merge of the
-# sibling program's structure: records only, so the workspace, which comes before this folder,
-# links it.
+# sibling program's structure: records only, low in the order of the libraries, so the transfer
+# and the workspace link it.
 set(structure_dir ${CMAKE_CURRENT_SOURCE_DIR}/structure)
 korvane_add_library(NAME project_structure
     SOURCES

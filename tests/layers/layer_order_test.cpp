@@ -1,0 +1,174 @@
+#include "layer_order.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace korvane::layers {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small source tree of two libraries, korvane_low below korvane_high, and a program:
+//   src/low/low.h, src/low/low.cpp          korvane_low
+//   src/high/high.h, src/high/high.cpp      korvane_high (includes low/low.h)
+//   src/high/high_p.h                       korvane_high
+//   src/app/main.cpp                        korvane_viewer (includes both)
+// Each test plants one change.
+class LayerOrderFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int count = 0;
+        m_root = fs::temp_directory_path()
+            / ("korvane-layers-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+        fs::remove_all(m_root);
+        write("low/low.h", "#pragma once\n");
+        write("low/low.cpp", "#include \"low/low.h\"\n\n#include <vector>\n");
+        write("high/high.h", "#pragma once\n\n#include \"low/low.h\"\n");
+        write("high/high_p.h", "#pragma once\n");
+        write("high/high.cpp", "#include \"high/high.h\"\n#include \"high_p.h\"\n");
+        write("app/main.cpp", "#include \"high/high.h\"\n#include \"low/low.h\"\n");
+        m_mapText = "library korvane_low\n  low/low.h\n  low/low.cpp\n"
+                    "library korvane_high\n  high/high.h\n  high/high_p.h\n  high/high.cpp\n"
+                    "program korvane_viewer\n  app/main.cpp\n";
+    }
+
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void write(const std::string &file, const std::string &text)
+    {
+        const fs::path path = m_root / "src" / file;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    std::vector<std::string> check()
+    {
+        std::istringstream mapText(m_mapText);
+        std::vector<std::string> problems;
+        const LayerMap map = readLayerMap(mapText, problems);
+        const auto found = checkIncludes(map, m_root / "src");
+        problems.insert(problems.end(), found.begin(), found.end());
+        return problems;
+    }
+
+    static std::string joined(const std::vector<std::string> &lines)
+    {
+        std::string text;
+        for (const auto &line : lines) {
+            text += line + "\n";
+        }
+        return text;
+    }
+
+    fs::path m_root;
+    std::string m_mapText;
+};
+
+TEST_F(LayerOrderFixture, PassesATreeWhoseLibrariesIncludeOnlyLowerOnes)
+{
+    EXPECT_TRUE(check().empty()) << joined(check());
+}
+
+TEST_F(LayerOrderFixture, NamesFileLineAndBothLibrariesOfAnUpwardInclude)
+{
+    write("high/high.h", "#pragma once\n"); // so that the planted include makes no cycle
+    write("low/low.cpp", "#include \"low/low.h\"\n#include \"high/high.h\"\n");
+
+    const auto problems = check();
+
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_EQ(problems[0],
+        "src/low/low.cpp:2: korvane_low includes high/high.h of korvane_high, which "
+        "src/CMakeLists.txt lists after it");
+}
+
+TEST_F(LayerOrderFixture, ResolvesAnIncludeBesideItsFileBeforeTheRoot)
+{
+    // Two libraries in one folder: a plain name reaches the neighbour file first.
+    write("low/low.h", "#pragma once\n#include \"low_p.h\"\n");
+    write("low/low_p.h", "#pragma once\n");
+    m_mapText += "library korvane_higher\n  low/low_p.h\n";
+
+    const auto problems = check();
+
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_EQ(problems[0],
+        "src/low/low.h:2: korvane_low includes low_p.h of korvane_higher, which "
+        "src/CMakeLists.txt lists after it");
+}
+
+TEST_F(LayerOrderFixture, NamesTwoLibrariesThatIncludeEachOther)
+{
+    write("low/low.cpp", "#include \"low/low.h\"\n\n#include \"high/high_p.h\"\n");
+
+    const auto problems = check();
+
+    ASSERT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_EQ(problems[1],
+        "korvane_high and korvane_low depend on each other: src/high/high.h:3 (korvane_high "
+        "includes low/low.h of korvane_low); src/low/low.cpp:3 (korvane_low includes "
+        "high/high_p.h of korvane_high).");
+}
+
+TEST_F(LayerOrderFixture, RefusesAFileOfNoLibraryAndAnIncludeOfAProgram)
+{
+    write("high/stray.h", "#pragma once\n");
+    write("high/high.cpp", "#include \"app/main.cpp\"\n");
+
+    const auto problems = check();
+
+    ASSERT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_EQ(problems[0],
+        "src/high/high.cpp:1: korvane_high includes app/main.cpp of the program korvane_viewer; "
+        "nothing includes a program's files");
+    EXPECT_EQ(problems[1],
+        "src/high/stray.h belongs to no library or program: list it in its library's sources");
+}
+
+TEST_F(LayerOrderFixture, RefusesAFileTwoLibrariesList)
+{
+    m_mapText += "library korvane_top\n  low/low.h\n";
+
+    const auto problems = check();
+
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0],
+        "low/low.h is listed by both korvane_low and korvane_top: a file belongs to one library");
+}
+
+TEST(DocumentedLayerOrder, MustListTheLibrariesInTheirOrder)
+{
+    LayerMap map;
+    map.libraries = { "korvane_base", "korvane_model", "korvane_shell" };
+    const struct
+    {
+        const char *document;
+        std::vector<std::string> problems;
+    } rows[] = {
+        { "Intro.\n- `korvane_base`: conventions.\n- `korvane_model` (src/model): records.\n"
+          "  more words\n- `korvane_shell`: the shell.\n",
+            {} },
+        { "- `korvane_base`\n- `korvane_shell`\n- `korvane_model`\n",
+            { "doc.md lists korvane_shell where src/CMakeLists.txt has korvane_model: keep the "
+              "two in one order" } },
+        { "- `korvane_base`\n- `korvane_model`\n", { "doc.md does not describe korvane_shell" } },
+        { "- `korvane_base`\n- `korvane_model`\n- `korvane_shell`\n- `korvane_gone`\n",
+            { "doc.md describes korvane_gone, which src/CMakeLists.txt does not list or this "
+              "build does not make" } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.document);
+        std::istringstream document(row.document);
+        EXPECT_EQ(checkDocumentedOrder(map, document, "doc.md"), row.problems);
+    }
+}
+
+} // namespace
+} // namespace korvane::layers
