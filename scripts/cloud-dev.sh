@@ -103,7 +103,7 @@ SQL
 
 rm -f "$dev/ready"
 KORVANE_PUBLISHABLE_KEY="$(cat "$dev/publishable-key")" "$server" --database "$database" \
-  --pg-socket "$dev/socket" --pg-user "$cluster_role" --port "$port" \
+  --pg-socket "$dev/socket" --pg-user korvane_gateway --port "$port" \
   --cert "$dev/server.pem" --key "$dev/server.key" --state "$dev/state" --ready-file "$dev/ready" \
   2>>"$dev/server.log" &
 server_pid=$!

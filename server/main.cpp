@@ -1,6 +1,8 @@
-// korvane_cloud_server: the cloud backend's gateway. Applies the migrations, then serves the
-// API over TLS on the given addresses until stopped. Secrets come from the environment or
-// files, never from the command line, and nothing of a request's content is logged.
+// korvane_cloud_server: the cloud backend's gateway. With --migrate-only it applies the
+// migrations (as the database's owner); otherwise it checks that they are applied and serves
+// the API over TLS on the given addresses until stopped, connected as a role without superuser.
+// Secrets come from the environment or files, never from the command line, and nothing of a
+// request's content is logged.
 #include "gateway/gateway_server.h"
 #include "gateway/migrations.h"
 #include "gateway/pg_pool.h"
@@ -162,6 +164,16 @@ quint16 bindAll(GatewayServer &server, const Options &options, const QSslConfigu
     return port;
 }
 
+// Serving runs with the least rights: the schema is changed by --migrate-only as its owner.
+void refuseSuperuser(PgConnection &connection)
+{
+    if (connection.exec("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").scalar()
+        == "t") {
+        fail(u"the server does not serve as a database superuser; connect as korvane_gateway "
+             "(--pg-user)"_qs);
+    }
+}
+
 void writeReadyFile(const QString &path, quint16 port)
 {
     QSaveFile file(path);
@@ -180,12 +192,14 @@ int main(int argc, char **argv)
     PgPool pool(connectionInfo(options), options.poolSize);
     try {
         auto connection = pool.connect();
-        applyMigrations(*connection, options.sqlFolders);
+        if (options.migrateOnly) {
+            applyMigrations(*connection, options.sqlFolders);
+            return 0;
+        }
+        refuseSuperuser(*connection);
+        verifyMigrations(*connection, options.sqlFolders);
     } catch (const std::exception &failure) {
         fail(u"migrations failed: "_qs + QString::fromUtf8(failure.what()));
-    }
-    if (options.migrateOnly) {
-        return 0;
     }
 
     GatewaySettings settings;

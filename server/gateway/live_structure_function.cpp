@@ -2,6 +2,7 @@
 
 #include "gateway/failure_replies.h"
 #include "gateway/function_registry.h"
+#include "gateway/identity.h"
 
 #include <regex>
 
@@ -31,6 +32,8 @@ void addLiveStructureFunction(FunctionRegistry &registry)
     registry.add("korvane-live-structure",
         [](const Json &body, const Identity &caller, PgConnection &connection) {
             try {
+                // As the caller, under row security: the procedure acts for it alone.
+                actAs(connection, caller);
                 const PgRows rows = connection.exec(
                     "SELECT public.korvane_live_structure($1::uuid, $2::jsonb)::text",
                     { caller.userId, body.dump() });

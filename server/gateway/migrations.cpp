@@ -50,22 +50,46 @@ QList<MigrationFile> migrationFiles(const QString &folder, const QString &prefix
     return files;
 }
 
-void applyOne(PgConnection &connection, const MigrationFile &file)
+QByteArray migrationText(const MigrationFile &file)
 {
     QFile input(file.path);
     if (!input.open(QIODevice::ReadOnly)) {
         throw MigrationFailure("Cannot read migration " + file.path.toStdString());
     }
-    const QByteArray text = input.readAll();
-    const std::string digest = sha256Hex(text);
+    return input.readAll();
+}
+
+// True when the file is recorded as applied; throws when it was applied with other text.
+bool isApplied(PgConnection &connection, const MigrationFile &file, const std::string &digest)
+{
     const PgRows recorded =
         connection.exec("SELECT sha256 FROM korvane_meta.migrations WHERE version = $1",
             { file.version.toStdString() });
-    if (!recorded.empty()) {
-        if (recorded.scalar() != digest) {
-            throw MigrationFailure("Applied migration " + file.version.toStdString()
-                + " was changed; add a new migration instead");
-        }
+    if (recorded.empty()) {
+        return false;
+    }
+    if (recorded.scalar() != digest) {
+        throw MigrationFailure("Applied migration " + file.version.toStdString()
+            + " was changed; add a new migration instead");
+    }
+    return true;
+}
+
+QList<MigrationFile> migrationFilesOf(const QStringList &folders)
+{
+    QList<MigrationFile> files;
+    for (int index = 0; index < folders.size(); ++index) {
+        const QString prefix = index == 0 ? QString() : QFileInfo(folders[index]).fileName() + u'/';
+        files += migrationFiles(folders[index], prefix);
+    }
+    return files;
+}
+
+void applyOne(PgConnection &connection, const MigrationFile &file)
+{
+    const QByteArray text = migrationText(file);
+    const std::string digest = sha256Hex(text);
+    if (isApplied(connection, file, digest)) {
         return;
     }
     inTransaction(connection, [&] {
@@ -83,18 +107,24 @@ void applyMigrations(PgConnection &connection, const QStringList &folders)
     connection.exec("SELECT pg_advisory_lock($1)", { std::to_string(migrationLockKey) });
     try {
         connection.execScript(metaSchema);
-        for (int index = 0; index < folders.size(); ++index) {
-            const QString prefix =
-                index == 0 ? QString() : QFileInfo(folders[index]).fileName() + u'/';
-            for (const MigrationFile &file : migrationFiles(folders[index], prefix)) {
-                applyOne(connection, file);
-            }
+        for (const MigrationFile &file : migrationFilesOf(folders)) {
+            applyOne(connection, file);
         }
     } catch (...) {
         connection.exec("SELECT pg_advisory_unlock($1)", { std::to_string(migrationLockKey) });
         throw;
     }
     connection.exec("SELECT pg_advisory_unlock($1)", { std::to_string(migrationLockKey) });
+}
+
+void verifyMigrations(PgConnection &connection, const QStringList &folders)
+{
+    for (const MigrationFile &file : migrationFilesOf(folders)) {
+        if (!isApplied(connection, file, sha256Hex(migrationText(file)))) {
+            throw MigrationFailure("Migration " + file.version.toStdString()
+                + " is not applied; run --migrate-only as the database's owner first");
+        }
+    }
 }
 
 } // namespace korvane::server

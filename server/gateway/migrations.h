@@ -21,4 +21,9 @@ public:
 // recorded under their folder name ("testing/0001").
 void applyMigrations(PgConnection &connection, const QStringList &folders);
 
+// Checks that every file of the folders is applied as it is now, for a server that connects
+// with a role that may not change the schema; throws MigrationFailure naming the first that is
+// not.
+void verifyMigrations(PgConnection &connection, const QStringList &folders);
+
 } // namespace korvane::server

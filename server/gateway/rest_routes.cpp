@@ -44,6 +44,8 @@ struct Procedure
     }
 };
 
+// The procedures the caller may run and that are granted to its role by name (or to everyone):
+// what a role merely inherits is no API call.
 const char *const procedureQuery = R"sql(
 SELECT jsonb_build_object(
     'names', to_jsonb(coalesce(p.proargnames, '{}'::text[])),
@@ -58,6 +60,18 @@ SELECT jsonb_build_object(
 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
 WHERE n.nspname = 'public' AND p.proname = $1 AND p.prokind = 'f'
   AND p.proallargtypes IS NULL AND has_function_privilege(p.oid, 'EXECUTE')
+  AND EXISTS (SELECT 1 FROM aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+              WHERE a.privilege_type = 'EXECUTE'
+                AND a.grantee IN (0, (SELECT oid FROM pg_roles WHERE rolname = current_user)))
+)sql";
+
+// A procedure granted to signed-in callers by name (helpers they inherit are not API calls).
+const char *const grantedToSignedInQuery = R"sql(
+SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+WHERE n.nspname = 'public' AND p.proname = $1
+  AND EXISTS (SELECT 1 FROM aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+              WHERE a.privilege_type = 'EXECUTE'
+                AND a.grantee IN (0, 'korvane_authenticated'::regrole))
 )sql";
 
 std::vector<Procedure> proceduresNamed(PgConnection &connection, const std::string &name)
@@ -187,14 +201,7 @@ Routed callProcedure(const GatewayRequest &request, const QString &name)
                 }
             }
             // Signed-in users may run it: the anonymous caller is told to sign in.
-            if (token.isEmpty()
-                && !connection
-                        .exec(
-                            "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                            "WHERE n.nspname = 'public' AND p.proname = $1 "
-                            "AND has_function_privilege('korvane_authenticated', p.oid, 'EXECUTE')",
-                            { name })
-                        .empty()) {
+            if (token.isEmpty() && !connection.exec(grantedToSignedInQuery, { name }).empty()) {
                 return restFailure(401, "42501", "permission denied for function " + name);
             }
             return procedureMissing(name, arguments);

@@ -209,7 +209,7 @@ CloudTestServer::CloudTestServer()
     const QString ready = m_folder + QStringLiteral("/ready");
     m_server = startChild({ cloudServerProgram().toStdString(),
         { "--database", m_database.toStdString(), "--pg-socket",
-            cluster.socketFolder().toStdString(), "--pg-user", "postgres", "--cert",
+            cluster.socketFolder().toStdString(), "--pg-user", "korvane_gateway", "--cert",
             (m_folder + QStringLiteral("/server.pem")).toStdString(), "--key",
             (m_folder + QStringLiteral("/server.key")).toStdString(), "--state",
             (m_folder + QStringLiteral("/state")).toStdString(), "--ready-file",
