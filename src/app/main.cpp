@@ -1,6 +1,9 @@
 #include "base/background_work.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
+#include "cloud/viewer_cloud_configuration.h"
+#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_service_handle.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "home/viewer_cloud_bulk_save_window.h"
@@ -15,7 +18,7 @@
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "transfer/moves/viewer_capture_moves_window.h"
-#include "transfer/viewer_cloud_transfers_window.h"
+#include "transfer/viewer_cloud_transfers.h"
 #include "transfer/viewer_structure_cloud_window.h"
 #include "workspace/export/workspace_exports.h"
 #include "workspace/imports/workspace_imports.h"
@@ -36,10 +39,24 @@ int main(int argc, char **argv)
         return host.handOff();
     }
 
+    // The one cloud service start-up makes, with its revision transfers, handed to every part
+    // that works with it.
+    const korvane::ViewerCloudServiceHandle cloud;
+    korvane::ViewerStartupEnvironment environment = korvane::ViewerStartupEnvironment::system();
+    environment.initializeCloud = [cloud]() -> std::unique_ptr<korvane::ViewerCloudGateway> {
+        std::unique_ptr<korvane::ViewerCloudService> service =
+            korvane::ViewerCloudConfiguration::initializeIfConfigured();
+        if (service) {
+            korvane::useViewerCloudTransfers(*service);
+        }
+        cloud.set(service.get());
+        return service;
+    };
+
     korvane::PageServices services;
     korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
-    services.workspace =
-        korvane::KorvaneWorkspaceController::factory([](korvane::KorvaneWorkspaceSeams &seams) {
+    services.workspace = korvane::KorvaneWorkspaceController::factory(
+        [cloud](korvane::KorvaneWorkspaceSeams &seams) {
             korvane::useViewerFloorPlans(seams);
             korvane::useWorkspaceExports(seams,
                 { .markerProjector = korvane::viewerExportPlanMarkers,
@@ -47,20 +64,20 @@ int main(int argc, char **argv)
             korvane::useWorkspaceEditing(seams);
             korvane::useWorkspacePlacement(seams); // clicks on the photo, floor-plan targets
             korvane::useWorkspaceReview(seams, korvane::AppPaths::system());
-            korvane::useViewerStructureCloud(seams); // folder and floor-level edits publish
+            korvane::useViewerStructureCloud(seams, cloud); // folder and floor-level edits publish
             korvane::useViewerProjectGridMoves(
-                seams, korvane::viewerCaptureMovesFor); // overview, photo moves
+                seams, korvane::viewerCaptureMoves(cloud)); // overview, photo moves
             korvane::useWorkspaceImports(seams);
-            korvane::useViewerCloudDialog(
-                seams, { .saveAll = korvane::viewerCloudBulkSaves() }); // cloud button, save all
-            korvane::useViewerCloudInbox(
-                seams, { .moves = korvane::viewerCloudInboxMovesFor }); // inbox card, view, moves
+            korvane::useViewerCloudDialog(seams, cloud,
+                { .saveAll = korvane::viewerCloudBulkSaves(cloud) }); // cloud button, save all
+            korvane::useViewerCloudInbox(seams,
+                { .service = cloud,
+                    .moves = korvane::viewerCloudInboxMoves(cloud) }); // inbox card, view, moves
         });
     korvane::useViewerDialogs(services);
-    korvane::useViewerDataSync(services);
+    korvane::useViewerDataSync(services, cloud);
     korvane::useHostWindowChannels(services);
-    korvane::ViewerStartup startup(arguments,
-        host.hosted(korvane::withViewerCloudTransfers(korvane::ViewerStartupEnvironment::system())),
+    korvane::ViewerStartup startup(arguments, host.hosted(std::move(environment)),
         korvane::KorvaneViewerPage::factory(services));
     startup.start();
     const int exitCode = QApplication::exec();

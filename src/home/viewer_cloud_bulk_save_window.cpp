@@ -7,10 +7,11 @@
 
 namespace korvane {
 
-ViewerCloudSaveAllFor viewerCloudBulkSaves(ViewerFolderChooser chooseFolder)
+ViewerCloudSaveAllFor viewerCloudBulkSaves(
+    ViewerCloudServiceHandle cloud, ViewerFolderChooser chooseFolder)
 {
-    return [chooseFolder](KorvaneViewerPage &page) -> ViewerCloudSaveAll * {
-        auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
+    return [cloud, chooseFolder](KorvaneViewerPage &page) -> ViewerCloudSaveAll * {
+        ViewerCloudService *service = cloud.service();
         if (!service) {
             return nullptr;
         }

@@ -5,10 +5,11 @@
 
 namespace korvane {
 
-// Makes each window's saving of all cloud projects over the page's cloud service and its
-// revision downloads, owned by the page; none when the page has no cloud service of the
-// program's own. `chooseFolder` stands for the system's folder dialog when given. Handed to
-// `useViewerCloudDialog` in the program's main, so the cloud dialog offers it.
-ViewerCloudSaveAllFor viewerCloudBulkSaves(ViewerFolderChooser chooseFolder = {});
+// Makes each window's saving of all cloud projects over `cloud` and its revision downloads,
+// owned by the page; none without a cloud service. `chooseFolder` stands for the system's
+// folder dialog when given. Handed to `useViewerCloudDialog` by the program's wiring, so the
+// cloud dialog offers it.
+ViewerCloudSaveAllFor viewerCloudBulkSaves(
+    ViewerCloudServiceHandle cloud, ViewerFolderChooser chooseFolder = {});
 
 } // namespace korvane

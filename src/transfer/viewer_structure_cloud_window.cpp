@@ -106,12 +106,13 @@ std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
     return std::make_unique<WorkspaceStructureCloudTab>(page, workspace, service);
 }
 
-void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerStructureCloudActivity activity)
+void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud,
+    ViewerStructureCloudActivity activity)
 {
     useWorkspaceStructure(seams,
-        [activity = std::move(activity)](KorvaneViewerPage &page,
+        [cloud, activity = std::move(activity)](KorvaneViewerPage &page,
             KorvaneWorkspaceController &workspace) -> std::unique_ptr<WorkspaceStructureCloud> {
-            auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
+            ViewerCloudService *service = cloud.service();
             if (!service || service->isDisposed()) {
                 return std::make_unique<WorkspaceStructureCloud>();
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/viewer_cloud_service_handle.h"
 #include "transfer/viewer_structure_cloud.h"
 
 #include <memory>
@@ -21,11 +22,11 @@ std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(
 std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
     KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service);
 
-// Gives the workspace's structure edits (folders, photos, floor levels) the page's cloud
-// service, so that an owner's edits of the open cloud project are published as its next
-// revision. Without a cloud service every edit is refused at its start, as before; `activity`
-// tells what else holds the edits back.
-void useViewerStructureCloud(
-    KorvaneWorkspaceSeams &seams, ViewerStructureCloudActivity activity = {});
+// Gives the workspace's structure edits (folders, photos, floor levels) `cloud`, so that an
+// owner's edits of the open cloud project are published as its next revision. Without a cloud
+// service every edit is refused at its start, as before; `activity` tells what else holds the
+// edits back.
+void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud,
+    ViewerStructureCloudActivity activity = {});
 
 } // namespace korvane

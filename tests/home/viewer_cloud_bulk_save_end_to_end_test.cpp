@@ -70,9 +70,10 @@ TEST(ViewerCloudBulkSaveEndToEnd, TheCloudDialogsEntrySavesEveryListedProject)
             machine.home.filePath(QStringLiteral("recent")));
     };
     services.workspace =
-        KorvaneWorkspaceController::factory([&folder](KorvaneWorkspaceSeams &seams) {
-            useViewerCloudDialog(seams,
-                { .saveAll = viewerCloudBulkSaves(
+        KorvaneWorkspaceController::factory([&folder, &machine](KorvaneWorkspaceSeams &seams) {
+            const ViewerCloudServiceHandle cloud(machine.service.get());
+            useViewerCloudDialog(seams, cloud,
+                { .saveAll = viewerCloudBulkSaves(cloud,
                       [&folder](const QString &, QWidget *,
                           std::function<void(const std::optional<QString> &)> chosen) {
                           chosen(folder.path());

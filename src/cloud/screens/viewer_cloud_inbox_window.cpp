@@ -223,9 +223,8 @@ private:
     QList<ViewerCapture> m_cardCaptures;
 };
 
-std::unique_ptr<ViewerCloudScreenService> pageCloudOf(KorvaneViewerPage &page)
+std::unique_ptr<ViewerCloudScreenService> screensOf(ViewerCloudService *service)
 {
-    auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
     if (!service || service->isDisposed()) {
         return nullptr;
     }
@@ -259,7 +258,7 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         }
         // One cloud and one set of sources per window, shared by the card and the view.
         auto state = std::make_shared<CloudInboxWindowState>();
-        state->cloud = options.cloud ? options.cloud(page) : pageCloudOf(page);
+        state->cloud = options.cloud ? options.cloud(page) : screensOf(options.service.service());
         state->saveTarget = options.saveTarget ? options.saveTarget : chooseSystemSaveTarget;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
         if (options.moves) {

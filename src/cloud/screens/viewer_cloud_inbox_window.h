@@ -2,6 +2,7 @@
 
 #include "cloud/screens/viewer_cloud_inbox_actions.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
+#include "cloud/viewer_cloud_service_handle.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,8 @@ using ViewerCloudInboxCloud =
 // What the inbox of a window works with; each left empty takes the program's own.
 struct ViewerCloudInboxOptions
 {
-    ViewerCloudInboxCloud cloud; // the page's cloud service
+    ViewerCloudServiceHandle service; // the program's cloud service; empty: no cloud
+    ViewerCloudInboxCloud cloud; // screens over `service`
     ViewerCloudSaveTarget saveTarget; // the system's save dialog
     ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
 };

@@ -25,14 +25,9 @@ namespace korvane {
 
 namespace {
 
-ViewerCloudService *cloudServiceOf(const KorvaneViewerPage &page)
+void showCloudDialogOver(
+    KorvaneViewerPage &page, ViewerCloudService *cloud, ViewerCloudSaveAll *saveAll = nullptr)
 {
-    return qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
-}
-
-void showCloudDialogOver(KorvaneViewerPage &page, ViewerCloudSaveAll *saveAll = nullptr)
-{
-    ViewerCloudService *cloud = cloudServiceOf(page);
     if (!cloud || cloud->isDisposed()) {
         return;
     }
@@ -54,14 +49,16 @@ void showCloudDialogOver(KorvaneViewerPage &page, ViewerCloudSaveAll *saveAll = 
 class DataSyncHooks : public PageCloudSyncHooks
 {
 public:
-    explicit DataSyncHooks(KorvaneViewerPage &page)
+    DataSyncHooks(KorvaneViewerPage &page, ViewerCloudServiceHandle cloud)
         : m_page(page)
+        , m_cloud(std::move(cloud))
     {
     }
-    void showDataSync() override { showViewerDataSyncDialog(m_page); }
+    void showDataSync() override { showViewerDataSyncDialog(m_page, m_cloud.service()); }
 
 private:
     KorvaneViewerPage &m_page;
+    ViewerCloudServiceHandle m_cloud;
 };
 
 QFuture<void> reloadLibrary(ViewerCloudService *cloud)
@@ -84,31 +81,34 @@ QFuture<void> openViewerCloudSelection(
             .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
 }
 
-void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudDialogOptions options)
+void useViewerCloudDialog(
+    KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud, ViewerCloudDialogOptions options)
 {
     if (!options.saveAll) {
-        seams.showCloudProjects = [](KorvaneViewerPage &page) { showCloudDialogOver(page); };
+        seams.showCloudProjects = [cloud](KorvaneViewerPage &page) {
+            showCloudDialogOver(page, cloud.service());
+        };
         return;
     }
     // The seams are filled once per window: its save-all is made at the first opening and
     // lives with the page.
     auto made = std::make_shared<QPointer<ViewerCloudSaveAll>>();
-    seams.showCloudProjects = [made, saveAllFor = std::move(options.saveAll)](
+    seams.showCloudProjects = [cloud, made, saveAllFor = std::move(options.saveAll)](
                                   KorvaneViewerPage &page) {
         if (!*made) {
             *made = saveAllFor(page);
         }
-        showCloudDialogOver(page, *made);
+        showCloudDialogOver(page, cloud.service(), *made);
     };
 }
 
-void useViewerDataSync(PageServices &services)
+void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud)
 {
     if (services.cloudSync) {
         return;
     }
-    services.cloudSync = [](KorvaneViewerPage &page) -> std::unique_ptr<PageCloudSyncHooks> {
-        return std::make_unique<DataSyncHooks>(page);
+    services.cloudSync = [cloud](KorvaneViewerPage &page) -> std::unique_ptr<PageCloudSyncHooks> {
+        return std::make_unique<DataSyncHooks>(page, cloud);
     };
 }
 
@@ -131,9 +131,8 @@ ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab)
     return status;
 }
 
-void showViewerDataSyncDialog(KorvaneViewerPage &page)
+void showViewerDataSyncDialog(KorvaneViewerPage &page, ViewerCloudService *cloud)
 {
-    ViewerCloudService *cloud = cloudServiceOf(page);
     if (cloud && cloud->isDisposed()) {
         cloud = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/screens/viewer_data_sync_texts.h"
+#include "cloud/viewer_cloud_service_handle.h"
 
 #include <QFuture>
 
@@ -25,21 +26,23 @@ struct ViewerCloudDialogOptions
     ViewerCloudSaveAllFor saveAll;
 };
 
-// Puts the cloud dialog in the program: the top bar's cloud button opens it over the page, and
-// the project it gives back opens in a tab. Nothing happens without a cloud service.
-void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudDialogOptions options = {});
+// Puts the cloud dialog of `cloud` in the program: the top bar's cloud button opens it over the
+// page, and the project it gives back opens in a tab. Nothing happens without a cloud service.
+void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud,
+    ViewerCloudDialogOptions options = {});
 
 // Opens the package the cloud dialog downloaded in a tab, as the owner's cloud project and
 // recorded as a cloud file.
 QFuture<void> openViewerCloudSelection(
     KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection);
 
-// Gives the page the data and sync dialog (the top bar and the settings open it), unless the
-// services already have a cloud synchronisation of their own, which then opens it.
-void useViewerDataSync(PageServices &services);
+// Gives the page the data and sync dialog over `cloud` (the top bar and the settings open it),
+// unless the services already have a cloud synchronisation of their own, which then opens it.
+void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud);
 
-// Opens the data and sync dialog over the page with the page's open projects.
-void showViewerDataSyncDialog(KorvaneViewerPage &page);
+// Opens the data and sync dialog over the page with the page's open projects and `cloud`
+// (none: signed out, local files only).
+void showViewerDataSyncDialog(KorvaneViewerPage &page, ViewerCloudService *cloud);
 
 // The save state of an open tab with a package, as far as the page knows it.
 ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab);

@@ -79,9 +79,8 @@ public:
 };
 
 std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService *service)
 {
-    auto *service = qobject_cast<ViewerCloudService *>(page.inputs().cloudService);
     if (!service) {
         return nullptr;
     }
@@ -100,20 +99,25 @@ std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
 
 } // namespace
 
-std::shared_ptr<ViewerProjectGridProjectMoves> viewerCaptureMovesFor(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+ViewerProjectGridMovesFactory viewerCaptureMoves(ViewerCloudServiceHandle cloud)
 {
-    return windowCaptureMoves(page, workspace);
+    return [cloud](KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+               -> std::shared_ptr<ViewerProjectGridProjectMoves> {
+        return windowCaptureMoves(page, workspace, cloud.service());
+    };
 }
 
-std::shared_ptr<ViewerCloudInboxMoves> viewerCloudInboxMovesFor(KorvaneViewerPage &page,
-    KorvaneWorkspaceController &workspace, ViewerCloudInboxSources &sources)
+ViewerCloudInboxMovesFactory viewerCloudInboxMoves(ViewerCloudServiceHandle cloud)
 {
-    std::shared_ptr<WindowCaptureMoves> moves = windowCaptureMoves(page, workspace);
-    if (moves) {
-        moves->attachInbox(sources);
-    }
-    return moves;
+    return [cloud](KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
+               ViewerCloudInboxSources &sources) -> std::shared_ptr<ViewerCloudInboxMoves> {
+        std::shared_ptr<WindowCaptureMoves> moves =
+            windowCaptureMoves(page, workspace, cloud.service());
+        if (moves) {
+            moves->attachInbox(sources);
+        }
+        return moves;
+    };
 }
 
 } // namespace korvane

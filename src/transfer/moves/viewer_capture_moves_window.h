@@ -1,26 +1,20 @@
 #pragma once
 
-#include <memory>
+#include "cloud/screens/viewer_cloud_inbox_moves.h"
+#include "cloud/viewer_cloud_service_handle.h"
+#include "library/viewer_project_grid_part.h"
 
 namespace korvane {
 
-class KorvaneViewerPage;
-class KorvaneWorkspaceController;
-class ViewerCloudInboxMoves;
-class ViewerCloudInboxSources;
-class ViewerProjectGridProjectMoves;
+// The photo moves of one window, over `cloud` (none without a cloud service, and nothing
+// offers a move). The grids and the cloud inbox of a window share one flow, so its running
+// move, its busy flag and its unknown outcomes are the window's: both factories give the same
+// object while it lives.
 
-// The photo moves of one window, over the page's cloud service when it is the program's own
-// (none otherwise, and nothing offers a move). The grids and the cloud inbox of a window share
-// one flow, so its running move, its busy flag and its unknown outcomes are the window's: both
-// functions give the same object while it lives.
+// For the project grids; given to `useViewerProjectGridMoves` by the program's wiring.
+ViewerProjectGridMovesFactory viewerCaptureMoves(ViewerCloudServiceHandle cloud);
 
-// For the project grids; given to `useViewerProjectGridMoves` in the program's main.
-std::shared_ptr<ViewerProjectGridProjectMoves> viewerCaptureMovesFor(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
-
-// For the cloud inbox, reading its `sources`; given to `useViewerCloudInbox` in the main.
-std::shared_ptr<ViewerCloudInboxMoves> viewerCloudInboxMovesFor(KorvaneViewerPage &page,
-    KorvaneWorkspaceController &workspace, ViewerCloudInboxSources &sources);
+// For the cloud inbox, reading its sources; given to `useViewerCloudInbox` by the wiring.
+ViewerCloudInboxMovesFactory viewerCloudInboxMoves(ViewerCloudServiceHandle cloud);
 
 } // namespace korvane

@@ -33,7 +33,7 @@ TEST(PageCaptureMovePage, WithoutTheProgramsCloudServiceTheGridOffersNoMove)
     MainWindowFixture window;
     window.make();
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
-    EXPECT_EQ(viewerCaptureMovesFor(*window.page, workspace), nullptr);
+    EXPECT_EQ(viewerCaptureMoves({})(*window.page, workspace), nullptr);
 }
 
 TEST(PageCaptureMovePage, TheGridsAndTheInboxOfAWindowShareOneMoveFlow)
@@ -45,15 +45,16 @@ TEST(PageCaptureMovePage, TheGridsAndTheInboxOfAWindowShareOneMoveFlow)
     KorvaneViewerPage page(inputs, pageServicesIn(dir));
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(page.workspace());
     ViewerCloudInboxSources sources(nullptr);
+    const ViewerCloudServiceHandle handle(cloud.service.get());
 
     const std::shared_ptr<ViewerProjectGridProjectMoves> grid =
-        viewerCaptureMovesFor(page, workspace);
+        viewerCaptureMoves(handle)(page, workspace);
     const std::shared_ptr<ViewerCloudInboxMoves> inbox =
-        viewerCloudInboxMovesFor(page, workspace, sources);
+        viewerCloudInboxMoves(handle)(page, workspace, sources);
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(inbox, nullptr);
     EXPECT_EQ(dynamic_cast<void *>(grid.get()), dynamic_cast<void *>(inbox.get()));
-    EXPECT_EQ(viewerCaptureMovesFor(page, workspace), grid);
+    EXPECT_EQ(viewerCaptureMoves(handle)(page, workspace), grid);
     EXPECT_FALSE(inbox->canMove()) << "signed out";
     EXPECT_FALSE(inbox->hasUnconfirmedMove());
 }
