@@ -1,5 +1,6 @@
 #include "gateway/identity.h"
 
+#include "gateway/bounded_json.h"
 #include "gateway/crypto.h"
 #include "gateway/pg_connection.h"
 #include "gateway/routed.h"
@@ -11,7 +12,7 @@ std::optional<Json> parseObjectBody(const QByteArray &body)
     if (body.trimmed().isEmpty()) {
         return Json::object();
     }
-    Json value = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    Json value = parseBoundedJson(std::string_view(body.constData(), size_t(body.size())));
     if (value.is_discarded() || !value.is_object()) {
         return std::nullopt;
     }

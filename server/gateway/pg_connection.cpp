@@ -73,6 +73,7 @@ PgRows PgConnection::exec(const std::string &sql, const PgParams &params)
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         throw PgFailure(errorOf(result.get(), m_conn));
     }
+    m_worked = true;
     PgRows rows;
     const int columnCount = PQnfields(result.get());
     for (int column = 0; column < columnCount; ++column) {
@@ -100,6 +101,7 @@ void PgConnection::execScript(const std::string &sql)
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
         throw PgFailure(errorOf(result.get(), m_conn));
     }
+    m_worked = true;
 }
 
 std::string PgConnection::quoteIdentifier(const std::string &name)

@@ -65,9 +65,14 @@ public:
     std::string quoteIdentifier(const std::string &name);
     bool isBroken() const;
     pg_conn *handle() const { return m_conn; }
+    // Whether a statement succeeded since the last startJob(): a connection lost before that
+    // did nothing the database kept.
+    bool hasWorked() const { return m_worked; }
+    void startJob() { m_worked = false; }
 
 private:
     pg_conn *m_conn = nullptr;
+    bool m_worked = false;
 };
 
 // BEGIN … COMMIT around work; rolls back when the work throws.

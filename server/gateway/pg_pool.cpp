@@ -1,5 +1,6 @@
 #include "gateway/pg_pool.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -46,23 +47,43 @@ void PgPool::giveBack(std::unique_ptr<PgConnection> connection)
     m_idle.push_back(std::move(connection));
 }
 
+namespace {
+
+HttpReply runPooledJob(const PgPool::Job &job, PgConnection &connection)
+{
+    connection.startJob();
+    try {
+        return job(connection);
+    } catch (...) {
+        return internalError();
+    }
+}
+
+} // namespace
+
+HttpReply PgPool::runWithRetry(const Job &job)
+{
+    try {
+        auto connection = borrow();
+        HttpReply reply = runPooledJob(job, *connection);
+        if (connection->isBroken() && !connection->hasWorked()) {
+            qWarning("korvane_cloud_server: a pooled database connection was lost before its "
+                     "call began; the call runs again on a new connection");
+            connection = connect();
+            reply = runPooledJob(job, *connection);
+        }
+        giveBack(std::move(connection));
+        return reply;
+    } catch (...) {
+        return internalError(); // no connection could be made
+    }
+}
+
 void PgPool::run(Job job, QObject *context, Done done)
 {
     QPointer<QObject> guard(context);
     m_threads.start([this, job = std::move(job), guard, done = std::move(done)]() mutable {
-        HttpReply reply;
-        try {
-            auto connection = borrow();
-            try {
-                reply = job(*connection);
-            } catch (const PgFailure &) {
-                giveBack(std::move(connection));
-                throw;
-            }
-            giveBack(std::move(connection));
-        } catch (...) {
-            reply = internalError();
-        }
+        HttpReply reply = runWithRetry(job);
         if (guard) {
             QMetaObject::invokeMethod(
                 guard.data(),

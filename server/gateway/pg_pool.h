@@ -16,7 +16,9 @@ namespace korvane::server {
 
 // A small pool of blocking libpq connections worked by a thread pool of the same size. A job
 // borrows one connection for its whole run and its reply comes back on the owner's thread, so
-// a slow statement holds one worker and nothing else.
+// a slow statement holds one worker and nothing else. A pooled connection found lost before the
+// job's first statement succeeded (the database ended it while idle) is replaced and the job
+// runs once more on a new one.
 class PgPool
 {
 public:
@@ -33,6 +35,7 @@ public:
     const std::string &connectionInfo() const { return m_connectionInfo; }
 
 private:
+    HttpReply runWithRetry(const Job &job);
     std::unique_ptr<PgConnection> borrow();
     void giveBack(std::unique_ptr<PgConnection> connection);
 

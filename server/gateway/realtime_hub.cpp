@@ -1,5 +1,6 @@
 #include "gateway/realtime_hub.h"
 
+#include "gateway/bounded_json.h"
 #include "gateway/crypto.h"
 #include "gateway/identity.h"
 #include "gateway/pg_pool.h"
@@ -54,18 +55,50 @@ RealtimeHub::~RealtimeHub()
 
 void RealtimeHub::start()
 {
-    m_listener = m_pool.connect();
-    m_listener->exec("LISTEN korvane_realtime");
+    listen();
+}
+
+void RealtimeHub::listen()
+{
+    auto listener = m_pool.connect();
+    listener->exec("LISTEN korvane_realtime");
+    m_listener = std::move(listener);
     m_notifier = new QSocketNotifier(PQsocket(m_listener->handle()), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &RealtimeHub::readNotifications);
+}
+
+void RealtimeHub::listenerLost()
+{
+    qWarning("korvane_cloud_server: the realtime listener lost its database connection; its "
+             "sockets are closed and it listens again");
+    m_notifier->setEnabled(false);
+    m_notifier->deleteLater(); // it is sending the signal that got here
+    m_notifier = nullptr;
+    m_listener.reset();
+    // Hints sent meanwhile are lost: clients join again and read what changed.
+    const auto clients = m_clients;
+    for (const auto &[socket, client] : clients) {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+    m_relistenMilliseconds = firstRelistenMilliseconds;
+    QTimer::singleShot(m_relistenMilliseconds, this, &RealtimeHub::relisten);
+}
+
+void RealtimeHub::relisten()
+{
+    try {
+        listen();
+        qWarning("korvane_cloud_server: the realtime listener listens again");
+    } catch (const std::exception &) {
+        m_relistenMilliseconds = std::min(m_relistenMilliseconds * 2, longestRelistenMilliseconds);
+        QTimer::singleShot(m_relistenMilliseconds, this, &RealtimeHub::relisten);
+    }
 }
 
 void RealtimeHub::readNotifications()
 {
     PGconn *conn = m_listener->handle();
-    if (!PQconsumeInput(conn)) {
-        return;
-    }
+    const bool read = PQconsumeInput(conn);
     while (PGnotify *notification = PQnotifies(conn)) {
         const Json payload = Json::parse(notification->extra, nullptr, false);
         PQfreemem(notification);
@@ -82,6 +115,9 @@ void RealtimeHub::readNotifications()
             }
         }
     }
+    if (!read || PQstatus(conn) != CONNECTION_OK) {
+        listenerLost();
+    }
 }
 
 void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
@@ -95,6 +131,11 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
     }
     if (url.path() != u"/realtime/v1/websocket" || !secretsEqual(key, m_publishableKey)) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("forbidden"));
+        socket->deleteLater();
+        return;
+    }
+    if (!m_listener) { // no hint could reach it: the client comes back later
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("try again"));
         socket->deleteLater();
         return;
     }
@@ -130,7 +171,7 @@ void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
         return;
     }
     found->second.idle->start(idleMilliseconds);
-    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    const Json message = parseBoundedJson(text.toStdString());
     if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
         send(socket, Json{ { "type", "reply" }, { "ref", nullptr }, { "status", "error" } });
         return;

@@ -23,17 +23,23 @@ class PgPool;
 // {"type":"status","channel","status":"subscribed"|"closed"|"channel_error"},
 // {"type":"broadcast","channel","event"}. Joins are allowed by SQL (korvane_realtime_can_join);
 // broadcasts come only from pg_notify('korvane_realtime', {"channel","event"}).
+//
+// When the listening connection is lost, the hub closes every socket (clients reconnect, join
+// again and read what they missed) and refuses new ones until LISTEN runs again on a new
+// connection, tried with growing pauses.
 class RealtimeHub : public QObject
 {
 public:
     RealtimeHub(PgPool &pool, QByteArray publishableKey, QObject *parent = nullptr);
     ~RealtimeHub() override;
 
-    // Starts LISTEN on a connection of its own.
+    // Starts LISTEN on a connection of its own; throws when the database cannot be reached.
     void start();
     void accept(std::unique_ptr<QWebSocket> socket);
 
     static constexpr int idleMilliseconds = 60'000;
+    static constexpr int firstRelistenMilliseconds = 100;
+    static constexpr int longestRelistenMilliseconds = 10'000;
 
 private:
     struct Client
@@ -47,7 +53,10 @@ private:
     void join(
         QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token);
     void recheck(QWebSocket *socket, const QByteArray &token);
+    void listen();
     void readNotifications();
+    void listenerLost();
+    void relisten();
     void send(QWebSocket *socket, const Json &message);
     void status(QWebSocket *socket, const std::string &channel, const char *state);
 
@@ -55,6 +64,7 @@ private:
     QByteArray m_publishableKey;
     std::unique_ptr<PgConnection> m_listener;
     QSocketNotifier *m_notifier = nullptr;
+    int m_relistenMilliseconds = firstRelistenMilliseconds;
     std::map<QWebSocket *, Client> m_clients;
 };
 
