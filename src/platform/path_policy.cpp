@@ -1,5 +1,7 @@
 #include "platform/path_policy.h"
 
+#include <QStringList>
+
 namespace korvane {
 
 namespace {
@@ -34,6 +36,36 @@ QString windowsRoot(const QString &path)
     return QString();
 }
 
+// The segments after the root, with "." and empty ones dropped and each ".." taking away the
+// segment before it; a ".." at the start stays only where nothing roots the path.
+QStringList cleanedSegments(QStringView rest, bool rooted, bool windows)
+{
+    QStringList segments;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rest.size(); ++i) {
+        const bool end =
+            i == rest.size() || (windows ? isWindowsSeparator(rest.at(i)) : rest.at(i) == u'/');
+        if (!end) {
+            continue;
+        }
+        const QStringView segment = rest.mid(start, i - start);
+        start = i + 1;
+        if (segment.isEmpty() || segment == u".") {
+            continue;
+        }
+        if (segment == u"..") {
+            if (!segments.isEmpty() && segments.constLast() != u"..") {
+                segments.removeLast();
+            } else if (!rooted) {
+                segments.append(segment.toString());
+            }
+            continue;
+        }
+        segments.append(segment.toString());
+    }
+    return segments;
+}
+
 } // namespace
 
 PathPolicy PathPolicy::native()
@@ -55,9 +87,43 @@ bool PathPolicy::isSeparator(QChar character) const
     return isWindows() ? isWindowsSeparator(character) : character == u'/';
 }
 
+QString PathPolicy::cleaned(const QString &path) const
+{
+    if (path.isEmpty()) {
+        return path;
+    }
+    QString root;
+    bool rooted = path.startsWith(u'/');
+    bool share = false;
+    if (isWindows()) {
+        root = windowsRoot(path);
+        root.replace(u'/', u'\\');
+        share = root.startsWith(QStringLiteral("\\\\"));
+        rooted = share || (path.size() > root.size() && isWindowsSeparator(path.at(root.size())));
+    }
+    const QStringList segments =
+        cleanedSegments(QStringView(path).mid(root.size()), rooted, isWindows());
+    QString text = root;
+    if (rooted && (!share || !segments.isEmpty())) {
+        text += separator();
+    }
+    text += segments.join(separator());
+    return text.isEmpty() ? QStringLiteral(".") : text;
+}
+
 QString PathPolicy::identity(const QString &path) const
 {
-    return isWindows() ? path.toLower() : path;
+    return isWindows() ? cleaned(path).toLower() : cleaned(path);
+}
+
+bool PathPolicy::isInside(const QString &path, const QString &folder) const
+{
+    QString prefix = identity(folder);
+    if (!prefix.endsWith(separator())) {
+        prefix += separator();
+    }
+    const QString file = identity(path);
+    return file.size() > prefix.size() && file.startsWith(prefix);
 }
 
 bool PathPolicy::isAbsolute(const QString &path) const

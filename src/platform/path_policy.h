@@ -19,8 +19,16 @@ public:
     bool isWindows() const { return m_form == Form::windows; }
     QChar separator() const;
 
-    // The key under which two paths name the same file: lower-cased under Windows only.
+    // The key under which two paths name the same file: the path cleaned as text ("." and
+    // empty segments dropped, ".." taking away the segment before it but never the root, no
+    // separator at the end; under Windows either slash, written as a backslash), lower-cased
+    // under Windows only. Every comparison of local paths goes through it, so "a.korvane",
+    // "./a.korvane" and "sub/../a.korvane" in one folder are one file.
     QString identity(const QString &path) const;
+
+    // Whether `path` lies inside `folder` (at any depth, not the folder itself), compared by
+    // identity.
+    bool isInside(const QString &path, const QString &folder) const;
 
     // Windows: a drive letter, a colon and a slash or backslash ("C:/x.jpg"), or a UNC
     // path ("\\server\share"). Elsewhere: a leading "/".
@@ -44,6 +52,7 @@ private:
     }
 
     bool isSeparator(QChar character) const;
+    QString cleaned(const QString &path) const;
 
     Form m_form;
 };

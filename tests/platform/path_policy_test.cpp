@@ -59,6 +59,61 @@ TEST(PathPolicyTest, AbsoluteFormAgainstWorkingFolder)
     }
 }
 
+// Every spelling of one file gives one identity: "." and ".." segments, doubled and trailing
+// separators, and under Windows either slash.
+TEST(PathPolicyTest, IdentityIsTheCleanedPath)
+{
+    struct Case
+    {
+        PathPolicy policy;
+        QString path;
+        QString identity;
+    };
+    const PathPolicy windows = PathPolicy::windows();
+    const PathPolicy portable = PathPolicy::portable();
+    const Case cases[] = {
+        { portable, u"/work/./Vzorec.korvane"_s, u"/work/Vzorec.korvane"_s },
+        { portable, u"/work/sub/../Vzorec.korvane"_s, u"/work/Vzorec.korvane"_s },
+        { portable, u"/work//sub///a.jpg"_s, u"/work/sub/a.jpg"_s },
+        { portable, u"/work/sub/"_s, u"/work/sub"_s },
+        { portable, u"/../a.jpg"_s, u"/a.jpg"_s }, // nothing lies above the root
+        { portable, u"/"_s, u"/"_s },
+        { portable, u"a/../../b.jpg"_s, u"../b.jpg"_s },
+        { portable, u"./"_s, u"."_s },
+        { portable, u"/work/..a/b..jpg"_s, u"/work/..a/b..jpg"_s },
+        { portable, u"C:\\x\\..\\a.jpg"_s, u"C:\\x\\..\\a.jpg"_s }, // one name here
+        { windows, u"C:/Work/./sub/../Vzorec.korvane"_s, u"c:\\work\\vzorec.korvane"_s },
+        { windows, u"C:\\Work\\\\a.jpg"_s, u"c:\\work\\a.jpg"_s },
+        { windows, u"C:\\..\\a.jpg"_s, u"c:\\a.jpg"_s },
+        { windows, u"C:\\"_s, u"c:\\"_s },
+        { windows, u"C:a\\..\\b.jpg"_s, u"c:b.jpg"_s },
+        { windows, u"//server/share/../x/a.jpg"_s, u"\\\\server\\share\\x\\a.jpg"_s },
+        { windows, u"\\\\server\\share\\"_s, u"\\\\server\\share"_s },
+        { windows, u"\\x\\.\\a.jpg"_s, u"\\x\\a.jpg"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(c.policy.identity(c.path), c.identity);
+    }
+    EXPECT_EQ(portable.identity(QString()), QString());
+}
+
+TEST(PathPolicyTest, InsideAFolderByIdentity)
+{
+    const PathPolicy windows = PathPolicy::windows();
+    const PathPolicy portable = PathPolicy::portable();
+    EXPECT_TRUE(portable.isInside(u"/cache/a/b.partial"_s, u"/cache"_s));
+    EXPECT_TRUE(portable.isInside(u"/cache/a/b.partial"_s, u"/cache/"_s));
+    EXPECT_TRUE(portable.isInside(u"/a.jpg"_s, u"/"_s));
+    EXPECT_FALSE(portable.isInside(u"/cache"_s, u"/cache/"_s));
+    EXPECT_FALSE(portable.isInside(u"/cachex/a"_s, u"/cache"_s));
+    EXPECT_FALSE(portable.isInside(u"/cache/../etc/a"_s, u"/cache"_s));
+    EXPECT_FALSE(portable.isInside(u"/Cache/a"_s, u"/cache"_s));
+    EXPECT_TRUE(windows.isInside(u"c:/CACHE/a"_s, u"C:\\cache"_s));
+    EXPECT_TRUE(windows.isInside(u"C:\\a"_s, u"C:\\"_s));
+    EXPECT_FALSE(windows.isInside(u"C:\\cachex\\a"_s, u"C:\\cache"_s));
+}
+
 TEST(PathPolicyTest, IdentityIgnoresCaseOnlyUnderWindows)
 {
     const QString path = u"C:\\Photos\\Room.KORVANE"_s;

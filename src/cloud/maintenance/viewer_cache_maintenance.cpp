@@ -82,16 +82,10 @@ Instant modificationInstant(fs::file_time_type time)
     return { static_cast<qint64>(micros.count()), true };
 }
 
-// The real path begins with the real root and the separator of this system's real paths.
+// The real path lies under the real root.
 bool isInsideRoot(const QString &realFile, const QString &realRoot)
 {
-    const PathPolicy policy = PathPolicy::native();
-    const QChar separator(char16_t(fs::path::preferred_separator));
-    QString prefix = realRoot;
-    if (!prefix.endsWith(separator)) {
-        prefix += separator;
-    }
-    return policy.identity(realFile).startsWith(policy.identity(prefix));
+    return PathPolicy::native().isInside(realFile, realRoot);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
@@ -91,7 +92,9 @@ QFuture<void> PageFileOpener::openPath(const QString &path, const PageOpenReques
         return openKorvanePath(absolute, request);
     }
     if (isImagePath(path)) {
-        return openImagePath(absolute);
+        // Cleaned as the package reader cleans a package's path, so that both kinds of tab and
+        // their recent files carry one form.
+        return openImagePath(QFileInfo(absolute).absoluteFilePath());
     }
     if (m_page.liveness().isActive()) {
         m_page.status().setStatus(unsupportedText(), true);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -138,6 +139,29 @@ TEST_F(PageFileOpenerTest, ACaseOnlyDuplicateFollowsThePathPolicy)
         sessions().activateSession(0);
         ASSERT_TRUE(open(upper));
         EXPECT_EQ(tabs().activeIndex(), windows ? 0 : 1);
+    }
+}
+
+// Every spelling of an open file shows its tab again, a package's and a photo's alike.
+TEST_F(PageFileOpenerTest, AnotherSpellingOfAnOpenFileShowsItsTab)
+{
+    QDir(fixture.dir.path()).mkdir(u"sub"_s);
+    const QString package = writePackage(u"Vzorec.korvane"_s);
+    const QString photo = writeFile(u"Slika.jpg"_s, jpegBytes());
+    const QString folder = fixture.dir.path();
+    for (const QString &name : { u"Vzorec.korvane"_s, u"Slika.jpg"_s }) {
+        SCOPED_TRACE(name.toStdString());
+        remake();
+        ASSERT_TRUE(open(name));
+        const QStringList spellings = { u"./"_s + name, u"sub/../"_s + name,
+            folder + u"/./"_s + name, folder + u"//"_s + name, u"sub/.././/"_s + name };
+        for (const QString &spelling : spellings) {
+            SCOPED_TRACE(spelling.toStdString());
+            sessions().activateSession(0);
+            ASSERT_TRUE(open(spelling));
+            EXPECT_EQ(tabs().tabs().size(), 1);
+        }
+        EXPECT_EQ(tabs().tabs().first()->path, name == u"Slika.jpg"_s ? photo : package);
     }
 }
 

@@ -63,9 +63,10 @@ TEST_F(PageSessionsTest, ANewTabIsMadeFromTheViewShown)
     const auto photo = open(u"Kuhinja"_s, true);
     EXPECT_EQ(photo->title, u"Kuhinja.jpg"_s);
     EXPECT_EQ(tabs().activeIndex(), 1);
-    // The identity follows the path policy: case-blind only under Windows.
+    // The identity follows the path policy: case-blind, with either slash, only under Windows.
     sessions().setPathPolicy(PathPolicy::windows());
-    EXPECT_EQ(sessions().sessionFromCurrent()->id, photo->path.toLower());
+    EXPECT_EQ(
+        sessions().sessionFromCurrent()->id, QString(photo->path).replace(u'/', u'\\').toLower());
     sessions().setPathPolicy(PathPolicy::portable());
     EXPECT_EQ(sessions().sessionFromCurrent()->id, photo->path);
 }
