@@ -369,13 +369,18 @@ void KorvaneViewerPage::foregroundChanged()
 void KorvaneViewerPage::loadViewerSettings()
 {
     const PageGuard guard = m_liveness->guard();
-    deliverWhileCurrent(guard, m_stores->settingsStore()->load(), [this](ViewerSettings settings) {
-        m_stores->setSettings(settings);
-        // The refresh was armed with the default interval.
-        if (m_account) {
-            runStep("refresh timer", [this] { m_cloudSync->startCloudRefreshTimer(); });
-        }
-    });
+    const quint64 changes = m_stores->settingsChanges();
+    deliverWhileCurrent(
+        guard, m_stores->settingsStore()->load(), [this, changes](ViewerSettings settings) {
+            if (m_stores->settingsChanges() != changes) {
+                return; // settings applied meanwhile are newer than the file as it was read
+            }
+            m_stores->setSettings(settings);
+            // The refresh was armed with the default interval.
+            if (m_account) {
+                runStep("refresh timer", [this] { m_cloudSync->startCloudRefreshTimer(); });
+            }
+        });
 }
 
 QFuture<void> KorvaneViewerPage::applyViewerSettings(const ViewerSettings &settings)

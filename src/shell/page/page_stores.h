@@ -79,7 +79,14 @@ public:
     ~PageStores();
 
     const ViewerSettings &settings() const { return m_settings; }
-    void setSettings(const ViewerSettings &settings) { m_settings = settings; }
+    void setSettings(const ViewerSettings &settings)
+    {
+        m_settings = settings;
+        ++m_settingsChanges;
+    }
+    // Rises with every change of the settings in force; the first load compares it before and
+    // after its wait, so settings chosen meanwhile are not replaced by the older file.
+    quint64 settingsChanges() const { return m_settingsChanges; }
 
     ViewerSettingsStore *settingsStore() const { return m_settingsStore.get(); }
     ViewerDraftStore *draftStore() const { return m_draftStore.get(); }
@@ -106,6 +113,7 @@ public:
 
 private:
     ViewerSettings m_settings;
+    quint64 m_settingsChanges = 0;
     std::unique_ptr<ViewerSettingsStore> m_settingsStore;
     std::unique_ptr<ViewerDraftStore> m_draftStore;
     std::unique_ptr<PageRecentFilesStore> m_recentFilesStore;

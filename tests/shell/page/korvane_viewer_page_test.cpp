@@ -405,6 +405,24 @@ TEST(KorvaneViewerPageTest, LoadedSettingsAndRecentFilesComeIntoForce)
     EXPECT_FALSE(page->status().isError());
 }
 
+// Settings chosen before the first load has delivered stay in force: the file the load read
+// is older than they are.
+TEST(KorvaneViewerPageTest, SettingsAppliedBeforeTheFirstLoadStayInForce)
+{
+    PageFixture fixture;
+    const ViewerSettings stored = ViewerSettings().copyWith({ .cloudRefreshSeconds = 20 });
+    ASSERT_EQ(ViewerSettingsStore(fixture.settingsFolder).save(stored).result(), nullptr);
+    const auto page = fixture.make();
+    ASSERT_EQ(page->stores().settings(), ViewerSettings()); // the load has not delivered
+    const ViewerSettings chosen = ViewerSettings().copyWith({ .compactProjectTree = true });
+    QFuture<void> applied = page->applyViewerSettings(chosen);
+    ASSERT_TRUE(runUntil([&] { return applied.isFinished(); }));
+    deliverQueued();
+    EXPECT_EQ(page->stores().settings(), chosen);
+    EXPECT_EQ(
+        ViewerSettingsStore::readFile(fixture.settingsFolder + u"/settings-v2.json"_s), chosen);
+}
+
 TEST(KorvaneViewerPageTest, InvitationCountsOnlyAsALowerCaseUuid)
 {
     struct Case
