@@ -220,6 +220,18 @@ void writeFileAtomically(
     removeIfPresent(temporary);
 }
 
+void createFolders(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+    if (error) {
+        throw FileException(FileFailure::createFailed,
+            QStringLiteral("Could not create the folder %1: %2")
+                .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message())),
+            osErrorOf(error));
+    }
+}
+
 QString createPrivateTempDir(const QString &prefix, const QString &parent)
 {
     const QString base = parent.isEmpty() ? QDir::tempPath() : parent;

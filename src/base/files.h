@@ -69,6 +69,11 @@ struct AtomicWriteOptions
 void writeFileAtomically(
     const QString &path, const QByteArray &content, const AtomicWriteOptions &options);
 
+// Creates the folder with any missing parents; a folder already there is no failure. Throws
+// FileException(createFailed) with the system's error, so that a refused folder reads as
+// "access denied" rather than as a failed write.
+void createFolders(const QString &folder);
+
 // Creates a new folder only the owner can open, under `parent` (the system temporary
 // folder when empty), named from `prefix` and random characters. Throws
 // FileException(createFailed).

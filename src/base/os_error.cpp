@@ -35,4 +35,22 @@ std::optional<OsError> lastOsError()
     return std::nullopt;
 }
 
+std::optional<OsError> osErrorOf(const std::error_code &code)
+{
+    if (!code) {
+        return std::nullopt;
+    }
+    if (code.category() == std::generic_category()) {
+        return OsError::posix(code.value());
+    }
+    if (code.category() == std::system_category()) {
+#ifdef _WIN32
+        return OsError::windows(code.value());
+#else
+        return OsError::posix(code.value());
+#endif
+    }
+    return std::nullopt;
+}
+
 } // namespace korvane

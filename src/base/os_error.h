@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <system_error>
 
 namespace korvane {
 
@@ -29,5 +30,10 @@ void clearLastOsError();
 // The calling thread's last operating-system error (GetLastError() on Windows, errno
 // elsewhere); none when the system reported none.
 std::optional<OsError> lastOsError();
+
+// The operating-system error a standard library error code carries: the generic category's
+// codes are POSIX ones, the system category's are the system's own; none for other categories
+// and for no error.
+std::optional<OsError> osErrorOf(const std::error_code &code);
 
 } // namespace korvane

@@ -24,15 +24,6 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(path.toStdU16String());
 }
 
-std::optional<OsError> osErrorOf(const std::error_code &error)
-{
-#ifdef _WIN32
-    return OsError::windows(error.value());
-#else
-    return OsError::posix(error.value());
-#endif
-}
-
 // "<value file>.<process id>.<32 hex digits>.partial"
 QString temporaryFileFor(const QString &valueFile)
 {

@@ -48,21 +48,6 @@ struct FileSystemFailure
     std::optional<OsError> osError;
 };
 
-std::optional<OsError> osErrorOf(const std::error_code &code)
-{
-    if (code.category() == std::generic_category()) {
-        return OsError::posix(code.value());
-    }
-    if (code.category() == std::system_category()) {
-#ifdef _WIN32
-        return OsError::windows(code.value());
-#else
-        return OsError::posix(code.value());
-#endif
-    }
-    return std::nullopt;
-}
-
 std::optional<FileSystemFailure> fileSystemFailure(const std::exception &failure)
 {
     if (const auto *file = as<FileException>(failure)) {

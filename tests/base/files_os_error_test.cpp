@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "base/os_error.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -59,12 +60,24 @@ TEST(FilesOsErrorTest, FailedFileOperationsCarryTheSystemsError)
         { "write below a plain file",
             [&] { writeFileAtomically(joinPath(plainFile, QStringLiteral("a.json")), "{}"); },
             OsError::posix(ENOTDIR) },
+        { "folders below a plain file",
+            [&] { createFolders(joinPath(plainFile, QStringLiteral("a"), QStringLiteral("b"))); },
+            OsError::posix(ENOTDIR) },
 #endif
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(osErrorOfFailure(row.operation), row.expected);
     }
+}
+
+TEST(FilesOsErrorTest, FoldersAreMadeWithTheirParentsOnce)
+{
+    QTemporaryDir dir;
+    const QString nested = joinPath(dir.path(), QStringLiteral("a"), QStringLiteral("b"));
+    createFolders(nested);
+    createFolders(nested); // already there
+    EXPECT_TRUE(QFileInfo(nested).isDir());
 }
 
 TEST(FilesOsErrorTest, NoErrorWhereTheSystemReportedNone)

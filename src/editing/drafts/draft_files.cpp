@@ -39,7 +39,8 @@ qint64 stampOf(const QString &generationPath)
 {
     throw FileException(FileFailure::writeFailed,
         QStringLiteral("Could not write %1: %2")
-            .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
+            .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())),
+        osErrorOf(error));
 }
 
 // Writes the bytes under a temporary name and renames them into place; the temporary file is
@@ -69,7 +70,8 @@ void createFolder(const QString &folder)
     if (const std::error_code error = createFoldersDurably(filesystemPath(folder))) {
         throw FileException(FileFailure::createFailed,
             QStringLiteral("Could not create %1: %2")
-                .arg(QDir::toNativeSeparators(folder), QString::fromStdString(error.message())));
+                .arg(QDir::toNativeSeparators(folder), QString::fromStdString(error.message())),
+            osErrorOf(error));
     }
 }
 

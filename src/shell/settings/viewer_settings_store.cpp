@@ -184,10 +184,7 @@ void ViewerSettingsStore::prepareFolder() const
                 QStringLiteral("The folder %1 is not the user's own.").arg(*m_privateRoot));
         }
     }
-    if (!QDir().mkpath(m_folder)) {
-        throw FileException(FileFailure::createFailed,
-            QStringLiteral("Could not create the folder %1.").arg(m_folder));
-    }
+    createFolders(m_folder);
 }
 
 bool ViewerSettingsStore::isPrivateRootUsable() const

@@ -140,7 +140,15 @@ TEST(ViewerSettingsStoreTest, FailedSaveReportsItsFailureAndLaterSavesStillRun)
     ViewerSettingsStore store(blocked + u"/KorvaneViewerDev"_s);
     const std::exception_ptr failure = store.save(kCompact).result();
     ASSERT_NE(failure, nullptr);
-    EXPECT_THROW(std::rethrow_exception(failure), FileException);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileException &error) {
+        // The system's own reason comes with it, so the user reads what went wrong.
+        EXPECT_EQ(error.kind(), FileFailure::createFailed);
+        EXPECT_NE(error.osError(), std::nullopt);
+    } catch (...) {
+        ADD_FAILURE() << "expected a FileException";
+    }
 
     ViewerSettingsStore usable(dir.filePath(u"usable"_s));
     EXPECT_EQ(usable.save(kCompact).result(), nullptr);
