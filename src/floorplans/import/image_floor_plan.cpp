@@ -30,6 +30,9 @@ QImage readFirstFrame(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // A phone photo of a paper plan is often stored sideways with its turn in EXIF; the plan is
+    // the upright picture, as the photo itself is shown. The turn keeps the pixel count.
+    reader.setAutoTransform(true);
     if (!isFloorPlanImageFormat(reader.format())) {
         throw std::runtime_error("Unsupported image format");
     }

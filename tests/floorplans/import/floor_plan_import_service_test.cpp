@@ -31,6 +31,34 @@ QByteArray photo(int width, int height, const char *format = "PNG")
     return encoded(image, format);
 }
 
+// A JPEG whose pixels are stored turned, with an EXIF block saying how to turn them upright:
+// right after the start marker, an APP1 segment holding a little-endian TIFF block with one
+// field, Orientation (0x0112, SHORT).
+QByteArray jpegWithOrientation(const QImage &stored, quint16 orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8); // byte order, magic, IFD0 at offset 8
+    const auto u16 = [&tiff](quint16 value) {
+        tiff.append(char(value & 0xFF));
+        tiff.append(char(value >> 8));
+    };
+    u16(1); // one field
+    u16(0x0112);
+    u16(3); // SHORT
+    u16(1); // count, low half
+    u16(0); // count, high half
+    u16(orientation);
+    u16(0); // the value's unused half
+    tiff.append(QByteArray(4, '\0')); // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = int(payload.size()) + 2;
+    segment.append(char(length >> 8));
+    segment.append(char(length & 0xFF));
+    segment += payload;
+    QByteArray jpeg = encoded(stored, "JPEG");
+    return jpeg.insert(2, segment);
+}
+
 quint32 crc32(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFF;
@@ -171,6 +199,29 @@ TEST(FloorPlanImportService, ImagesShrinkToTheLongestSideAndNeverGrow)
         EXPECT_EQ(plan.pageNumber, 1);
         EXPECT_EQ(plan.pageCount, 1);
     }
+}
+
+// A phone photo of a paper plan is stored sideways with its orientation in EXIF: the plan is
+// the upright picture, as the photo view shows it.
+TEST(FloorPlanImportService, AnImageIsTurnedUprightByItsExifOrientation)
+{
+    // Stored 60 wide and 40 high: red on the left, blue on the right.
+    QImage stored(60, 40, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QPainter(&stored).fillRect(0, 0, 30, 40, Qt::red);
+    // 6: the stored picture is turned 90 degrees clockwise to stand upright.
+    const PreparedFloorPlan plan = FloorPlanImportService::prepareNow(
+        jpegWithOrientation(stored, 6), QStringLiteral("plan.jpg"));
+    const QImage upright = QImage::fromData(plan.pngBytes, "PNG");
+    ASSERT_EQ(upright.size(), QSize(40, 60));
+    EXPECT_EQ(QSize(plan.width, plan.height), QSize(40, 60));
+    // The stored left edge is now the top.
+    EXPECT_GT(qRed(upright.pixel(20, 8)), 200);
+    EXPECT_GT(qBlue(upright.pixel(20, 52)), 200);
+    // Orientation 1 leaves the pixels as stored.
+    const PreparedFloorPlan plain = FloorPlanImportService::prepareNow(
+        jpegWithOrientation(stored, 1), QStringLiteral("plan.jpg"));
+    EXPECT_EQ(QSize(plain.width, plain.height), QSize(60, 40));
 }
 
 TEST(FloorPlanImportService, PdfPagesReachTheLongestSideEnlargingAtMostFourTimes)
