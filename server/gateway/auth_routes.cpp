@@ -66,11 +66,21 @@ Routed refreshGrant(const Json &body)
     if (token.empty() || token.size() > 512) {
         return Routed::now(authFailure(400, "validation_failed", "Refresh Token is missing"));
     }
-    return Routed::later([token](PgConnection &connection) {
+    return Routed::later([token = QByteArray::fromStdString(token)](PgConnection &connection) {
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
-        const Json answer = callJson(connection, "SELECT auth.refresh_grant($1, $2, $3)::text",
-            { sha256Hex(QByteArray::fromStdString(token)), sha256Hex(access), sha256Hex(refresh) });
+        // Kept sealed with the used token, so that its holder can be given them again.
+        const std::string sealed = sealWithSecret(token, access + ' ' + refresh);
+        const Json answer = callJson(connection, "SELECT auth.refresh_grant($1, $2, $3, $4)::text",
+            { sha256Hex(token), sha256Hex(access), sha256Hex(refresh), sealed });
+        if (const auto successor = answer.find("sealed_successor"); successor != answer.end()) {
+            const auto opened = openWithSecret(token, successor->get<std::string>());
+            const QList<QByteArray> tokens = opened ? opened->split(' ') : QList<QByteArray>();
+            if (tokens.size() != 2) {
+                return internalError();
+            }
+            return sessionReply(answer, tokens[0], tokens[1]);
+        }
         return sessionReply(answer, access, refresh);
     });
 }

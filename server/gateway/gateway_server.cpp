@@ -103,6 +103,20 @@ GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *pa
             m_realtime->accept(nextPendingWebSocketConnection());
         }
     });
+    auto *housekeeping = new QTimer(this);
+    connect(housekeeping, &QTimer::timeout, this, [this] { keepHouse([](HttpReply) {}); });
+    housekeeping->start(m_settings.housekeepingMilliseconds);
+}
+
+void GatewayServer::keepHouse(std::function<void(HttpReply)> done)
+{
+    m_realtime->checkSessions();
+    m_pool.run(
+        [](PgConnection &connection) {
+            return HttpReply::json(
+                200, Json::parse(*connection.exec("SELECT auth.purge_expired()::text").scalar()));
+        },
+        this, std::move(done));
 }
 
 GatewayServer::~GatewayServer() = default;
@@ -229,6 +243,9 @@ void GatewayServer::finish(
                 parameterNames(request, key), reply.actingUser,
                 reply.dropConnection ? 0 : reply.status });
     }
+    if (key.family == "auth" && key.name == "logout" && reply.status == 204) {
+        m_realtime->checkSessions(); // the ended sessions' channels close now
+    }
     ticket.answer(std::move(reply));
 }
 
@@ -237,6 +254,10 @@ bool GatewayServer::answerTestHook(const GatewayRequest &request, const ReplyTic
     if (!m_hooks || m_settings.hookSecret.isEmpty()
         || !secretsEqual(request.header("x-korvane-test-secret"), m_settings.hookSecret)) {
         return false;
+    }
+    if (routeKeyOf(request.path).name == "housekeeping" && request.method == "POST") {
+        keepHouse([ticket](HttpReply reply) { ticket.answer(std::move(reply)); });
+        return true;
     }
     bool deferred = false;
     auto runSql = [this, ticket](TestHooks::SqlJob job) {

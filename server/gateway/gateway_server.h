@@ -6,6 +6,8 @@
 
 #include <QAbstractHttpServer>
 
+#include <functional>
+
 #include <memory>
 
 namespace korvane::server {
@@ -19,11 +21,16 @@ struct GatewaySettings
     QString stateFolder;
     bool testHooks = false;
     QByteArray hookSecret; // header "x-korvane-test-secret"
+    // How often expired sessions, tokens and signed links are purged and realtime channels of
+    // ended sessions closed.
+    int housekeepingMilliseconds = 60'000;
 };
 
 // The HTTP side of the gateway. Qt's parser hands over each request; the gateway checks key,
 // size and path itself, copies the request and answers later through the connection's
-// ReplyChannel, so database work, delays and stalls hold no other request.
+// ReplyChannel, so database work, delays and stalls hold no other request. A timer keeps house:
+// expired rows are purged and realtime channels of ended sessions closed (at once, too, after a
+// sign-out through this gateway).
 class GatewayServer : public QAbstractHttpServer
 {
 public:
@@ -50,6 +57,7 @@ private:
     void finish(const GatewayRequest &request, const RouteKey &key, const ReplyTicket &ticket,
         HttpReply reply);
     bool answerTestHook(const GatewayRequest &request, const ReplyTicket &ticket);
+    void keepHouse(std::function<void(HttpReply)> done);
 
     GatewaySettings m_settings;
     PgPool &m_pool;

@@ -235,4 +235,60 @@ void RealtimeHub::recheck(QWebSocket *socket, const QByteArray &token)
     }
 }
 
+void RealtimeHub::checkSessions()
+{
+    std::set<std::string> hashes;
+    for (const auto &[socket, client] : m_clients) {
+        if (!client.channels.empty()) {
+            hashes.insert(sha256Hex(client.token));
+        }
+    }
+    if (hashes.empty()) {
+        return;
+    }
+    // Hashes are hex digits, so the array's text form needs no quoting.
+    std::string array = "{";
+    for (const std::string &hash : hashes) {
+        array += (array.size() > 1 ? "," : "") + hash;
+    }
+    array += "}";
+    m_pool.run(
+        [array](PgConnection &connection) {
+            Json ended = Json::array();
+            for (const auto &row : connection
+                                       .exec("SELECT h FROM unnest($1::text[]) h WHERE NOT EXISTS "
+                                             "(SELECT 1 FROM auth.token_user(h))",
+                                           { array })
+                                       .rows) {
+                ended.push_back(*row[0]);
+            }
+            return HttpReply::json(200, ended);
+        },
+        this,
+        [this](HttpReply reply) {
+            if (reply.status != 200) {
+                return;
+            }
+            std::set<std::string> ended;
+            for (const Json &hash : Json::parse(reply.body.toStdString())) {
+                ended.insert(hash.get<std::string>());
+            }
+            closeSessions(ended);
+        });
+}
+
+void RealtimeHub::closeSessions(const std::set<std::string> &endedTokenHashes)
+{
+    for (auto &[socket, client] : m_clients) {
+        if (client.channels.empty() || !endedTokenHashes.count(sha256Hex(client.token))) {
+            continue;
+        }
+        const std::set<std::string> channels = std::move(client.channels);
+        client.channels.clear();
+        for (const std::string &channel : channels) {
+            status(socket, channel, "closed");
+        }
+    }
+}
+
 } // namespace korvane::server

@@ -26,7 +26,8 @@ class PgPool;
 //
 // When the listening connection is lost, the hub closes every socket (clients reconnect, join
 // again and read what they missed) and refuses new ones until LISTEN runs again on a new
-// connection, tried with growing pauses.
+// connection, tried with growing pauses. Channels whose session was revoked or expired are
+// closed when sessions are checked (checkSessions).
 class RealtimeHub : public QObject
 {
 public:
@@ -36,6 +37,8 @@ public:
     // Starts LISTEN on a connection of its own; throws when the database cannot be reached.
     void start();
     void accept(std::unique_ptr<QWebSocket> socket);
+    // Closes ("closed") the channels of every socket whose token is no longer a live session.
+    void checkSessions();
 
     static constexpr int idleMilliseconds = 60'000;
     static constexpr int firstRelistenMilliseconds = 100;
@@ -57,6 +60,7 @@ private:
     void readNotifications();
     void listenerLost();
     void relisten();
+    void closeSessions(const std::set<std::string> &endedTokenHashes);
     void send(QWebSocket *socket, const Json &message);
     void status(QWebSocket *socket, const std::string &channel, const char *state);
 

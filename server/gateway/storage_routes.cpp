@@ -14,7 +14,8 @@ namespace korvane::server {
 namespace {
 
 constexpr int maxNameBytes = 1024;
-constexpr int maxSignedSeconds = 7 * 24 * 3600;
+// A signed link is a bearer secret in an address: it lives a day at most.
+constexpr int maxSignedSeconds = 24 * 3600;
 
 struct ObjectAddress
 {
@@ -96,7 +97,27 @@ HttpReply serveFile(
     reply.streamedBody = std::move(file);
     reply.contentType = QByteArray::fromStdString(*rows.rows[0][1]);
     reply.headers.emplace_back("Cache-Control", QByteArray::fromStdString(*rows.rows[0][2]));
+    // The stored type came from the uploader: a browser must neither guess nor show it as a
+    // page of the API's origin.
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    reply.headers.emplace_back("Content-Disposition", "attachment");
     return reply;
+}
+
+// Whether the owner's objects, the one at the address replaced by `bytes`, would hold more than
+// the quota; uploads of one owner wait for each other here, so two cannot both pass.
+bool exceedsQuota(
+    PgConnection &connection, const std::string &owner, const ObjectAddress &address, qint64 bytes)
+{
+    connection.exec(
+        "SELECT pg_advisory_xact_lock(hashtextextended('korvane-quota:' || $1, 0))", { owner });
+    return connection
+               .exec("SELECT coalesce(sum(byte_length), 0) + $4::bigint > "
+                     "(SELECT owner_quota_bytes FROM storage.settings) FROM storage.objects "
+                     "WHERE owner = $1::uuid AND NOT (bucket_id = $2 AND name = $3)",
+                   { owner, address.bucket, address.name, std::to_string(bytes) })
+               .scalar()
+        == "t";
 }
 
 // Writes the bytes to a new file (temporary, flush, rename) before the row that names it commits.
@@ -144,6 +165,10 @@ Routed upload(
                                   "name = $2 FOR UPDATE",
                                 { address.bucket, address.name })
                             .scalar();
+                }
+                if (exceedsQuota(connection, identity->userId, address, bytes.size())) {
+                    return storageFailure(
+                        413, "Payload too large", "The owner's storage quota is used up");
                 }
                 writtenFile = writeObjectFile(stateFolder, bytes);
                 const PgParams params{ address.bucket, address.name, identity->userId,

@@ -214,6 +214,14 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
                 connection.exec("UPDATE auth.settings SET confirm_email = $1",
                     { settings.value("confirmEmail", false) ? "true" : "false" });
             }
+            if (settings.contains("refreshReuseGraceSeconds")) {
+                connection.exec("UPDATE auth.settings SET refresh_reuse_grace_seconds = $1",
+                    { std::to_string(settings.value("refreshReuseGraceSeconds", 30)) });
+            }
+            if (settings.contains("ownerQuotaBytes")) {
+                connection.exec("UPDATE storage.settings SET owner_quota_bytes = $1",
+                    { std::to_string(settings.value("ownerQuotaBytes", qint64(0))) });
+            }
             return HttpReply::empty(204);
         });
     }

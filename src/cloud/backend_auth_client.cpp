@@ -94,10 +94,9 @@ void BackendAuthClient::refreshFromTimer()
     whenFinished(this, refreshSession(), [this](QFuture<void> done) {
         try {
             done.waitForFinished();
-        } catch (const BackendAuthFailure &) {
-            // Refused: refreshSession has ended the session.
         } catch (...) {
-            // No answer: keep the session and try again shortly.
+            // A refusal has ended the session; anything else keeps it, and the same token is
+            // tried again shortly (the service gives a lost answer's successor again).
             if (m_session && !m_disposed) {
                 m_refreshTimer.start(std::chrono::seconds(kRefreshRetrySeconds));
             }
@@ -264,9 +263,12 @@ QFuture<void> BackendAuthClient::refreshSession()
                         std::move(session));
                 }
                 promise.resolve();
-            } catch (const BackendAuthFailure &) {
-                // The service refused the refresh token: the session is over.
-                if (!restoring && m_session && m_session->refreshToken == refreshToken) {
+            } catch (const BackendAuthFailure &failure) {
+                // The service refused the refresh token: the session is over. A failing or
+                // busy service (5xx, 408, 429) refused nothing.
+                const bool refused = failure.status() >= 400 && failure.status() < 500
+                    && failure.status() != 408 && failure.status() != 429;
+                if (refused && !restoring && m_session && m_session->refreshToken == refreshToken) {
                     adopt(BackendAuthEventKind::signedOut, std::nullopt);
                 }
                 promise.fail(std::current_exception());

@@ -79,6 +79,42 @@ TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOu
     EXPECT_EQ(deadRefresh.json()["error_code"], "session_not_found");
 }
 
+TEST(CloudClientEndToEnd, ARefreshWhoseAnswerWasLostKeepsTheUserSignedIn)
+{
+    ClientMachine machine;
+    auto service = machine.start();
+    await(service->signIn(kEmail, kPassword));
+    SupabaseViewerCloudTransport &transport = service->transport();
+    BackendAuthClient &auth = transport.client().auth();
+    const BackendSession before = *auth.currentSession();
+
+    // The server refreshes, and the connection drops before its answer. The request is sent
+    // again with the same refresh token (by the network layer at once, or by the client's
+    // retry), and gets the session the lost answer carried.
+    machine.server.hook("POST", QStringLiteral("rules"),
+        TestJson{ { "method", "POST" }, { "family", "auth" }, { "name", "token" },
+            { "action", "dropAfter" }, { "uses", 1 } });
+    try {
+        await(auth.refreshSession());
+    } catch (...) {
+        testing::settle();
+        ASSERT_TRUE(service->account());
+        await(auth.refreshSession());
+    }
+    testing::settle();
+    ASSERT_TRUE(service->account());
+    EXPECT_NE(auth.currentSession()->accessToken, before.accessToken);
+    int refreshes = 0;
+    for (const TestJson &entry : machine.server.hook("GET", QStringLiteral("log"))) {
+        refreshes += entry["name"] == "token" ? 1 : 0;
+    }
+    EXPECT_EQ(refreshes, 3) << "the sign-in, the lost refresh and the one sent again";
+    const Json echo = await(transport.teamRpc(QStringLiteral("korvane_test_echo"),
+        Json{ { "p_text", "t" }, { "p_count", 1 }, { "p_flags", Json::object() },
+            { "p_tags", Json::array() } }));
+    EXPECT_EQ(echo["user"], machine.userId.toStdString());
+}
+
 TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)
 {
     ClientMachine machine;

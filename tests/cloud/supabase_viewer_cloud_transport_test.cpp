@@ -158,6 +158,37 @@ TEST(SupabaseViewerCloudTransport, SignInStoresTheSessionAndARestartRestoresItWi
     EXPECT_TRUE(cloud.storedSession()->contains(QStringLiteral("\"access_token\":\"a2\"")));
 }
 
+TEST(SupabaseViewerCloudTransport, OnlyARefusedRefreshEndsTheSession)
+{
+    struct Case
+    {
+        int status;
+        const char *errorCode;
+        bool signedIn;
+    };
+    const Case cases[] = {
+        { 502, "", true },
+        { 503, "", true },
+        { 429, "over_request_rate_limit", true },
+        { 400, "refresh_token_already_used", false },
+        { 401, "bad_jwt", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        CloudFixture cloud;
+        cloud.start();
+        cloud.signIn();
+        cloud.http->routes.insert(
+            QStringLiteral("POST /auth/v1/token"), [&c](const BackendHttpRequest &) {
+                return jsonReply(c.status,
+                    Json{ { "code", c.status }, { "error_code", c.errorCode }, { "msg", "no" } });
+            });
+        EXPECT_ANY_THROW(await(cloud.transport->client().auth().refreshSession()));
+        testing::settle();
+        EXPECT_EQ(cloud.transport->account().has_value(), c.signedIn);
+    }
+}
+
 TEST(SupabaseViewerCloudTransport, SignOutDeletesTheStoredSessionAndEndsItAtTheService)
 {
     CloudFixture cloud;

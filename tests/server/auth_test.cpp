@@ -54,25 +54,67 @@ TEST(CloudAuth, SignInRefreshesOnceAndSignOutEndsTheSession)
     EXPECT_EQ(deadRefresh.json()["error_code"], "session_not_found");
 }
 
-TEST(CloudAuth, ARefreshTokenUsedTwiceEndsItsSession)
+// A token used again within the grace gets the successor its lost answer carried, as long as
+// nobody used that; later, or after the successor's use, a second use ends the session.
+TEST(CloudAuth, ARefreshTokenUsedTwiceGetsItsSuccessorOnlyWithinTheGrace)
 {
     CloudTestServer server;
     server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
-    const TestJson session =
-        server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
     const QString path = QStringLiteral("/auth/v1/token?grant_type=refresh_token");
-    const QByteArray request = body(TestJson{ { "refresh_token", session["refresh_token"] } });
-    const TestHttpReply first = server.send("POST", path, request);
-    ASSERT_EQ(first.status, 200);
-    const TestHttpReply second = server.send("POST", path, request);
-    EXPECT_EQ(second.status, 400);
-    EXPECT_EQ(second.json()["error_code"], "refresh_token_already_used");
-    EXPECT_EQ(second.json()["code"], 400);
-    // The copy's holder and the rightful one are both out.
-    EXPECT_EQ(
-        server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(first.json(), "access_token"))
-            .status,
-        401);
+    const auto refresh = [&](const TestJson &session) {
+        return server.send(
+            "POST", path, body(TestJson{ { "refresh_token", session["refresh_token"] } }));
+    };
+    const auto signedIn = [&](const TestJson &session) {
+        return server
+                   .send("GET", QStringLiteral("/auth/v1/user"), {}, text(session, "access_token"))
+                   .status
+            == 200;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *beforeReuse; // SQL run before the second use, or none
+        bool successorUsed;
+        bool granted;
+    };
+    const Case cases[] = {
+        { "right away", nullptr, false, true },
+        { "after the grace",
+            "UPDATE auth.refresh_tokens SET used_at = used_at - interval '31 s' "
+            "WHERE used_at IS NOT NULL",
+            false, false },
+        { "after the successor was used", nullptr, true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestJson session =
+            server.signIn(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
+        const TestHttpReply first = refresh(session);
+        ASSERT_EQ(first.status, 200) << first.body.toStdString();
+        if (c.beforeReuse) {
+            server.sql(c.beforeReuse);
+        }
+        TestJson latest = first.json();
+        if (c.successorUsed) {
+            const TestHttpReply next = refresh(latest);
+            ASSERT_EQ(next.status, 200);
+            latest = next.json();
+        }
+        const TestHttpReply second = refresh(session);
+        if (c.granted) {
+            ASSERT_EQ(second.status, 200) << second.body.toStdString();
+            EXPECT_EQ(second.json()["access_token"], first.json()["access_token"]);
+            EXPECT_EQ(second.json()["refresh_token"], first.json()["refresh_token"]);
+            EXPECT_TRUE(signedIn(latest));
+        } else {
+            EXPECT_EQ(second.status, 400);
+            EXPECT_EQ(second.json()["error_code"], "refresh_token_already_used");
+            EXPECT_EQ(second.json()["code"], 400);
+            // The copy's holder and the rightful one are both out.
+            EXPECT_FALSE(signedIn(latest));
+        }
+    }
 }
 
 TEST(CloudAuth, RefusedSignInsCarryTheirCodes)

@@ -95,6 +95,40 @@ TEST(CloudRealtime, ANewTokenKeepsOnlyTheChannelsItMayFollow)
     realtime.expectNoHint(client, 4);
 }
 
+TEST(CloudRealtime, ChannelsCloseWhenTheirSessionEnds)
+{
+    RealtimeServer realtime;
+    const CloudTestServer &server = realtime.server;
+    RealtimeClient signedOut(server, server.publishableKey());
+    realtime.joinOwnChannel(signedOut);
+    // A sign-out closes the session's channels at once.
+    EXPECT_EQ(server.send("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, realtime.token)
+                  .status,
+        204);
+    EXPECT_EQ(signedOut.next(), realtimeStatus(realtime.ownChannel, "closed"));
+
+    // An expired one at the next housekeeping, which also purges what has expired.
+    const TestJson session =
+        server.signIn(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    RealtimeClient expired(server, server.publishableKey());
+    expired.send(TestJson{ { "type", "join" }, { "ref", 1 }, { "channel", realtime.ownChannel },
+        { "accessToken", session["access_token"] } });
+    EXPECT_EQ(expired.next(), realtimeReply(1, "ok"));
+    EXPECT_EQ(expired.next(), realtimeStatus(realtime.ownChannel, "subscribed"));
+    server.sql("UPDATE auth.access_tokens SET expires_at = now() - interval '1 second'");
+    server.sql("UPDATE storage.signed_links SET expires_at = now() - interval '1 second'");
+    const TestJson purged = server.hook("POST", QStringLiteral("housekeeping"));
+    EXPECT_GE(purged.value("accessTokens", 0), 2) << purged.dump();
+    EXPECT_EQ(expired.next(), realtimeStatus(realtime.ownChannel, "closed"));
+    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.access_tokens")[0][0], "0");
+    // The refresh tokens live on: the session can still be refreshed.
+    EXPECT_EQ(server
+                  .send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                      jsonBody(TestJson{ { "refresh_token", session["refresh_token"] } }))
+                  .status,
+        200);
+}
+
 TEST(CloudRealtime, SocketsNeedThePublishableKey)
 {
     CloudTestServer server;

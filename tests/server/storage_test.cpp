@@ -98,6 +98,9 @@ TEST(CloudStorage, SignedLinksServeUntilTheyExpire)
         "GET", QStringLiteral("/storage/v1") + link, {}, {}, { { "apikey", "" } });
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "png bytes");
+    // The uploader's type is never shown as a page of the API's origin.
+    EXPECT_EQ(served.headers.at("x-content-type-options"), "nosniff");
+    EXPECT_EQ(served.headers.at("content-disposition"), "attachment");
     EXPECT_EQ(storage.server.sql(
                   "SELECT count(*) FROM storage.signed_links WHERE hash ~ '^[0-9a-f]{64}$'")[0][0],
         "1")
@@ -117,12 +120,44 @@ TEST(CloudStorage, SignedLinksServeUntilTheyExpire)
 
     for (const TestJson &request :
         { TestJson{ { "expiresIn", 0 } }, TestJson{ { "expiresIn", "60" } }, TestJson::object(),
-            TestJson{ { "expiresIn", 8 * 24 * 3600 } } }) {
+            TestJson{ { "expiresIn", 24 * 3600 + 1 } } }) {
         SCOPED_TRACE(request.dump());
         EXPECT_TRUE(storage.sign(QStringLiteral("plan.png"), request).isEmpty());
     }
     EXPECT_TRUE(
         storage.sign(QStringLiteral("missing.png"), TestJson{ { "expiresIn", 60 } }).isEmpty());
+    EXPECT_FALSE(
+        storage.sign(QStringLiteral("plan.png"), TestJson{ { "expiresIn", 24 * 3600 } }).isEmpty());
+}
+
+TEST(CloudStorage, AnOwnersObjectsStayWithinTheQuota)
+{
+    StorageServer storage;
+    storage.server.hook("POST", QStringLiteral("settings"), TestJson{ { "ownerQuotaBytes", 10 } });
+    struct Step
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray bytes;
+        int status;
+    };
+    const Step steps[] = {
+        { "a.bin", "POST", "123456", 200 },
+        { "b.bin", "POST", "12345", 413 },
+        { "a.bin", "PUT", "123456789", 200 }, // the replaced bytes count no more
+        { "c.bin", "POST", "1", 200 },
+        { "d.bin", "POST", "1", 413 },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const TestHttpReply reply =
+            storage.put(QString::fromLatin1(step.name), step.bytes, step.method);
+        EXPECT_EQ(reply.status, step.status) << reply.body.toStdString();
+        if (step.status == 413) {
+            EXPECT_EQ(reply.json()["statusCode"], "413");
+        }
+    }
+    EXPECT_EQ(storage.server.sql("SELECT sum(byte_length) FROM storage.objects")[0][0], "10");
 }
 
 TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)
