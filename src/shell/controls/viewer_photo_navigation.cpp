@@ -1,6 +1,7 @@
 #include "shell/controls/viewer_photo_navigation.h"
 
 #include "look/colors.h"
+#include "look/measured_text.h"
 #include "look/text_style.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
@@ -64,10 +65,10 @@ QString ViewerPhotoNavigation::labelText() const
 
 QRect ViewerPhotoNavigation::labelRect() const
 {
-    const QFontMetrics metrics(labelFont(this));
+    const QFont font = labelFont(this);
+    const QFontMetrics metrics(font);
     const int room = qMax(0, width() - 2 * s_labelSideRoom);
-    const int textWidth =
-        qMin(metrics.horizontalAdvance(labelText()), qMax(0, room - 2 * s_labelPaddingX));
+    const int textWidth = qMin(lineWidth(font, labelText()), qMax(0, room - 2 * s_labelPaddingX));
     const int plateWidth = textWidth + 2 * s_labelPaddingX;
     const int plateHeight = metrics.height() + 2 * s_labelPaddingY;
     return { (width() - plateWidth) / 2, height() - labelBottom - plateHeight, plateWidth,
@@ -106,10 +107,17 @@ void ViewerPhotoNavigation::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(plate), s_labelRadius, s_labelRadius);
     painter.setFont(labelFont(this));
     painter.setPen(withOpacity(QColor(Qt::white), 0.94));
-    const QRect textBox = plate.adjusted(s_labelPaddingX, 0, -s_labelPaddingX, 0);
-    const QString text =
-        painter.fontMetrics().elidedText(labelText(), Qt::ElideRight, textBox.width());
-    painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.drawText(labelTextBox(), Qt::AlignCenter | Qt::TextSingleLine, shownLabel());
+}
+
+QRect ViewerPhotoNavigation::labelTextBox() const
+{
+    return labelRect().adjusted(s_labelPaddingX, 0, -s_labelPaddingX, 0);
+}
+
+QString ViewerPhotoNavigation::shownLabel() const
+{
+    return fittedLine(labelFont(this), labelText(), labelTextBox().width());
 }
 
 void ViewerPhotoNavigation::adoptArrows()

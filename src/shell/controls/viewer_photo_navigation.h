@@ -41,6 +41,8 @@ public:
     QString labelText() const;
     // Where the label's plate lies, in this widget's coordinates.
     QRect labelRect() const;
+    // The label as drawn: whole wherever its plate has the room, else cut with "…".
+    QString shownLabel() const;
 
     PhotoArrow *previousArrow() const { return m_previous; }
     PhotoArrow *nextArrow() const { return m_next; }
@@ -50,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect labelTextBox() const;
     void adoptArrows();
     void placeArrows();
     void showArrows(bool shown);

@@ -2,6 +2,7 @@
 
 #include "look/accessibility_settings.h"
 #include "look/material_icons.h"
+#include "look/measured_text.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 
@@ -308,13 +309,17 @@ QString ViewerWorkspaceTabEntry::accessibleLabel() const
 
 QSize ViewerWorkspaceTabEntry::sizeHint() const
 {
-    const QFontMetrics metrics(titleFont(font(), m_selected));
-    int natural = kPaddingLeft + kTabIconSize + kIconGap + metrics.horizontalAdvance(m_tab.title)
-        + kCloseWidth + kPaddingRight;
+    int natural = kPaddingLeft + kTabIconSize + kIconGap
+        + lineWidth(titleFont(font(), m_selected), m_tab.title) + kCloseWidth + kPaddingRight;
     if (m_tab.dirty) {
         natural += kDotGap + kDotSize;
     }
     return { std::clamp(natural, minimumEntryWidth, maximumEntryWidth), entryHeight };
+}
+
+QString ViewerWorkspaceTabEntry::shownTitle() const
+{
+    return fittedLine(titleFont(font(), m_selected), m_tab.title, titleRect().width());
 }
 
 QRect ViewerWorkspaceTabEntry::titleRect() const
@@ -367,11 +372,9 @@ void ViewerWorkspaceTabEntry::paintEvent(QPaintEvent *)
         m_tab.project ? kFolderGlyph : kImageGlyph, kTabIconSize, iconColor);
 
     const QRect title = titleRect();
-    const QFont font = titleFont(this->font(), m_selected);
-    painter.setFont(font);
+    painter.setFont(titleFont(this->font(), m_selected));
     painter.setPen(isEnabled() ? colors.onSurface : colors.onSurfaceVariant);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(font).elidedText(m_tab.title, Qt::ElideRight, title.width()));
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     if (m_tab.dirty) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.primary);

@@ -101,6 +101,8 @@ public:
     QToolButton *closeButton() const { return m_close; }
     // What screen readers read: the title, with ", neshranjene spremembe" while dirty.
     QString accessibleLabel() const;
+    // The title as drawn: whole where the entry has the room, else cut with "…".
+    QString shownTitle() const;
 
     QSize sizeHint() const override;
 

@@ -1,5 +1,7 @@
 #include "workspace/layout/elided_text.h"
 
+#include "look/measured_text.h"
+
 #include <QPainter>
 
 namespace korvane {
@@ -24,7 +26,7 @@ void ElidedText::setText(const QString &text)
 
 QString ElidedText::shownText() const
 {
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+    return fittedLine(font(), m_text, width());
 }
 
 void ElidedText::setColor(std::optional<QColor> color)
@@ -35,7 +37,7 @@ void ElidedText::setColor(std::optional<QColor> color)
 
 QSize ElidedText::sizeHint() const
 {
-    return { fontMetrics().horizontalAdvance(m_text), fontMetrics().height() };
+    return { lineWidth(font(), m_text), fontMetrics().height() };
 }
 
 QSize ElidedText::minimumSizeHint() const

@@ -106,5 +106,26 @@ TEST_F(PhotoArrowTest, NavigationOnTheLastPhoto)
     EXPECT_EQ(photo.findChild<PhotoArrow *>(), nullptr);
 }
 
+// A label with the room for it is drawn whole: its plate is as wide as the text measured by
+// the rule it is cut by.
+TEST_F(PhotoArrowTest, ALabelThatFitsIsDrawnWhole)
+{
+    QWidget photo;
+    photo.resize(900, 560);
+    auto *navigation = new ViewerPhotoNavigation(&photo);
+    navigation->setGeometry(photo.rect());
+    photo.show();
+    for (const char *name : { "Kopalnica", "Kuhinja", "Dnevna soba", "Otroška soba", "Spalnica",
+             "Terasa in balkon", "Delovna soba", "Garderoba", "Shramba", "Hodnik" }) {
+        for (int position = 1; position <= 3; ++position) {
+            navigation->setState({ position, 3, QString::fromUtf8(name), {}, {} });
+            SCOPED_TRACE(navigation->labelText().toStdString());
+            EXPECT_EQ(navigation->shownLabel(), navigation->labelText());
+        }
+    }
+    navigation->setState({ 1, 3, QString(300, u'x'), {}, {} });
+    EXPECT_TRUE(navigation->shownLabel().endsWith(u'…'));
+}
+
 } // namespace
 } // namespace korvane

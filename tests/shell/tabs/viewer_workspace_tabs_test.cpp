@@ -1,4 +1,5 @@
 #include "look/accessibility_settings.h"
+#include "look/viewer_theme_scope.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "support/event_waits.h"
 
@@ -161,6 +162,28 @@ TEST_F(WorkspaceTabsTest, ADirtyTabIsAnnouncedWithItsUnsavedEdits)
     const int dirtyWidth = dirty->sizeHint().width();
     strip->setTabs(tabs, 1);
     EXPECT_LT(dirty->sizeHint().width(), dirtyWidth);
+}
+
+// A title with the room for it is drawn whole, in the selected (bold) entry too: each entry
+// is as wide as its title measured by the rule it is cut by.
+TEST_F(WorkspaceTabsTest, ATitleThatFitsIsDrawnWhole)
+{
+    applyViewerTheme(*qApp); // the app's own font
+    QList<ViewerWorkspaceTab> tabs;
+    for (const char *title : { "Hiša s tlorisom", "Dnevna soba", "Vzorčno stanovanje", "Kopalnica",
+             "Otroška soba", "Terasa in balkon", "Delovna soba", "Garderoba" }) {
+        tabs.append({ QString::fromUtf8(title), QString::fromUtf8(title), tabs.size() % 3 == 1,
+            tabs.size() % 2 == 0 });
+    }
+    tabs.append({ u"long"_s, QString(200, u'x'), false, true });
+    for (int active = 0; active < tabs.size(); ++active) {
+        show(tabs, active);
+        for (int i = 0; i < tabs.size() - 1; ++i) {
+            SCOPED_TRACE(tabs.at(i).title.toStdString());
+            EXPECT_EQ(strip->entryAt(i)->shownTitle(), tabs.at(i).title);
+        }
+        EXPECT_TRUE(strip->entryAt(int(tabs.size()) - 1)->shownTitle().endsWith(u'…'));
+    }
 }
 
 TEST_F(WorkspaceTabsTest, EntriesKeepTheirWidthBounds)

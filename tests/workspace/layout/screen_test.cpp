@@ -180,6 +180,23 @@ TEST_F(ScreenTest, PresentationTitleBoxNeedsAWideWindow)
     EXPECT_EQ(view->toolbar()->geometry().top(), 16);
 }
 
+// A title with the room for it is shown whole: its box is as wide as the text measured by the
+// rule it is cut by.
+TEST_F(ScreenTest, APresentationTitleThatFitsIsShownWhole)
+{
+    for (const char *name : { "Dnevna soba", "Kopalnica", "Kuhinja", "Otroška soba", "Spalnica",
+             "Terasa in balkon", "Delovna soba", "Garderoba", "Shramba", "Hodnik" }) {
+        SCOPED_TRACE(name);
+        WorkspaceLayoutFacts presenting = captureShownFacts();
+        presenting.presentationMode = true;
+        auto named = *presenting.selectedCapture;
+        named.capture.photoName = QString::fromUtf8(name);
+        presenting.selectedCapture = named;
+        make(presenting, QSize(1280, 720));
+        EXPECT_EQ(screen->presentation()->title()->shownText(), QString::fromUtf8(name));
+    }
+}
+
 TEST_F(ScreenTest, ABackgroundMoveKeepsTheGridsUsable)
 {
     WorkspaceLayoutFacts grid = captureShownFacts();
