@@ -134,6 +134,9 @@ ProjectTreeCaptureTile::ProjectTreeCaptureTile(const ViewerCapture &capture, QWi
     , m_capture(capture)
 {
     setObjectName(u"capture-"_s + capture.capture.id);
+    // Always the size it asks for: with many sections open the column scrolls rather than
+    // squeezing the tiles until their names are cut away.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAccessibleName(capture.capture.displayPhotoName());

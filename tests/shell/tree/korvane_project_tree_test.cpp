@@ -6,6 +6,7 @@
 #include "shell/tree/project_tree_capture_tile.h"
 #include "shell/tree/project_tree_floor_switcher.h"
 #include "shell/tree/project_tree_menus.h"
+#include "shell/tree/project_tree_order.h"
 #include "shell/tree/project_tree_section.h"
 #include "tree_fixture.h"
 
@@ -242,6 +243,36 @@ TEST_F(ProjectTreeTest, thumbnailBounds)
     EXPECT_TRUE(tree->captureThumbnailBounds(u"garage-1"_s).has_value());
     tree->selectFloor(u"upper"_s);
     EXPECT_EQ(tree->captureThumbnailBounds(u"garage-1"_s), std::nullopt); // other floor
+}
+
+// However many sections are open, every tile keeps the height it asks for and the column
+// scrolls: a squeezed tile would cut its name away.
+TEST_F(ProjectTreeTest, openSectionsScrollTheColumnRatherThanSqueezeTheTiles)
+{
+    // Without floors and rights the tree has no rows whose height follows their width.
+    KorvaneProjectTreeInputs inputs = houseTreeInputs(calls, false);
+    inputs.package.project.floorLevels.clear();
+    for (ViewerCapture &capture : inputs.package.captures) {
+        capture.capture.floorLevelId.reset();
+    }
+    for (const bool compact : { false, true }) {
+        SCOPED_TRACE(compact ? "compact" : "full");
+        inputs.compact = compact;
+        auto tree = shownTree(inputs, 220);
+        tree->setSectionOpen(u"space-garage"_s, true);
+        tree->setSectionOpen(ProjectTreeNodeIds::archive(), true);
+        QApplication::processEvents();
+        int shown = 0;
+        for (ProjectTreeCaptureTile *tile : tree->findChildren<ProjectTreeCaptureTile *>()) {
+            if (tile->isVisibleTo(tree.get())) {
+                SCOPED_TRACE(tile->objectName().toStdString());
+                EXPECT_EQ(tile->size(), tile->sizeHint());
+                ++shown;
+            }
+        }
+        EXPECT_GE(shown, 3);
+        EXPECT_GT(tree->scrollArea()->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST_F(ProjectTreeTest, selectionAndHoverKeepTheThumbnails)

@@ -1,10 +1,16 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include "look/viewer_launch_intro.h"
+#include "shell/controls/photo_arrow.h"
+#include "shell/controls/viewer_photo_navigation.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
+#include "shell/tree/project_tree_capture_tile.h"
 #include "shell/viewer_startup.h"
 #include "support/gallery.h"
+#include "workspace/capture_navigation_controller.h"
+#include "workspace/layout/elided_text.h"
+#include "workspace/layout/presentation_view.h"
 #include "workspace/layout/workspace_centre.h"
 #include "workspace/layout/workspace_top_bar.h"
 
@@ -148,62 +154,150 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowGallery,
             + std::to_string(info.param.size.width());
     });
 
-// The program as started with the bundled sample on its command line shows the project.
-TEST(MainWindowStartup, TheSampleGivenAtStartShowsItsProject)
+// The program as started with the bundled sample on its command line, in a window of `size`.
+class ProgramWithSample
 {
-    applyViewerTheme(*qApp);
-    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
-    QTemporaryDir folder;
-    const QString sample = folder.filePath(u"sample.korvane"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_SAMPLE_PACKAGE), sample));
-    ViewerStartupEnvironment environment;
-    environment.paths = AppPaths(PathPolicy::portable(), folder.filePath(u"LocalAppData"_s));
-    environment.workingDir = folder.path();
-    environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
-    environment.consumeRelaunchPaths = [] { return QStringList(); };
-    environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudGateway>(); };
-    environment.exitProcess = [](int) {};
-    PageServices services;
-    services.settingsStore = [&folder] {
-        return std::make_unique<ViewerSettingsStore>(folder.filePath(u"settings"_s));
-    };
-    services.recentFilesStore = [&folder] {
-        return std::make_unique<PageRecentFilesStore>(folder.filePath(u"recent"_s));
-    };
-    services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
-    services.workspace = KorvaneWorkspaceController::factory();
+public:
+    explicit ProgramWithSample(QSize size)
     {
-        ViewerStartup startup(
-            { u"sample.korvane"_s }, environment, KorvaneViewerPage::factory(services));
-        KorvaneViewerApp *window = startup.start();
-        ASSERT_NE(window, nullptr);
-        window->resize(1280, 800);
-        auto *page = dynamic_cast<KorvaneViewerPage *>(
+        applyViewerTheme(*qApp);
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
+        EXPECT_TRUE(QFile::copy(
+            QStringLiteral(KORVANE_SAMPLE_PACKAGE), m_folder.filePath(u"sample.korvane"_s)));
+        ViewerStartupEnvironment environment;
+        environment.paths = AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s));
+        environment.workingDir = m_folder.path();
+        environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
+        environment.consumeRelaunchPaths = [] { return QStringList(); };
+        environment.initializeCloud = [] { return std::unique_ptr<ViewerCloudGateway>(); };
+        environment.exitProcess = [](int) {};
+        PageServices services;
+        services.settingsStore = [this] {
+            return std::make_unique<ViewerSettingsStore>(m_folder.filePath(u"settings"_s));
+        };
+        services.recentFilesStore = [this] {
+            return std::make_unique<PageRecentFilesStore>(m_folder.filePath(u"recent"_s));
+        };
+        services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
+        services.workspace = KorvaneWorkspaceController::factory();
+        m_startup = std::make_unique<ViewerStartup>(
+            QStringList{ u"sample.korvane"_s }, environment, KorvaneViewerPage::factory(services));
+        window = m_startup->start();
+        if (!window) {
+            return;
+        }
+        window->resize(size);
+        page = dynamic_cast<KorvaneViewerPage *>(
             window->findChild<QWidget *>(u"korvane-viewer-page"_s));
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(runUntil([&] {
+        if (!page) {
+            return;
+        }
+        opened = runUntil([this] {
             return !page->tabs().tabs().isEmpty() && !page->status().isBusy()
                 && (page->tabs().view().photoBytes || page->tabs().view().projectGridOpen);
-        }));
+        });
         for (QWidget *child : window->findChildren<QWidget *>()) {
             if (auto *intro = dynamic_cast<ViewerLaunchIntro *>(child)) {
                 intro->finish();
             }
         }
-        auto *screen = dynamic_cast<WorkspaceScreen *>(page->workspaceView());
-        ASSERT_NE(screen, nullptr);
-        EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(screen->centre()->shownRow(), CentreRow::project);
-        EXPECT_EQ(screen->tabs()->count(), 1);
+        screen = dynamic_cast<WorkspaceScreen *>(page->workspaceView());
+    }
+
+    ~ProgramWithSample()
+    {
+        delete window;
+        m_startup.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        AccessibilitySettings::instance()->setFlags(std::nullopt);
+    }
+
+    void settle()
+    {
         for (int i = 0; i < 5; ++i) {
             QApplication::processEvents();
             page->liveness().runFrameActions();
         }
-        saveGallery(*window, u"program-sample"_s, s_folder);
-        delete window;
     }
-    QThreadPool::globalInstance()->waitForDone();
-    AccessibilitySettings::instance()->setFlags(std::nullopt);
+
+    KorvaneViewerApp *window = nullptr;
+    KorvaneViewerPage *page = nullptr;
+    WorkspaceScreen *screen = nullptr;
+    bool opened = false;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<ViewerStartup> m_startup;
+};
+
+// The program as started with the bundled sample on its command line shows the project.
+TEST(MainWindowStartup, TheSampleGivenAtStartShowsItsProject)
+{
+    ProgramWithSample program(QSize(1280, 800));
+    ASSERT_NE(program.page, nullptr);
+    ASSERT_TRUE(program.opened);
+    ASSERT_NE(program.screen, nullptr);
+    EXPECT_TRUE(program.screen->isVisible());
+    EXPECT_EQ(program.screen->centre()->shownRow(), CentreRow::project);
+    EXPECT_EQ(program.screen->tabs()->count(), 1);
+    program.settle();
+    saveGallery(*program.window, u"program-sample"_s, s_folder);
+}
+
+// At the default window size, after every photo of the sample has been shown (which opens
+// every room's section in the tree): names, titles and labels are whole and every tile keeps
+// its size.
+TEST(MainWindowStartup, TheSampleAtTheDefaultSizeAfterVisitingEveryPhoto)
+{
+    ProgramWithSample program(QSize(1280, 720));
+    ASSERT_NE(program.page, nullptr);
+    ASSERT_TRUE(program.opened);
+    auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(program.page->workspace());
+    const QList<ViewerCapture> captures = program.page->tabs().view().package->captures;
+    if (program.page->tabs().view().projectGridOpen) {
+        workspace.layout()->toggleProjectGrid();
+    }
+    ASSERT_TRUE(runUntil([&] { return workspace.layout()->facts().captureShown(); }));
+    for (const ViewerCapture &capture : captures) {
+        ASSERT_TRUE(waitFor(workspace.navigation().selectCaptureFromTree(capture)));
+        ASSERT_TRUE(runUntil([&] {
+            return !program.page->status().isBusy() && program.page->tabs().view().photoBytes;
+        }));
+        program.settle();
+        saveGallery(*program.window,
+            u"program-sample-1280x720-"_s + capture.capture.displayPhotoName(), s_folder);
+    }
+    QWidget *tree = program.window->findChild<QWidget *>(u"viewer-project-tree"_s);
+    ASSERT_NE(tree, nullptr);
+    int tiles = 0;
+    for (ProjectTreeCaptureTile *tile : tree->findChildren<ProjectTreeCaptureTile *>()) {
+        if (tile->isVisibleTo(tree)) {
+            SCOPED_TRACE(tile->objectName().toStdString());
+            EXPECT_EQ(tile->size(), tile->sizeHint());
+            ++tiles;
+        }
+    }
+    EXPECT_EQ(tiles, captures.size());
+    for (ViewerWorkspaceTabEntry *entry :
+        program.window->findChildren<ViewerWorkspaceTabEntry *>()) {
+        EXPECT_EQ(entry->shownTitle(), entry->tab().title);
+    }
+    ViewerPhotoNavigation *navigation = nullptr; // a widget without a meta-object of its own
+    for (QWidget *widget : program.window->findChildren<QWidget *>()) {
+        navigation = navigation ? navigation : dynamic_cast<ViewerPhotoNavigation *>(widget);
+    }
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->shownLabel(), navigation->labelText());
+
+    workspace.layout()->setPresentationMode(true);
+    program.window->showNormal();
+    program.window->resize(1280, 720);
+    program.settle();
+    ASSERT_TRUE(program.screen->showsPresentation());
+    EXPECT_EQ(program.screen->presentation()->title()->shownText(),
+        program.screen->presentation()->title()->text());
+    saveGallery(*program.window, u"program-sample-1280x720-presentation"_s, s_folder);
 }
 
 TEST(WorkspaceTabsGallery, StripStates)
