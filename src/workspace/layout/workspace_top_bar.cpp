@@ -81,6 +81,9 @@ WorkspaceTopBar::WorkspaceTopBar(
 {
     setObjectName(QStringLiteral("viewer-topbar"));
     setMinimumHeight(minimumBarHeight);
+    // The buttons' shadows fall into the bar's padding: drawn inside the content row, they would
+    // end at its edges as a flat plate behind the buttons.
+    markTarnelShadowHost(this);
     m_surface = new ViewerTarnelSurface(this);
     m_surface->setObjectName(QStringLiteral("viewer-topbar-surface"));
     m_surface->setElevation(ViewerTarnelElevation::raised);

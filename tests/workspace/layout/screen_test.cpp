@@ -15,6 +15,7 @@
 #include "workspace/layout/workspace_top_bar.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -194,6 +195,37 @@ TEST_F(ScreenTest, APresentationTitleThatFitsIsShownWhole)
         presenting.selectedCapture = named;
         make(presenting, QSize(1280, 720));
         EXPECT_EQ(screen->presentation()->title()->shownText(), QString::fromUtf8(name));
+    }
+}
+
+// The buttons' shadows fade out in the bar's padding: no flat plate with hard top and bottom
+// edges lies behind the row of buttons.
+TEST_F(ScreenTest, TopBarButtonShadowsFadeWithoutAPlateBehindThem)
+{
+    make(captureShownFacts(), QSize(1280, 720));
+    WorkspaceTopBar *bar = screen->topBar();
+    const QWidget *zoomOut = bar->buttonFor(TopBarAction::zoomOut);
+    const QWidget *zoomIn = bar->buttonFor(TopBarAction::zoomIn);
+    ASSERT_NE(zoomOut, nullptr);
+    ASSERT_NE(zoomIn, nullptr);
+    const QImage image = bar->grab().toImage();
+    const QRect row(
+        zoomOut->parentWidget()->mapTo(bar, QPoint(0, 0)), zoomOut->parentWidget()->size());
+    const auto step = [&](int x, int y) {
+        const QColor a = image.pixelColor(x, y);
+        const QColor b = image.pixelColor(x, y + 1);
+        return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+            std::abs(a.blue() - b.blue()) });
+    };
+    // In the gap between two buttons and beside the first one, across the row's top and bottom.
+    const int gap = (zoomOut->mapTo(bar, QPoint(zoomOut->width(), 0)).x()
+                        + zoomIn->mapTo(bar, QPoint(0, 0)).x())
+        / 2;
+    const int beside = zoomOut->mapTo(bar, QPoint(0, 0)).x() - 4;
+    for (const int x : { gap, beside }) {
+        SCOPED_TRACE(x);
+        EXPECT_LE(step(x, row.top() - 1), 2);
+        EXPECT_LE(step(x, row.bottom()), 2);
     }
 }
 
