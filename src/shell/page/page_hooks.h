@@ -34,8 +34,10 @@ struct PagePhotoDropTarget
 // What the page asks of the controllers that later subsystems give it: the open-project
 // workspace, the cloud synchronisation, the home library, team sharing, installation
 // reporting, review, the sibling-program link and the window channels. Each controller is
-// owned by the page and reached only through its interface here; the interfaces do nothing
-// by default, so the page works with none of them (see PageServices).
+// owned by the page and reached only through its interface here. The interfaces' defaults
+// stand for a controller that is not wired (see PageServices): they do nothing where doing
+// nothing is right, and an answer a caller acts on is "not available" (nothing written,
+// nothing allowed), never success.
 
 // The open-project workspace: capture selection, edit rules and effective captures.
 class PageWorkspaceHooks
@@ -156,11 +158,12 @@ public:
     // shared; an opening compares it before and after its wait.
     virtual quint64 teamAccessGeneration() const { return 0; }
     // Writes the tab's unsent edits into the draft journal, or removes its draft when nothing
-    // is pending. False only when the write failed; the tab's status then says so.
+    // is pending. False when the write failed (the tab's status then says so), and while
+    // nothing writes drafts: no caller may take the tab's edits as kept.
     virtual bool persistSessionDraft(PageTab &tab)
     {
         Q_UNUSED(tab);
-        return true;
+        return false;
     }
     // The draft a tab writes; none for a team-shared tab, a tab without package or owner, and
     // every tab while the page runs without a draft store (the page asks only with one).

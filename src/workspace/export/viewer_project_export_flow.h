@@ -27,8 +27,8 @@ public:
     virtual bool rememberBinding() { return false; }
     // Loads the remembered review afresh and draws it from then on; true when the loaded
     // review still belongs to the remembered binding (the same account, scope and actor),
-    // false when it changed meanwhile.
-    virtual QFuture<bool> loadFresh() { return QtFuture::makeReadyFuture(true); }
+    // false when it changed meanwhile or no review can be loaded.
+    virtual QFuture<bool> loadFresh() { return QtFuture::makeReadyFuture(false); }
     virtual QSet<QString> hiddenLineIds(const KorvaneCapture &capture) const
     {
         Q_UNUSED(capture);

@@ -175,6 +175,22 @@ TEST_F(PageSessionsTest, ATabWhoseDraftCannotBeWrittenStaysOpen)
     EXPECT_TRUE(QFileInfo::exists(tab->view.package->extractionDirectory));
 }
 
+TEST_F(PageSessionsTest, WhileNothingWritesDraftsATabWithEditsClosesOnlyAsLosingThem)
+{
+    fixture.withCloudSync = false;
+    page = fixture.make();
+    page->liveness().runFrameActions();
+    const auto tab = open(u"A"_s);
+    tabs().view().editors.insert(u"c"_s, editorWith(u"c"_s, true, false));
+    EXPECT_FALSE(page->cloudSync().persistSessionDraft(*tab)) << "not written, so not kept";
+
+    const QFuture<void> closing = sessions().closeSession(0);
+    EXPECT_FALSE(answerQuestion(*page, u"Shrani osnutek in zapri"_s)) << "no draft is offered";
+    ASSERT_TRUE(answerQuestion(*page, u"Zapri brez shranjevanja"_s));
+    ASSERT_TRUE(waitFor(closing));
+    EXPECT_TRUE(tabs().tabs().isEmpty());
+}
+
 // The editors go first, then the package, the draft lease, the retired packages and last the
 // shared project's download; each waits for the one before.
 TEST_F(PageSessionsTest, AClosedTabReleasesItsResourcesInOrder)

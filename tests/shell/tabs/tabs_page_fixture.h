@@ -217,12 +217,14 @@ private:
     TabsLog m_log;
 };
 
-// The page with fakes; `withDraftStore` false runs it without local drafts.
+// The page with fakes; `withDraftStore` false runs it without local drafts, `withCloudSync`
+// false with the cloud synchronisation not wired (its defaults).
 struct TabsPageFixture
 {
     TabsLog log = std::make_shared<QStringList>();
     QTemporaryDir dir;
     bool withDraftStore = true;
+    bool withCloudSync = true;
     ViewerPageInputs inputs;
     QList<QStringList> reportedPaths;
     FakeWorkspace *workspace = nullptr;
@@ -254,11 +256,13 @@ struct TabsPageFixture
             workspace = hooks.get();
             return hooks;
         };
-        services.cloudSync = [this](KorvaneViewerPage &page) {
-            auto hooks = std::make_unique<FakeCloudSync>(log, page);
-            sync = hooks.get();
-            return hooks;
-        };
+        if (withCloudSync) {
+            services.cloudSync = [this](KorvaneViewerPage &page) {
+                auto hooks = std::make_unique<FakeCloudSync>(log, page);
+                sync = hooks.get();
+                return hooks;
+            };
+        }
         services.home = [this](KorvaneViewerPage &) { return std::make_unique<FakeHome>(log); };
         return services;
     }
