@@ -10,7 +10,6 @@
 #include "cloud/viewer_cloud_service.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
-#include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tab.h"
@@ -43,23 +42,6 @@ void showCloudDialogOver(
         saveAll);
     screens->setParent(dialog); // goes with the dialog
 }
-
-// The page's cloud synchronisation as far as the cloud screens need one: its data and sync
-// dialog.
-class DataSyncHooks : public PageCloudSyncHooks
-{
-public:
-    DataSyncHooks(KorvaneViewerPage &page, ViewerCloudServiceHandle cloud)
-        : m_page(page)
-        , m_cloud(std::move(cloud))
-    {
-    }
-    void showDataSync() override { showViewerDataSyncDialog(m_page, m_cloud.service()); }
-
-private:
-    KorvaneViewerPage &m_page;
-    ViewerCloudServiceHandle m_cloud;
-};
 
 QFuture<void> reloadLibrary(ViewerCloudService *cloud)
 {
@@ -104,11 +86,8 @@ void useViewerCloudDialog(
 
 void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud)
 {
-    if (services.cloudSync) {
-        return;
-    }
-    services.cloudSync = [cloud](KorvaneViewerPage &page) -> std::unique_ptr<PageCloudSyncHooks> {
-        return std::make_unique<DataSyncHooks>(page, cloud);
+    services.showDataSync = [cloud](KorvaneViewerPage &page) {
+        showViewerDataSyncDialog(page, cloud.service());
     };
 }
 

@@ -36,8 +36,7 @@ void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle
 QFuture<void> openViewerCloudSelection(
     KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection);
 
-// Gives the page the data and sync dialog over `cloud` (the top bar and the settings open it),
-// unless the services already have a cloud synchronisation of their own, which then opens it.
+// Gives the page the data and sync dialog over `cloud` (the top bar and the settings open it).
 void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud);
 
 // Opens the data and sync dialog over the page with the page's open projects and `cloud`

@@ -478,6 +478,15 @@ void KorvaneViewerPage::showAboutDiagnostics()
     }
 }
 
+void KorvaneViewerPage::showDataSync()
+{
+    m_tabs.saveActiveSession(*m_status);
+    persistEveryDraft();
+    if (m_services.showDataSync) {
+        m_services.showDataSync(*this);
+    }
+}
+
 void KorvaneViewerPage::showViewerSettings()
 {
     if (!m_services.showSettings) {
@@ -485,7 +494,7 @@ void KorvaneViewerPage::showViewerSettings()
     }
     ViewerSettingsDialogRequest request{ .settings = m_stores->settings(),
         .cloudService = m_inputs.cloudService,
-        .showDataSync = [this] { m_cloudSync->showDataSync(); },
+        .showDataSync = [this] { showDataSync(); },
         .showNotificationSettings = {} };
     if (m_review->hasInbox()) {
         request.showNotificationSettings = [this] { m_review->showNotificationSettings(); };

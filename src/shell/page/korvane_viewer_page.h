@@ -95,6 +95,9 @@ public:
     void setPathOpener(PathOpener opener) { m_pathOpener = std::move(opener); }
     void showAboutDiagnostics();
     void showViewerSettings();
+    // Keeps the shown view in its tab and writes every tab's draft, then opens the data and
+    // sync dialog.
+    void showDataSync();
 
     // The tab's draft scope; none for every tab while the page runs without a draft store.
     std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const;

@@ -110,7 +110,8 @@ public:
     }
 };
 
-// The page's cloud synchronisation: refreshes, realtime hints, publishing and drafts.
+// The page's cloud synchronisation: refreshes, realtime hints, publishing and drafts. (The data
+// and sync dialog that shows its state is one of the page's dialogs, PageServices::showDataSync.)
 class PageCloudSyncHooks
 {
 public:
@@ -178,8 +179,6 @@ public:
         Q_UNUSED(capture);
         return true;
     }
-    // Opens the data and sync dialog.
-    virtual void showDataSync() { }
 
     // The teardown: empties the cloud inbox; then cancels the realtime subscription, its
     // debounce, the cloud refresh, every publish timer and the owner-draft resume timer.

@@ -65,6 +65,8 @@ struct PageServices
     std::function<void(QWidget *parent, const ViewerSettingsDialogRequest &request,
         std::function<void(const std::optional<ViewerSettings> &chosen)> done)>
         showSettings;
+    // Opens the data and sync dialog over the page (after the page wrote every tab's draft).
+    std::function<void(KorvaneViewerPage &page)> showDataSync;
     // The icon catalog controller of the nearest icon catalog scope around `place`, or none.
     std::function<TarnelIconCatalogController *(const QWidget *place)> iconCatalogOf;
 

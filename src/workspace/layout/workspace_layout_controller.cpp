@@ -202,7 +202,7 @@ void WorkspaceLayoutController::toggleEditorMode()
 
 void WorkspaceLayoutController::showDataSync()
 {
-    m_page.cloudSync().showDataSync();
+    m_page.showDataSync();
 }
 
 void WorkspaceLayoutController::showCloudProjects()

@@ -191,6 +191,16 @@ TEST_F(PageSessionsTest, WhileNothingWritesDraftsATabWithEditsClosesOnlyAsLosing
     EXPECT_TRUE(tabs().tabs().isEmpty());
 }
 
+TEST_F(PageSessionsTest, TheDataAndSyncDialogOpensOnceEveryTabsDraftIsWritten)
+{
+    const auto first = open(u"A"_s);
+    const auto second = open(u"B"_s);
+    const qsizetype before = fixture.log->size();
+    page->showDataSync();
+    EXPECT_EQ(fixture.log->mid(before),
+        (QStringList{ u"persist "_s + first->id, u"persist "_s + second->id, u"data sync"_s }));
+}
+
 // The editors go first, then the package, the draft lease, the retired packages and last the
 // shared project's download; each waits for the one before.
 TEST_F(PageSessionsTest, AClosedTabReleasesItsResourcesInOrder)

@@ -264,6 +264,7 @@ struct TabsPageFixture
             };
         }
         services.home = [this](KorvaneViewerPage &) { return std::make_unique<FakeHome>(log); };
+        services.showDataSync = [this](KorvaneViewerPage &) { log->append(u"data sync"_s); };
         return services;
     }
 
