@@ -4,6 +4,7 @@
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "cloud/viewer_cloud_service_handle.h"
+#include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "home/viewer_cloud_bulk_save_window.h"
@@ -13,8 +14,10 @@
 #include "markers/viewer_room_icon_catalog.h"
 #include "platform/app_paths.h"
 #include "shell/dialogs/viewer_dialogs.h"
+#include "shell/page/file_dialog_service.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
+#include "shell/settings/viewer_settings_store.h"
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "transfer/moves/viewer_capture_moves_window.h"
@@ -54,6 +57,13 @@ int main(int argc, char **argv)
     };
 
     korvane::PageServices services;
+    services.settingsStore = [] {
+        return korvane::ViewerSettingsStore::forPaths(korvane::AppPaths::system());
+    };
+    services.draftStore = []() -> std::unique_ptr<korvane::ViewerDraftStore> {
+        return korvane::FileViewerDraftStore::forCurrentChannel(korvane::AppPaths::system());
+    };
+    services.fileDialog = std::make_shared<korvane::SystemFileDialogService>();
     korvane::useViewerLibraryStores(services, korvane::AppPaths::system());
     services.workspace = korvane::KorvaneWorkspaceController::factory(
         [cloud](korvane::KorvaneWorkspaceSeams &seams) {

@@ -1,9 +1,8 @@
 #include "shell/page/korvane_viewer_page.h"
 
 #include "cloud/viewer_cloud_gateway.h"
-#include "editing/drafts/file_viewer_draft_store.h"
+#include "editing/drafts/viewer_draft_store.h"
 #include "editing/edit_controller.h"
-#include "platform/app_paths.h"
 #include "shell/error_message.h"
 #include "shell/page/display_package_cache.h"
 #include "shell/page/file_dialog_service.h"
@@ -83,9 +82,6 @@ KorvaneViewerPage::KorvaneViewerPage(
     // Without a host window channel, files dragged onto the page are its drops.
     m_windowChannels = m_services.windowChannels ? makeHooks(m_services.windowChannels, *this)
                                                  : std::make_unique<PageDropChannel>(*this);
-    if (!m_services.fileDialog) {
-        m_services.fileDialog = std::make_shared<SystemFileDialogService>();
-    }
     m_liveness->setFrameRequester([this] { requestFrame(); });
     buildScreen();
     m_openTabs = new PageOpenTabs(*this);
@@ -168,9 +164,9 @@ void KorvaneViewerPage::initState()
         m_pendingInvitationId = m_inputs.invitationId;
     }
 
-    m_stores->setSettingsStore(m_services.settingsStore
-            ? m_services.settingsStore()
-            : ViewerSettingsStore::forPaths(AppPaths::system()));
+    if (m_services.settingsStore) {
+        m_stores->setSettingsStore(m_services.settingsStore());
+    }
     m_stores->setProjectCoverStore(m_services.projectCoverStore
             ? m_services.projectCoverStore()
             : std::make_unique<PageProjectCoverStore>());
@@ -210,13 +206,14 @@ void KorvaneViewerPage::initState()
 }
 
 // Without a local application-data folder there is no draft journal: the page runs without
-// drafts and says so once.
+// drafts and says so once. Without a journal wired it runs without drafts too.
 void KorvaneViewerPage::createDraftStore()
 {
+    if (!m_services.draftStore) {
+        return;
+    }
     try {
-        m_stores->setDraftStore(m_services.draftStore
-                ? m_services.draftStore()
-                : FileViewerDraftStore::forCurrentChannel(AppPaths::system()));
+        m_stores->setDraftStore(m_services.draftStore());
     } catch (...) {
         m_stores->setDraftStore(nullptr);
     }
@@ -227,9 +224,10 @@ void KorvaneViewerPage::createDraftStore()
 
 void KorvaneViewerPage::createHomeStores()
 {
+    ViewerSettingsStore *settings = m_stores->settingsStore();
     m_stores->setRecentFilesStore(m_services.recentFilesStore
             ? m_services.recentFilesStore()
-            : std::make_unique<PageRecentFilesStore>(m_stores->settingsStore()->folder()));
+            : std::make_unique<PageRecentFilesStore>(settings ? settings->folder() : QString()));
     const QString folder = m_stores->recentFilesStore()->folder();
     const PathPolicy policy = PathPolicy::native();
     const QString channel = QString::fromUtf16(kChannelTag);
@@ -368,19 +366,22 @@ void KorvaneViewerPage::foregroundChanged()
 
 void KorvaneViewerPage::loadViewerSettings()
 {
+    ViewerSettingsStore *store = m_stores->settingsStore();
+    if (!store) {
+        return; // the defaults stay in force
+    }
     const PageGuard guard = m_liveness->guard();
     const quint64 changes = m_stores->settingsChanges();
-    deliverWhileCurrent(
-        guard, m_stores->settingsStore()->load(), [this, changes](ViewerSettings settings) {
-            if (m_stores->settingsChanges() != changes) {
-                return; // settings applied meanwhile are newer than the file as it was read
-            }
-            m_stores->setSettings(settings);
-            // The refresh was armed with the default interval.
-            if (m_account) {
-                runStep("refresh timer", [this] { m_cloudSync->startCloudRefreshTimer(); });
-            }
-        });
+    deliverWhileCurrent(guard, store->load(), [this, changes](ViewerSettings settings) {
+        if (m_stores->settingsChanges() != changes) {
+            return; // settings applied meanwhile are newer than the file as it was read
+        }
+        m_stores->setSettings(settings);
+        // The refresh was armed with the default interval.
+        if (m_account) {
+            runStep("refresh timer", [this] { m_cloudSync->startCloudRefreshTimer(); });
+        }
+    });
 }
 
 QFuture<void> KorvaneViewerPage::applyViewerSettings(const ViewerSettings &settings)
@@ -396,10 +397,14 @@ QFuture<void> KorvaneViewerPage::applyViewerSettings(const ViewerSettings &setti
     } else {
         runStep("publish timers", [this] { m_cloudSync->cancelPublishTimers(); });
     }
+    ViewerSettingsStore *store = m_stores->settingsStore();
+    if (!store) {
+        return QtFuture::makeReadyFuture(); // in force for this run only
+    }
     // Finished when the outcome has been handled, or cancelled when the page went first.
     auto handled = std::make_shared<QPromise<void>>();
     handled->start();
-    deliverWhileCurrent(m_liveness->guard(), m_stores->settingsStore()->save(settings),
+    deliverWhileCurrent(m_liveness->guard(), store->save(settings),
         [this, handled](const std::exception_ptr &failure) {
             if (failure) {
                 m_status->setStatus(QStringLiteral("Nastavitev ni bilo mogoče trajno shraniti: ")
@@ -454,6 +459,9 @@ void KorvaneViewerPage::chooseFile()
             { QStringLiteral("Fotografije"),
                 { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                     QStringLiteral("webp") } } } };
+    if (!m_services.fileDialog) {
+        return;
+    }
     const PageGuard guard = m_liveness->guard();
     m_services.fileDialog->chooseFileToOpen(
         request, this, [this, guard](const std::optional<QString> &path) {
