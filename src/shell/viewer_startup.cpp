@@ -1,7 +1,6 @@
 #include "shell/viewer_startup.h"
 
 #include "build_constants.h"
-#include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/update/viewer_update_service.h"
@@ -41,14 +40,7 @@ ViewerStartupEnvironment ViewerStartupEnvironment::system()
     environment.paths = AppPaths::system();
     environment.workingDir = QDir::currentPath();
     environment.now = [] { return Instant::now(); };
-    environment.updateService = [] {
-        return std::make_unique<ViewerUpdateService>(ViewerUpdateServiceOptions::system());
-    };
-    environment.initializeCloud = [] { return ViewerCloudConfiguration::initializeIfConfigured(); };
     environment.exitProcess = [](int code) { QCoreApplication::exit(code); };
-    environment.iconCatalog = [] {
-        return ViewerIconCatalogHostInputs::live(viewerApplicationSupportDir());
-    };
     return environment;
 }
 

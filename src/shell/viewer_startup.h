@@ -50,8 +50,8 @@ struct ViewerStartupEnvironment
     // it the root is the window.
     std::function<ViewerHostWindow(QWidget *app)> hostWindow;
 
-    // The process environment, working folder and clock, the build's updater and its cloud
-    // configuration.
+    // The process's paths, working folder, clock and exit; the program's wiring table fills
+    // the updater, the cloud service, the icon catalog and the host window.
     static ViewerStartupEnvironment system();
 };
 

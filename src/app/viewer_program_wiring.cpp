@@ -1,0 +1,309 @@
+#include "app/viewer_program_wiring.h"
+
+#include "cloud/screens/viewer_cloud_inbox_window.h"
+#include "cloud/screens/viewer_cloud_screens_window.h"
+#include "cloud/viewer_cloud_configuration.h"
+#include "cloud/viewer_cloud_service.h"
+#include "editing/drafts/file_viewer_draft_store.h"
+#include "floorplans/viewer_export_plan_markers.h"
+#include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "home/viewer_cloud_bulk_save_window.h"
+#include "host/host_instance.h"
+#include "library/viewer_library_stores.h"
+#include "library/viewer_project_grid_part.h"
+#include "markers/viewer_icon_catalog_host.h"
+#include "markers/viewer_room_icon_catalog.h"
+#include "shell/dialogs/viewer_dialogs.h"
+#include "shell/page/file_dialog_service.h"
+#include "shell/page/page_services.h"
+#include "shell/settings/viewer_settings_store.h"
+#include "shell/update/viewer_update_service.h"
+#include "shell/viewer_startup.h"
+#include "shell/window_channels/page_host_window_channels.h"
+#include "transfer/moves/viewer_capture_moves_window.h"
+#include "transfer/viewer_cloud_transfers.h"
+#include "transfer/viewer_structure_cloud_window.h"
+#include "workspace/export/workspace_exports.h"
+#include "workspace/imports/workspace_imports.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/placement/workspace_placement_actions.h"
+#include "workspace/review_hooks/workspace_review_hooks.h"
+#include "workspace/window/workspace_editing_window.h"
+
+namespace korvane {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Start-up.
+
+// The one cloud service of the process, with its revision transfers; every part that works with
+// the cloud gets it through the wiring's handle.
+void wireCloud(ViewerWiring &wiring)
+{
+    wiring.startUp->initializeCloud =
+        [cloud = wiring.cloud]() -> std::unique_ptr<ViewerCloudGateway> {
+        std::unique_ptr<ViewerCloudService> service =
+            ViewerCloudConfiguration::initializeIfConfigured();
+        if (service) {
+            useViewerCloudTransfers(*service);
+        }
+        cloud.set(service.get());
+        return service;
+    };
+}
+
+void wireUpdater(ViewerWiring &wiring)
+{
+    wiring.startUp->updateService = [] {
+        return std::make_unique<ViewerUpdateService>(ViewerUpdateServiceOptions::system());
+    };
+}
+
+void wireIconCatalog(ViewerWiring &wiring)
+{
+    wiring.startUp->iconCatalog = [] {
+        return ViewerIconCatalogHostInputs::live(viewerApplicationSupportDir());
+    };
+}
+
+void wireHostWindow(ViewerWiring &wiring)
+{
+    if (wiring.host) {
+        *wiring.startUp = wiring.host->hosted(std::move(*wiring.startUp));
+    }
+}
+
+// The page.
+
+void wireSettingsStore(ViewerWiring &wiring)
+{
+    wiring.page->settingsStore = [paths = wiring.paths] {
+        return ViewerSettingsStore::forPaths(paths);
+    };
+}
+
+void wireDraftStore(ViewerWiring &wiring)
+{
+    wiring.page->draftStore = [paths = wiring.paths]() -> std::unique_ptr<ViewerDraftStore> {
+        return FileViewerDraftStore::forCurrentChannel(paths);
+    };
+}
+
+void wireLibraryStores(ViewerWiring &wiring)
+{
+    useViewerLibraryStores(*wiring.page, wiring.paths);
+}
+
+void wireFileDialog(ViewerWiring &wiring)
+{
+    wiring.page->fileDialog = std::make_shared<SystemFileDialogService>();
+}
+
+void wireDialogs(ViewerWiring &wiring)
+{
+    useViewerDialogs(*wiring.page);
+}
+
+void wireDataSync(ViewerWiring &wiring)
+{
+    useViewerDataSync(*wiring.page, wiring.cloud);
+}
+
+void wireWindowChannels(ViewerWiring &wiring)
+{
+    useHostWindowChannels(*wiring.page);
+}
+
+// The workspace of each window.
+
+void wireFloorPlans(ViewerWiring &wiring)
+{
+    useViewerFloorPlans(*wiring.workspace);
+}
+
+void wireExports(ViewerWiring &wiring)
+{
+    useWorkspaceExports(*wiring.workspace,
+        { .markerProjector = viewerExportPlanMarkers,
+            .installedRoomIcons = ViewerRoomIconCatalog::instance() });
+}
+
+void wireEditing(ViewerWiring &wiring)
+{
+    useWorkspaceEditing(*wiring.workspace);
+}
+
+void wirePlacement(ViewerWiring &wiring)
+{
+    useWorkspacePlacement(*wiring.workspace);
+}
+
+void wireReview(ViewerWiring &wiring)
+{
+    useWorkspaceReview(*wiring.workspace, wiring.paths, {}, {},
+        wiring.reviewCloud ? wiring.reviewCloud() : nullptr);
+}
+
+void wireStructure(ViewerWiring &wiring)
+{
+    useViewerStructureCloud(*wiring.workspace, wiring.cloud);
+}
+
+void wireProjectGrid(ViewerWiring &wiring)
+{
+    useViewerProjectGridMoves(*wiring.workspace, viewerCaptureMoves(wiring.cloud));
+}
+
+void wireImports(ViewerWiring &wiring)
+{
+    useWorkspaceImports(*wiring.workspace, { .gateway = wiring.cloudImports });
+}
+
+void wireCloudDialog(ViewerWiring &wiring)
+{
+    useViewerCloudDialog(
+        *wiring.workspace, wiring.cloud, { .saveAll = viewerCloudBulkSaves(wiring.cloud) });
+}
+
+void wireCloudInbox(ViewerWiring &wiring)
+{
+    useViewerCloudInbox(*wiring.workspace,
+        { .service = wiring.cloud, .moves = viewerCloudInboxMoves(wiring.cloud) });
+}
+
+void wireWorkspace(ViewerWiring &wiring);
+
+constexpr auto startUp = ViewerSeamPlace::startUp;
+constexpr auto page = ViewerSeamPlace::page;
+constexpr auto workspace = ViewerSeamPlace::workspace;
+
+} // namespace
+
+void filledAbove(ViewerWiring &) { }
+
+const QList<ViewerSeam> &viewerProgramSeams()
+{
+    // clang-format off
+    static const QList<ViewerSeam> seams = {
+        { startUp, u"ViewerStartupEnvironment::initializeCloud"_s, u"ViewerCloudService"_s, wireCloud },
+        { startUp, u"ViewerStartupEnvironment::updateService"_s, u"ViewerUpdateService"_s, wireUpdater },
+        { startUp, u"ViewerStartupEnvironment::iconCatalog"_s, u"ViewerIconCatalogHost"_s, wireIconCatalog },
+        { startUp, u"ViewerStartupEnvironment::hostWindow"_s, u"HostWindow"_s, wireHostWindow },
+
+        { page, u"PageServices::settingsStore"_s, u"ViewerSettingsStore"_s, wireSettingsStore },
+        { page, u"PageServices::draftStore"_s, u"FileViewerDraftStore"_s, wireDraftStore },
+        { page, u"PageServices::recentFilesStore"_s, u"ViewerRecentFilesStore"_s, wireLibraryStores },
+        { page, u"PageServices::cardDatesStore"_s, u"ViewerCardDatesStore"_s, filledAbove },
+        { page, u"PageServices::homeSectionStore"_s, u"ViewerHomeSectionStore"_s, filledAbove },
+        { page, u"PageServices::projectCoverStore"_s, u"ViewerProjectCoverStore"_s, filledAbove },
+        { page, u"PageServices::teamNotificationStore"_s, {}, nullptr },
+        { page, u"PageServices::fileDialog"_s, u"SystemFileDialogService"_s, wireFileDialog },
+        { page, u"PageServices::showAbout"_s, u"ViewerAboutDialog"_s, wireDialogs },
+        { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },
+        { page, u"PageServices::showDataSync"_s, u"ViewerDataSyncDialog"_s, wireDataSync },
+        { page, u"PageServices::iconCatalogOf"_s, {}, nullptr },
+        { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },
+        { page, u"PageServices::cloudSync"_s, {}, nullptr },
+        { page, u"PageServices::home"_s, {}, nullptr },
+        { page, u"PageServices::teams"_s, {}, nullptr },
+        { page, u"PageServices::installation"_s, {}, nullptr },
+        { page, u"PageServices::review"_s, {}, nullptr },
+        { page, u"PageServices::sibling"_s, {}, nullptr },
+        { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
+
+        { workspace, u"KorvaneWorkspaceSeams::archive"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::homeSections"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::measuredAnchors"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::floorPlans"_s, u"ViewerWorkspaceFloorPlans"_s, wireFloorPlans },
+        { workspace, u"KorvaneWorkspaceSeams::floorPlanTargets"_s, u"ViewerFloorPlanTargetSeam"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::floorPlanMarkerDialog"_s, u"ViewerMarkerDialogSeam"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::floorPlanDestinationPicker"_s, u"ViewerDestinationPickerSeam"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"WorkspaceExportMenu"_s, wireExports },
+        { workspace, u"KorvaneWorkspaceSeams::annotatedThumbnails"_s, u"renderExportComposite"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"WorkspaceEditorSurfaces"_s, wireEditing },
+        { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"WorkspacePlacementActions"_s, wirePlacement },
+        { workspace, u"ReviewCloudFacts"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::reviewController"_s, u"HookedReviewController"_s, wireReview },
+        { workspace, u"KorvaneWorkspaceSeams::review"_s, u"HookedActivation"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::exportReview"_s, u"HookedExportReview"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::structureEdits"_s, u"SlotStructureEdits"_s, wireStructure },
+        { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerProjectGrid"_s, wireProjectGrid },
+        { workspace, u"CloudImportGateway"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"ImportingPhotoActions"_s, wireImports },
+        { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"ViewerCloudDialog"_s, wireCloudDialog },
+        { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
+    };
+    // clang-format on
+    return seams;
+}
+
+QStringList viewerSeamsNotWired()
+{
+    QStringList names;
+    for (const ViewerSeam &seam : viewerProgramSeams()) {
+        if (!seam.isWired()) {
+            names.append(seam.seam);
+        }
+    }
+    return names;
+}
+
+namespace {
+
+void wireRows(ViewerSeamPlace place, ViewerWiring &wiring)
+{
+    for (const ViewerSeam &seam : viewerProgramSeams()) {
+        if (seam.place == place && seam.wire) {
+            seam.wire(wiring);
+        }
+    }
+}
+
+ViewerWiring wiredWorkspace(ViewerWiring wiring, KorvaneWorkspaceSeams &seams)
+{
+    wiring.startUp = nullptr;
+    wiring.page = nullptr;
+    wiring.workspace = &seams;
+    wireRows(ViewerSeamPlace::workspace, wiring);
+    return wiring;
+}
+
+// Each window's workspace reads the workspace's rows when its page is made.
+void wireWorkspace(ViewerWiring &wiring)
+{
+    wiring.page->workspace = KorvaneWorkspaceController::factory(
+        [wiring](KorvaneWorkspaceSeams &seams) { wiredWorkspace(wiring, seams); });
+}
+
+} // namespace
+
+ViewerProgramWiring::ViewerProgramWiring(AppPaths paths, HostInstance *host)
+    : m_wiring{ .paths = std::move(paths), .host = host }
+{
+}
+
+ViewerStartupEnvironment ViewerProgramWiring::startUp(ViewerStartupEnvironment environment) const
+{
+    ViewerWiring wiring = m_wiring;
+    wiring.startUp = &environment;
+    wireRows(ViewerSeamPlace::startUp, wiring);
+    return environment;
+}
+
+PageServices ViewerProgramWiring::pageServices() const
+{
+    PageServices services;
+    ViewerWiring wiring = m_wiring;
+    wiring.page = &services;
+    wireRows(ViewerSeamPlace::page, wiring);
+    return services;
+}
+
+ViewerWiring ViewerProgramWiring::fillWorkspace(KorvaneWorkspaceSeams &seams) const
+{
+    return wiredWorkspace(m_wiring, seams);
+}
+
+} // namespace korvane

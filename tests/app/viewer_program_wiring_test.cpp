@@ -1,0 +1,236 @@
+#include "app/viewer_program_wiring.h"
+#include "host/host_instance.h"
+#include "shell/page/file_dialog_service.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_services.h"
+#include "shell/page/page_stores.h"
+#include "shell/page/page_tab.h"
+#include "shell/settings/viewer_settings_store.h"
+#include "shell/update/viewer_update_service.h"
+#include "shell/viewer_startup.h"
+#include "workspace/korvane_workspace_controller.h"
+
+#include "editing/drafts/viewer_draft_store.h"
+#include "workspace/capture_source_reader.h"
+#include "workspace/composition/workspace_export_review.h"
+#include "workspace/composition/workspace_floor_plans.h"
+#include "workspace/composition/workspace_photo_actions.h"
+#include "workspace/composition/workspace_review_controller.h"
+#include "workspace/imports/cloud_import_gateway.h"
+#include "workspace/workspace_floor_plan_destination_picker.h"
+#include "workspace/workspace_floor_plan_marker_dialog.h"
+#include "workspace/workspace_floor_plan_targets.h"
+#include "workspace/workspace_seams.h"
+#include "workspace/workspace_structure_edits.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+namespace korvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// What a probe finds in a function slot: something, of a class no one can ask.
+const QString filled = u"filled"_s;
+
+// The class of an object as the program made it, without its namespaces, as the table names it;
+// empty for none.
+template <typename T>
+QString classOf(const T *object)
+{
+    if (!object) {
+        return {};
+    }
+    const char *mangled = typeid(*object).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 ? name.get() : mangled).section(u"::"_s, -1);
+}
+
+template <typename Function>
+QString filledIf(const Function &function)
+{
+    return function ? filled : QString();
+}
+
+// The program's services built as main builds them, over folders of its own and a host
+// instance of its own; the program's page is made from them, offscreen.
+class ProgramWiringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        host = std::make_unique<HostInstance>(QStringList(),
+            HostInstanceOptions{ .programPath = folder.filePath(u"korvane_viewer"_s),
+                .folder = folder.filePath(u"host"_s) });
+        wiring = std::make_unique<ViewerProgramWiring>(
+            AppPaths(PathPolicy::portable(), folder.filePath(u"data"_s)), host.get());
+        startUp = wiring->startUp(ViewerStartupEnvironment());
+        services = wiring->pageServices();
+        page = std::make_unique<KorvaneViewerPage>(ViewerPageInputs(), services);
+        window = wiring->fillWorkspace(seams);
+    }
+
+    void TearDown() override { page.reset(); }
+
+    // What fills each seam of the table, found in the program as built.
+    std::map<QString, std::function<QString()>> probes()
+    {
+        return {
+            { u"ViewerStartupEnvironment::initializeCloud"_s,
+                [this] { return filledIf(startUp.initializeCloud); } },
+            { u"ViewerStartupEnvironment::updateService"_s,
+                [this] {
+                    return startUp.updateService ? classOf(startUp.updateService().get())
+                                                 : QString();
+                } },
+            { u"ViewerStartupEnvironment::iconCatalog"_s,
+                [this] { return filledIf(startUp.iconCatalog); } },
+            { u"ViewerStartupEnvironment::hostWindow"_s,
+                [this] { return filledIf(startUp.hostWindow); } },
+
+            { u"PageServices::settingsStore"_s, [this] { return made(services.settingsStore); } },
+            { u"PageServices::draftStore"_s, [this] { return made(services.draftStore); } },
+            { u"PageServices::recentFilesStore"_s,
+                [this] { return made(services.recentFilesStore); } },
+            { u"PageServices::cardDatesStore"_s,
+                [this] { return made(services.cardDatesStore, folder.filePath(u"dates"_s)); } },
+            { u"PageServices::homeSectionStore"_s,
+                [this] {
+                    return made(
+                        services.homeSectionStore, folder.filePath(u"sections"_s), u"dev"_s);
+                } },
+            { u"PageServices::projectCoverStore"_s,
+                [this] { return made(services.projectCoverStore); } },
+            { u"PageServices::teamNotificationStore"_s,
+                [this] {
+                    return made(services.teamNotificationStore, folder.filePath(u"news"_s));
+                } },
+            { u"PageServices::fileDialog"_s,
+                [this] { return classOf(services.fileDialog.get()); } },
+            { u"PageServices::showAbout"_s, [this] { return filledIf(services.showAbout); } },
+            { u"PageServices::showSettings"_s, [this] { return filledIf(services.showSettings); } },
+            { u"PageServices::showDataSync"_s, [this] { return filledIf(services.showDataSync); } },
+            { u"PageServices::iconCatalogOf"_s,
+                [this] { return filledIf(services.iconCatalogOf); } },
+            { u"PageServices::workspace"_s,
+                [this] { return services.workspace ? classOf(&page->workspace()) : QString(); } },
+            { u"PageServices::cloudSync"_s, [this] { return filledIf(services.cloudSync); } },
+            { u"PageServices::home"_s, [this] { return filledIf(services.home); } },
+            { u"PageServices::teams"_s, [this] { return filledIf(services.teams); } },
+            { u"PageServices::installation"_s, [this] { return filledIf(services.installation); } },
+            { u"PageServices::review"_s, [this] { return filledIf(services.review); } },
+            { u"PageServices::sibling"_s, [this] { return filledIf(services.sibling); } },
+            { u"PageServices::windowChannels"_s,
+                [this] {
+                    return services.windowChannels ? classOf(&page->windowChannels()) : QString();
+                } },
+
+            { u"KorvaneWorkspaceSeams::archive"_s,
+                [this] { return classOf(seams.archive.get()); } },
+            { u"KorvaneWorkspaceSeams::homeSections"_s,
+                [this] { return classOf(seams.homeSections.get()); } },
+            { u"KorvaneWorkspaceSeams::measuredAnchors"_s,
+                [this] { return classOf(seams.measuredAnchors.get()); } },
+            { u"KorvaneWorkspaceSeams::floorPlans"_s,
+                [this] { return classOf(seams.floorPlans.get()); } },
+            { u"KorvaneWorkspaceSeams::floorPlanTargets"_s,
+                [this] { return classOf(seams.floorPlanTargets.get()); } },
+            { u"KorvaneWorkspaceSeams::floorPlanMarkerDialog"_s,
+                [this] { return classOf(seams.floorPlanMarkerDialog.get()); } },
+            { u"KorvaneWorkspaceSeams::floorPlanDestinationPicker"_s,
+                [this] { return classOf(seams.floorPlanDestinationPicker.get()); } },
+            { u"KorvaneWorkspaceSeams::layoutParts"_s,
+                [this] { return filledIf(seams.layoutParts); } },
+            { u"KorvaneWorkspaceSeams::annotatedThumbnails"_s,
+                [this] { return filledIf(seams.annotatedThumbnails); } },
+            { u"KorvaneWorkspaceSeams::photoActions"_s,
+                [this] { return classOf(seams.photoActions.get()); } },
+            { u"ReviewCloudFacts"_s, [this] { return filledIf(window.reviewCloud); } },
+            { u"KorvaneWorkspaceSeams::reviewController"_s,
+                [this] { return classOf(seams.reviewController.get()); } },
+            { u"KorvaneWorkspaceSeams::review"_s, [this] { return classOf(seams.review.get()); } },
+            { u"KorvaneWorkspaceSeams::exportReview"_s,
+                [this] { return classOf(seams.exportReview.get()); } },
+            { u"KorvaneWorkspaceSeams::structureEdits"_s,
+                [this] { return classOf(seams.structureEdits.get()); } },
+            { u"CloudImportGateway"_s, [this] { return classOf(window.cloudImports.get()); } },
+            { u"KorvaneWorkspaceSeams::showCloudProjects"_s,
+                [this] { return filledIf(seams.showCloudProjects); } },
+        };
+    }
+
+    // The class of what a store factory makes; empty when there is no factory.
+    template <typename Factory, typename... Arguments>
+    static QString made(const Factory &factory, Arguments... arguments)
+    {
+        return factory ? classOf(factory(arguments...).get()) : QString();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<HostInstance> host;
+    std::unique_ptr<ViewerProgramWiring> wiring;
+    ViewerStartupEnvironment startUp;
+    PageServices services;
+    std::unique_ptr<KorvaneViewerPage> page;
+    KorvaneWorkspaceSeams seams;
+    ViewerWiring window;
+};
+
+TEST_F(ProgramWiringTest, EverySeamHoldsWhatTheTableSays)
+{
+    const auto found = probes();
+    QStringList notWired;
+    for (const ViewerSeam &row : viewerProgramSeams()) {
+        SCOPED_TRACE(row.seam.toStdString());
+        const auto probe = found.find(row.seam);
+        ASSERT_NE(probe, found.end()) << "the test has no probe for this seam";
+        if (!row.isWired()) {
+            notWired.append(row.seam);
+        }
+    }
+    for (const auto &[seam, probe] : found) {
+        SCOPED_TRACE(seam.toStdString());
+        // The last row of a seam gives what it finally holds (a provider may wrap another).
+        const ViewerSeam *last = nullptr;
+        for (const ViewerSeam &row : viewerProgramSeams()) {
+            if (row.seam == seam) {
+                last = &row;
+            }
+        }
+        ASSERT_NE(last, nullptr) << "the table has no row for this seam";
+        const std::string holds = probe().toStdString();
+        if (!last->isWired()) {
+            EXPECT_EQ(holds, "") << "the table says not wired";
+        } else if (holds.empty()) {
+            ADD_FAILURE() << "holds nothing, but the table says " << last->provider.toStdString();
+        } else if (holds != filled.toStdString()) {
+            EXPECT_EQ(holds, last->provider.toStdString());
+        }
+    }
+    EXPECT_EQ(viewerSeamsNotWired(), notWired);
+    // Each later subsystem that fills one of these turns its row; when the program is whole
+    // the list is empty.
+    std::cout << "Not wired: " << notWired.join(u", "_s).toStdString() << std::endl;
+}
+
+TEST_F(ProgramWiringTest, TheProgramsPageTakesNoTabAsSavedWhileDraftsAreNotWired)
+{
+    PageTab tab;
+    EXPECT_FALSE(page->cloudSync().persistSessionDraft(tab));
+    EXPECT_FALSE(page->cloudSync().draftScope(tab).has_value());
+    EXPECT_NE(page->stores().draftStore(), nullptr) << "the journal itself is wired";
+}
+
+} // namespace
+} // namespace korvane
