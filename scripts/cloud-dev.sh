@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs a development cloud backend on this machine until Ctrl+C: a private PostgreSQL 15
 # cluster listening only on a socket in an owner-only folder, a throw-away certificate
-# authority with a localhost certificate, a demo user, and korvane_cloud_server in front.
-# Prints the build settings a viewer build needs to talk to it.
+# authority with a localhost certificate, a demo user with a sample project, korvane_cloud_server
+# on 127.0.0.1 and the nginx front of server/nginx/korvane-cloud.conf before it. Prints the build
+# settings a viewer build needs to talk to it, and stops everything it started when it ends.
 #
 #   scripts/cloud-dev.sh [build folder]        (default: build; needs target korvane_cloud_server)
 #
 # Everything lives in $KORVANE_CLOUD_DEV_DIR (default ~/.local/share/korvane-cloud-dev) and is
 # reused by the next run; delete the folder to start over. Secrets (the demo password, the
-# CA's key) stay in owner-only files there and are never put on a command line.
+# CA's key) stay in owner-only files there and are never put on a command line. One backend runs
+# per folder: a second start while one runs ends with status 3; what a killed run left behind is
+# taken over (the cluster) or stopped (gateway, front). While it serves, "$dev/settings" holds
+# the settings it prints, as NAME=value lines.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,6 +21,7 @@ server="$build/server/korvane_cloud_server"
 dev="${KORVANE_CLOUD_DEV_DIR:-$HOME/.local/share/korvane-cloud-dev}"
 port="${KORVANE_CLOUD_DEV_PORT:-54443}"
 pgbin="${KORVANE_PG_BINDIR:-/usr/lib/postgresql/15/bin}"
+nginx="${KORVANE_NGINX:-$(command -v nginx || echo /usr/sbin/nginx)}"
 database=korvane
 demo_email=demo@korvane.test
 
@@ -24,10 +29,40 @@ if [ ! -x "$server" ]; then
   echo "cloud-dev: $server not found; build it first: ninja -C $build korvane_cloud_server" >&2
   exit 1
 fi
+if [ ! -x "$nginx" ]; then
+  echo "cloud-dev: nginx not found; install it with scripts/install-deps.sh" >&2
+  exit 1
+fi
 
 umask 077
-mkdir -p "$dev/socket" "$dev/state"
-chmod 700 "$dev" "$dev/socket"
+mkdir -p "$dev/socket" "$dev/state" "$dev/front"
+chmod 700 "$dev" "$dev/socket" "$dev/front"
+
+# One backend per folder. The lock is never handed to the children (9>&-), so it ends with
+# this script even when a child outlives it.
+exec 9>"$dev/lock"
+if ! flock -n 9; then
+  echo "cloud-dev: a development backend already runs from $dev" >&2
+  exit 3
+fi
+rm -f "$dev/settings"
+
+# Stops a process a killed run left behind, when its pid file names one of ours.
+stop_leftover() {
+  local pid_file="$1"
+  local pid
+  pid="$(cat "$pid_file" 2>/dev/null || true)"
+  if [ -n "$pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF "$dev"; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  rm -f "$pid_file"
+}
+stop_leftover "$dev/gateway.pid"
+stop_leftover "$dev/front/nginx.pid"
 
 # PostgreSQL refuses to run as root: as root the cluster belongs to Debian's postgres user.
 as_cluster_user() {
@@ -45,18 +80,26 @@ cluster_role="$(if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi)"
 
 if [ ! -d "$dev/pgdata" ]; then
   # Trust is safe here only because the socket's folder is owner-only and there is no TCP.
-  as_cluster_user "$pgbin/initdb" -D "$dev/pgdata" --auth=trust -E UTF8 --locale=C -U "$cluster_role" >/dev/null
+  as_cluster_user "$pgbin/initdb" -D "$dev/pgdata" --auth=trust -E UTF8 --locale=C -U "$cluster_role" >/dev/null 9>&-
 fi
-as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -l "$dev/postgres.log" -w \
-  -o "-c listen_addresses='' -c unix_socket_directories='$dev/socket'" start >/dev/null
+# A cluster a killed run left running is taken over.
+if ! as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" status >/dev/null 2>&1; then
+  as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -l "$dev/postgres.log" -w \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dev/socket'" start >/dev/null 9>&-
+fi
 
 server_pid=""
+front_pid=""
 stop() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -m fast stop >/dev/null || true
+  rm -f "$dev/settings"
+  for pid in "$front_pid" "$server_pid"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -f "$dev/gateway.pid"
+  as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -m fast stop >/dev/null 9>&- || true
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
@@ -93,7 +136,8 @@ random_text() {
 [ -s "$dev/publishable-key" ] || echo "kv_publishable_$(random_text 31)" >"$dev/publishable-key"
 [ -s "$dev/demo-password" ] || random_text 20 >"$dev/demo-password"
 
-# Migrations first, so the demo user can be made with the schema's own function.
+# Migrations first (as the cluster's owner), so the demo user can be made with the schema's own
+# function; the gateway serves as korvane_gateway, which may not change the schema.
 "$server" --migrate-only --database "$database" --pg-socket "$dev/socket" --pg-user "$cluster_role"
 KORVANE_CLOUD_DEV_PASSWORD_FILE="$dev/demo-password" psql_dev -d "$database" -v email="$demo_email" >/dev/null <<'SQL'
 \set password `cat "$KORVANE_CLOUD_DEV_PASSWORD_FILE"`
@@ -103,10 +147,11 @@ SQL
 
 rm -f "$dev/ready"
 KORVANE_PUBLISHABLE_KEY="$(cat "$dev/publishable-key")" "$server" --database "$database" \
-  --pg-socket "$dev/socket" --pg-user korvane_gateway --port "$port" \
+  --pg-socket "$dev/socket" --pg-user korvane_gateway --listen 127.0.0.1 --port 0 \
   --cert "$dev/server.pem" --key "$dev/server.key" --state "$dev/state" --ready-file "$dev/ready" \
-  2>>"$dev/server.log" &
+  2>>"$dev/server.log" 9>&- &
 server_pid=$!
+echo "$server_pid" >"$dev/gateway.pid"
 for _ in $(seq 1 150); do
   [ -s "$dev/ready" ] && break
   kill -0 "$server_pid" 2>/dev/null || { echo "cloud-dev: the server stopped; see $dev/server.log" >&2; exit 1; }
@@ -114,17 +159,43 @@ for _ in $(seq 1 150); do
 done
 [ -s "$dev/ready" ] || { echo "cloud-dev: the server did not start; see $dev/server.log" >&2; exit 1; }
 
+# The front, from the file a deployment uses, with this folder's places filled in.
+sed -e "s#@RUN_FOLDER@#$dev/front#g" -e "s#@LISTEN@#127.0.0.1:$port#g" \
+  -e "s#@CERTIFICATE_KEY@#$dev/server.key#g" -e "s#@CERTIFICATE@#$dev/server.pem#g" \
+  -e "s#@GATEWAY_CA@#$dev/ca.pem#g" -e "s#@GATEWAY@#127.0.0.1:$(cat "$dev/ready")#g" \
+  "$repo/server/nginx/korvane-cloud.conf" >"$dev/front/nginx.conf"
+rm -f "$dev/front/nginx.pid"
+"$nginx" -p "$dev/front" -e "$dev/front/error.log" -c "$dev/front/nginx.conf" \
+  -g 'daemon off; master_process off;' 2>>"$dev/front/error.log" 9>&- &
+front_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$dev/front/nginx.pid" ] && break
+  kill -0 "$front_pid" 2>/dev/null || { echo "cloud-dev: the front stopped; see $dev/front/error.log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$dev/front/nginx.pid" ] || { echo "cloud-dev: the front did not start; see $dev/front/error.log" >&2; exit 1; }
+
 # The demo user's sample project, stored in segments as the backend stores packages; a rerun
 # publishes only when the sample changed, and then only its new segments travel.
 seed="$build/server/korvane_cloud_seed"
 if [ -x "$seed" ]; then
   "$seed" --url "https://localhost:$port" --key-file "$dev/publishable-key" --ca-file "$dev/ca.pem" \
     --email "$demo_email" --password-file "$dev/demo-password" --project vzorec --name "Vzorec" \
-    "$repo/samples/sample.korvane" \
+    "$repo/samples/sample.korvane" 9>&- \
     || echo "cloud-dev: the sample project was not published; see the message above" >&2
 else
   echo "cloud-dev: $seed not built; the demo user has no sample project (ninja -C $build korvane_cloud_seed)" >&2
 fi
+
+cat >"$dev/settings.tmp" <<EOF_FILE
+KORVANE_CLOUD_URL=https://localhost:$port
+KORVANE_CLOUD_HOST_SUFFIX=localhost
+KORVANE_CLOUD_KEY=$(cat "$dev/publishable-key")
+KORVANE_CLOUD_CA_FILE=$dev/ca.pem
+KORVANE_CLOUD_DEMO_EMAIL=$demo_email
+KORVANE_CLOUD_DEMO_PASSWORD_FILE=$dev/demo-password
+EOF_FILE
+mv "$dev/settings.tmp" "$dev/settings"
 
 cat <<EOF_SETTINGS
 Korvane cloud development backend on https://localhost:$port (Ctrl+C stops it).
@@ -134,6 +205,9 @@ Configure a viewer build with:
   -DKORVANE_CLOUD_KEY=$(cat "$dev/publishable-key")
   -DKORVANE_CLOUD_CA_FILE=$dev/ca.pem      (development builds only)
 Demo user: $demo_email, password in $dev/demo-password
-Logs: $dev/server.log, $dev/postgres.log
+Logs: $dev/server.log, $dev/front/error.log, $dev/postgres.log
 EOF_SETTINGS
-wait "$server_pid"
+# Serves until either process ends or the script is stopped.
+wait -n "$server_pid" "$front_pid"
+echo "cloud-dev: the gateway or the front stopped; see $dev/server.log and $dev/front/error.log" >&2
+exit 1

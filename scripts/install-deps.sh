@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core fonts-material-design-icons-iconfont
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
   clang libclang-rt-14-dev lld-14
-  postgresql-15 libpq-dev qt6-httpserver-dev openssl
+  postgresql-15 libpq-dev qt6-httpserver-dev openssl nginx
   poppler-utils xvfb xauth
 )
 

@@ -1,12 +1,85 @@
-// What hostile and failing traffic does to the server: deeply nested JSON, database
-// connections that the database ends.
+// What hostile and failing traffic does to the server, through its nginx front: deeply nested
+// JSON, bodies too large to read, oversized header blocks, slow clients, many connections,
+// guessed passwords, and database connections that the database ends.
 #include "realtime_test_client.h"
 #include "server_test_helpers.h"
 
+#include <QFile>
+#include <QSslSocket>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace korvane::testing {
 namespace {
+
+// A connection to the front that writes exactly what it is given, and reads the status line of
+// the answer (0 while none came).
+class RawConnection
+{
+public:
+    explicit RawConnection(const CloudTestServer &server)
+    {
+        m_socket.setSslConfiguration(server.sslConfiguration());
+        QObject::connect(
+            &m_socket, &QSslSocket::readyRead, [this] { m_answer += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QSslSocket::disconnected, [this] { m_closed = true; });
+        m_socket.connectToHostEncrypted(QStringLiteral("localhost"), server.port());
+        m_socket.waitForEncrypted(10'000);
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+
+    int status() const
+    {
+        const qsizetype end = m_answer.indexOf("\r\n");
+        const QList<QByteArray> line = m_answer.left(end).split(' ');
+        return end > 0 && line.size() > 1 ? line[1].toInt() : 0;
+    }
+    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
+    bool isClosed() const { return m_closed; }
+
+private:
+    QSslSocket m_socket;
+    QByteArray m_answer;
+    bool m_closed = false;
+};
+
+// Runs the event loop until done() holds or the limit passes.
+template <typename Done>
+bool waitUntil(Done done, int limitMs)
+{
+    QDeadlineTimer limit(limitMs);
+    while (!done() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+qint64 residentBytes(pid_t process)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+// A request head that declares a body of `length` bytes.
+QByteArray postHead(const QByteArray &path, qint64 length)
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+        + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
 
 QByteArray deeplyNested(int levels)
 {
@@ -85,6 +158,121 @@ TEST(CloudHardening, DatabaseConnectionsEndedByTheDatabaseAreReplaced)
     realtime.joinOwnChannel(*after);
     realtime.notify(realtime.ownChannel, "changed");
     EXPECT_EQ(after->next(), realtimeBroadcast(realtime.ownChannel, "changed"));
+}
+
+TEST(CloudHardening, BodiesAboveTheLimitAreRefusedBeforeTheyAreRead)
+{
+    SignedInServer signedIn;
+    const CloudTestServer &server = signedIn.server;
+    constexpr qint64 declared = 300 * 1024 * 1024;
+    for (const QByteArray path : { QByteArray("/rest/v1/rpc/korvane_test_write"),
+             QByteArray("/storage/v1/object/korvane-project-backups/a/b.bin") }) {
+        SCOPED_TRACE(path.toStdString());
+        RawConnection huge(server); // without a key
+        huge.write(postHead(path, declared) + QByteArray(64 * 1024, 'x'));
+        EXPECT_TRUE(waitUntil([&] { return huge.status() != 0; }, 10'000));
+        EXPECT_EQ(huge.status(), 413);
+    }
+    EXPECT_LT(residentBytes(server.gatewayProcess()), 100 * 1024 * 1024);
+    EXPECT_LT(residentBytes(server.frontProcess()), 100 * 1024 * 1024);
+    EXPECT_EQ(signedIn
+                  .rpc(QStringLiteral("korvane_test_write"),
+                      jsonBody(TestJson{ { "p_client", 1 }, { "p_sequence", 1 } }))
+                  .status,
+        200);
+}
+
+TEST(CloudHardening, OversizedHeadersAndSlowClientsAreCutOffWhileOthersAreServed)
+{
+    SignedInServer signedIn;
+    const CloudTestServer &server = signedIn.server;
+    int sequence = 0;
+    const auto served = [&] {
+        return signedIn
+                   .rpc(QStringLiteral("korvane_test_write"),
+                       jsonBody(TestJson{ { "p_client", 1 }, { "p_sequence", ++sequence } }))
+                   .status
+            == 200;
+    };
+    // Clients that declare a body and send three bytes of it, and one that never ends its head.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    const auto startSlow = [&](int count) {
+        for (int index = 0; index < count; ++index) {
+            slow.push_back(std::make_unique<RawConnection>(server));
+            slow.back()->write(postHead("/rest/v1/rpc/korvane_test_write", 1'000'000) + "{\"p");
+        }
+    };
+    startSlow(20);
+    RawConnection unfinishedHead(server);
+    unfinishedHead.write("GET /rest/v1/korvane_test_writes HTTP/1.1\r\nHost: localhost\r\nX-A: ");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray headers;
+    };
+    QByteArray manyHeaders;
+    for (int index = 0; index < 20'000; ++index) {
+        manyHeaders += "X-A: b\r\n";
+    }
+    const Case cases[] = {
+        { "one header of 200 KiB", "X-Big: " + QByteArray(200 * 1024, 'a') + "\r\n" },
+        { "20,000 headers", manyHeaders },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection oversized(server);
+        oversized.write("GET /rest/v1/korvane_test_writes HTTP/1.1\r\nHost: localhost\r\n"
+            + c.headers + "\r\n");
+        EXPECT_TRUE(waitUntil([&] { return oversized.status() != 0; }, 10'000));
+        EXPECT_EQ(oversized.status(), 400);
+    }
+    EXPECT_TRUE(served());
+
+    // Past the cap of one address's connections, new ones are turned away at once.
+    startSlow(90);
+    int refused = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            refused = 0;
+            for (const auto &connection : slow) {
+                refused += connection->status() == 429 ? 1 : 0;
+            }
+            return refused >= 10;
+        },
+        10'000));
+    EXPECT_EQ(refused, 10);
+
+    // The front's read time-outs end the rest; then everyone is served again.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return unfinishedHead.isClosed()
+                && std::all_of(slow.begin(), slow.end(),
+                    [](const auto &connection) { return connection->isClosed(); });
+        },
+        30'000));
+    EXPECT_TRUE(served());
+}
+
+TEST(CloudHardening, GuessedPasswordsFromOneAddressAreHeldBack)
+{
+    CloudTestServer server;
+    server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    std::vector<TestHttpReply> replies;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        replies.push_back(server.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+            jsonBody(TestJson{ { "email", "ana@example.com" }, { "password", "ugibam" } })));
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        EXPECT_EQ(replies[attempt].status, 400) << attempt;
+    }
+    EXPECT_EQ(replies.back().status, 429);
+    EXPECT_EQ(replies.back().json(),
+        (TestJson{ { "code", 429 }, { "error_code", "over_request_rate_limit" },
+            { "msg", "Request rate limit reached" } }));
+    // Other calls from that address go on.
+    EXPECT_EQ(
+        server.send("POST", QStringLiteral("/rest/v1/rpc/korvane_auth_uid"), "{}").status, 200);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// server_load_check: 50 signed-in clients write through the gateway for 10 seconds while a
-// few calls stay stalled. Prints calls per second and the 99th percentile; fails when an
-// acknowledged write is missing or stored twice, a write fails, or one waits as if the
-// stalled calls held it up. Run by hand (it is no ctest): build-*/tests/server/server_load_check
+// server_load_check: 50 signed-in clients write through the nginx front and the gateway for
+// 10 seconds while a few calls stay stalled. Prints calls per second and the latency's p50 and
+// p99; fails when an acknowledged write is missing or stored twice, a write fails, or one waits
+// as if the stalled calls held it up. Run by hand (it is no ctest):
+// build-*/tests/server/server_load_check
 #include "support/cloud_test_server.h"
 
 #include <QCoreApplication>
@@ -101,8 +102,9 @@ int run()
     for (int client = 0; client < kClients; ++client) {
         const QString email = QStringLiteral("load%1@example.com").arg(client);
         server.createUser(email, QStringLiteral("geslo-123"));
+        // Set-up signs in at the gateway: from one address, the front holds back 50 sign-ins.
         tokens.push_back(QByteArray::fromStdString(
-            server.signIn(email, QStringLiteral("geslo-123")).value("access_token", "")));
+            server.signInAtGateway(email, QStringLiteral("geslo-123")).value("access_token", "")));
     }
 
     // Calls that stay stalled for the whole run.

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,25 @@ QByteArray randomText(int length)
     return text;
 }
 
+// A port that was free a moment ago; the front's start tries again when another took it.
+quint16 freeLocalPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        throw std::runtime_error("no free local port");
+    }
+    return probe.serverPort();
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read " + path.toStdString());
+    }
+    return file.readAll();
+}
+
 } // namespace
 
 QString cloudServerProgram()
@@ -214,7 +235,7 @@ CloudTestServer::CloudTestServer()
             (m_folder + QStringLiteral("/server.key")).toStdString(), "--state",
             (m_folder + QStringLiteral("/state")).toStdString(), "--ready-file",
             ready.toStdString(), "--sql", KORVANE_CLOUD_SERVER_SQL_DIR, "--sql",
-            KORVANE_CLOUD_SERVER_TESTING_SQL_DIR, "--test-hooks" },
+            KORVANE_CLOUD_SERVER_TESTING_SQL_DIR, "--test-hooks", "--listen", "127.0.0.1" },
         { "KORVANE_PUBLISHABLE_KEY=" + m_publishableKey.toStdString(),
             "KORVANE_TEST_HOOK_SECRET=" + m_hookSecret.toStdString() },
         {}, (m_folder + QStringLiteral("/server.log")).toStdString() });
@@ -225,13 +246,58 @@ CloudTestServer::CloudTestServer()
         }
         QThread::msleep(20);
     }
-    QFile file(ready);
-    file.open(QIODevice::ReadOnly);
-    m_port = quint16(file.readAll().trimmed().toUInt());
+    m_gatewayPort = quint16(readWholeFile(ready).trimmed().toUInt());
+    writePrivateFile(m_folder + QStringLiteral("/ca.pem"), certificates.caPem);
+    startFront();
+}
+
+// The front as a deployment runs it, from the same file; only its places are this test's.
+void CloudTestServer::startFront()
+{
+    const QString run = m_folder + QStringLiteral("/front");
+    QDir().mkpath(run);
+    QFile::setPermissions(
+        run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray layout = readWholeFile(QStringLiteral(KORVANE_CLOUD_FRONT_CONFIG));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const quint16 port = freeLocalPort();
+        QByteArray config = layout;
+        config.replace("@RUN_FOLDER@", QFile::encodeName(run))
+            .replace("@LISTEN@", "127.0.0.1:" + QByteArray::number(port))
+            .replace("@CERTIFICATE@", QFile::encodeName(m_folder + QStringLiteral("/server.pem")))
+            .replace(
+                "@CERTIFICATE_KEY@", QFile::encodeName(m_folder + QStringLiteral("/server.key")))
+            .replace("@GATEWAY@", "127.0.0.1:" + QByteArray::number(m_gatewayPort))
+            .replace("@GATEWAY_CA@", QFile::encodeName(m_folder + QStringLiteral("/ca.pem")));
+        writePrivateFile(run + QStringLiteral("/nginx.conf"), config);
+        const QString pidFile = run + QStringLiteral("/nginx.pid");
+        QFile::remove(pidFile);
+        m_front = startChild({ QStringLiteral(KORVANE_NGINX_PROGRAM).toStdString(),
+            { "-p", run.toStdString(), "-e", (run + QStringLiteral("/error.log")).toStdString(),
+                "-c", (run + QStringLiteral("/nginx.conf")).toStdString(), "-g",
+                "daemon off; master_process off;" },
+            {}, {}, (run + QStringLiteral("/nginx.out")).toStdString() });
+        // The pid file is written once the front listens.
+        for (int waited = 0; QFileInfo(pidFile).size() == 0; waited += 10) {
+            if (waited > startTimeoutMs || ::kill(m_front, 0) != 0) {
+                break;
+            }
+            QThread::msleep(10);
+        }
+        if (QFileInfo(pidFile).size() > 0) {
+            m_port = port;
+            return;
+        }
+        stopChild(m_front, SIGKILL);
+        m_front = -1;
+    }
+    throw std::runtime_error(
+        "the nginx front did not start; see " + run.toStdString() + "/error.log");
 }
 
 CloudTestServer::~CloudTestServer()
 {
+    stopChild(m_front, SIGTERM);
     stopChild(m_server, SIGTERM);
     QDir(m_folder).removeRecursively();
 }
@@ -239,6 +305,11 @@ CloudTestServer::~CloudTestServer()
 QUrl CloudTestServer::url() const
 {
     return QUrl(QStringLiteral("https://localhost:%1").arg(m_port));
+}
+
+QUrl CloudTestServer::gatewayUrl() const
+{
+    return QUrl(QStringLiteral("https://localhost:%1").arg(m_gatewayPort));
 }
 
 QSslConfiguration CloudTestServer::sslConfiguration() const
@@ -322,6 +393,29 @@ TestJson CloudTestServer::signIn(const QString &email, const QString &password) 
                 .dump()));
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     return reply.json();
+}
+
+TestJson CloudTestServer::signInAtGateway(const QString &email, const QString &password) const
+{
+    const TestHttpReply reply =
+        sendTo(gatewayUrl(), "POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+            QByteArray::fromStdString(
+                TestJson{ { "email", email.toStdString() }, { "password", password.toStdString() } }
+                    .dump()));
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    return reply.json();
+}
+
+TestHttpReply CloudTestServer::sendTo(const QUrl &origin, const QByteArray &method,
+    const QString &pathAndQuery, const QByteArray &body) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(origin.toString() + pathAndQuery));
+    request.setSslConfiguration(sslConfiguration());
+    request.setTransferTimeout(requestTimeoutMs);
+    request.setRawHeader("apikey", m_publishableKey);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    return finish(network.sendCustomRequest(request, method, body));
 }
 
 SqlRows CloudTestServer::sql(

@@ -57,9 +57,10 @@ struct TestHttpReply
     TestJson json() const { return TestJson::parse(body.toStdString(), nullptr, false); }
 };
 
-// Per test: a new database and a korvane_cloud_server with test hooks, serving TLS on
-// https://localhost:<port> with a certificate of a throw-away CA that only
-// sslConfiguration() trusts. Stops the server when destroyed.
+// Per test: a new database, a korvane_cloud_server with test hooks listening on 127.0.0.1 and
+// the nginx front of server/nginx/korvane-cloud.conf before it, serving TLS on
+// https://localhost:<port> with a certificate of a throw-away CA that only sslConfiguration()
+// trusts. Stops both when destroyed.
 class CloudTestServer
 {
 public:
@@ -68,8 +69,13 @@ public:
     CloudTestServer(const CloudTestServer &) = delete;
     CloudTestServer &operator=(const CloudTestServer &) = delete;
 
-    QUrl url() const; // https://localhost:<port>
+    QUrl url() const; // https://localhost:<port>, the front
     quint16 port() const { return m_port; }
+    // The gateway behind the front, for set-up the front would hold back (many sign-ins from
+    // one address at once).
+    QUrl gatewayUrl() const;
+    pid_t gatewayProcess() const { return m_server; }
+    pid_t frontProcess() const { return m_front; }
     static QString hostSuffix() { return QStringLiteral("localhost"); }
     static QString publishableKeyPrefix() { return QStringLiteral("kv_publishable_"); }
     QByteArray publishableKey() const { return m_publishableKey; }
@@ -105,18 +111,26 @@ public:
     }
     // Signs in over the API; the session JSON (access_token, refresh_token, user, …).
     TestJson signIn(const QString &email, const QString &password) const;
+    // The same at the gateway itself, past the front's sign-in limit.
+    TestJson signInAtGateway(const QString &email, const QString &password) const;
     // The superuser's view of this test's database, for seeding and checking rows.
     SqlRows sql(const std::string &statement,
         const std::vector<std::optional<std::string>> &params = {}) const;
 
 private:
+    void startFront();
+    TestHttpReply sendTo(const QUrl &origin, const QByteArray &method, const QString &pathAndQuery,
+        const QByteArray &body) const;
+
     QString m_folder;
     QString m_database;
     QByteArray m_publishableKey;
     QByteArray m_hookSecret;
     QSslCertificate m_authority;
     quint16 m_port = 0;
+    quint16 m_gatewayPort = 0;
     pid_t m_server = -1;
+    pid_t m_front = -1;
 };
 
 // Where the gateway program and its migrations are.
