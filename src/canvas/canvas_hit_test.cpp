@@ -110,6 +110,11 @@ QPointF sourcePointOf(const ReviewPoint &point, const QSizeF &sourceSize)
     return QPointF(point.x() * sourceSize.width(), point.y() * sourceSize.height());
 }
 
+ReviewPoint reviewPointOf(const NormalizedPoint &point)
+{
+    return ReviewPoint(point.x, point.y);
+}
+
 double distanceToSegment(const QPointF &point, const QPointF &a, const QPointF &b)
 {
     const QPointF ab = b - a;
@@ -301,6 +306,64 @@ bool reviewRequestContains(const MissingMeasurementRequest &request, const QPoin
             request.status() == ReviewRequestStatus::resolved, viewScale)
             .rect;
     return label.contains(sourcePos);
+}
+
+std::optional<int> reviewCommentAt(const QList<ReviewComment> &comments, const QPointF &sourcePos,
+    const QSizeF &sourceSize, double viewScale)
+{
+    for (qsizetype i = comments.size() - 1; i >= 0; --i) {
+        if (reviewCommentContains(comments[i], sourcePos, sourceSize, viewScale)) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> reviewRequestAt(const QList<MissingMeasurementRequest> &requests,
+    const QPointF &sourcePos, const QSizeF &sourceSize, double viewScale)
+{
+    for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+        if (reviewRequestContains(requests[i], sourcePos, sourceSize, viewScale)) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+bool isOfferedPhotoLink(const SketchMarker &marker, const MeasurementDocument &document,
+    const QString &shownCaptureId, const std::optional<QSet<QString>> &availableCaptureIds)
+{
+    if (marker.symbol != SketchMarkerSymbol::photoLink || !marker.targetCaptureId
+        || marker.targetCaptureId->trimmed().isEmpty()
+        || *marker.targetCaptureId == shownCaptureId) {
+        return false;
+    }
+    if (availableCaptureIds && !availableCaptureIds->contains(*marker.targetCaptureId)) {
+        return false;
+    }
+    const SketchLayer *layer = document.layerById(marker.layerId);
+    return layer && document.isLayerVisible(marker.layerId) && layer->opacity > 0;
+}
+
+std::optional<int> photoLinkMarkerAt(const MeasurementDocument &document,
+    const QString &shownCaptureId, const std::optional<QSet<QString>> &availableCaptureIds,
+    const QPointF &sourcePos, const QSizeF &sourceSize, double viewScale,
+    double markerViewportScale)
+{
+    const double radius =
+        std::max(kPhotoLinkMarkerRadius * markerViewportScale, kMinPhotoLinkHitRadius) / viewScale;
+    const auto &markers = document.markers;
+    for (int i = static_cast<int>(markers.size()) - 1; i >= 0; --i) {
+        const SketchMarker &marker = markers[static_cast<size_t>(i)];
+        if (!isOfferedPhotoLink(marker, document, shownCaptureId, availableCaptureIds)) {
+            continue;
+        }
+        const QPointF p = sourcePointOf(marker.position, sourceSize);
+        if (std::hypot(p.x() - sourcePos.x(), p.y() - sourcePos.y()) <= radius) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace korvane

@@ -20,6 +20,7 @@ class ReviewComment;
 class ReviewLineGeometry;
 class ReviewPoint;
 struct MeasurementLine;
+struct SketchMarker;
 
 // Hit tests of the photo view. Points and distances are in the source frame (the photo at
 // its display size); tolerances are viewport units divided by the view scale, so they stay
@@ -40,6 +41,10 @@ inline constexpr double kClickSlop = 6;
 inline constexpr double kMinReviewLineLength = 0.002;
 // Samples of a comment's leader curve in its hit test.
 inline constexpr int kLeaderSamples = 16;
+// A photo-link marker is hit within its drawn outer radius (this many units at the marker's
+// drawing scale), but never less than the minimum, in viewport units.
+inline constexpr double kPhotoLinkMarkerRadius = 17;
+inline constexpr double kMinPhotoLinkHitRadius = 18;
 
 // Distance from `point` to the segment from `a` to `b` (to `a` when they coincide).
 double distanceToSegment(const QPointF &point, const QPointF &a, const QPointF &b);
@@ -53,6 +58,7 @@ bool pointInPolygon(const QPointF &point, const std::vector<QPointF> &vertices);
 
 QPointF sourcePointOf(const NormalizedPoint &point, const QSizeF &sourceSize);
 QPointF sourcePointOf(const ReviewPoint &point, const QSizeF &sourceSize);
+ReviewPoint reviewPointOf(const NormalizedPoint &point);
 
 // What the select tool grabs at `sourcePos`: lines (ends before body), then markers, text
 // notes and areas (vertices before the inside), each list from the topmost element down.
@@ -93,5 +99,24 @@ bool reviewCommentContains(const ReviewComment &comment, const QPointF &sourcePo
 // Whether a request's line or label is under `sourcePos`; never for a withdrawn one.
 bool reviewRequestContains(const MissingMeasurementRequest &request, const QPointF &sourcePos,
     const QSizeF &sourceSize, double viewScale);
+
+// The topmost comment, and the topmost request, under `sourcePos` (indices in their lists).
+std::optional<int> reviewCommentAt(const QList<ReviewComment> &comments, const QPointF &sourcePos,
+    const QSizeF &sourceSize, double viewScale);
+std::optional<int> reviewRequestAt(const QList<MissingMeasurementRequest> &requests,
+    const QPointF &sourcePos, const QSizeF &sourceSize, double viewScale);
+
+// Whether a document marker is a photo link the view offers: it names a capture other than
+// the shown one, among `availableCaptureIds` when they are given, and lies on a shown layer
+// that is not fully transparent.
+bool isOfferedPhotoLink(const SketchMarker &marker, const MeasurementDocument &document,
+    const QString &shownCaptureId, const std::optional<QSet<QString>> &availableCaptureIds);
+
+// The topmost offered photo link under `sourcePos` (its index in the document's markers).
+// `markerViewportScale` is the markers' drawing scale in viewport units.
+std::optional<int> photoLinkMarkerAt(const MeasurementDocument &document,
+    const QString &shownCaptureId, const std::optional<QSet<QString>> &availableCaptureIds,
+    const QPointF &sourcePos, const QSizeF &sourceSize, double viewScale,
+    double markerViewportScale);
 
 } // namespace korvane

@@ -5,6 +5,73 @@
 
 namespace korvane {
 
+namespace {
+
+// Photo side at which the painter draws markers at scale 1.
+constexpr double kMarkerReferenceSide = 800;
+// The painter's marker scale stays within this range, and so does the zoom it divides by.
+constexpr double kMaxMarkerScale = 5;
+
+} // namespace
+
+std::optional<NormalizedPoint> CanvasViewGeometry::normalizedPointAt(const QPointF &viewPos) const
+{
+    if (!hasPositiveSides(viewportSize) || !hasPositiveSides(canvasSize)
+        || !hasPositiveSides(sourceSize) || !transform.isInvertible()) {
+        return std::nullopt;
+    }
+    const QPointF canvasPos = transform.mapToCanvas(viewPos);
+    if (canvasPos.x() < 0 || canvasPos.y() < 0 || canvasPos.x() >= canvasSize.width()
+        || canvasPos.y() >= canvasSize.height()) {
+        return std::nullopt;
+    }
+    const QPointF source = sourcePointFor(canvasPos, sourceSize, quarterTurns);
+    return NormalizedPoint{ std::clamp(source.x() / sourceSize.width(), 0.0, 1.0),
+        std::clamp(source.y() / sourceSize.height(), 0.0, 1.0) };
+}
+
+QPointF CanvasViewGeometry::sourcePointOf(const NormalizedPoint &point) const
+{
+    return QPointF(point.x * sourceSize.width(), point.y * sourceSize.height());
+}
+
+QPointF CanvasViewGeometry::viewportPointOfSource(const QPointF &sourcePos) const
+{
+    return transform.mapToViewport(rotatedPointFor(sourcePos, sourceSize, quarterTurns));
+}
+
+QTransform CanvasViewGeometry::sourceToCanvas() const
+{
+    const double w = sourceSize.width();
+    const double h = sourceSize.height();
+    QTransform t;
+    switch (quarterTurns) {
+    case 1:
+        t.translate(h, 0);
+        t.rotate(90);
+        break;
+    case 2:
+        t.translate(w, h);
+        t.rotate(180);
+        break;
+    case 3:
+        t.translate(0, w);
+        t.rotate(270);
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+double CanvasViewGeometry::markerViewportScale() const
+{
+    const double drawing =
+        std::clamp(std::min(sourceSize.width(), sourceSize.height()) / kMarkerReferenceSide, 1.0,
+            kMaxMarkerScale);
+    return drawing / std::clamp(relativeZoom, 1.0, kMaxMarkerScale) * transform.scale;
+}
+
 bool hasPositiveSides(const QSizeF &size)
 {
     return size.width() > 0 && size.height() > 0;

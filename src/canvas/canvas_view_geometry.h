@@ -1,10 +1,14 @@
 #pragma once
 
+#include "model/normalized_point.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <cmath>
+#include <optional>
 
 namespace korvane {
 
@@ -34,6 +38,33 @@ struct CanvasTransform
     // Only a positive finite scale can be inverted.
     bool isInvertible() const { return scale > 0 && std::isfinite(scale); }
     QPointF mapToCanvas(const QPointF &viewPos) const { return (viewPos - translation) / scale; }
+};
+
+// The photo view as its tools see it: the sizes of the frames, the turn and the transform,
+// with the conversions between the frames. The view keeps one and hands it to its tools.
+struct CanvasViewGeometry
+{
+    QSizeF viewportSize;
+    QSizeF sourceSize; // the photo at its display size
+    QSizeF canvasSize; // the source frame turned by quarterTurns
+    int quarterTurns = 0;
+    CanvasTransform transform; // canvas frame to viewport
+    double relativeZoom = 1; // view scale divided by the fit scale, as last published
+
+    bool operator==(const CanvasViewGeometry &) const = default;
+
+    double scale() const { return transform.scale; }
+    QRectF viewportRect() const { return QRectF(QPointF(0, 0), viewportSize); }
+    // Photo point under a viewport point; none off the photo or before the view has a size.
+    std::optional<NormalizedPoint> normalizedPointAt(const QPointF &viewPos) const;
+    QPointF sourcePointOf(const NormalizedPoint &point) const;
+    // Where a source-frame point lies in the viewport.
+    QPointF viewportPointOfSource(const QPointF &sourcePos) const;
+    // Turns the source frame into the canvas frame.
+    QTransform sourceToCanvas() const;
+    // Drawing scale of document markers (the painter's, which grows with the photo and
+    // shrinks as the view zooms in) in viewport units.
+    double markerViewportScale() const;
 };
 
 bool hasPositiveSides(const QSizeF &size);

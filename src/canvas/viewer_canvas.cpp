@@ -1,21 +1,25 @@
 #include "canvas/viewer_canvas.h"
 
-#include "canvas/floor_plan_overlay_layer.h"
-
 #include "base/async.h"
-#include "base/guarded_call.h"
 #include "canvas/canvas_edit_session.h"
+#include "canvas/canvas_edit_tool.h"
+#include "canvas/canvas_pan_tool.h"
+#include "canvas/canvas_review_menu.h"
+#include "canvas/comment_placement_tool.h"
+#include "canvas/floor_plan_overlay_layer.h"
+#include "canvas/photo_link_hover_tool.h"
+#include "canvas/photo_link_lookup.h"
+#include "canvas/request_move_tool.h"
+#include "canvas/review_line_tool.h"
 #include "canvas/sketch_document_painter.h"
 #include "review/review_painter.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -29,11 +33,6 @@ const QColor kBackground(0x12, 0x18, 0x1C);
 constexpr double kTranslationTolerance = 0.01;
 constexpr double kZoomTolerance = 0.001;
 constexpr double kRectTolerance = 0.5;
-// The cached layer covers this much more than the visible part on every side, as a
-// fraction of the visible size, so short pans reuse it.
-constexpr double kLayerCacheMargin = 0.5;
-// The cached layer never exceeds this many pixels on a side.
-constexpr int kMaxLayerCacheSide = 8192;
 
 bool rectNear(const QRectF &a, const QRectF &b)
 {
@@ -57,73 +56,81 @@ QImage decodeImage(const QByteArray &bytes)
 
 KorvaneViewerCanvas::KorvaneViewerCanvas(QWidget *parent)
     : QWidget(parent)
-    , m_zoomAnimation(new QVariantAnimation(this))
+    , m_zoom(this,
+          [this](const CanvasTransform &step) {
+              guardedCall(errorReporter(), [&] { setTransform(step); });
+          })
+    , m_reviewLine(std::make_unique<ReviewLineTool>(toolHost()))
+    , m_commentPlacement(std::make_unique<CommentPlacementTool>(toolHost()))
+    , m_requestMove(std::make_unique<RequestMoveTool>(toolHost()))
+    , m_panTool(std::make_unique<CanvasPanTool>(toolHost()))
+    , m_editTool(std::make_unique<CanvasEditTool>(toolHost()))
+    , m_photoLinks(std::make_unique<PhotoLinkHoverTool>(toolHost()))
+    , m_reviewMenu(
+          std::make_unique<CanvasReviewMenu>(toolHost(), *m_reviewLine, *m_commentPlacement))
 {
     setObjectName(QStringLiteral("viewer-photo-canvas"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Viewer photograph"));
-    m_photoLinkAnimation = new QVariantAnimation(this);
-    m_photoLinkAnimation->setDuration(kPhotoLinkAnimationMs);
-    m_photoLinkAnimation->setStartValue(0.0);
-    m_photoLinkAnimation->setEndValue(1.0);
-    connect(m_photoLinkAnimation, &QVariantAnimation::valueChanged, this,
-        qOverload<>(&QWidget::update));
-    m_zoomAnimation->setDuration(kZoomAnimationMs);
-    m_zoomAnimation->setStartValue(0.0);
-    m_zoomAnimation->setEndValue(1.0);
-    connect(m_zoomAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        guardedCall(errorReporter(), [&] {
-            setTransform(interpolate(m_zoomFrom, m_zoomTo, easeOutCubic(value.toDouble())));
-        });
-    });
 }
 
 KorvaneViewerCanvas::~KorvaneViewerCanvas()
 {
     disconnect(m_editConnection);
-    // A hover the workspace was told of ends with the view. A failure is only logged: the
-    // page may be going away with the view.
-    if (m_reportedPhotoLinkHover && m_inputs.onPhotoLinkHover) {
-        guardedCall(logFailure, [this] { m_inputs.onPhotoLinkHover(std::nullopt); });
-    }
+    m_photoLinks->viewClosing();
+}
+
+// A new tool goes into these lists: a review mode where a press should try it among the
+// others, and every tool into the second list, in the order the tools draw and ask for the
+// cursor.
+std::array<CanvasReviewTool *, 3> KorvaneViewerCanvas::reviewTools() const
+{
+    return { m_reviewLine.get(), m_commentPlacement.get(), m_requestMove.get() };
+}
+
+std::array<CanvasTool *, 6> KorvaneViewerCanvas::tools() const
+{
+    return { m_reviewLine.get(), m_commentPlacement.get(), m_requestMove.get(), m_panTool.get(),
+        m_editTool.get(), m_photoLinks.get() };
 }
 
 void KorvaneViewerCanvas::setInputs(KorvaneViewerCanvasInputs next)
 {
     const KorvaneViewerCanvasInputs previous = std::exchange(m_inputs, std::move(next));
-    const bool firstInputs = m_sourceSize.isEmpty() && previous.captureId.isEmpty();
+    const bool firstInputs = m_view.sourceSize.isEmpty() && previous.captureId.isEmpty();
     if (previous.editController != m_inputs.editController) {
         subscribeToEditSession();
     }
     const bool otherCapture = previous.captureId != m_inputs.captureId;
-    const bool otherPhoto = previous.imageBytes.constData() != m_inputs.imageBytes.constData()
-        || previous.imageBytes.size() != m_inputs.imageBytes.size();
-    resetReviewStateForInputs(previous);
+    const bool otherPhoto = !isSameBytesObject(previous.imageBytes, m_inputs.imageBytes);
+    for (CanvasTool *tool : tools()) {
+        tool->inputsChanged(previous);
+    }
     if (firstInputs || otherCapture || !(previous.document == m_inputs.document)
         || previous.imageWidth != m_inputs.imageWidth
         || previous.imageHeight != m_inputs.imageHeight) {
-        m_quarterTurns = m_inputs.quarterTurns & 3;
+        m_view.quarterTurns = m_inputs.quarterTurns & 3;
         recomputeSizes();
         if (firstInputs || otherCapture || otherPhoto || previous.imageWidth != m_inputs.imageWidth
             || previous.imageHeight != m_inputs.imageHeight) {
-            stopZoomAnimation();
+            m_zoom.stop();
             m_zoomFocalPoint.reset();
             m_fittedCaptureId.reset();
         }
     }
-    if ((m_inputs.quarterTurns & 3) != m_quarterTurns) {
-        m_quarterTurns = m_inputs.quarterTurns & 3;
+    if ((m_inputs.quarterTurns & 3) != m_view.quarterTurns) {
+        m_view.quarterTurns = m_inputs.quarterTurns & 3;
         recomputeSizes();
         m_fittedCaptureId.reset();
     }
     if (firstInputs || otherPhoto) {
         decodePhoto();
     }
-    invalidateLayerCache();
+    m_layerCache.invalidate();
     scheduleFitIfNeeded();
-    schedulePhotoLinkHoverRefresh();
+    m_photoLinks->scheduleRefresh();
     update();
 }
 
@@ -133,8 +140,8 @@ void KorvaneViewerCanvas::subscribeToEditSession()
     if (m_inputs.editController) {
         m_editConnection = m_inputs.editController->subscribe(this, [this] {
             guardedCall(errorReporter(), [this] {
-                invalidateLayerCache();
-                refreshPhotoLinkHover();
+                m_layerCache.invalidate();
+                m_photoLinks->refresh();
                 update();
             });
         });
@@ -143,24 +150,24 @@ void KorvaneViewerCanvas::subscribeToEditSession()
 
 void KorvaneViewerCanvas::recomputeSizes()
 {
-    m_sourceSize = viewerDisplaySize(m_inputs.imageWidth, m_inputs.imageHeight);
-    m_canvasSize = rotatedSize(m_sourceSize, m_quarterTurns);
+    m_view.sourceSize = viewerDisplaySize(m_inputs.imageWidth, m_inputs.imageHeight);
+    m_view.canvasSize = rotatedSize(m_view.sourceSize, m_view.quarterTurns);
 }
 
 void KorvaneViewerCanvas::decodePhoto()
 {
-    const quint64 ticket = ++m_decodeTicket;
+    const quint64 ticket = ++m_photo.ticket;
     const QByteArray bytes = m_inputs.imageBytes;
     // The previous picture stays on screen while the new one decodes.
     deliverTo(this, runInBackground([bytes] { return decodeImage(bytes); }),
         [this, ticket](QImage image) {
             guardedCall(errorReporter(), [&] {
-                if (ticket != m_decodeTicket) {
+                if (ticket != m_photo.ticket) {
                     return;
                 }
-                m_photoFailed = image.isNull();
-                m_photo = std::move(image);
-                invalidateLayerCache();
+                m_photo.failed = image.isNull();
+                m_photo.image = std::move(image);
+                m_layerCache.invalidate();
                 update();
             });
         });
@@ -185,16 +192,16 @@ void KorvaneViewerCanvas::scheduleFitIfNeeded()
 
 void KorvaneViewerCanvas::fit(bool animated)
 {
-    if (!hasPositiveSides(m_viewportSize) || !hasPositiveSides(m_canvasSize)) {
+    if (!hasPositiveSides(m_view.viewportSize) || !hasPositiveSides(m_view.canvasSize)) {
         return;
     }
-    const CanvasTransform target = fitTransform(m_canvasSize, m_viewportSize);
+    const CanvasTransform target = fitTransform(m_view.canvasSize, m_view.viewportSize);
     m_fitScale = target.scale;
     m_fittedCaptureId = m_inputs.captureId;
     if (animated) {
         animateTo(target);
     } else {
-        stopZoomAnimation();
+        m_zoom.stop();
         setTransform(target);
     }
     update();
@@ -203,101 +210,88 @@ void KorvaneViewerCanvas::fit(bool animated)
 void KorvaneViewerCanvas::setTransform(const CanvasTransform &requested)
 {
     CanvasTransform next = requested;
-    if (hasPositiveSides(m_viewportSize)) {
-        const CanvasTransform constrained = constrainTransform(next, m_canvasSize, m_viewportSize);
+    if (hasPositiveSides(m_view.viewportSize)) {
+        const CanvasTransform constrained =
+            constrainTransform(next, m_view.canvasSize, m_view.viewportSize);
         if (std::abs(constrained.translation.x() - next.translation.x()) > kTranslationTolerance
             || std::abs(constrained.translation.y() - next.translation.y())
                 > kTranslationTolerance) {
             next = constrained;
         }
     }
-    if (next == m_transform && !m_visibleRect.isEmpty()) {
+    if (next == m_view.transform && !m_visibleRect.isEmpty()) {
         return;
     }
-    m_transform = next;
+    m_view.transform = next;
     const double relative = m_fitScale > 0 ? next.scale / m_fitScale : 1.0;
-    const QRectF visible = visibleRectFor(next, m_canvasSize, m_viewportSize);
-    if (std::abs(relative - m_relativeZoom) > kZoomTolerance || !rectNear(visible, m_visibleRect)) {
-        m_relativeZoom = relative;
+    const QRectF visible = visibleRectFor(next, m_view.canvasSize, m_view.viewportSize);
+    if (std::abs(relative - m_view.relativeZoom) > kZoomTolerance
+        || !rectNear(visible, m_visibleRect)) {
+        m_view.relativeZoom = relative;
         m_visibleRect = visible;
     }
-    refreshPhotoLinkHover();
+    m_photoLinks->refresh();
     update();
 }
 
 void KorvaneViewerCanvas::animateTo(const CanvasTransform &target)
 {
-    stopZoomAnimation();
-    m_zoomFrom = m_transform;
-    m_zoomTo = target;
-    m_zoomAnimation->start();
-}
-
-void KorvaneViewerCanvas::stopZoomAnimation()
-{
-    if (m_zoomAnimation->state() == QAbstractAnimation::Running) {
-        m_zoomAnimation->stop();
-    }
-}
-
-bool KorvaneViewerCanvas::isZoomAnimating() const
-{
-    return m_zoomAnimation->state() == QAbstractAnimation::Running;
+    m_zoom.start(m_view.transform, target);
 }
 
 void KorvaneViewerCanvas::zoomBy(double factor)
 {
-    if (!hasPositiveSides(m_viewportSize)) {
+    const QSizeF &viewport = m_view.viewportSize;
+    if (!hasPositiveSides(viewport)) {
         return;
     }
     const double target =
-        std::clamp(factor * m_transform.scale, m_fitScale, kMaxRelativeZoom * m_fitScale);
+        std::clamp(factor * m_view.transform.scale, m_fitScale, kMaxRelativeZoom * m_fitScale);
     if (std::abs(target - m_fitScale) < kZoomTolerance) {
         fit(true);
         return;
     }
-    QPointF focus =
-        m_zoomFocalPoint.value_or(QPointF(m_viewportSize.width() / 2, m_viewportSize.height() / 2));
-    focus = QPointF(std::clamp(focus.x(), 0.0, m_viewportSize.width()),
-        std::clamp(focus.y(), 0.0, m_viewportSize.height()));
-    animateTo(
-        constrainTransform(scaledAbout(m_transform, target, focus), m_canvasSize, m_viewportSize));
+    QPointF focus = m_zoomFocalPoint.value_or(QPointF(viewport.width() / 2, viewport.height() / 2));
+    focus = QPointF(std::clamp(focus.x(), 0.0, viewport.width()),
+        std::clamp(focus.y(), 0.0, viewport.height()));
+    animateTo(constrainTransform(
+        scaledAbout(m_view.transform, target, focus), m_view.canvasSize, viewport));
 }
 
 void KorvaneViewerCanvas::rotateClockwise()
 {
-    stopZoomAnimation();
-    m_quarterTurns = (m_quarterTurns + 1) & 3;
-    m_inputs.quarterTurns = m_quarterTurns;
+    m_zoom.stop();
+    m_view.quarterTurns = (m_view.quarterTurns + 1) & 3;
+    m_inputs.quarterTurns = m_view.quarterTurns;
     recomputeSizes();
     m_fittedCaptureId.reset();
-    invalidateLayerCache();
+    m_layerCache.invalidate();
     scheduleFitIfNeeded();
     if (m_inputs.onQuarterTurnsChanged) {
-        m_inputs.onQuarterTurnsChanged(m_quarterTurns);
+        m_inputs.onQuarterTurnsChanged(m_view.quarterTurns);
     }
     update();
 }
 
 void KorvaneViewerCanvas::centerOnCanvasPoint(const QPointF &canvasPos)
 {
-    if (!hasPositiveSides(m_viewportSize) || !hasPositiveSides(m_canvasSize)) {
+    if (!hasPositiveSides(m_view.viewportSize) || !hasPositiveSides(m_view.canvasSize)) {
         return;
     }
-    animateTo(centeredOn(canvasPos, m_transform.scale, m_canvasSize, m_viewportSize));
+    animateTo(
+        centeredOn(canvasPos, m_view.transform.scale, m_view.canvasSize, m_view.viewportSize));
 }
 
 void KorvaneViewerCanvas::focusNormalizedPoint(const NormalizedPoint &point)
 {
-    const NormalizedPoint clamped = point.clamped();
-    const QPointF source(clamped.x * m_sourceSize.width(), clamped.y * m_sourceSize.height());
-    centerOnCanvasPoint(rotatedPointFor(source, m_sourceSize, m_quarterTurns));
+    const QPointF source = m_view.sourcePointOf(point.clamped());
+    centerOnCanvasPoint(rotatedPointFor(source, m_view.sourceSize, m_view.quarterTurns));
 }
 
 void KorvaneViewerCanvas::focusLineIndex(int index)
 {
     const auto &lines = m_inputs.document.lines;
-    if (!hasPositiveSides(m_viewportSize) || !hasPositiveSides(m_canvasSize) || index < 0
+    if (!hasPositiveSides(m_view.viewportSize) || !hasPositiveSides(m_view.canvasSize) || index < 0
         || index >= static_cast<int>(lines.size())) {
         return;
     }
@@ -314,70 +308,73 @@ void KorvaneViewerCanvas::focusLineIndex(int index)
     bool first = true;
     for (const NormalizedPoint &p : points) {
         const QPointF canvasPos =
-            rotatedPointFor(QPointF(p.x * m_sourceSize.width(), p.y * m_sourceSize.height()),
-                m_sourceSize, m_quarterTurns);
+            rotatedPointFor(m_view.sourcePointOf(p), m_view.sourceSize, m_view.quarterTurns);
         box = first ? QRectF(canvasPos, canvasPos) : box.united(QRectF(canvasPos, canvasPos));
         first = false;
     }
-    animateTo(focusBoxTransform(box, m_fitScale, m_canvasSize, m_viewportSize));
-}
-
-std::optional<NormalizedPoint> KorvaneViewerCanvas::normalizedPointAt(const QPointF &viewPos) const
-{
-    if (!hasPositiveSides(m_viewportSize) || !hasPositiveSides(m_canvasSize)
-        || !hasPositiveSides(m_sourceSize) || !m_transform.isInvertible()) {
-        return std::nullopt;
-    }
-    const QPointF canvasPos = m_transform.mapToCanvas(viewPos);
-    if (canvasPos.x() < 0 || canvasPos.y() < 0 || canvasPos.x() >= m_canvasSize.width()
-        || canvasPos.y() >= m_canvasSize.height()) {
-        return std::nullopt;
-    }
-    const QPointF source = sourcePointFor(canvasPos, m_sourceSize, m_quarterTurns);
-    return NormalizedPoint{ std::clamp(source.x() / m_sourceSize.width(), 0.0, 1.0),
-        std::clamp(source.y() / m_sourceSize.height(), 0.0, 1.0) };
+    animateTo(focusBoxTransform(box, m_fitScale, m_view.canvasSize, m_view.viewportSize));
 }
 
 std::optional<NormalizedPoint> KorvaneViewerCanvas::normalizedPointFromGlobal(
     const QPoint &globalPos) const
 {
-    if (!hasPositiveSides(m_viewportSize)) {
+    if (!hasPositiveSides(m_view.viewportSize)) {
         return std::nullopt;
     }
     return normalizedPointAt(QPointF(mapFromGlobal(globalPos)));
 }
 
-QTransform KorvaneViewerCanvas::sourceToCanvas() const
+std::optional<SketchMarker> KorvaneViewerCanvas::photoLinkAt(const QPointF &viewPos) const
 {
-    const double w = m_sourceSize.width();
-    const double h = m_sourceSize.height();
-    QTransform t;
-    switch (m_quarterTurns) {
-    case 1:
-        t.translate(h, 0);
-        t.rotate(90);
-        break;
-    case 2:
-        t.translate(w, h);
-        t.rotate(180);
-        break;
-    case 3:
-        t.translate(0, w);
-        t.rotate(270);
-        break;
-    default:
-        break;
-    }
-    return t;
+    return photoLinkUnder(m_inputs, m_view, viewPos);
 }
+
+std::optional<PreparedPhotoLink> KorvaneViewerCanvas::preparedPhotoLinkAt(
+    const QPointF &viewPos, bool includeUnlinked) const
+{
+    return preparedPhotoLinkUnder(m_inputs, m_view, viewPos, includeUnlinked);
+}
+
+const std::optional<PhotoLinkHoverData> &KorvaneViewerCanvas::photoLinkHover() const
+{
+    return m_photoLinks->currentHover();
+}
+
+std::optional<PhotoLinkHoverData> KorvaneViewerCanvas::photoLinkForTarget(
+    const QString &targetCaptureId) const
+{
+    return m_photoLinks->linkForTarget(targetCaptureId);
+}
+
+bool KorvaneViewerCanvas::isDrawingReviewLine() const
+{
+    return m_reviewLine->isDrawing();
+}
+
+const std::optional<ReviewPoint> &KorvaneViewerCanvas::commentAnchor() const
+{
+    return m_commentPlacement->anchor();
+}
+
+const std::optional<ReviewPoint> &KorvaneViewerCanvas::commentLabel() const
+{
+    return m_commentPlacement->label();
+}
+
+const std::optional<ReviewLineGeometry> &KorvaneViewerCanvas::movedRequestGeometry() const
+{
+    return m_requestMove->movedGeometry();
+}
+
+// --- Painting ----------------------------------------------------------------------------
 
 void KorvaneViewerCanvas::paintDocumentLayer(QPainter &painter) const
 {
-    const QRectF displayRect(QPointF(0, 0), m_sourceSize);
+    const QRectF displayRect(QPointF(0, 0), m_view.sourceSize);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_photo.isNull()) {
-        painter.drawImage(displayRect, m_photo);
-    } else if (m_photoFailed) {
+    if (!m_photo.image.isNull()) {
+        painter.drawImage(displayRect, m_photo.image);
+    } else if (m_photo.failed) {
         painter.setPen(Qt::white);
         painter.drawText(
             displayRect, Qt::AlignCenter, QStringLiteral("Fotografije ni mogoče prikazati."));
@@ -393,44 +390,26 @@ void KorvaneViewerCanvas::paintDocumentLayer(QPainter &painter) const
         options.draftEnd = session->draftLineEnd();
         options.draftAreaPoints = session->draftAreaPoints();
     }
-    options.viewZoom = m_relativeZoom;
+    options.viewZoom = m_view.relativeZoom;
     options.hiddenLineIds = m_inputs.hiddenLineIds;
     options.highlightedLineIndices = m_inputs.highlightedLineIndices;
     options.dimUnhighlighted = m_inputs.dimUnhighlighted;
     options.showMeasurementUnits = m_inputs.showMeasurementUnits;
     options.iconPictures = m_inputs.iconPictures;
-    const MeasurementDocument &document =
-        m_inputs.editController ? m_inputs.editController->document() : m_inputs.document;
-    SketchDocumentPainter(displayRect, document, options).paint(painter);
+    SketchDocumentPainter(displayRect, shownDocument(m_inputs), options).paint(painter);
 }
 
+// The review's requests and comments with the review modes' drafts, in the source frame.
 void KorvaneViewerCanvas::paintReviewLayer(QPainter &painter) const
 {
     ViewerReviewPainter review;
     review.requests = m_inputs.reviewRequests;
     review.comments = m_inputs.reviewComments;
-    if (m_movingComment) {
-        // The moved comment is drawn as the draft until its bubble is set.
-        review.comments.removeIf(
-            [&](const ReviewComment &comment) { return comment.id() == m_movingComment->id(); });
-    }
-    review.size = m_sourceSize;
-    review.scale = m_transform.scale;
+    review.size = m_view.sourceSize;
+    review.scale = m_view.transform.scale;
     review.color = m_inputs.accentColor;
-    if (m_commentAnchor && m_commentLabel) {
-        const auto &moved = m_movingComment ? m_movingComment->presentation() : std::nullopt;
-        review.draftComment = ReviewCommentPresentation(*m_commentAnchor, *m_commentLabel,
-            moved ? moved->fontSize() : m_inputs.commentFontSize,
-            moved ? moved->color() : m_inputs.commentColor);
-        if (m_movingComment) {
-            review.draftBody = m_movingComment->body();
-        }
-    }
-    review.start = m_reviewLineStart;
-    review.end = m_reviewLineEnd;
-    if (m_movingRequest) {
-        review.editedRequestId = m_movingRequest->id();
-        review.editedGeometry = m_movedRequestGeometry;
+    for (const CanvasReviewTool *tool : reviewTools()) {
+        tool->addReviewDrafts(review);
     }
     review.paint(painter);
 }
@@ -440,7 +419,7 @@ void KorvaneViewerCanvas::paintScene(
 {
     painter.save();
     painter.setClipRect(canvasClip);
-    painter.setTransform(sourceToCanvas(), true);
+    painter.setTransform(m_view.sourceToCanvas(), true);
     paintDocumentLayer(painter);
     if (withReview) {
         paintReviewLayer(painter);
@@ -448,66 +427,31 @@ void KorvaneViewerCanvas::paintScene(
     painter.restore();
 }
 
-void KorvaneViewerCanvas::invalidateLayerCache()
-{
-    m_layerValid = false;
-}
-
-void KorvaneViewerCanvas::ensureLayerCache()
-{
-    const bool sameView =
-        m_layerValid && m_layerScale == m_transform.scale && m_layerTurns == m_quarterTurns;
-    if (sameView && m_layerRect.contains(m_visibleRect)) {
-        return;
-    }
-    const QRectF canvasRect(QPointF(0, 0), m_canvasSize);
-    const double marginX = m_visibleRect.width() * kLayerCacheMargin;
-    const double marginY = m_visibleRect.height() * kLayerCacheMargin;
-    QRectF area =
-        m_visibleRect.adjusted(-marginX, -marginY, marginX, marginY).intersected(canvasRect);
-    const double maxCanvasSide = kMaxLayerCacheSide / (m_transform.scale * devicePixelRatioF());
-    if (area.width() > maxCanvasSide || area.height() > maxCanvasSide) {
-        area = m_visibleRect;
-    }
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (area.size() * m_transform.scale * dpr).toSize().expandedTo(QSize(1, 1));
-    m_layerCache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_layerCache.setDevicePixelRatio(dpr);
-    m_layerCache.fill(kBackground);
-    QPainter painter(&m_layerCache);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(m_transform.scale, m_transform.scale);
-    painter.translate(-area.topLeft());
-    paintScene(painter, area, false);
-    m_layerRect = area;
-    m_layerScale = m_transform.scale;
-    m_layerTurns = m_quarterTurns;
-    m_layerValid = true;
-}
-
 void KorvaneViewerCanvas::paintEvent(QPaintEvent *)
 {
     guardedCall(errorReporter(), [&] {
         QPainter painter(this);
         painter.fillRect(rect(), kBackground);
-        if (!hasPositiveSides(m_canvasSize) || !hasPositiveSides(m_viewportSize)
+        if (!hasPositiveSides(m_view.canvasSize) || !hasPositiveSides(m_view.viewportSize)
             || m_visibleRect.isEmpty()) {
             return;
         }
-        ensureLayerCache();
-        painter.drawImage(m_transform.mapToViewport(m_layerRect.topLeft()), m_layerCache);
+        m_layerCache.ensure(m_view, m_visibleRect, devicePixelRatioF(), kBackground,
+            [this](QPainter &layer, const QRectF &area) { paintScene(layer, area, false); });
+        m_layerCache.paint(painter, m_view);
 
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(m_transform.translation);
-        painter.scale(m_transform.scale, m_transform.scale);
-        painter.setClipRect(QRectF(QPointF(0, 0), m_canvasSize));
-        painter.setTransform(sourceToCanvas(), true);
+        painter.translate(m_view.transform.translation);
+        painter.scale(m_view.transform.scale, m_view.transform.scale);
+        painter.setClipRect(QRectF(QPointF(0, 0), m_view.canvasSize));
+        painter.setTransform(m_view.sourceToCanvas(), true);
         paintReviewLayer(painter);
         painter.restore();
 
-        paintPhotoLinkGlow(painter);
-        paintPreparedPhotoLinkGlow(painter);
+        for (const CanvasTool *tool : tools()) {
+            tool->paint(painter, m_view);
+        }
         if (m_inputs.showMiniMap) {
             paintMiniMap(painter);
         }
@@ -516,12 +460,13 @@ void KorvaneViewerCanvas::paintEvent(QPaintEvent *)
 
 QRectF KorvaneViewerCanvas::miniMapRect() const
 {
-    if (!hasPositiveSides(m_canvasSize)) {
+    const QSizeF &canvas = m_view.canvasSize;
+    if (!hasPositiveSides(canvas)) {
         return QRectF();
     }
-    const double k = std::min(
-        kMiniMapMaxWidth / m_canvasSize.width(), kMiniMapMaxHeight / m_canvasSize.height());
-    const QSizeF size = m_canvasSize * k;
+    const double k =
+        std::min(kMiniMapMaxWidth / canvas.width(), kMiniMapMaxHeight / canvas.height());
+    const QSizeF size = canvas * k;
     return QRectF(
         QPointF(width() - kMiniMapInset - size.width(), height() - kMiniMapInset - size.height()),
         size);
@@ -549,13 +494,13 @@ void KorvaneViewerCanvas::paintMiniMap(QPainter &painter) const
     QPainterPath clip;
     clip.addRoundedRect(frame, 6, 6);
     painter.setClipPath(clip);
-    const double k = frame.width() / m_canvasSize.width();
-    if (!m_photo.isNull()) {
+    const double k = frame.width() / m_view.canvasSize.width();
+    if (!m_photo.image.isNull()) {
         painter.save();
         painter.translate(frame.topLeft());
         painter.scale(k, k);
-        painter.setTransform(sourceToCanvas(), true);
-        painter.drawImage(QRectF(QPointF(0, 0), m_sourceSize), m_photo);
+        painter.setTransform(m_view.sourceToCanvas(), true);
+        painter.drawImage(QRectF(QPointF(0, 0), m_view.sourceSize), m_photo.image);
         painter.restore();
     }
     if (m_inputs.floorPlanOverlays) {
@@ -563,11 +508,10 @@ void KorvaneViewerCanvas::paintMiniMap(QPainter &painter) const
         // the photo.
         painter.save();
         painter.translate(frame.topLeft());
-        const double turnedScale = frame.width() / m_canvasSize.width();
-        painter.scale(turnedScale, turnedScale);
-        painter.setTransform(sourceToCanvas(), true);
-        painter.scale(1 / turnedScale, 1 / turnedScale);
-        const QSizeF planSize = m_sourceSize * turnedScale;
+        painter.scale(k, k);
+        painter.setTransform(m_view.sourceToCanvas(), true);
+        painter.scale(1 / k, 1 / k);
+        const QSizeF planSize = m_view.sourceSize * k;
         paintPlanOverlayElements(painter,
             m_inputs.floorPlanOverlays->elements(QRectF(QPointF(0, 0), planSize)), { this });
         painter.restore();
@@ -587,21 +531,22 @@ void KorvaneViewerCanvas::paintMiniMap(QPainter &painter) const
 
 QByteArray KorvaneViewerCanvas::captureVisibleViewportPng()
 {
-    if (!hasPositiveSides(m_viewportSize) || !hasPositiveSides(m_canvasSize)) {
+    const QSizeF &viewport = m_view.viewportSize;
+    if (!hasPositiveSides(viewport) || !hasPositiveSides(m_view.canvasSize)) {
         throw CanvasException(
             CanvasFailure::notReady, QStringLiteral("Vidni pogled fotografije še ni pripravljen."));
     }
     const double ratio =
-        std::min(2.0, kMaxCaptureSide / std::max(m_viewportSize.width(), m_viewportSize.height()));
-    QImage image((m_viewportSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        std::min(2.0, kMaxCaptureSide / std::max(viewport.width(), viewport.height()));
+    QImage image((viewport * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(kBackground);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        painter.translate(m_transform.translation);
-        painter.scale(m_transform.scale, m_transform.scale);
-        paintScene(painter, QRectF(QPointF(0, 0), m_canvasSize), true);
+        painter.translate(m_view.transform.translation);
+        painter.scale(m_view.transform.scale, m_view.transform.scale);
+        paintScene(painter, QRectF(QPointF(0, 0), m_view.canvasSize), true);
     }
     QByteArray png;
     QBuffer buffer(&png);
@@ -613,15 +558,17 @@ QByteArray KorvaneViewerCanvas::captureVisibleViewportPng()
     return png;
 }
 
+// --- View events -------------------------------------------------------------------------
+
 void KorvaneViewerCanvas::resizeEvent(QResizeEvent *event)
 {
     guardedCall(errorReporter(), [&] {
         QWidget::resizeEvent(event);
         const QSizeF size(width(), height());
-        if (size != m_viewportSize) {
-            m_viewportSize = size;
+        if (size != m_view.viewportSize) {
+            m_view.viewportSize = size;
             m_fittedCaptureId.reset();
-            invalidateLayerCache();
+            m_layerCache.invalidate();
             scheduleFitIfNeeded();
         }
     });
@@ -630,21 +577,22 @@ void KorvaneViewerCanvas::resizeEvent(QResizeEvent *event)
 void KorvaneViewerCanvas::wheelEvent(QWheelEvent *event)
 {
     guardedCall(errorReporter(), [&] {
-        stopZoomAnimation();
+        m_zoom.stop();
         m_zoomFocalPoint = event->position();
+        const CanvasTransform &transform = m_view.transform;
         if (!event->pixelDelta().isNull() && event->source() != Qt::MouseEventNotSynthesized) {
             // A trackpad scroll pans.
-            if (canPan()) {
+            if (isViewIdle()) {
                 setTransform(
-                    { m_transform.scale, m_transform.translation + QPointF(event->pixelDelta()) });
+                    { transform.scale, transform.translation + QPointF(event->pixelDelta()) });
             }
             event->accept();
             return;
         }
         const double delta = -event->angleDelta().y();
-        const double target = std::clamp(m_transform.scale * std::exp(-delta / kWheelScaleFactor),
+        const double target = std::clamp(transform.scale * std::exp(-delta / kWheelScaleFactor),
             m_fitScale, kMaxRelativeZoom * m_fitScale);
-        setTransform(scaledAbout(m_transform, target, event->position()));
+        setTransform(scaledAbout(transform, target, event->position()));
         event->accept();
     });
 }
@@ -657,10 +605,10 @@ bool KorvaneViewerCanvas::event(QEvent *event)
         if (event->type() == QEvent::NativeGesture) {
             auto *gesture = static_cast<QNativeGestureEvent *>(event);
             if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-                stopZoomAnimation();
-                const double target = std::clamp(m_transform.scale * (1 + gesture->value()),
+                m_zoom.stop();
+                const double target = std::clamp(m_view.transform.scale * (1 + gesture->value()),
                     m_fitScale, kMaxRelativeZoom * m_fitScale);
-                setTransform(scaledAbout(m_transform, target, gesture->position()));
+                setTransform(scaledAbout(m_view.transform, target, gesture->position()));
                 return true;
             }
         }

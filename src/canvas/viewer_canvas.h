@@ -2,106 +2,40 @@
 
 #include "base/failure.h"
 #include "base/guarded_call.h"
+#include "canvas/canvas_layer_cache.h"
+#include "canvas/canvas_tool_host.h"
 #include "canvas/canvas_view_geometry.h"
+#include "canvas/canvas_zoom_animation.h"
 #include "canvas/edit_drag_target.h"
 #include "canvas/prepared_photo_links.h"
 #include "canvas/sketch_selection.h"
+#include "canvas/viewer_canvas_inputs.h"
 #include "model/measurement_document.h"
 #include "model/normalized_point.h"
 #include "review/review_rows.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
-#include <QPointer>
-#include <QSet>
 #include <QWidget>
 
-#include <functional>
+#include <array>
 #include <memory>
 #include <optional>
 
-class QVariantAnimation;
 class QPainter;
 
 namespace korvane {
 
-class CanvasEditSession;
-class FloorPlanOverlayLayer;
-class TarnelIconPictureCache;
-
-// A photo link under the pointer, as the workspace is told of it.
-struct PhotoLinkHoverData
-{
-    QString targetCaptureId;
-    QString markerId;
-    QPointF globalCenter;
-    double radius = 0; // the marker's radius on screen plus a margin of 4
-
-    bool operator==(const PhotoLinkHoverData &) const = default;
-};
-
-// Everything the workspace gives the photo view. The workspace hands a new set whenever
-// its own state changes; the view compares it with the previous one to decide what to
-// keep (zoom and position survive an edit of the shown document, not another photo).
-struct KorvaneViewerCanvasInputs
-{
-    QByteArray imageBytes;
-    QString captureId;
-    int imageWidth = 0; // the capture's recorded image size
-    int imageHeight = 0;
-    MeasurementDocument document;
-    int quarterTurns = 0; // only the two low bits count
-    std::function<void(int)> onQuarterTurnsChanged;
-    std::optional<SketchSelection> selection;
-    std::function<void(std::optional<int>, bool)> onSelectLine;
-    QSet<QString> hiddenLineIds;
-    QSet<int> highlightedLineIndices;
-    bool dimUnhighlighted = false;
-    bool showMeasurementUnits = false;
-    CanvasEditSession *editController = nullptr; // not owned
-    TarnelIconPictureCache *iconPictures = nullptr; // not owned
-    bool showMiniMap = true;
-    QList<MissingMeasurementRequest> reviewRequests;
-    QList<ReviewComment> reviewComments;
-    bool placingComment = false;
-    double commentFontSize = 16;
-    qint64 commentColor = 0xFFFFFFFF;
-    bool canEdit = false;
-    std::optional<QString> reviewActorId;
-    std::function<void(const QString &)> onOpenPhotoLink;
-    std::function<void(const QString &)> onOpenFloorPlanMarker;
-    std::function<void(const std::optional<PhotoLinkHoverData> &)> onPhotoLinkHover;
-    std::optional<QSet<QString>> availableCaptureIds; // captures links may open; absent: all
-    // A floor plan's door, measure and stairs markers, worked out by the floor-plan code, and
-    // the photos linked to each marker by its id.
-    QList<FloorPlanLinkMarker> floorPlanMarkers;
-    QHash<QString, QSet<QString>> anchorPhotoCaptureIds;
-    // A floor plan's room badges, text notes and door, measure and stairs markers, laid over
-    // the plan image below the document (turning with it) and over the mini map. A tap on a
-    // note opens it. None for photos.
-    std::shared_ptr<const FloorPlanOverlayLayer> floorPlanOverlays;
-    // Clicks of the text and marker tools on the photo.
-    std::function<void(const NormalizedPoint &)> onPlaceText;
-    std::function<void(const NormalizedPoint &)> onPlaceMarker;
-    // Review placement and the review context menu. An absent callback disables its entry.
-    std::function<void()> onStartMissingMeasurement;
-    std::function<void(const ReviewLineGeometry &)> onMissingMeasurementDrawn;
-    std::function<void(const ReviewCommentPresentation &)> onPlaceComment;
-    std::function<void(const ReviewComment &)> onEditComment;
-    std::function<void(const ReviewComment &, const ReviewCommentPresentation &)> onMoveComment;
-    std::function<void(const ReviewComment &)> onWithdrawComment;
-    std::function<void(const MissingMeasurementRequest &)> onWithdrawRequest;
-    std::function<void(const MissingMeasurementRequest &, const ReviewLineGeometry &)>
-        onMoveRequest;
-    std::function<void()> onChoosePhotoMeasurement;
-    std::function<void()> onReviewPlacementCancelled;
-    // A failure the view caught in its own event handling (an edit the session rejected, a
-    // callback that threw), for the page's status line to word. Without it the failure is
-    // logged. No exception leaves the view's event handlers, slots or timers.
-    std::function<void(std::exception_ptr failure)> onError;
-    QColor accentColor = QColor(0x5D, 0x5F, 0xEF); // the theme's primary colour
-};
+class CanvasEditTool;
+class CanvasPanTool;
+class CanvasReviewMenu;
+class CanvasReviewTool;
+class CanvasTool;
+class CommentPlacementTool;
+class PhotoLinkHoverTool;
+class RequestMoveTool;
+class ReviewLineTool;
+struct CanvasPointerEvent;
 
 enum class CanvasFailure { notReady, encodingFailed };
 
@@ -116,25 +50,29 @@ public:
 // owns its transform (canvas frame to viewport: a uniform scale and a translation) and
 // keeps it constrained so the photo never leaves an empty band beside it.
 //
+// Input goes to tools, one per mode, each with its own state and overlay: the review modes
+// (drawing a missing-measurement line, placing a comment, moving a request), the edit
+// session's tools, the pan tool with its clicks, and the photo-link hover. The view picks
+// the tool a press goes to (`toolForPress`) and forwards the press's events to it; the
+// review menu of the secondary button starts review modes.
+//
 // Painting caches the photo and document layer for the current scale and turn, over a
 // margin around the visible part, so panning only blits it; zooming redraws.
-class KorvaneViewerCanvas : public QWidget
+class KorvaneViewerCanvas : public QWidget, private CanvasToolHost
 {
 public:
-    static constexpr int kZoomAnimationMs = 220;
+    static constexpr int kZoomAnimationMs = CanvasZoomAnimation::kDurationMs;
     static constexpr double kWheelScaleFactor = 1800;
     static constexpr double kMiniMapMaxWidth = 180;
     static constexpr double kMiniMapMaxHeight = 130;
     static constexpr double kMiniMapInset = 14;
     static constexpr double kMaxCaptureSide = 8192;
-    static constexpr int kPhotoLinkAnimationMs = 700;
-    static constexpr double kMinPhotoLinkHitRadius = 18; // viewport units
 
     explicit KorvaneViewerCanvas(QWidget *parent = nullptr);
     ~KorvaneViewerCanvas() override;
 
     void setInputs(KorvaneViewerCanvasInputs inputs);
-    const KorvaneViewerCanvasInputs &inputs() const { return m_inputs; }
+    const KorvaneViewerCanvasInputs &inputs() const override { return m_inputs; }
 
     void fit(bool animated = true);
     void zoomBy(double factor);
@@ -144,7 +82,7 @@ public:
     void centerOnCanvasPoint(const QPointF &canvasPos);
     QPointF imageToViewport(const QPointF &canvasPos) const
     {
-        return m_transform.mapToViewport(canvasPos);
+        return m_view.transform.mapToViewport(canvasPos);
     }
     std::optional<NormalizedPoint> normalizedPointFromGlobal(const QPoint &globalPos) const;
     // The visible view (background, photo, overlays, sketch and review; no mini map) as PNG
@@ -153,21 +91,25 @@ public:
     QByteArray captureVisibleViewportPng();
 
     // View state, for the workspace and tests.
-    const CanvasTransform &transform() const { return m_transform; }
+    const CanvasViewGeometry &view() const override { return m_view; }
+    const CanvasTransform &transform() const { return m_view.transform; }
     double fitScale() const { return m_fitScale; }
-    double relativeZoom() const { return m_relativeZoom; }
+    double relativeZoom() const { return m_view.relativeZoom; }
     QRectF visibleRect() const { return m_visibleRect; }
-    QSizeF sourceSize() const { return m_sourceSize; }
-    QSizeF canvasSize() const { return m_canvasSize; }
-    int quarterTurns() const { return m_quarterTurns; }
-    bool isPhotoDecoded() const { return !m_photo.isNull(); }
-    bool isZoomAnimating() const;
+    QSizeF sourceSize() const { return m_view.sourceSize; }
+    QSizeF canvasSize() const { return m_view.canvasSize; }
+    int quarterTurns() const { return m_view.quarterTurns; }
+    bool isPhotoDecoded() const { return !m_photo.image.isNull(); }
+    bool isZoomAnimating() const { return m_zoom.isRunning(); }
     QRectF miniMapRect() const;
     // Sets the transform at once (constrained), as a pan or an animation tick does.
     void setTransform(const CanvasTransform &transform);
 
     // Photo point under a viewport point; none off the photo.
-    std::optional<NormalizedPoint> normalizedPointAt(const QPointF &viewPos) const;
+    std::optional<NormalizedPoint> normalizedPointAt(const QPointF &viewPos) const
+    {
+        return m_view.normalizedPointAt(viewPos);
+    }
 
     // Photo links: the document marker under a viewport point, the current hover, and
     // where the link to a given capture is on screen.
@@ -175,10 +117,10 @@ public:
     // The floor-plan marker under a viewport point; unlinked edited markers only when asked.
     std::optional<PreparedPhotoLink> preparedPhotoLinkAt(
         const QPointF &viewPos, bool includeUnlinked) const;
-    const std::optional<PhotoLinkHoverData> &photoLinkHover() const { return m_photoLinkHover; }
+    const std::optional<PhotoLinkHoverData> &photoLinkHover() const;
     std::optional<PhotoLinkHoverData> photoLinkForTarget(const QString &targetCaptureId) const;
     // Drawing scale of document markers in viewport units.
-    double markerViewportScale() const;
+    double markerViewportScale() const { return m_view.markerViewportScale(); }
 
     // Review placement: cancels a line being drawn, a comment being placed or moved and a
     // request being moved (false when none was pending); the workspace asks before it
@@ -187,13 +129,10 @@ public:
     bool hasPendingReviewInteraction() const;
 
     // Review placement state, for tests and the gallery.
-    bool isDrawingReviewLine() const { return m_drawingReviewLine; }
-    const std::optional<ReviewPoint> &commentAnchor() const { return m_commentAnchor; }
-    const std::optional<ReviewPoint> &commentLabel() const { return m_commentLabel; }
-    const std::optional<ReviewLineGeometry> &movedRequestGeometry() const
-    {
-        return m_movedRequestGeometry;
-    }
+    bool isDrawingReviewLine() const;
+    const std::optional<ReviewPoint> &commentAnchor() const;
+    const std::optional<ReviewPoint> &commentLabel() const;
+    const std::optional<ReviewLineGeometry> &movedRequestGeometry() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -210,134 +149,82 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The photo decoded from the inputs' bytes; the ticket drops a late decode of older ones.
+    struct DecodedPhoto
+    {
+        QImage image;
+        bool failed = false;
+        quint64 ticket = 0;
+    };
+    // The press in progress.
+    struct Press
+    {
+        bool down = false; // a pointer is down on the view
+        CanvasTool *tool = nullptr; // the tool the primary press went to
+        std::optional<QPointF> panLast; // where the drag last panned the view from
+        bool onMiniMap = false; // the press drags the mini map's frame
+    };
+
+    // CanvasToolHost: what the tools see of the view.
+    CanvasToolHost &toolHost() { return *this; }
+    QWidget &widget() override { return *this; }
+    void toolChanged() override;
+    bool isPointerPressed() const override { return m_press.down; }
+    bool isViewIdle() const override;
     // Failures caught at the view's Qt boundaries go to the inputs' onError.
-    FailureReporter errorReporter();
+    FailureReporter errorReporter() override;
+
+    // The tools: review modes in the order a press tries them, then every tool.
+    std::array<CanvasReviewTool *, 3> reviewTools() const;
+    std::array<CanvasTool *, 6> tools() const;
+    CanvasTool &toolForPress(const CanvasPointerEvent &press) const;
+
+    // Pointer input (viewer_canvas_input.cpp).
+    CanvasPointerEvent pointerEventOf(const QPointF &viewPos, const QPoint &globalPos,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
     // Runs the body of a pointer handler; after a failure the edit gesture stops there, so
     // later events of the same press never drive a session in an unknown state.
     void guardPointerInput(const std::function<void()> &work);
-    void abandonEditGesture();
-
-    void decodePhoto();
-    void scheduleFitIfNeeded();
-    void animateTo(const CanvasTransform &target);
-    void stopZoomAnimation();
-    void recomputeSizes();
-    bool canPan() const;
-    void invalidateLayerCache();
-    void subscribeToEditSession();
-    void resetReviewStateForInputs(const KorvaneViewerCanvasInputs &previous);
-
-    // Pointer input (viewer_canvas_input.cpp). Each press gets a new pointer id, so a
-    // gesture never follows events of a later press.
     void handlePointerDown(QMouseEvent *event);
     void handlePointerMove(QMouseEvent *event);
     void handlePointerUp(QMouseEvent *event);
     void handlePointerCancel();
-    void handleHover(const QPointF &viewPos, const QPoint &globalPos);
-    bool placeComment(const std::optional<NormalizedPoint> &point);
-    bool grabRequest(const std::optional<NormalizedPoint> &point);
-    void beginEditGesture(const QPointF &viewPos, const NormalizedPoint &point);
-    void endEditGesture(const QPointF &viewPos);
-    void handleClick(const QPointF &viewPos, bool additive);
-    void selectLineAt(const QPointF &viewPos, bool additive);
-    std::optional<ViewerEditDragTarget> editHitAt(const QPointF &viewPos) const;
-    void showReviewMenu(const QPointF &viewPos, const QPoint &globalPos);
-    void chooseReviewMenuEntry(const QString &value, const NormalizedPoint &point,
-        const std::optional<ReviewComment> &comment,
-        const std::optional<MissingMeasurementRequest> &request);
-    void clearReviewLine();
-    void clearCommentPlacement();
-    void clearRequestMove();
+    void handleHover(const CanvasPointerEvent &event);
     void updateCursor();
     bool isPanningMiniMapAt(const QPointF &viewPos) const;
     void navigateMiniMap(const QPointF &viewPos);
-    QPointF sourcePointAt(const NormalizedPoint &point) const;
 
-    const MeasurementDocument &shownDocument() const;
-    bool photoLinksEnabled() const;
-    bool isLinkMarker(const SketchMarker &marker) const;
-    QPointF markerViewportPoint(const SketchMarker &marker) const;
-    void refreshPhotoLinkHover();
-    void schedulePhotoLinkHoverRefresh();
-    void setPhotoLinkHover(const std::optional<SketchMarker> &marker,
-        const std::optional<PreparedPhotoLink> &prepared = std::nullopt);
-    QList<PreparedPhotoLink> currentPreparedPhotoLinks(
-        bool includeUnlinked, const std::optional<QString> &target = std::nullopt) const;
-    QPointF preparedViewportPoint(const PreparedPhotoLink &link) const;
-    void paintPreparedPhotoLinkGlow(QPainter &painter) const;
-    void reportPhotoLinkHover();
-    void paintPhotoLinkGlow(QPainter &painter) const;
+    void decodePhoto();
+    void scheduleFitIfNeeded();
+    void animateTo(const CanvasTransform &target);
+    void recomputeSizes();
+    void subscribeToEditSession();
 
-    QTransform sourceToCanvas() const;
     void paintScene(QPainter &painter, const QRectF &canvasClip, bool withReview) const;
     void paintDocumentLayer(QPainter &painter) const;
-    // The tappable overlay element (a text note) under a viewport point; true when one took it.
-    bool tapPlanOverlayAt(const QPointF &viewPos);
     void paintReviewLayer(QPainter &painter) const;
     void paintMiniMap(QPainter &painter) const;
-    void ensureLayerCache();
 
     KorvaneViewerCanvasInputs m_inputs;
-    QImage m_photo;
-    bool m_photoFailed = false;
-    quint64 m_decodeTicket = 0;
-
-    CanvasTransform m_transform;
-    QSizeF m_viewportSize;
-    QSizeF m_sourceSize;
-    QSizeF m_canvasSize;
-    int m_quarterTurns = 0;
+    DecodedPhoto m_photo;
+    CanvasViewGeometry m_view;
+    double m_fitScale = 1;
+    QRectF m_visibleRect; // as last published
     std::optional<QString> m_fittedCaptureId;
     bool m_fitScheduled = false;
-    double m_fitScale = 1;
-    double m_relativeZoom = 1;
-    QRectF m_visibleRect;
-
-    QVariantAnimation *m_zoomAnimation = nullptr;
-    CanvasTransform m_zoomFrom;
-    CanvasTransform m_zoomTo;
-    std::optional<QPointF> m_zoomFocalPoint;
-
-    std::optional<QPointF> m_hoverPosition;
-    std::optional<QPoint> m_hoverGlobalPosition;
-    std::optional<SketchMarker> m_hoveredPhotoLinkMarker;
-    std::optional<PreparedPhotoLink> m_hoveredPreparedPhotoLink;
-    std::optional<QPointF> m_photoLinkHoverPoint;
-    std::optional<PhotoLinkHoverData> m_photoLinkHover;
-    std::optional<PhotoLinkHoverData> m_reportedPhotoLinkHover;
-    bool m_photoLinkRefreshScheduled = false;
-    bool m_pointerPressed = false;
-    QVariantAnimation *m_photoLinkAnimation = nullptr;
-
-    std::optional<QPointF> m_panLast;
-    bool m_miniMapDragging = false;
-
-    // Pointer gestures (see viewer_canvas_input.cpp).
-    int m_pointerSequence = 0; // id of the latest press
-    std::optional<QPointF> m_tapDownPosition;
-    std::optional<int> m_tapPointer;
-    std::optional<NormalizedPoint> m_reviewLineStart;
-    std::optional<NormalizedPoint> m_reviewLineEnd;
-    bool m_drawingReviewLine = false;
-    std::optional<ReviewPoint> m_commentAnchor;
-    std::optional<ReviewPoint> m_commentLabel;
-    std::optional<ReviewComment> m_movingComment;
-    std::optional<int> m_requestMovePointer;
-    std::optional<MissingMeasurementRequest> m_movingRequest;
-    std::optional<ReviewLineGeometry> m_movedRequestGeometry;
-    std::optional<ReviewPoint> m_requestMoveStart;
-    int m_requestMoveHandle = 0; // 1 the start, 2 the end, 0 the whole line
-    std::optional<int> m_editPointer;
-    bool m_editPointerMoved = false;
+    CanvasZoomAnimation m_zoom;
+    std::optional<QPointF> m_zoomFocalPoint; // the last mouse position
+    CanvasLayerCache m_layerCache;
     QMetaObject::Connection m_editConnection;
+    Press m_press;
 
-    // The photo and document drawn at the current scale over m_layerRect (canvas frame). An
-    // image rather than a pixmap, so the document's shapes are drawn straight into it.
-    QImage m_layerCache;
-    QRectF m_layerRect;
-    double m_layerScale = 0;
-    int m_layerTurns = -1;
-    bool m_layerValid = false;
+    std::unique_ptr<ReviewLineTool> m_reviewLine;
+    std::unique_ptr<CommentPlacementTool> m_commentPlacement;
+    std::unique_ptr<RequestMoveTool> m_requestMove;
+    std::unique_ptr<CanvasPanTool> m_panTool;
+    std::unique_ptr<CanvasEditTool> m_editTool;
+    std::unique_ptr<PhotoLinkHoverTool> m_photoLinks;
+    std::unique_ptr<CanvasReviewMenu> m_reviewMenu;
 };
 
 } // namespace korvane

@@ -349,3 +349,48 @@ TEST(CanvasInputEditingTest, ACommitWithNoValidResultIsReportedAndKeepsTheLastVa
         EXPECT_EQ(controller.undoCount(), 0);
     }
 }
+
+// Presses go to the review modes first: a request under the press is moved, and a comment
+// being placed takes the press, before the select tool sees either.
+TEST(CanvasInputEditingTest, ReviewModesTakePressesBeforeTheEditTool)
+{
+    EditedCanvas edited;
+    ViewerEditController &controller = edited.controller;
+    controller.setTool(ViewerEditorTool::select);
+    QList<ReviewLineGeometry> moved;
+    QList<ReviewCommentPresentation> placed;
+    KorvaneViewerCanvasInputs inputs = edited.canvas.inputs();
+    MissingMeasurementRequestFields f;
+    f.id = QStringLiteral("00000000-0000-0000-0000-0000000000a1");
+    f.scope = ReviewScope(
+        QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("p"), kSha);
+    f.captureId = kCapture;
+    f.sourceSha256 = kSha;
+    // Across the area, whose inside the select tool would grab.
+    f.geometry = ReviewLineGeometry(ReviewPoint(0.75, 0.75), ReviewPoint(0.875, 0.75));
+    f.status = ReviewRequestStatus::open;
+    f.authorId = f.scope.ownerId();
+    f.authorName = QStringLiteral("Ana");
+    inputs.reviewRequests = { MissingMeasurementRequest(f) };
+    inputs.onMoveRequest = [&](const MissingMeasurementRequest &, const ReviewLineGeometry &g) {
+        moved.append(g);
+    };
+    inputs.onPlaceComment = [&](const ReviewCommentPresentation &p) { placed.append(p); };
+    edited.canvas.setInputs(inputs);
+
+    press(edited.canvas, viewOf(650, 300));
+    drag(edited.canvas, viewOf(650, 320));
+    release(edited.canvas, viewOf(650, 320));
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_FALSE(controller.selection().has_value());
+    EXPECT_EQ(controller.undoCount(), 0);
+
+    inputs = edited.canvas.inputs();
+    inputs.placingComment = true;
+    edited.canvas.setInputs(inputs);
+    press(edited.canvas, viewOf(650, 360));
+    release(edited.canvas, viewOf(650, 360));
+    EXPECT_EQ(edited.canvas.commentAnchor(), ReviewPoint(650.0 / 800, 360.0 / 400));
+    EXPECT_FALSE(controller.selection().has_value());
+    EXPECT_TRUE(placed.isEmpty());
+}
