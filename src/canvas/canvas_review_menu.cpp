@@ -24,31 +24,16 @@ const QString kMenuDeleteComment = QStringLiteral("delete-comment");
 const QString kMenuDeleteRequest = QStringLiteral("delete-request");
 const QString kMenuMoveToMeasurement = QStringLiteral("move-to-measurement");
 
-// The comment as it is now, when it is still the version the menu was opened for, active and
-// the reviewer's own.
-std::optional<ReviewComment> currentOwnComment(
-    const ReviewComment &hit, const KorvaneViewerCanvasInputs &inputs)
+// The hit item as it is now, when it is still the version the menu was opened for, in
+// `status` and the reviewer's own.
+template <typename Item, typename Status>
+std::optional<Item> currentOwnItem(
+    const Item &hit, const QList<Item> &items, Status status, const std::optional<QString> &actor)
 {
-    std::optional<ReviewComment> found;
-    for (const ReviewComment &current : inputs.reviewComments) {
+    std::optional<Item> found;
+    for (const Item &current : items) {
         if (current.id() == hit.id() && current.version() == hit.version()
-            && current.status() == ReviewCommentStatus::active && inputs.reviewActorId
-            && current.authorId() == *inputs.reviewActorId) {
-            found = current;
-        }
-    }
-    return found;
-}
-
-// The same for a request, which must still be open.
-std::optional<MissingMeasurementRequest> currentOwnRequest(
-    const MissingMeasurementRequest &hit, const KorvaneViewerCanvasInputs &inputs)
-{
-    std::optional<MissingMeasurementRequest> found;
-    for (const MissingMeasurementRequest &current : inputs.reviewRequests) {
-        if (current.id() == hit.id() && current.version() == hit.version()
-            && current.status() == ReviewRequestStatus::open && inputs.reviewActorId
-            && current.authorId() == *inputs.reviewActorId) {
+            && current.status() == status && actor && current.authorId() == *actor) {
             found = current;
         }
     }
@@ -146,14 +131,16 @@ void CanvasReviewMenu::choose(const QString &value, const NormalizedPoint &point
     }
     std::optional<ReviewComment> comment;
     if (hitComment) {
-        comment = currentOwnComment(*hitComment, inputs);
+        comment = currentOwnItem(
+            *hitComment, inputs.reviewComments, ReviewCommentStatus::active, inputs.reviewActorId);
         if (!comment) {
             return;
         }
     }
     std::optional<MissingMeasurementRequest> request;
     if (hitRequest) {
-        request = currentOwnRequest(*hitRequest, inputs);
+        request = currentOwnItem(
+            *hitRequest, inputs.reviewRequests, ReviewRequestStatus::open, inputs.reviewActorId);
         if (!request) {
             return;
         }
