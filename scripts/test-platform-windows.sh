@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows forms of the platform's plain C++ services (file lock, durable
-# writes, DPAPI secret protection) with MinGW-w64 and runs their test program under wine in a throw-away prefix.
+# writes with their rename retry, link-free reads, DPAPI secret protection) with MinGW-w64 and
+# runs their test program under wine in a throw-away prefix.
 #   $1: the folder for the Windows build (default: build-platform-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."

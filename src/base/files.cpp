@@ -96,16 +96,44 @@ QString defaultTemporaryPath(const QString &path)
         + QString::number(++counter) + QStringLiteral(".tmp");
 }
 
+void removeIfPresent(const QString &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(fileSystemPath(path), ignored);
+}
+
+// Creates the temporary file as a new file, so that nothing is ever written through a name
+// that exists: a link placed there, or another writer's file. An entry left at the name (by a
+// write that was cut off) is removed and the creation tried once more.
+bool openNewFile(QFile &file)
+{
+    constexpr QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    if (file.open(mode)) {
+        return true;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(
+            std::filesystem::symlink_status(fileSystemPath(file.fileName()), error))) {
+        return false;
+    }
+    removeIfPresent(file.fileName());
+    clearLastOsError();
+    return file.open(mode);
+}
+
 // Writes a new file and flushes it to the disk, so that the rename that follows can never put
-// a file in place whose bytes are still only in memory.
-void writeFlushed(const QString &path, const QByteArray &content)
+// a file in place whose bytes are still only in memory. `created` tells whether the file is
+// this call's to delete.
+void writeFlushed(const QString &path, const QByteArray &content, bool &created)
 {
     QFile file(path);
     clearLastOsError();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!openNewFile(file)) {
         throwStepFailed(
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), lastOsError());
     }
+    created = true;
     clearLastOsError();
     if (file.write(content) != content.size()) {
         throwStepFailed(
@@ -122,25 +150,30 @@ void writeFlushed(const QString &path, const QByteArray &content)
     }
 }
 
-// Renames over an existing target in one step (QFile::rename refuses an existing target).
-void renameReplacing(const QString &from, const QString &to)
+std::optional<OsError> systemRename(const QString &from, const QString &to)
 {
     std::error_code error;
     std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
-    if (error) {
-#ifdef Q_OS_WIN
-        const OsError osError = OsError::windows(error.value());
-#else
-        const OsError osError = OsError::posix(error.value());
-#endif
-        throwStepFailed(QStringLiteral("Could not rename %1 to %2.").arg(from, to), osError);
+    if (!error) {
+        return std::nullopt;
     }
+#ifdef Q_OS_WIN
+    return OsError::windows(error.value());
+#else
+    return OsError::posix(error.value());
+#endif
 }
 
-void removeIfPresent(const QString &path)
+// Renames over an existing target in one step (QFile::rename refuses an existing target),
+// trying again while another process holds the target.
+void renameReplacing(const QString &from, const QString &to, const AtomicWriteOptions &options)
 {
-    std::error_code ignored;
-    std::filesystem::remove(fileSystemPath(path), ignored);
+    const auto rename = [&] {
+        return options.rename ? options.rename(from, to) : systemRename(from, to);
+    };
+    if (const std::optional<OsError> failure = renameRetrying(rename, options.renameRetry)) {
+        throwStepFailed(QStringLiteral("Could not rename %1 to %2.").arg(from, to), failure);
+    }
 }
 
 void copyBackup(const QString &path)
@@ -159,7 +192,8 @@ void copyBackup(const QString &path)
 
 // The earlier file steps aside as the backup while the new one takes its name; should that
 // rename fail, the earlier file returns, so a reader always finds one whole file.
-void replaceSettingAside(const QString &temporary, const QString &path)
+void replaceSettingAside(
+    const QString &temporary, const QString &path, const AtomicWriteOptions &options)
 {
     const QString backup = path + QStringLiteral(".bak");
     if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
@@ -167,10 +201,10 @@ void replaceSettingAside(const QString &temporary, const QString &path)
             QStringLiteral("Could not remove the old backup of %1.").arg(path), lastOsError());
     }
     if (QFileInfo::exists(path)) {
-        renameReplacing(path, backup);
+        renameReplacing(path, backup, options);
     }
     try {
-        renameReplacing(temporary, path);
+        renameReplacing(temporary, path, options);
     } catch (...) {
         if (!QFileInfo::exists(path) && QFileInfo::exists(backup)) {
             std::error_code ignored;
@@ -201,20 +235,23 @@ void writeFileAtomically(
     }
     const QString temporary =
         options.temporaryPath.isEmpty() ? defaultTemporaryPath(path) : options.temporaryPath;
+    bool created = false;
     try {
-        writeFlushed(temporary, content);
+        writeFlushed(temporary, content, created);
         if (options.onlyIfAbsent) {
             renameIfAbsent(temporary, path);
         } else if (options.backup == AtomicBackup::setAside) {
-            replaceSettingAside(temporary, path);
+            replaceSettingAside(temporary, path, options);
         } else {
             if (options.backup == AtomicBackup::copy) {
                 copyBackup(path);
             }
-            renameReplacing(temporary, path);
+            renameReplacing(temporary, path, options);
         }
     } catch (...) {
-        removeIfPresent(temporary);
+        if (created) {
+            removeIfPresent(temporary);
+        }
         throw;
     }
     removeIfPresent(temporary);

@@ -5,7 +5,9 @@
 
 #include "base/failure.h"
 #include "base/os_error.h"
+#include "base/rename_retry.h"
 
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -60,10 +62,16 @@ struct AtomicWriteOptions
     AtomicBackup backup = AtomicBackup::none;
     // Keeps a target that exists: the new bytes are then dropped, which is no failure.
     bool onlyIfAbsent = false;
+    // Renames onto a target that another process holds open are tried again this way.
+    RenameRetry renameRetry;
+    // Renames a file over another, replacing it, and gives the system's error; empty: the
+    // system's rename.
+    std::function<std::optional<OsError>(const QString &from, const QString &to)> rename;
 };
 
 // The same replacement with a temporary name and a backup rule the caller chooses: the bytes
-// are written to the temporary file and flushed to disk, then renamed over the target. Throws
+// are written to a new temporary file (an entry already at that name is removed first, never
+// written through) and flushed to disk, then renamed over the target. Throws
 // FileException(writeFailed); the temporary file never outlives the call, and the target keeps
 // its earlier content (or, set aside, its backup does) when any step fails.
 void writeFileAtomically(

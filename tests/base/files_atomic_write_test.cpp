@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -136,6 +137,85 @@ TEST(AtomicWriteTest, FailureAfterTheTemporaryFileKeepsTheOldContentAndNoTempora
         }
         EXPECT_EQ(readAll(path), "old");
         EXPECT_FALSE(QFile::exists(options.temporaryPath));
+    }
+}
+
+// The temporary file is always a new file: a link placed at its name is removed, not written
+// through, and a file left there by a write that was cut off is replaced.
+TEST(AtomicWriteTest, CreatesTheTemporaryFileNewNeverThroughAnExistingName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    const QString temporary = path + QStringLiteral(".tmp");
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.txt"));
+    writeFileAtomically(elsewhere, "kept");
+    for (const bool link : { true, false }) {
+        SCOPED_TRACE(link ? "a link" : "a stale file");
+        if (link) {
+            ASSERT_TRUE(QFile::link(elsewhere, temporary));
+        } else {
+            writeFileAtomically(temporary, "stale");
+        }
+        writeFileAtomically(path, "new", AtomicWriteOptions{ .temporaryPath = temporary });
+        EXPECT_EQ(readAll(path), "new");
+        EXPECT_EQ(readAll(elsewhere), "kept");
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+    }
+}
+
+// Only a target held by another process under Windows is tried again; the same numbers from
+// POSIX, and other Windows failures, fail at once.
+TEST(AtomicWriteTest, TriesARenameAgainOnlyWhileTheTargetIsHeld)
+{
+    struct Case
+    {
+        const char *name;
+        OsError failure;
+        int failures; // before the rename goes through
+        bool written;
+        int renames;
+        std::chrono::milliseconds waited;
+    };
+    const std::chrono::milliseconds none{ 0 };
+    const Case cases[] = {
+        { "sharing violation, then through", OsError::windows(32), 2, true, 3,
+            std::chrono::milliseconds(30) },
+        { "access denied, then through", OsError::windows(5), 1, true, 2,
+            std::chrono::milliseconds(10) },
+        { "lock violation throughout", OsError::windows(33), 9, false, 3,
+            std::chrono::milliseconds(30) },
+        { "file not found", OsError::windows(2), 1, false, 1, none },
+        { "POSIX 32 (a broken pipe)", OsError::posix(32), 1, false, 1, none },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("receipt.json"));
+        writeFileAtomically(path, "old");
+        int renames = 0;
+        std::chrono::milliseconds waited{ 0 };
+        AtomicWriteOptions options;
+        options.renameRetry = { 3, std::chrono::milliseconds(10),
+            [&](std::chrono::milliseconds delay) { waited += delay; } };
+        options.rename = [&](const QString &from, const QString &to) -> std::optional<OsError> {
+            if (++renames <= c.failures) {
+                return c.failure;
+            }
+            return QFile::remove(to) && QFile::rename(from, to) ? std::nullopt
+                                                                : std::optional(OsError::posix(5));
+        };
+        if (c.written) {
+            writeFileAtomically(path, "new", options);
+        } else {
+            EXPECT_THROW(writeFileAtomically(path, "new", options), FileException);
+        }
+        EXPECT_EQ(readAll(path), c.written ? "new" : "old");
+        EXPECT_EQ(renames, c.renames);
+        EXPECT_EQ(waited, c.waited);
+        EXPECT_EQ(folderEntries(folder), QStringList{ QStringLiteral("receipt.json") });
     }
 }
 

@@ -1,11 +1,18 @@
-// Checks the Windows forms of the file lock and the durable writes, run under wine:
+// Checks the Windows forms of the file lock, the durable writes, the link-free reads and the
+// secret protection, run under wine:
 //   platform_windows_test.exe <empty work folder>
 // Prints one line per check and "N passed, N failed" at the end; exits non-zero on a failure.
+#include "base/rename_retry.h"
 #include "platform/durable_file.h"
 #include "platform/file_lock.h"
+#include "platform/regular_file.h"
 #include "platform/secret_protection.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,6 +77,99 @@ void checkDurableWrites(const std::filesystem::path &folder)
     check(!korvane::createFoldersDurably(folder / L"a"), "an existing folder is no error");
 }
 
+std::wstring lowerCase(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](wchar_t unit) { return static_cast<wchar_t>(std::towlower(unit)); });
+    return text;
+}
+
+std::int64_t nowMicroseconds()
+{
+    FILETIME now = {};
+    ::GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks / 10) - 11644473600LL * 1000000;
+}
+
+// Wine's CreateSymbolicLinkW reports success without making a link, so links and junctions are
+// checked only in the POSIX form's tests.
+void checkRegularFiles(const std::filesystem::path &folder)
+{
+    const std::filesystem::path request = folder / L"request.json";
+    {
+        std::ofstream(request, std::ios::binary) << "0123456789";
+    }
+    korvane::RegularFile file;
+    check(file.open(request) == korvane::RegularFile::Outcome::opened, "a regular file opens");
+    check(file.size() == 10, "its size comes from the open file");
+    const std::int64_t age = nowMicroseconds() - file.modifiedMicroseconds();
+    check(age >= -60000000 && age < 60000000, "its time is the last write, in UTC since 1970");
+    {
+        std::ofstream(request, std::ios::binary | std::ios::app) << "abcdefghij";
+    }
+    std::string bytes;
+    check(!file.read(15, bytes) && bytes == "0123456789abcde",
+        "a file that grew is read only up to the limit");
+    std::filesystem::path resolved;
+    check(!file.resolvedPath(resolved)
+            && lowerCase(resolved.wstring()) == lowerCase(request.wstring()),
+        "the open file resolves to its own path, without the long-path prefix");
+    check(!korvane::resolvePath(folder, resolved)
+            && lowerCase(resolved.wstring()) == lowerCase(folder.wstring()),
+        "a folder resolves to itself");
+    korvane::RegularFile other;
+    check(other.open(folder) == korvane::RegularFile::Outcome::notRegular,
+        "a folder is not a regular file");
+    check(other.open(folder / L"missing.json") == korvane::RegularFile::Outcome::notRegular,
+        "nothing is not a regular file");
+    korvane::FileEntryType type = korvane::FileEntryType::missing;
+    check(!korvane::fileEntryTypeOf(request, type) && type == korvane::FileEntryType::regularFile,
+        "the entry of a file is a regular file");
+    check(!korvane::fileEntryTypeOf(folder, type) && type == korvane::FileEntryType::other,
+        "the entry of a folder is something else");
+    check(!korvane::fileEntryTypeOf(folder / L"missing" / L"x", type)
+            && type == korvane::FileEntryType::missing,
+        "a missing folder on the way is a missing entry");
+}
+
+// The sibling program reads a receipt while the app replaces it: a target held open without
+// delete sharing refuses the rename as held, and the rename goes through once it is released.
+void checkHeldTarget(const std::filesystem::path &folder)
+{
+    const std::filesystem::path target = folder / L"held.receipt.json";
+    const std::filesystem::path temporary = folder / L"held.receipt.json.1.tmp";
+    const std::string replacement = "new";
+    check(!korvane::writeFileDurably(target, "old", 3), "the target is written");
+    check(!korvane::writeFileDurably(temporary, replacement.data(), replacement.size()),
+        "its replacement is written beside it");
+    HANDLE holder = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(holder != INVALID_HANDLE_VALUE, "another handle holds the target without delete sharing");
+    const std::error_code refused = korvane::renameDurably(temporary, target);
+    check(refused && korvane::isHeldFileFailure(korvane::OsError::windows(refused.value())),
+        "a rename onto the held target fails as held (5, 32 or 33)");
+    int attempts = 0;
+    const auto rename = [&]() -> std::optional<korvane::OsError> {
+        ++attempts;
+        if (const std::error_code error = korvane::renameDurably(temporary, target)) {
+            return korvane::OsError::windows(error.value());
+        }
+        return std::nullopt;
+    };
+    korvane::RenameRetry retry{ 8, std::chrono::milliseconds(1), [&](std::chrono::milliseconds) {
+                                   if (attempts == 2 && holder != INVALID_HANDLE_VALUE) {
+                                       ::CloseHandle(holder); // the reader lets go
+                                       holder = INVALID_HANDLE_VALUE;
+                                   }
+                               } };
+    check(!korvane::renameRetrying(rename, retry) && attempts == 3,
+        "the rename is tried again and goes through once the target is released");
+    check(contentOf(target) == replacement && !std::filesystem::exists(temporary),
+        "the target holds the new content and the temporary name is gone");
+}
+
 void checkSecretProtection()
 {
     const std::string value = "{\"access_token\":\"t\u00e9st\"}";
@@ -101,6 +201,8 @@ int wmain(int argc, wchar_t **argv)
     std::filesystem::create_directories(folder);
     checkLocks(folder);
     checkDurableWrites(folder);
+    checkRegularFiles(folder);
+    checkHeldTarget(folder);
     checkSecretProtection();
     std::printf("%d passed, %d failed\n", s_passed, s_failed);
     return s_failed == 0 ? 0 : 1;
