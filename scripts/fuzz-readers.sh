@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets over the app's package reader, EXIF reader and DXF reader (clang:
-# libFuzzer, ASan, UBSan; only the base and model libraries and the plain DXF reader) and runs
-# them side by side for a bounded time, seeded with what reader_fuzz_seeds writes from the test
-# fixtures.
+# Builds the fuzz targets over the app's package reader, EXIF reader, DXF reader and the sibling
+# program's request format (clang: libFuzzer, ASan, UBSan; only the base, model, markers and
+# request-format libraries and the plain DXF reader) and runs them side by side for a bounded
+# time, seeded with what reader_fuzz_seeds writes from the test fixtures.
 #   $1: the native build folder, where the seed writer is built (default: build)
 #   $2: seconds to fuzz each target (default: 60)
 set -euo pipefail
@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 native_build=${1:-build}
 seconds=${2:-60}
 fuzz_build=build-fuzz-readers
-targets=(package_reader_fuzzer photo_metadata_fuzzer dxf_reader_fuzzer)
-seed_folders=(package photo dxf)
+targets=(package_reader_fuzzer photo_metadata_fuzzer dxf_reader_fuzzer tarnel_request_fuzzer)
+seed_folders=(package photo dxf tarnel)
 
 if [ ! -f "$native_build/CMakeCache.txt" ]; then
     cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release

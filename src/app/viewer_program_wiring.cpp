@@ -1,5 +1,6 @@
 #include "app/viewer_program_wiring.h"
 
+#include "bridge/page_tarnel_link.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "cloud/viewer_cloud_configuration.h"
@@ -116,6 +117,11 @@ void wireWindowChannels(ViewerWiring &wiring)
     useHostWindowChannels(*wiring.page);
 }
 
+void wireSiblingLink(ViewerWiring &wiring)
+{
+    useViewerTarnelLink(*wiring.page, wiring.paths);
+}
+
 // The workspace of each window.
 
 void wireFloorPlans(ViewerWiring &wiring)
@@ -210,7 +216,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::teams"_s, {}, nullptr },
         { page, u"PageServices::installation"_s, {}, nullptr },
         { page, u"PageServices::review"_s, {}, nullptr },
-        { page, u"PageServices::sibling"_s, {}, nullptr },
+        { page, u"PageServices::sibling"_s, u"PageTarnelLink"_s, wireSiblingLink },
         { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
 
         { workspace, u"KorvaneWorkspaceSeams::archive"_s, {}, nullptr },

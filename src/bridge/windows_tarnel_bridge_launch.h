@@ -7,18 +7,18 @@
 
 namespace korvane {
 
-// A launch of the app by the sibling program: the path of the request file it wrote and
-// whether the app runs for it in the background (no launch intro; the app ends after its
-// last request).
+// A launch of the app by the sibling program: the path of the request file it wrote, as given
+// (the bridge folder's store checks it when the request is read), and whether the request is
+// to be carried out without showing the window.
 struct WindowsTarnelBridgeLaunch
 {
-    QString requestPath;
-    bool isBackground = false;
+    QString path;
+    bool background = false;
 
     bool operator==(const WindowsTarnelBridgeLaunch &) const = default;
 
     // A launch only for exactly two arguments whose first is "--tarnel-bridge" or
-    // "--tarnel-bridge-background"; the second is the request path as given.
+    // "--tarnel-bridge-background" (exact case); the second is the request path as given.
     static std::optional<WindowsTarnelBridgeLaunch> fromArguments(const QStringList &arguments);
 };
 

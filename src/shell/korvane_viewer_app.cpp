@@ -37,7 +37,7 @@ KorvaneViewerApp::KorvaneViewerApp(KorvaneViewerAppInputs inputs, QWidget *paren
     prepareApplication();
     setWindowTitle(applicationTitle());
 
-    const bool backgroundLaunch = m_inputs.siblingLaunch && m_inputs.siblingLaunch->isBackground;
+    const bool backgroundLaunch = m_inputs.siblingLaunch && m_inputs.siblingLaunch->background;
     m_backdrop = new ViewerTarnelBackdrop;
     m_backdrop->setChild(buildHome());
     m_inputs.iconCatalog.resumed =

@@ -117,7 +117,7 @@ void ViewerStartup::releaseCloudService()
 KorvaneViewerApp *ViewerStartup::start()
 {
     KorvaneViewerAppInputs inputs;
-    inputs.launchIntroEnabled = !(m_siblingLaunch && m_siblingLaunch->isBackground);
+    inputs.launchIntroEnabled = !(m_siblingLaunch && m_siblingLaunch->background);
     inputs.invitationId = m_request.invitationId;
     inputs.initialPaths = m_request.paths;
     inputs.cloudService = m_cloudService.get();

@@ -130,7 +130,8 @@ protected:
             { u"PageServices::teams"_s, [this] { return filledIf(services.teams); } },
             { u"PageServices::installation"_s, [this] { return filledIf(services.installation); } },
             { u"PageServices::review"_s, [this] { return filledIf(services.review); } },
-            { u"PageServices::sibling"_s, [this] { return filledIf(services.sibling); } },
+            { u"PageServices::sibling"_s,
+                [this] { return services.sibling ? classOf(&page->sibling()) : QString(); } },
             { u"PageServices::windowChannels"_s,
                 [this] {
                     return services.windowChannels ? classOf(&page->windowChannels()) : QString();

@@ -3,13 +3,15 @@
 //   reader_fuzz_seeds <output folder>
 // <output folder>/package gets packages, zip archives and a bare manifest;
 // <output folder>/photo gets JPEGs with EXIF blocks and bare EXIF (TIFF) blocks;
-// <output folder>/dxf gets the drawings of the DXF reader's tests.
+// <output folder>/dxf gets the drawings of the DXF reader's tests;
+// <output folder>/tarnel gets request files of the sibling program, valid and hostile.
 
 #include "base/json.h"
 #include "floorplans/import/dxf_sample_drawings.h"
 #include "model/measurement_line.h"
 #include "support/exif_writer.h"
 #include "support/package_fixture.h"
+#include "support/tarnel_request_builder.h"
 #include "support/zip_builder.h"
 
 #include <QBuffer>
@@ -146,6 +148,37 @@ bool writeDxfSeeds(const QString &folder)
     return true;
 }
 
+// Every action's valid request, the hostile files small enough for the fuzzer's input limit,
+// and a shared link's mappings, so that each check of the format has a request that reaches it.
+bool writeTarnelSeeds(const QString &folder)
+{
+    constexpr std::size_t maxSeedBytes = 65536;
+    std::vector<TarnelRequestFile> files = validTarnelRequestFiles();
+    for (TarnelRequestFile &file : hostileTarnelRequestFiles()) {
+        if (file.bytes.size() <= maxSeedBytes) {
+            files.push_back(std::move(file));
+        }
+    }
+    Json mappings = Json::array();
+    for (int index = 0; index < 2; ++index) {
+        mappings.push_back(Json{ { "sourceRoomId", tarnelRoomId(index) },
+            { "korvaneSpaceId", "space-" + std::to_string(index) } });
+    }
+    files.push_back({ "shared link",
+        TarnelRequestBuilder::valid("bind")
+            .with("korvaneProjectId", "project-1")
+            .with("roomMappings", mappings)
+            .text() });
+    int index = 0;
+    for (const TarnelRequestFile &file : files) {
+        const std::string name = "request-" + std::to_string(++index) + ".json";
+        if (!writeSeed(folder, name.c_str(), file.bytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,10 +191,14 @@ int main(int argc, char **argv)
     const QString packages = output.filePath(QStringLiteral("package"));
     const QString photos = output.filePath(QStringLiteral("photo"));
     const QString drawings = output.filePath(QStringLiteral("dxf"));
-    if (!QDir().mkpath(packages) || !QDir().mkpath(photos) || !QDir().mkpath(drawings)) {
+    const QString requests = output.filePath(QStringLiteral("tarnel"));
+    if (!QDir().mkpath(packages) || !QDir().mkpath(photos) || !QDir().mkpath(drawings)
+        || !QDir().mkpath(requests)) {
         std::fprintf(stderr, "cannot create the seed folders\n");
         return 1;
     }
-    return writePackageSeeds(packages) && writePhotoSeeds(photos) && writeDxfSeeds(drawings) ? 0
-                                                                                             : 1;
+    return writePackageSeeds(packages) && writePhotoSeeds(photos) && writeDxfSeeds(drawings)
+            && writeTarnelSeeds(requests)
+        ? 0
+        : 1;
 }

@@ -63,7 +63,7 @@ struct Start
     KorvaneViewerAppInputs inputs(std::optional<WindowsTarnelBridgeLaunch> sibling = std::nullopt)
     {
         KorvaneViewerAppInputs in;
-        in.launchIntroEnabled = !(sibling && sibling->isBackground);
+        in.launchIntroEnabled = !(sibling && sibling->background);
         in.invitationId = QStringLiteral("2f1b9a52-8c1d-4e7a-9b3c-0d4e5f6a7b8c");
         in.initialPaths = { QStringLiteral("/projekti/stanovanje.korvane") };
         in.cloudService = &cloud;
@@ -140,7 +140,7 @@ TEST_F(KorvaneViewerAppTest, WrapsThePageInItsHostsFromTheOutsideIn)
         ASSERT_TRUE(start.page);
         EXPECT_EQ(app.page(), start.page);
         EXPECT_EQ(wrappersAround(start.page), c.wrappers);
-        EXPECT_EQ(app.winterHost() != nullptr, !(c.sibling && c.sibling->isBackground));
+        EXPECT_EQ(app.winterHost() != nullptr, !(c.sibling && c.sibling->background));
         EXPECT_EQ(app.cloudLifetime()->cloudService(), &start.cloud);
         EXPECT_EQ(app.updatePromptHost()->controller(), &start.controller);
         if (app.winterHost()) {

@@ -134,7 +134,7 @@ TEST_F(ViewerStartupTest, BackgroundSiblingLaunchOpensNothingAndLeavesOutTheDeco
         { QStringLiteral("--tarnel-bridge-background"), QStringLiteral("C:/requests/r.json") },
         environment());
     ASSERT_TRUE(startup.siblingLaunch());
-    EXPECT_TRUE(startup.siblingLaunch()->isBackground);
+    EXPECT_TRUE(startup.siblingLaunch()->background);
     EXPECT_TRUE(startup.openPaths().isEmpty());
     KorvaneViewerApp *window = startup.start();
     EXPECT_EQ(window->winterHost(), nullptr);

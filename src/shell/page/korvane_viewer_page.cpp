@@ -144,7 +144,7 @@ void KorvaneViewerPage::initState()
     m_lifecycle.start(ViewerAppLifecycle::instance()->state());
     m_review->start(m_lifecycle.isForeground());
     createDraftStore();
-    m_lifecycle.setBackgroundLaunch(m_inputs.siblingLaunch && m_inputs.siblingLaunch->isBackground);
+    m_lifecycle.setBackgroundLaunch(m_inputs.siblingLaunch && m_inputs.siblingLaunch->background);
 
     m_sibling->createBridge();
     m_sibling->subscribe([this](const WindowsTarnelBridgeLaunch &launch) {

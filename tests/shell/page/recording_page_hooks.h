@@ -65,7 +65,7 @@ public:
 
     void handleSiblingLaunch(const WindowsTarnelBridgeLaunch &launch) override
     {
-        add(u"sibling launch "_s + launch.requestPath);
+        add(u"sibling launch "_s + launch.path);
     }
     void updateInstallationReporting() override { add(u"installation reporting"_s); }
     void handleCloudAccountChanged(const std::optional<ViewerCloudAccount> &account) override

@@ -1,0 +1,85 @@
+#include "bridge/page_tarnel_link.h"
+
+#include "base/async.h"
+#include "bridge/viewer_tarnel_read_rejection.h"
+#include "bridge/windows_tarnel_bridge.h"
+#include "platform/app_paths.h"
+#include "platform/channel_messenger.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_services.h"
+
+namespace korvane {
+
+PageTarnelLink::PageTarnelLink(ChannelMessenger &messenger,
+    std::optional<WindowsTarnelBridgeLaunch> startLaunch, StoreFactory makeStore)
+    : m_messenger(messenger)
+    , m_startLaunch(std::move(startLaunch))
+    , m_makeStore(std::move(makeStore))
+{
+}
+
+PageTarnelLink::~PageTarnelLink()
+{
+    QObject::disconnect(m_launches);
+}
+
+void PageTarnelLink::createBridge()
+{
+    m_store = m_makeStore();
+}
+
+void PageTarnelLink::subscribe(LaunchHandler handler)
+{
+    QObject::disconnect(m_launches);
+    m_launches = QObject::connect(&WindowsTarnelBridge::requests(), &WindowsTarnelBridge::launched,
+        [this, handler = std::move(handler)](const WindowsTarnelBridgeLaunch &launch) {
+            answer(launch);
+            if (handler) {
+                handler(launch);
+            }
+        });
+}
+
+void PageTarnelLink::ready()
+{
+    WindowsTarnelBridge::ready(m_messenger);
+    if (m_startLaunch) {
+        answer(*std::exchange(m_startLaunch, std::nullopt));
+    }
+}
+
+void PageTarnelLink::cancel()
+{
+    QObject::disconnect(m_launches);
+}
+
+QFuture<void> PageTarnelLink::answer(const WindowsTarnelBridgeLaunch &launch)
+{
+    if (!launch.background) {
+        WindowsTarnelBridge::show(m_messenger);
+    }
+    if (!m_store) {
+        return QtFuture::makeReadyFuture();
+    }
+    return runInBackground([store = *m_store, path = launch.path] {
+        try {
+            store.read(path);
+        } catch (...) {
+            try {
+                rejectFailedTarnelRead(store, path, std::current_exception());
+            } catch (...) {
+                // The receipt could not be written either; the sibling sees none.
+            }
+        }
+    });
+}
+
+void useViewerTarnelLink(PageServices &services, const AppPaths &paths)
+{
+    services.sibling = [paths](KorvaneViewerPage &page) {
+        return std::make_unique<PageTarnelLink>(ChannelMessenger::process(),
+            page.inputs().siblingLaunch, [paths] { return ViewerTarnelBridgeStore(paths); });
+    };
+}
+
+} // namespace korvane

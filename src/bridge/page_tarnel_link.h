@@ -1,0 +1,57 @@
+#pragma once
+
+#include "bridge/viewer_tarnel_bridge_store.h"
+#include "bridge/windows_tarnel_bridge_launch.h"
+#include "shell/page/page_hooks.h"
+
+#include <QFuture>
+#include <QMetaObject>
+
+#include <functional>
+#include <optional>
+
+namespace korvane {
+
+class AppPaths;
+class ChannelMessenger;
+struct PageServices;
+
+// The page's end of the sibling link: the bridge folder's store, the launches the host window
+// delivers, and "ready" once the page can take them, so that the launches the host queued
+// before (and every later one) arrive; the launch the program was started with is answered
+// then too. For each launch the window is brought to the front unless the launch runs in the
+// background, and its request is read off the UI thread; a request that cannot be read is
+// answered with its error receipt. A request that reads well gets no receipt here: carrying
+// it out is the request service's.
+class PageTarnelLink : public PageSiblingHooks
+{
+public:
+    using StoreFactory = std::function<ViewerTarnelBridgeStore()>;
+
+    PageTarnelLink(ChannelMessenger &messenger,
+        std::optional<WindowsTarnelBridgeLaunch> startLaunch, StoreFactory makeStore);
+    ~PageTarnelLink() override;
+
+    void createBridge() override;
+    // Every launch from the host reaches `handler` after it has been answered here.
+    void subscribe(LaunchHandler handler) override;
+    void ready() override;
+    void cancel() override;
+
+    // Shows the window for a launch in the foreground and reads its request; the future ends
+    // once the request was read or its error receipt written (or could not be).
+    QFuture<void> answer(const WindowsTarnelBridgeLaunch &launch);
+
+private:
+    ChannelMessenger &m_messenger;
+    std::optional<WindowsTarnelBridgeLaunch> m_startLaunch;
+    StoreFactory m_makeStore;
+    std::optional<ViewerTarnelBridgeStore> m_store;
+    QMetaObject::Connection m_launches;
+};
+
+// Gives the page the sibling link over the process's channels and the bridge folder in the
+// local application-data folder of `paths`.
+void useViewerTarnelLink(PageServices &services, const AppPaths &paths);
+
+} // namespace korvane
