@@ -143,6 +143,14 @@ TEST(ViewerTarnelRequestTest, RefusesEachFaultWithItsMessageInCheckOrder)
                 .with(
                     "floors", Json::array({ floor("floor-1", "Klet"), floor("floor-2", "KLET") })),
             kAmbiguousFloors },
+        { "two floors with one id",
+            valid("retarget")
+                .with("floors",
+                    Json::array({ floor("floor-1", "Klet"), floor("floor-1", "Pritličje") })),
+            kAmbiguousFloors },
+        { "floor name holding U+007F",
+            valid("retarget").with("floors", Json::array({ floor("floor-1", "Klet\x7f") })),
+            kAmbiguousFloors },
         { "floor name of 61 characters",
             valid("retarget")
                 .with("floors", Json::array({ floor("floor-1", std::string(61, 'e')) })),
