@@ -30,9 +30,9 @@ std::error_code resolvePath(const std::filesystem::path &path, std::filesystem::
 // from its name again. Plain C++ without Qt, so that the Windows form builds with the cross
 // compiler and is tested under wine.
 //
-// Forms: regular_file_unix.cpp (O_NOFOLLOW | O_NONBLOCK, fstat, /proc/self/fd) and
-// regular_file_win.cpp (FILE_FLAG_OPEN_REPARSE_POINT, GetFileInformationByHandle,
-// GetFinalPathNameByHandleW).
+// Forms: regular_file.cpp (shared), regular_file_unix.cpp (O_NOFOLLOW | O_NONBLOCK, fstat,
+// /proc/self/fd) and regular_file_win.cpp (FILE_FLAG_OPEN_REPARSE_POINT,
+// GetFileInformationByHandle, GetFinalPathNameByHandleW).
 class RegularFile
 {
 public:
@@ -64,6 +64,9 @@ public:
     std::error_code resolvedPath(std::filesystem::path &resolved) const;
 
 private:
+    // The form's open of an entry that looked like a regular file.
+    Outcome openEntry(const std::filesystem::path &path);
+
 #ifdef _WIN32
     void *m_handle = nullptr; // a HANDLE; null while closed
 #else

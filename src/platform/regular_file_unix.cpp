@@ -66,20 +66,8 @@ std::error_code resolvePath(const std::filesystem::path &path, std::filesystem::
     return resolveName(path.c_str(), resolved);
 }
 
-RegularFile::Outcome RegularFile::open(const std::filesystem::path &path)
+RegularFile::Outcome RegularFile::openEntry(const std::filesystem::path &path)
 {
-    close();
-    m_error.clear();
-    // The name's own entry first, so that a pipe or device is never opened at all; the open
-    // file is checked again below, as the name may change in between.
-    FileEntryType type = FileEntryType::missing;
-    if (const std::error_code error = fileEntryTypeOf(path, type)) {
-        m_error = error;
-        return Outcome::failed;
-    }
-    if (type != FileEntryType::regularFile) {
-        return Outcome::notRegular;
-    }
     int descriptor = -1;
     do {
         descriptor =

@@ -97,19 +97,8 @@ std::error_code resolvePath(const std::filesystem::path &path, std::filesystem::
     return error;
 }
 
-RegularFile::Outcome RegularFile::open(const std::filesystem::path &path)
+RegularFile::Outcome RegularFile::openEntry(const std::filesystem::path &path)
 {
-    close();
-    m_error.clear();
-    // The name's own entry first, so that a folder or device is refused rather than failed.
-    FileEntryType type = FileEntryType::missing;
-    if (const std::error_code error = fileEntryTypeOf(path, type)) {
-        m_error = error;
-        return Outcome::failed;
-    }
-    if (type != FileEntryType::regularFile) {
-        return Outcome::notRegular;
-    }
     // Sharing everything: the sibling program may replace or delete the file meanwhile, and
     // what was opened is what is read.
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,

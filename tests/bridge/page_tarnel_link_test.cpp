@@ -1,9 +1,8 @@
 #include "bridge/page_tarnel_link.h"
 #include "bridge/windows_tarnel_bridge.h"
-#include "host/host_channels.h"
 #include "host/sibling_hand_off.h"
+#include "host_window_fixture.h"
 #include "platform/app_paths.h"
-#include "platform/channel_messenger.h"
 #include "support/event_waits.h"
 #include "support/tarnel_request_builder.h"
 
@@ -19,21 +18,6 @@ namespace korvane::page_tarnel_link_test {
 
 using namespace Qt::StringLiterals;
 using testing::TarnelRequestBuilder;
-
-class CountingWindow : public HostWindowActions
-{
-public:
-    bool setTitle(const std::u16string &) override { return true; }
-    void applyPresentationMode(bool) override { }
-    void showWindow() override { ++shown; }
-    bool printViewport(const std::vector<std::uint8_t> &, std::int32_t, std::int32_t,
-        const std::u16string &) override
-    {
-        return false;
-    }
-
-    int shown = 0;
-};
 
 // The link over a host window of its own and a bridge folder in a temporary folder.
 class PageTarnelLinkTest : public ::testing::Test
@@ -96,11 +80,8 @@ protected:
     QTemporaryDir dir;
     QString appData;
     QString requests;
-    ChannelMessenger messenger{ [](ChannelMessenger::Task task) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-    } };
-    CountingWindow window;
+    ChannelMessenger messenger{ testing::eventLoopPoster() };
+    testing::CountingHostWindow window;
     HostChannels host{ messenger, window };
     QList<WindowsTarnelBridgeLaunch> handled;
 };

@@ -1,9 +1,8 @@
 #include "base/service_failures.h"
 #include "bridge/windows_tarnel_bridge.h"
 #include "host/host_channel_names.h"
-#include "host/host_channels.h"
 #include "host/sibling_hand_off.h"
-#include "platform/channel_messenger.h"
+#include "host_window_fixture.h"
 #include "support/event_waits.h"
 
 #include <QCoreApplication>
@@ -13,21 +12,6 @@
 namespace korvane::windows_tarnel_bridge_test {
 
 using namespace Qt::StringLiterals;
-
-class RecordingWindow : public HostWindowActions
-{
-public:
-    bool setTitle(const std::u16string &) override { return true; }
-    void applyPresentationMode(bool) override { }
-    void showWindow() override { ++shown; }
-    bool printViewport(const std::vector<std::uint8_t> &, std::int32_t, std::int32_t,
-        const std::u16string &) override
-    {
-        return false;
-    }
-
-    int shown = 0;
-};
 
 // The app and a host window of its own on one messenger, with the launches the app's stream
 // brings collected.
@@ -59,11 +43,8 @@ protected:
         return reply == ChannelReply::success();
     }
 
-    ChannelMessenger messenger{ [](ChannelMessenger::Task task) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-    } };
-    RecordingWindow window;
+    ChannelMessenger messenger{ testing::eventLoopPoster() };
+    testing::CountingHostWindow window;
     std::optional<HostChannels> host{ std::in_place, messenger, window };
     QList<WindowsTarnelBridgeLaunch> launches;
 
@@ -76,7 +57,7 @@ TEST_F(WindowsTarnelBridgeTest, LaunchesQueuedBeforeReadyArriveInOrderAndLaterOn
     handOff("C:\\requests\\1.json", false);
     handOff("C:\\requests\\2.json", true);
     handOff("C:\\requests\\č.json", false);
-    testing::runUntil([] { return false; }, 50);
+    testing::deliverQueued();
     EXPECT_TRUE(launches.isEmpty()); // the host keeps them until the app is ready
 
     const QFuture<void> ready = WindowsTarnelBridge::ready(messenger);
@@ -119,7 +100,7 @@ TEST_F(WindowsTarnelBridgeTest, MalformedCallsAreAnsweredAndAddNothing)
     }
     EXPECT_TRUE(fromHost("request", good));
     ASSERT_TRUE(testing::runUntil([&] { return !launches.isEmpty(); }));
-    testing::runUntil([] { return false; }, 50);
+    testing::deliverQueued();
     EXPECT_EQ(launches, (QList<WindowsTarnelBridgeLaunch>{ { u"/r/1.json"_s, false } }));
 }
 
