@@ -4,7 +4,8 @@ target_sources(korvane_markers PRIVATE
     tarnel_floor_plan_door_settings.h tarnel_floor_plan_door_settings.cpp
     tarnel_floor_plan_door_scene.h door_scene_builder_p.h door_scene_builder.cpp
     door_scene_hinged.cpp door_scene_wide.cpp door_scene_furniture.cpp
-    tarnel_floor_plan_door_captions.h tarnel_floor_plan_door_captions.cpp)
+    tarnel_floor_plan_door_captions.h tarnel_floor_plan_door_captions_p.h
+    tarnel_floor_plan_door_captions.cpp)
 
 # Painting them: the scene painter, the door glyphs (which take the icon catalog's artwork) and
 # the caption leader are screen elements, left out of the sanitizer and fuzzing builds.

@@ -1,10 +1,13 @@
 #include "markers/tarnel_floor_plan_door_captions.h"
 
 #include "base/service_failures.h"
+#include "markers/tarnel_floor_plan_door_captions_p.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -20,7 +23,7 @@ constexpr double kBadgeWidth = 26;
 constexpr double kBadgeHeight = 12;
 constexpr double kBadgeGap = 4;
 constexpr double kDefaultBadgeDrop = 38; // from the glyph's centre to the badge's centre
-// Bounds on the search, so a crowded plan costs O(256 n^2) rectangle tests at worst.
+// Bounds on the search: at most this many places are scored for one marker.
 constexpr int kMaxTriesPerMarker = 256;
 constexpr int kRingCount = 20;
 // Centres closer than this (squared) count as the same place.
@@ -33,19 +36,31 @@ double squaredLength(const QPointF &v)
     return v.x() * v.x() + v.y() * v.y();
 }
 
-double overlapArea(const QRectF &a, const QRectF &b)
+// The rectangles a crowded search tries to place a badge around: the glyphs, then the badges
+// placed so far, each place once, and the box around them all, kept up to date as badges come
+// rather than gathered anew for every marker.
+class CaptionObstacles
 {
-    const double width = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
-    const double height = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
-    return width > 0 && height > 0 ? width * height : 0;
-}
-
-void appendUnique(std::vector<QRectF> &rects, const QRectF &rect)
-{
-    if (std::find(rects.begin(), rects.end(), rect) == rects.end()) {
-        rects.push_back(rect);
+public:
+    void add(const QRectF &rect)
+    {
+        if (!m_seen.insert({ rect.x(), rect.y(), rect.width(), rect.height() }).second) {
+            return;
+        }
+        if (m_rects.empty()) {
+            m_united = rect;
+        }
+        m_rects.push_back(rect);
+        m_united = m_united.united(rect);
     }
-}
+    const std::vector<QRectF> &rects() const { return m_rects; }
+    const QRectF &united() const { return m_united; }
+
+private:
+    std::vector<QRectF> m_rects;
+    std::set<std::array<double, 4>> m_seen;
+    QRectF m_united;
+};
 
 bool isFinite(double value)
 {
@@ -73,17 +88,49 @@ bool boundsAreValid(const QRectF &bounds)
         && isFinite(bounds.bottom()) && bounds.width() > 0 && bounds.height() > 0;
 }
 
+// The badge places one search has scored, each once: an open-addressed table with room for
+// twice the most places a search may score.
+class TriedPlaces
+{
+public:
+    // False when the place was scored before.
+    bool insert(double left, double top)
+    {
+        // + 0.0 makes -0.0 the same place as 0.0.
+        const std::array<double, 2> place = { left + 0.0, top + 0.0 };
+        const quint64 hash = std::bit_cast<quint64>(place[0]) * 0x9E3779B97F4A7C15ull
+            ^ std::bit_cast<quint64>(place[1]) * 0xC2B2AE3D27D4EB4Full;
+        for (std::size_t slot = (hash >> 32) % kSlots;; slot = (slot + 1) % kSlots) {
+            if (!m_used[slot]) {
+                m_used[slot] = true;
+                m_places[slot] = place;
+                return true;
+            }
+            if (m_places[slot] == place) {
+                return false;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2 * kMaxTriesPerMarker;
+    std::array<std::array<double, 2>, kSlots> m_places;
+    std::array<bool, kSlots> m_used{};
+};
+
 // The search for one marker's badge: every candidate is scored against the glyphs and the
 // badges already placed, and the best one wins.
 class BadgeSearch
 {
 public:
     BadgeSearch(const TarnelFloorPlanDoorCaptionAnchor &anchor, const QRectF &bounds,
-        const std::vector<QRectF> &glyphs, const std::vector<QRectF> &badges)
+        const CaptionRectIndex &glyphs, const CaptionRectIndex &badges,
+        const CaptionObstacles &obstacles)
         : m_anchor(anchor)
         , m_bounds(bounds)
         , m_glyphs(glyphs)
         , m_badges(badges)
+        , m_obstacles(obstacles)
         , m_width(kBadgeWidth * anchor.scale)
         , m_height(kBadgeHeight * anchor.scale)
         , m_clearance(std::max(0.25, anchor.scale))
@@ -99,18 +146,18 @@ private:
     // Below, above, right of and left of an obstacle, lined up with `middle`.
     bool tryAround(const QRectF &obstacle, const QPointF &middle);
     double fit(double wanted, double size, double low, double high, double middle) const;
-    double overlapWith(const std::vector<QRectF> &rects, const QRectF &candidate) const;
 
     const TarnelFloorPlanDoorCaptionAnchor &m_anchor;
     const QRectF &m_bounds;
-    const std::vector<QRectF> &m_glyphs;
-    const std::vector<QRectF> &m_badges;
+    const CaptionRectIndex &m_glyphs;
+    const CaptionRectIndex &m_badges;
+    const CaptionObstacles &m_obstacles;
     const double m_width;
     const double m_height;
     const double m_clearance;
     const QPointF m_defaultCenter;
 
-    std::set<std::pair<double, double>> m_tried;
+    TriedPlaces m_tried;
     int m_tries = 0;
     QRectF m_best;
     double m_bestGlyphOverlap = kInfinity;
@@ -126,16 +173,6 @@ double BadgeSearch::fit(double wanted, double size, double low, double high, dou
     return std::clamp(wanted, low, high - size);
 }
 
-double BadgeSearch::overlapWith(const std::vector<QRectF> &rects, const QRectF &candidate) const
-{
-    const double p = m_clearance;
-    double sum = 0;
-    for (const QRectF &rect : rects) {
-        sum += overlapArea(candidate, rect.adjusted(-p, -p, p, p));
-    }
-    return sum;
-}
-
 bool BadgeSearch::consider(const QPointF &point)
 {
     if (m_tries >= kMaxTriesPerMarker) {
@@ -145,13 +182,27 @@ bool BadgeSearch::consider(const QPointF &point)
         point.x() - m_width / 2, m_width, m_bounds.left(), m_bounds.right(), m_bounds.center().x());
     const double top = fit(point.y() - m_height / 2, m_height, m_bounds.top(), m_bounds.bottom(),
         m_bounds.center().y());
-    if (!m_tried.insert({ left, top }).second) {
+    if (!m_tried.insert(left, top)) {
         return false;
     }
     ++m_tries;
     const QRectF candidate(left, top, m_width, m_height);
-    const double glyphOverlap = overlapWith(m_glyphs, candidate);
-    const double badgeOverlap = overlapWith(m_badges, candidate);
+    // A place that overlaps the glyphs more than the best one is worse whatever the badges say,
+    // and not free: its sums are not worked out to the end.
+    const std::optional<double> glyphSum =
+        m_glyphs.overlapSum(candidate, m_clearance, m_bestGlyphOverlap);
+    if (!glyphSum || *glyphSum > m_bestGlyphOverlap) {
+        return false;
+    }
+    const double glyphOverlap = *glyphSum;
+    const double badgeLimit = glyphOverlap < m_bestGlyphOverlap
+        ? std::numeric_limits<double>::infinity() // better already; the sum is kept
+        : m_bestBadgeOverlap;
+    const std::optional<double> badgeSum = m_badges.overlapSum(candidate, m_clearance, badgeLimit);
+    if (!badgeSum) {
+        return false; // as much on the glyphs, more on the badges; not free either
+    }
+    const double badgeOverlap = *badgeSum;
     const double distance = squaredLength(candidate.center() - m_defaultCenter);
     const bool better = glyphOverlap < m_bestGlyphOverlap
         || (glyphOverlap == m_bestGlyphOverlap
@@ -200,21 +251,13 @@ QRectF BadgeSearch::run()
     if (consider(m_defaultCenter) || tryRings()) {
         return m_best;
     }
-    std::vector<QRectF> obstacles = m_glyphs;
-    for (const QRectF &badge : m_badges) {
-        appendUnique(obstacles, badge);
-    }
-    if (obstacles.empty()) {
+    if (m_obstacles.rects().empty()) {
         return m_best;
     }
-    QRectF united = obstacles.front();
-    for (const QRectF &obstacle : obstacles) {
-        united = united.united(obstacle);
-    }
-    if (tryAround(united, m_anchor.center)) {
+    if (tryAround(m_obstacles.united(), m_anchor.center)) {
         return m_best;
     }
-    for (const QRectF &obstacle : obstacles) {
+    for (const QRectF &obstacle : m_obstacles.rects()) {
         if (m_tries >= kMaxTriesPerMarker || tryAround(obstacle, obstacle.center())) {
             break;
         }
@@ -228,7 +271,160 @@ QRectF BadgeSearch::run()
         QStringLiteral("Oznake vrat za razporeditev niso veljavne."));
 }
 
+// Cells half as wide as the median glyph: a candidate then meets few rectangles it misses.
+double cellSideFor(const std::vector<TarnelFloorPlanDoorCaptionAnchor> &anchors)
+{
+    if (anchors.empty()) {
+        return 1;
+    }
+    std::vector<double> scales;
+    scales.reserve(anchors.size());
+    for (const TarnelFloorPlanDoorCaptionAnchor &anchor : anchors) {
+        scales.push_back(anchor.scale);
+    }
+    std::nth_element(scales.begin(), scales.begin() + scales.size() / 2, scales.end());
+    return kGlyphSide * scales[scales.size() / 2] / 2;
+}
+
 } // namespace
+
+CaptionRectIndex::CaptionRectIndex(const QRectF &area, double cellSide)
+    : m_area(area)
+{
+    const auto count = [cellSide](double length) {
+        const double cells = cellSide > 0 ? std::ceil(length / cellSide) : 1;
+        return int(std::clamp(cells, 1.0, double(maxCellsPerSide)));
+    };
+    m_columns = count(area.width());
+    m_rows = count(area.height());
+    m_cellWidth = area.width() / m_columns;
+    m_cellHeight = area.height() / m_rows;
+    m_cells.resize(std::size_t(m_columns) * std::size_t(m_rows));
+}
+
+inline int CaptionRectIndex::columnOf(double x) const
+{
+    // Clamped in doubles before the cast: far-away places land in the border cells.
+    return int(std::clamp(std::floor((x - m_area.left()) / m_cellWidth), 0.0, m_columns - 1.0));
+}
+
+inline int CaptionRectIndex::rowOf(double y) const
+{
+    return int(std::clamp(std::floor((y - m_area.top()) / m_cellHeight), 0.0, m_rows - 1.0));
+}
+
+void CaptionRectIndex::insert(const QRectF &rect)
+{
+    const int index = int(m_rects.size());
+    m_rects.push_back(rect);
+    if (m_paddedBy) {
+        m_padded.push_back(padded(rect, *m_paddedBy));
+    }
+    if (rect.width() > maxCellsPerRect * m_cellWidth
+        || rect.height() > maxCellsPerRect * m_cellHeight) {
+        m_everywhere.push_back(index);
+        return;
+    }
+    // Each rectangle in the one cell of its top left corner; a query looks back as far as the
+    // widest and tallest rectangle reach.
+    m_widest = std::max(m_widest, rect.width());
+    m_tallest = std::max(m_tallest, rect.height());
+    m_cells[std::size_t(rowOf(rect.top())) * m_columns + columnOf(rect.left())].push_back(index);
+}
+
+void CaptionRectIndex::padAll(double padding) const
+{
+    if (m_paddedBy == padding) {
+        return;
+    }
+    m_padded.clear();
+    for (const QRectF &rect : m_rects) {
+        m_padded.push_back(padded(rect, padding));
+    }
+    m_paddedBy = padding;
+}
+
+// The edges of the rectangle grown by the padding, worked out as QRectF's adjusted(), right()
+// and bottom() work them out.
+CaptionRectIndex::Edges CaptionRectIndex::padded(const QRectF &rect, double padding)
+{
+    const QRectF grown = rect.adjusted(-padding, -padding, padding, padding);
+    return { grown.left(), grown.top(), grown.right(), grown.bottom() };
+}
+
+std::optional<double> CaptionRectIndex::overlapSum(
+    const QRectF &candidate, double padding, double giveUpAbove) const
+{
+    padAll(padding);
+    const double candidateLeft = candidate.left();
+    const double candidateTop = candidate.top();
+    const double candidateRight = candidate.right();
+    const double candidateBottom = candidate.bottom();
+    m_hits.clear();
+    // The areas added as they come differ from the ordered sum by far less than this part of it,
+    // so a running sum above the limit by more than that shows the ordered one is above it too.
+    constexpr double kSureBelow = 1 - 1e-9;
+    constexpr std::size_t kFewHits = 16;
+    double running = 0;
+    // The overlap of the candidate and a grown rectangle (none when either side is not positive);
+    // the innermost loop of the layout.
+    const auto visit = [&](int index) {
+        const Edges edges = m_padded[std::size_t(index)];
+        const double right = edges.right < candidateRight ? edges.right : candidateRight;
+        const double left = candidateLeft < edges.left ? edges.left : candidateLeft;
+        const double width = right - left;
+        if (!(width > 0)) {
+            return;
+        }
+        const double bottom = edges.bottom < candidateBottom ? edges.bottom : candidateBottom;
+        const double top = candidateTop < edges.top ? edges.top : candidateTop;
+        const double height = bottom - top;
+        if (height > 0) {
+            m_hits.push_back({ index, width * height });
+            running += width * height;
+        }
+    };
+    // The margin also covers the rounding of a padded rectangle's edges.
+    const double extent = std::max({ std::abs(candidateLeft), std::abs(candidateRight),
+        std::abs(candidateTop), std::abs(candidateBottom), 1.0 });
+    const double margin = padding + extent * 1e-9;
+    const int left = columnOf(candidateLeft - margin - m_widest);
+    const int right = columnOf(candidateRight + margin);
+    const int top = rowOf(candidateTop - margin - m_tallest);
+    const int bottom = rowOf(candidateBottom + margin);
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            for (const int index : m_cells[std::size_t(row) * m_columns + column]) {
+                visit(index);
+            }
+        }
+        if (running * kSureBelow > giveUpAbove) {
+            return std::nullopt;
+        }
+    }
+    for (const int index : m_everywhere) {
+        visit(index);
+    }
+    if (running * kSureBelow > giveUpAbove) {
+        return std::nullopt;
+    }
+    // Added in the order the rectangles came, as a scan of all of them adds them; a few hits
+    // (the usual case) are put in that order by insertion.
+    const auto byIndex = [](const Hit &a, const Hit &b) { return a.index < b.index; };
+    if (m_hits.size() > kFewHits) {
+        std::sort(m_hits.begin(), m_hits.end(), byIndex);
+    }
+    for (std::size_t i = 1; i < m_hits.size(); ++i) {
+        for (std::size_t j = i; j > 0 && byIndex(m_hits[j], m_hits[j - 1]); --j) {
+            std::swap(m_hits[j - 1], m_hits[j]);
+        }
+    }
+    double sum = 0;
+    for (const Hit &hit : m_hits) {
+        sum += hit.area;
+    }
+    return sum;
+}
 
 QRectF TarnelFloorPlanDoorCaptionAnchor::glyphRect() const
 {
@@ -281,15 +477,23 @@ QMap<int, TarnelFloorPlanDoorCaptionPlacement> layoutTarnelFloorPlanDoorCaptions
             ArgumentFailureKind::invalidValue, QStringLiteral("Meje prikaza vrat niso veljavne."));
     }
 
-    std::vector<QRectF> glyphs;
+    const double cellSide = cellSideFor(sorted);
+    CaptionRectIndex glyphs(bounds, cellSide);
+    CaptionObstacles obstacles;
     for (const TarnelFloorPlanDoorCaptionAnchor &anchor : sorted) {
-        appendUnique(glyphs, anchor.glyphRect());
+        const QRectF glyph = anchor.glyphRect();
+        const std::size_t known = obstacles.rects().size();
+        obstacles.add(glyph);
+        if (obstacles.rects().size() > known) {
+            glyphs.insert(glyph); // each place once
+        }
     }
-    std::vector<QRectF> badges;
+    CaptionRectIndex badges(bounds, cellSide);
     QMap<int, TarnelFloorPlanDoorCaptionPlacement> placements;
     for (const TarnelFloorPlanDoorCaptionAnchor &anchor : sorted) {
-        const QRectF badge = BadgeSearch(anchor, bounds, glyphs, badges).run();
-        badges.push_back(badge);
+        const QRectF badge = BadgeSearch(anchor, bounds, glyphs, badges, obstacles).run();
+        badges.insert(badge);
+        obstacles.add(badge);
         placements.insert(
             anchor.index, TarnelFloorPlanDoorCaptionPlacement::forRect(anchor, badge));
     }

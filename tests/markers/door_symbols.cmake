@@ -10,3 +10,9 @@ if(NOT KORVANE_SANITIZE)
                 door_symbols_gallery_test.cpp
         LIBS korvane_door_glyphs korvane_icon_catalog_fixture korvane_test_gallery)
 endif()
+
+# Run by hand; prints the time of a large layout against smaller ones.
+if(NOT KORVANE_SANITIZE)
+    add_executable(door_captions_benchmark door_captions_benchmark.cpp)
+    target_link_libraries(door_captions_benchmark PRIVATE korvane_markers)
+endif()

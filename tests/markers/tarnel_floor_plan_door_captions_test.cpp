@@ -1,9 +1,11 @@
 #include "markers/tarnel_floor_plan_door_captions.h"
 
 #include "base/service_failures.h"
+#include "markers/tarnel_floor_plan_door_captions_p.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -156,4 +158,49 @@ TEST(TarnelFloorPlanDoorCaptions, LeaderRunsFromTheGlyphEdgeToTheBadgeEdge)
         TarnelFloorPlanDoorCaptionPlacement::forRect(anchor, QRectF(100 - 26, 100 - 12, 52, 24));
     EXPECT_TRUE(centred.moved);
     EXPECT_FALSE(centred.leaderStart || centred.leaderEnd);
+}
+
+// The bucketed sums equal a plain scan of every rectangle to the bit, whatever the rectangles'
+// sizes and places (outside the area, over many cells), and give up only where the plain sum is
+// above the limit.
+TEST(TarnelFloorPlanDoorCaptions, TheRectangleIndexSumsAsAScanOfEveryRectangle)
+{
+    quint32 state = 2024;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1u << 24);
+    };
+    const QRectF area(20, 10, 400, 250);
+    for (const double cellSide : { 7.0, 28.0, 1000.0 }) {
+        SCOPED_TRACE(cellSide);
+        CaptionRectIndex index(area, cellSide);
+        std::vector<QRectF> rects;
+        for (int i = 0; i < 400; ++i) {
+            const double side = i % 50 == 0 ? 300 * next() : 3 + 30 * next();
+            const QRectF rect(-60 + next() * 560, -60 + next() * 400, side, side * (0.3 + next()));
+            rects.push_back(rect);
+            index.insert(rect);
+            if (i % 97 == 0) {
+                rects.push_back(rect); // the same place twice counts twice
+                index.insert(rect);
+            }
+            const QRectF candidate(-20 + next() * 460, -20 + next() * 300, 13, 6);
+            for (const double padding : { 0.25, 0.5, 2.0 }) {
+                double plain = 0;
+                for (const QRectF &placed : rects) {
+                    const QRectF grown = placed.adjusted(-padding, -padding, padding, padding);
+                    const double w = std::min(candidate.right(), grown.right())
+                        - std::max(candidate.left(), grown.left());
+                    const double h = std::min(candidate.bottom(), grown.bottom())
+                        - std::max(candidate.top(), grown.top());
+                    plain += w > 0 && h > 0 ? w * h : 0;
+                }
+                EXPECT_EQ(index.overlapSum(candidate, padding), plain);
+                const double limit = plain * next();
+                const std::optional<double> limited = index.overlapSum(candidate, padding, limit);
+                EXPECT_TRUE(!limited || *limited == plain);
+                EXPECT_TRUE(limited || plain > limit);
+            }
+        }
+    }
 }
