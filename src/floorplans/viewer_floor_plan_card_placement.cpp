@@ -13,6 +13,8 @@ constexpr double kMinimumSpaceHeight = 120;
 constexpr double kMinimumPlanHeight = 180;
 constexpr double kCompactWidth = 144;
 constexpr double kMargin = 12;
+// Between a docked card and a photo arrow beside it.
+constexpr double kArrowGap = 8;
 
 } // namespace
 
@@ -29,7 +31,8 @@ bool isBottomCorner(ViewerFloorPlanCorner corner)
 }
 
 ViewerFloorPlanCardPlacement placeViewerFloorPlanCard(const QSizeF &space,
-    const ViewerFloorPlanPreferences &preferences, double topInset, const QPointF &dragOffset)
+    const ViewerFloorPlanPreferences &preferences, double topInset, const QPointF &dragOffset,
+    const std::optional<ViewerFloorPlanCardArrows> &arrows)
 {
     ViewerFloorPlanCardPlacement placement;
     const double w = space.width();
@@ -39,12 +42,21 @@ ViewerFloorPlanCardPlacement placeViewerFloorPlanCard(const QSizeF &space,
     }
     placement.shown = true;
     placement.compact = preferences.collapsed || h - topInset < kMinimumPlanHeight;
-    const double width =
-        std::min(placement.compact ? kCompactWidth : preferences.width, w - 2 * kMargin);
+    double width = std::min(placement.compact ? kCompactWidth : preferences.width, w - 2 * kMargin);
     const double height = placement.compact ? kFloorPlanCardHeaderHeight
                                             : std::min(preferences.height, h - topInset - kMargin);
-    const double left = isRightCorner(preferences.corner) ? w - width - kMargin : kMargin;
     const double top = isBottomCorner(preferences.corner) ? h - height - kMargin : topInset;
+    double sideMargin = kMargin;
+    if (arrows) {
+        const double arrowTop = (h - arrows->size.height()) / 2 - kArrowGap;
+        const double arrowBottom = (h + arrows->size.height()) / 2 + kArrowGap;
+        if (top < arrowBottom && top + height > arrowTop) {
+            sideMargin = std::max(kMargin, arrows->edgeInset + arrows->size.width() + kArrowGap);
+            // Clear of the arrows on both sides, as a narrow view's card reaches across.
+            width = std::max(0.0, std::min(width, w - 2 * sideMargin));
+        }
+    }
+    const double left = isRightCorner(preferences.corner) ? w - width - sideMargin : sideMargin;
     placement.docked = QRectF(left, top, width, height);
     placement.rect = QRectF(std::clamp(left + dragOffset.x(), 0.0, std::max(0.0, w - width)),
         std::clamp(top + dragOffset.y(), 0.0, std::max(0.0, h - height)), width, height);

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
+
 namespace korvane {
 
 // Where the floating floor-plan card stands in the capture view.
@@ -21,13 +23,27 @@ struct ViewerFloorPlanCardPlacement
 
 inline constexpr double kFloorPlanCardHeaderHeight = 38;
 
+// The photo arrows of the capture view, which the card keeps clear of: one at each side,
+// `edgeInset` from it, `size` large and centred from top to bottom.
+struct ViewerFloorPlanCardArrows
+{
+    double edgeInset = 0;
+    QSizeF size;
+
+    bool operator==(const ViewerFloorPlanCardArrows &) const = default;
+};
+
 bool isRightCorner(ViewerFloorPlanCorner corner);
 bool isBottomCorner(ViewerFloorPlanCorner corner);
 
 // The card for a capture view of `space`: compact when collapsed or when less than 180 of
-// height is left below `topInset`; narrowed and shortened to fit with 12 pixel margins.
+// height is left below `topInset`; narrowed and shortened to fit with 12 pixel margins. With
+// `arrows`, a card docked beside an arrow (its rows meeting the arrow's, 8 pixels around it)
+// keeps 8 pixels from the arrow's inner edge instead of 12 from the side, narrowed where it
+// must be, so the arrow stays in sight and can be clicked.
 ViewerFloorPlanCardPlacement placeViewerFloorPlanCard(const QSizeF &space,
-    const ViewerFloorPlanPreferences &preferences, double topInset, const QPointF &dragOffset);
+    const ViewerFloorPlanPreferences &preferences, double topInset, const QPointF &dragOffset,
+    const std::optional<ViewerFloorPlanCardArrows> &arrows = std::nullopt);
 
 // The corner a card dropped with its centre at `centre` docks in: right from the middle on,
 // bottom from the middle down.

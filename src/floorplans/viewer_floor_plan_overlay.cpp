@@ -268,7 +268,8 @@ void ViewerFloorPlanOverlay::choosePlan(const QString &planId)
 
 ViewerFloorPlanCardPlacement ViewerFloorPlanOverlay::placement() const
 {
-    return placeViewerFloorPlanCard(QSizeF(size()), m_preferences, m_inputs.topInset, m_dragOffset);
+    return placeViewerFloorPlanCard(
+        QSizeF(size()), m_preferences, m_inputs.topInset, m_dragOffset, m_inputs.arrows);
 }
 
 void ViewerFloorPlanOverlay::rebuild()

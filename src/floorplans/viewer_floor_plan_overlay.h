@@ -29,6 +29,8 @@ struct ViewerFloorPlanOverlayInputs
     std::function<void(const ViewerFloorPlanContext &)> onOpen;
     std::optional<QString> selectedMeasurement; // the selected line's formatted value
     double topInset = 12;
+    // The photo arrows shown over the capture view, which the docked card keeps clear of.
+    std::optional<ViewerFloorPlanCardArrows> arrows;
     QHash<QString, QSet<QString>> measuredMarkerIdsByPlanId;
     QHash<QString, QHash<QString, QStringList>> photoCaptureIdsByPlanId;
     QHash<QString, QSet<QString>> visibleLayerIdsByCaptureId;

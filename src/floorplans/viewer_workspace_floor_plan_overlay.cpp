@@ -1,6 +1,8 @@
 #include "floorplans/viewer_workspace_floor_plan_overlay.h"
 
 #include "floorplans/viewer_floor_plan_overlay.h"
+#include "shell/controls/photo_arrow.h"
+#include "shell/controls/viewer_photo_navigation.h"
 
 #include <QResizeEvent>
 
@@ -54,6 +56,10 @@ void ViewerWorkspaceFloorPlanOverlay::setInputs(WorkspaceFloorPlanOverlayInputs 
     card.onPreferencesChanged = m_inputs.onPreferencesChanged;
     card.selectedMeasurement = m_inputs.selectedMeasurementLabel;
     card.topInset = m_inputs.topInset;
+    if (m_inputs.photoArrowsShown) {
+        card.arrows = ViewerFloorPlanCardArrows{ ViewerPhotoNavigation::edgeInset,
+            QSizeF(PhotoArrow::arrowWidth, PhotoArrow::arrowHeight) };
+    }
     card.measuredMarkerIdsByPlanId = m_inputs.measuredAnchorsByPlan;
     card.photoCaptureIdsByPlanId = m_inputs.photoIdsByPlan;
     card.visibleLayerIdsByCaptureId = m_inputs.visibleLayerIds;

@@ -93,6 +93,54 @@ TEST(FloorPlanCardPlacementTest, CompactNarrowedShortenedAndHidden)
     EXPECT_EQ(dragged.rect, QRectF(480, 0, 320, 250));
 }
 
+// Beside a photo arrow the docked card moves in from the side (and narrows where it must), so
+// the arrow can be clicked; where its rows do not meet the arrow's it keeps its corner.
+TEST(FloorPlanCardPlacementTest, ACardBesideAPhotoArrowLeavesItFree)
+{
+    const ViewerFloorPlanCardArrows arrows{ 16, QSizeF(44, 52) };
+    struct Case
+    {
+        const char *name;
+        QSizeF space;
+        ViewerFloorPlanPreferences preferences;
+        double topInset;
+        QRectF expected;
+    };
+    // The capture view of a 1280 by 720 window; the arrows' rows with their gap: 192 to 260.
+    const QSizeF view(1028, 452);
+    const std::vector<Case> cases = {
+        { "default card beside the next arrow", view,
+            preferencesAt(ViewerFloorPlanCorner::topRight), 12, QRectF(640, 12, 320, 250) },
+        { "a shorter card keeps its corner", view,
+            preferencesAt(ViewerFloorPlanCorner::topRight, 320, 180), 12,
+            QRectF(696, 12, 320, 180) },
+        { "beside the previous arrow", view, preferencesAt(ViewerFloorPlanCorner::bottomLeft), 12,
+            QRectF(68, 190, 320, 250) },
+        { "a collapsed card keeps its corner", view,
+            preferencesAt(ViewerFloorPlanCorner::topRight, 320, 250, true), 12,
+            QRectF(872, 12, 144, 38) },
+        { "under the editing toolbar", view, preferencesAt(ViewerFloorPlanCorner::topRight), 74,
+            QRectF(640, 74, 320, 250) },
+        { "a narrow view narrows the card between the arrows", { 300, 400 },
+            preferencesAt(ViewerFloorPlanCorner::topRight), 12, QRectF(68, 12, 164, 250) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placement =
+            placeViewerFloorPlanCard(c.space, c.preferences, c.topInset, {}, arrows);
+        EXPECT_EQ(placement.docked, c.expected);
+        EXPECT_EQ(placement.rect, c.expected);
+        for (const double x : { 16.0, c.space.width() - 16 - 44 }) {
+            const QRectF arrow(x, (c.space.height() - 52) / 2, 44, 52);
+            EXPECT_FALSE(placement.rect.intersects(arrow)) << x;
+        }
+    }
+    // Without arrows the card stands in its corner.
+    EXPECT_EQ(
+        placeViewerFloorPlanCard(view, preferencesAt(ViewerFloorPlanCorner::topRight), 12, {}).rect,
+        QRectF(696, 12, 320, 250));
+}
+
 TEST(FloorPlanCardPlacementTest, CornersAndResizing)
 {
     EXPECT_EQ(

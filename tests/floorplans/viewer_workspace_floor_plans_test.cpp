@@ -119,6 +119,29 @@ TEST(WorkspaceFloorPlans, TheFloatingCardShowsTheWorkspacesContextsAndReportsBac
     EXPECT_EQ(log, QStringList({ u"open plan"_s, u"collapsed"_s }));
 }
 
+// While the photo arrows are shown the card leaves the next arrow free to be clicked.
+TEST(WorkspaceFloorPlans, TheFloatingCardLeavesThePhotoArrowsFree)
+{
+    const KorvaneCapture plan = floorPlan();
+    const KorvaneCapture photo = photoAt(u"photo"_s, u"m1"_s);
+    const ViewerWorkspaceFloorPlans plans;
+    QWidget view;
+    view.resize(800, 400);
+    std::unique_ptr<WorkspaceFloorPlanOverlay> overlay(plans.makeOverlay(&view));
+    overlay->resize(800, 400);
+    WorkspaceFloorPlanOverlayInputs inputs;
+    inputs.contexts = plans.contexts(photo, { plan, photo }, {});
+    inputs.shownCaptureId = photo.id;
+    const QPoint nextArrow(800 - 16 - 22, 200);
+    for (const bool arrows : { false, true }) {
+        SCOPED_TRACE(arrows);
+        inputs.photoArrowsShown = arrows;
+        overlay->setInputs(inputs);
+        EXPECT_EQ(overlay->mask().contains(nextArrow), !arrows);
+        EXPECT_TRUE(overlay->mask().contains(QPoint(600, 100))); // the card itself
+    }
+}
+
 TEST(WorkspaceFloorPlans, TheMarkerLinksReadThePlansProjectionWithItsEdits)
 {
     // The plan's edits delete door "d1" and add measure marker "m2", to which a photo is

@@ -333,6 +333,7 @@ WorkspaceFloorPlanOverlayInputs WorkspaceCanvasComposition::floorPlanOverlay(con
     };
     inputs.selectedMeasurementLabel = derived.selectedMeasurementLabel;
     inputs.topInset = derived.editor ? 74 : 12;
+    inputs.photoArrowsShown = navigation(derived).has_value();
     for (const WorkspaceFloorPlanContext &context : derived.contexts) {
         const QString planId = context.floorPlan.id;
         inputs.measuredAnchorsByPlan.insert(

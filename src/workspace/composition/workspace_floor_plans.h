@@ -69,6 +69,7 @@ struct WorkspaceFloorPlanOverlayInputs
     std::function<void(const WorkspaceFloorPlanContext &)> onOpenPlan;
     std::optional<QString> selectedMeasurementLabel;
     int topInset = 12;
+    bool photoArrowsShown = false; // the previous and next arrows lie over the capture view
     QHash<QString, QSet<QString>> measuredAnchorsByPlan; // by floor-plan capture id
     QHash<QString, QHash<QString, QStringList>> photoIdsByPlan; // by floor-plan capture id
     QHash<QString, QSet<QString>> visibleLayerIds;

@@ -116,6 +116,9 @@ TEST(CanvasComposition, TheFloorPlanSitsBelowTheEditorToolbarOnlyWhileEditing)
     EXPECT_EQ(viewing.floorPlanOverlay->topInset, 12);
     EXPECT_FALSE(viewing.editorActive);
     EXPECT_FALSE(viewing.canvas.showMiniMap); // the floating plan replaces it
+    // The card keeps clear of the photo arrows while they are shown.
+    ASSERT_TRUE(viewing.navigation.has_value());
+    EXPECT_TRUE(viewing.floorPlanOverlay->photoArrowsShown);
 
     f.page->viewState.editMode = true;
     WorkspacePhotoAreaModel editing = f.build();
