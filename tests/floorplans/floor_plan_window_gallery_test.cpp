@@ -1,5 +1,6 @@
 // The floating floor plan in the whole window at the default size, beside the photo arrows.
 #include "floor_plan_links_fixture.h"
+#include "floor_plan_picture.h"
 
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "shell/controls/photo_arrow.h"
@@ -8,7 +9,7 @@
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/layout/main_window_fixture.h"
 
-#include <QPainter>
+#include <QBuffer>
 
 namespace korvane {
 namespace {
@@ -20,21 +21,13 @@ using testing::PackageFixture;
 using testing::runUntil;
 using testing::waitFor;
 
-// A plain floor plan picture: walls on white.
-std::string planJpeg()
+// The fixture plan drawing, as a JPEG.
+std::string planJpeg(const QTemporaryDir &dir)
 {
-    QImage image(800, 600, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0x30, 0x30, 0x38), 8));
-    painter.drawRect(60, 60, 680, 480);
-    painter.drawLine(400, 60, 400, 540);
-    painter.drawLine(60, 300, 400, 300);
-    painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
+    QImage(testing::writePlanPicture(dir.path())).save(&buffer, "JPG", 90);
     return bytes.toStdString();
 }
 
@@ -48,7 +41,7 @@ QString writeProjectWithPlan(const QTemporaryDir &dir)
     plan.capture.photoName = u"Tloris pritličja"_s;
     plan.capture.imageWidth = 800;
     plan.capture.imageHeight = 600;
-    plan.photo = planJpeg();
+    plan.photo = planJpeg(dir);
     const QStringList rooms = { u"Kuhinja"_s, u"Dnevna soba"_s, u"Kopalnica"_s };
     std::vector<SketchMarker> links;
     for (int i = 1; i < 4; ++i) {

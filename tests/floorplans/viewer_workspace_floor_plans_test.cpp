@@ -89,20 +89,32 @@ TEST(WorkspaceFloorPlans, APlanGivesThePhotoViewItsMarkersLinkedPhotosAndOverlay
 
 namespace {
 
-TEST(WorkspaceFloorPlans, TheFloatingCardShowsTheWorkspacesContextsAndReportsBack)
+// The floating card over a capture view of `size` that shows the fixture photo on its plan.
+struct FloatingCard
 {
-    const KorvaneCapture plan = floorPlan();
+    explicit FloatingCard(QSize size)
+    {
+        view.resize(size);
+        overlay.reset(plans.makeOverlay(&view));
+        overlay->resize(size);
+        inputs.contexts = plans.contexts(photo, { floorPlan(), photo }, {});
+        inputs.shownCaptureId = photo.id;
+    }
+
     const KorvaneCapture photo = photoAt(u"photo"_s, u"m1"_s);
     const ViewerWorkspaceFloorPlans plans;
     QWidget view;
-    view.resize(800, 600);
-    std::unique_ptr<WorkspaceFloorPlanOverlay> overlay(plans.makeOverlay(&view));
-    ASSERT_NE(overlay, nullptr);
-    overlay->resize(800, 600);
-    QStringList log;
+    std::unique_ptr<WorkspaceFloorPlanOverlay> overlay;
     WorkspaceFloorPlanOverlayInputs inputs;
-    inputs.contexts = plans.contexts(photo, { plan, photo }, {});
-    inputs.shownCaptureId = photo.id;
+};
+
+TEST(WorkspaceFloorPlans, TheFloatingCardShowsTheWorkspacesContextsAndReportsBack)
+{
+    FloatingCard card(QSize(800, 600));
+    ASSERT_NE(card.overlay, nullptr);
+    auto &overlay = card.overlay;
+    auto &inputs = card.inputs;
+    QStringList log;
     inputs.onPreferencesChanged = [&log](const ViewerFloorPlanPreferences &saved) {
         log << (saved.collapsed ? u"collapsed"_s : u"expanded"_s);
     };
@@ -122,23 +134,14 @@ TEST(WorkspaceFloorPlans, TheFloatingCardShowsTheWorkspacesContextsAndReportsBac
 // While the photo arrows are shown the card leaves the next arrow free to be clicked.
 TEST(WorkspaceFloorPlans, TheFloatingCardLeavesThePhotoArrowsFree)
 {
-    const KorvaneCapture plan = floorPlan();
-    const KorvaneCapture photo = photoAt(u"photo"_s, u"m1"_s);
-    const ViewerWorkspaceFloorPlans plans;
-    QWidget view;
-    view.resize(800, 400);
-    std::unique_ptr<WorkspaceFloorPlanOverlay> overlay(plans.makeOverlay(&view));
-    overlay->resize(800, 400);
-    WorkspaceFloorPlanOverlayInputs inputs;
-    inputs.contexts = plans.contexts(photo, { plan, photo }, {});
-    inputs.shownCaptureId = photo.id;
+    FloatingCard card(QSize(800, 400));
     const QPoint nextArrow(800 - 16 - 22, 200);
     for (const bool arrows : { false, true }) {
         SCOPED_TRACE(arrows);
-        inputs.photoArrowsShown = arrows;
-        overlay->setInputs(inputs);
-        EXPECT_EQ(overlay->mask().contains(nextArrow), !arrows);
-        EXPECT_TRUE(overlay->mask().contains(QPoint(600, 100))); // the card itself
+        card.inputs.photoArrowsShown = arrows;
+        card.overlay->setInputs(card.inputs);
+        EXPECT_EQ(card.overlay->mask().contains(nextArrow), !arrows);
+        EXPECT_TRUE(card.overlay->mask().contains(QPoint(600, 100))); // the card itself
     }
 }
 
