@@ -7,8 +7,8 @@
 #
 #   scripts/cloud-dev.sh [build folder]        (default: build; needs target korvane_cloud_server)
 #
-# Everything lives in $KORVANE_CLOUD_DEV_DIR (default ~/.local/share/korvane-cloud-dev) and is
-# reused by the next run; delete the folder to start over. Secrets (the demo password, the
+# Everything lives in $KORVANE_CLOUD_DEV_DIR (default ~/.local/share/korvane-cloud-dev, as root
+# /var/lib/korvane-cloud-dev) and is reused by the next run; delete the folder to start over. Secrets (the demo password, the
 # CA's key) stay in owner-only files there and are never put on a command line. One backend runs
 # per folder: a second start while one runs ends with status 3; what a killed run left behind is
 # taken over (the cluster) or stopped (gateway, front). While it serves, "$dev/settings" holds
@@ -18,7 +18,12 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$repo/build}"
 server="$build/server/korvane_cloud_server"
-dev="${KORVANE_CLOUD_DEV_DIR:-$HOME/.local/share/korvane-cloud-dev}"
+# As root the cluster runs as Debian's postgres user, who must reach the folder: not under /root.
+if [ "$(id -u)" = 0 ]; then
+  dev="${KORVANE_CLOUD_DEV_DIR:-/var/lib/korvane-cloud-dev}"
+else
+  dev="${KORVANE_CLOUD_DEV_DIR:-$HOME/.local/share/korvane-cloud-dev}"
+fi
 port="${KORVANE_CLOUD_DEV_PORT:-54443}"
 pgbin="${KORVANE_PG_BINDIR:-/usr/lib/postgresql/15/bin}"
 nginx="${KORVANE_NGINX:-$(command -v nginx || echo /usr/sbin/nginx)}"
@@ -91,6 +96,7 @@ fi
 server_pid=""
 front_pid=""
 stop() {
+  trap '' INT TERM # a second signal must not cut the stop short
   rm -f "$dev/settings"
   for pid in "$front_pid" "$server_pid"; do
     if [ -n "$pid" ]; then

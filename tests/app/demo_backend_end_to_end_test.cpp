@@ -1,0 +1,413 @@
+// The local backend scripts/run.sh starts, started the way it starts it (scripts/cloud-dev.sh in
+// a backend folder of its own, on a free port), with the settings the script writes for the
+// viewer's build (its certificate authority included, as a development build takes it):
+// - the cloud client signs in as the demo user, finds the demo project in the cloud library,
+//   opens its head, makes one edit, publishes it and sees the new head;
+// - the program, wired as its main wires it, signs in through its cloud dialog and, started
+//   again with the kept session, opens the demo project for editing; the gallery keeps the
+//   signed-in top bar, the dialog listing the project and the editor with its toolbar.
+// Stopping the script stops everything it started.
+#include "app/viewer_program_wiring.h"
+#include "cloud/cloud_await.h"
+#include "cloud/library/viewer_cloud_library.h"
+#include "cloud/library/viewer_cloud_library_loader.h"
+#include "cloud/screens/viewer_cloud_dialog.h"
+#include "cloud/viewer_cloud_configuration.h"
+#include "cloud/viewer_cloud_service.h"
+#include "editing/edit_controller.h"
+#include "look/accessibility_settings.h"
+#include "look/viewer_launch_intro.h"
+#include "look/viewer_modal_dialog.h"
+#include "look/viewer_theme_scope.h"
+#include "model/korvane_viewer_package_reader.h"
+#include "model/viewer_edited_package_service.h"
+#include "shell/korvane_viewer_app.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_liveness.h"
+#include "shell/page/page_services.h"
+#include "shell/page/page_status.h"
+#include "shell/page/page_tabs.h"
+#include "shell/viewer_startup.h"
+#include "support/child_process.h"
+#include "support/event_waits.h"
+#include "support/gallery.h"
+#include "transfer/transfer_machine.h"
+#include "transfer/viewer_cloud_revision_publish.h"
+#include "transfer/viewer_cloud_transfers.h"
+#include "workspace/capture_navigation_controller.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_layout_controller.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+
+namespace korvane::demo_backend_end_to_end_test {
+namespace {
+
+using namespace korvane::testing;
+using namespace Qt::StringLiterals;
+
+constexpr int kStartLimitMs = 180'000; // a first start makes the cluster and publishes the sample
+const QString kGalleryFolder = u"demo-backend"_s;
+
+// The NAME=value lines of a file.
+std::map<QString, QString> settingsIn(const QString &path)
+{
+    std::map<QString, QString> settings;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0) {
+                settings[QString::fromUtf8(line.left(equals))] =
+                    QString::fromUtf8(line.mid(equals + 1));
+            }
+        }
+    }
+    return settings;
+}
+
+// Processes whose command line names `folder`.
+int processesNaming(const QString &folder)
+{
+    int count = 0;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(pid));
+        if (pid.toInt() > 0 && commandLine.open(QIODevice::ReadOnly)
+            && commandLine.readAll().contains(QFile::encodeName(folder))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The backend as the run command starts it, in a folder of its own and on a free port.
+class DemoBackend
+{
+public:
+    DemoBackend()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        m_script = startChild(
+            { "/bin/bash", { KORVANE_SOURCE_DIR "/scripts/cloud-dev.sh", KORVANE_BUILD_DIR },
+                { "KORVANE_CLOUD_DEV_DIR=" + folder().toStdString(),
+                    "KORVANE_CLOUD_DEV_PORT=" + std::to_string(port) },
+                {}, m_root.filePath(u"cloud-dev.log"_s).toStdString() });
+        for (int waited = 0; !QFile::exists(folder() + u"/settings"_s); waited += 100) {
+            if (waited > kStartLimitMs || waitpid(m_script, nullptr, WNOHANG) != 0) {
+                m_script = -1;
+                QFile log(m_root.filePath(u"cloud-dev.log"_s));
+                log.open(QIODevice::ReadOnly);
+                throw std::runtime_error(
+                    "the backend did not start: " + log.readAll().toStdString());
+            }
+            QThread::msleep(100);
+        }
+        settings = settingsIn(folder() + u"/settings"_s);
+    }
+
+    ~DemoBackend() { stop(); }
+
+    void stop()
+    {
+        if (m_script > 0) {
+            stopChild(m_script, SIGTERM);
+            m_script = -1;
+        }
+    }
+
+    // Owner-only, right below /tmp: as root the script hands it to the cluster's user, who
+    // must reach it.
+    QString folder() const { return m_root.path(); }
+
+    CloudBuildSettings buildSettings() const
+    {
+        return CloudBuildSettings{ settings.at(u"KORVANE_CLOUD_URL"_s),
+            settings.at(u"KORVANE_CLOUD_HOST_SUFFIX"_s), settings.at(u"KORVANE_CLOUD_KEY"_s),
+            u"kv_publishable_"_s, u"kv_secret_"_s, settings.at(u"KORVANE_CLOUD_CA_FILE"_s) };
+    }
+
+    QString demoEmail() const { return settings.at(u"KORVANE_CLOUD_DEMO_EMAIL"_s); }
+    QString demoPassword() const
+    {
+        QFile file(settings.at(u"KORVANE_CLOUD_DEMO_PASSWORD_FILE"_s));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll().trimmed());
+    }
+
+    std::map<QString, QString> settings;
+
+private:
+    QTemporaryDir m_root{ u"/tmp/korvane-demo-XXXXXX"_s };
+    pid_t m_script = -1;
+};
+
+class DemoBackendEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_backend = new DemoBackend; }
+    static void TearDownTestSuite()
+    {
+        const QString folder = s_backend->folder();
+        s_backend->stop();
+        EXPECT_EQ(processesNaming(folder), 0) << "the backend left a process running";
+        delete s_backend;
+        s_backend = nullptr;
+    }
+
+    static DemoBackend *s_backend;
+};
+DemoBackend *DemoBackendEndToEnd::s_backend = nullptr;
+
+TEST_F(DemoBackendEndToEnd, TheDemoUserEditsThePublishedSampleAndSeesTheNewHead)
+{
+    QTemporaryDir home;
+    ViewerCloudEnvironment environment;
+    environment.paths = AppPaths(PathPolicy::portable(), home.path());
+    environment.cacheRoot = home.filePath(u"cache"_s);
+    auto service =
+        ViewerCloudConfiguration::initializeIfConfigured(s_backend->buildSettings(), environment);
+    ASSERT_TRUE(service) << "the backend's settings were not taken";
+    ViewerCloudTransfers &transfers =
+        useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>());
+
+    await(service->signIn(s_backend->demoEmail(), s_backend->demoPassword()));
+    ASSERT_TRUE(service->account());
+    const ViewerCloudLibrary library = awaitLong(service->library().loadLibrary());
+    const auto demo = std::find_if(library.projects.begin(), library.projects.end(),
+        [](const ViewerCloudProject &project) { return project.projectName == u"Vzorec"; });
+    ASSERT_NE(demo, library.projects.end());
+
+    const QString file = awaitLong(transfers.downloadLatest(*demo));
+    const ViewerProjectPackage opened = awaitLong(KorvaneViewerPackageReader().open(file));
+    ASSERT_FALSE(opened.captures.isEmpty());
+    const KorvaneCapture &capture = opened.captures.front().capture;
+    ViewerEditController editor(capture.document, opened.captures.front().sha256,
+        double(capture.imageWidth), double(capture.imageHeight));
+    ASSERT_TRUE(editor.addText(NormalizedPoint{ 0.5, 0.5 }, u"Preverjeno"_s));
+
+    const ViewerCloudRevisionArtifact edited = awaitLong(ViewerEditedPackageService().create(
+        opened, { { capture.id, editor.document() } }, capture.id));
+    const ViewerCloudBackup published =
+        awaitLong(transfers.publish().publishPackage(edited.file, edited.byteLength, edited.sha256,
+            edited.exportedAt, *demo, ViewerCloudRevisionPublish::photoImportKind()));
+    EXPECT_EQ(published.sha256, edited.sha256);
+    EXPECT_NE(published.sha256, demo->latestBackup.sha256);
+
+    service->library().invalidateLibraryLoads();
+    const ViewerCloudLibrary after = awaitLong(service->library().loadLibrary());
+    const auto head = std::find_if(after.projects.begin(), after.projects.end(),
+        [&](const ViewerCloudProject &project) { return project.projectId == demo->projectId; });
+    ASSERT_NE(head, after.projects.end());
+    EXPECT_EQ(head->latestBackup.sha256, edited.sha256);
+
+    awaitLong(edited.dispose());
+    awaitLong(opened.dispose());
+    await(service->signOut());
+}
+
+// The program as its main builds it from the wiring table, in a folder of its own, with the
+// cloud service a viewer built for the demo backend makes (no updater, the built-in icons).
+class DemoProgram
+{
+public:
+    DemoProgram(const DemoBackend &backend, const QString &folder)
+        : m_folder(folder)
+        , m_wiring(AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s)))
+    {
+        applyViewerTheme(*qApp);
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
+        ViewerStartupEnvironment environment;
+        environment.paths = AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s));
+        environment.workingDir = m_folder.path();
+        environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
+        environment.consumeRelaunchPaths = [] { return QStringList(); };
+        environment.exitProcess = [](int) {};
+        environment = m_wiring.startUp(environment);
+        environment.updateService = {};
+        environment.iconCatalog = {};
+        environment.initializeCloud = [this, settings = backend.buildSettings(),
+                                          paths = environment.paths]() {
+            ViewerCloudEnvironment cloudEnvironment;
+            cloudEnvironment.paths = paths;
+            std::unique_ptr<ViewerCloudService> service =
+                ViewerCloudConfiguration::initializeIfConfigured(settings, cloudEnvironment);
+            if (service) {
+                useViewerCloudTransfers(*service);
+            }
+            m_wiring.cloud().set(service.get());
+            return std::unique_ptr<ViewerCloudGateway>(std::move(service));
+        };
+        m_startup = std::make_unique<ViewerStartup>(
+            QStringList(), environment, KorvaneViewerPage::factory(m_wiring.pageServices()));
+        window = m_startup->start();
+        if (!window) {
+            return;
+        }
+        window->resize(1280, 800);
+        page = dynamic_cast<KorvaneViewerPage *>(
+            window->findChild<QWidget *>(u"korvane-viewer-page"_s));
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (auto *intro = dynamic_cast<ViewerLaunchIntro *>(child)) {
+                intro->finish();
+            }
+        }
+        settle();
+    }
+
+    ~DemoProgram()
+    {
+        delete window;
+        m_startup.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        AccessibilitySettings::instance()->setFlags(std::nullopt);
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QApplication::processEvents();
+            if (page) {
+                page->liveness().runFrameActions();
+            }
+        }
+    }
+
+    ViewerCloudService *cloud() const { return m_wiring.cloud().service(); }
+
+    // Presses a top-bar button by its key.
+    bool press(const QString &key)
+    {
+        auto *button = window->findChild<QAbstractButton *>(key);
+        if (!button || !button->isEnabled()) {
+            return false;
+        }
+        button->click();
+        settle();
+        return true;
+    }
+
+    ViewerCloudDialog *cloudDialog() const
+    {
+        return dynamic_cast<ViewerCloudDialog *>(
+            window->findChild<QWidget *>(u"viewer-cloud-dialog-body"_s));
+    }
+
+    KorvaneViewerApp *window = nullptr;
+    KorvaneViewerPage *page = nullptr;
+
+private:
+    QDir m_folder;
+    ViewerProgramWiring m_wiring;
+    std::unique_ptr<ViewerStartup> m_startup;
+};
+
+// The page takes the account the program starts with (a session stored by an earlier sign-in);
+// a sign-in while it runs reaches the page through the cloud synchronisation's seam.
+TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
+{
+    QTemporaryDir folder;
+    {
+        // Signed out, the top bar's cloud button opens the dialog with its sign-in.
+        DemoProgram program(*s_backend, folder.path());
+        ASSERT_NE(program.page, nullptr);
+        ASSERT_NE(program.cloud(), nullptr) << "the program made no cloud service";
+        ASSERT_TRUE(program.press(u"viewer-topbar-cloud"_s));
+        ViewerCloudDialog *dialog = program.cloudDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *signIn = dialog->frame()->findChild<QPushButton *>(u"viewer-cloud-sign-in"_s);
+        ASSERT_NE(signIn, nullptr);
+        signIn->click();
+        program.settle();
+        ViewerModalDialog *form = dialog->credentialsDialog();
+        ASSERT_NE(form, nullptr);
+        form->findChild<QLineEdit *>(u"viewer-cloud-email"_s)->setText(s_backend->demoEmail());
+        form->findChild<QLineEdit *>(u"viewer-cloud-password"_s)
+            ->setText(s_backend->demoPassword());
+        form->findChild<QPushButton *>(u"viewer-cloud-credentials-continue"_s)->click();
+        ASSERT_TRUE(runUntil([&] { return program.cloud()->account() && !program.cloudDialog(); }));
+        program.settle();
+    }
+
+    DemoProgram program(*s_backend, folder.path());
+    ASSERT_NE(program.page, nullptr);
+    ASSERT_TRUE(program.cloud() && program.cloud()->account()) << "the session was not kept";
+    ASSERT_TRUE(program.press(u"viewer-topbar-cloud"_s));
+    ViewerCloudDialog *dialog = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            dialog = program.cloudDialog();
+            return dialog && !dialog->isBusy()
+                && std::any_of(dialog->projects().begin(), dialog->projects().end(),
+                    [](const ViewerCloudProject &project) {
+                        return project.projectName == u"Vzorec";
+                    });
+        },
+        60'000));
+    program.settle();
+    saveGalleryImage(renderWithPopup(*program.window, dialog->frame()), u"cloud-dialog-signed-in"_s,
+        kGalleryFolder);
+
+    // Opening the project downloads its head into a tab of its signed-in owner.
+    const QString projectId = std::find_if(dialog->projects().begin(), dialog->projects().end(),
+        [](const ViewerCloudProject &project) {
+            return project.projectName == u"Vzorec";
+        })->projectId;
+    auto *open = dialog->frame()->findChild<QPushButton *>(u"viewer-cloud-open-"_s + projectId);
+    ASSERT_NE(open, nullptr);
+    open->click();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return !program.page->tabs().tabs().isEmpty() && !program.page->status().isBusy()
+                && !program.cloudDialog();
+        },
+        60'000));
+    program.settle();
+    QWidget *topBar = program.window->findChild<QWidget *>(u"viewer-topbar"_s);
+    ASSERT_NE(topBar, nullptr);
+    EXPECT_NE(program.window->findChild<QAbstractButton *>(u"viewer-topbar-account"_s), nullptr);
+    saveGallery(*topBar, u"top-bar-signed-in"_s, kGalleryFolder);
+
+    // On a photo, the owner's edit button opens the editing tools.
+    auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(program.page->workspace());
+    const QList<ViewerCapture> captures = program.page->tabs().view().package->captures;
+    ASSERT_FALSE(captures.isEmpty());
+    if (program.page->tabs().view().projectGridOpen) {
+        workspace.layout()->toggleProjectGrid();
+    }
+    ASSERT_TRUE(waitFor(workspace.navigation().selectCaptureFromTree(captures.front())));
+    ASSERT_TRUE(runUntil([&] {
+        return !program.page->status().isBusy() && program.page->tabs().view().photoBytes;
+    }));
+    program.settle();
+    ASSERT_TRUE(program.press(u"viewer-topbar-edit"_s));
+    QWidget *toolbar = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        toolbar = program.window->findChild<QWidget *>(u"viewer-editor-toolbar"_s);
+        return toolbar && toolbar->isVisible();
+    }));
+    EXPECT_TRUE(toolbar->isEnabled());
+    program.settle();
+    saveGallery(*program.window, u"editor-signed-in"_s, kGalleryFolder);
+}
+
+} // namespace
+} // namespace korvane::demo_backend_end_to_end_test
