@@ -151,6 +151,18 @@ SELECT auth.create_user(:'email', :'password', true)
 WHERE NOT EXISTS (SELECT 1 FROM auth.users WHERE email = lower(:'email'));
 SQL
 
+# Waits up to 30 s for a process to write the file that says it serves.
+wait_for_file() {
+  local file="$1" pid="$2" what="$3" log="$4"
+  for _ in $(seq 1 150); do
+    [ -s "$file" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { echo "cloud-dev: the $what stopped; see $log" >&2; exit 1; }
+    sleep 0.2
+  done
+  echo "cloud-dev: the $what did not start; see $log" >&2
+  exit 1
+}
+
 rm -f "$dev/ready"
 KORVANE_PUBLISHABLE_KEY="$(cat "$dev/publishable-key")" "$server" --database "$database" \
   --pg-socket "$dev/socket" --pg-user korvane_gateway --listen 127.0.0.1 --port 0 \
@@ -158,12 +170,7 @@ KORVANE_PUBLISHABLE_KEY="$(cat "$dev/publishable-key")" "$server" --database "$d
   2>>"$dev/server.log" 9>&- &
 server_pid=$!
 echo "$server_pid" >"$dev/gateway.pid"
-for _ in $(seq 1 150); do
-  [ -s "$dev/ready" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { echo "cloud-dev: the server stopped; see $dev/server.log" >&2; exit 1; }
-  sleep 0.2
-done
-[ -s "$dev/ready" ] || { echo "cloud-dev: the server did not start; see $dev/server.log" >&2; exit 1; }
+wait_for_file "$dev/ready" "$server_pid" server "$dev/server.log"
 
 # The front, from the file a deployment uses, with this folder's places filled in.
 sed -e "s#@RUN_FOLDER@#$dev/front#g" -e "s#@LISTEN@#127.0.0.1:$port#g" \
@@ -174,12 +181,7 @@ rm -f "$dev/front/nginx.pid"
 "$nginx" -p "$dev/front" -e "$dev/front/error.log" -c "$dev/front/nginx.conf" \
   -g 'daemon off; master_process off;' 2>>"$dev/front/error.log" 9>&- &
 front_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$dev/front/nginx.pid" ] && break
-  kill -0 "$front_pid" 2>/dev/null || { echo "cloud-dev: the front stopped; see $dev/front/error.log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$dev/front/nginx.pid" ] || { echo "cloud-dev: the front did not start; see $dev/front/error.log" >&2; exit 1; }
+wait_for_file "$dev/front/nginx.pid" "$front_pid" front "$dev/front/error.log"
 
 # The demo user's sample project, stored in segments as the backend stores packages; a rerun
 # publishes only when the sample changed, and then only its new segments travel.

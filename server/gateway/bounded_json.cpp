@@ -3,7 +3,9 @@
 namespace korvane::server {
 namespace {
 
-// Counts nesting outside strings in one pass, without recursion.
+// Counts nesting outside strings in one pass, without recursion: the viewer's parseJson
+// counts the same way, but the gateway, a program of its own, takes nothing from the viewer's
+// libraries.
 bool nestsWithinLimit(std::string_view text)
 {
     int depth = 0;
