@@ -56,8 +56,8 @@ struct ViewerSeam
 void filledAbove(ViewerWiring &wiring);
 
 // Every seam the program fills, top to bottom in the order they are filled: the one place
-// that says what is connected to what. Each later subsystem that fills a seam turns its row
-// from not wired to its provider.
+// that says what is connected to what, and what is not wired. Code that fills a seam names
+// its provider in that seam's row.
 const QList<ViewerSeam> &viewerProgramSeams();
 
 // The table's seams that are not wired, in its order.

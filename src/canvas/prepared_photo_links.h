@@ -54,7 +54,7 @@ struct PreparedPhotoLinkQuery
 QRectF viewerTarnelMarkerHitRect(const QRectF &markerRect, double viewScale);
 
 // The floor-plan markers that lead to a photo (or, with includeUnlinked, edited ones that
-// lead nowhere yet), in marker order. The target is the first candidate (survey photos,
+// lead nowhere), in marker order. The target is the first candidate (survey photos,
 // then linked photos, each once) that is not the shown capture and is available.
 QList<PreparedPhotoLink> preparedPhotoLinks(
     const QList<FloorPlanLinkMarker> &markers, const PreparedPhotoLinkQuery &query);

@@ -116,8 +116,7 @@ QFuture<QString> ViewerCloudService::installationClientId()
 
 void ViewerCloudService::releaseResources()
 {
-    // The team service and opened shared projects come with their parts; the library's scopes
-    // go before the transport, which goes last.
+    // The library's scopes go before the transport, which goes last.
     m_library->setPreviewReconciliation(nullptr);
     m_library->dispose();
     m_previews->dispose();

@@ -29,8 +29,8 @@ struct ViewerCloudBulkSaveServices
     // The cloud's revision downloads as they are now; none ends the action before it asks.
     std::function<ViewerCloudRevisionDownloads *()> downloads;
     ViewerFolderChooser chooseFolder; // the system's folder dialog
-    // Asks for a fresh card preview of a project whose package now lies in the package cache.
-    // The home screen draws no project cards yet, so by default there is nothing to ask.
+    // Asks for a fresh card preview of a project whose package now lies in the package cache;
+    // none asks nothing.
     std::function<void(const ViewerCloudProject &project)> retryCardPreview;
 };
 

@@ -52,7 +52,7 @@ public:
     QString serverPath() const;
 
     // The window around `content`, serving hand-offs when this is the primary, hidden for a
-    // background sibling request. Not shown yet.
+    // background sibling request. The caller shows it.
     HostWindow *openWindow(QWidget *content, ChannelMessenger &messenger);
     // `environment` with the app's window placed in a host window of this instance.
     ViewerStartupEnvironment hosted(ViewerStartupEnvironment environment);

@@ -211,7 +211,7 @@ QFuture<ViewerProjectPackage> KorvaneViewerPackageReader::openProgressive(const 
                 });
             }
         } catch (...) {
-            // No task has started yet: releasing them and the folder leaves nothing behind.
+            // No task has started: releasing them and the folder leaves nothing behind.
             ViewerSourceStore::release(package.extractionDirectory);
             removeFolder(package.extractionDirectory);
             throw;

@@ -4,9 +4,8 @@
 
 namespace korvane {
 
-// Wraps a library card or panel so that snow can settle on it while the seasonal decorations
-// are on. The decorations themselves are not built yet: the child shows unchanged, and the
-// wrapper never changes what the child does.
+// Wraps a library card or panel: the place where snow settles on it while the seasonal
+// decorations are on. It draws nothing of its own and never changes what the child does.
 class TarnelChristmasCardSnow : public QWidget
 {
 public:

@@ -9,9 +9,9 @@ namespace korvane {
 
 class ViewerCloudGateway;
 
-// The seasonal decorations around the whole app. For now it shows its child unchanged: the
-// season's check (by the local clock, and the cloud account's preview) comes with the
-// decorations themselves.
+// The place of the seasonal decorations around the whole app: it holds its child, the clock
+// and the cloud service the season is read from, publishes no seasonal state and draws nothing
+// of its own, so the child shows unchanged.
 class ViewerWinterHost : public QWidget
 {
 public:

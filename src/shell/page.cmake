@@ -1,5 +1,5 @@
 # The main page: its state split into small controllers (status, liveness, tabs and the shown
-# tab's view, stores, lifecycle), the hook interfaces of later subsystems' controllers, the
+# tab's view, stores, lifecycle), the hook interfaces of the controllers the program gives it, the
 # handle on the project tree, the message bar and the empty page.
 list(APPEND shell_sources
     page/page_status.h page/page_status.cpp

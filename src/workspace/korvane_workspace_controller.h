@@ -31,7 +31,7 @@ class WorkspaceMeasuredAnchors;
 class WorkspacePage;
 class WorkspaceReviewActivation;
 
-// What the workspace is given by later subsystems; each empty member does nothing (nothing
+// What the program gives the workspace (its wiring table); each empty member does nothing (nothing
 // archived, no review, no home sections, no measured anchors, no floor plans, no photo
 // operations) and the photos are read through the process-wide source store.
 struct KorvaneWorkspaceSeams
@@ -93,7 +93,7 @@ public:
     WorkspaceArchiveProjection &archive() const;
     WorkspaceLayoutController *layout() const { return m_layout.get(); }
     WorkspaceState &state() { return m_state; }
-    // What later subsystems gave the workspace, each filled in with its default.
+    // What the program gave the workspace, each empty one filled in with its default.
     const KorvaneWorkspaceSeams &seams() const { return m_seams; }
     WorkspacePage &page() const { return *m_page; }
     // What the centre of the workspace shows (WorkspacePhotoArea builds from it).

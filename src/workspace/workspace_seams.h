@@ -10,8 +10,8 @@
 
 namespace korvane {
 
-// What the workspace asks of subsystems that come later. Each does nothing until its owner
-// gives the workspace a real one (KorvaneWorkspaceSeams).
+// What the workspace asks of code above it, which the program gives it (KorvaneWorkspaceSeams).
+// Each does nothing by default.
 
 // The open cloud project's archive: archived photos and folders hidden with their archived
 // branch. Nothing is archived by default.

@@ -220,8 +220,7 @@ TEST_F(ProgramWiringTest, EverySeamHoldsWhatTheTableSays)
         }
     }
     EXPECT_EQ(viewerSeamsNotWired(), notWired);
-    // Each later subsystem that fills one of these turns its row; when the program is whole
-    // the list is empty.
+    // The seams no production code fills, as the table lists them.
     std::cout << "Not wired: " << notWired.join(u", "_s).toStdString() << std::endl;
 }
 

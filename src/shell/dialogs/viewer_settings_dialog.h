@@ -19,7 +19,7 @@ namespace korvane {
 
 class SettingsSection;
 
-// What later subsystems add to the settings dialog; each is none until its owner fills it in.
+// What the program adds to the settings dialog; each empty one shows nothing.
 struct ViewerSettingsDialogExtras
 {
     // The administration console entry, given the cloud service and the winter preview action

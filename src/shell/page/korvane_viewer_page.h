@@ -28,7 +28,7 @@ class ViewerMessageBar;
 // of the app works through: the status (PageStatus), whether it is alive and what waits for its
 // next frame (PageLiveness), the tabs and the shown tab's view (PageTabs), the settings and
 // stores (PageStores), and its place in the app's lifecycle (PageLifecycle). The controllers
-// of later subsystems (workspace, cloud synchronisation, home library, teams, installation
+// the program gives it (workspace, cloud synchronisation, home library, teams, installation
 // reporting, review, sibling link, window channels) come from PageServices and are reached
 // through their hook interfaces.
 //

@@ -31,7 +31,7 @@ struct PagePhotoDropTarget
     bool operator==(const PagePhotoDropTarget &) const = default;
 };
 
-// What the page asks of the controllers that later subsystems give it: the open-project
+// What the page asks of the controllers that the program gives it: the open-project
 // workspace, the cloud synchronisation, the home library, team sharing, installation
 // reporting, review, the sibling-program link and the window channels. Each controller is
 // owned by the page and reached only through its interface here. The interfaces' defaults

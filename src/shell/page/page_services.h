@@ -40,7 +40,7 @@ template <typename Hooks>
 using PageHookFactory = std::function<std::unique_ptr<Hooks>(KorvaneViewerPage &page)>;
 
 // Everything the page makes or asks of the world outside it: its stores, its dialogs, its
-// surroundings and the controllers of later subsystems. The program fills them from its wiring
+// surroundings and the controllers of higher libraries. The program fills them from its wiring
 // table (src/app), tests with fakes. An empty member means "not wired", and the page then makes
 // nothing of its own: no settings file (the defaults, in force for the run), no draft journal,
 // the stores' do-nothing forms, no file dialog, no dialog at all, the files dropped on the page

@@ -201,7 +201,8 @@ QFuture<void> PageSessions::closeSession(int index)
     return done->future();
 }
 
-// Steps 4 to 10 of closing: the draft, the publish timer, the list, the neighbour, the release.
+// Closing once the question is answered: the draft, the publish timer, the list, the
+// neighbour, the release.
 void PageSessions::finishClose(const std::shared_ptr<PageTab> &tab, bool persistDraft,
     const std::shared_ptr<QPromise<void>> &done)
 {

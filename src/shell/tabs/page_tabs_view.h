@@ -32,7 +32,8 @@ private:
     PageTabPreview *m_preview = nullptr;
 };
 
-// The shown tab until the workspace exists: a photo fitted with a margin, or a caption.
+// The shown tab when no workspace makes the page's screen: a photo fitted with a margin, or a
+// caption.
 class PageTabPreview : public QWidget
 {
 public:

@@ -12,8 +12,8 @@
 namespace korvane {
 
 // The page's operations on one point, line or marker of the shown capture, the photo imports
-// of the empty project and the photo moves between measurements, which later subsystems give
-// the photo area. Each does nothing by default; photos cannot be reassigned.
+// of the empty project and the photo moves between measurements, which the program gives the
+// photo area. Each does nothing by default; photos cannot be reassigned.
 class WorkspacePhotoActions
 {
 public:

@@ -21,10 +21,9 @@ class ViewerEditController;
 class WorkspacePage;
 struct EditorToolbarControl;
 
-// The page operations of the toolbar that later subsystems own: the photo perspective edit,
-// the local save of the edits and adding a photo to the open cloud project. Each does nothing
-// until its owner gives a real one; publishing a cloud project goes through the page's cloud
-// hooks.
+// The page operations of the toolbar that the program gives the editing surfaces: the photo
+// perspective edit, the local save of the edits and adding a photo to the open cloud project.
+// Each does nothing by default; publishing a cloud project goes through the page's cloud hooks.
 class WorkspaceEditActions
 {
 public:

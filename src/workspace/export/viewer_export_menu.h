@@ -42,7 +42,7 @@ struct ExportMenuActions
     std::function<void(const QString &format, bool viewportOnly)> exportCurrent;
     std::function<QString()> imageExportFormat; // "png" or "jpg"
     std::function<void()> exportProject;
-    std::function<void()> printViewport; // none until printing comes
+    std::function<void()> printViewport; // none: the print entry does nothing
 };
 void runExportMenuChoice(const QString &value, const ExportMenuActions &actions);
 

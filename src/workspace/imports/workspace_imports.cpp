@@ -61,7 +61,7 @@ public:
     std::optional<QString> accountId() const override { return page().accountId(); }
     bool canMutateCloudProject() const override { return m_workspace.canMutateCloudProject(); }
     bool hasDirtyEdits() const override { return m_workspace.selection().hasDirtyEdits(); }
-    // The project tree takes no highlight from the workspace yet.
+    // The imports set no drop highlight on the project tree.
     void setPhotoDropTarget(const std::optional<PagePhotoDropTarget> &) override { }
     void clearBackStack() override { m_workspace.state().backStack.clear(); }
     void pushBackStack(const QString &captureId) override

@@ -10,7 +10,7 @@ class FileDialogService;
 struct KorvaneWorkspaceSeams;
 
 // What the imports into the open cloud project work with; each empty member stands for the
-// program's own: a gateway that refuses (no cloud yet), the import dialogs, the system's file
+// program's own: a gateway that refuses every import, the import dialogs, the system's file
 // chooser.
 struct WorkspaceImportTools
 {

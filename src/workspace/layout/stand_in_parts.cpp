@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 // Plain stand-ins for the parts of the main window that other parts of the program make: they
-// show what there is to show and call the page's operations, without their final look.
+// show what there is to show and call the page's operations, in plain Qt widgets.
 
 namespace korvane {
 

@@ -218,7 +218,7 @@ void WorkspaceCentre::applyProject(const WorkspaceLayoutFacts &facts, QWidget *p
         m_sharedText->setText(sharedProjectLine(*facts.sharedProjectName));
     }
     m_backgroundLine->setVisible(facts.busy && facts.gridOperationRunning);
-    // The folder archive needs the cloud project's archive state, which is not known here yet.
+    // The folder archive needs the cloud project's archive state, which the facts do not hold.
     m_folderArchive->hide();
     m_archived = archivedCaptures(facts);
     m_photoArchive->setVisible(!m_archived.isEmpty());

@@ -148,10 +148,9 @@ public:
         Q_UNUSED(capture);
         Q_UNUSED(archived);
     }
-    // The tree's structure edits; none until the structure code gives them.
+    // The tree's structure edits; none by default.
     virtual WorkspaceTreeStructureActions *treeStructureActions() { return nullptr; }
-    // The project grid's structure edits and photo exports; none until the structure and
-    // export code give them.
+    // The project grid's structure edits and photo exports; none by default.
     virtual WorkspaceGridStructureActions *gridStructureActions() { return nullptr; }
     virtual WorkspaceGridExports *gridExports() { return nullptr; }
     // A capture dragged from the tree, or none when the drag ends.

@@ -22,7 +22,7 @@ QList<ReviewComment> visibleReviewComments(const KorvaneCapture &capture,
     const std::optional<ReviewSnapshot> &snapshot, const ReviewCommentDisplay &display);
 
 // The requests of `capture` that are not withdrawn and whose adopted line, if the document
-// has one, has no measured value yet.
+// has one, has no measured value.
 QList<MissingMeasurementRequest> visibleReviewRequests(
     const KorvaneCapture &capture, const std::optional<ReviewSnapshot> &snapshot);
 
