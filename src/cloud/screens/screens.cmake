@@ -2,7 +2,7 @@
 # cloud inbox. A library of its own above the cloud core, which stays free of widgets.
 korvane_add_library(NAME cloud_screens
     SOURCES screens/viewer_cloud_screen_service.h
-            screens/viewer_cloud_service_screens.h screens/viewer_cloud_service_screens.cpp
+            screens/live_cloud_screen_service.h screens/live_cloud_screen_service.cpp
             screens/cloud_screen_async.h screens/cloud_screen_parts.h screens/cloud_screen_parts.cpp
             screens/viewer_cloud_texts.h screens/viewer_cloud_texts.cpp
             screens/viewer_cloud_message.h screens/viewer_cloud_message.cpp

@@ -1,10 +1,10 @@
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 
+#include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_actions.h"
 #include "cloud/screens/viewer_cloud_inbox_card.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
-#include "cloud/screens/viewer_cloud_service_screens.h"
 #include "cloud/viewer_cloud_service.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -228,7 +228,7 @@ std::unique_ptr<ViewerCloudScreenService> screensOf(ViewerCloudService *service)
     if (!service || service->isDisposed()) {
         return nullptr;
     }
-    return std::make_unique<ViewerCloudServiceScreens>(*service);
+    return std::make_unique<LiveCloudScreenService>(*service);
 }
 
 // The system's save dialog for a package copy.

@@ -17,7 +17,7 @@ namespace korvane {
 
 // What the cloud screens ask of the cloud: the account and its changes, sign-in, the owner's
 // library and lifecycle, revision history and downloads, folder archives and the local cache. The
-// program gives the one over ViewerCloudService (ViewerCloudServiceScreens); tests give fakes.
+// program gives the one over ViewerCloudService (LiveCloudScreenService); tests give fakes.
 class ViewerCloudScreenService : public QObject
 {
     Q_OBJECT

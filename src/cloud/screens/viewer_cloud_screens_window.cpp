@@ -3,9 +3,9 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/screens/cloud_screen_async.h"
+#include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
 #include "cloud/screens/viewer_cloud_save_all.h"
-#include "cloud/screens/viewer_cloud_service_screens.h"
 #include "cloud/screens/viewer_data_sync_dialog.h"
 #include "cloud/viewer_cloud_service.h"
 #include "look/viewer_modal_dialog.h"
@@ -30,7 +30,7 @@ void showCloudDialogOver(
     if (!cloud || cloud->isDisposed()) {
         return;
     }
-    auto *screens = new ViewerCloudServiceScreens(*cloud);
+    auto *screens = new LiveCloudScreenService(*cloud);
     ViewerCloudDialog *dialog = ViewerCloudDialog::show(
         &page, *screens,
         [page = QPointer<KorvaneViewerPage>(&page)](
@@ -116,7 +116,7 @@ void showViewerDataSyncDialog(KorvaneViewerPage &page, ViewerCloudService *cloud
         cloud = nullptr;
     }
     QPointer<KorvaneViewerPage> guard(&page);
-    ViewerCloudServiceScreens *screens = cloud ? new ViewerCloudServiceScreens(*cloud) : nullptr;
+    LiveCloudScreenService *screens = cloud ? new LiveCloudScreenService(*cloud) : nullptr;
     ViewerDataSyncInputs inputs;
     inputs.cloudService = screens;
     inputs.statuses = [guard] {

@@ -1,4 +1,4 @@
-#include "cloud/screens/viewer_cloud_service_screens.h"
+#include "cloud/screens/live_cloud_screen_service.h"
 
 #include "base/failure.h"
 #include "cloud/cloud_future.h"
@@ -10,7 +10,7 @@
 
 namespace korvane {
 
-ViewerCloudServiceScreens::ViewerCloudServiceScreens(
+LiveCloudScreenService::LiveCloudScreenService(
     ViewerCloudService &service, LatestDownload downloadLatest, QObject *parent)
     : ViewerCloudScreenService(parent)
     , m_service(service)
@@ -20,37 +20,37 @@ ViewerCloudServiceScreens::ViewerCloudServiceScreens(
         &ViewerCloudScreenService::accountChanged);
 }
 
-std::optional<ViewerCloudAccount> ViewerCloudServiceScreens::account() const
+std::optional<ViewerCloudAccount> LiveCloudScreenService::account() const
 {
     return m_service.account();
 }
 
-ViewerSessionStorageMode ViewerCloudServiceScreens::sessionStorageMode() const
+ViewerSessionStorageMode LiveCloudScreenService::sessionStorageMode() const
 {
     return m_service.sessionStorageMode();
 }
 
-QFuture<void> ViewerCloudServiceScreens::signIn(const QString &email, const QString &password)
+QFuture<void> LiveCloudScreenService::signIn(const QString &email, const QString &password)
 {
     return m_service.signIn(email, password);
 }
 
-QFuture<bool> ViewerCloudServiceScreens::signUp(const QString &email, const QString &password)
+QFuture<bool> LiveCloudScreenService::signUp(const QString &email, const QString &password)
 {
     return m_service.signUp(email, password);
 }
 
-QFuture<void> ViewerCloudServiceScreens::signOut()
+QFuture<void> LiveCloudScreenService::signOut()
 {
     return m_service.signOut();
 }
 
-QFuture<ViewerCloudLibrary> ViewerCloudServiceScreens::loadLibrary()
+QFuture<ViewerCloudLibrary> LiveCloudScreenService::loadLibrary()
 {
     return m_service.library().loadLibrary();
 }
 
-QFuture<QString> ViewerCloudServiceScreens::downloadLatest(const ViewerCloudProject &project)
+QFuture<QString> LiveCloudScreenService::downloadLatest(const ViewerCloudProject &project)
 {
     if (m_downloadLatest) {
         return m_downloadLatest(project);
@@ -61,7 +61,7 @@ QFuture<QString> ViewerCloudServiceScreens::downloadLatest(const ViewerCloudProj
     return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
 }
 
-QFuture<QString> ViewerCloudServiceScreens::downloadBackup(const ViewerCloudBackup &revision)
+QFuture<QString> LiveCloudScreenService::downloadBackup(const ViewerCloudBackup &revision)
 {
     if (ViewerCloudRevisionDownloads *downloads = m_service.revisionDownloads()) {
         return downloads->downloadBackup(revision);
@@ -69,20 +69,20 @@ QFuture<QString> ViewerCloudServiceScreens::downloadBackup(const ViewerCloudBack
     return failedFuture<QString>(Failure(QStringLiteral("Revision downloads are not available.")));
 }
 
-QFuture<ViewerCloudHistoryPage> ViewerCloudServiceScreens::loadProjectHistory(
+QFuture<ViewerCloudHistoryPage> LiveCloudScreenService::loadProjectHistory(
     const ViewerCloudProject &project, const std::optional<ViewerCloudHistoryCursor> &cursor)
 {
     return m_service.libraryActions().loadProjectHistory(project, cursor);
 }
 
 // The gateway only reaches the service's transport when called, so one made per call will do.
-QFuture<ViewerFolderArchiveSnapshot> ViewerCloudServiceScreens::loadFolderArchives(
+QFuture<ViewerFolderArchiveSnapshot> LiveCloudScreenService::loadFolderArchives(
     const QString &ownerId, const QString &projectId)
 {
     return ViewerFolderArchiveGateway(m_service).loadProjectArchives(ownerId, projectId);
 }
 
-QFuture<ViewerFolderArchiveSnapshot> ViewerCloudServiceScreens::setFolderArchived(bool archived,
+QFuture<ViewerFolderArchiveSnapshot> LiveCloudScreenService::setFolderArchived(bool archived,
     const QString &expectedRevisionKey, const QString &folderId, const QString &ownerId,
     const QString &projectId)
 {
@@ -90,28 +90,28 @@ QFuture<ViewerFolderArchiveSnapshot> ViewerCloudServiceScreens::setFolderArchive
         archived, expectedRevisionKey, folderId, ownerId, projectId);
 }
 
-QFuture<ViewerCacheUsage> ViewerCloudServiceScreens::inspectLocalCache()
+QFuture<ViewerCacheUsage> LiveCloudScreenService::inspectLocalCache()
 {
     return inspectViewerCloudCache(m_service.defaultCacheDirectory());
 }
 
-QFuture<ViewerCacheUsage> ViewerCloudServiceScreens::cleanAbandonedTransfers()
+QFuture<ViewerCacheUsage> LiveCloudScreenService::cleanAbandonedTransfers()
 {
     return cleanViewerCloudCache(m_service.defaultCacheDirectory());
 }
 
-QFuture<QList<ViewerProjectLifecycle>> ViewerCloudServiceScreens::loadProjectLifecycle()
+QFuture<QList<ViewerProjectLifecycle>> LiveCloudScreenService::loadProjectLifecycle()
 {
     return m_service.library().loadProjectLifecycle();
 }
 
-QFuture<ViewerProjectLifecycle> ViewerCloudServiceScreens::trashProject(
+QFuture<ViewerProjectLifecycle> LiveCloudScreenService::trashProject(
     const ViewerProjectLifecycle &row)
 {
     return m_service.libraryActions().trashProject(row);
 }
 
-QFuture<ViewerProjectLifecycle> ViewerCloudServiceScreens::restoreProject(
+QFuture<ViewerProjectLifecycle> LiveCloudScreenService::restoreProject(
     const ViewerProjectLifecycle &row)
 {
     return m_service.libraryActions().restoreProject(row);

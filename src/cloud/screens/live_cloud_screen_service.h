@@ -12,12 +12,12 @@ class ViewerCloudService;
 // lifecycle pass through; the cache maintenance runs on the service's cache root. Downloads
 // go through `downloadLatest` when given, else through the revision downloads the package
 // transfer gave the service; without either a download fails.
-class ViewerCloudServiceScreens : public ViewerCloudScreenService
+class LiveCloudScreenService : public ViewerCloudScreenService
 {
 public:
     using LatestDownload = std::function<QFuture<QString>(const ViewerCloudProject &)>;
 
-    explicit ViewerCloudServiceScreens(
+    explicit LiveCloudScreenService(
         ViewerCloudService &service, LatestDownload downloadLatest = {}, QObject *parent = nullptr);
 
     std::optional<ViewerCloudAccount> account() const override;

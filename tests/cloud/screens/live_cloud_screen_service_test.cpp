@@ -6,9 +6,9 @@
 
 #include "base/failure.h"
 #include "cloud/previews/viewer_cloud_projected_preview.h"
+#include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
-#include "cloud/screens/viewer_cloud_service_screens.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/page/page_tabs.h"
 #include "workspace/layout/main_window_fixture.h"
@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::viewer_cloud_service_screens_test {
+namespace korvane::live_cloud_screen_service_test {
 namespace {
 
 using namespace korvane::testing;
@@ -47,13 +47,13 @@ ViewerCloudProject projectOf(const QString &sha256)
         std::nullopt };
 }
 
-TEST(ViewerCloudServiceScreens, DownloadsGoToTheRevisionDownloadsTheServiceWasGiven)
+TEST(LiveCloudScreenService, DownloadsGoToTheRevisionDownloadsTheServiceWasGiven)
 {
     CloudLibraryFixture fixture;
     fixture.signIn();
     const QString cacheRoot = fixture.cacheRoot();
     ViewerCloudService cloud(std::move(fixture.transport), [cacheRoot] { return cacheRoot; });
-    ViewerCloudServiceScreens screens(cloud);
+    LiveCloudScreenService screens(cloud);
     const ViewerCloudProject project = projectOf(QString(64, u'a'));
     EXPECT_EQ(failureTextOf([&] { await(screens.downloadLatest(project)); }),
         QStringLiteral("Revision downloads are not available."));
@@ -77,7 +77,7 @@ TEST(ViewerCloudServiceScreens, DownloadsGoToTheRevisionDownloadsTheServiceWasGi
     cloud.dispose();
 }
 
-TEST(ViewerCloudServiceScreens, TheChosenDownloadOpensAsTheOwnersCloudProject)
+TEST(LiveCloudScreenService, TheChosenDownloadOpensAsTheOwnersCloudProject)
 {
     MainWindowFixture window;
     window.make();
@@ -93,4 +93,4 @@ TEST(ViewerCloudServiceScreens, TheChosenDownloadOpensAsTheOwnersCloudProject)
 }
 
 } // namespace
-} // namespace korvane::viewer_cloud_service_screens_test
+} // namespace korvane::live_cloud_screen_service_test
