@@ -11,10 +11,10 @@ class QGridLayout;
 
 namespace korvane {
 
-// The project's photos as a plain grid of thumbnails, each opening its capture, standing in
-// for the project grid and the unorganized grid until they are built. Its identity decides its
-// state: a new identity starts afresh (scrolled to the top); the same identity keeps its tiles
-// while the photos stay the same, so rebuilds of the page leave it alone.
+// The project's photos as a plain grid of thumbnails, each opening its capture, shown for the
+// project grid and the unorganized grid when the layout is given no part for them. Its identity
+// decides its state: a new identity starts afresh (scrolled to the top); the same identity
+// keeps its tiles while the photos stay the same, so rebuilds of the page leave it alone.
 class CaptureGridStandIn : public QScrollArea
 {
 public:
