@@ -19,4 +19,5 @@ korvane_add_test(NAME editing_perspective_tests
 add_executable(editing_perspective_benchmark
     perspective/perspective_benchmark.cpp perspective/perspective_fixtures.h perspective/perspective_fixtures.cpp)
 target_include_directories(editing_perspective_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(editing_perspective_benchmark PRIVATE korvane_editing ZLIB::ZLIB)
+target_link_libraries(editing_perspective_benchmark
+    PRIVATE korvane_editing korvane_benchmark_support ZLIB::ZLIB)

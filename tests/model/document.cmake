@@ -4,4 +4,4 @@ korvane_add_test(NAME model_document_tests
 
 # A benchmark, not a test: build and run it by hand.
 add_executable(model_document_benchmark benchmarks/document_validate_benchmark.cpp)
-target_link_libraries(model_document_benchmark PRIVATE korvane_model)
+target_link_libraries(model_document_benchmark PRIVATE korvane_model korvane_benchmark_support)

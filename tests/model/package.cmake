@@ -6,4 +6,5 @@ korvane_add_test(NAME model_package_tests
 
 # A benchmark, not a test: build and run it by hand.
 add_executable(model_package_benchmark benchmarks/package_reader_benchmark.cpp)
-target_link_libraries(model_package_benchmark PRIVATE korvane_model korvane_package_fixtures Qt6::Concurrent)
+target_link_libraries(model_package_benchmark
+    PRIVATE korvane_model korvane_package_fixtures korvane_benchmark_support Qt6::Concurrent)

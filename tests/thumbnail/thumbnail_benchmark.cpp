@@ -1,26 +1,30 @@
-// Prints how long a 256-pixel thumbnail of a package holding a 12-megapixel photo takes, next
-// to decoding that photo alone with the same decoder; the difference is the package work
-// (archive, inflate, manifest, strokes). Not a test: run it by hand.
+// Times a 256-pixel thumbnail of a package holding a 12-megapixel photo and 202 sketch lines,
+// each round beside decoding that photo alone with the same decoder; the difference is the
+// package work (archive, inflate, manifest, strokes), which should stay within a tenth of the
+// decode. The package work alone is timed too, through a decoder that reports the photo's size
+// but decodes nothing, so the strokes are drawn at the thumbnail's real size. Not a test: run it
+// by hand: thumbnail_benchmark [rounds].
 
 #include "thumbnail/package_source.h"
 #include "thumbnail/package_thumbnail.h"
 
 #include "qt_photo_decoder.h"
+#include "support/benchmark_ratio.h"
 #include "support/zip_builder.h"
 #include "thumbnail_fixtures.h"
 
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
 namespace {
 
 using namespace korvane;
-using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 1.1;
 
 // Photo-like detail, so that the JPEG has the size of a real 12-megapixel photo.
 QImage detailedPhoto(int width, int height)
@@ -52,64 +56,64 @@ std::string manifestWithLines(int lineCount)
     return manifest.insert(at, lines + ",");
 }
 
-// Takes no time to "decode", so that a thumbnail through it times the package work alone.
+// Takes no time to "decode" but reports the photo's size, so that a thumbnail through it times
+// the package work alone at the thumbnail's real size.
 class NullDecoder final : public ThumbnailPhotoDecoder
 {
 public:
+    NullDecoder(uint32_t width, uint32_t height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
     HResult open(std::span<const uint8_t>, uint32_t &width, uint32_t &height) override
     {
-        width = height = 1;
+        width = m_width;
+        height = m_height;
         return thumbnail_result::Ok;
     }
     uint32_t exifOrientation() override { return 1; }
     HResult prepare(const ThumbnailPlan &) override { return thumbnail_result::Ok; }
     HResult copyPixels(const PixelCanvas &) override { return thumbnail_result::Ok; }
-};
 
-template <typename Work>
-double bestMilliseconds(int rounds, Work work)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const Clock::time_point start = Clock::now();
-        work();
-        best =
-            std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
+private:
+    uint32_t m_width;
+    uint32_t m_height;
+};
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::string photo = testing::encodedPhoto(detailedPhoto(4000, 3000), "JPEG", 92);
     const std::string manifest = manifestWithLines(200);
     std::printf("photo: 4000 x 3000 JPEG of %.1f MB; manifest of %.0f kB with 202 lines\n",
         photo.size() / 1e6, manifest.size() / 1e3);
 
-    const auto decodeAlone = [&] {
+    const testing::BenchmarkWork decodeAlone{ [&] {
         testing::QtPhotoDecoder decoder;
         testing::VectorBitmapSink sink;
         uint32_t width = 0;
         uint32_t height = 0;
         decoder.open(
             { reinterpret_cast<const uint8_t *>(photo.data()), photo.size() }, width, height);
-        decoder.prepare(planThumbnail(width, height, decoder.exifOrientation(), 256));
+        const ThumbnailPlan plan = planThumbnail(width, height, decoder.exifOrientation(), 256);
+        decoder.prepare(plan);
         uint8_t *pixels = nullptr;
-        const ThumbnailPlan plan = planThumbnail(width, height, 1, 256);
         sink.create(plan.outputWidth, plan.outputHeight, pixels);
         decoder.copyPixels(PixelCanvas{
             pixels, plan.outputWidth, plan.outputHeight, size_t{ 4 } * plan.outputWidth });
-    };
-    const double decodeMs = bestMilliseconds(7, decodeAlone);
+    } };
 
+    testing::BenchmarkGoals goals;
     for (const uint16_t method : { uint16_t{ 8 }, uint16_t{ 0 } }) {
+        const char *kind = method == 8 ? "deflated" : "stored";
         const std::string package = testing::ZipBuilder()
                                         .add("manifest.json", manifest)
                                         .add("captures/cap-1/source.jpg", photo, method)
                                         .build();
-        const auto wholeThumbnail = [&] {
+        const testing::BenchmarkWork wholeThumbnail{ [&] {
             MemoryPackageSource source(
                 { reinterpret_cast<const uint8_t *>(package.data()), package.size() });
             testing::QtPhotoDecoder decoder;
@@ -117,21 +121,23 @@ int main()
             if (makePackageThumbnail(source, 256, decoder, sink) != thumbnail_result::Ok) {
                 std::printf("thumbnail failed\n");
             }
-        };
-        const auto packageWork = [&] {
+        } };
+        const testing::BenchmarkWork packageWork{ [&] {
             MemoryPackageSource source(
                 { reinterpret_cast<const uint8_t *>(package.data()), package.size() });
-            NullDecoder decoder;
+            NullDecoder decoder(4000, 3000);
             testing::VectorBitmapSink sink;
             makePackageThumbnail(source, 256, decoder, sink);
-        };
-        const double thumbnailMs = bestMilliseconds(7, wholeThumbnail);
-        const double packageMs = bestMilliseconds(7, packageWork);
-        std::printf("photo %s: package thumbnail %.1f ms; photo decode alone %.1f ms; package work "
-                    "alone %.1f ms "
-                    "(%.1f%% of the decode)\n",
-            method == 8 ? "deflated" : "stored", thumbnailMs, decodeMs, packageMs,
-            100.0 * packageMs / decodeMs);
+        } };
+        goals.report(std::string("package thumbnail, photo ") + kind,
+            testing::interleavedRatio(rounds, wholeThumbnail, decodeAlone), "photo decode alone",
+            kGoal);
+        const testing::RatioRounds work =
+            testing::interleavedRatio(rounds, packageWork, decodeAlone);
+        std::printf("  package work alone, photo %s: %.2f ms, %.1f%% of the decode (%.1f%% .. "
+                    "%.1f%%)\n",
+            kind, work.medianWorkMs(), 100 * work.medianRatio(), 100 * work.minRatio(),
+            100 * work.maxRatio());
     }
-    return 0;
+    return goals.finish();
 }

@@ -1,40 +1,27 @@
-// Times the two heavy steps of perspective correction on a 12-megapixel photo, each next to
-// the decoding it cannot avoid: the full-resolution warp against decoding the photo and
-// encoding it as PNG without the warp, and the automatic detection against decoding the
-// photo at the analysis size alone. Not a test: run it by hand on a quiet machine.
+// Times the two heavy steps of perspective correction on a 12-megapixel photo, each round
+// beside the decoding it cannot avoid: the full-resolution warp against decoding the photo and
+// encoding it as PNG without the warp (goal: no slower), and the automatic detection against
+// decoding the photo at the analysis size alone (goal: it adds less than that decode). Not a
+// test: run it by hand: editing_perspective_benchmark [rounds].
 #include "editing/perspective/perspective_analysis.h"
 #include "editing/perspective/perspective_fixtures.h"
 #include "editing/perspective/photo_decoder.h"
 #include "editing/perspective/photo_warp.h"
+#include "support/benchmark_ratio.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <cstdlib>
 
 using namespace korvane;
 
 namespace {
 
-constexpr int kRuns = 3;
-
-// The median wall time of a few runs, in milliseconds.
-double medianMilliseconds(const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+constexpr double kWarpGoal = 1.0;
+constexpr double kDetectionGoal = 2.0;
 
 // A 4000 x 3000 room wall with texture, so the JPEG and the PNG have realistic sizes.
 QByteArray twelveMegapixelJpeg()
@@ -49,51 +36,48 @@ QByteArray twelveMegapixelJpeg()
     return testing::encodeImage(photo, "jpeg", 90);
 }
 
-void report(const char *what, double measured, const char *baselineName, double baseline)
-{
-    std::printf("%-34s %9.1f ms   %-34s %9.1f ms   ratio %.2f\n", what, measured, baselineName,
-        baseline, measured / baseline);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QByteArray jpeg = twelveMegapixelJpeg();
-    std::printf(
-        "photo: 4000 x 3000 JPEG, %lld bytes, median of %d runs\n", qlonglong(jpeg.size()), kRuns);
+    std::printf("photo: 4000 x 3000 JPEG, %lld bytes\n", qlonglong(jpeg.size()));
+    testing::BenchmarkGoals goals;
 
     const PerspectiveCorners corners{ QPointF(0.05, 0.04), QPointF(0.97, 0.0), QPointF(1.0, 0.98),
         QPointF(0.0, 0.95) };
     int outputWidth = 0;
     int outputHeight = 0;
-    const double warp = medianMilliseconds([&] {
+    const testing::BenchmarkWork warp{ [&] {
         const PhotoPerspectiveRenderResult result =
             renderPerspectivePhoto(jpeg, corners, std::nullopt);
         outputWidth = result.width;
         outputHeight = result.height;
-    });
-    const double decodeAndEncode = medianMilliseconds([&] {
+    } };
+    const testing::BenchmarkWork decodeAndEncode{ [&] {
         const QImage image = QImage::fromData(jpeg, "jpeg");
         encodeCorrectedPhotoPng(image.convertToFormat(QImage::Format_ARGB32));
-    });
+    } };
+    const testing::RatioRounds warpRounds =
+        testing::interleavedRatio(rounds, warp, decodeAndEncode);
     std::printf("warp output: %d x %d\n", outputWidth, outputHeight);
-    report("warp at full resolution", warp, "decode + PNG encode, no warp", decodeAndEncode);
+    goals.report("warp at full resolution", warpRounds, "decode + PNG encode, no warp", kWarpGoal);
 
     std::optional<PerspectiveAnalysisResult> suggestion;
-    const double detection = medianMilliseconds([&] {
+    const testing::BenchmarkWork detection{ [&] {
         suggestion = analysePhotoPerspective(jpeg, PhotoPerspectiveAutoMode::automatic, false);
-    });
-    std::printf("detection: %s, %d lines\n", suggestion ? "suggestion found" : "no suggestion",
-        suggestion ? suggestion->lineCount : 0);
-    const double analysisDecode = medianMilliseconds([&] {
+    } };
+    const testing::BenchmarkWork analysisDecode{ [&] {
         PhotoDecoder decoder(jpeg);
         decoder.read(*perspectiveAnalysisSize(decoder.displayedSize()));
-    });
-    report(
-        "detection (decode + analysis)", detection, "decode at the analysis size", analysisDecode);
-    std::printf("detection adds %.1f ms to the decode (aim: less than the decode itself)\n",
-        detection - analysisDecode);
-    return 0;
+    } };
+    const testing::RatioRounds detectionRounds =
+        testing::interleavedRatio(rounds, detection, analysisDecode);
+    std::printf("detection: %s, %d lines\n", suggestion ? "suggestion found" : "no suggestion",
+        suggestion ? suggestion->lineCount : 0);
+    goals.report("detection (decode + analysis)", detectionRounds, "decode at the analysis size",
+        kDetectionGoal);
+    return goals.finish();
 }

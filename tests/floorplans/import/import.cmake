@@ -6,8 +6,8 @@ korvane_add_test(NAME floor_plan_import_tests PAINT
         import/floor_plan_import_service_test.cpp
     LIBS korvane_floor_plan_import)
 
-# Run by hand; prints times, checks nothing.
+# Run by hand; prints times and memory against their goals, checks nothing.
 if(NOT KORVANE_SANITIZE)
     add_executable(dxf_benchmark import/dxf_benchmark.cpp)
-    target_link_libraries(dxf_benchmark PRIVATE korvane_floor_plan_import)
+    target_link_libraries(dxf_benchmark PRIVATE korvane_floor_plan_import korvane_benchmark_support)
 endif()

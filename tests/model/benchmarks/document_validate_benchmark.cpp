@@ -1,14 +1,21 @@
-// Times MeasurementDocument::validate() on documents of growing size. Not a test: run it by
-// hand and compare the times per line; a linear check keeps them flat.
+// Times MeasurementDocument::validate() on documents of growing size, each round beside
+// validating a document of 1,000 lines as many times as make the same number of lines: the
+// ratio is the cost of a line in the large document over its cost in the small one, which a
+// check linear in its total keeps flat. Not a test: run it by hand:
+// model_document_benchmark [rounds] [line count]
 #include "model/measurement_document.h"
-
-#include <QElapsedTimer>
+#include "support/benchmark_ratio.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using namespace korvane;
 
 namespace {
+
+constexpr int kSmallLines = 1000;
+constexpr double kGoal = 1.5;
 
 // A chain of measured lines joined end to end through node ids, with one audit entry each,
 // and as many markers and notes as a tenth of the lines.
@@ -50,21 +57,27 @@ MeasurementDocument documentOf(int lineCount)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    for (int lineCount : { 1000, 10000, 100000, 400000 }) {
-        const MeasurementDocument document = documentOf(lineCount);
-        constexpr int kRuns = 5;
-        qint64 best = -1;
-        for (int run = 0; run < kRuns; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            document.validate();
-            const qint64 elapsed = timer.nsecsElapsed();
-            best = best < 0 ? elapsed : std::min(best, elapsed);
-        }
-        std::printf("%7d lines: %8.2f ms, %6.0f ns per line\n", lineCount, double(best) / 1e6,
-            double(best) / lineCount);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<int> counts = { 10000, 100000, 400000 };
+    if (argc > 2) {
+        counts = { std::max(kSmallLines, std::atoi(argv[2])) };
     }
-    return 0;
+    const MeasurementDocument small = documentOf(kSmallLines);
+    testing::BenchmarkGoals goals;
+    for (const int lineCount : counts) {
+        const MeasurementDocument document = documentOf(lineCount);
+        const testing::RatioRounds measured =
+            testing::interleavedRatio(rounds, { [&] { document.validate(); } }, { [&] {
+                for (int i = 0; i < lineCount / kSmallLines; ++i) {
+                    small.validate();
+                }
+            } });
+        std::printf(
+            "%7d lines: %6.0f ns per line\n", lineCount, measured.medianWorkMs() * 1e6 / lineCount);
+        goals.report(std::to_string(lineCount) + " lines", measured,
+            std::to_string(lineCount / kSmallLines) + " x 1000 lines", kGoal);
+    }
+    return goals.finish();
 }

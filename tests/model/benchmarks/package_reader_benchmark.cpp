@@ -1,48 +1,60 @@
 // Times opening a package of 100 photos of 4 MiB each, stored and deflated, fully and
-// progressively, next to one OpenSSL SHA-256 pass over the same file in the same run, and
-// the manifest-first open of a 500-capture package next to parsing its manifest alone.
+// progressively with every photo extracted, each round beside one OpenSSL SHA-256 pass over
+// the same file; and the manifest-first open of a 500-capture package beside parsing its
+// manifest alone.
 //
 //   cmake --build <build> --target model_package_benchmark &&
-//   <build>/tests/model/model_package_benchmark
+//   <build>/tests/model/model_package_benchmark [rounds]
+//
+// A full open reads the file once: one reader hands each block to the whole-file digest and to
+// the entry it belongs to, so its goal is one hash pass and a tenth. A progressive open hashes
+// the whole file before it registers any photo (the order the reader keeps: nothing is
+// extracted from a file before it is known whole), and then two extractions run at a time, each
+// hashing its photo: one pass plus half a pass is its floor, and the goal.
 
 #include "base/json.h"
 #include "base/sha256.h"
 #include "model/korvane_viewer_package_reader.h"
+#include "support/benchmark_ratio.h"
 #include "support/package_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cstdio>
-#include <functional>
 
 using namespace korvane;
+using korvane::testing::BenchmarkGoals;
+using korvane::testing::interleavedRatio;
 using korvane::testing::PackageFixture;
 
 namespace {
 
 constexpr int kPhotos = 100;
 constexpr qint64 kPhotoBytes = 4 * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr double kFullOpenGoal = 1.1;
+constexpr double kProgressiveGoal = 1.5;
+constexpr double kManifestOpenGoal = 3.0;
 
-// Best of a few rounds, in milliseconds.
-double bestOf(const std::function<void()> &work)
+// The progressive open, then every photo extracted two at a time, as the photo source queue
+// runs them; gives the extraction folder.
+QString openProgressivelyWithEveryPhoto(
+    const KorvaneViewerPackageReader &reader, const QString &path)
 {
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    const ViewerProjectPackage package = reader.openPackage(path, true);
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    QtConcurrent::blockingMap(&pool, package.captures, [&](const ViewerCapture &capture) {
+        KorvaneViewerPackageReader::extractProgressiveSource(path, capture.capture.imageAssetName,
+            capture.sourcePath, capture.byteLength, capture.sha256);
+    });
+    return package.extractionDirectory;
 }
 
-void benchPhotos(const QString &folder, uint16_t method)
+void benchPhotos(BenchmarkGoals &goals, const QString &folder, uint16_t method, int rounds)
 {
     PackageFixture fixture = PackageFixture::sample(kPhotos, kPhotoBytes);
     fixture.photoMethod = method;
@@ -58,48 +70,42 @@ void benchPhotos(const QString &folder, uint16_t method)
         fixture.writeTo(QDir(folder).filePath(QStringLiteral("photos-%1.korvane").arg(method)));
     const qint64 size = QFileInfo(path).size();
     const KorvaneViewerPackageReader reader;
+    const char *kind = method == 8 ? "deflated" : "stored";
+    std::printf("%s, %d x 4 MiB (%.0f MiB file)\n", kind, kPhotos, size / 1048576.0);
 
-    const double hashPass = bestOf([&] { sha256HexOfFile(path); });
-    const double full = bestOf([&] {
-        const ViewerProjectPackage package = reader.openPackage(path);
-        QDir(package.extractionDirectory).removeRecursively();
-    });
-    const double progressive = bestOf([&] {
-        const ViewerProjectPackage package = reader.openPackage(path, true);
-        // Two extractions at a time, as the photo source queue runs them.
-        QThreadPool pool;
-        pool.setMaxThreadCount(2);
-        QtConcurrent::blockingMap(&pool, package.captures, [&](const ViewerCapture &capture) {
-            KorvaneViewerPackageReader::extractProgressiveSource(path,
-                capture.capture.imageAssetName, capture.sourcePath, capture.byteLength,
-                capture.sha256);
-        });
-        QDir(package.extractionDirectory).removeRecursively();
-    });
-    std::printf("%s, %d x 4 MiB (%.0f MiB file)\n", method == 8 ? "deflated" : "stored", kPhotos,
-        size / 1048576.0);
-    std::printf("  one SHA-256 pass        %8.1f ms\n", hashPass);
-    std::printf("  full open               %8.1f ms  (%.2f passes)\n", full, full / hashPass);
-    std::printf("  progressive, 2 at a time %8.1f ms  (%.2f passes)\n", progressive,
-        progressive / hashPass);
+    const testing::BenchmarkWork hashPass{ [&] { sha256HexOfFile(path); } };
+    QString extracted;
+    const auto removeExtracted = [&] { QDir(extracted).removeRecursively(); };
+    const testing::BenchmarkWork full{
+        [&] { extracted = reader.openPackage(path).extractionDirectory; }, removeExtracted
+    };
+    goals.report(std::string("full open, ") + kind, interleavedRatio(rounds, full, hashPass),
+        "one SHA-256 pass", kFullOpenGoal);
+
+    const testing::BenchmarkWork progressive{
+        [&] { extracted = openProgressivelyWithEveryPhoto(reader, path); }, removeExtracted
+    };
+    goals.report(std::string("progressive open and every photo, ") + kind,
+        interleavedRatio(rounds, progressive, hashPass), "one SHA-256 pass", kProgressiveGoal);
 }
 
-void benchManifest(const QString &folder)
+void benchManifest(BenchmarkGoals &goals, const QString &folder, int rounds)
 {
     PackageFixture fixture = PackageFixture::sample(500, 16);
     const QString path =
         fixture.writeTo(QDir(folder).filePath(QStringLiteral("captures-500.korvane")));
     const std::string manifest = writeJson(fixture.manifest(), JsonStyle::Indented);
     const KorvaneViewerPackageReader reader;
-    const double parse = bestOf([&] { parseJson(manifest); });
-    const double open = bestOf([&] {
-        const ViewerProjectPackage package = reader.openPackage(path, true);
-        QDir(package.extractionDirectory).removeRecursively();
-    });
     std::printf(
         "manifest-first open, 500 captures (%.1f KiB manifest)\n", manifest.size() / 1024.0);
-    std::printf("  parse the manifest      %8.1f ms\n", parse);
-    std::printf("  open                    %8.1f ms  (%.2f parses)\n", open, open / parse);
+    QString extracted;
+    const testing::BenchmarkWork open{
+        [&] { extracted = reader.openPackage(path, true).extractionDirectory; },
+        [&] { QDir(extracted).removeRecursively(); }
+    };
+    const testing::BenchmarkWork parse{ [&] { parseJson(manifest); } };
+    goals.report("manifest-first open, 500 captures", interleavedRatio(rounds, open, parse),
+        "parsing the manifest", kManifestOpenGoal);
 }
 
 } // namespace
@@ -107,25 +113,11 @@ void benchManifest(const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir folder;
-    benchPhotos(folder.path(), 0);
-    benchPhotos(folder.path(), 8);
-    benchManifest(folder.path());
-    return 0;
+    BenchmarkGoals goals;
+    benchPhotos(goals, folder.path(), 0, rounds);
+    benchPhotos(goals, folder.path(), 8, rounds);
+    benchManifest(goals, folder.path(), rounds);
+    return goals.finish();
 }
-
-// Results (release build, 4 cores, best of three; the ratios are what matter):
-//
-//   stored, 100 x 4 MiB        SHA-256 pass 321 ms   full open 535 ms (1.66 passes)
-//                              progressive, all photos two at a time 845 ms (2.63 passes)
-//   deflated, 100 x 4 MiB      SHA-256 pass 348 ms   full open 600 ms (1.72 passes)
-//                              progressive, all photos two at a time 848 ms (2.44 passes)
-//   500 captures, 643 KiB      manifest parse 8.5 ms   manifest-first open 22.5 ms (2.64 parses)
-//
-// A full open verifies every rule and hashes every photo while the whole file is hashed on
-// its own thread, which keeps it under two passes. A progressive open hashes the whole file
-// before any photo is asked for, so its hash overlaps with nothing; each extraction also
-// reopens the container and checks its headers again, as it must (the file may have
-// changed), which puts the total near 2.5 passes. The manifest-first open costs under three
-// parses of the manifest: the parse, the record readers with their checks, and the
-// whole-file hash of a small file.

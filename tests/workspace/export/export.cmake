@@ -15,7 +15,7 @@ endif()
 # The project export against decoding and encoding the same photos; run by hand.
 if(NOT KORVANE_SANITIZE)
     add_executable(export_benchmark export/export_benchmark.cpp)
-    target_link_libraries(export_benchmark PRIVATE korvane_workspace_export)
+    target_link_libraries(export_benchmark PRIVATE korvane_workspace_export korvane_benchmark_support)
 endif()
 # The export menu in the main window over the real page.
 korvane_add_test(NAME workspace_export_window_tests

@@ -1,19 +1,20 @@
 // Project export against the plain cost of its pixels.
 //
-// Exports 50 captures of 4000×3000 JPEG photos with 20 labelled lines each as annotated PNGs
-// and as annotated JPGs, and next to each decodes the same photos and encodes them in the same
-// format (JPEG at 92) with nothing drawn, one after another as the export goes. The export's
-// own work (reading and checking each source, drawing, writing) should keep it within 1.5
-// times its reference. Run by hand: build/tests/workspace/export_benchmark [captures].
+// Each round exports 10 captures of 4000×3000 JPEG photos with 20 labelled lines each, as
+// annotated PNGs and as annotated JPGs, and beside it decodes the same photos and encodes them
+// in the same format (JPEG at 92) with nothing drawn, one after another as the export goes;
+// five rounds make 50 captures. The export's own work (reading and checking each source,
+// drawing, writing) should keep it within 1.5 times its reference. Run by hand:
+// build/tests/workspace/export_benchmark [captures per round] [rounds].
 #include "base/sha256.h"
 #include "look/viewer_theme_scope.h"
+#include "support/benchmark_ratio.h"
 #include "workspace/export/export_image_codec.h"
 #include "workspace/export/viewer_project_export_service.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
@@ -82,11 +83,11 @@ ViewerProjectExportItem item(const QString &folder, int index, const QByteArray 
     return { source, capture, {}, {} };
 }
 
-double exportSeconds(const QList<ViewerProjectExportItem> &items, ViewerProjectExportMode mode,
+constexpr double kGoal = 1.5;
+
+void exportCaptures(const QList<ViewerProjectExportItem> &items, ViewerProjectExportMode mode,
     const ViewerProjectPackage &package, const QString &parent)
 {
-    QElapsedTimer timer;
-    timer.start();
     QFuture<ViewerProjectExportResult> run =
         ViewerProjectExportService().exportCaptures(parent, items, {}, mode, {}, package, true);
     // Sleeps in the event loop until the run ends, so that waiting takes no processor time.
@@ -98,15 +99,11 @@ double exportSeconds(const QList<ViewerProjectExportItem> &items, ViewerProjectE
         loop.exec();
     }
     run.result(); // rethrows a failure
-    return timer.elapsed() / 1000.0;
 }
 
-double referenceSeconds(
-    const QList<ViewerProjectExportItem> &items, bool jpeg, const QString &folder)
+void decodeAndEncode(const QList<ViewerProjectExportItem> &items, bool jpeg, const QString &folder)
 {
     QDir().mkpath(folder);
-    QElapsedTimer timer;
-    timer.start();
     for (const ViewerProjectExportItem &entry : items) {
         QFile source(entry.source.sourcePath);
         source.open(QIODevice::ReadOnly);
@@ -118,7 +115,6 @@ double referenceSeconds(
         out.write(bytes);
         out.flush();
     }
-    return timer.elapsed() / 1000.0;
 }
 
 } // namespace
@@ -128,7 +124,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     loadViewerFonts();
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir work;
     const QByteArray bytes = photoBytes();
     QList<ViewerProjectExportItem> items;
@@ -145,16 +142,23 @@ int main(int argc, char **argv)
         bool jpeg;
     } runs[] = { { "annotatedPngs", ViewerProjectExportMode::annotatedPngs, false },
         { "annotatedJpgs", ViewerProjectExportMode::annotatedJpgs, true } };
-    bool within = true;
+    testing::BenchmarkGoals goals;
+    const QString out = work.filePath(QStringLiteral("out"));
+    const QString reference = work.filePath(QStringLiteral("reference"));
+    const auto removeOutputs = [&] {
+        QDir(out).removeRecursively();
+        QDir(reference).removeRecursively();
+        QDir().mkpath(out);
+    };
+    removeOutputs();
     for (const auto &run : runs) {
-        const double reference =
-            referenceSeconds(items, run.jpeg, work.filePath(QStringLiteral("reference")));
-        const double exported =
-            exportSeconds(items, run.mode, package, work.filePath(QStringLiteral("out")));
-        const double ratio = exported / reference;
-        within = within && ratio <= 1.5;
-        std::printf("%-14s %d photos: export %.2f s, decode and encode %.2f s, ratio %.2f\n",
-            run.name, count, exported, reference, ratio);
+        const testing::BenchmarkWork exported{
+            [&] { exportCaptures(items, run.mode, package, out); }, removeOutputs
+        };
+        const testing::BenchmarkWork plain{ [&] { decodeAndEncode(items, run.jpeg, reference); },
+            removeOutputs };
+        goals.report(std::string(run.name) + ", " + std::to_string(count) + " photos a round",
+            testing::interleavedRatio(rounds, exported, plain), "decode and encode", kGoal);
     }
-    return within ? 0 : 1;
+    return goals.finish();
 }
