@@ -1,5 +1,6 @@
 #include "model/measurement_document.h"
 
+#include "model/id_table_p.h"
 #include "model/record_checks_p.h"
 
 #include <QHash>
@@ -24,29 +25,50 @@ void checkElementLayer(
     }
 }
 
-void checkNewElementId(QSet<QString> &elementIds, const QString &id)
+// The element ids met so far, each with whether it names a line (areas refer only to lines).
+// Each check below looks its key up once: on a document of many lines the tables outgrow the
+// processor's caches, and every lookup is a trip to memory.
+using ElementIds = IdTable<bool>;
+
+void checkNewElementId(ElementIds &elementIds, const QString &id, bool isLine = false)
 {
-    const auto sizeBefore = elementIds.size();
-    elementIds.insert(id);
-    if (elementIds.size() == sizeBefore) {
+    const auto [namesLine, added] = elementIds.findOrAdd(id);
+    if (!added) {
         checks::fail(QStringLiteral("Duplicate sketch element id."));
+    }
+    *namesLine = isLine;
+}
+
+// The ids of a line about to be checked: a document too large for the caches then waits for
+// several lines' lookups at once rather than for each in turn.
+constexpr size_t kLookAhead = 8;
+
+void prefetchLineIds(const MeasurementLine &line, const ElementIds &elementIds,
+    const IdTable<NormalizedPoint> &nodePlaces)
+{
+    elementIds.prefetch(line.id);
+    if (line.startNodeId) {
+        nodePlaces.prefetch(*line.startNodeId);
+    }
+    if (line.endNodeId) {
+        nodePlaces.prefetch(*line.endNodeId);
     }
 }
 
 // Records the place of a node, or checks it against the place recorded before.
-void checkNode(QHash<QString, NormalizedPoint> &nodePlaces, const std::optional<QString> &nodeId,
+void checkNode(IdTable<NormalizedPoint> &nodePlaces, const std::optional<QString> &nodeId,
     const NormalizedPoint &place)
 {
     if (!nodeId) {
         return;
     }
-    const auto found = nodePlaces.constFind(*nodeId);
-    if (found != nodePlaces.constEnd()
-        && (std::fabs(found->x - place.x) > kNodeTolerance
-            || std::fabs(found->y - place.y) > kNodeTolerance)) {
+    const auto [recorded, added] = nodePlaces.findOrAdd(*nodeId);
+    if (!added
+        && (std::fabs(recorded->x - place.x) > kNodeTolerance
+            || std::fabs(recorded->y - place.y) > kNodeTolerance)) {
         checks::fail(QStringLiteral("Linked polyline endpoints must share the same position."));
     }
-    nodePlaces.insert(*nodeId, place);
+    *recorded = place;
 }
 
 } // namespace
@@ -139,19 +161,18 @@ void MeasurementDocument::validate() const
         fail(QStringLiteral("The active sketch layer is unknown."));
     }
 
-    QSet<QString> elementIds;
-    elementIds.reserve(
-        static_cast<qsizetype>(lines.size() + textNotes.size() + markers.size() + areas.size()));
-    QHash<QString, NormalizedPoint> nodePlaces;
-    nodePlaces.reserve(static_cast<qsizetype>(lines.size()) * 2);
-    QSet<QString> lineIds;
-    lineIds.reserve(static_cast<qsizetype>(lines.size()));
-    for (const MeasurementLine &line : lines) {
+    ElementIds elementIds(lines.size() + textNotes.size() + markers.size() + areas.size());
+    // Lines in chains share their nodes: about one node a line, more grow the table.
+    IdTable<NormalizedPoint> nodePlaces(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const MeasurementLine &line = lines[i];
+        if (i + kLookAhead < lines.size()) {
+            prefetchLineIds(lines[i + kLookAhead], elementIds, nodePlaces);
+        }
         line.validate();
         checkElementLayer(
             layerIds, line.layerId, QStringLiteral("A line references an unknown layer."));
-        checkNewElementId(elementIds, line.id);
-        lineIds.insert(line.id);
+        checkNewElementId(elementIds, line.id, true);
         const bool anchored = line.isAnchored();
         checkNode(nodePlaces, line.startNodeId, anchored ? *line.korvaneStartAnchor : line.start);
         checkNode(nodePlaces, line.endNodeId, anchored ? *line.korvaneEndAnchor : line.end);
@@ -178,8 +199,10 @@ void MeasurementDocument::validate() const
         checkElementLayer(
             layerIds, area.layerId, QStringLiteral("An area references an unknown layer."));
         checkNewElementId(elementIds, area.id);
-        // Line ids are unique by now, so a set answers the lookup the same as a scan would.
-        if (area.referenceLineId && !lineIds.contains(*area.referenceLineId)) {
+        // Line ids are unique by now, so the table answers the lookup the same as a scan would.
+        const bool *namesLine =
+            area.referenceLineId ? elementIds.find(*area.referenceLineId) : nullptr;
+        if (area.referenceLineId && !(namesLine && *namesLine)) {
             fail(QStringLiteral("An area references an unknown line."));
         }
     }
