@@ -4,16 +4,13 @@
 #include "base/sha256.h"
 #include "model/background_work_p.h"
 #include "model/package_archive_p.h"
+#include "model/package_file_pass_p.h"
 #include "model/package_format.h"
 #include "model/viewer_source_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <atomic>
-#include <future>
-#include <memory>
 
 namespace korvane {
 
@@ -47,29 +44,6 @@ void writeManifestCopy(const QString &target, const QByteArray &bytes)
     }
 }
 
-// SHA-256 of a whole file, streamed in blocks; stops when `cancelled` is set (the result
-// is unused then). Throws FileException when the file cannot be read.
-QString streamedDigest(const QString &path, const std::atomic_bool &cancelled)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw FileException(FileFailure::readFailed, file.errorString());
-    }
-    Sha256 hash;
-    QByteArray block(ZipContainer::kBlockBytes, Qt::Uninitialized);
-    while (!cancelled.load()) {
-        const qint64 read = file.read(block.data(), block.size());
-        if (read < 0) {
-            throw FileException(FileFailure::readFailed, file.errorString());
-        }
-        if (read == 0) {
-            break;
-        }
-        hash.addData(block.constData(), read);
-    }
-    return hash.hexResult();
-}
-
 void removeFolder(const QString &folder)
 {
     if (!folder.isEmpty() && QDir(folder).exists()) {
@@ -77,8 +51,11 @@ void removeFolder(const QString &folder)
     }
 }
 
-// The open after the extraction folder exists; any failure leaves it to the caller to remove.
-ViewerProjectPackage readPackage(const QString &path, const QString &folder, bool metadataOnly)
+// The open after the extraction folder exists, up to the photos: the records, with every
+// photo handed to the pass to extract unless `metadataOnly`. Any failure leaves it to the
+// caller to remove the folder.
+ViewerProjectPackage readPackage(
+    const QString &path, const QString &folder, bool metadataOnly, package::PackageFilePass &pass)
 {
     ZipContainer zip = package::openArchive(path);
     package::validateArchiveHeaders(zip);
@@ -91,6 +68,7 @@ ViewerProjectPackage readPackage(const QString &path, const QString &folder, boo
     result.project = parsed.project;
     result.folders = parsed.folders;
     result.spaces = parsed.spaces;
+    std::vector<package::PassPhoto> photos;
     for (qsizetype i = 0; i < parsed.captures.size(); ++i) {
         package::ParsedCapture &capture = parsed.captures[i];
         // Built with the platform's separator, so photos stay inside the extraction folder.
@@ -98,24 +76,33 @@ ViewerProjectPackage readPackage(const QString &path, const QString &folder, boo
             QStringLiteral("source-%1%2")
                 .arg(i)
                 .arg(package::extensionWithDot(capture.sourcePath)));
-        if (!metadataOnly) {
-            const package::ExtractedEntry extracted =
-                extractToFile(zip, *zip.find(capture.sourcePath), photoPath, capture.byteLength);
-            if (extracted.written != capture.byteLength
-                || QFileInfo(photoPath).size() != capture.byteLength) {
-                fail(Kind::integrityMismatch,
-                    "A source photo byte length does not match its manifest.");
-            }
-            if (extracted.sha256 != capture.sha256) {
-                fail(
-                    Kind::integrityMismatch, "A source photo SHA-256 does not match its manifest.");
-            }
-        }
+        photos.push_back({ *zip.find(capture.sourcePath), photoPath, capture.byteLength });
         result.captures.append(ViewerCapture{ std::move(capture.capture), photoPath,
             capture.mediaType, capture.byteLength, capture.sha256 });
     }
+    if (!metadataOnly) {
+        pass.extract(std::move(photos));
+    }
     zip.close();
     return result;
+}
+
+// Each photo the pass extracted, in manifest order: the first that does not match its
+// manifest fails the open.
+void checkExtractedPhotos(const ViewerProjectPackage &package, const package::PackageFilePass &pass)
+{
+    for (qsizetype i = 0; i < package.captures.size(); ++i) {
+        const ViewerCapture &capture = package.captures[i];
+        const package::ExtractedEntry extracted = pass.outcome(size_t(i));
+        if (extracted.written != capture.byteLength
+            || QFileInfo(capture.sourcePath).size() != capture.byteLength) {
+            fail(
+                Kind::integrityMismatch, "A source photo byte length does not match its manifest.");
+        }
+        if (extracted.sha256 != capture.sha256) {
+            fail(Kind::integrityMismatch, "A source photo SHA-256 does not match its manifest.");
+        }
+    }
 }
 
 } // namespace
@@ -136,43 +123,46 @@ ViewerProjectPackage KorvaneViewerPackageReader::openPackage(
     if (info.size() > package::kMaxFileBytes) {
         fail(Kind::limitsExceeded, "The selected package exceeds the 1 GB safety limit.");
     }
-    // The whole-file digest streams the file on its own thread while the entries are
-    // checked and extracted, so the open costs little more than one pass of hashing. A
-    // failed open stops it early.
-    auto cancelled = std::make_shared<std::atomic_bool>(false);
-    std::future<QString> fileDigest = std::async(
-        std::launch::async, [path, cancelled] { return streamedDigest(path, *cancelled); });
+    // The file is read once: its digest and the photos' extractions take their blocks from
+    // one pass (PackageFilePass), which starts at once, while the archive's directory and
+    // the manifest are read and checked here; the photos are checked once the pass is over.
+    package::PackageFilePass pass(path, !metadataOnly);
     QString folder;
     try {
         folder = createPrivateTempDir(extractionFolderPrefix());
     } catch (...) {
-        fileDigest.wait(); // a failure to read the file came first
-        fileDigest.get();
+        pass.finish(); // a failure to read the file came first
         throw;
     }
     // A failure of the digest came first in the order of the open, so it wins.
-    const auto failWith = [&](const auto &failure) -> ViewerProjectPackage {
-        cancelled->store(true);
+    const auto failWith = [&](const std::exception_ptr &failure) -> ViewerProjectPackage {
+        pass.cancel();
         try {
-            fileDigest.get();
+            pass.finish();
         } catch (...) {
             removeFolder(folder);
             throw;
         }
         removeFolder(folder);
-        throw failure;
+        std::rethrow_exception(failure);
+    };
+    const auto asPackageFailure = [](const std::exception &failure) {
+        return std::make_exception_ptr(ViewerPackageException(
+            Kind::invalidFile, latin1("The package is invalid: ") + failureText(failure)));
     };
     ViewerProjectPackage result;
     try {
-        result = readPackage(path, folder, metadataOnly);
-    } catch (const ViewerPackageException &failure) {
-        return failWith(failure);
+        result = readPackage(path, folder, metadataOnly, pass);
+    } catch (const ViewerPackageException &) {
+        return failWith(std::current_exception());
     } catch (const std::exception &failure) {
-        return failWith(ViewerPackageException(
-            Kind::invalidFile, latin1("The package is invalid: ") + failureText(failure)));
+        return failWith(asPackageFailure(failure));
     }
     try {
-        result.sha256 = fileDigest.get();
+        result.sha256 = pass.finish();
+        if (!metadataOnly) {
+            checkExtractedPhotos(result, pass);
+        }
     } catch (...) {
         removeFolder(folder);
         throw;

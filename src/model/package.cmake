@@ -10,6 +10,7 @@ korvane_part_sources(
     background_work_p.h
     package_manifest_p.h package_manifest.cpp
     package_archive_p.h package_archive.cpp
+    package_file_pass_p.h package_file_pass.cpp
     package_manifest_writer.h package_manifest_writer.cpp
     package_zip_writer.h package_zip_writer.cpp
     package_floor_levels.h package_floor_levels.cpp

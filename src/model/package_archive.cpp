@@ -6,6 +6,7 @@
 #include "model/viewer_package_exception.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileDevice>
 #include <QSet>
 
@@ -34,6 +35,8 @@ QString failureText(const std::exception &failure)
 namespace {
 
 using Kind = ViewerPackageFailure;
+
+} // namespace
 
 // Counts and hashes what the zip reader writes for one entry, and refuses every byte past
 // the limit, so an entry that expands beyond its declared size stops at once.
@@ -79,6 +82,8 @@ private:
     qint64 m_written = 0;
     Sha256 m_hash;
 };
+
+namespace {
 
 template <typename Source>
 ZipContainer openContainer(const Source &source)
@@ -141,22 +146,103 @@ void validateArchiveHeaders(const ZipContainer &zip)
     }
 }
 
-ExtractedEntry extractEntry(
-    ZipContainer &zip, const ZipEntry &entry, QIODevice &target, qint64 limit, bool verifyCrc)
+namespace {
+
+// Runs a step of an extraction: a ViewerPackageException passes, any other failure names the
+// entry that could not be extracted.
+template <typename Step>
+auto extractionStep(const Step &step)
 {
     try {
-        LimitedOutputStream stream(target, limit);
-        zip.extract(
-            entry, limit, [&](const char *data, qint64 length) { stream.writeBytes(data, length); },
-            verifyCrc);
-        stream.flush();
-        return { stream.written(), stream.finishDigest() };
+        return step();
     } catch (const ViewerPackageException &) {
         throw;
     } catch (const std::exception &failure) {
         throw ViewerPackageException(Kind::invalidFile,
             latin1("A package entry could not be extracted: ") + failureText(failure));
     }
+}
+
+} // namespace
+
+ExtractedEntry extractEntry(
+    ZipContainer &zip, const ZipEntry &entry, QIODevice &target, qint64 limit, bool verifyCrc)
+{
+    return extractionStep([&] {
+        LimitedOutputStream stream(target, limit);
+        zip.extract(
+            entry, limit, [&](const char *data, qint64 length) { stream.writeBytes(data, length); },
+            verifyCrc);
+        stream.flush();
+        return ExtractedEntry{ stream.written(), stream.finishDigest() };
+    });
+}
+
+struct StreamedExtraction::State
+{
+    QFile file;
+    LimitedOutputStream stream;
+    ZipEntryDecoder decoder;
+
+    State(const ZipEntry &entry, const QString &target, qint64 limit)
+        : file(target)
+        , stream(file, limit)
+        , decoder(entry, limit,
+              [this](const char *data, qint64 length) { stream.writeBytes(data, length); })
+    {
+    }
+};
+
+StreamedExtraction::StreamedExtraction(const ZipEntry &entry, const QString &target, qint64 limit)
+{
+    try {
+        extractionStep([&] {
+            auto state = std::make_unique<State>(entry, target, limit);
+            if (!state->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                throw ViewerPackageException(Kind::invalidFile,
+                    latin1("A package entry could not be extracted: ") + state->file.errorString());
+            }
+            m_state = std::move(state);
+        });
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+StreamedExtraction::~StreamedExtraction() = default;
+
+bool StreamedExtraction::isDone() const
+{
+    return m_failure || m_state->decoder.isComplete();
+}
+
+void StreamedExtraction::feed(const char *data, qint64 length)
+{
+    if (isDone()) {
+        return;
+    }
+    try {
+        extractionStep([&] { m_state->decoder.feed(data, length); });
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+ExtractedEntry StreamedExtraction::finish()
+{
+    if (!m_failure) {
+        try {
+            return extractionStep([&] {
+                m_state->decoder.finish();
+                m_state->stream.flush();
+                m_state->file.close();
+                return ExtractedEntry{ m_state->stream.written(), m_state->stream.finishDigest() };
+            });
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+    std::rethrow_exception(m_failure);
 }
 
 QByteArray extractManifest(ZipContainer &zip)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 QT_BEGIN_NAMESPACE
 class QIODevice;
@@ -40,6 +41,30 @@ void validateArchiveHeaders(const ZipContainer &zip);
 // could not be extracted: ...".
 ExtractedEntry extractEntry(ZipContainer &zip, const ZipEntry &entry, QIODevice &target,
     qint64 limit, bool verifyCrc = false);
+
+// One entry extracted into a new file at `target` from its compressed data handed in piece by
+// piece, in order: extractEntry's work and failures, for a reader that reads the archive once.
+// A failure is kept rather than thrown, and later pieces are then ignored, so that whoever
+// hands them on goes on; `finish` gives the outcome.
+class StreamedExtraction
+{
+public:
+    StreamedExtraction(const ZipEntry &entry, const QString &target, qint64 limit);
+    ~StreamedExtraction();
+    StreamedExtraction(const StreamedExtraction &) = delete;
+    StreamedExtraction &operator=(const StreamedExtraction &) = delete;
+
+    // Whether it takes no more data: the content is complete, or the extraction failed.
+    bool isDone() const;
+    void feed(const char *data, qint64 length);
+    // The bytes written and their SHA-256, the file flushed and closed; or the failure.
+    ExtractedEntry finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::exception_ptr m_failure;
+};
 
 // The manifest entry's bytes, at most 16 MiB and with their CRC-32 checked.
 QByteArray extractManifest(ZipContainer &zip);

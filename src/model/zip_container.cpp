@@ -378,53 +378,27 @@ const ZipEntry *ZipContainer::find(const QString &name) const
 
 void ZipContainer::extract(const ZipEntry &entry, qint64 limit, const Sink &sink, bool verifyCrc)
 {
-    if (entry.isEncrypted()) {
-        fail(ZipFailure::unsupported, "Encrypted entries are not supported.");
-    }
-    // The CRC costs a pass over the content; callers that hash the content skip it.
-    quint32 crc = static_cast<quint32>(::crc32(0, nullptr, 0));
-    const Sink checkedSink = [&](const char *data, qint64 length) {
-        crc = static_cast<quint32>(
-            ::crc32(crc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(length)));
-        sink(data, length);
-    };
-    const Sink &target = verifyCrc ? checkedSink : sink;
-    if (entry.method == 0) {
-        extractStored(entry, limit, target);
-    } else if (entry.method == 8) {
-        extractDeflated(entry, limit, target);
-    } else {
-        fail(ZipFailure::unsupported, "The compression method is not supported.");
-    }
-    if (verifyCrc && crc != entry.crc32) {
-        fail(ZipFailure::malformed, "An entry's CRC-32 does not match its content.");
-    }
-}
-
-void ZipContainer::extractStored(const ZipEntry &entry, qint64 limit, const Sink &sink)
-{
-    // Never read more than one byte past the limit, whatever the entry declares.
-    const quint64 wanted = std::min<quint64>(
-        entry.compressedSize, static_cast<quint64>(std::max<qint64>(limit, 0)) + 1);
-    QByteArray block;
+    ZipEntryDecoder decoder(entry, limit, sink, verifyCrc);
     quint64 done = 0;
-    while (done < wanted) {
-        const quint64 length = std::min<quint64>(wanted - done, kBlockBytes);
-        block = readAt(entry.dataOffset + done, length);
-        sink(block.constData(), block.size());
+    while (!decoder.isComplete() && done < decoder.wantedBytes()) {
+        const quint64 length = std::min<quint64>(decoder.wantedBytes() - done, kBlockBytes);
+        const QByteArray block = readAt(entry.dataOffset + done, length);
+        decoder.feed(block.constData(), block.size());
         done += length;
     }
+    decoder.finish();
 }
 
-namespace {
-
-// Ends an inflate stream on every way out of extraction.
-struct InflateStream
+// Ends an inflate stream on every way out of decoding.
+struct ZipEntryDecoder::Inflater
 {
     z_stream stream{};
     bool ready = false;
-    InflateStream() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
-    ~InflateStream()
+    bool ended = false; // the stream's last block is done
+    QByteArray output;
+
+    Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
+    ~Inflater()
     {
         if (ready) {
             inflateEnd(&stream);
@@ -432,57 +406,118 @@ struct InflateStream
     }
 };
 
-} // namespace
-
-void ZipContainer::extractDeflated(const ZipEntry &entry, qint64 limit, const Sink &sink)
+ZipEntryDecoder::ZipEntryDecoder(
+    const ZipEntry &entry, qint64 limit, ZipContainer::Sink sink, bool verifyCrc)
+    : m_entry(entry)
+    , m_sink(std::move(sink))
+    , m_verifyCrc(verifyCrc)
+    , m_outputCap(static_cast<quint64>(std::max<qint64>(limit, 0)) + 1)
+    , m_wanted(entry.compressedSize)
+    , m_crc(static_cast<quint32>(::crc32(0, nullptr, 0)))
 {
-    InflateStream inflater;
-    if (!inflater.ready) {
-        fail(ZipFailure::unreadable, "The decompressor could not be started.");
+    if (entry.isEncrypted()) {
+        fail(ZipFailure::unsupported, "Encrypted entries are not supported.");
     }
-    z_stream &stream = inflater.stream;
-    const quint64 outputCap = static_cast<quint64>(std::max<qint64>(limit, 0)) + 1;
-    quint64 produced = 0;
-    quint64 consumed = 0;
-    QByteArray input;
-    // The output block is no larger than the declared content needs (a manifest of a few
-    // kilobytes gets no megabyte), but not so small that an entry whose declared size lies
-    // low inflates in many tiny steps.
-    const quint64 outputBlock = std::clamp<quint64>(
-        std::min(entry.uncompressedSize, outputCap - 1) + 1, kMinOutputBlockBytes, kBlockBytes);
-    QByteArray output(static_cast<qsizetype>(outputBlock), Qt::Uninitialized);
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
-            if (consumed >= entry.compressedSize) {
-                fail(ZipFailure::malformed, "An entry's compressed data is cut short.");
-            }
-            const quint64 length = std::min<quint64>(entry.compressedSize - consumed, kBlockBytes);
-            input = readAt(entry.dataOffset + consumed, length);
-            consumed += length;
-            stream.next_in = reinterpret_cast<Bytef *>(input.data());
-            stream.avail_in = static_cast<uInt>(input.size());
+    if (entry.method == 0) {
+        // Never more than one byte past the limit, whatever the entry declares.
+        m_wanted = std::min(entry.compressedSize, m_outputCap);
+        m_complete = m_wanted == 0;
+    } else if (entry.method == 8) {
+        m_inflater = std::make_unique<Inflater>();
+        if (!m_inflater->ready) {
+            fail(ZipFailure::unreadable, "The decompressor could not be started.");
         }
-        // Produce at most one byte past the limit in total, so the sink refuses it at once.
-        const quint64 room = std::min<quint64>(outputBlock, outputCap - produced);
+        // The output block is no larger than the declared content needs (a manifest of a few
+        // kilobytes gets no megabyte), but not so small that an entry whose declared size lies
+        // low inflates in many tiny steps.
+        const quint64 outputBlock =
+            std::clamp<quint64>(std::min(entry.uncompressedSize, m_outputCap - 1) + 1,
+                kMinOutputBlockBytes, ZipContainer::kBlockBytes);
+        m_inflater->output = QByteArray(static_cast<qsizetype>(outputBlock), Qt::Uninitialized);
+    } else {
+        fail(ZipFailure::unsupported, "The compression method is not supported.");
+    }
+}
+
+ZipEntryDecoder::~ZipEntryDecoder() = default;
+
+void ZipEntryDecoder::feed(const char *data, qint64 length)
+{
+    if (m_complete || length <= 0) {
+        return;
+    }
+    const quint64 taken = std::min<quint64>(quint64(length), m_wanted - m_taken);
+    m_taken += taken;
+    if (m_inflater) {
+        feedDeflated(data, qint64(taken));
+    } else {
+        feedStored(data, qint64(taken));
+    }
+}
+
+void ZipEntryDecoder::deliver(const char *data, qint64 length)
+{
+    // The CRC costs a pass over the content; callers that hash the content skip it.
+    if (m_verifyCrc) {
+        m_crc = static_cast<quint32>(
+            ::crc32(m_crc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(length)));
+    }
+    m_produced += quint64(length);
+    m_sink(data, length);
+}
+
+void ZipEntryDecoder::feedStored(const char *data, qint64 length)
+{
+    deliver(data, length);
+    m_complete = m_taken == m_wanted;
+}
+
+void ZipEntryDecoder::feedDeflated(const char *data, qint64 length)
+{
+    z_stream &stream = m_inflater->stream;
+    QByteArray &output = m_inflater->output;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    stream.avail_in = static_cast<uInt>(length);
+    while (true) {
+        // At most one byte past the limit in total, so the sink refuses it at once.
+        const quint64 room = std::min<quint64>(quint64(output.size()), m_outputCap - m_produced);
         stream.next_out = reinterpret_cast<Bytef *>(output.data());
         stream.avail_out = static_cast<uInt>(room);
-        result = inflate(&stream, Z_NO_FLUSH);
+        const int result = inflate(&stream, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             fail(ZipFailure::malformed, "An entry's compressed data is damaged.");
         }
-        const quint64 length = room - stream.avail_out;
-        if (length > 0) {
-            sink(output.constData(), static_cast<qint64>(length));
-            produced += length;
+        const quint64 produced = room - stream.avail_out;
+        if (produced > 0) {
+            deliver(output.constData(), static_cast<qint64>(produced));
         }
-        if (produced >= outputCap && result != Z_STREAM_END) {
+        if (result == Z_STREAM_END) {
+            m_inflater->ended = true;
+            m_complete = true;
+            return;
+        }
+        if (m_produced >= m_outputCap) {
             // The sink accepted more than the limit; nothing more is decompressed.
+            m_complete = true;
             return;
         }
         if (result == Z_BUF_ERROR && stream.avail_in != 0) {
             fail(ZipFailure::malformed, "An entry's compressed data is damaged.");
         }
+        // Done with this data unless the output filled up, which may leave more to come.
+        if (stream.avail_in == 0 && produced < room) {
+            return;
+        }
+    }
+}
+
+void ZipEntryDecoder::finish()
+{
+    if (m_inflater && !m_inflater->ended && m_produced < m_outputCap) {
+        fail(ZipFailure::malformed, "An entry's compressed data is cut short.");
+    }
+    if (m_verifyCrc && m_crc != m_entry.crc32) {
+        fail(ZipFailure::malformed, "An entry's CRC-32 does not match its content.");
     }
 }
 

@@ -86,6 +86,7 @@ public:
     // never produces more than `limit` + 1 bytes, so a sink that refuses bytes past the
     // limit stops an entry that expands beyond it at once. A sink stops extraction by
     // throwing. With verifyCrc, the CRC-32 of the content must equal the declared one.
+    // Reads the entry's data itself and hands it to a ZipEntryDecoder.
     using Sink = std::function<void(const char *data, qint64 length)>;
     void extract(const ZipEntry &entry, qint64 limit, const Sink &sink, bool verifyCrc = false);
 
@@ -101,8 +102,6 @@ private:
     void readCentralDirectory(qint64 maxEntries);
     void readLocalHeader(ZipEntry &entry);
     QByteArray readAt(quint64 offset, quint64 length);
-    void extractStored(const ZipEntry &entry, qint64 limit, const Sink &sink);
-    void extractDeflated(const ZipEntry &entry, qint64 limit, const Sink &sink);
 
     std::unique_ptr<QIODevice> m_device;
     quint64 m_fileSize = 0;
@@ -111,6 +110,48 @@ private:
     quint64 m_directorySize = 0;
     quint64 m_directoryEnd = 0; // where the (zip64) end records begin
     std::vector<ZipEntry> m_entries;
+};
+
+// Decodes one entry from its compressed data handed in, in order and in pieces of any size:
+// what ZipContainer::extract does with the data it reads, for a reader that reads the archive
+// once for several purposes. The content goes to the sink as extract gives it, never more than
+// `limit` + 1 bytes; data past what the entry needs is ignored. Failures are ZipException;
+// a sink stops decoding by throwing.
+class ZipEntryDecoder
+{
+public:
+    ZipEntryDecoder(
+        const ZipEntry &entry, qint64 limit, ZipContainer::Sink sink, bool verifyCrc = false);
+    ~ZipEntryDecoder();
+    ZipEntryDecoder(const ZipEntryDecoder &) = delete;
+    ZipEntryDecoder &operator=(const ZipEntryDecoder &) = delete;
+
+    // How much of the entry's data it takes at most: all of a deflated entry's, at most one
+    // byte past the limit of a stored one.
+    quint64 wantedBytes() const { return m_wanted; }
+    // Whether it needs no more data: the content is complete, or the limit was passed.
+    bool isComplete() const { return m_complete; }
+    void feed(const char *data, qint64 length);
+    // After the last data: a deflated entry whose stream did not end was cut short, and the
+    // CRC-32 is checked when asked for.
+    void finish();
+
+private:
+    void feedStored(const char *data, qint64 length);
+    void feedDeflated(const char *data, qint64 length);
+    void deliver(const char *data, qint64 length);
+
+    struct Inflater;
+    const ZipEntry &m_entry;
+    ZipContainer::Sink m_sink;
+    bool m_verifyCrc;
+    quint64 m_outputCap; // the limit plus one byte
+    quint64 m_wanted;
+    quint64 m_taken = 0; // compressed bytes fed
+    quint64 m_produced = 0;
+    quint32 m_crc;
+    bool m_complete = false;
+    std::unique_ptr<Inflater> m_inflater; // deflated entries only
 };
 
 } // namespace korvane
