@@ -20,15 +20,24 @@ void check(bool condition)
     }
 }
 
-void mapPrimitive(const DxfLayout &layout, const DxfPrimitive &primitive)
+void mapSegment(const DxfLayout &layout, const DxfSegment &segment)
 {
-    const DxfTransform &transform = layout.transform;
+    const DxfPoint start = layout.transform.point(segment.start);
+    const DxfPoint end = layout.transform.point(segment.end);
+    // Every point of the drawing lands inside the image, give or take rounding.
+    check(
+        start.x >= -1 && start.x <= layout.width + 1 && end.y >= -1 && end.y <= layout.height + 1);
+}
+
+void mapPrimitive(const DxfDrawing &drawing, const DxfLayout &layout, const DxfPrimitive &primitive)
+{
     if (const auto *segment = std::get_if<DxfSegment>(&primitive)) {
-        const DxfPoint start = transform.point(segment->start);
-        const DxfPoint end = transform.point(segment->end);
-        // Every point of the drawing lands inside the image, give or take rounding.
-        check(start.x >= -1 && start.x <= layout.width + 1 && end.y >= -1
-            && end.y <= layout.height + 1);
+        mapSegment(layout, *segment);
+    } else if (const auto *polyline = std::get_if<DxfPolyline>(&primitive)) {
+        check(polyline->pointCount >= 2
+            && polyline->firstPoint + polyline->pointCount <= drawing.points().size());
+        drawing.forEachSegment(
+            *polyline, [&](const DxfSegment &segment) { mapSegment(layout, segment); });
     } else if (const auto *arc = std::get_if<DxfArc>(&primitive)) {
         const DxfArcSweep sweep = DxfArcSweep::of(*arc);
         check(sweep.startDegrees >= 0 && sweep.startDegrees < 360);
@@ -54,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(layout->height >= DxfLayout::leastShortSide && layout->height <= DxfLayout::longSide);
     check(layout->strokeWidth >= 1.4 && layout->strokeWidth <= 4);
     for (const DxfPrimitive &primitive : drawing->primitives()) {
-        mapPrimitive(*layout, primitive);
+        mapPrimitive(*drawing, *layout, primitive);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace korvane {
@@ -33,8 +34,9 @@ size_t leadingSpaceLength(std::string_view text)
     if (text.empty()) {
         return 0;
     }
-    if (isAsciiSpace(text[0])) {
-        return 1;
+    // A byte below 0x80 is a whole character; the wide spaces all begin with a higher one.
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+        return isAsciiSpace(text[0]) ? 1 : 0;
     }
     static constexpr std::string_view wide[] = { "\xEF\xBB\xBF", "\xC2\xA0", "\xC2\x85",
         "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
@@ -58,8 +60,8 @@ size_t trailingSpaceLength(std::string_view text)
     if (text.empty()) {
         return 0;
     }
-    if (isAsciiSpace(text.back())) {
-        return 1;
+    if (static_cast<unsigned char>(text.back()) < 0x80) {
+        return isAsciiSpace(text.back()) ? 1 : 0;
     }
     for (size_t length : { size_t(2), size_t(3) }) {
         if (text.size() >= length
@@ -70,7 +72,14 @@ size_t trailingSpaceLength(std::string_view text)
     return 0;
 }
 
-std::string_view trimmed(std::string_view text)
+// Whether `c` is a character of its own (ASCII) and not white space.
+bool isPlainAscii(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte < 0x80;
+}
+
+std::string_view trimmedAtEdges(std::string_view text)
 {
     while (size_t length = leadingSpaceLength(text)) {
         text.remove_prefix(length);
@@ -79,6 +88,15 @@ std::string_view trimmed(std::string_view text)
         text.remove_suffix(length);
     }
     return text;
+}
+
+inline std::string_view trimmed(std::string_view text)
+{
+    // Most lines of a drawing begin and end with plain characters.
+    if (!text.empty() && isPlainAscii(text.front()) && isPlainAscii(text.back())) {
+        return text;
+    }
+    return trimmedAtEdges(text);
 }
 
 std::optional<long long> parseWholeNumber(std::string_view text)
@@ -97,11 +115,6 @@ std::optional<long long> parseWholeNumber(std::string_view text)
     return value;
 }
 
-bool isDecimalCharacter(char c)
-{
-    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
-
 // The text's lines: split at line feed, carriage return plus line feed, or carriage return.
 class LineReader
 {
@@ -116,8 +129,15 @@ public:
         if (m_done) {
             return std::nullopt;
         }
-        const size_t end = m_rest.find_first_of("\r\n");
-        if (end == std::string_view::npos) {
+        // The line feed first, then a carriage return before it: the library's searches are
+        // quicker than a loop over the bytes testing both.
+        const auto *feed =
+            static_cast<const char *>(std::memchr(m_rest.data(), '\n', m_rest.size()));
+        const size_t feedAt = feed ? size_t(feed - m_rest.data()) : m_rest.size();
+        const auto *carriageReturn =
+            static_cast<const char *>(std::memchr(m_rest.data(), '\r', feedAt));
+        const size_t end = carriageReturn ? size_t(carriageReturn - m_rest.data()) : feedAt;
+        if (end == m_rest.size()) {
             m_done = true;
             return m_rest;
         }
@@ -143,22 +163,109 @@ DxfBounds boundsOfCircle(const DxfPoint &center, double radius)
     return { center.x - radius, center.y - radius, center.x + radius, center.y + radius };
 }
 
-std::optional<DxfPoint> pointOf(const DxfEntity &entity, long long xCode, long long yCode)
-{
-    const std::optional<double> x = entity.firstDouble(xCode);
-    const std::optional<double> y = entity.firstDouble(yCode);
-    if (!x || !y) {
-        return std::nullopt;
-    }
-    return DxfPoint{ *x, *y };
-}
-
 // A polyline is closed when its flags, rounded to a whole number, have bit 0 set.
-bool isClosedPolyline(const DxfEntity &entity)
+bool closesPolyline(std::optional<double> flags)
 {
-    const std::optional<double> flags = entity.firstDouble(flagsCode);
     return flags && std::fabs(std::fmod(std::round(*flags), 2.0)) == 1.0;
 }
+
+// The entity types drawn; all others are read past.
+enum class DxfEntityType { other, line, circle, arc, lightweightPolyline, polyline, vertex };
+
+DxfEntityType entityTypeOf(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, DxfEntityType> types[] = {
+        { "LINE", DxfEntityType::line }, { "CIRCLE", DxfEntityType::circle },
+        { "ARC", DxfEntityType::arc }, { "LWPOLYLINE", DxfEntityType::lightweightPolyline },
+        { "POLYLINE", DxfEntityType::polyline }, { "VERTEX", DxfEntityType::vertex }
+    };
+    for (const auto &[typeName, type] : types) {
+        if (name == typeName) {
+            return type;
+        }
+    }
+    return DxfEntityType::other;
+}
+
+// The first group of each code an entity's drawing reads, as the text's own views; the
+// others are not kept. A value is read as a number only when the entity is complete.
+class DxfEntityValues
+{
+public:
+    void clear() { m_seen = 0; }
+
+    void take(long long code, std::string_view value)
+    {
+        const int slot = slotOf(code);
+        if (slot >= 0 && (m_seen & (1u << slot)) == 0) {
+            m_seen |= 1u << slot;
+            m_values[slot] = value;
+        }
+    }
+
+    // The first group with `code` read as a decimal number; none when there is no such group
+    // or its value is not one.
+    std::optional<double> number(long long code) const
+    {
+        const int slot = slotOf(code);
+        if (slot < 0 || (m_seen & (1u << slot)) == 0) {
+            return std::nullopt;
+        }
+        return parseDxfDecimal(m_values[slot]);
+    }
+
+    std::optional<DxfPoint> point(long long xCode, long long yCode) const
+    {
+        const std::optional<double> x = number(xCode);
+        const std::optional<double> y = number(yCode);
+        if (!x || !y) {
+            return std::nullopt;
+        }
+        return DxfPoint{ *x, *y };
+    }
+
+private:
+    static int slotOf(long long code)
+    {
+        switch (code) {
+        case firstXCode:
+            return 0;
+        case firstYCode:
+            return 1;
+        case secondXCode:
+            return 2;
+        case secondYCode:
+            return 3;
+        case radiusCode:
+            return 4;
+        case startAngleCode:
+            return 5;
+        case endAngleCode:
+            return 6;
+        case flagsCode:
+            return 7;
+        default:
+            return -1;
+        }
+    }
+
+    std::string_view m_values[8];
+    unsigned m_seen = 0;
+};
+
+// The running bounds of a polyline's vertices.
+struct PointBounds
+{
+    DxfBounds bounds;
+    bool empty = true;
+
+    void add(const DxfPoint &point)
+    {
+        bounds = empty ? DxfBounds{ point.x, point.y, point.x, point.y }
+                       : bounds.united({ point.x, point.y, point.x, point.y });
+        empty = false;
+    }
+};
 
 } // namespace
 
@@ -166,16 +273,6 @@ DxfBounds DxfBounds::united(const DxfBounds &other) const
 {
     return { std::min(minX, other.minX), std::min(minY, other.minY), std::max(maxX, other.maxX),
         std::max(maxY, other.maxY) };
-}
-
-std::optional<double> DxfEntity::firstDouble(long long code) const
-{
-    for (const DxfPair &pair : groups) {
-        if (pair.code == code) {
-            return parseDxfDecimal(pair.value);
-        }
-    }
-    return std::nullopt;
 }
 
 DxfBounds DxfSegment::bounds() const
@@ -193,11 +290,6 @@ DxfBounds DxfArc::bounds() const
     return boundsOfCircle(center, radius);
 }
 
-DxfBounds dxfPrimitiveBounds(const DxfPrimitive &primitive)
-{
-    return std::visit([](const auto &shape) { return shape.bounds(); }, primitive);
-}
-
 std::optional<double> parseDxfDecimal(std::string_view text)
 {
     text = trimmed(text);
@@ -207,9 +299,9 @@ std::optional<double> parseDxfDecimal(std::string_view text)
             return std::nullopt;
         }
     }
-    // from_chars also reads "inf", "nan" and hexadecimal digits after "0x"'s zero: only the
-    // characters of a decimal literal may pass.
-    if (text.empty() || !std::all_of(text.begin(), text.end(), isDecimalCharacter)) {
+    // from_chars reads no hexadecimal form here, and stops at the "x" of "0x10"; what it
+    // reads of "inf" and "nan" is no finite number.
+    if (text.empty()) {
         return std::nullopt;
     }
     double value = 0;
@@ -233,41 +325,49 @@ std::optional<double> parseDxfDecimal(std::string_view text)
     return value;
 }
 
-// Turns completed entities into primitives, in file order. A POLYLINE takes the points of the
-// VERTEX entities that follow it directly, so its segments are made when the first entity of
-// another type (or the end of the file) ends that run.
+// Follows the sections and the entities of the entities section group by group and turns
+// each completed entity into its primitive, in file order. Of an entity it keeps only the
+// values its drawing reads; a lightweight polyline's vertices go to the drawing's points as
+// they are read. A POLYLINE takes the points of the VERTEX entities that follow it directly,
+// so its primitive is made when the first entity of another type (or the end of the file)
+// ends that run.
 class DxfPrimitiveCollector
 {
 public:
-    void add(const DxfEntity &entity)
+    void add(long long code, std::string_view value)
     {
-        if (entity.type == "VERTEX") {
-            if (m_polyline) {
-                if (const std::optional<DxfPoint> point = pointOf(entity, firstXCode, firstYCode)) {
-                    m_vertices.push_back(*point);
+        if (m_sectionNameNext) {
+            m_sectionNameNext = false;
+            if (code == nameCode && value == "ENTITIES") {
+                m_inEntities = true;
+                return;
+            }
+        }
+        if (code == startCode) {
+            if (value == "SECTION") {
+                m_sectionNameNext = true;
+                m_inEntities = false;
+                dropEntity();
+            } else if (value == "ENDSEC") {
+                if (m_inEntities) {
+                    completeEntity();
                 }
+                m_inEntities = false;
+            } else if (m_inEntities) {
+                completeEntity();
+                startEntity(value);
             }
             return;
         }
-        finishPolyline();
-        if (entity.type == "LINE") {
-            addLine(entity);
-        } else if (entity.type == "CIRCLE") {
-            addCircle(entity);
-        } else if (entity.type == "ARC") {
-            addArc(entity);
-        } else if (entity.type == "LWPOLYLINE") {
-            addLightweightPolyline(entity);
-        } else if (entity.type == "POLYLINE") {
-            m_polyline = true;
-            m_polylineClosed = isClosedPolyline(entity);
-            m_vertices.clear();
+        if (m_inEntities && m_hasEntity) {
+            addValue(code, value);
         }
     }
 
     std::optional<DxfDrawing> finish()
     {
-        finishPolyline();
+        dropEntity(); // an entities section left open loses its last entity
+        finishPolyline(m_drawing.m_points.size());
         if (m_drawing.m_primitives.empty()) {
             return std::nullopt;
         }
@@ -275,160 +375,193 @@ public:
     }
 
 private:
-    void push(const DxfPrimitive &primitive)
+    void startEntity(std::string_view name)
     {
-        const DxfBounds bounds = dxfPrimitiveBounds(primitive);
+        m_hasEntity = true;
+        m_type = entityTypeOf(name);
+        m_values.clear();
+        if (m_type == DxfEntityType::lightweightPolyline) {
+            m_lightweightFirst = m_drawing.m_points.size();
+            m_lightweightBounds = {};
+            m_hasPendingX = false;
+        }
+    }
+
+    void addValue(long long code, std::string_view value)
+    {
+        switch (m_type) {
+        case DxfEntityType::other:
+            return;
+        case DxfEntityType::vertex:
+            if (!m_polyline) {
+                return; // a stray vertex draws nothing
+            }
+            break;
+        case DxfEntityType::lightweightPolyline:
+            addLightweightValue(code, value);
+            break;
+        default:
+            break;
+        }
+        m_values.take(code, value);
+    }
+
+    // A code 10 value replaces the pending X (one that is no number leaves none pending); a
+    // code 20 value with an X pending is the vertex's Y when it is a number; either way the
+    // X is used up.
+    void addLightweightValue(long long code, std::string_view value)
+    {
+        if (code == firstXCode) {
+            const std::optional<double> x = parseDxfDecimal(value);
+            m_hasPendingX = x.has_value();
+            m_pendingX = x.value_or(0);
+        } else if (code == firstYCode) {
+            if (m_hasPendingX) {
+                if (const std::optional<double> y = parseDxfDecimal(value)) {
+                    addPoint(DxfPoint{ m_pendingX, *y }, m_lightweightBounds);
+                }
+            }
+            m_hasPendingX = false;
+        }
+    }
+
+    // Discards the entity being read, and the vertices it had given.
+    void dropEntity()
+    {
+        if (m_hasEntity && m_type == DxfEntityType::lightweightPolyline) {
+            m_drawing.m_points.resize(m_lightweightFirst);
+        }
+        m_hasEntity = false;
+    }
+
+    void completeEntity()
+    {
+        if (!m_hasEntity) {
+            return;
+        }
+        m_hasEntity = false;
+        if (m_type == DxfEntityType::vertex) {
+            if (m_polyline) {
+                if (const std::optional<DxfPoint> point = m_values.point(firstXCode, firstYCode)) {
+                    addPoint(*point, m_polylineBounds);
+                }
+            }
+            return;
+        }
+        // A lightweight polyline's own vertices follow the run's.
+        finishPolyline(m_type == DxfEntityType::lightweightPolyline ? m_lightweightFirst
+                                                                    : m_drawing.m_points.size());
+        switch (m_type) {
+        case DxfEntityType::line:
+            addLine();
+            break;
+        case DxfEntityType::circle:
+            addCircle();
+            break;
+        case DxfEntityType::arc:
+            addArc();
+            break;
+        case DxfEntityType::lightweightPolyline:
+            addPolyline(m_lightweightFirst, m_drawing.m_points.size(),
+                closesPolyline(m_values.number(flagsCode)), m_lightweightBounds);
+            break;
+        case DxfEntityType::polyline:
+            m_polyline = true;
+            m_polylineClosed = closesPolyline(m_values.number(flagsCode));
+            m_polylineFirst = m_drawing.m_points.size();
+            m_polylineBounds = {};
+            break;
+        default:
+            break;
+        }
+    }
+
+    void addPoint(const DxfPoint &point, PointBounds &bounds)
+    {
+        m_drawing.m_points.push_back(point);
+        bounds.add(point);
+    }
+
+    void push(const DxfPrimitive &primitive, const DxfBounds &bounds)
+    {
         m_drawing.m_bounds =
             m_drawing.m_primitives.empty() ? bounds : m_drawing.m_bounds.united(bounds);
         m_drawing.m_primitives.push_back(primitive);
     }
 
-    void addLine(const DxfEntity &entity)
+    void addLine()
     {
-        const std::optional<DxfPoint> start = pointOf(entity, firstXCode, firstYCode);
-        const std::optional<DxfPoint> end = pointOf(entity, secondXCode, secondYCode);
+        const std::optional<DxfPoint> start = m_values.point(firstXCode, firstYCode);
+        const std::optional<DxfPoint> end = m_values.point(secondXCode, secondYCode);
         if (start && end && *start != *end) {
-            push(DxfSegment{ *start, *end });
+            const DxfSegment segment{ *start, *end };
+            push(segment, segment.bounds());
         }
     }
 
-    void addCircle(const DxfEntity &entity)
+    void addCircle()
     {
-        const std::optional<DxfPoint> center = pointOf(entity, firstXCode, firstYCode);
-        const std::optional<double> radius = entity.firstDouble(radiusCode);
+        const std::optional<DxfPoint> center = m_values.point(firstXCode, firstYCode);
+        const std::optional<double> radius = m_values.number(radiusCode);
         if (center && radius && *radius > 0) {
-            push(DxfCircle{ *center, *radius });
+            const DxfCircle circle{ *center, *radius };
+            push(circle, circle.bounds());
         }
     }
 
-    void addArc(const DxfEntity &entity)
+    void addArc()
     {
-        const std::optional<DxfPoint> center = pointOf(entity, firstXCode, firstYCode);
-        const std::optional<double> radius = entity.firstDouble(radiusCode);
-        const std::optional<double> start = entity.firstDouble(startAngleCode);
-        const std::optional<double> end = entity.firstDouble(endAngleCode);
+        const std::optional<DxfPoint> center = m_values.point(firstXCode, firstYCode);
+        const std::optional<double> radius = m_values.number(radiusCode);
+        const std::optional<double> start = m_values.number(startAngleCode);
+        const std::optional<double> end = m_values.number(endAngleCode);
         if (center && radius && start && end && *radius > 0) {
-            push(DxfArc{ *center, *radius, *start, *end });
+            const DxfArc arc{ *center, *radius, *start, *end };
+            push(arc, arc.bounds());
         }
     }
 
-    void addLightweightPolyline(const DxfEntity &entity)
-    {
-        std::vector<DxfPoint> vertices;
-        bool hasPendingX = false;
-        double pendingX = 0;
-        for (const DxfPair &pair : entity.groups) {
-            if (pair.code == firstXCode) {
-                const std::optional<double> x = parseDxfDecimal(pair.value);
-                hasPendingX = x.has_value();
-                pendingX = x.value_or(0);
-            } else if (pair.code == firstYCode) {
-                if (hasPendingX) {
-                    if (const std::optional<double> y = parseDxfDecimal(pair.value)) {
-                        vertices.push_back({ pendingX, *y });
-                    }
-                }
-                hasPendingX = false;
-            }
-        }
-        addPolyline(vertices, isClosedPolyline(entity));
-    }
-
-    void finishPolyline()
+    // Ends the run of a POLYLINE whose vertices lie up to `end` in the drawing's points.
+    void finishPolyline(size_t end)
     {
         if (m_polyline) {
-            addPolyline(m_vertices, m_polylineClosed);
             m_polyline = false;
-            m_vertices.clear();
+            addPolyline(m_polylineFirst, end, m_polylineClosed, m_polylineBounds);
         }
     }
 
-    // A segment between every two consecutive vertices, zero-length ones included, and the
-    // closing one when closed with at least three vertices.
-    void addPolyline(const std::vector<DxfPoint> &vertices, bool closed)
+    // The vertices from `first` to `end` of the drawing's points as a polyline; fewer than two
+    // draw nothing and are given back when they are the last ones.
+    void addPolyline(size_t first, size_t end, bool closed, const PointBounds &bounds)
     {
-        for (size_t i = 1; i < vertices.size(); ++i) {
-            push(DxfSegment{ vertices[i - 1], vertices[i] });
-        }
-        if (closed && vertices.size() >= 3) {
-            push(DxfSegment{ vertices.back(), vertices.front() });
+        if (end - first >= 2) {
+            push(DxfPolyline{ first, end - first, closed }, bounds.bounds);
+        } else if (end == m_drawing.m_points.size()) {
+            m_drawing.m_points.resize(first);
         }
     }
 
     DxfDrawing m_drawing;
-    bool m_polyline = false;
-    bool m_polylineClosed = false;
-    std::vector<DxfPoint> m_vertices;
-};
-
-namespace {
-
-// Follows the sections and hands every completed entity of the entities section on.
-class DxfEntityReader
-{
-public:
-    explicit DxfEntityReader(DxfPrimitiveCollector &collector)
-        : m_collector(collector)
-    {
-    }
-
-    void add(const DxfPair &pair)
-    {
-        if (m_sectionNameNext) {
-            m_sectionNameNext = false;
-            if (pair.code == nameCode && pair.value == "ENTITIES") {
-                m_inEntities = true;
-                return;
-            }
-        }
-        if (pair.code == startCode && pair.value == "SECTION") {
-            m_sectionNameNext = true;
-            m_inEntities = false;
-            m_hasEntity = false;
-            return;
-        }
-        if (pair.code == startCode && pair.value == "ENDSEC") {
-            if (m_inEntities) {
-                completeEntity();
-            }
-            m_inEntities = false;
-            return;
-        }
-        if (!m_inEntities) {
-            return;
-        }
-        if (pair.code == startCode) {
-            completeEntity();
-            m_entity.type = pair.value;
-            m_entity.groups.clear();
-            m_hasEntity = true;
-        } else if (m_hasEntity) {
-            m_entity.groups.push_back(pair);
-        }
-    }
-
-private:
-    void completeEntity()
-    {
-        if (m_hasEntity) {
-            m_collector.add(m_entity);
-            m_hasEntity = false;
-        }
-    }
-
-    DxfPrimitiveCollector &m_collector;
     bool m_sectionNameNext = false;
     bool m_inEntities = false;
     bool m_hasEntity = false;
-    DxfEntity m_entity; // its group list is reused from entity to entity
+    DxfEntityType m_type = DxfEntityType::other;
+    DxfEntityValues m_values;
+    // The lightweight polyline being read.
+    size_t m_lightweightFirst = 0;
+    PointBounds m_lightweightBounds;
+    bool m_hasPendingX = false;
+    double m_pendingX = 0;
+    // The POLYLINE whose vertices are being read.
+    bool m_polyline = false;
+    bool m_polylineClosed = false;
+    size_t m_polylineFirst = 0;
+    PointBounds m_polylineBounds;
 };
-
-} // namespace
 
 std::optional<DxfDrawing> DxfDrawing::parse(std::string_view text)
 {
     DxfPrimitiveCollector collector;
-    DxfEntityReader entities(collector);
     LineReader lines(text);
     while (true) {
         const std::optional<std::string_view> codeLine = lines.next();
@@ -437,7 +570,7 @@ std::optional<DxfDrawing> DxfDrawing::parse(std::string_view text)
             break;
         }
         if (const std::optional<long long> code = parseWholeNumber(trimmed(*codeLine))) {
-            entities.add(DxfPair{ *code, trimmed(*valueLine) });
+            collector.add(*code, trimmed(*valueLine));
         }
     }
     return collector.finish();

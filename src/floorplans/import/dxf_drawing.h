@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 // The reader of 2D drawings in the ASCII form of the DXF exchange format: text in, a few
 // drawing primitives out. Plain C++ without Qt, so that the fuzz target runs it alone; the
@@ -14,7 +15,8 @@
 // ("ENDSEC") or, inside the entities section, starts an entity ("LINE", "ARC", ...), whose
 // further groups carry its values (10/20: first point, 11/21: second point, 40: radius, 50/51:
 // angles in degrees, 70: flags). Only the entities section is read; layers, colours, blocks,
-// text and Z coordinates are not interpreted.
+// text and Z coordinates are not interpreted. Of an entity only the groups its drawing needs
+// are looked at, and only the first of each code counts.
 
 namespace korvane {
 
@@ -39,25 +41,6 @@ struct DxfBounds
     double height() const { return maxY - minY; }
     DxfBounds united(const DxfBounds &other) const;
     bool operator==(const DxfBounds &) const = default;
-};
-
-// One group of the file. The value views the text handed to DxfDrawing::parse.
-struct DxfPair
-{
-    long long code = 0;
-    std::string_view value;
-};
-
-// One entity of the entities section: its type (the value of the code 0 group that starts it)
-// and its further groups in file order.
-struct DxfEntity
-{
-    std::string_view type;
-    std::vector<DxfPair> groups;
-
-    // The first group with `code` read as a decimal number; none when there is no such group
-    // or its value is not one.
-    std::optional<double> firstDouble(long long code) const;
 };
 
 struct DxfSegment
@@ -91,11 +74,26 @@ struct DxfArc
     bool operator==(const DxfArc &) const = default;
 };
 
-using DxfPrimitive = std::variant<DxfSegment, DxfCircle, DxfArc>;
+// The vertices of a polyline (LWPOLYLINE, or POLYLINE with its VERTEX entities), kept in the
+// drawing's points: `pointCount` of them from `firstPoint`. It stands for a segment between
+// every two consecutive vertices, zero-length ones included, and, when closed with at least
+// three vertices, one from the last back to the first; a polyline with fewer than two vertices
+// is not kept. Sixteen bytes a vertex rather than a segment's forty-eight, as a polyline's
+// vertices take fewer bytes than that in the text.
+struct DxfPolyline
+{
+    size_t firstPoint = 0;
+    size_t pointCount = 0;
+    bool closed = false;
 
-DxfBounds dxfPrimitiveBounds(const DxfPrimitive &primitive);
+    size_t segmentCount() const { return pointCount - 1 + (closed && pointCount >= 3 ? 1 : 0); }
+    bool operator==(const DxfPolyline &) const = default;
+};
 
-// The primitives of a drawing in file order.
+using DxfPrimitive = std::variant<DxfSegment, DxfCircle, DxfArc, DxfPolyline>;
+
+// The primitives of a drawing in file order. They and the polylines' points are kept in blocks
+// (deques), so a large drawing never moves what it has read.
 class DxfDrawing
 {
 public:
@@ -103,14 +101,31 @@ public:
     // with the groups. None when the text holds no drawable entity.
     static std::optional<DxfDrawing> parse(std::string_view text);
 
-    const std::vector<DxfPrimitive> &primitives() const { return m_primitives; }
+    const std::deque<DxfPrimitive> &primitives() const { return m_primitives; }
+    // The polylines' vertices.
+    const std::deque<DxfPoint> &points() const { return m_points; }
     // The smallest rectangle around every primitive's bounds.
     const DxfBounds &bounds() const { return m_bounds; }
+
+    // Calls `visit` with each segment of `polyline`, in order.
+    template <typename Visit>
+    void forEachSegment(const DxfPolyline &polyline, Visit &&visit) const
+    {
+        const auto first = m_points.begin() + std::ptrdiff_t(polyline.firstPoint);
+        const auto end = first + std::ptrdiff_t(polyline.pointCount);
+        for (auto point = first + 1; point < end; ++point) {
+            visit(DxfSegment{ *(point - 1), *point });
+        }
+        if (polyline.segmentCount() == polyline.pointCount) {
+            visit(DxfSegment{ *(end - 1), *first });
+        }
+    }
 
 private:
     friend class DxfPrimitiveCollector;
 
-    std::vector<DxfPrimitive> m_primitives;
+    std::deque<DxfPrimitive> m_primitives;
+    std::deque<DxfPoint> m_points;
     DxfBounds m_bounds;
 };
 

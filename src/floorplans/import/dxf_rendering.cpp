@@ -23,9 +23,10 @@ QPointF toImage(const DxfTransform &transform, const DxfPoint &drawingPoint)
 class PrimitivePainter
 {
 public:
-    PrimitivePainter(QPainter &painter, const DxfTransform &transform)
+    PrimitivePainter(QPainter &painter, const DxfTransform &transform, const DxfDrawing &drawing)
         : m_painter(painter)
         , m_transform(transform)
+        , m_drawing(drawing)
     {
     }
 
@@ -57,9 +58,15 @@ public:
         m_painter.drawPath(path);
     }
 
+    void operator()(const DxfPolyline &polyline) const
+    {
+        m_drawing.forEachSegment(polyline, *this);
+    }
+
 private:
     QPainter &m_painter;
     const DxfTransform &m_transform;
+    const DxfDrawing &m_drawing;
 };
 
 } // namespace
@@ -89,7 +96,7 @@ QImage paintDxfDrawing(const DxfDrawing &drawing)
     QPen pen(inkColor, layout->strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const PrimitivePainter paint(painter, layout->transform);
+    const PrimitivePainter paint(painter, layout->transform, drawing);
     for (const DxfPrimitive &primitive : drawing.primitives()) {
         std::visit(paint, primitive);
     }

@@ -21,10 +21,21 @@ std::optional<DxfDrawing> parse(const QByteArray &text)
     return DxfDrawing::parse(std::string_view(text.constData(), size_t(text.size())));
 }
 
+// The primitives in file order, each polyline as its segments.
 std::vector<DxfPrimitive> primitivesOf(const QByteArray &text)
 {
     const std::optional<DxfDrawing> drawing = parse(text);
-    return drawing ? drawing->primitives() : std::vector<DxfPrimitive>{};
+    std::vector<DxfPrimitive> primitives;
+    for (const DxfPrimitive &primitive :
+        drawing ? drawing->primitives() : std::deque<DxfPrimitive>{}) {
+        if (const auto *polyline = std::get_if<DxfPolyline>(&primitive)) {
+            drawing->forEachSegment(
+                *polyline, [&](const DxfSegment &segment) { primitives.push_back(segment); });
+        } else {
+            primitives.push_back(primitive);
+        }
+    }
+    return primitives;
 }
 
 QStringList lightweightPolyline(const QStringList &vertexGroups, int flags)
@@ -63,12 +74,20 @@ TEST(DxfDecimal, ReadsOnlyDecimalLiterals)
     }
 }
 
-TEST(DxfEntity, FirstDoubleReadsOnlyTheFirstGroupOfItsCode)
+TEST(DxfDrawing, OnlyTheFirstGroupOfACodeCounts)
 {
-    const DxfEntity entity{ "LINE", { { 10, "x" }, { 10, "5" }, { 20, "7" } } };
-    EXPECT_EQ(entity.firstDouble(10), std::nullopt);
-    EXPECT_EQ(entity.firstDouble(20), 7.0);
-    EXPECT_EQ(entity.firstDouble(30), std::nullopt);
+    const auto line = [](const QString &firstX) {
+        return QStringList{ QStringLiteral("0"), QStringLiteral("LINE"), QStringLiteral("10"),
+            firstX, QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20"),
+            QStringLiteral("7"), QStringLiteral("11"), QStringLiteral("9"), QStringLiteral("21"),
+            QStringLiteral("9"), QStringLiteral("20"), QStringLiteral("8") };
+    };
+    EXPECT_TRUE(primitivesOf(dxfEntities({ line(QStringLiteral("x")) })).empty())
+        << "a first X that is no number leaves the line without a start";
+    const std::vector<DxfPrimitive> primitives =
+        primitivesOf(dxfEntities({ line(QStringLiteral("1")) }));
+    ASSERT_EQ(primitives.size(), 1u);
+    EXPECT_EQ(std::get<DxfSegment>(primitives[0]), (DxfSegment{ { 1, 7 }, { 9, 9 } }));
 }
 
 TEST(DxfDrawing, ReadsLinesCirclesAndArcsInFileOrder)
@@ -192,6 +211,56 @@ TEST(DxfDrawing, PolylinesTakeTheVerticesThatFollowThem)
     EXPECT_EQ(std::get<DxfSegment>(primitives[1]), (DxfSegment{ { 4, 0 }, { 4, 0 } }));
     EXPECT_EQ(std::get<DxfSegment>(primitives[3]), (DxfSegment{ { 4, 3 }, { 0, 0 } }));
     EXPECT_EQ(std::get<DxfSegment>(primitives[4]), (DxfSegment{ { 0, 0 }, { 1, 0 } }));
+}
+
+TEST(DxfDrawing, PolylinesKeepEachVertexOnce)
+{
+    const QStringList square = { QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"),
+        QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("20"),
+        QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("20"),
+        QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"),
+        QStringLiteral("3") };
+    const std::optional<DxfDrawing> drawing =
+        parse(dxfEntities({ lightweightPolyline(square, 1) }));
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(drawing->primitives().size(), 1u);
+    EXPECT_EQ(std::get<DxfPolyline>(drawing->primitives()[0]), (DxfPolyline{ 0, 4, true }));
+    EXPECT_EQ(drawing->points().size(), 4u);
+    EXPECT_EQ(drawing->bounds(), (DxfBounds{ 0, 0, 4, 3 }));
+}
+
+TEST(DxfDrawing, APolylineRunEndedByALightweightPolylineComesFirst)
+{
+    const QStringList run = { QStringLiteral("0"), QStringLiteral("POLYLINE"), QStringLiteral("0"),
+        QStringLiteral("VERTEX"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"),
+        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("10"),
+        QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("0") };
+    const QStringList vertices = { QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20"),
+        QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("6"), QStringLiteral("20"),
+        QStringLiteral("6") };
+    // Without the sequence's end, the lightweight polyline ends the run.
+    const std::vector<DxfPrimitive> primitives =
+        primitivesOf(dxfEntities({ run, lightweightPolyline(vertices, 0) }));
+    ASSERT_EQ(primitives.size(), 2u);
+    EXPECT_EQ(std::get<DxfSegment>(primitives[0]), (DxfSegment{ { 0, 0 }, { 1, 0 } }));
+    EXPECT_EQ(std::get<DxfSegment>(primitives[1]), (DxfSegment{ { 5, 5 }, { 6, 6 } }));
+}
+
+TEST(DxfDrawing, ALightweightPolylineCutOffByASectionLeavesNothing)
+{
+    QStringList lines = { QStringLiteral("0"), QStringLiteral("SECTION"), QStringLiteral("2"),
+        QStringLiteral("ENTITIES") };
+    lines += dxfLine(0, 0, 1, 1);
+    lines += lightweightPolyline(
+        { QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("5"),
+            QStringLiteral("10"), QStringLiteral("6"), QStringLiteral("20"), QStringLiteral("6") },
+        0);
+    lines += { QStringLiteral("0"), QStringLiteral("SECTION"), QStringLiteral("2"),
+        QStringLiteral("BLOCKS"), QStringLiteral("0"), QStringLiteral("ENDSEC") };
+    const std::optional<DxfDrawing> drawing = parse(dxfGroups(lines));
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(drawing->primitives().size(), 1u);
+    EXPECT_TRUE(drawing->points().empty());
 }
 
 TEST(DxfLayout, SizesScaleAndStrokeFollowTheBounds)
