@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvane {
 namespace {
@@ -41,6 +42,60 @@ uint8_t *pixelAt(const PixelCanvas &canvas, int64_t column, int64_t row)
 {
     return canvas.pixels + static_cast<size_t>(row) * canvas.stride
         + static_cast<size_t>(column) * 4;
+}
+
+// Where the horizontal line at `y` crosses the capsule of the points within `reach` of the
+// segment from `from` to `to`: from `low` to `high`, the span the capsule's two end discs and
+// the band along its middle cover on it (the capsule is convex: one span), with `low` above
+// `high` when the line misses it. False when the figures overflow; the caller then tests every
+// pixel of the row.
+bool capsuleRowSpan(
+    CanvasPoint from, CanvasPoint to, double reach, double y, double &low, double &high)
+{
+    const CanvasPoint segment = to - from;
+    const double lengthSquared = segment.x * segment.x + segment.y * segment.y;
+    if (!std::isfinite(lengthSquared) || !std::isfinite(from.x) || !std::isfinite(from.y)
+        || !std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(reach)) {
+        return false;
+    }
+    low = std::numeric_limits<double>::infinity();
+    high = -low;
+    for (const CanvasPoint &end : { from, to }) {
+        const double rise = y - end.y;
+        const double squared = reach * reach - rise * rise;
+        if (squared >= 0) {
+            const double run = std::sqrt(squared);
+            low = std::min(low, end.x - run);
+            high = std::max(high, end.x + run);
+        }
+    }
+    if (lengthSquared > 0) {
+        // Along the line at y both the place along the segment (0 to 1) and the distance
+        // across it (within the reach) change linearly with x: each bounds x on both sides.
+        double bandLow = -std::numeric_limits<double>::infinity();
+        double bandHigh = -bandLow;
+        bool band = true;
+        const auto bound = [&](double slope, double offset, double least, double most) {
+            if (slope == 0) {
+                band = band && offset >= least && offset <= most;
+                return;
+            }
+            const double a = (least - offset) / slope;
+            const double b = (most - offset) / slope;
+            bandLow = std::max(bandLow, std::min(a, b));
+            bandHigh = std::min(bandHigh, std::max(a, b));
+        };
+        const double rise = y - from.y;
+        const double length = std::sqrt(lengthSquared);
+        bound(segment.x / lengthSquared, (rise * segment.y - from.x * segment.x) / lengthSquared, 0,
+            1);
+        bound(segment.y / length, -(from.x * segment.y + rise * segment.x) / length, -reach, reach);
+        if (band && bandLow <= bandHigh) {
+            low = std::min(low, bandLow);
+            high = std::max(high, bandHigh);
+        }
+    }
+    return !std::isnan(low) && !std::isnan(high);
 }
 
 void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, bool dashed,
@@ -158,7 +213,19 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
     const CanvasPoint segment = to - from;
     const double lengthSquared = segment.x * segment.x + segment.y * segment.y;
     for (int64_t row = firstRow; row <= lastRow; ++row) {
-        for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+        int64_t first = firstColumn;
+        int64_t last = lastColumn;
+        double low = 0;
+        double high = 0;
+        if (capsuleRowSpan(from, to, reach, row + 0.5, low, high)) {
+            // Columns whose centres lie in the span, and one more on each side for rounding.
+            int64_t spanFirst = 0;
+            int64_t spanLast = 0;
+            clippedRange(low - 1.5, high + 0.5, canvas.width, spanFirst, spanLast);
+            first = std::max(first, spanFirst);
+            last = std::min(last, spanLast);
+        }
+        for (int64_t column = first; column <= last; ++column) {
             const CanvasPoint centre{ column + 0.5, row + 0.5 };
             CanvasPoint nearest = from;
             if (lengthSquared > 0) {

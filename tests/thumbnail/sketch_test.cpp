@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include <vector>
 
 namespace korvane {
@@ -187,6 +192,91 @@ TEST(SketchRasterTest, HaloLineAndHighlightOfASolidLine)
     EXPECT_EQ(haloEdge[2], haloEdge[1]);
     EXPECT_FALSE(canvas.touched(120, 92));
     EXPECT_EQ(canvas.at(120, 99)[3], 255) << "alpha stays opaque";
+}
+
+// The plain form of fillCapsule, which tests every pixel of the box around the capsule.
+void fillCapsuleOverItsBox(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to,
+    double width, Rgb color, double opacity)
+{
+    const auto range = [](double low, double high, uint32_t size, int64_t &first, int64_t &last) {
+        const double limit = static_cast<double>(size) + 1;
+        first =
+            std::max<int64_t>(static_cast<int64_t>(std::clamp(std::floor(low), -1.0, limit)), 0);
+        last = std::min<int64_t>(static_cast<int64_t>(std::clamp(std::ceil(high), -1.0, limit)),
+            static_cast<int64_t>(size) - 1);
+    };
+    const double half = std::max(width / 2, 0.5);
+    const double reach = half + 0.75;
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    range(std::min(from.y, to.y) - half - 1, std::max(from.y, to.y) + half + 1, canvas.height,
+        firstRow, lastRow);
+    range(std::min(from.x, to.x) - half - 1, std::max(from.x, to.x) + half + 1, canvas.width,
+        firstColumn, lastColumn);
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+            const double cx = column + 0.5;
+            const double cy = row + 0.5;
+            double nx = from.x;
+            double ny = from.y;
+            if (lengthSquared > 0) {
+                const double t =
+                    std::clamp(((cx - from.x) * dx + (cy - from.y) * dy) / lengthSquared, 0.0, 1.0);
+                nx = from.x + t * dx;
+                ny = from.y + t * dy;
+            }
+            const double coverage = std::clamp(reach - std::hypot(cx - nx, cy - ny), 0.0, 1.0);
+            if (coverage > 0) {
+                blendPixel(canvas.pixels + static_cast<size_t>(row) * canvas.stride
+                        + static_cast<size_t>(column) * 4,
+                    color, opacity, coverage);
+            }
+        }
+    }
+}
+
+TEST(SketchRasterTest, CapsulesTouchThePixelsTheirWholeBoxWould)
+{
+    struct Case
+    {
+        CanvasPoint from;
+        CanvasPoint to;
+        double width;
+    };
+    std::vector<Case> cases = {
+        { { 10, 40 }, { 200, 40 }, 7 }, // across
+        { { 60, 5 }, { 60, 180 }, 3 }, // down
+        { { 5, 5 }, { 250, 187 }, 2.2 }, // corner to corner
+        { { 250, 3 }, { 4, 190 }, 4.1 }, // the other way
+        { { 100, 10 }, { 103, 185 }, 1 }, // steep
+        { { 10, 100 }, { 245, 97 }, 0.3 }, // flat and thinner than a pixel
+        { { 128, 96 }, { 128, 96 }, 8.8 }, // a dot
+        { { 128.3, 96.7 }, { 128.31, 96.71 }, 6 }, // almost a dot
+        { { -40, 20 }, { 300, 170 }, 30 }, // wide, beyond both sides
+        { { -500, -500 }, { -400, -300 }, 5 }, // off the canvas
+        { { 20, 20 }, { 21, 21 }, 200 }, // wider than the canvas
+    };
+    std::mt19937 random(19);
+    std::uniform_real_distribution<double> x(-30, 290);
+    std::uniform_real_distribution<double> y(-30, 220);
+    std::uniform_real_distribution<double> width(0.2, 12);
+    for (int i = 0; i < 300; ++i) {
+        cases.push_back({ { x(random), y(random) }, { x(random), y(random) }, width(random) });
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case &c = cases[i];
+        TestCanvas drawn(256, 192);
+        TestCanvas expected(256, 192);
+        fillCapsule(drawn.canvas, c.from, c.to, c.width, Rgb{ 200, 40, 10 }, 0.8);
+        fillCapsuleOverItsBox(expected.canvas, c.from, c.to, c.width, Rgb{ 200, 40, 10 }, 0.8);
+        EXPECT_EQ(drawn.pixels, expected.pixels);
+    }
 }
 
 TEST(SketchRasterTest, PrimitivesClipToTheCanvas)
