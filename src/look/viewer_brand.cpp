@@ -12,6 +12,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <deque>
 
 namespace korvane {
 
@@ -60,9 +61,30 @@ void drawNode(QPainter &painter, const QPointF &centre, const QColor &highlight,
     painter.drawEllipse(centre, radius, radius);
 }
 
-void paintShadow(QPainter &painter, const QPainterPath &outline, qreal s)
+// The mark's blurred shadow at side `s`, drawn and blurred once per side and pixel ratio: a
+// lockup in flight repaints every frame at the few sizes it passes through. Kept per thread.
+QImage shadowLayer(const QPainterPath &outline, qreal s, qreal dpr)
 {
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    struct Key
+    {
+        qreal side;
+        qreal ratio;
+        bool operator==(const Key &) const = default;
+    };
+    struct Layer
+    {
+        Key key;
+        QImage image;
+    };
+    // Enough for the sizes of one flight; the oldest goes first.
+    constexpr size_t kRemembered = 48;
+    thread_local std::deque<Layer> remembered;
+    const Key key{ s, dpr };
+    for (const Layer &layer : remembered) {
+        if (layer.key == key) {
+            return layer.image;
+        }
+    }
     const int side = int(std::ceil(s * dpr));
     QImage layer(side, side, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -77,7 +99,17 @@ void paintShadow(QPainter &painter, const QPainterPath &outline, qreal s)
     }
     gaussianBlur(layer, 0.01 * s * dpr);
     layer.setDevicePixelRatio(dpr);
-    painter.drawImage(QRectF(0, 0, s, s), layer);
+    if (remembered.size() == kRemembered) {
+        remembered.pop_front();
+    }
+    remembered.push_back({ key, layer });
+    return layer;
+}
+
+void paintShadow(QPainter &painter, const QPainterPath &outline, qreal s)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(QRectF(0, 0, s, s), shadowLayer(outline, s, dpr));
 }
 
 QFont brandFont(qreal size, int weight, qreal spacing)
