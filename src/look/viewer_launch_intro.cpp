@@ -30,6 +30,9 @@ namespace korvane {
 namespace {
 
 constexpr qreal s_constructionSide = 260;
+// The scene's ground hides the app until it starts to fade here.
+constexpr qreal s_groundFadeStart = 0.68;
+constexpr qreal s_groundFadeEnd = 0.98;
 constexpr qreal s_startMaxWidth = 280;
 constexpr qreal s_startHeight = 70;
 constexpr qreal s_edgeMargin = 24;
@@ -49,6 +52,13 @@ bool motionAllowed()
 
 // The scene over the app: background, construction, seasonal ornaments, the flying lockup and
 // the bottom row with the tagline and "Preskoči".
+//
+// The scene paints every pixel it covers, so Qt paints nothing of the app under it while it
+// shows. Until its ground starts to fade the ground hides the app; while it fades, the app
+// shows through as a picture taken when the fade began (and again when the size changes): a
+// frame then costs the scene alone, not a repaint of every surface and shadow below. What
+// changes in the app during the fade shows when the intro ends. The ground itself is drawn once
+// per size, and before the fade a frame repaints only the construction.
 class LaunchIntroOverlay : public QWidget
 {
 public:
@@ -62,6 +72,7 @@ public:
     {
         setObjectName(QStringLiteral("viewer-launch-intro"));
         setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         m_lockup->setObjectName(QStringLiteral("viewer-launch-docking-brand"));
         m_lockup->setGraphicsEffect(m_lockupOpacity);
         m_lockup->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,7 +130,14 @@ public:
             delete m_decoration;
             m_decoration = nullptr;
         }
-        update();
+        if (t < s_groundFadeStart && m_groundShown) {
+            update(constructionRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+        } else {
+            if (t >= s_groundFadeStart && m_appPicture.isNull()) {
+                takeAppPicture();
+            }
+            update();
+        }
     }
 
     void setSubtitle(const std::optional<QString> &subtitle)
@@ -146,23 +164,28 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal t = m_intro->progress();
         const QRectF area = rect();
-        const qreal shorter = qMin(area.width(), area.height());
+        const qreal groundOpacity = 1 - launchPhase(t, s_groundFadeStart, s_groundFadeEnd);
 
-        painter.setOpacity(1 - launchPhase(t, 0.68, 0.98));
-        QRadialGradient background(area.center(), 1.05 * shorter);
-        background.setStops(
-            { { 0, rgb(0xFCFAF6) }, { 0.7, rgb(0xF7F0E6) }, { 1.0, rgb(0xE1D7CB) } });
-        painter.fillRect(area, background);
+        if (groundOpacity < 1) {
+            const QRect pictureRect(m_appPictureAt, m_appPicture.deviceIndependentSize().toSize());
+            if (m_appPicture.isNull() || !pictureRect.contains(rect())) {
+                painter.fillRect(rect(), palette().window());
+            }
+            painter.drawPixmap(m_appPictureAt, m_appPicture);
+        }
+        painter.setOpacity(groundOpacity);
+        painter.drawImage(QPointF(0, 0), ground());
+        m_groundShown = true;
 
         if (t < 0.64) {
             painter.setOpacity(1 - launchPhase(t, 0.51, 0.64));
-            painter.translate(area.center() - QPointF(s_constructionSide, s_constructionSide) / 2);
+            painter.translate(constructionRect().topLeft());
             paintKorvaneConstruction(painter, QSizeF(s_constructionSide, s_constructionSide), t);
             painter.resetTransform();
         }
 
         // The tagline lies in the bottom row, left of "Preskoči".
-        painter.setOpacity(1 - launchPhase(t, 0.68, 0.98));
+        painter.setOpacity(groundOpacity);
         const QRect row = m_bottomRow->geometry();
         const TextStyle body = taglineStyle();
         painter.setFont(body.font());
@@ -183,8 +206,47 @@ protected:
 
     bool focusNextPrevChild(bool) override { return true; }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_ground = {};
+        m_appPicture = {};
+    }
+
 private:
     static TextStyle taglineStyle();
+
+    QRectF constructionRect() const
+    {
+        const QSizeF side(s_constructionSide, s_constructionSide);
+        return QRectF(QRectF(rect()).center() - QPointF(side.width(), side.height()) / 2, side);
+    }
+
+    // The ground: a radial gradient over the whole scene, drawn once per size.
+    const QImage &ground()
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (m_ground.isNull() || m_ground.size() != size() * ratio) {
+            m_ground = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_ground.setDevicePixelRatio(ratio);
+            const QRectF area = rect();
+            QRadialGradient background(area.center(), 1.05 * qMin(area.width(), area.height()));
+            background.setStops(
+                { { 0, rgb(0xFCFAF6) }, { 0.7, rgb(0xF7F0E6) }, { 1.0, rgb(0xE1D7CB) } });
+            QPainter painter(&m_ground);
+            painter.fillRect(area, background);
+        }
+        return m_ground;
+    }
+
+    // The app under the scene as it is when the ground begins to fade (or the size changes).
+    void takeAppPicture()
+    {
+        if (QWidget *app = m_intro->child()) {
+            m_appPicture = app->grab();
+            m_appPictureAt = app->mapTo(m_intro, QPoint(0, 0));
+        }
+    }
 
     ViewerLaunchIntro *m_intro;
     ViewerBrandLockup *m_lockup;
@@ -194,6 +256,10 @@ private:
     QPushButton *m_skip = nullptr;
     TarnelChristmasLaunchDecoration *m_decoration = nullptr;
     std::optional<QString> m_subtitle;
+    QImage m_ground;
+    QPixmap m_appPicture;
+    QPoint m_appPictureAt;
+    bool m_groundShown = false; // a frame painted the ground over the whole scene
 };
 
 TextStyle LaunchIntroOverlay::taglineStyle()
