@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-websockets-dev qt6-pdf-dev
   qt6-image-formats-plugins qt6-translations-l10n
   libqt6opengl6-dev libgl-dev
-  zlib1g-dev libzip-dev nlohmann-json3-dev libssl-dev libjpeg62-turbo-dev
+  zlib1g-dev libpng-dev libzip-dev nlohmann-json3-dev libssl-dev libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64

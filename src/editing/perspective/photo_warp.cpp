@@ -4,12 +4,18 @@
 #include "editing/perspective/photo_decoder.h"
 #include "editing/perspective/photo_perspective_exception.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <csetjmp>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -21,7 +27,7 @@ namespace {
 constexpr double kAffineLimit = 1e-9;
 // Output rows per parallel task.
 constexpr int kRowsPerBand = 32;
-constexpr int kPngQuality = 50;
+constexpr int kPngLevel = 4;
 
 double pixelDistance(QPointF p, QPointF q, QSize size)
 {
@@ -102,92 +108,290 @@ QSize perspectiveOutputSize(
     return QSize(int(roundedWidth), int(roundedHeight));
 }
 
-QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, QSize outputSize)
+namespace {
+
+// The photo in a form the sampling reads: 32-bit, straight alpha.
+QImage samplingSource(const QImage &photo)
 {
-    const QImage source =
-        (photo.format() == QImage::Format_RGB32 || photo.format() == QImage::Format_ARGB32)
+    return (photo.format() == QImage::Format_RGB32 || photo.format() == QImage::Format_ARGB32)
         ? photo
         : photo.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Fills rows of the corrected photo from the source photo, bicubic. Reads and writes raw row
+// pointers taken once: bands of rows are filled on several threads, and scanLine() on a shared
+// image could detach it from under another band.
+class WarpSampler
+{
+public:
+    WarpSampler(const QImage &source, QImage &output, const PerspectiveCorners &corners)
+        : m_sourceBits(source.constBits())
+        , m_sourceStride(source.bytesPerLine())
+        , m_outputBits(output.bits())
+        , m_outputStride(output.bytesPerLine())
+        , m_lastColumn(source.width() - 1)
+        , m_lastRow(source.height() - 1)
+        , m_opaque(source.format() == QImage::Format_RGB32)
+        , m_sampling(ProjectiveSampling::fromCorners(corners))
+        , m_width(output.width())
+        , m_height(output.height())
+    {
+    }
+
+    int height() const { return m_height; }
+    const uchar *row(int i) const { return m_outputBits + m_outputStride * i; }
+
+    void fillRows(int first, int end) const
+    {
+        for (int i = first; i < end; ++i) {
+            fillRow(i);
+        }
+    }
+
+private:
+    void fillRow(int i) const
+    {
+        const double v = m_height > 1 ? double(i) / (m_height - 1) : 0.5;
+        auto *target = reinterpret_cast<QRgb *>(m_outputBits + m_outputStride * i);
+        for (int j = 0; j < m_width; ++j) {
+            const double u = m_width > 1 ? double(j) / (m_width - 1) : 0.5;
+            const QPointF photoPoint = m_sampling.map(u, v);
+            double sx = photoPoint.x() * m_lastColumn;
+            double sy = photoPoint.y() * m_lastRow;
+            sx = std::isfinite(sx) ? std::clamp(sx, 0.0, double(m_lastColumn)) : 0.0;
+            sy = std::isfinite(sy) ? std::clamp(sy, 0.0, double(m_lastRow)) : 0.0;
+            const int baseX = int(sx);
+            const int baseY = int(sy);
+            double wx[4];
+            double wy[4];
+            cubicWeights(sx - baseX, wx);
+            cubicWeights(sy - baseY, wy);
+            int columns[4];
+            for (int k = 0; k < 4; ++k) {
+                columns[k] = std::clamp(baseX - 1 + k, 0, m_lastColumn);
+            }
+            double red = 0, green = 0, blue = 0, alpha = 0;
+            for (int row = 0; row < 4; ++row) {
+                const auto *line = reinterpret_cast<const QRgb *>(
+                    m_sourceBits + m_sourceStride * std::clamp(baseY - 1 + row, 0, m_lastRow));
+                double rowRed = 0, rowGreen = 0, rowBlue = 0, rowAlpha = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const QRgb pixel = line[columns[k]];
+                    rowRed += wx[k] * qRed(pixel);
+                    rowGreen += wx[k] * qGreen(pixel);
+                    rowBlue += wx[k] * qBlue(pixel);
+                    rowAlpha += wx[k] * qAlpha(pixel);
+                }
+                red += wy[row] * rowRed;
+                green += wy[row] * rowGreen;
+                blue += wy[row] * rowBlue;
+                alpha += wy[row] * rowAlpha;
+            }
+            target[j] = qRgba(channelValue(red), channelValue(green), channelValue(blue),
+                m_opaque ? 255 : channelValue(alpha));
+        }
+    }
+
+    const uchar *m_sourceBits;
+    qsizetype m_sourceStride;
+    uchar *m_outputBits;
+    qsizetype m_outputStride;
+    int m_lastColumn;
+    int m_lastRow;
+    bool m_opaque;
+    ProjectiveSampling m_sampling;
+    int m_width;
+    int m_height;
+};
+
+// The bands of a warp, handed out in order to whoever asks: the pool's threads and the thread
+// that waits for them in turn, which fills a band itself rather than wait while one is left, so
+// the warp ends even when the pool has no thread to spare.
+class WarpBands
+{
+public:
+    explicit WarpBands(const WarpSampler &sampler)
+        : m_sampler(sampler)
+        , m_count((sampler.height() + kRowsPerBand - 1) / kRowsPerBand)
+        , m_done(size_t(m_count))
+    {
+    }
+
+    // No band is handed out any more.
+    void stop() { m_next.store(m_count); }
+
+    // Fills bands until none is left to take.
+    void help()
+    {
+        while (fillNext()) { }
+    }
+
+    // Returns once band `band` is filled.
+    void waitFor(int band)
+    {
+        while (!m_done[size_t(band)].load(std::memory_order_acquire)) {
+            if (!fillNext()) {
+                std::unique_lock lock(m_mutex);
+                m_filled.wait(
+                    lock, [&] { return m_done[size_t(band)].load(std::memory_order_acquire); });
+            }
+        }
+    }
+
+    int count() const { return m_count; }
+
+private:
+    bool fillNext()
+    {
+        const int band = m_next.fetch_add(1);
+        if (band >= m_count) {
+            return false;
+        }
+        const int first = band * kRowsPerBand;
+        m_sampler.fillRows(first, std::min(first + kRowsPerBand, m_sampler.height()));
+        {
+            std::lock_guard lock(m_mutex);
+            m_done[size_t(band)].store(true, std::memory_order_release);
+        }
+        m_filled.notify_all();
+        return true;
+    }
+
+    const WarpSampler &m_sampler;
+    const int m_count;
+    std::vector<std::atomic_bool> m_done;
+    std::atomic_int m_next = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_filled;
+};
+
+QImage allocateWarpOutput(const QImage &source, QSize outputSize)
+{
     QImage output(outputSize, QImage::Format_ARGB32);
     // Either image comes out null when memory runs short.
     if (source.isNull() || output.isNull()) {
         throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::outputTooLarge);
     }
-    // Raw row pointers, taken once: bands of rows are filled in parallel, and scanLine() on a
-    // shared image could detach it from under another band.
-    const uchar *sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar *outputBits = output.bits();
-    const qsizetype outputStride = output.bytesPerLine();
-    const int lastColumn = source.width() - 1;
-    const int lastRow = source.height() - 1;
-    const bool opaque = source.format() == QImage::Format_RGB32;
-    const ProjectiveSampling sampling = ProjectiveSampling::fromCorners(corners);
-    const int width = outputSize.width();
-    const int height = outputSize.height();
-
-    auto fillRows = [&](const std::pair<int, int> &band) {
-        for (int i = band.first; i < band.second; ++i) {
-            const double v = height > 1 ? double(i) / (height - 1) : 0.5;
-            auto *target = reinterpret_cast<QRgb *>(outputBits + outputStride * i);
-            for (int j = 0; j < width; ++j) {
-                const double u = width > 1 ? double(j) / (width - 1) : 0.5;
-                const QPointF photoPoint = sampling.map(u, v);
-                double sx = photoPoint.x() * lastColumn;
-                double sy = photoPoint.y() * lastRow;
-                sx = std::isfinite(sx) ? std::clamp(sx, 0.0, double(lastColumn)) : 0.0;
-                sy = std::isfinite(sy) ? std::clamp(sy, 0.0, double(lastRow)) : 0.0;
-                const int baseX = int(sx);
-                const int baseY = int(sy);
-                double wx[4];
-                double wy[4];
-                cubicWeights(sx - baseX, wx);
-                cubicWeights(sy - baseY, wy);
-                int columns[4];
-                for (int k = 0; k < 4; ++k) {
-                    columns[k] = std::clamp(baseX - 1 + k, 0, lastColumn);
-                }
-                double red = 0, green = 0, blue = 0, alpha = 0;
-                for (int row = 0; row < 4; ++row) {
-                    const auto *line = reinterpret_cast<const QRgb *>(
-                        sourceBits + sourceStride * std::clamp(baseY - 1 + row, 0, lastRow));
-                    double rowRed = 0, rowGreen = 0, rowBlue = 0, rowAlpha = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        const QRgb pixel = line[columns[k]];
-                        rowRed += wx[k] * qRed(pixel);
-                        rowGreen += wx[k] * qGreen(pixel);
-                        rowBlue += wx[k] * qBlue(pixel);
-                        rowAlpha += wx[k] * qAlpha(pixel);
-                    }
-                    red += wy[row] * rowRed;
-                    green += wy[row] * rowGreen;
-                    blue += wy[row] * rowBlue;
-                    alpha += wy[row] * rowAlpha;
-                }
-                target[j] = qRgba(channelValue(red), channelValue(green), channelValue(blue),
-                    opaque ? 255 : channelValue(alpha));
-            }
-        }
-    };
-    std::vector<std::pair<int, int>> bands;
-    for (int first = 0; first < height; first += kRowsPerBand) {
-        bands.emplace_back(first, std::min(first + kRowsPerBand, height));
-    }
-    // The calling worker takes part in the bands, so this cannot stall a busy pool.
-    QtConcurrent::blockingMap(bands, fillRows);
     return output;
 }
 
+} // namespace
+
+QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, QSize outputSize)
+{
+    const QImage source = samplingSource(photo);
+    QImage output = allocateWarpOutput(source, outputSize);
+    const WarpSampler sampler(source, output, corners);
+    std::vector<std::pair<int, int>> bands;
+    for (int first = 0; first < outputSize.height(); first += kRowsPerBand) {
+        bands.emplace_back(first, std::min(first + kRowsPerBand, outputSize.height()));
+    }
+    // The calling worker takes part in the bands, so this cannot stall a busy pool.
+    QtConcurrent::blockingMap(
+        bands, [&](const std::pair<int, int> &band) { sampler.fillRows(band.first, band.second); });
+    return output;
+}
+
+namespace {
+
+void appendPngBytes(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+}
+
+void flushPngBytes(png_structp) { }
+
+void ignorePngWarning(png_structp, png_const_charp) { }
+
+using PngRowSource = const uchar *(*)(const void *context, int row) noexcept;
+
+// Writes `height` rows of `width` pixels of QImage::Format_ARGB32 as an 8-bit RGBA PNG at zlib
+// level 4 (on a 12-megapixel photo about four times faster than the default level, for a file a
+// few per cent larger), taking each row from `rowOf` when it is due; false when libpng fails.
+// libpng reports a failure by jumping back to the setjmp below, so nothing made after it here
+// may need destroying.
+bool writePngRows(QByteArray &png, int width, int height, const void *context, PngRowSource rowOf)
+{
+    png_structp writer =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignorePngWarning);
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&writer, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        return false;
+    }
+    png_set_write_fn(writer, &png, appendPngBytes, flushPngBytes);
+    png_set_compression_level(writer, kPngLevel);
+    png_set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer, info);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(writer); // a pixel lies in memory as blue, green, red, alpha
+#else
+    png_set_swap_alpha(writer); // as alpha, red, green, blue
+#endif
+    for (int row = 0; row < height; ++row) {
+        png_write_row(writer, const_cast<png_bytep>(rowOf(context, row)));
+    }
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+    return true;
+}
+
+// The warp and its PNG at once: the pool's threads fill bands of rows while this thread
+// encodes them in order, so the warp's cost hides under the encoder's, which keeps one thread
+// busy whatever the others do.
+QByteArray warpIntoPng(const QImage &photo, const PerspectiveCorners &corners, QSize outputSize)
+{
+    const QImage source = samplingSource(photo);
+    QImage output = allocateWarpOutput(source, outputSize);
+    const WarpSampler sampler(source, output, corners);
+    WarpBands bands(sampler);
+    QList<QFuture<void>> helpers;
+    const int helperCount =
+        std::min(bands.count(), std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 1));
+    for (int i = 0; i < helperCount; ++i) {
+        helpers.append(QtConcurrent::run([&bands] { bands.help(); }));
+    }
+    struct Rows
+    {
+        WarpBands &bands;
+        const WarpSampler &sampler;
+    } rows{ bands, sampler };
+    QByteArray png;
+    const bool written = writePngRows(png, outputSize.width(), outputSize.height(), &rows,
+        [](const void *context, int row) noexcept {
+            const Rows &rows = *static_cast<const Rows *>(context);
+            rows.bands.waitFor(row / kRowsPerBand);
+            return rows.sampler.row(row);
+        });
+    bands.stop(); // a failed encoder leaves bands that no longer matter
+    for (QFuture<void> &helper : helpers) {
+        helper.waitForFinished(); // they read the images
+    }
+    if (!written) {
+        throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::encodingFailed);
+    }
+    return png;
+}
+
+} // namespace
+
 QByteArray encodeCorrectedPhotoPng(const QImage &image)
 {
+    const QImage pixels = image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt turns quality 50 into zlib level 4: on a 12-megapixel photo about four times faster
-    // than the default level for a file a few per cent larger.
-    writer.setQuality(kPngQuality);
-    if (!writer.write(image)) {
+    if (pixels.isNull()
+        || !writePngRows(png, pixels.width(), pixels.height(), &pixels,
+            [](const void *context, int row) noexcept {
+                return static_cast<const QImage *>(context)->constScanLine(row);
+            })) {
         throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::encodingFailed);
     }
     return png;
@@ -211,7 +415,7 @@ PhotoPerspectiveRenderResult renderPerspectivePhoto(
     }
     const QSize outputSize = perspectiveOutputSize(corners, photo.size(), maximumSide);
     PhotoPerspectiveRenderResult result;
-    result.pngBytes = encodeCorrectedPhotoPng(warpPerspective(photo, corners, outputSize));
+    result.pngBytes = warpIntoPng(photo, corners, outputSize);
     result.width = outputSize.width();
     result.height = outputSize.height();
     return result;

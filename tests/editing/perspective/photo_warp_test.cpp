@@ -136,6 +136,19 @@ TEST(PhotoWarpTest, TrapezoidStretchesItsNarrowEndToTheFullWidth)
     EXPECT_GT(qGray(output.pixel(197, 200)), 180);
 }
 
+TEST(PhotoWarpTest, TheEncodedWarpHoldsEveryRowOfTheWarpInOrder)
+{
+    // Many bands of rows, encoded while they are filled: the PNG decodes to the warp exactly.
+    const QImage photo = testing::noiseImage(240, 330);
+    const PerspectiveCorners corners{ QPointF(0.05, 0.1), QPointF(0.9, 0), QPointF(1, 0.95),
+        QPointF(0.1, 0.85) };
+    const PhotoPerspectiveRenderResult result =
+        renderPerspectivePhoto(encodeImage(photo, "png"), corners, std::nullopt);
+    const QImage expected = warpPerspective(
+        photo.convertToFormat(QImage::Format_ARGB32), corners, QSize(result.width, result.height));
+    EXPECT_EQ(decoded(result).convertToFormat(QImage::Format_ARGB32), expected);
+}
+
 TEST(PhotoWarpTest, UndecodableBytesFail)
 {
     try {
