@@ -144,18 +144,17 @@ QFuture<std::exception_ptr> ViewerSettingsStore::save(const ViewerSettings &sett
 {
     const QString path = file();
     const QByteArray content = writeJsonBytes(settings.toJson());
-    QFuture<std::exception_ptr> saved =
-        m_queue.then(QtFuture::Launch::Async, [this, path, content]() -> std::exception_ptr {
-            try {
-                prepareFolder();
-                writeFileAtomically(path, content);
-                return nullptr;
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-    m_queue = saved.then([](const std::exception_ptr &) {});
-    return saved;
+    // Through the queue's own chain: a caller continuing from the result must not take the
+    // continuation the destructor waits for.
+    return enqueue([this, path, content]() -> std::exception_ptr {
+        try {
+            prepareFolder();
+            writeFileAtomically(path, content);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
 }
 
 ViewerSettings ViewerSettingsStore::readFile(const QString &path)

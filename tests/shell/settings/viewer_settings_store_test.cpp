@@ -131,6 +131,20 @@ TEST(ViewerSettingsStoreTest, QueuedSavesRunInOrderAndTheFileEndsWithTheLast)
     EXPECT_EQ(readAll(folder.file), writeJsonBytes(second.toJson()));
 }
 
+// The page continues from every save's future; the store that goes meanwhile still waits for
+// the write, which reads the store's folder.
+TEST(ViewerSettingsStoreTest, AStoreGoingAwayWaitsForASaveItsCallerContinuesFrom)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Local/Ostrel/KorvaneViewerDev"_s);
+    auto store = std::make_unique<ViewerSettingsStore>(folder);
+    const QString file = store->file();
+    QFuture<void> continued = store->save(kCompact).then([](std::exception_ptr) {});
+    store.reset();
+    EXPECT_EQ(readAll(file), writeJsonBytes(kCompact.toJson()));
+    continued.waitForFinished();
+}
+
 TEST(ViewerSettingsStoreTest, FailedSaveReportsItsFailureAndLaterSavesStillRun)
 {
     QTemporaryDir dir;
