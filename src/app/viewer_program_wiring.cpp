@@ -21,6 +21,10 @@
 #include "shell/update/viewer_update_service.h"
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
+#include "sync/page_cloud_sync.h"
+#include "sync/viewer_cloud_import_gateway.h"
+#include "sync/viewer_cloud_library_of.h"
+#include "sync/viewer_cloud_sync_parts.h"
 #include "transfer/moves/viewer_capture_moves_window.h"
 #include "transfer/viewer_cloud_transfers.h"
 #include "transfer/viewer_structure_cloud_window.h"
@@ -122,6 +126,46 @@ void wireSiblingLink(ViewerWiring &wiring)
     useViewerTarnelLink(*wiring.page, wiring.paths);
 }
 
+// Adds what `fill` gives to the parts the page's cloud synchronisation is made with.
+template <typename Fill>
+void addCloudSyncPart(ViewerWiring &wiring, Fill fill)
+{
+    wiring.cloudSyncParts = [previous = std::move(wiring.cloudSyncParts), fill](
+                                CloudSyncParts &parts, KorvaneViewerPage &page) {
+        if (previous) {
+            previous(parts, page);
+        }
+        fill(parts, page);
+    };
+}
+
+void wirePendingMoves(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.pendingMoves = viewerPendingMovesOf(page);
+    });
+}
+
+void wireMoveTabs(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.inbox = viewerMoveTabsOf(page);
+    });
+}
+
+void wireHeadRefresh(ViewerWiring &wiring)
+{
+    addCloudSyncPart(
+        wiring, [cloud = wiring.cloud](CloudSyncParts &parts, KorvaneViewerPage &page) {
+            parts.headRefresh = viewerHeadRefreshOf(page, cloud);
+        });
+}
+
+void wireCloudSync(ViewerWiring &wiring)
+{
+    useViewerCloudSync(*wiring.page, wiring.cloud, { .parts = wiring.cloudSyncParts });
+}
+
 // The workspace of each window.
 
 void wireFloorPlans(ViewerWiring &wiring)
@@ -152,9 +196,14 @@ void wireReview(ViewerWiring &wiring)
         wiring.reviewCloud ? wiring.reviewCloud() : nullptr);
 }
 
+void wireCloudLibrary(ViewerWiring &wiring)
+{
+    wiring.cloudLibrary = viewerCloudLibraryOf;
+}
+
 void wireStructure(ViewerWiring &wiring)
 {
-    useViewerStructureCloud(*wiring.workspace, wiring.cloud);
+    useViewerStructureCloud(*wiring.workspace, wiring.cloud, wiring.cloudLibrary);
 }
 
 void wireProjectGrid(ViewerWiring &wiring)
@@ -162,9 +211,14 @@ void wireProjectGrid(ViewerWiring &wiring)
     useViewerProjectGridMoves(*wiring.workspace, viewerCaptureMoves(wiring.cloud));
 }
 
+void wireCloudImports(ViewerWiring &wiring)
+{
+    wiring.cloudImports = viewerCloudImportGateways(wiring.cloud);
+}
+
 void wireImports(ViewerWiring &wiring)
 {
-    useWorkspaceImports(*wiring.workspace, { .gateway = wiring.cloudImports });
+    useWorkspaceImports(*wiring.workspace, { .gatewayFor = wiring.cloudImports });
 }
 
 void wireCloudDialog(ViewerWiring &wiring)
@@ -211,7 +265,16 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::showDataSync"_s, u"ViewerDataSyncDialog"_s, wireDataSync },
         { page, u"PageServices::iconCatalogOf"_s, {}, nullptr },
         { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },
-        { page, u"PageServices::cloudSync"_s, {}, nullptr },
+        { page, u"CloudSyncParts::pendingMoves"_s, u"WindowPendingMoves"_s, wirePendingMoves },
+        { page, u"CloudSyncParts::inbox"_s, u"WindowMoveTabs"_s, wireMoveTabs },
+        { page, u"CloudSyncParts::headRefresh"_s, u"FollowingHeadRefresh"_s, wireHeadRefresh },
+        { page, u"CloudSyncParts::drafts"_s, {}, nullptr },
+        { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },
+        { page, u"CloudSyncParts::teams"_s, {}, nullptr },
+        { page, u"CloudSyncParts::home"_s, {}, nullptr },
+        { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
+        { page, u"CloudSyncParts::reporter"_s, {}, nullptr },
+        { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
         { page, u"PageServices::home"_s, {}, nullptr },
         { page, u"PageServices::teams"_s, {}, nullptr },
         { page, u"PageServices::installation"_s, {}, nullptr },
@@ -234,9 +297,10 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::reviewController"_s, u"HookedReviewController"_s, wireReview },
         { workspace, u"KorvaneWorkspaceSeams::review"_s, u"HookedActivation"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::exportReview"_s, u"HookedExportReview"_s, filledAbove },
+        { workspace, u"ViewerCloudLibraryView"_s, u"PageCloudLibraryView"_s, wireCloudLibrary },
         { workspace, u"KorvaneWorkspaceSeams::structureEdits"_s, u"SlotStructureEdits"_s, wireStructure },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerProjectGrid"_s, wireProjectGrid },
-        { workspace, u"CloudImportGateway"_s, {}, nullptr },
+        { workspace, u"CloudImportGateway"_s, u"PageCloudImportGateway"_s, wireCloudImports },
         { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"ImportingPhotoActions"_s, wireImports },
         { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"ViewerCloudDialog"_s, wireCloudDialog },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },

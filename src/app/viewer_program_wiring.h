@@ -14,7 +14,10 @@ namespace korvane {
 
 class CloudImportGateway;
 class HostInstance;
+class KorvaneViewerPage;
 class ReviewCloudFacts;
+class ViewerCloudLibraryView;
+struct CloudSyncParts;
 struct KorvaneWorkspaceSeams;
 struct PageServices;
 struct ViewerStartupEnvironment;
@@ -34,8 +37,11 @@ struct ViewerWiring
     ViewerStartupEnvironment *startUp = nullptr;
     PageServices *page = nullptr;
     KorvaneWorkspaceSeams *workspace = nullptr;
-    // Seams inside a workspace provider, filled by their own rows before the provider's row.
-    std::shared_ptr<CloudImportGateway> cloudImports;
+    // Seams inside a provider, filled by their own rows before the provider's row: the parts of
+    // the page's cloud synchronisation, and those of each window's workspace (made per page).
+    std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> cloudSyncParts;
+    std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports;
+    std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary;
     std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;
 };
 

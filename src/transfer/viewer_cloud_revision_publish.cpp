@@ -15,6 +15,7 @@
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_conflicts.h"
 #include "model/background_work_p.h"
+#include "model/viewer_cloud_revision_artifact.h"
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include <QFile>
@@ -362,6 +363,15 @@ QFuture<void> ViewerCloudRevisionPublish::writeGeneratedPreviewCacheForRevision(
                 return writeBytesAtomically(json, description);
             })
         .unwrap();
+}
+
+void requirePublishedRevision(const ViewerCloudBackup &revision,
+    const ViewerCloudRevisionArtifact &artifact, const QString &projectId)
+{
+    if (revision.projectId != projectId || revision.sha256 != artifact.sha256
+        || revision.byteLength != artifact.byteLength) {
+        throw FormatException(QStringLiteral("Nova Cloud revizija nima veljavne identitete."));
+    }
 }
 
 } // namespace korvane

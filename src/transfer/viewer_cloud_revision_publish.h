@@ -19,6 +19,7 @@ class ViewerCloudRevisionDownload;
 struct ViewerCloudBackup;
 struct ViewerCloudGeneratedPreview;
 struct ViewerCloudProject;
+struct ViewerCloudRevisionArtifact;
 
 // Turns a verified package file into the next revision of a cloud project: the package is
 // checked against the size and SHA-256 its writer recorded, stored (one object or parts),
@@ -88,5 +89,11 @@ private:
     PreviewBackfill m_previewBackfill;
     ViewerCloudObjectStore m_store;
 };
+
+// The backend's reply to publishing `artifact` as the next revision of `projectId` names that
+// project and carries the package; otherwise a FormatException "Nova Cloud revizija nima
+// veljavne identitete.", since any other row is no success.
+void requirePublishedRevision(const ViewerCloudBackup &revision,
+    const ViewerCloudRevisionArtifact &artifact, const QString &projectId);
 
 } // namespace korvane

@@ -6,7 +6,15 @@ namespace {
 
 const char *const kPendingMovesName = "viewer-page-pending-moves";
 
+const ViewerPagePendingMoves *pendingMovesChild(const QObject &page)
+{
+    return page.findChild<ViewerPagePendingMoves *>(
+        QString::fromLatin1(kPendingMovesName), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
+
+ViewerPendingMoveSource::~ViewerPendingMoveSource() = default;
 
 ViewerPagePendingMoves::ViewerPagePendingMoves(QObject *page)
     : QObject(page)
@@ -16,18 +24,22 @@ ViewerPagePendingMoves::ViewerPagePendingMoves(QObject *page)
 
 ViewerPagePendingMoves &ViewerPagePendingMoves::of(QObject &page)
 {
-    if (auto *found = page.findChild<ViewerPagePendingMoves *>(
-            QString::fromLatin1(kPendingMovesName), Qt::FindDirectChildrenOnly)) {
-        return *found;
+    if (const ViewerPagePendingMoves *found = pendingMovesChild(page)) {
+        return *const_cast<ViewerPagePendingMoves *>(found);
     }
     return *new ViewerPagePendingMoves(&page);
 }
 
+ViewerPendingMoveSource *ViewerPagePendingMoves::sourceOf(const QObject &page)
+{
+    const ViewerPagePendingMoves *found = pendingMovesChild(page);
+    return found ? found->m_source : nullptr;
+}
+
 bool ViewerPagePendingMoves::pendingFor(const QObject &page, const QString &accountId)
 {
-    const auto *found = page.findChild<ViewerPagePendingMoves *>(
-        QString::fromLatin1(kPendingMovesName), Qt::FindDirectChildrenOnly);
-    return found && found->m_query && found->m_query(accountId);
+    const ViewerPendingMoveSource *source = sourceOf(page);
+    return source && source->hasPendingMove(accountId);
 }
 
 } // namespace korvane

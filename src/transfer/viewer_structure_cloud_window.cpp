@@ -1,16 +1,12 @@
 #include "transfer/viewer_structure_cloud_window.h"
 
 #include "base/service_failures.h"
-#include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/page/korvane_viewer_page.h"
-#include "transfer/viewer_cloud_head_follow.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
 #include "transfer/viewer_page_pending_moves.h"
 #include "workspace/korvane_workspace_controller.h"
-#include "workspace/layout/workspace_layout_controller.h"
-#include "workspace/layout/workspace_screen.h"
 #include "workspace/structure/workspace_structure.h"
 #include "workspace/workspace_page.h"
 
@@ -29,8 +25,6 @@ public:
     }
 
     ViewerCloudGateway &gateway() override { return m_service; }
-
-    QFuture<ViewerCloudLibrary> loadLibrary() override { return m_service.library().loadLibrary(); }
 
     QFuture<ViewerCloudBackup> publishPackage(
         const ViewerCloudRevisionArtifact &artifact, const ViewerCloudProject &project) override
@@ -53,11 +47,8 @@ private:
 class WorkspaceStructureCloudTab : public ViewerStructureCloudTab
 {
 public:
-    WorkspaceStructureCloudTab(
-        KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
-        : m_page(page)
-        , m_workspace(workspace)
-        , m_service(service)
+    explicit WorkspaceStructureCloudTab(KorvaneWorkspaceController &workspace)
+        : m_workspace(workspace)
     {
     }
 
@@ -69,27 +60,11 @@ public:
         const PagePackage &package = view().package;
         return package ? std::optional(package->sha256) : std::nullopt;
     }
-    void cloudStateChanged() override
-    {
-        if (WorkspaceLayoutController *layout = m_workspace.layout()) {
-            layout->scheduleRebuild();
-        }
-    }
-    QFuture<void> followHead(const ViewerCloudProject &project) override
-    {
-        ViewerCloudRevisionDownloads *downloads = m_service.revisionDownloads();
-        if (!downloads || m_service.isDisposed()) {
-            return QtFuture::makeReadyFuture();
-        }
-        return followViewerCloudHead(m_page, *downloads, project);
-    }
 
 private:
     const PageViewState &view() const { return m_workspace.page().view(); }
 
-    KorvaneViewerPage &m_page;
     KorvaneWorkspaceController &m_workspace;
-    ViewerCloudService &m_service;
 };
 
 } // namespace
@@ -101,16 +76,17 @@ std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(
 }
 
 std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
+    KorvaneWorkspaceController &workspace)
 {
-    return std::make_unique<WorkspaceStructureCloudTab>(page, workspace, service);
+    return std::make_unique<WorkspaceStructureCloudTab>(workspace);
 }
 
 void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud,
-    ViewerStructureCloudActivity activity)
+    ViewerCloudLibraryViewFor library, ViewerStructureCloudActivity activity)
 {
     useWorkspaceStructure(seams,
-        [cloud, activity = std::move(activity)](KorvaneViewerPage &page,
+        [cloud, library = std::move(library), activity = std::move(activity)](
+            KorvaneViewerPage &page,
             KorvaneWorkspaceController &workspace) -> std::unique_ptr<WorkspaceStructureCloud> {
             ViewerCloudService *service = cloud.service();
             if (!service || service->isDisposed()) {
@@ -125,7 +101,8 @@ void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHan
                 };
             }
             return std::make_unique<ViewerStructureCloud>(viewerStructureCloudServiceOf(*service),
-                viewerStructureCloudTabOf(page, workspace, *service), std::move(pageActivity));
+                viewerStructureCloudTabOf(workspace), library ? library(page) : nullptr,
+                std::move(pageActivity));
         });
 }
 

@@ -3,6 +3,7 @@
 #include "cloud/viewer_cloud_service_handle.h"
 #include "transfer/viewer_structure_cloud.h"
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -17,16 +18,19 @@ struct KorvaneWorkspaceSeams;
 std::unique_ptr<ViewerStructureCloudService> viewerStructureCloudServiceOf(
     ViewerCloudService &service);
 
-// The open tab of the workspace's page; a change shows the page again, and a newer head of the
-// tab's project opens from `service`'s package transfer.
+// The open tab of the workspace's page.
 std::unique_ptr<ViewerStructureCloudTab> viewerStructureCloudTabOf(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service);
+    KorvaneWorkspaceController &workspace);
 
-// Gives the workspace's structure edits (folders, photos, floor levels) `cloud`, so that an
-// owner's edits of the open cloud project are published as its next revision. Without a cloud
-// service every edit is refused at its start, as before; `activity` tells what else holds the
-// edits back.
+// The page's cloud library as its refresh cycle keeps it, for one page.
+using ViewerCloudLibraryViewFor =
+    std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)>;
+
+// Gives the workspace's structure edits (folders, photos, floor levels) `cloud` and the page's
+// cloud library of `library`, so that an owner's edits of the open cloud project are published
+// as its next revision. Without a cloud service, or a library that lists the project, every
+// edit is refused at its start; `activity` tells what else holds the edits back.
 void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud,
-    ViewerStructureCloudActivity activity = {});
+    ViewerCloudLibraryViewFor library, ViewerStructureCloudActivity activity = {});
 
 } // namespace korvane

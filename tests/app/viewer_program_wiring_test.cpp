@@ -8,6 +8,8 @@
 #include "shell/settings/viewer_settings_store.h"
 #include "shell/update/viewer_update_service.h"
 #include "shell/viewer_startup.h"
+#include "sync/page_cloud_sync.h"
+#include "transfer/viewer_cloud_library_view.h"
 #include "workspace/korvane_workspace_controller.h"
 
 #include "editing/drafts/viewer_draft_store.h"
@@ -125,7 +127,32 @@ protected:
                 [this] { return filledIf(services.iconCatalogOf); } },
             { u"PageServices::workspace"_s,
                 [this] { return services.workspace ? classOf(&page->workspace()) : QString(); } },
-            { u"PageServices::cloudSync"_s, [this] { return filledIf(services.cloudSync); } },
+            { u"CloudSyncParts::pendingMoves"_s,
+                [this] {
+                    return syncPart(&CloudSyncParts::pendingMoves, u"CloudPendingMoves"_s);
+                } },
+            { u"CloudSyncParts::inbox"_s,
+                [this] { return syncPart(&CloudSyncParts::inbox, u"CloudInboxSync"_s); } },
+            { u"CloudSyncParts::headRefresh"_s,
+                [this] { return syncPart(&CloudSyncParts::headRefresh, u"CloudHeadRefresh"_s); } },
+            { u"CloudSyncParts::drafts"_s,
+                [this] { return syncPart(&CloudSyncParts::drafts, u"CloudDraftSync"_s); } },
+            { u"CloudSyncParts::linkedStructure"_s,
+                [this] {
+                    return syncPart(&CloudSyncParts::linkedStructure, u"CloudLinkedStructure"_s);
+                } },
+            { u"CloudSyncParts::teams"_s,
+                [this] { return syncPart(&CloudSyncParts::teams, u"CloudTeamProjects"_s); } },
+            { u"CloudSyncParts::home"_s,
+                [this] { return syncPart(&CloudSyncParts::home, u"CloudHomeState"_s); } },
+            { u"CloudSyncParts::pictures"_s,
+                [this] { return syncPart(&CloudSyncParts::pictures, u"CloudProjectPictures"_s); } },
+            { u"CloudSyncParts::reporter"_s,
+                [this] {
+                    return syncPart(&CloudSyncParts::reporter, u"CloudInstallationReporter"_s);
+                } },
+            { u"PageServices::cloudSync"_s,
+                [this] { return services.cloudSync ? classOf(&page->cloudSync()) : QString(); } },
             { u"PageServices::home"_s, [this] { return filledIf(services.home); } },
             { u"PageServices::teams"_s, [this] { return filledIf(services.teams); } },
             { u"PageServices::installation"_s, [this] { return filledIf(services.installation); } },
@@ -165,10 +192,29 @@ protected:
                 [this] { return classOf(seams.exportReview.get()); } },
             { u"KorvaneWorkspaceSeams::structureEdits"_s,
                 [this] { return classOf(seams.structureEdits.get()); } },
-            { u"CloudImportGateway"_s, [this] { return classOf(window.cloudImports.get()); } },
+            { u"ViewerCloudLibraryView"_s,
+                [this] {
+                    return window.cloudLibrary ? classOf(window.cloudLibrary(*page).get())
+                                               : QString();
+                } },
+            { u"CloudImportGateway"_s,
+                [this] {
+                    return window.cloudImports ? classOf(window.cloudImports(*page).get())
+                                               : QString();
+                } },
             { u"KorvaneWorkspaceSeams::showCloudProjects"_s,
                 [this] { return filledIf(seams.showCloudProjects); } },
         };
+    }
+
+    // The class of a part of the page's cloud synchronisation; empty for the interface's own
+    // do-nothing form, which stands for a part that is not given.
+    template <typename Part>
+    QString syncPart(std::shared_ptr<Part> CloudSyncParts::*member, const QString &unwired) const
+    {
+        PageCloudSync *sync = PageCloudSync::of(*page);
+        const QString found = sync ? classOf((sync->parts().*member).get()) : QString();
+        return found == unwired ? QString() : found;
     }
 
     // The class of what a store factory makes; empty when there is no factory.

@@ -5,8 +5,6 @@
 #include "cloud/viewer_cloud_gateway.h"
 #include "transfer/viewer_structure_cloud.h"
 
-#include <QPromise>
-
 #include <memory>
 
 namespace korvane::testing {
@@ -43,9 +41,6 @@ public:
         std::optional<QString> projectId = QStringLiteral("cloud-1");
         std::optional<QString> ownerId = QStringLiteral("owner-1");
         std::optional<QString> packageSha256 = QStringLiteral("sha-1");
-        int changes = 0;
-        QList<ViewerCloudProject> followed; // the heads the tab was asked to move on to
-        bool movesOn = true; // and did
     };
 
     explicit FakeStructureCloudTab(std::shared_ptr<State> state)
@@ -57,15 +52,6 @@ public:
     std::optional<QString> cloudProjectId() const override { return m_state->projectId; }
     std::optional<QString> cloudOwnerId() const override { return m_state->ownerId; }
     std::optional<QString> packageSha256() const override { return m_state->packageSha256; }
-    void cloudStateChanged() override { ++m_state->changes; }
-    QFuture<void> followHead(const ViewerCloudProject &project) override
-    {
-        m_state->followed << project;
-        if (m_state->movesOn) {
-            m_state->packageSha256 = project.latestBackup.sha256;
-        }
-        return QtFuture::makeReadyFuture();
-    }
 
 private:
     std::shared_ptr<State> m_state;
@@ -100,7 +86,56 @@ inline ViewerCloudProject structureProject(
     return project;
 }
 
-// The library and the publishes as a test scripts them; a held load waits until released.
+// The page's library as its refresh cycle would keep it: active projects first, then archived
+// ones; a refresh counts and, when `onRefresh` is given, runs it.
+class FakeLibraryView : public ViewerCloudLibraryView
+{
+public:
+    struct State
+    {
+        QList<ViewerCloudProject> projects = { structureProject({ QStringLiteral("sha-1") }) };
+        QList<ViewerCloudProject> archivedProjects;
+        bool live = true;
+        quint64 accountGeneration = 3;
+        quint64 syncGeneration = 5;
+        int refreshes = 0;
+        std::function<void()> onRefresh;
+    };
+
+    explicit FakeLibraryView(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+    }
+
+    std::optional<ViewerCloudProject> project(const QString &projectId) const override
+    {
+        for (const QList<ViewerCloudProject> *list :
+            { &m_state->projects, &m_state->archivedProjects }) {
+            for (const ViewerCloudProject &project : *list) {
+                if (project.projectId == projectId) {
+                    return project;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    bool isLive() const override { return m_state->live; }
+    quint64 accountGeneration() const override { return m_state->accountGeneration; }
+    quint64 syncGeneration() const override { return m_state->syncGeneration; }
+    QFuture<void> refresh() override
+    {
+        ++m_state->refreshes;
+        if (m_state->onRefresh) {
+            m_state->onRefresh();
+        }
+        return QtFuture::makeReadyFuture();
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// The account and the publishes as a test scripts them.
 class FakeStructureCloudService : public ViewerStructureCloudService
 {
 public:
@@ -109,11 +144,6 @@ public:
     struct State
     {
         SwitchingCloudGateway gateway;
-        ViewerCloudLibrary library{ .projects = { structureProject({ QStringLiteral("sha-1") }) } };
-        bool loadFails = false;
-        bool holdLoads = false;
-        QList<std::shared_ptr<QPromise<ViewerCloudLibrary>>> heldLoads;
-        int loads = 0;
         Reply reply = Reply::committed;
         QList<ViewerCloudProject> publishedAgainst;
     };
@@ -124,22 +154,6 @@ public:
     }
 
     ViewerCloudGateway &gateway() override { return m_state->gateway; }
-
-    QFuture<ViewerCloudLibrary> loadLibrary() override
-    {
-        ++m_state->loads;
-        if (m_state->holdLoads) {
-            auto held = std::make_shared<QPromise<ViewerCloudLibrary>>();
-            held->start();
-            m_state->heldLoads << held;
-            return held->future();
-        }
-        if (m_state->loadFails) {
-            return QtFuture::makeExceptionalFuture<ViewerCloudLibrary>(
-                std::make_exception_ptr(Failure(QStringLiteral("Povezava ni uspela."))));
-        }
-        return QtFuture::makeReadyFuture(m_state->library);
-    }
 
     QFuture<ViewerCloudBackup> publishPackage(
         const ViewerCloudRevisionArtifact &artifact, const ViewerCloudProject &project) override

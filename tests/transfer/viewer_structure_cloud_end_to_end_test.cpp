@@ -1,6 +1,7 @@
 // A structure edit of the owner's cloud project through the real gateway: the edit written
 // from the open package becomes the project's new head, and an edit of a package whose
 // revision is no longer the head is refused.
+#include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/previews/viewer_cloud_preview_codec.h"
 #include "floorplans/structure/viewer_project_structure_editor.h"
 #include "model/korvane_viewer_package_reader.h"
@@ -24,6 +25,36 @@ namespace {
 
 using namespace korvane::testing;
 
+// The page's library kept as the refresh cycle would: each refresh loads it from the service.
+class LoadingLibraryView : public ViewerCloudLibraryView
+{
+public:
+    explicit LoadingLibraryView(ViewerCloudService &service)
+        : m_service(service)
+    {
+    }
+
+    std::optional<ViewerCloudProject> project(const QString &projectId) const override
+    {
+        for (const ViewerCloudProject &project : m_library.projects) {
+            if (project.projectId == projectId) {
+                return project;
+            }
+        }
+        return std::nullopt;
+    }
+    bool isLive() const override { return !m_library.fromCache && !m_library.loadIssue; }
+    QFuture<void> refresh() override
+    {
+        m_library = awaitLong(m_service.library().loadLibrary());
+        return QtFuture::makeReadyFuture();
+    }
+
+private:
+    ViewerCloudService &m_service;
+    ViewerCloudLibrary m_library;
+};
+
 struct StructureEditMachine : TransferMachine
 {
     ViewerCloudTransfers &transfers =
@@ -32,7 +63,8 @@ struct StructureEditMachine : TransferMachine
     std::shared_ptr<FakeStructureCloudTab::State> tab =
         std::make_shared<FakeStructureCloudTab::State>();
     ViewerStructureCloud cloud{ viewerStructureCloudServiceOf(*service),
-        std::make_unique<FakeStructureCloudTab>(tab) };
+        std::make_unique<FakeStructureCloudTab>(tab),
+        std::make_unique<LoadingLibraryView>(*service) };
     FakeStructurePage page;
     StructureDraftPublisher publisher{ page, cloud };
     ViewerProjectPackage opened;
@@ -76,10 +108,8 @@ TEST(StructureCloudEndToEnd, AFolderCreatedInTheOpenProjectBecomesItsHeadAndASta
     EXPECT_FALSE(machine.page.error);
     const QString edited = machine.head();
     EXPECT_NE(edited, machine.opened.sha256);
-    // The refreshed library knows the new head, and the tab was moved on to it.
+    // The refresh after the publish brought the new head.
     EXPECT_EQ(machine.cloud.openCloudProjectRecord()->latestBackup.sha256, edited);
-    ASSERT_EQ(machine.tab->followed.size(), 1);
-    EXPECT_EQ(machine.tab->followed[0].latestBackup.sha256, edited);
 
     // The published revision holds the new folder.
     const QString cached =

@@ -1,5 +1,6 @@
-// The structure edits' cloud over a scripted service and tab: what each query answers from the
-// loaded library, when the library is loaded, and publishing against the open revision.
+// The structure edits' cloud over a scripted service, tab and library: what each query answers
+// from the page's library, what a refresh asks of the refresh cycle, and publishing against the
+// open revision.
 #include "../cloud/cloud_await.h"
 #include "base/service_failures.h"
 #include "structure_cloud_fakes.h"
@@ -17,6 +18,7 @@ struct StructureCloudRig
         std::make_shared<FakeStructureCloudService::State>();
     std::shared_ptr<FakeStructureCloudTab::State> tab =
         std::make_shared<FakeStructureCloudTab::State>();
+    std::shared_ptr<FakeLibraryView::State> library = std::make_shared<FakeLibraryView::State>();
     ViewerStructureCloudActivity activity;
     std::unique_ptr<ViewerStructureCloud> cloud;
 
@@ -24,15 +26,8 @@ struct StructureCloudRig
     {
         cloud = std::make_unique<ViewerStructureCloud>(
             std::make_unique<FakeStructureCloudService>(service),
-            std::make_unique<FakeStructureCloudTab>(tab), activity);
-        return *cloud;
-    }
-
-    // Made, with the library loaded.
-    ViewerStructureCloud &loaded()
-    {
-        make();
-        await(cloud->refreshCloudProjects());
+            std::make_unique<FakeStructureCloudTab>(tab),
+            std::make_unique<FakeLibraryView>(library), activity);
         return *cloud;
     }
 };
@@ -42,7 +37,7 @@ ViewerCloudRevisionArtifact artifactOf(const QString &sha256)
     return { QStringLiteral("/tmp/revision.korvane"), 321, sha256, Instant{}, QString() };
 }
 
-TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedLibrary)
+TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromThePagesLibrary)
 {
     struct Case
     {
@@ -58,7 +53,7 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedL
             true },
         { "an archived project",
             [](StructureCloudRig &rig) {
-                std::swap(rig.service->library.projects, rig.service->library.archivedProjects);
+                std::swap(rig.library->projects, rig.library->archivedProjects);
             },
             true, true, true, true },
         { "editing not allowed", [](StructureCloudRig &rig) { rig.tab->ownerMayEdit = false; },
@@ -71,18 +66,12 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedL
             false, false, false },
         { "a newer head",
             [](StructureCloudRig &rig) {
-                rig.service->library.projects = { structureProject(
+                rig.library->projects = { structureProject(
                     { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
             },
             true, true, false, false },
-        { "a library from the cache",
-            [](StructureCloudRig &rig) { rig.service->library.fromCache = true; }, true, true, true,
-            false },
-        { "a library with a load issue",
-            [](StructureCloudRig &rig) {
-                rig.service->library.loadIssue = ViewerCloudLoadIssue::unavailable;
-            },
-            true, true, true, false },
+        { "a library not loaded live (cache, load issue, failed pass)",
+            [](StructureCloudRig &rig) { rig.library->live = false; }, true, true, true, false },
         { "photo-move edits of the project",
             [](StructureCloudRig &rig) {
                 rig.activity.captureMoveEdits = [](const QString &id) { return id == u"cloud-1"; };
@@ -99,9 +88,8 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedL
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         StructureCloudRig rig;
-        rig.tab->movesOn = false;
         test.change(rig);
-        ViewerStructureCloud &cloud = rig.loaded();
+        ViewerStructureCloud &cloud = rig.make();
         EXPECT_TRUE(cloud.hasCloudService());
         EXPECT_EQ(cloud.canMutateCloudProject(), test.mutate);
         EXPECT_EQ(cloud.hasOpenCloudProjectRecord(), test.record);
@@ -109,178 +97,70 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromTheLoadedL
         EXPECT_EQ(cloud.canMoveGridCaptures(), test.canMove);
         EXPECT_EQ(cloud.cloudProjectId(), rig.tab->projectId);
         EXPECT_EQ(cloud.cloudOwnerId(), rig.tab->ownerId);
+        EXPECT_EQ(cloud.accountGeneration(), 3u);
+        EXPECT_EQ(cloud.syncGeneration(), 5u);
     }
 }
 
-TEST(ViewerStructureCloud, SigningOutOrDisposingTheServiceEndsEveryEdit)
+TEST(ViewerStructureCloud, WithoutThePagesLibraryOrSignedOutEveryEditIsRefused)
 {
     StructureCloudRig rig;
     rig.activity.folderArchiveBusy = [] { return true; };
-    ViewerStructureCloud &cloud = rig.loaded();
+    ViewerStructureCloud &cloud = rig.make();
     EXPECT_TRUE(cloud.folderArchiveBusy());
-    const quint64 generation = cloud.accountGeneration();
     rig.service->gateway.signInAs(std::nullopt);
-    EXPECT_EQ(cloud.accountGeneration(), generation + 1);
     EXPECT_FALSE(cloud.canMutateCloudProject());
-    EXPECT_FALSE(cloud.hasOpenCloudProjectRecord());
     EXPECT_FALSE(cloud.canMoveGridCaptures());
-    // Signed in again, the old library is not taken for the account's.
-    rig.service->gateway.signInAs(QStringLiteral("owner-1"));
-    EXPECT_FALSE(cloud.hasOpenCloudProjectRecord());
-    await(cloud.refreshCloudProjects());
-    EXPECT_TRUE(cloud.canMoveGridCaptures());
     rig.service->gateway.dispose();
     EXPECT_FALSE(cloud.hasCloudService());
-    EXPECT_FALSE(cloud.canMoveGridCaptures());
+
+    // No library given: no project is listed, a refresh ends at once.
+    StructureCloudRig bare;
+    ViewerStructureCloud unlisted(std::make_unique<FakeStructureCloudService>(bare.service),
+        std::make_unique<FakeStructureCloudTab>(bare.tab), nullptr);
+    EXPECT_TRUE(unlisted.canMutateCloudProject());
+    EXPECT_FALSE(unlisted.hasOpenCloudProjectRecord());
+    EXPECT_FALSE(unlisted.canMoveGridCaptures());
+    EXPECT_EQ(unlisted.syncGeneration(), 0u);
+    EXPECT_TRUE(unlisted.refreshCloudProjects().isFinished());
 }
 
-TEST(ViewerStructureCloud, TheLibraryLoadsOnceForEachOpenProjectAndPackage)
+TEST(ViewerStructureCloud, ARefreshIsOnePassOfTheRefreshCycleAndNeverFails)
 {
     StructureCloudRig rig;
     ViewerStructureCloud &cloud = rig.make();
-    EXPECT_FALSE(cloud.canMoveGridCaptures()); // nothing loaded yet
-    EXPECT_FALSE(cloud.hasCurrentCloudHead());
-    settle();
-    EXPECT_EQ(rig.service->loads, 1);
-    EXPECT_TRUE(cloud.canMoveGridCaptures());
-    EXPECT_GE(rig.tab->changes, 1); // the page shows the answer
-    settle();
-    EXPECT_EQ(rig.service->loads, 1);
-
-    rig.tab->packageSha256 = QStringLiteral("sha-0"); // another revision opened
-    EXPECT_FALSE(cloud.hasCurrentCloudHead());
-    settle();
-    EXPECT_EQ(rig.service->loads, 2);
-
-    rig.tab->ownerMayEdit = false; // a local file or another owner's: nothing to load
-    rig.tab->packageSha256 = QStringLiteral("sha-3");
-    EXPECT_FALSE(cloud.canMoveGridCaptures());
-    settle();
-    EXPECT_EQ(rig.service->loads, 2);
-}
-
-TEST(ViewerStructureCloud, ARefreshNeverFailsAndOnlyTheNewestLoadCounts)
-{
-    StructureCloudRig rig;
-    rig.tab->movesOn = false;
-    ViewerStructureCloud &cloud = rig.loaded();
-    const quint64 synced = cloud.syncGeneration();
-
-    rig.service->loadFails = true;
-    EXPECT_NO_THROW(await(cloud.refreshCloudProjects()));
-    EXPECT_TRUE(cloud.hasOpenCloudProjectRecord()); // the lists stay
-    EXPECT_FALSE(cloud.canMoveGridCaptures()); // but are no longer the backend's
-
-    rig.service->loadFails = false;
     await(cloud.refreshCloudProjects());
-    EXPECT_TRUE(cloud.canMoveGridCaptures());
-    EXPECT_EQ(cloud.syncGeneration(), synced); // the same head
+    EXPECT_EQ(rig.library->refreshes, 1);
 
-    // A load that ends after a newer one is dropped, and so is one of a replaced account.
-    rig.service->holdLoads = true;
-    const QFuture<void> older = cloud.refreshCloudProjects();
-    const QFuture<void> newer = cloud.refreshCloudProjects();
-    rig.service->library.projects = { structureProject(
-        { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
-    rig.service->heldLoads[1]->addResult(rig.service->library);
-    rig.service->heldLoads[1]->finish();
-    await(newer);
-    EXPECT_FALSE(cloud.hasCurrentCloudHead());
-    EXPECT_EQ(cloud.syncGeneration(), synced + 1);
-    rig.service->heldLoads[0]->addResult(
-        ViewerCloudLibrary{ .projects = { structureProject({ QStringLiteral("sha-1") }) } });
-    rig.service->heldLoads[0]->finish();
-    await(older);
-    EXPECT_FALSE(cloud.hasCurrentCloudHead());
+    // What the pass brings is answered at once: the tab moved on to the new head.
+    rig.library->onRefresh = [&] {
+        rig.library->projects = { structureProject(
+            { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
+        rig.tab->packageSha256 = QStringLiteral("sha-2");
+    };
+    await(cloud.refreshCloudProjects());
+    EXPECT_TRUE(cloud.hasCurrentCloudHead());
 
-    const QFuture<void> outlived = cloud.refreshCloudProjects();
-    rig.service->gateway.signInAs(QStringLiteral("owner-2"));
-    rig.service->heldLoads[2]->addResult(rig.service->library);
-    rig.service->heldLoads[2]->finish();
-    await(outlived);
-    EXPECT_FALSE(cloud.hasOpenCloudProjectRecord());
+    rig.library->onRefresh = [] { throw StateFailure(QStringLiteral("Ni mogoče.")); };
+    EXPECT_NO_THROW(await(cloud.refreshCloudProjects()));
 
-    // Signed out, a refresh ends at once; a waiting one ends when the cloud goes.
     rig.service->gateway.signInAs(std::nullopt);
     EXPECT_TRUE(cloud.refreshCloudProjects().isFinished());
-    rig.service->gateway.signInAs(QStringLiteral("owner-1"));
-    const QFuture<void> abandoned = cloud.refreshCloudProjects();
-    rig.cloud.reset();
-    EXPECT_TRUE(abandoned.isFinished());
-}
-
-TEST(ViewerStructureCloud, ARefreshMovesTheTabOnToANewerHeadOfItsProject)
-{
-    const ViewerCloudProject newer =
-        structureProject({ QStringLiteral("sha-2"), QStringLiteral("sha-1") });
-    struct Case
-    {
-        const char *name;
-        std::function<void(StructureCloudRig &)> change;
-        bool follows;
-    };
-    const Case cases[] = {
-        { "a newer head",
-            [&](StructureCloudRig &rig) { rig.service->library.projects = { newer }; }, true },
-        { "an archived project's newer head",
-            [&](StructureCloudRig &rig) {
-                rig.service->library.projects.clear();
-                rig.service->library.archivedProjects = { newer };
-            },
-            true },
-        { "the same head", [](StructureCloudRig &) {}, false },
-        { "a newer head from the cache",
-            [&](StructureCloudRig &rig) {
-                rig.service->library.projects = { newer };
-                rig.service->library.fromCache = true;
-            },
-            false },
-        { "a newer head of another owner's project",
-            [&](StructureCloudRig &rig) {
-                rig.service->library.projects = { newer };
-                rig.tab->ownerId = QStringLiteral("owner-2");
-            },
-            false },
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        StructureCloudRig rig;
-        ViewerStructureCloud &cloud = rig.loaded();
-        test.change(rig);
-        await(cloud.refreshCloudProjects());
-        ASSERT_EQ(rig.tab->followed.size(), test.follows ? 1 : 0);
-        if (test.follows) {
-            EXPECT_EQ(rig.tab->followed[0].latestBackup.sha256, u"sha-2");
-            EXPECT_TRUE(cloud.canMoveGridCaptures()); // the tab shows the head now
-            settle();
-            EXPECT_EQ(rig.service->loads, 2); // and the library already covers it
-        }
-    }
-
-    // A load the tab's own questions started leaves the tab where it is.
-    StructureCloudRig rig;
-    rig.service->library.projects = { newer };
-    ViewerStructureCloud &cloud = rig.make();
-    EXPECT_FALSE(cloud.hasCurrentCloudHead());
-    settle();
-    EXPECT_EQ(rig.service->loads, 1);
-    EXPECT_TRUE(rig.tab->followed.isEmpty());
+    EXPECT_EQ(rig.library->refreshes, 3);
 }
 
 TEST(ViewerStructureCloud, AnEditIsPublishedAgainstTheRevisionTheOpenPackageCameFrom)
 {
     StructureCloudRig rig;
-    ViewerStructureCloud &cloud = rig.loaded();
+    ViewerStructureCloud &cloud = rig.make();
     await(cloud.publishPackage(artifactOf(QStringLiteral("sha-new")), QStringLiteral("cloud-1")));
     ASSERT_EQ(rig.service->publishedAgainst.size(), 1);
     EXPECT_EQ(rig.service->publishedAgainst[0].latestBackup.sha256, u"sha-1");
 
     // The library already knows a newer head: the edit still names the open revision, which
     // the backend refuses.
-    rig.tab->movesOn = false;
-    rig.service->library.projects = { structureProject(
+    rig.library->projects = { structureProject(
         { QStringLiteral("sha-2"), QStringLiteral("sha-1") }) };
-    await(cloud.refreshCloudProjects());
     rig.service->reply = FakeStructureCloudService::Reply::conflict;
     EXPECT_THROW(await(cloud.publishPackage(
                      artifactOf(QStringLiteral("sha-new")), QStringLiteral("cloud-1"))),
@@ -318,7 +198,7 @@ TEST(ViewerStructureCloud, PublishRefusals)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         StructureCloudRig rig;
-        ViewerStructureCloud &cloud = rig.loaded();
+        ViewerStructureCloud &cloud = rig.make();
         test.change(rig);
         const QFuture<void> sent =
             cloud.publishPackage(artifactOf(QStringLiteral("sha-new")), test.projectId);

@@ -179,6 +179,9 @@ public:
         Q_UNUSED(capture);
         return true;
     }
+    // Rises with every change of the signed-in account; what a local save compares after each
+    // of its waits.
+    virtual quint64 syncGeneration() const { return 0; }
 
     // The teardown: empties the cloud inbox; then cancels the realtime subscription, its
     // debounce, the cloud refresh, every publish timer and the owner-draft resume timer.

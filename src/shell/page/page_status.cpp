@@ -23,10 +23,26 @@ void PageStatus::setStatus(const QString &text, bool isError)
 
 void PageStatus::setBusy(bool busy)
 {
+    m_busyHolder.reset();
     if (m_busy != busy) {
         m_busy = busy;
         Q_EMIT changed();
     }
+}
+
+void PageStatus::holdBusy(const PageBusyHolder &holder)
+{
+    setBusy(true);
+    m_busyHolder = holder;
+}
+
+bool PageStatus::releaseBusy(const PageBusyHolder &holder)
+{
+    if (m_busyHolder != holder) {
+        return false;
+    }
+    setBusy(false);
+    return true;
 }
 
 void PageStatus::setPreparingPhoto(bool preparing)

@@ -7,6 +7,19 @@
 
 namespace korvane {
 
+// A long operation that holds the page's busy flag by its ticket: a photo move or a structure
+// publish. An account change takes the flag back from it, and its late end then leaves the flag
+// alone.
+struct PageBusyHolder
+{
+    enum class Kind { captureMove, structurePublish };
+
+    Kind kind = Kind::captureMove;
+    quint64 ticket = 0;
+
+    bool operator==(const PageBusyHolder &) const = default;
+};
+
 // The page's status: a text, whether it reports a failure, and a generation that rises by one
 // with every change. The page draws no status line: a failure reaches the user once, as a
 // message bar (see announcement below), and each tab keeps its last status. The busy flags sit
@@ -31,7 +44,13 @@ public:
 
     // A long operation runs; every other long operation refuses to start meanwhile.
     bool isBusy() const { return m_busy; }
+    // Sets or clears the flag for an operation without a holder; either forgets any holder.
     void setBusy(bool busy);
+    // Sets the flag for `holder`.
+    void holdBusy(const PageBusyHolder &holder);
+    // Clears the flag only while `holder` still holds it; true when it did.
+    bool releaseBusy(const PageBusyHolder &holder);
+    const std::optional<PageBusyHolder> &busyHolder() const { return m_busyHolder; }
     // The selected photo is being prepared (a thin progress bar over the canvas).
     bool isPreparingPhoto() const { return m_preparingPhoto; }
     void setPreparingPhoto(bool preparing);
@@ -55,6 +74,7 @@ private:
     // Nothing announced yet; generations start at 0, so none is the first mark.
     std::optional<quint64> m_announcedGeneration;
     bool m_busy = false;
+    std::optional<PageBusyHolder> m_busyHolder;
     bool m_preparingPhoto = false;
 };
 

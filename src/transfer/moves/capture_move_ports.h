@@ -32,7 +32,10 @@ public:
     // Moves on with every sign-in change.
     virtual quint64 accountGeneration() const = 0;
     virtual bool isBusy() const = 0;
-    virtual void setBusy(bool busy) = 0;
+    // The busy flag held by the attempt of `ticket`; an account change may take it back, and
+    // the release then leaves the flag alone.
+    virtual void holdBusy(quint64 ticket) = 0;
+    virtual void releaseBusy(quint64 ticket) = 0;
     virtual QString statusText() const = 0;
     virtual void setStatus(const QString &text, bool isError) = 0;
 
@@ -63,6 +66,12 @@ public:
     virtual std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const = 0;
     // Loads the inbox's sources afresh, so that moved photos leave it.
     virtual void reloadInbox() = 0;
+    // The page's cloud refresh generation, which each refresh pass raises: a pending move is
+    // settled only by a pass that began after it was recorded.
+    virtual quint64 refreshGeneration() const = 0;
+    // Starts a visible refresh of the owner's cloud projects, which settles a pending move when
+    // the heads tell.
+    virtual void refreshCloudProjects() = 0;
     virtual void rebuild() = 0;
 };
 

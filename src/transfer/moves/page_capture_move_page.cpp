@@ -105,9 +105,24 @@ bool PageCaptureMovePage::isBusy() const
     return m_page.status().isBusy();
 }
 
-void PageCaptureMovePage::setBusy(bool busy)
+void PageCaptureMovePage::holdBusy(quint64 ticket)
 {
-    m_page.status().setBusy(busy);
+    m_page.status().holdBusy({ PageBusyHolder::Kind::captureMove, ticket });
+}
+
+void PageCaptureMovePage::releaseBusy(quint64 ticket)
+{
+    m_page.status().releaseBusy({ PageBusyHolder::Kind::captureMove, ticket });
+}
+
+quint64 PageCaptureMovePage::refreshGeneration() const
+{
+    return m_page.liveness().tickets().cloudRefresh.current();
+}
+
+void PageCaptureMovePage::refreshCloudProjects()
+{
+    m_page.cloudSync().refreshCloudProjects(false);
 }
 
 QString PageCaptureMovePage::statusText() const

@@ -29,7 +29,8 @@ public:
     std::optional<QString> accountId() const override;
     quint64 accountGeneration() const override;
     bool isBusy() const override;
-    void setBusy(bool busy) override;
+    void holdBusy(quint64 ticket) override;
+    void releaseBusy(quint64 ticket) override;
     QString statusText() const override;
     void setStatus(const QString &text, bool isError) override;
     int activeIndex() const override;
@@ -46,6 +47,8 @@ public:
     bool inboxShown() const override;
     std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const override;
     void reloadInbox() override;
+    quint64 refreshGeneration() const override;
+    void refreshCloudProjects() override;
     void rebuild() override;
 
     // The sources of the window's cloud inbox, which moves out of the inbox read.

@@ -69,7 +69,8 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
     const std::shared_ptr<const ViewerProjectPackage> source = m_page.openPackage();
     const std::optional<QString> projectId = m_page.openCloudProjectId();
     if (running() || m_page.isBusy() || !accountId || !source || !projectId
-        || !m_page.canMutateCloudProject() || captureIds.isEmpty()) {
+        || !m_page.canMutateCloudProject() || captureIds.isEmpty()
+        || !refuseWhilePending(*accountId)) {
         return;
     }
     if (m_page.hasUnsentEdits(*projectId)) {
@@ -87,7 +88,7 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
 bool ViewerCaptureMoveFlow::canMoveInboxCaptures() const
 {
     const std::optional<QString> accountId = m_page.accountId();
-    return accountId && !running() && !m_rechecking && !m_pending.contains(*accountId);
+    return accountId && !running() && !m_pending.contains(*accountId);
 }
 
 void ViewerCaptureMoveFlow::moveInboxCaptures(
@@ -120,7 +121,8 @@ void ViewerCaptureMoveFlow::moveInboxCaptures(
     start(attempt);
 }
 
-// Takes the attempt's ticket, then loads a fresh listing, since the page keeps none of its own.
+// Takes the attempt's ticket, then loads a fresh listing, so that the move starts from the
+// heads as the backend holds them now.
 void ViewerCaptureMoveFlow::start(const Attempt &attempt)
 {
     attempt->accountGeneration = m_page.accountGeneration();
@@ -151,11 +153,6 @@ void ViewerCaptureMoveFlow::start(const Attempt &attempt)
                     ? viewerCloudLoadIssueMessage(*attempt->listing.loadIssue)
                     : captureMoveFailureText(changedFailure(), false),
                 true);
-            return;
-        }
-        if (const std::optional<ViewerPendingCaptureMove> pending =
-                pendingMove(attempt->accountId)) {
-            settlePending(attempt, *pending);
             return;
         }
         if (!inboxSourceCurrent(*attempt)) {
@@ -283,7 +280,7 @@ void ViewerCaptureMoveFlow::startMove(
         return;
     }
     m_busyTicket = attempt->ticket;
-    m_page.setBusy(true);
+    m_page.holdBusy(attempt->ticket);
     m_page.setStatus(preparingCaptureMoveText(attempt->connected.size()), false);
     m_page.rebuild();
     openTarget(attempt);
@@ -421,7 +418,7 @@ void ViewerCaptureMoveFlow::publishMove(const Attempt &attempt)
                 : std::nullopt,
             .sourceRevisionKeyAfter = prepared.sourcePackage.sha256,
             .targetRevisionKeyAfter = prepared.targetPackage.sha256,
-            .refreshGeneration = 0 });
+            .refreshGeneration = qint64(m_page.refreshGeneration()) });
     const ViewerCloudCaptureMoveRequest request{ .captureIds = prepared.plan.movedCaptureIds,
         .requestId = attempt->requestId,
         .source = attempt->pinnedSource,
@@ -540,10 +537,12 @@ void ViewerCaptureMoveFlow::end(const Attempt &attempt)
     if (attempt->newProject) {
         attempt->newProject->dispose();
     }
-    // The flag is this attempt's even after an account change, since nothing else clears it.
-    if (m_busyTicket == attempt->ticket && m_page.isActive()) {
+    // An account change may have taken the flag back already; then it is left alone.
+    if (m_busyTicket == attempt->ticket) {
         m_busyTicket.reset();
-        m_page.setBusy(false);
+        if (m_page.isActive()) {
+            m_page.releaseBusy(attempt->ticket);
+        }
     }
     if (m_running == attempt) {
         m_running.reset();

@@ -27,8 +27,8 @@ struct ViewerCloudLibrary;
 // target's latest package, the preflight, the two revision packages, the atomic publish, and the
 // open tab moved on to the source's new head (the inbox reloaded). Each attempt holds its own
 // ticket; a later attempt, an account change or a changed tab ends an earlier one silently. A
-// publish whose outcome is unknown stays a pending move of its owner, which the next attempt or a
-// recheck settles from the projects' heads.
+// publish whose outcome is unknown stays a pending move of its owner, and no move is offered
+// until the page's refresh cycle settles it from the projects' heads (ViewerPendingMoveSource).
 class ViewerCaptureMoveFlow : public QObject, public ViewerProjectGridProjectMoves
 {
 public:
@@ -48,18 +48,23 @@ public:
     // The move of `ownerId` whose outcome is not known yet.
     std::optional<ViewerPendingCaptureMove> pendingMove(const QString &ownerId) const;
     bool hasUnconfirmedMove() const override;
-    // Loads the library afresh and settles the signed-in account's pending move from the
-    // projects' heads when they tell; the tabs of both projects and the inbox then follow.
+    // Asks the page for a refresh of the cloud projects, which settles the signed-in account's
+    // pending move when the heads tell.
     void recheckUnconfirmedMove() override;
+    // The refresh cycle's settlement (ViewerPendingMoveSource::settlePendingMove): the fresh
+    // listing of a pass that began after the move was recorded decides it from the heads.
+    std::optional<ViewerPendingCaptureMove> settlePendingMove(
+        const QString &ownerId, const ViewerCloudLibrary &listing, quint64 passGeneration);
+    // After a move settled: the uncertain text goes, the inactive tabs of both projects that
+    // hold nothing unsent close and the inbox reloads with the settled heads.
+    QFuture<void> closeSettledTabs(const QString &ownerId, const QSet<QString> &projectIds);
 
 private:
     using Attempt = std::shared_ptr<CaptureMoveAttempt>;
 
     void start(const Attempt &attempt);
-    // Removes the account's pending move when the listing's heads settle it; false while they
-    // cannot tell.
-    bool reconcilePending(const QString &accountId, const ViewerCloudLibrary &listing);
-    void settlePending(const Attempt &attempt, const ViewerPendingCaptureMove &pending);
+    // False, with the uncertain text, while a move of the account waits for its outcome.
+    bool refuseWhilePending(const QString &accountId);
     void chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library);
     QFuture<QList<KorvaneFolder>> loadDestinationFolders(
         const Attempt &attempt, const QString &projectId);
@@ -71,8 +76,6 @@ private:
     void finishSuccess(const Attempt &attempt, const ViewerCloudCaptureMoveResult &result);
     void finishInboxSuccess(const Attempt &attempt, const QSet<QString> &projectIds,
         const std::optional<QString> &text);
-    void followSettledMove(const QString &ownerId, const ViewerPendingCaptureMove &settled,
-        const ViewerCloudLibrary &listing);
     void fail(const Attempt &attempt, std::exception_ptr failure);
     void end(const Attempt &attempt);
     // Loads the library again and goes on with `next` while the pinned projects still stand.
@@ -90,7 +93,6 @@ private:
     std::optional<quint64> m_busyTicket; // the attempt that holds the page's busy flag
     Attempt m_running;
     QHash<QString, ViewerPendingCaptureMove> m_pending; // by owner id
-    bool m_rechecking = false;
 };
 
 } // namespace korvane

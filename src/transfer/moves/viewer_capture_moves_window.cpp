@@ -15,8 +15,10 @@ namespace korvane {
 namespace {
 
 // Owns the page and cloud sides for the flow, which it hands the grids' and the inbox's
-// requests to.
-class WindowCaptureMoves : public ViewerProjectGridProjectMoves, public ViewerCloudInboxMoves
+// requests to, and reports the flow's pending moves to the page's other parts.
+class WindowCaptureMoves : public ViewerProjectGridProjectMoves,
+                           public ViewerCloudInboxMoves,
+                           public ViewerPendingMoveSource
 {
 public:
     WindowCaptureMoves(
@@ -29,16 +31,30 @@ public:
         , m_cloud(service)
         , m_flow(m_page, m_cloud)
     {
-        // The structure edits wait while a move's outcome is unknown.
-        m_pendingReporter->setQuery(
-            [this](const QString &accountId) { return m_flow.pendingMove(accountId).has_value(); });
+        // The structure edits wait while a move's outcome is unknown, and the refresh cycle
+        // settles it.
+        m_pendingReporter->setSource(this);
     }
 
     ~WindowCaptureMoves() override
     {
         if (m_pendingReporter) {
-            m_pendingReporter->setQuery({});
+            m_pendingReporter->setSource(nullptr);
         }
+    }
+
+    bool hasPendingMove(const QString &accountId) const override
+    {
+        return m_flow.pendingMove(accountId).has_value();
+    }
+    std::optional<ViewerPendingCaptureMove> settlePendingMove(
+        const QString &ownerId, const ViewerCloudLibrary &listing, quint64 passGeneration) override
+    {
+        return m_flow.settlePendingMove(ownerId, listing, passGeneration);
+    }
+    QFuture<void> closeSettledTabs(const QString &ownerId, const QSet<QString> &projectIds) override
+    {
+        return m_flow.closeSettledTabs(ownerId, projectIds);
     }
 
     bool running() const override { return m_flow.running(); }

@@ -94,9 +94,6 @@ public:
     explicit WorkspaceImports(WorkspaceImportTools tools)
         : m_tools(std::move(tools))
     {
-        if (!m_tools.gateway) {
-            m_tools.gateway = std::make_shared<RefusingCloudImportGateway>();
-        }
         if (!m_tools.dialogs) {
             m_tools.dialogs = std::make_shared<ViewerCloudImportDialogs>();
         }
@@ -105,10 +102,16 @@ public:
         }
     }
 
-    void bind(KorvaneWorkspaceController &workspace)
+    void bind(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
     {
         if (m_page) {
             return;
+        }
+        if (m_tools.gatewayFor) {
+            m_tools.gateway = m_tools.gatewayFor(page);
+        }
+        if (!m_tools.gateway) {
+            m_tools.gateway = std::make_shared<RefusingCloudImportGateway>();
         }
         m_page = std::make_unique<WorkspaceCloudImportPage>(workspace);
         m_choices = std::make_unique<CloudImportChoices>(*m_page, *m_tools.dialogs);
@@ -217,7 +220,7 @@ void useWorkspaceImports(KorvaneWorkspaceSeams &seams, WorkspaceImportTools tool
         if (previous) {
             previous(parts, page, workspace);
         }
-        imports->bind(workspace);
+        imports->bind(page, workspace);
     };
 }
 

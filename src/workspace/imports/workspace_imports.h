@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -7,6 +8,7 @@ namespace korvane {
 class CloudImportDialogs;
 class CloudImportGateway;
 class FileDialogService;
+class KorvaneViewerPage;
 struct KorvaneWorkspaceSeams;
 
 // What the imports into the open cloud project work with; each empty member stands for the
@@ -17,6 +19,8 @@ struct WorkspaceImportTools
     std::shared_ptr<CloudImportGateway> gateway;
     std::shared_ptr<CloudImportDialogs> dialogs;
     std::shared_ptr<FileDialogService> fileDialog;
+    // Makes the gateway for the window's page, in place of `gateway`.
+    std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> gatewayFor;
 };
 
 // Gives the workspace its photo and floor-plan imports: the empty photo area's two buttons, the

@@ -46,8 +46,7 @@ public:
     {
         return m_workspace.selection().effectiveCaptures();
     }
-    // The account's id covers a change of account; the page keeps no counter of its own.
-    quint64 syncGeneration() const override { return 0; }
+    quint64 syncGeneration() const override { return page().cloudSync().syncGeneration(); }
     std::optional<QString> accountId() const override { return page().accountId(); }
 
     std::optional<ViewerCapture> selectedCapture() const override

@@ -62,7 +62,7 @@ QFuture<void> StructureDraftPublisher::publish(
     QFuture<void> result = run->promise->future();
 
     m_editOperation = run->ticket;
-    m_page.setBusy(true);
+    m_page.holdBusy(run->ticket);
     m_page.clearDraggedTreeCapture();
     m_page.setStatus(progress, false);
 
@@ -107,7 +107,7 @@ void StructureDraftPublisher::published(std::shared_ptr<Run> run)
         return;
     }
     m_editOperation.reset();
-    m_page.setBusy(false);
+    m_page.releaseBusy(run->ticket);
     deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }), [this, run](bool) {
         if (m_page.isMounted() && m_cloud.cloudProjectId() == run->cloudProjectId) {
             m_page.setStatus(run->success, false);
@@ -142,7 +142,7 @@ void StructureDraftPublisher::finish(const std::shared_ptr<Run> &run, std::excep
     }
     if (ownsPage(*run)) {
         m_editOperation.reset();
-        m_page.setBusy(false);
+        m_page.releaseBusy(run->ticket);
     }
     if (failure) {
         run->promise->setException(failure);

@@ -21,6 +21,10 @@ public:
     virtual bool isMounted() const = 0;
     virtual bool isBusy() const = 0;
     virtual void setBusy(bool busy) = 0;
+    // The flag held by the structure publish of `ticket`: an account change may take it back,
+    // and the release then leaves the flag alone.
+    virtual void holdBusy(quint64 ticket) = 0;
+    virtual void releaseBusy(quint64 ticket) = 0;
     virtual void setStatus(const QString &text, bool isError) = 0;
     // Whether the status shows a failure now, for texts that leave the flag as it is.
     virtual bool statusIsError() const = 0;

@@ -31,6 +31,16 @@ void WorkspaceStructurePage::setBusy(bool busy)
     m_workspace.page().status().setBusy(busy);
 }
 
+void WorkspaceStructurePage::holdBusy(quint64 ticket)
+{
+    m_workspace.page().status().holdBusy({ PageBusyHolder::Kind::structurePublish, ticket });
+}
+
+void WorkspaceStructurePage::releaseBusy(quint64 ticket)
+{
+    m_workspace.page().status().releaseBusy({ PageBusyHolder::Kind::structurePublish, ticket });
+}
+
 void WorkspaceStructurePage::setStatus(const QString &text, bool isError)
 {
     m_workspace.page().status().setStatus(text, isError);

@@ -15,6 +15,8 @@ public:
     bool isMounted() const override;
     bool isBusy() const override;
     void setBusy(bool busy) override;
+    void holdBusy(quint64 ticket) override;
+    void releaseBusy(quint64 ticket) override;
     void setStatus(const QString &text, bool isError) override;
     bool statusIsError() const override;
     bool isEditMode() const override;

@@ -73,3 +73,26 @@ TEST(PageStatusTest, BusyFlagsNotifyOnlyWhenTheyChange)
     EXPECT_EQ(changed.count, 3);
     EXPECT_EQ(status.generation(), 0u);
 }
+
+TEST(PageStatusTest, AHeldBusyFlagIsReleasedOnlyByItsHolderOrTakenBack)
+{
+    using Kind = PageBusyHolder::Kind;
+    const PageBusyHolder move{ Kind::captureMove, 4 };
+    PageStatus status;
+    status.holdBusy(move);
+    EXPECT_TRUE(status.isBusy());
+    EXPECT_EQ(status.busyHolder(), move);
+    EXPECT_FALSE(status.releaseBusy({ Kind::captureMove, 3 })) << "an older move";
+    EXPECT_FALSE(status.releaseBusy({ Kind::structurePublish, 4 }));
+    EXPECT_TRUE(status.isBusy());
+    EXPECT_TRUE(status.releaseBusy(move));
+    EXPECT_FALSE(status.isBusy());
+    EXPECT_EQ(status.busyHolder(), std::nullopt);
+
+    // Taken back (an account change): the holder's late release leaves a new flag alone.
+    status.holdBusy(move);
+    status.setBusy(false);
+    status.setBusy(true);
+    EXPECT_FALSE(status.releaseBusy(move));
+    EXPECT_TRUE(status.isBusy());
+}

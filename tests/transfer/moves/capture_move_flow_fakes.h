@@ -54,6 +54,7 @@ struct FakeMovePage : CaptureMovePage
     std::optional<QString> account = kMoveOwner;
     quint64 generation = 1;
     bool busy = false;
+    std::optional<quint64> busyTicket; // the attempt holding the flag
     QString status;
     bool statusIsError = false;
     QStringList statuses;
@@ -70,12 +71,25 @@ struct FakeMovePage : CaptureMovePage
     QHash<QString, ViewerCloudInboxSource> inboxSources; // by project id
     int inboxReloads = 0;
     int rebuilds = 0;
+    quint64 refreshPasses = 0; // the page's refresh generation
+    int refreshRequests = 0;
 
     bool isActive() const override { return active; }
     std::optional<QString> accountId() const override { return account; }
     quint64 accountGeneration() const override { return generation; }
     bool isBusy() const override { return busy; }
-    void setBusy(bool value) override { busy = value; }
+    void holdBusy(quint64 ticket) override
+    {
+        busy = true;
+        busyTicket = ticket;
+    }
+    void releaseBusy(quint64 ticket) override
+    {
+        if (busyTicket == ticket) {
+            busy = false;
+            busyTicket.reset();
+        }
+    }
     QString statusText() const override { return status; }
     void setStatus(const QString &text, bool isError) override
     {
@@ -116,6 +130,8 @@ struct FakeMovePage : CaptureMovePage
         return found == inboxSources.cend() ? std::nullopt : std::optional(*found);
     }
     void reloadInbox() override { ++inboxReloads; }
+    quint64 refreshGeneration() const override { return refreshPasses; }
+    void refreshCloudProjects() override { ++refreshRequests; }
     void rebuild() override { ++rebuilds; }
 
     void answer(const std::optional<ViewerCaptureMoveDestination> &destination)

@@ -228,9 +228,10 @@ TEST(ViewerCaptureMoveFlow, UnsentEditsOrAChangedTabStopTheMove)
     EXPECT_FALSE(switched.flow.running());
 }
 
-TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
+TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingAndNoMoveStartsUntilAPassSettlesIt)
 {
     MoveScene scene;
+    scene.page.refreshPasses = 7;
     scene.cloud.publishFailure =
         std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
     scene.moveTo(MoveScene::intoVila());
@@ -245,47 +246,52 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingUntilTheHeadsSettleIt)
     EXPECT_EQ(pending->expectedTargetRevisionKey, shaOf('b'));
     EXPECT_EQ(pending->sourceRevisionKeyAfter, shaOf('c'));
     EXPECT_EQ(pending->targetRevisionKeyAfter, shaOf('d'));
+    EXPECT_EQ(pending->refreshGeneration, 7);
     EXPECT_FALSE(scene.page.busy);
 
-    // Heads still before the move: no new move is started.
+    // Nothing is loaded or asked while the outcome is unknown.
     scene.page.dialog.reset();
+    scene.page.status.clear();
+    scene.cloud.steps.clear();
     scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_FALSE(scene.page.dialog.has_value());
+    EXPECT_TRUE(scene.cloud.steps.isEmpty());
     EXPECT_EQ(scene.page.status, uncertain);
-    EXPECT_TRUE(scene.flow.pendingMove(kMoveOwner).has_value());
 
-    // Both heads after the move: committed, and the tab moves on to the source's new head.
-    scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('c'));
-    scene.cloud.library.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
-    scene.flow.moveCapturesToProject({ u"p1"_s });
+    // The next pass finds both heads after the move: committed, and moving is offered again.
+    ViewerCloudLibrary later = scene.cloud.library;
+    later.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('c'));
+    later.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
+    EXPECT_EQ(scene.flow.settlePendingMove(kMoveOwner, later, 8), pending);
+    EXPECT_FALSE(scene.flow.hasUnconfirmedMove());
+    scene.cloud.library = later;
+    scene.page.package = std::make_shared<const ViewerProjectPackage>(
+        movePackage(u"hisa"_s, u"Hiša"_s, shaOf('c'), { u"p2"_s }));
+    scene.flow.moveCapturesToProject({ u"p2"_s });
     settleMoveEvents();
-    EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
-    EXPECT_FALSE(scene.page.dialog.has_value());
-    ASSERT_EQ(scene.page.newHeads.size(), 1);
-    EXPECT_EQ(scene.page.newHeads.front().first, shaOf('c'));
-    EXPECT_FALSE(scene.flow.running());
+    EXPECT_TRUE(scene.page.dialog.has_value());
 }
 
-TEST(ViewerCaptureMoveFlow, SettledMoveOfOtherProjectsLetsTheNextMoveStart)
+TEST(ViewerCaptureMoveFlow, AnAccountChangeTakesTheBusyFlagBackFromTheRunningMove)
 {
     MoveScene scene;
-    scene.cloud.publishFailure =
-        std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
-    scene.moveTo(MoveScene::intoVila());
-    ASSERT_TRUE(scene.flow.pendingMove(kMoveOwner).has_value());
-
-    // Another tab, of a project the move did not touch; the heads are neither before nor after.
-    scene.page.package = std::make_shared<const ViewerProjectPackage>(
-        movePackage(u"atelje"_s, u"atelje"_s, shaOf('f'), { u"a1"_s }));
-    scene.page.cloudProjectId = u"atelje"_s;
-    scene.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('6'));
-    scene.page.dialogAnswer.reset();
-    scene.flow.moveCapturesToProject({ u"a1"_s });
+    scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
-    EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value()); // obsolete
-    EXPECT_TRUE(scene.page.dialogAnswer.has_value());
-    EXPECT_TRUE(scene.page.newHeads.isEmpty());
+    ASSERT_TRUE(scene.page.dialogAnswer.has_value());
+    scene.cloud.holdLibrary = true;
+    scene.page.answer(MoveScene::intoVila());
+    settleMoveEvents();
+    ASSERT_TRUE(scene.page.busy);
+    ASSERT_TRUE(scene.cloud.heldLibrary.has_value()) << "rechecking the pinned projects";
+
+    // The account change took the flag back, and another operation set it since.
+    scene.page.busyTicket.reset();
+    scene.page.generation += 1;
+    scene.cloud.heldLibrary->resolve(scene.cloud.library);
+    settleMoveEvents();
+    EXPECT_FALSE(scene.flow.running());
+    EXPECT_TRUE(scene.page.busy) << "the late end left the flag alone";
 }
 
 TEST(ViewerCaptureMoveFlow, ConflictAfterDispatchClearsThePendingMove)

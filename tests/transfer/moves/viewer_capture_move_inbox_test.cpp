@@ -1,6 +1,6 @@
 // Moves out of the cloud inbox over the fake page and cloud: the steps with an inbox source, the
 // checks that end such a move without a word, what follows a commit, and settling a move whose
-// outcome was unknown on request.
+// outcome was unknown from a later refresh pass.
 #include "capture_move_flow_fakes.h"
 
 #include "transfer/moves/viewer_capture_move_flow.h"
@@ -200,7 +200,8 @@ TEST(ViewerCaptureMoveInbox, StalePhotosOrAnUnconfirmedMoveStartNothing)
     EXPECT_TRUE(pending.cloud.steps.isEmpty());
 }
 
-TEST(ViewerCaptureMoveInbox, RecheckSettlesTheUnconfirmedMoveFromTheHeads)
+// The pending move was recorded at refresh generation 4; each case is one later refresh pass.
+TEST(ViewerCaptureMoveInbox, AFreshPassAfterTheRecordSettlesTheUnconfirmedMoveFromTheHeads)
 {
     const QString uncertain =
         u"Izid premika še ni potrjen. Ponovno pošiljanje je ustavljeno, dokler povezava "
@@ -208,31 +209,35 @@ TEST(ViewerCaptureMoveInbox, RecheckSettlesTheUnconfirmedMoveFromTheHeads)
     const struct
     {
         const char *name;
+        quint64 pass;
         QString sourceHead;
         QString targetHead;
         std::function<void(ViewerCloudLibrary &)> adjust;
         bool settled;
     } cases[] = {
-        { "both heads after the move", shaOf('c'), shaOf('d'), {}, true },
-        { "heads neither before nor after", shaOf('6'), shaOf('b'), {}, true },
-        { "both heads before the move", shaOf('e'), shaOf('b'), {}, false },
-        { "target unavailable", shaOf('c'), shaOf('d'),
+        { "both heads after the move", 5, shaOf('c'), shaOf('d'), {}, true },
+        { "heads neither before nor after", 5, shaOf('6'), shaOf('b'), {}, true },
+        { "both heads before the move", 5, shaOf('e'), shaOf('b'), {}, false },
+        { "the pass that was running when the move was recorded", 4, shaOf('c'), shaOf('d'), {},
+            false },
+        { "target unavailable", 5, shaOf('c'), shaOf('d'),
             [](ViewerCloudLibrary &library) {
                 library.unavailableProjects.append({ .projectId = u"vila"_s });
             },
             false },
-        { "listing from the cache", shaOf('c'), shaOf('d'),
+        { "listing from the cache", 5, shaOf('c'), shaOf('d'),
             [](ViewerCloudLibrary &library) { library.fromCache = true; }, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         InboxMoveScene scene;
+        scene.page.refreshPasses = 4;
         scene.cloud.publishFailure =
             std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
         scene.move({ u"i1"_s }, intoVila());
         ASSERT_TRUE(scene.flow.hasUnconfirmedMove());
+        ASSERT_EQ(scene.flow.pendingMove(kMoveOwner)->refreshGeneration, 4);
         ASSERT_EQ(scene.page.status, uncertain);
-        const int reloads = scene.page.inboxReloads;
 
         ViewerCloudLibrary later = scene.cloud.library;
         later.projects[1] = moveProject(u"vila"_s, u"Vila"_s, c.targetHead);
@@ -240,49 +245,48 @@ TEST(ViewerCaptureMoveInbox, RecheckSettlesTheUnconfirmedMoveFromTheHeads)
         if (c.adjust) {
             c.adjust(later);
         }
-        scene.cloud.library = later;
-        scene.page.settledTabs.clear();
-        scene.flow.recheckUnconfirmedMove();
-        settleMoveEvents();
-
+        const std::optional<ViewerPendingCaptureMove> settled =
+            scene.flow.settlePendingMove(kMoveOwner, later, c.pass);
+        EXPECT_EQ(settled.has_value(), c.settled);
         EXPECT_EQ(scene.flow.hasUnconfirmedMove(), !c.settled);
         EXPECT_EQ(scene.flow.canMoveInboxCaptures(), c.settled);
-        if (c.settled) {
-            EXPECT_TRUE(scene.page.status.isEmpty()) << scene.page.status.toStdString();
-            EXPECT_EQ(scene.page.inboxReloads, reloads + 1);
-            EXPECT_EQ(scene.page.settledTabs, (QList<QSet<QString>>{ { kInboxId, u"vila"_s } }));
-        } else {
-            EXPECT_EQ(scene.page.status, uncertain);
-            EXPECT_EQ(scene.page.inboxReloads, reloads);
-            EXPECT_TRUE(scene.page.settledTabs.isEmpty());
+        if (!settled) {
+            continue;
         }
+        const int reloads = scene.page.inboxReloads;
+        scene.page.settledTabs.clear();
+        scene.flow.closeSettledTabs(
+            kMoveOwner, { settled->sourceProjectId, settled->targetProjectId });
+        EXPECT_TRUE(scene.page.status.isEmpty()) << scene.page.status.toStdString();
+        EXPECT_EQ(scene.page.inboxReloads, reloads + 1);
+        EXPECT_EQ(scene.page.settledTabs, (QList<QSet<QString>>{ { kInboxId, u"vila"_s } }));
     }
 }
 
-TEST(ViewerCaptureMoveInbox, RecheckWaitsForABusyPageAndKeepsTheAccount)
+TEST(ViewerCaptureMoveInbox, RecheckAsksThePageForARefreshWhenItCanSettleAnything)
 {
     InboxMoveScene scene;
+    scene.flow.recheckUnconfirmedMove();
+    EXPECT_EQ(scene.page.refreshRequests, 0) << "nothing pending";
+
     scene.cloud.publishFailure =
         std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
     scene.move({ u"i1"_s }, intoVila());
-    scene.cloud.library.projects[2] = moveProject(kInboxId, u"Neurejeno"_s, shaOf('c'));
-    scene.cloud.library.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
-    scene.cloud.steps.clear();
-
     scene.page.busy = true;
     scene.flow.recheckUnconfirmedMove();
-    settleMoveEvents();
-    EXPECT_TRUE(scene.cloud.steps.isEmpty());
+    EXPECT_EQ(scene.page.refreshRequests, 0) << "busy";
 
-    // Another account signed in while the library loaded: its answer settles nothing.
     scene.page.busy = false;
-    scene.cloud.holdLibrary = true;
     scene.flow.recheckUnconfirmedMove();
-    ASSERT_TRUE(scene.cloud.heldLibrary.has_value());
-    scene.page.generation += 1;
-    scene.cloud.heldLibrary->resolve(scene.cloud.library);
-    settleMoveEvents();
-    EXPECT_EQ(scene.cloud.steps, QStringList{ u"library"_s });
+    EXPECT_EQ(scene.page.refreshRequests, 1);
+    EXPECT_TRUE(scene.cloud.steps.contains(u"library"_s));
+    EXPECT_TRUE(scene.flow.hasUnconfirmedMove()) << "only the refresh pass settles it";
+
+    // Another account's listing settles nothing of this one's move.
+    ViewerCloudLibrary later = scene.cloud.library;
+    later.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
+    later.projects[2] = moveProject(kInboxId, u"Neurejeno"_s, shaOf('c'));
+    EXPECT_EQ(scene.flow.settlePendingMove(u"someone-else"_s, later, 1), std::nullopt);
     EXPECT_TRUE(scene.flow.hasUnconfirmedMove());
 }
 

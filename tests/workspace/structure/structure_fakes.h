@@ -71,6 +71,18 @@ public:
     bool isMounted() const override { return mounted; }
     bool isBusy() const override { return busy; }
     void setBusy(bool value) override { busy = value; }
+    void holdBusy(quint64 ticket) override
+    {
+        busy = true;
+        busyTicket = ticket;
+    }
+    void releaseBusy(quint64 ticket) override
+    {
+        if (busyTicket == ticket) {
+            busy = false;
+            busyTicket.reset();
+        }
+    }
     void setStatus(const QString &text, bool isError) override
     {
         status = text;
@@ -101,6 +113,7 @@ public:
 
     bool mounted = true;
     bool busy = false;
+    std::optional<quint64> busyTicket; // the structure publish that holds the flag
     QString status = QStringLiteral("Pripravljen");
     bool error = false;
     int statusChanges = 0;

@@ -1,0 +1,15 @@
+# The page's cloud synchronisation: the refresh cycle with its timer and change hints, the
+# account changes, and what the program's parts below it (structure edits, imports, photo
+# moves) read of it. Above the page, the transfer's window parts and the imports, so a library
+# of its own.
+korvane_ui_folder()
+korvane_add_library(NAME sync_page
+    SOURCES cloud_sync_parts.h cloud_sync_parts.cpp
+            cloud_refresh_controller.h cloud_refresh_controller.cpp
+            cloud_account_controller.h cloud_account_controller.cpp
+            page_cloud_sync.h page_cloud_sync.cpp
+            viewer_cloud_sync_parts.h viewer_cloud_sync_parts.cpp
+            viewer_cloud_library_of.h viewer_cloud_library_of.cpp
+            viewer_cloud_import_gateway.h viewer_cloud_import_gateway.cpp
+    LIBS korvane_sync korvane_transfer_structure korvane_transfer
+         korvane_workspace_imports korvane_shell korvane_cloud Qt6::Widgets)
