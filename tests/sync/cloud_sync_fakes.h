@@ -384,6 +384,47 @@ inline ViewerCloudLibrary syncLibrary(const QStringList &projects, const QString
     return library;
 }
 
+// The page's stores in `dir` (drafts in memory), review hooks that log the foreground and the
+// editing the test allows, in `editing`.
+inline PageServices syncPageServices(
+    const QTemporaryDir &dir, SyncLog log, SwitchableEditing **editing = nullptr)
+{
+    PageServices services;
+    services.settingsStore = [&dir] {
+        return std::make_unique<ViewerSettingsStore>(dir.filePath(QStringLiteral("settings")));
+    };
+    services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
+    services.recentFilesStore = [&dir] {
+        return std::make_unique<PageRecentFilesStore>(dir.filePath(QStringLiteral("recent")));
+    };
+    services.workspace = [editing](KorvaneViewerPage &) {
+        auto hooks = std::make_unique<SwitchableEditing>();
+        if (editing) {
+            *editing = hooks.get();
+        }
+        return hooks;
+    };
+    services.review = [log](
+                          KorvaneViewerPage &) { return std::make_unique<ForegroundReview>(log); };
+    return services;
+}
+
+// Makes the page of `services` over `cloud` and lets its start run: the settings load, then
+// the start-up refreshes after the first frame.
+inline std::unique_ptr<KorvaneViewerPage> startSyncPage(
+    const PageServices &services, ViewerCloudGateway *cloud)
+{
+    ViewerPageInputs inputs;
+    inputs.cloudService = cloud;
+    auto page = std::make_unique<KorvaneViewerPage>(inputs, services);
+    QThreadPool::globalInstance()->waitForDone();
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    page->liveness().runFrameActions();
+    return page;
+}
+
 // The real page with its stores in a temporary folder, signed in as "ana", its cloud
 // synchronisation over the fakes above and timers the test drives.
 struct SyncPageFixture
@@ -398,22 +439,7 @@ struct SyncPageFixture
 
     void make()
     {
-        PageServices services;
-        services.settingsStore = [this] {
-            return std::make_unique<ViewerSettingsStore>(dir.filePath(QStringLiteral("settings")));
-        };
-        services.draftStore = [] { return std::make_unique<MemoryViewerDraftStore>(); };
-        services.recentFilesStore = [this] {
-            return std::make_unique<PageRecentFilesStore>(dir.filePath(QStringLiteral("recent")));
-        };
-        services.workspace = [this](KorvaneViewerPage &) {
-            auto hooks = std::make_unique<SwitchableEditing>();
-            editing = hooks.get();
-            return hooks;
-        };
-        services.review = [this](KorvaneViewerPage &) {
-            return std::make_unique<ForegroundReview>(parts.log);
-        };
+        PageServices services = syncPageServices(dir, parts.log, &editing);
         useViewerCloudSync(services, ViewerCloudServiceHandle(),
             { .service =
                     [this](KorvaneViewerPage &) {
@@ -424,13 +450,7 @@ struct SyncPageFixture
                 .timers = timers,
                 .parts = [this](CloudSyncParts &filled,
                              KorvaneViewerPage &) { parts.fill(filled); } });
-        ViewerPageInputs inputs;
-        inputs.cloudService = &cloud;
-        page = std::make_unique<KorvaneViewerPage>(inputs, services);
-        // The settings load, then the start-up refreshes after the first frame.
-        QThreadPool::globalInstance()->waitForDone();
-        settleSync();
-        page->liveness().runFrameActions();
+        page = startSyncPage(services, &cloud);
         settleSync();
     }
 

@@ -1,0 +1,182 @@
+// The page's cloud synchronisation through the real gateway: another client's publish brings
+// one refresh pass after its hint, a signed-out page neither hears nor loads, and a photo
+// imported into the open cloud project is published as its next revision. The loads are
+// counted in the gateway's request log; the refresh and debounce timers are the test's.
+#include "../transfer/transfer_machine.h"
+#include "cloud_sync_fakes.h"
+
+#include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
+#include "model/korvane_viewer_package_reader.h"
+#include "support/package_fixture.h"
+#include "sync/viewer_cloud_import_gateway.h"
+#include "transfer/viewer_cloud_revision_publish.h"
+#include "transfer/viewer_cloud_transfers.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace korvane::cloud_sync_end_to_end_test {
+namespace {
+
+using namespace korvane::testing;
+
+// Publishes the sample package of `captures` photos as the first revision of its project;
+// gives the package file.
+QString publishSample(ViewerCloudService &service, const QString &folder, int captures)
+{
+    const QString file = PackageFixture::sample(captures).writeTo(folder + u"/sample.korvane"_s);
+    const ViewerProjectPackage package = awaitLong(KorvaneViewerPackageReader().open(file));
+    awaitLong(
+        viewerCloudTransfersOf(service)->publish().publishVerifiedPackage(QFileInfo(file).size(),
+            std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(), *service.account(), file,
+            package.project.id, package.project.name, package.project.updatedAt, package.sha256));
+    awaitLong(package.dispose());
+    return file;
+}
+
+// Another window of the same user, in a home folder of its own.
+struct OtherClient
+{
+    QTemporaryDir home;
+    std::unique_ptr<ViewerCloudService> service;
+
+    explicit OtherClient(const ClientMachine &machine)
+    {
+        ViewerCloudEnvironment environment = machine.environment();
+        environment.paths = AppPaths(PathPolicy::portable(), home.path());
+        environment.cacheRoot = home.filePath(u"cache"_s);
+        service = ViewerCloudConfiguration::initializeIfConfigured(machine.settings(), environment);
+        await(service->signIn(kEmail, kPassword));
+        useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>());
+    }
+};
+
+// The signed-in machine with the real page over its cloud service.
+struct SyncMachine : TransferMachine
+{
+    QTemporaryDir files;
+    SyncLog log = std::make_shared<QStringList>();
+    std::shared_ptr<FakeRealtimeTimers> timers = std::make_shared<FakeRealtimeTimers>();
+    std::unique_ptr<KorvaneViewerPage> page;
+
+    SyncMachine() { useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>()); }
+
+    // Started, its start-up load done and its hints connected.
+    bool startPage()
+    {
+        PageServices services = syncPageServices(files, log);
+        useViewerCloudSync(services, ViewerCloudServiceHandle(service.get()), { .timers = timers });
+        page = startSyncPage(services, service.get());
+        return runUntil([&] {
+            return sync().refresh().isRealtimeConnected() && library().live && !library().loading;
+        });
+    }
+
+    PageCloudSync &sync() const { return *PageCloudSync::of(*page); }
+    const CloudLibraryFields &library() const { return sync().library().fields(); }
+    bool debounceArmed() const { return timers->slots.at(1)->dueAt.has_value(); }
+
+    int libraryLoads() const
+    {
+        int count = 0;
+        for (const TestJson &entry : server.hook("GET", u"log"_s)) {
+            count += entry["family"] == "rpc" && entry["name"] == "korvane_sync_catalog_v1" ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST(CloudSyncEndToEnd, AnotherClientsPublishBringsOnePassAfterItsHint)
+{
+    SyncMachine machine;
+    ASSERT_TRUE(machine.startPage());
+    ASSERT_TRUE(machine.library().projects.isEmpty());
+    const int loads = machine.libraryLoads();
+
+    OtherClient other(machine);
+    publishSample(*other.service, other.home.path(), 1);
+    ASSERT_TRUE(runUntil([&] { return machine.debounceArmed(); }));
+    EXPECT_EQ(machine.libraryLoads(), loads) << "nothing before the debounce";
+    machine.timers->advance(250ms);
+    ASSERT_TRUE(runUntil([&] { return machine.library().projects.size() == 1; }));
+    EXPECT_EQ(machine.libraryLoads(), loads + 1);
+    EXPECT_TRUE(machine.library().live);
+}
+
+TEST(CloudSyncEndToEnd, AfterSignOutNoHintArrivesAndNothingIsLoaded)
+{
+    SyncMachine machine;
+    ASSERT_TRUE(machine.startPage());
+    await(machine.service->signOut());
+    ASSERT_TRUE(runUntil([&] { return machine.page->account() == std::nullopt; }));
+    EXPECT_FALSE(machine.sync().refresh().hasSubscription());
+    EXPECT_EQ(machine.sync().refresh().armedDelay(), std::nullopt);
+    const int loads = machine.libraryLoads();
+
+    // The other window hears its own publish; the signed-out page neither hears nor loads.
+    OtherClient other(machine);
+    std::unique_ptr<ViewerCloudSyncHintStream> witness = other.service->watchOwnerChanges();
+    bool joined = false;
+    bool changed = false;
+    witness->listen([&](const ViewerCloudSyncHint &hint) {
+        joined = joined || hint.connected;
+        changed = changed || hint.changed;
+    });
+    ASSERT_TRUE(runUntil([&] { return joined; }));
+    publishSample(*other.service, other.home.path(), 1);
+    ASSERT_TRUE(runUntil([&] { return changed; }));
+    machine.timers->advance(10min);
+    settle();
+    EXPECT_FALSE(machine.debounceArmed());
+    EXPECT_EQ(machine.libraryLoads(), loads);
+    EXPECT_TRUE(machine.library().projects.isEmpty());
+}
+
+TEST(CloudSyncEndToEnd, APhotoImportedIntoTheOpenCloudProjectIsPublishedAsItsNextRevision)
+{
+    SyncMachine machine;
+    const QString file = publishSample(*machine.service, machine.files.path(), 1);
+    ASSERT_TRUE(machine.startPage());
+    ASSERT_EQ(machine.library().projects.size(), 1);
+    const auto package = std::make_shared<const ViewerProjectPackage>(
+        awaitLong(KorvaneViewerPackageReader().open(file)));
+    const QString projectId = package->project.id;
+
+    const std::shared_ptr<CloudImportGateway> gateway =
+        viewerCloudImportGateways(ViewerCloudServiceHandle(machine.service.get()))(*machine.page);
+    ASSERT_TRUE(gateway->hasService());
+    ASSERT_EQ(gateway->latestRevisionSha256(projectId), package->sha256);
+
+    QImage photo(320, 240, QImage::Format_RGB32);
+    photo.fill(QColor(120, 160, 200));
+    const QString photoPath = machine.files.filePath(u"fotografija.jpg"_s);
+    ASSERT_TRUE(photo.save(photoPath, "JPG"));
+    const KorvaneSpace &space = package->spaces.front();
+    const CloudRevisionCapture capture{ .photoPath = photoPath,
+        .width = 320,
+        .height = 240,
+        .folderId = space.folderId,
+        .spaceId = space.id };
+    const auto built = awaitLong(gateway->createPackage(package, capture));
+    ASSERT_TRUE(built.isSuccess());
+    const auto published = awaitLong(gateway->publish(built.value(), projectId));
+    EXPECT_TRUE(published.isSuccess());
+    built.value()->dispose();
+
+    // The project's head moved, and the refresh lists it.
+    const SqlRows heads =
+        machine.server.sql("SELECT revision_key FROM public.korvane_project_heads");
+    ASSERT_EQ(heads.size(), 1u);
+    const QString head = QString::fromStdString(*heads[0][0]);
+    EXPECT_NE(head, package->sha256);
+    awaitLong(gateway->refreshProjects(false));
+    EXPECT_EQ(gateway->latestRevisionSha256(projectId), head);
+    awaitLong(package->dispose());
+}
+
+} // namespace
+} // namespace korvane::cloud_sync_end_to_end_test
