@@ -435,11 +435,16 @@ struct SyncPageFixture
     std::shared_ptr<FakeRealtimeTimers> timers = std::make_shared<FakeRealtimeTimers>();
     RecordingSyncParts parts;
     SwitchableEditing *editing = nullptr;
+    // The page's draft store when given; else drafts in memory.
+    std::function<std::unique_ptr<ViewerDraftStore>()> draftStore;
     std::unique_ptr<KorvaneViewerPage> page;
 
     void make()
     {
         PageServices services = syncPageServices(dir, parts.log, &editing);
+        if (draftStore) {
+            services.draftStore = draftStore;
+        }
         useViewerCloudSync(services, ViewerCloudServiceHandle(),
             { .service =
                     [this](KorvaneViewerPage &) {
