@@ -3,7 +3,6 @@ list(APPEND library_sources
     mutation_queue.h
     viewer_recent_file_json.h viewer_recent_file_json.cpp
     viewer_recent_files_store.h viewer_recent_files_store.cpp
-    viewer_home_section_preferences.h viewer_home_section_preferences.cpp
     viewer_home_section_store.h viewer_home_section_store.cpp
     viewer_card_dates_store.h viewer_card_dates_store.cpp
     viewer_project_cover.h viewer_project_cover.cpp

@@ -11,9 +11,6 @@
 
 namespace korvane {
 
-// Card key → the moment the card was first seen (or the project's creation time, when known).
-using ViewerCardDateMap = QMap<QString, Instant>;
-
 // When each home card was first seen, in one JSON file of card key → UTC time. Read once, at
 // the first observation, then only written (through "<file>.tmp" and a rename). A file that
 // could not be read, too large or damaged, is kept as "<file>.bak" before the dates in memory
@@ -34,7 +31,8 @@ public:
 
     // Stores each shown key's known date when it differs, or now when the key is new, writes
     // the whole map when something changed and gives every stored date.
-    QFuture<ViewerCardDateMap> observe(const QStringList &keys, const ViewerCardDateMap &known);
+    QFuture<ViewerCardDateMap> observe(
+        const QStringList &keys, const ViewerCardDateMap &known) override;
 
 private:
     ViewerCardDateMap observeNow(const QStringList &keys, const ViewerCardDateMap &known);

@@ -30,10 +30,10 @@ public:
     QString scopeOf(const std::optional<QString> &accountId) const;
     QString fileOf(const std::optional<QString> &accountId) const;
 
-    QFuture<ViewerHomeSectionPreferences> load(const std::optional<QString> &accountId);
+    QFuture<ViewerHomeSectionPreferences> load(const std::optional<QString> &accountId) override;
     // Completes when this write has ended, or fails with its failure.
-    QFuture<void> save(
-        const std::optional<QString> &accountId, const ViewerHomeSectionPreferences &preferences);
+    QFuture<void> save(const std::optional<QString> &accountId,
+        const ViewerHomeSectionPreferences &preferences) override;
 
 private:
     QString m_folder;

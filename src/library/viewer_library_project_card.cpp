@@ -72,6 +72,28 @@ ViewerLibraryProjectCard::ViewerLibraryProjectCard(
     auto *column = new QVBoxLayout(m_tapArea);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
+    if (inputs.body) {
+        column->setContentsMargins(12, 12, 12, 12);
+        column->addWidget(inputs.body);
+    } else {
+        addContent(column, inputs);
+    }
+
+    m_surface = new ViewerTarnelSurface;
+    m_surface->setObjectName(inputs.key);
+    m_surface->setElevation(ViewerTarnelElevation::relief);
+    m_surface->setRadius(kCardRadius);
+    m_surface->setPadding(QMargins());
+    m_surface->setChild(m_tapArea);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TarnelChristmasCardSnow(m_surface, kCardRadius));
+    applyLook();
+}
+
+void ViewerLibraryProjectCard::addContent(
+    QVBoxLayout *column, const ViewerLibraryProjectCardInputs &inputs)
+{
     if (inputs.header) {
         column->addWidget(inputs.header, 0, Qt::AlignLeft);
     }
@@ -86,17 +108,6 @@ ViewerLibraryProjectCard::ViewerLibraryProjectCard(
         column->addWidget(inputs.action, 0, Qt::AlignRight);
     }
     column->addStretch(1);
-
-    m_surface = new ViewerTarnelSurface;
-    m_surface->setObjectName(inputs.key);
-    m_surface->setElevation(ViewerTarnelElevation::relief);
-    m_surface->setRadius(kCardRadius);
-    m_surface->setPadding(QMargins());
-    m_surface->setChild(m_tapArea);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TarnelChristmasCardSnow(m_surface, kCardRadius));
-    applyLook();
 }
 
 void ViewerLibraryProjectCard::setOnTap(std::function<void()> onTap)

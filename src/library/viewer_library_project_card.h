@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace korvane {
@@ -23,6 +24,9 @@ struct ViewerLibraryProjectCardInputs
     std::function<void()> onTap; // none: the card is inert
     QWidget *action = nullptr; // optional, bottom right
     bool highlighted = false; // the inbox's amber tint
+    // When given, the card shows only this, laid out by its owner, in place of the header, the
+    // preview, the title and the action.
+    QWidget *body = nullptr;
 };
 
 // A project card of the home library on a relief surface: header, preview, a title of at most
@@ -55,6 +59,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void addContent(QVBoxLayout *column, const ViewerLibraryProjectCardInputs &inputs);
     void report(
         std::optional<bool> hovered, std::optional<bool> focused, std::optional<bool> pressed);
     void applyLook();

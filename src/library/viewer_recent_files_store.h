@@ -37,7 +37,7 @@ public:
     QFuture<QList<ViewerRecentFile>> record(const ViewerRecentFileEntry &entry) override;
     // Flips the favourite mark of the entry with this path (not made absolute); without one the
     // list comes back as read and nothing is written.
-    QFuture<QList<ViewerRecentFile>> toggleFavorite(const QString &path);
+    QFuture<QList<ViewerRecentFile>> toggleFavorite(const QString &path) override;
 
     // The list in the file, read on the calling thread.
     static QList<ViewerRecentFile> readFile(const QString &path);

@@ -120,23 +120,28 @@ QString formatCloudBytes(qint64 bytes)
         + QStringLiteral(" MB");
 }
 
+QString unavailableCloudProjectsHead(const QList<ViewerCloudUnavailableProject> &projects)
+{
+    if (projects.isEmpty()) {
+        return {};
+    }
+    if (projects.size() == 1) {
+        return QStringLiteral("Projekt ") + projects.first().projectName + QStringLiteral(" čaka");
+    }
+    QStringList names;
+    for (const ViewerCloudUnavailableProject &project : projects) {
+        names.append(project.projectName);
+    }
+    return QString::number(projects.size()) + QStringLiteral(" projektov (")
+        + names.join(QStringLiteral(", ")) + QStringLiteral(") čaka");
+}
+
 QString unavailableCloudProjectsText(const QList<ViewerCloudUnavailableProject> &projects)
 {
     if (projects.isEmpty()) {
         return {};
     }
-    QString head;
-    if (projects.size() == 1) {
-        head = QStringLiteral("Projekt ") + projects.first().projectName + QStringLiteral(" čaka");
-    } else {
-        QStringList names;
-        for (const ViewerCloudUnavailableProject &project : projects) {
-            names.append(project.projectName);
-        }
-        head = QString::number(projects.size()) + QStringLiteral(" projektov (")
-            + names.join(QStringLiteral(", ")) + QStringLiteral(") čaka");
-    }
-    return head
+    return unavailableCloudProjectsHead(projects)
         + QStringLiteral(" na varno Cloud uskladitev. Ostali preverjeni projekti so na voljo; "
                          "ponovna prijava ni potrebna.");
 }

@@ -27,7 +27,11 @@ QString friendlyCloudError(const std::exception_ptr &failure);
 QString formatCloudDate(const Instant &time);
 // "1023 B", "1 KB", "1,5 MB".
 QString formatCloudBytes(qint64 bytes);
-// The notice of projects waiting for a safe synchronisation (none for an empty list).
+// The start of every notice of projects waiting for a safe synchronisation: "Projekt X čaka",
+// or "N projektov (X, Y) čaka"; empty for an empty list.
+QString unavailableCloudProjectsHead(const QList<ViewerCloudUnavailableProject> &projects);
+// The cloud dialog's notice of projects waiting for a safe synchronisation (none for an empty
+// list).
 QString unavailableCloudProjectsText(const QList<ViewerCloudUnavailableProject> &projects);
 
 } // namespace korvane

@@ -75,6 +75,8 @@ public:
     const std::optional<ViewerCloudAccount> &account() const { return m_account; }
     void setAccount(const std::optional<ViewerCloudAccount> &account) { m_account = account; }
     const std::optional<QString> &pendingInvitationId() const { return m_pendingInvitationId; }
+    // The user dismissed the notice of the pending invitation.
+    void clearPendingInvitation() { m_pendingInvitationId.reset(); }
 
     // The settings in force, read from the settings file; the status is not touched.
     void loadViewerSettings();

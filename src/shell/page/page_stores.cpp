@@ -1,5 +1,6 @@
 #include "shell/page/page_stores.h"
 
+#include "base/service_failures.h"
 #include "editing/drafts/viewer_draft_store.h"
 #include "shell/settings/viewer_settings_store.h"
 
@@ -22,6 +23,47 @@ QFuture<QList<ViewerRecentFile>> PageRecentFilesStore::record(const ViewerRecent
 {
     Q_UNUSED(entry);
     return QtFuture::makeReadyFuture(QList<ViewerRecentFile>());
+}
+
+namespace {
+
+// What a store that is not wired answers to a write.
+template <typename T>
+QFuture<T> nothingKept(const char16_t *store)
+{
+    return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(
+        StateFailure(QString::fromUtf16(store) + QStringLiteral(" is not available."))));
+}
+
+} // namespace
+
+QFuture<QList<ViewerRecentFile>> PageRecentFilesStore::toggleFavorite(const QString &path)
+{
+    Q_UNUSED(path);
+    return nothingKept<QList<ViewerRecentFile>>(u"The recent files store");
+}
+
+QFuture<ViewerCardDateMap> PageCardDatesStore::observe(
+    const QStringList &keys, const ViewerCardDateMap &known)
+{
+    Q_UNUSED(keys);
+    Q_UNUSED(known);
+    return nothingKept<ViewerCardDateMap>(u"The card dates store");
+}
+
+QFuture<ViewerHomeSectionPreferences> PageHomeSectionStore::load(
+    const std::optional<QString> &accountId)
+{
+    Q_UNUSED(accountId);
+    return QtFuture::makeReadyFuture(ViewerHomeSectionPreferences());
+}
+
+QFuture<void> PageHomeSectionStore::save(
+    const std::optional<QString> &accountId, const ViewerHomeSectionPreferences &preferences)
+{
+    Q_UNUSED(accountId);
+    Q_UNUSED(preferences);
+    return nothingKept<void>(u"The home section store");
 }
 
 PageStores::PageStores() = default;

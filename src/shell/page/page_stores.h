@@ -1,13 +1,18 @@
 #pragma once
 
+#include "base/instant.h"
+#include "library/viewer_home_section_preferences.h"
 #include "shell/page/viewer_recent_file.h"
 #include "shell/settings/viewer_settings.h"
 
 #include <QFuture>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -16,7 +21,8 @@ class ViewerSettingsStore;
 
 // The local library's stores as the page sees them. The library implements them; the page
 // makes one of each at its start and keeps them for its whole life. Each does nothing by
-// default, so the page runs without the library.
+// default, so the page runs without the library; where a caller reads an answer, the default
+// says that nothing was kept: a write fails with a StateFailure.
 
 // The recent files; the folder of its file also holds the home sections, the team
 // notifications and the card dates.
@@ -36,16 +42,26 @@ public:
     // entry), writes the list and gives it back. Without the library nothing is kept: the
     // list given back is empty.
     virtual QFuture<QList<ViewerRecentFile>> record(const ViewerRecentFileEntry &entry);
+    // Flips the favourite mark of the entry with this path (letter case aside), writes the list
+    // and gives it back. Without the library it fails: nothing was kept.
+    virtual QFuture<QList<ViewerRecentFile>> toggleFavorite(const QString &path);
 
 private:
     QString m_folder;
 };
+
+// Card key → the moment the card was first seen (or the project's creation time, when known).
+using ViewerCardDateMap = QMap<QString, Instant>;
 
 // First-seen dates of the home cards, in "card-dates-v1.json" beside the recent files.
 class PageCardDatesStore
 {
 public:
     virtual ~PageCardDatesStore();
+    // Stores each shown key's known date when it differs, or now when the key is new, and gives
+    // every stored date. Without the library it fails: no date was kept.
+    virtual QFuture<ViewerCardDateMap> observe(
+        const QStringList &keys, const ViewerCardDateMap &known);
 };
 
 // The cover images of cloud projects.
@@ -55,11 +71,18 @@ public:
     virtual ~PageProjectCoverStore();
 };
 
-// Which home sections are expanded and how each is sorted, per account.
+// Which home sections are expanded and how each is sorted, per account (none: signed out).
 class PageHomeSectionStore
 {
 public:
     virtual ~PageHomeSectionStore();
+    // The account's preferences after the saves asked before; the defaults on any problem, and
+    // without the library.
+    virtual QFuture<ViewerHomeSectionPreferences> load(const std::optional<QString> &accountId);
+    // Completes when this write has ended, or fails with its failure; without the library it
+    // fails: nothing was kept.
+    virtual QFuture<void> save(
+        const std::optional<QString> &accountId, const ViewerHomeSectionPreferences &preferences);
 };
 
 // The seen state of shared-project news.
