@@ -1,0 +1,139 @@
+#pragma once
+
+#include "cloud/library/viewer_cloud_load_issue.h"
+#include "cloud/library/viewer_cloud_project.h"
+#include "cloud/previews/viewer_cloud_project_preview.h"
+#include "library/viewer_project_cover.h"
+#include "model/viewer_project_package.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace korvane {
+
+class KorvaneViewerPage;
+
+// What the home screen reads and does through subsystems that come later. Each seam's default
+// stands for a subsystem that is not wired: it does nothing, and what a caller reads says
+// "not there" (no picture, nothing grouped, no team service), never that something was done.
+
+// The signed-in owner's cloud library as the home screen shows it.
+struct HomeCloudLibraryView
+{
+    QList<ViewerCloudProject> projects;
+    QList<ViewerCloudProject> archivedProjects;
+    QList<ViewerCloudUnavailableProject> unavailableProjects;
+    bool fromCache = false;
+    std::optional<ViewerCloudLoadIssue> loadIssue;
+    bool loaded = false; // the last refresh succeeded fresh
+    bool loading = false; // a visible refresh runs
+    std::optional<QString> actionError; // of the last library action
+
+    bool operator==(const HomeCloudLibraryView &) const = default;
+};
+
+// Where the home screen reads the library from: the page's cloud synchronisation.
+class HomeCloudLibrary
+{
+public:
+    virtual ~HomeCloudLibrary();
+    // Nothing listed, nothing loaded.
+    virtual HomeCloudLibraryView view() const { return {}; }
+};
+
+// The page operations on the owner's cloud projects that later subsystems carry out.
+class HomeCloudActions
+{
+public:
+    virtual ~HomeCloudActions();
+    virtual void createCloudProject() { }
+    virtual void openCloudProject(const ViewerCloudProject &project) { Q_UNUSED(project); }
+    virtual void saveCloudProjectLocally(const ViewerCloudProject &project) { Q_UNUSED(project); }
+    virtual void showCloudHistory(const ViewerCloudProject &project) { Q_UNUSED(project); }
+    virtual void chooseCloudProjectCover(const ViewerCloudProject &project) { Q_UNUSED(project); }
+    virtual void setCloudProjectArchived(const ViewerCloudProject &project, bool archived)
+    {
+        Q_UNUSED(project);
+        Q_UNUSED(archived);
+    }
+    // The archive sub-section was expanded: its projects' previews are fetched.
+    virtual void archiveExpanded(bool expanded) { Q_UNUSED(expanded); }
+};
+
+// The cards' pictures: the current preview of a project and its chosen cover.
+class HomeCardPictures
+{
+public:
+    virtual ~HomeCardPictures();
+    virtual std::optional<ViewerCloudProjectPreview> preview(
+        const ViewerCloudProject &project) const
+    {
+        Q_UNUSED(project);
+        return std::nullopt;
+    }
+    virtual std::optional<ViewerProjectCover> cover(const ViewerCloudProject &project) const
+    {
+        Q_UNUSED(project);
+        return std::nullopt;
+    }
+    virtual bool isPreviewLoading(const QString &projectId) const
+    {
+        Q_UNUSED(projectId);
+        return false;
+    }
+};
+
+// The cloud inbox of photos sent from the phone, as the home screen groups it.
+class HomeInboxGrouping
+{
+public:
+    virtual ~HomeInboxGrouping();
+    // The ids of the listed projects the inbox card stands for; empty: no inbox card.
+    virtual QSet<QString> groupedProjectIds() const { return {}; }
+    // The inbox's photos, in the order it shows them.
+    virtual QList<ViewerCapture> captures() const { return {}; }
+    // Shows the inbox in place of the home screen.
+    virtual void showInbox() { }
+};
+
+// The teams of the signed-in account: the team service, and the pending invitation's handling.
+class HomeTeams
+{
+public:
+    virtual ~HomeTeams();
+    // A team service serves the signed-in account.
+    virtual bool hasTeamService() const { return false; }
+    // The notice of the pending invitation; none: the home screen's own text.
+    virtual std::optional<QString> invitationNotice() const { return std::nullopt; }
+    virtual bool isHandlingInvitation() const { return false; }
+    // Opens the dialog of the pending invitation after the account is changed.
+    virtual void openPendingInvitationWithOtherAccount() { }
+    // The pending invitation was dismissed: its notice is forgotten.
+    virtual void invitationDismissed() { }
+    // The dialog of teams and access, focused on `project` when given.
+    virtual void showTeams(const std::optional<ViewerCloudProject> &project) { Q_UNUSED(project); }
+};
+
+// What the home screen of a page is given; each empty member takes its default.
+struct HomeScreenSeams
+{
+    std::shared_ptr<HomeCloudLibrary> library;
+    std::shared_ptr<HomeCloudActions> actions;
+    std::shared_ptr<HomeCardPictures> pictures;
+    std::shared_ptr<HomeInboxGrouping> inbox;
+    std::shared_ptr<HomeTeams> teams;
+    // The seasonal welcome at the top; none outside its season, and without it.
+    std::function<QWidget *()> winterWelcome;
+
+    // Puts the default where a member is empty.
+    void fillEmpty();
+};
+
+} // namespace korvane

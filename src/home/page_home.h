@@ -1,0 +1,86 @@
+#pragma once
+
+#include "home/home_screen_seams.h"
+#include "shell/page/page_hooks.h"
+#include "shell/page/page_services.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <memory>
+
+namespace korvane {
+
+class CardDatesController;
+class CloudActionMarkers;
+class HomeSectionsController;
+class KorvaneViewerPage;
+
+// The page's home library: the home sections' preferences, the cards' dates, the cloud
+// library's one-at-a-time marks, the archive sub-section's expanded flag and the recent files'
+// favourites, with the seams through which the home screen reaches later subsystems. The page
+// owns it as its home hooks; the home screen of its window and the cloud synchronisation find
+// it with `of`. `changed` tells the home screen that something it shows changed.
+class PageHome : public QObject, public PageHomeHooks
+{
+    Q_OBJECT
+
+public:
+    PageHome(KorvaneViewerPage &page, HomeScreenSeams seams);
+    ~PageHome() override;
+
+    // The page's own, when its home hooks are one; else none.
+    static PageHome *of(const KorvaneViewerPage &page);
+
+    KorvaneViewerPage &page() const { return m_page; }
+    HomeSectionsController &sections() const { return *m_sections; }
+    CardDatesController &cardDates() const { return *m_cardDates; }
+    CloudActionMarkers &markers() const { return *m_markers; }
+    const HomeScreenSeams &seams() const { return m_seams; }
+
+    void loadHomeSections() override;
+    QFuture<void> refreshCardDates() override;
+
+    // The library as the home screen shows it now.
+    HomeCloudLibraryView cloudLibrary() const;
+
+    bool isArchiveExpanded() const { return m_archiveExpanded; }
+    // Stores the archive sub-section's state; when it opens, its previews are fetched.
+    void setCloudArchiveExpanded(bool expanded);
+
+    // Flips the favourite mark of the recent file with `path` and shows the new list; a tab of
+    // a team-shared project at exactly that path is never marked. A failure leaves the list as
+    // it was and says so in the status line. Ends when done.
+    QFuture<void> toggleFavorite(const QString &path);
+    // A recent file with this path (letter case aside) carries the favourite mark.
+    bool isFavorite(const QString &path) const;
+
+    // Clears the pending team invitation and its notice.
+    void dismissPendingInvitation();
+
+    // The signed-in account's id changed. First: the preferences go back to the defaults and a
+    // load of the previous account no longer counts. Then, in the screen update: the archive
+    // sub-section collapses and the marks are cleared.
+    void resetSections();
+    void clearAccountState();
+
+    // Something the home screen shows changed: it is built again.
+    void notifyChanged();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    KorvaneViewerPage &m_page;
+    HomeScreenSeams m_seams;
+    HomeSectionsController *m_sections;
+    CardDatesController *m_cardDates;
+    CloudActionMarkers *m_markers;
+    bool m_archiveExpanded = false;
+};
+
+// The page's home library for PageServices, with the seams `seams` gives for each page.
+PageHookFactory<PageHomeHooks> pageHomeFactory(
+    std::function<HomeScreenSeams(KorvaneViewerPage &page)> seams = {});
+
+} // namespace korvane
