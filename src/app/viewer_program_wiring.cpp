@@ -8,7 +8,10 @@
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "home/home_window_inbox.h"
+#include "home/page_home.h"
 #include "home/viewer_cloud_bulk_save_window.h"
+#include "home/viewer_home_screen.h"
 #include "host/host_instance.h"
 #include "library/viewer_library_stores.h"
 #include "library/viewer_project_grid_part.h"
@@ -166,6 +169,38 @@ void wireCloudSync(ViewerWiring &wiring)
     useViewerCloudSync(*wiring.page, wiring.cloud, { .parts = wiring.cloudSyncParts });
 }
 
+// Adds what `fill` gives to the seams the page's home library is made with.
+template <typename Fill>
+void addHomeScreenSeam(ViewerWiring &wiring, Fill fill)
+{
+    wiring.homeScreen = [previous = std::move(wiring.homeScreen), fill](
+                            HomeScreenSeams &seams, KorvaneViewerPage &page) {
+        if (previous) {
+            previous(seams, page);
+        }
+        fill(seams, page);
+    };
+}
+
+void wireHomeInbox(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &page) {
+        seams.inbox = homeWindowInbox(page);
+    });
+}
+
+// The page's home library, with the home screen's seams the rows above it filled.
+void wirePageHome(ViewerWiring &wiring)
+{
+    wiring.page->home = pageHomeFactory([fill = wiring.homeScreen](KorvaneViewerPage &page) {
+        HomeScreenSeams seams;
+        if (fill) {
+            fill(seams, page);
+        }
+        return seams;
+    });
+}
+
 // The workspace of each window.
 
 void wireFloorPlans(ViewerWiring &wiring)
@@ -227,6 +262,11 @@ void wireCloudDialog(ViewerWiring &wiring)
         *wiring.workspace, wiring.cloud, { .saveAll = viewerCloudBulkSaves(wiring.cloud) });
 }
 
+void wireHomeScreen(ViewerWiring &wiring)
+{
+    useViewerHomeScreen(*wiring.workspace);
+}
+
 void wireCloudInbox(ViewerWiring &wiring)
 {
     useViewerCloudInbox(*wiring.workspace,
@@ -275,7 +315,13 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
         { page, u"CloudSyncParts::reporter"_s, {}, nullptr },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
-        { page, u"PageServices::home"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::library"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::actions"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
+        { page, u"HomeScreenSeams::teams"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::winterWelcome"_s, {}, nullptr },
+        { page, u"PageServices::home"_s, u"PageHome"_s, wirePageHome },
         { page, u"PageServices::teams"_s, {}, nullptr },
         { page, u"PageServices::installation"_s, {}, nullptr },
         { page, u"PageServices::review"_s, {}, nullptr },
@@ -283,7 +329,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
 
         { workspace, u"KorvaneWorkspaceSeams::archive"_s, {}, nullptr },
-        { workspace, u"KorvaneWorkspaceSeams::homeSections"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::homeSections"_s, u"PageHomeSections"_s, wireHomeScreen },
+        { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"WelcomePanel"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::measuredAnchors"_s, {}, nullptr },
         { workspace, u"KorvaneWorkspaceSeams::floorPlans"_s, u"ViewerWorkspaceFloorPlans"_s, wireFloorPlans },
         { workspace, u"KorvaneWorkspaceSeams::floorPlanTargets"_s, u"ViewerFloorPlanTargetSeam"_s, filledAbove },

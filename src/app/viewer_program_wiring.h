@@ -18,6 +18,7 @@ class KorvaneViewerPage;
 class ReviewCloudFacts;
 class ViewerCloudLibraryView;
 struct CloudSyncParts;
+struct HomeScreenSeams;
 struct KorvaneWorkspaceSeams;
 struct PageServices;
 struct ViewerStartupEnvironment;
@@ -38,8 +39,10 @@ struct ViewerWiring
     PageServices *page = nullptr;
     KorvaneWorkspaceSeams *workspace = nullptr;
     // Seams inside a provider, filled by their own rows before the provider's row: the parts of
-    // the page's cloud synchronisation, and those of each window's workspace (made per page).
+    // the page's cloud synchronisation and home library, and those of each window's workspace
+    // (made per page).
     std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> cloudSyncParts;
+    std::function<void(HomeScreenSeams &seams, KorvaneViewerPage &page)> homeScreen;
     std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports;
     std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary;
     std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;

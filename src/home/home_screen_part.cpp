@@ -42,7 +42,7 @@ CloudLibrarySectionInputs cloudInputs(
         HomeInboxCardInputs inbox;
         inbox.captures = seams.inbox->captures();
         if (!facts.busy && !markers.openingId()) {
-            inbox.onOpen = [inbox = seams.inbox] { inbox->showInbox(); };
+            inbox.onOpen = [&actions] { actions.setCloudInboxOpen(true); };
         }
         cloud.inboxCard = std::move(inbox);
     }

@@ -99,8 +99,6 @@ public:
     virtual QSet<QString> groupedProjectIds() const { return {}; }
     // The inbox's photos, in the order it shows them.
     virtual QList<ViewerCapture> captures() const { return {}; }
-    // Shows the inbox in place of the home screen.
-    virtual void showInbox() { }
 };
 
 // The teams of the signed-in account: the team service, and the pending invitation's handling.

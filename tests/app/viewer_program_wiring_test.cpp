@@ -1,4 +1,5 @@
 #include "app/viewer_program_wiring.h"
+#include "home/page_home.h"
 #include "host/host_instance.h"
 #include "shell/page/file_dialog_service.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -56,6 +57,14 @@ QString classOf(const T *object)
     std::unique_ptr<char, void (*)(void *)> name(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     return QString::fromLatin1(status == 0 ? name.get() : mangled).section(u"::"_s, -1);
+}
+
+// The class of a seam's provider; empty for the interface's own do-nothing form, named `base`.
+template <typename T>
+QString providerOf(const std::shared_ptr<T> &seam, const QString &base)
+{
+    const QString name = classOf(seam.get());
+    return name == base ? QString() : name;
 }
 
 template <typename Function>
@@ -153,7 +162,20 @@ protected:
                 } },
             { u"PageServices::cloudSync"_s,
                 [this] { return services.cloudSync ? classOf(&page->cloudSync()) : QString(); } },
-            { u"PageServices::home"_s, [this] { return filledIf(services.home); } },
+            { u"HomeScreenSeams::library"_s,
+                [this] { return providerOf(homeSeams().library, u"HomeCloudLibrary"_s); } },
+            { u"HomeScreenSeams::actions"_s,
+                [this] { return providerOf(homeSeams().actions, u"HomeCloudActions"_s); } },
+            { u"HomeScreenSeams::pictures"_s,
+                [this] { return providerOf(homeSeams().pictures, u"HomeCardPictures"_s); } },
+            { u"HomeScreenSeams::inbox"_s,
+                [this] { return providerOf(homeSeams().inbox, u"HomeInboxGrouping"_s); } },
+            { u"HomeScreenSeams::teams"_s,
+                [this] { return providerOf(homeSeams().teams, u"HomeTeams"_s); } },
+            { u"HomeScreenSeams::winterWelcome"_s,
+                [this] { return filledIf(homeSeams().winterWelcome); } },
+            { u"PageServices::home"_s,
+                [this] { return services.home ? classOf(&page->home()) : QString(); } },
             { u"PageServices::teams"_s, [this] { return filledIf(services.teams); } },
             { u"PageServices::installation"_s, [this] { return filledIf(services.installation); } },
             { u"PageServices::review"_s, [this] { return filledIf(services.review); } },
@@ -215,6 +237,14 @@ protected:
         PageCloudSync *sync = PageCloudSync::of(*page);
         const QString found = sync ? classOf((sync->parts().*member).get()) : QString();
         return found == unwired ? QString() : found;
+    }
+
+    // The seams the page's home library was made with.
+    const HomeScreenSeams &homeSeams() const
+    {
+        static const HomeScreenSeams none;
+        const PageHome *home = PageHome::of(*page);
+        return home ? home->seams() : none;
     }
 
     // The class of what a store factory makes; empty when there is no factory.

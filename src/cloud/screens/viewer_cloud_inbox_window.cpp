@@ -2,7 +2,6 @@
 
 #include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_actions.h"
-#include "cloud/screens/viewer_cloud_inbox_card.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/viewer_cloud_service.h"
@@ -21,8 +20,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr int kInboxCardWidth = 320;
 
 // What the card and the view of one window share: the cloud and the inbox's sources.
 struct CloudInboxWindowState
@@ -162,66 +159,25 @@ private:
     QPointer<ViewerCloudInboxView> m_view;
 };
 
-// The home screen with the inbox card above it while someone is signed in.
-class HomeWithInboxPart : public WorkspacePart
+// Where the page finds its window's inbox sources; a child of the page.
+class InboxSourcesLink : public QObject
 {
 public:
-    HomeWithInboxPart(std::unique_ptr<WorkspacePart> home, KorvaneViewerPage &page,
-        WorkspaceLayoutActions &actions, std::shared_ptr<CloudInboxWindowState> state)
-        : m_home(std::move(home))
-        , m_page(page)
-        , m_actions(actions)
-        , m_state(std::move(state))
+    InboxSourcesLink(ViewerCloudInboxSources *sources, QObject *page)
+        : QObject(page)
+        , sources(sources)
     {
+        setObjectName(QStringLiteral("viewer-cloud-inbox-sources"));
     }
 
-    QWidget *update(const WorkspaceLayoutFacts &facts) override
-    {
-        m_state->sources->followAccount(m_state->accountId());
-        QWidget *home = m_home->update(facts);
-        if (!m_box) {
-            m_box = new QWidget;
-            m_box->setObjectName(QStringLiteral("viewer-home-with-inbox"));
-            m_column = new QVBoxLayout(m_box);
-            m_column->setContentsMargins(0, 0, 0, 0);
-            m_column->setSpacing(0);
-        }
-        if (m_column->indexOf(home) < 0) {
-            m_column->addWidget(home, 1);
-        }
-        updateCard();
-        return m_box;
-    }
-
-private:
-    void updateCard()
-    {
-        const bool shown = m_state->accountId().has_value();
-        const QList<ViewerCapture> &captures = m_state->sources->state().captures;
-        if (m_card && (!shown || captures != m_cardCaptures)) {
-            delete m_card;
-        }
-        if (shown && !m_card) {
-            m_cardCaptures = captures;
-            m_card = new ViewerCloudInboxCard(captures, [this] {
-                if (!m_page.status().isBusy()) {
-                    m_actions.setCloudInboxOpen(true);
-                }
-            });
-            m_card->setFixedWidth(kInboxCardWidth);
-            m_column->insertWidget(0, m_card, 0, Qt::AlignLeft);
-        }
-    }
-
-    std::unique_ptr<WorkspacePart> m_home;
-    KorvaneViewerPage &m_page;
-    WorkspaceLayoutActions &m_actions;
-    std::shared_ptr<CloudInboxWindowState> m_state;
-    QPointer<QWidget> m_box;
-    QVBoxLayout *m_column = nullptr;
-    QPointer<ViewerCloudInboxCard> m_card;
-    QList<ViewerCapture> m_cardCaptures;
+    QPointer<ViewerCloudInboxSources> sources;
 };
+
+InboxSourcesLink *linkOf(const QObject &page)
+{
+    return dynamic_cast<InboxSourcesLink *>(page.findChild<QObject *>(
+        QStringLiteral("viewer-cloud-inbox-sources"), Qt::FindDirectChildrenOnly));
+}
 
 std::unique_ptr<ViewerCloudScreenService> screensOf(ViewerCloudService *service)
 {
@@ -256,7 +212,7 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         if (previous) {
             previous(parts, page, workspace);
         }
-        // One cloud and one set of sources per window, shared by the card and the view.
+        // One cloud and one set of sources per window.
         auto state = std::make_shared<CloudInboxWindowState>();
         state->cloud = options.cloud ? options.cloud(page) : screensOf(options.service.service());
         state->saveTarget = options.saveTarget ? options.saveTarget : chooseSystemSaveTarget;
@@ -271,17 +227,22 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
                     sources->followAccount(account ? std::optional(account->id) : std::nullopt);
                 });
         }
+        // Loaded from the start, so the inbox is ready when it is asked for.
+        state->sources->followAccount(state->accountId());
+        delete linkOf(page);
+        new InboxSourcesLink(state->sources.get(), &page);
         parts.cloudInbox = [&page, state](
                                WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
             state->sources->setOnChanged([&actions] { actions.scheduleRebuild(); });
             return std::make_unique<CloudInboxPart>(page, actions, state);
         };
-        parts.home = [&page, state, home = std::move(parts.home)](
-                         WorkspaceLayoutActions &actions) -> std::unique_ptr<WorkspacePart> {
-            return std::make_unique<HomeWithInboxPart>(
-                home ? home(actions) : makeHomeStandIn(actions), page, actions, state);
-        };
     };
+}
+
+ViewerCloudInboxSources *viewerCloudInboxSourcesOf(const KorvaneViewerPage &page)
+{
+    const InboxSourcesLink *link = linkOf(page);
+    return link ? link->sources.data() : nullptr;
 }
 
 } // namespace korvane

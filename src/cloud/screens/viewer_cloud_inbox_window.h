@@ -26,13 +26,16 @@ struct ViewerCloudInboxOptions
     ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
 };
 
-// Puts the cloud inbox in the main window: signed in, the home screen carries the inbox card
-// with the number of waiting phone photos, and tapping it shows the inbox view in place of the
-// home screen until its way back is taken; a photo or source opened from it opens the source
-// project's package in a tab, and the source menu reaches the folder archive and the revision
-// history. With moves, chosen photos of one source project move to another project, and an
-// unconfirmed move's notice offers to check its outcome. Signed out, or without a cloud, there
-// is no card and an open inbox is left.
+// Puts the cloud inbox in the main window: once the home screen's inbox card is tapped, the
+// inbox view stands in place of the home screen until its way back is taken; a photo or source
+// opened from it opens the source project's package in a tab, and the source menu reaches the
+// folder archive and the revision history. With moves, chosen photos of one source project move to
+// another project, and an unconfirmed move's notice offers to check its outcome. Signed out, or
+// without a cloud, an open inbox is left.
 void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions options = {});
+
+// The inbox sources of the page's window, for the home screen's inbox card; none before the
+// window's parts are made, and without the cloud inbox.
+ViewerCloudInboxSources *viewerCloudInboxSourcesOf(const KorvaneViewerPage &page);
 
 } // namespace korvane

@@ -43,8 +43,12 @@ private:
 void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment environment,
     std::shared_ptr<ExportFileDialogs> fileDialogs)
 {
-    seams.layoutParts = [environment, fileDialogs](WorkspaceLayoutParts &parts,
-                            KorvaneViewerPage &page, KorvaneWorkspaceController &workspace) {
+    seams.layoutParts = [previous = std::move(seams.layoutParts), environment, fileDialogs](
+                            WorkspaceLayoutParts &parts, KorvaneViewerPage &page,
+                            KorvaneWorkspaceController &workspace) {
+        if (previous) {
+            previous(parts, page, workspace);
+        }
         parts.exportMenu = [environment, fileDialogs, &page, &workspace](WorkspaceLayoutActions &) {
             ViewerExportEnvironment drawing = environment;
             if (!drawing.catalog) {

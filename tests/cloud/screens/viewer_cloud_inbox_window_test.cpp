@@ -1,13 +1,11 @@
-// The cloud inbox in the main window: the inbox's order of photos, the home screen's card while
-// signed in and the inbox view it opens, the source menu's actions through the cloud, and the
-// packages the inbox opens, which leave no extraction folder behind.
+// The cloud inbox in the main window: the inbox's order of photos, the inbox view in place of
+// the home screen, the source menu's actions through the cloud, and the packages the inbox
+// opens, which leave no extraction folder behind.
 #include "cloud/screens/fake_cloud_screen_service.h"
-#include "cloud/screens/viewer_cloud_inbox_card.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
-#include "library/viewer_library_project_card.h"
 #include "look/viewer_modal_dialog.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "shell/error_message.h"
@@ -20,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -230,19 +227,14 @@ protected:
         ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 2; }));
         fake->downloads.calls.at(0).resolve(inboxFile);
         fake->downloads.calls.at(1).resolve(plainFile);
-        ASSERT_TRUE(runUntil([&] {
-            auto *card = findWidget<ViewerCloudInboxCard>(window.screen());
-            return card && card->countLabel()->text() == QStringLiteral("3");
-        }));
+        ASSERT_TRUE(runUntil(
+            [&] { return moves->sources && moves->sources->state().captures.size() == 3; }));
     }
 
+    // What the home screen's inbox card does.
     ViewerCloudInboxView *openInbox()
     {
-        auto *card = findWidget<ViewerCloudInboxCard>(window.screen());
-        if (!card) {
-            return nullptr;
-        }
-        QTest::mouseClick(card->card()->tapArea(), Qt::LeftButton);
+        window.layout().setCloudInboxOpen(true);
         window.layout().rebuild();
         auto *inbox = findWidget<ViewerCloudInboxView>(window.screen());
         return inbox && runUntil([&] { return inbox->isVisible(); }) ? inbox : nullptr;
@@ -363,16 +355,14 @@ TEST(ViewerCloudInboxSources, ActivePhotosOfEverySourceComeNewestFirstTiesByKey)
             QStringLiteral("in-b/tie"), QStringLiteral("in-b/old") }));
 }
 
-TEST_F(InboxWindowTest, TheHomeCardOpensTheInboxWithThePhotosOfItsSourcesAndTheWayBackLeavesIt)
+TEST_F(InboxWindowTest, TheInboxShowsThePhotosOfItsSourcesAndTheWayBackLeavesIt)
 {
     loadSources();
     EXPECT_EQ(fake->downloadedProjects, QStringList({ kInboxProject, QStringLiteral("phone-2") }));
     EXPECT_EQ(extractionFolders(temp), 1) << "the package without the inbox mark was given back";
-    saveGallery(
-        *window.page, QStringLiteral("main-window-home-inbox-card"), QStringLiteral("cloud"));
 
     ViewerCloudInboxView *inbox = openInbox();
-    ASSERT_NE(inbox, nullptr) << "the card's tap shows the inbox";
+    ASSERT_NE(inbox, nullptr);
     EXPECT_EQ(inbox->inputs().sources.size(), 1);
     EXPECT_EQ(keysOf(inbox->inputs().captures),
         QStringList({ kInboxProject + QStringLiteral("/capture-2"),
@@ -396,7 +386,7 @@ TEST_F(InboxWindowTest, TheHomeCardOpensTheInboxWithThePhotosOfItsSourcesAndTheW
     EXPECT_TRUE(runUntil([&] { return !inbox->isVisible(); }));
 }
 
-TEST_F(InboxWindowTest, SignedOutTheCardGoesAndAnOpenInboxIsLeft)
+TEST_F(InboxWindowTest, SignedOutAnOpenInboxIsLeft)
 {
     loadSources();
     ASSERT_NE(openInbox(), nullptr);
@@ -406,8 +396,6 @@ TEST_F(InboxWindowTest, SignedOutTheCardGoesAndAnOpenInboxIsLeft)
                                    .package->extractionDirectory;
     fake->setAccount(std::nullopt);
     ASSERT_TRUE(runUntil([&] { return !window.layout().facts().inboxOpen; }));
-    EXPECT_TRUE(
-        runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
     EXPECT_TRUE(runUntil([&] { return !QDir(extraction).exists(); }))
         << "signed out, the inbox's packages are given back";
     saveGallery(
@@ -427,8 +415,7 @@ TEST_F(InboxWindowTest, PackagesThatArriveAfterTheAccountChangedAreGivenBack)
         QThreadPool::globalInstance()->waitForDone();
         return extractionFolders(temp) == 0;
     })) << "the package opened for the earlier account was disposed";
-    EXPECT_TRUE(
-        runUntil([&] { return findWidget<ViewerCloudInboxCard>(window.screen()) == nullptr; }));
+    EXPECT_TRUE(moves->sources->state().captures.isEmpty());
 }
 
 TEST_F(
