@@ -8,6 +8,7 @@
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "home/home_page_sync.h"
 #include "home/home_window_inbox.h"
 #include "home/page_home.h"
 #include "home/viewer_cloud_bulk_save_window.h"
@@ -164,6 +165,13 @@ void wireHeadRefresh(ViewerWiring &wiring)
         });
 }
 
+void wireHomeSyncState(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.home = homeCloudSyncState(page);
+    });
+}
+
 void wireCloudSync(ViewerWiring &wiring)
 {
     useViewerCloudSync(*wiring.page, wiring.cloud, { .parts = wiring.cloudSyncParts });
@@ -180,6 +188,13 @@ void addHomeScreenSeam(ViewerWiring &wiring, Fill fill)
         }
         fill(seams, page);
     };
+}
+
+void wireHomeLibrary(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &page) {
+        seams.library = homePageCloudLibrary(page);
+    });
 }
 
 void wireHomeInbox(ViewerWiring &wiring)
@@ -311,11 +326,11 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::drafts"_s, {}, nullptr },
         { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },
         { page, u"CloudSyncParts::teams"_s, {}, nullptr },
-        { page, u"CloudSyncParts::home"_s, {}, nullptr },
+        { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
         { page, u"CloudSyncParts::reporter"_s, {}, nullptr },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
-        { page, u"HomeScreenSeams::library"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::library"_s, u"PageCloudLibrary"_s, wireHomeLibrary },
         { page, u"HomeScreenSeams::actions"_s, {}, nullptr },
         { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },

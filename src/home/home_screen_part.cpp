@@ -26,7 +26,7 @@ CloudLibrarySectionInputs cloudInputs(
     KorvaneViewerPage &page = home.page();
     const HomeScreenSeams &seams = home.seams();
     const ViewerHomeSectionPreferences &preferences = home.sections().preferences();
-    const HomeCloudLibraryView library = home.cloudLibrary();
+    const CloudLibraryFields library = home.cloudLibrary();
     const CloudActionMarkers &markers = home.markers();
     CloudLibrarySectionInputs cloud;
     cloud.expanded = preferences.cloud;
@@ -63,7 +63,7 @@ CloudLibrarySectionInputs cloudInputs(
     }
     cloud.loading = library.loading;
     cloud.fromCache = library.fromCache;
-    cloud.loaded = library.loaded;
+    cloud.loaded = library.live;
     cloud.loadIssue = library.loadIssue;
     cloud.errorText = library.actionError;
     cloud.openingId = markers.openingId();

@@ -5,6 +5,7 @@
 #include "cloud/previews/viewer_cloud_project_preview.h"
 #include "library/viewer_project_cover.h"
 #include "model/viewer_project_package.h"
+#include "sync/cloud_library_state.h"
 
 #include <QList>
 #include <QSet>
@@ -24,28 +25,20 @@ class KorvaneViewerPage;
 // stands for a subsystem that is not wired: it does nothing, and what a caller reads says
 // "not there" (no picture, nothing grouped, no team service), never that something was done.
 
-// The signed-in owner's cloud library as the home screen shows it.
-struct HomeCloudLibraryView
-{
-    QList<ViewerCloudProject> projects;
-    QList<ViewerCloudProject> archivedProjects;
-    QList<ViewerCloudUnavailableProject> unavailableProjects;
-    bool fromCache = false;
-    std::optional<ViewerCloudLoadIssue> loadIssue;
-    bool loaded = false; // the last refresh succeeded fresh
-    bool loading = false; // a visible refresh runs
-    std::optional<QString> actionError; // of the last library action
-
-    bool operator==(const HomeCloudLibraryView &) const = default;
-};
-
-// Where the home screen reads the library from: the page's cloud synchronisation.
+// Where the home screen reads the signed-in owner's cloud library from: the page's cloud
+// synchronisation.
 class HomeCloudLibrary
 {
 public:
     virtual ~HomeCloudLibrary();
     // Nothing listed, nothing loaded.
-    virtual HomeCloudLibraryView view() const { return {}; }
+    virtual CloudLibraryFields view() const { return {}; }
+    // `changed` runs after every change of the view, while `context` lives.
+    virtual void follow(QObject *context, std::function<void()> changed)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(changed);
+    }
 };
 
 // The page operations on the owner's cloud projects that later subsystems carry out.

@@ -51,13 +51,14 @@ PageHome::PageHome(KorvaneViewerPage &page, HomeScreenSeams seams)
     m_cardDates = new CardDatesController(
         page,
         [this] {
-            const HomeCloudLibraryView library = cloudLibrary();
+            const CloudLibraryFields library = cloudLibrary();
             return library.projects + library.archivedProjects;
         },
         this);
     connect(m_sections, &HomeSectionsController::changed, this, &PageHome::changed);
     connect(m_markers, &CloudActionMarkers::changed, this, &PageHome::changed);
     connect(m_cardDates, &CardDatesController::changed, this, &PageHome::changed);
+    m_seams.library->follow(this, [this] { notifyChanged(); });
 }
 
 PageHome::~PageHome() = default;
@@ -79,7 +80,7 @@ QFuture<void> PageHome::refreshCardDates()
     return m_cardDates->refreshCardDates();
 }
 
-HomeCloudLibraryView PageHome::cloudLibrary() const
+CloudLibraryFields PageHome::cloudLibrary() const
 {
     return m_seams.library->view();
 }

@@ -42,7 +42,7 @@ public:
     QFuture<void> refreshCardDates() override;
 
     // The library as the home screen shows it now.
-    HomeCloudLibraryView cloudLibrary() const;
+    CloudLibraryFields cloudLibrary() const;
 
     bool isArchiveExpanded() const { return m_archiveExpanded; }
     // Stores the archive sub-section's state; when it opens, its previews are fetched.

@@ -15,6 +15,10 @@
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "editing/edit_controller.h"
+#include "home/cloud_card_grid.h"
+#include "home/cloud_library_section.h"
+#include "home/cloud_project_card.h"
+#include "home/welcome_panel.h"
 #include "look/accessibility_settings.h"
 #include "look/viewer_launch_intro.h"
 #include "look/viewer_modal_dialog.h"
@@ -350,6 +354,35 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
     DemoProgram program(*s_backend, folder.path());
     ASSERT_NE(program.page, nullptr);
     ASSERT_TRUE(program.cloud() && program.cloud()->account()) << "the session was not kept";
+
+    // The home screen lists the owner's projects once the page's library is loaded; expanded,
+    // each is a card.
+    const auto homeScreen = [&]() -> WelcomePanel * {
+        auto *home =
+            dynamic_cast<WelcomePanel *>(program.window->findChild<QWidget *>(u"viewer-home"_s));
+        return home && home->isVisible() ? home : nullptr;
+    };
+    const auto isDemo = [](const ViewerCloudProject &project) {
+        return project.projectName == u"Vzorec";
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            WelcomePanel *home = homeScreen();
+            const QList<ViewerCloudProject> listed =
+                home ? home->cloudSection()->inputs().projects : QList<ViewerCloudProject>();
+            return std::any_of(listed.begin(), listed.end(), isDemo);
+        },
+        60'000));
+    ASSERT_TRUE(program.press(u"home-section-cloud-toggle"_s));
+    ASSERT_TRUE(runUntil([&] {
+        WelcomePanel *home = homeScreen();
+        const QList<CloudProjectCard *> cards =
+            home ? home->cloudSection()->grid()->cards() : QList<CloudProjectCard *>();
+        return std::any_of(cards.begin(), cards.end(),
+            [&](const CloudProjectCard *card) { return isDemo(card->inputs().project); });
+    }));
+    program.settle();
+    saveGallery(*program.window, u"home-signed-in"_s, kGalleryFolder);
     ASSERT_TRUE(program.press(u"viewer-topbar-cloud"_s));
     ViewerCloudDialog *dialog = nullptr;
     ASSERT_TRUE(runUntil(

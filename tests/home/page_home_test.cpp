@@ -95,8 +95,8 @@ struct FakeRecentStore : PageRecentFilesStore
 
 struct FakeLibrary : HomeCloudLibrary
 {
-    HomeCloudLibraryView shown;
-    HomeCloudLibraryView view() const override { return shown; }
+    CloudLibraryFields shown;
+    CloudLibraryFields view() const override { return shown; }
 };
 
 const ViewerCloudAccount kAna{ home_testing::kOwner, u"ana@example.si"_s };
