@@ -62,7 +62,7 @@ CloudLibrarySection::CloudLibrarySection(QWidget *parent)
 
 void CloudLibrarySection::buildSignedIn()
 {
-    auto *content = new QWidget;
+    auto *content = new QWidget(this); // the section panel takes it over
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

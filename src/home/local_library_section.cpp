@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 
 namespace korvane {
 
@@ -32,7 +33,7 @@ LocalLibrarySection::LocalLibrarySection(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("home-local-section"));
-    auto *content = new QWidget;
+    auto *content = new QWidget(this); // the section panel takes it over
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -68,13 +69,14 @@ LocalLibrarySection::LocalLibrarySection(QWidget *parent)
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
-    strip->setAutoFillBackground(false);
     m_row = new QHBoxLayout(strip);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(kCardGap);
     m_row->addStretch(1);
     m_list->setWidget(strip);
-    m_list->setFixedHeight(kRowHeight);
+    strip->setAutoFillBackground(false); // the scroll area fills it otherwise
+    // The cards keep the row's height; the scroll bar, when shown, lies below them.
+    m_list->setFixedHeight(kRowHeight + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     body->addWidget(m_list);
     buildEmptyCard(m_body);
     body->addWidget(m_empty);
@@ -150,7 +152,7 @@ void LocalLibrarySection::updateCards()
     QWidget *previous = nullptr;
     for (const QString &path : order) {
         RecentFileCard *card = m_cards.value(path);
-        m_row->addWidget(card);
+        m_row->addWidget(card, 0, Qt::AlignTop);
         card->show();
         QWidget *focus = card->card()->tapArea();
         if (previous) {

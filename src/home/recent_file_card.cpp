@@ -108,7 +108,7 @@ RecentFileCard::RecentFileCard(RecentFileCardInputs inputs, QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
 {
-    setFixedWidth(kWidth);
+    setFixedSize(kWidth, kHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tooltip = new CardHoverTooltip(this, [this] {

@@ -36,6 +36,7 @@ class RecentFileCard : public QWidget
 {
 public:
     static constexpr int kWidth = 210;
+    static constexpr int kHeight = 210;
     static constexpr int kThumbnailDecodeWidth = 420;
 
     explicit RecentFileCard(RecentFileCardInputs inputs, QWidget *parent = nullptr);

@@ -22,7 +22,8 @@ WelcomePanel::WelcomePanel(QWidget *winterWelcome, QWidget *parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 
-    auto *canvas = new QWidget;
+    // Made inside the panel, so its parts take the theme in force where the panel stands.
+    auto *canvas = new QWidget(this);
     canvas->setAutoFillBackground(false);
     // The cards' shadows stay whole between the sections' containers.
     markTarnelShadowHost(canvas);

@@ -107,7 +107,7 @@ ViewerCloudInboxCard::ViewerCloudInboxCard(
     inputs.title = QStringLiteral("Neurejeno");
     inputs.onTap = std::move(onOpen);
     inputs.highlighted = true;
-    m_card = new ViewerLibraryProjectCard(std::move(inputs));
+    m_card = new ViewerLibraryProjectCard(std::move(inputs), this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_card);
