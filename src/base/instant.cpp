@@ -125,6 +125,25 @@ std::optional<Instant> parseIso8601(const QString &text)
     return Instant{ micros, true };
 }
 
+std::optional<Instant> parseStrictIso8601(const QString &text)
+{
+    constexpr qsizetype kMaxStrictLength = 50;
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T([0-9]{2}):[0-9]{2}:[0-9]{2}(?:\\.[0-9]{1,9})?"
+                       "(?:Z|[+-]([0-9]{2}):[0-9]{2})$"));
+    if (text.size() > kMaxStrictLength) {
+        return std::nullopt;
+    }
+    const auto match = pattern.match(text);
+    // The lenient reader checks the day, the minutes and seconds and the offset's minutes;
+    // it allows 24:00 and any offset hour, which this profile does not.
+    if (!match.hasMatch() || match.captured(1).toInt() > 23 || match.captured(2).toInt() > 23) {
+        return std::nullopt;
+    }
+    const std::optional<Instant> parsed = parseIso8601(text);
+    return parsed ? std::optional(parsed->toUtc()) : std::nullopt;
+}
+
 QString formatIso8601Utc(const Instant &instant)
 {
     const qint64 micros = instant.microsecondsSinceEpoch;

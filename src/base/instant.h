@@ -43,6 +43,12 @@ struct Instant
 // without a zone is local time. Nothing is read past the end; no match gives nullopt.
 std::optional<Instant> parseIso8601(const QString &text);
 
+// The one strict profile backend answers are read with: a date, "T", hours, minutes and
+// seconds with colons, an optional fraction of 1 to 9 digits and "Z" or an offset ±HH:MM, at
+// most 50 characters; the day must exist, hours run to 23, minutes and seconds to 59, offsets
+// to 23:59. Held in UTC; anything else gives nullopt.
+std::optional<Instant> parseStrictIso8601(const QString &text);
+
 // UTC text with three fraction digits, six when the instant carries microseconds, and "Z".
 QString formatIso8601Utc(const Instant &instant);
 

@@ -157,28 +157,12 @@ qint64 version(const Json &value)
 
 Instant timestamp(const QString &value)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.\\d{1,9})?(?:Z|"
-                       "([+-])(\\d{2}):(\\d{2}))$"));
-    const auto match = pattern.match(value);
-    if (!match.hasMatch() || match.captured(1).toInt() < 1970) {
+    // The system's strict profile, and no year before 1970 as written.
+    const std::optional<Instant> instant = parseStrictIso8601(value);
+    if (!instant || value.left(4).toInt() < 1970) {
         invalid();
     }
-    // The strict reader below rejects impossible dates and times (30 February, hour 24,
-    // second 60) instead of rolling them over.
-    if (match.captured(4).toInt() > 23 || match.captured(5).toInt() > 59
-        || match.captured(6).toInt() > 59) {
-        invalid();
-    }
-    if (!match.captured(7).isEmpty()
-        && (match.captured(8).toInt() > 23 || match.captured(9).toInt() > 59)) {
-        invalid();
-    }
-    const auto instant = parseIso8601(value);
-    if (!instant) {
-        invalid();
-    }
-    return instant->toUtc();
+    return *instant;
 }
 
 Instant timestamp(const Json &value)
