@@ -27,8 +27,8 @@ const QString &installationIdentityFailureText()
 
 constexpr qint64 kInstallationFileLimit = 100;
 
-// The process-wide table of loads, one per folder (its absolute path in lower case); a
-// failed load leaves it, so the next request starts afresh.
+// The process-wide table of loads, one per folder (its absolute path's identity); a failed
+// load leaves it, so the next request starts afresh.
 struct InstallationLoads
 {
     QMutex mutex;
@@ -130,7 +130,7 @@ QString ViewerInstallationIdentity::loadLocked(
 QFuture<QString> ViewerInstallationIdentity::load() const
 {
     const QString directory = QFileInfo(m_directory).absoluteFilePath();
-    const QString key = directory.toLower();
+    const QString key = m_policy.identity(directory);
     InstallationLoads &table = installationLoads();
     QMutexLocker locker(&table.mutex); // held until the load is entered, so its failure finds it
     if (const auto found = table.loads.constFind(key); found != table.loads.constEnd()) {

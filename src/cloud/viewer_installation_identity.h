@@ -2,6 +2,7 @@
 
 #include "base/uuid_v4.h"
 #include "cloud/cloud_future.h"
+#include "platform/path_policy.h"
 
 #include <QFuture>
 #include <QObject>
@@ -19,16 +20,18 @@ namespace korvane {
 class ViewerInstallationIdentity
 {
 public:
-    explicit ViewerInstallationIdentity(QString directory)
+    // `policy` says when two paths name one folder (case-blind only under Windows).
+    explicit ViewerInstallationIdentity(QString directory, PathPolicy policy = PathPolicy::native())
         : m_directory(std::move(directory))
+        , m_policy(policy)
     {
     }
 
-    // The id of this folder's installation, read on a worker. Loads of one folder (its path
-    // compared without case) share one result for the whole process; a failed load is
-    // forgotten, so the next call reads the file again. Fails with FormatException "Invalid
-    // Viewer installation identity." for a file of more than 100 bytes or without a valid id
-    // (left untouched), and with FileException when the folder or files cannot be written.
+    // The id of this folder's installation, read on a worker. Loads of one folder (its
+    // absolute path's identity under the path policy) share one result for the whole process;
+    // a failed load is forgotten, so the next call reads the file again. Fails with FormatException
+    // "Invalid Viewer installation identity." for a file of more than 100 bytes or without a valid
+    // id (left untouched), and with FileException when the folder or files cannot be written.
     QFuture<QString> load() const;
 
     // "viewer-" and a lower-case version-4 UUID, case-sensitive.
@@ -42,6 +45,7 @@ public:
 
 private:
     QString m_directory;
+    PathPolicy m_policy;
 };
 
 // The cloud service's cached id: one load kept once it succeeded, forgotten when it failed.

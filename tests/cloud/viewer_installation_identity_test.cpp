@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "cloud/viewer_cloud_service.h"
 #include "cloud/viewer_installation_identity.h"
+#include "support/child_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,11 +104,22 @@ TEST(ViewerInstallationIdentity, TheFileIsReadTrimmedOrRefusedAndLeftAlone)
 TEST(ViewerInstallationIdentity, LoadsOfOneFolderShareOneResultAndAFailureIsForgotten)
 {
     QTemporaryDir root;
-    const QString folder = root.filePath(QStringLiteral("Installation"));
-    QFuture<QString> first = ViewerInstallationIdentity(folder).load();
-    QFuture<QString> sameInOtherCase = ViewerInstallationIdentity(folder.toLower()).load();
-    EXPECT_EQ(await(first), await(sameInOtherCase));
-    EXPECT_FALSE(QDir(folder.toLower()).exists()) << "the second load read the first folder";
+    // Folders whose names differ only in case are two folders here and one under Windows.
+    const QString portable = root.filePath(QStringLiteral("Portable/Installation"));
+    const QString portableTwin = root.filePath(QStringLiteral("Portable/installation"));
+    QFuture<QString> first = ViewerInstallationIdentity(portable, PathPolicy::portable()).load();
+    QFuture<QString> twin = ViewerInstallationIdentity(portableTwin, PathPolicy::portable()).load();
+    EXPECT_NE(await(first), await(twin));
+    EXPECT_EQ(
+        await(ViewerInstallationIdentity(portable + QStringLiteral("/./"), PathPolicy::portable())
+                  .load()),
+        await(first));
+    const QString windows = root.filePath(QStringLiteral("Windows/Installation"));
+    QFuture<QString> shared = ViewerInstallationIdentity(windows, PathPolicy::windows()).load();
+    QFuture<QString> sameInOtherCase =
+        ViewerInstallationIdentity(windows.toLower(), PathPolicy::windows()).load();
+    EXPECT_EQ(await(shared), await(sameInOtherCase));
+    EXPECT_FALSE(QDir(windows.toLower()).exists()) << "the second load read the first folder";
 
     const QString broken = root.filePath(QStringLiteral("broken"));
     writeBytes(idFileIn(broken), "viewer-nonsense");
@@ -115,6 +127,29 @@ TEST(ViewerInstallationIdentity, LoadsOfOneFolderShareOneResultAndAFailureIsForg
         QStringLiteral("Invalid Viewer installation identity."));
     writeBytes(idFileIn(broken), kValidId.toUtf8());
     EXPECT_EQ(await(ViewerInstallationIdentity(broken).load()), kValidId);
+}
+
+TEST(ViewerInstallationIdentity, TwoProcessesStartingTogetherEndWithOneIdAndOneFile)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("installation"));
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] =
+            startChild({ KORVANE_INSTALLATION_IDENTITY_CHILD, { folder.toStdString() }, {}, {},
+                root.filePath(QStringLiteral("child-%1.txt").arg(child)).toStdString() });
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(waitChild(child), 0);
+    }
+    const QByteArray first = readBytes(root.filePath(QStringLiteral("child-0.txt")));
+    EXPECT_TRUE(ViewerInstallationIdentity::valid(QString::fromUtf8(first))) << first.toStdString();
+    EXPECT_EQ(readBytes(root.filePath(QStringLiteral("child-1.txt"))), first);
+    EXPECT_EQ(readBytes(idFileIn(folder)), first);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+        (QStringList{
+            QStringLiteral("installation-v1.lock"), QStringLiteral("installation-v1.txt") }))
+        << "one id file and no pending file";
 }
 
 TEST(ViewerInstallationIdentity, TheCloudServiceHandsOutTheIdBelowItsCacheRoot)
