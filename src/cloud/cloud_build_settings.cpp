@@ -10,7 +10,8 @@ CloudBuildSettings CloudBuildSettings::current()
         QStringLiteral(KORVANE_CLOUD_HOST_SUFFIX_VALUE), QStringLiteral(KORVANE_CLOUD_KEY_VALUE),
         QStringLiteral(KORVANE_CLOUD_PUBLISHABLE_KEY_PREFIX_VALUE),
         QStringLiteral(KORVANE_CLOUD_SECRET_KEY_PREFIX_VALUE),
-        QStringLiteral(KORVANE_CLOUD_CA_FILE_VALUE) };
+        QStringLiteral(KORVANE_CLOUD_CA_FILE_VALUE),
+        QStringLiteral(KORVANE_CLOUD_INVITATION_SENDER_VALUE) };
 }
 
 } // namespace korvane

@@ -14,6 +14,8 @@ struct CloudBuildSettings
     QString publishableKeyPrefix; // a key with it is accepted without further checks
     QString secretKeyPrefix; // a key with it is refused: secret keys never enable the cloud
     QString extraCaFile; // development only: one more trusted authority (PEM), else empty
+    // The address app invitations are sent from, as the invitation's preview names it.
+    QString invitationSender;
 
     // The values this build was configured with.
     static CloudBuildSettings current();
