@@ -1,5 +1,7 @@
 #include "gateway/failure_replies.h"
 
+#include <regex>
+
 namespace korvane::server {
 namespace {
 
@@ -79,6 +81,19 @@ HttpReply storageFailure(int status, const std::string &error, const std::string
 HttpReply functionFailure(int status, const std::string &error, const std::string &reason)
 {
     return HttpReply::json(status, Json{ { "error", error }, { "reason", reason } });
+}
+
+HttpReply functionRefusal(const PgError &error)
+{
+    static const std::regex refusal("PT([1-5][0-9][0-9])");
+    std::smatch status;
+    if (std::regex_match(error.sqlstate, status, refusal)) {
+        return functionFailure(std::stoi(status[1].str()), error.message, error.detail);
+    }
+    if (error.sqlstate.rfind("22", 0) == 0) {
+        return functionFailure(400, "invalid_request", "invalid_value");
+    }
+    return functionFailure(503, "unavailable", "database_failure");
 }
 
 } // namespace korvane::server

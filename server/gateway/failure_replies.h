@@ -24,5 +24,9 @@ HttpReply storageFailure(int status, const std::string &error, const std::string
 
 // Functions: {"error","reason"}.
 HttpReply functionFailure(int status, const std::string &error, const std::string &reason);
+// A function's procedure refused: its own refusals carry SQLSTATE "PTnnn" (the status, with
+// the error as message and the reason as detail); other data errors are an invalid request,
+// anything else the database reports is not the caller's doing.
+HttpReply functionRefusal(const PgError &error);
 
 } // namespace korvane::server

@@ -1,5 +1,6 @@
 #include "gateway/gateway_server.h"
 
+#include "gateway/administration_functions.h"
 #include "gateway/auth_routes.h"
 #include "gateway/crypto.h"
 #include "gateway/failure_replies.h"
@@ -8,7 +9,10 @@
 #include "gateway/rest_routes.h"
 #include "gateway/storage_routes.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHttpServerRequest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -93,6 +97,7 @@ GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *pa
     , m_pool(pool)
 {
     addLiveStructureFunction(m_functions);
+    addAdministrationFunctions(m_functions);
     if (m_settings.testHooks) {
         m_hooks = std::make_unique<TestHooks>();
         addTestFunctions(m_functions);
@@ -112,9 +117,25 @@ void GatewayServer::keepHouse(std::function<void(HttpReply)> done)
 {
     m_realtime->checkSessions();
     m_pool.run(
-        [](PgConnection &connection) {
-            return HttpReply::json(
-                200, Json::parse(*connection.exec("SELECT auth.purge_expired()::text").scalar()));
+        [stateFolder = m_settings.stateFolder](PgConnection &connection) {
+            Json purged =
+                Json::parse(*connection.exec("SELECT auth.purge_expired()::text").scalar());
+            // Files of objects the database removed (an account's deletion); the row goes
+            // first, so a file is never removed while a row still names it. Only names the
+            // storage gives its files are taken.
+            static const QRegularExpression objectFile(
+                QStringLiteral("^objects/[0-9a-f]{64}\\.obj$"));
+            int released = 0;
+            for (const auto &row :
+                connection.exec("DELETE FROM storage.released_files RETURNING file").rows) {
+                const QString file = row[0] ? QString::fromStdString(*row[0]) : QString();
+                if (objectFile.match(file).hasMatch()
+                    && QFile::remove(QDir(stateFolder).filePath(file))) {
+                    ++released;
+                }
+            }
+            purged["releasedFiles"] = released;
+            return HttpReply::json(200, purged);
         },
         this, std::move(done));
 }

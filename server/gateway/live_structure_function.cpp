@@ -4,28 +4,7 @@
 #include "gateway/function_registry.h"
 #include "gateway/identity.h"
 
-#include <regex>
-
 namespace korvane::server {
-
-namespace {
-
-// The procedure's own refusals carry SQLSTATE "PTnnn": the status, with the error as message
-// and the reason as detail. Anything else the database reports is not the caller's doing.
-HttpReply liveStructureRefusal(const PgError &error)
-{
-    static const std::regex refusal("PT([1-5][0-9][0-9])");
-    std::smatch status;
-    if (std::regex_match(error.sqlstate, status, refusal)) {
-        return functionFailure(std::stoi(status[1].str()), error.message, error.detail);
-    }
-    if (error.sqlstate.rfind("22", 0) == 0) {
-        return functionFailure(400, "invalid_request", "invalid_value");
-    }
-    return functionFailure(503, "unavailable", "database_failure");
-}
-
-} // namespace
 
 void addLiveStructureFunction(FunctionRegistry &registry)
 {
@@ -41,7 +20,7 @@ void addLiveStructureFunction(FunctionRegistry &registry)
             } catch (const PgFailure &failure) {
                 // The transaction is aborted now; its commit rolls it back, so a refusal leaves
                 // nothing behind.
-                return liveStructureRefusal(failure.error());
+                return functionRefusal(failure.error());
             }
         });
 }

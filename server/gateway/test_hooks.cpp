@@ -218,6 +218,11 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
                 connection.exec("UPDATE auth.settings SET refresh_reuse_grace_seconds = $1",
                     { std::to_string(settings.value("refreshReuseGraceSeconds", 30)) });
             }
+            if (settings.contains("accountDeleteObjectBatch")) {
+                connection.exec(
+                    "UPDATE public.korvane_account_admin_settings SET delete_object_batch = $1",
+                    { std::to_string(settings.value("accountDeleteObjectBatch", 500)) });
+            }
             if (settings.contains("ownerQuotaBytes")) {
                 connection.exec("UPDATE storage.settings SET owner_quota_bytes = $1",
                     { std::to_string(settings.value("ownerQuotaBytes", qint64(0))) });

@@ -60,7 +60,7 @@ TEST(CloudPrivileges, OwnerRightsProceduresFollowTheirPattern)
     EXPECT_FALSE(definers.empty());
     for (const auto &row : definers) {
         SCOPED_TRACE(*row[0]);
-        EXPECT_EQ(row[1], "korvane_definer");
+        EXPECT_TRUE(row[1] == "korvane_definer" || row[1] == "korvane_administration") << *row[1];
         EXPECT_EQ(row[2], "false");
         EXPECT_NE(row[3]->find("search_path="), std::string::npos);
     }
