@@ -8,6 +8,8 @@
 
 namespace korvane {
 
+class ViewerCloudTeamGateway;
+
 // The cloud as the app shell and the main page hold it. ViewerCloudService is the one
 // implementation; tests hand in their own. The entry point creates it once and owns it for the
 // whole process; screens hold it by pointer. After `dispose` it must not be used.
@@ -20,6 +22,8 @@ public:
 
     // The account signed in now, or none.
     virtual std::optional<ViewerCloudAccount> account() const = 0;
+    // The one team service, made on first use; none without teams and once disposed.
+    virtual ViewerCloudTeamGateway *teamGateway() { return nullptr; }
 
     // Releases what the service holds (team service, opened shared projects, pending work, the
     // transport) and returns when that is done. Only the first call does the work, so every

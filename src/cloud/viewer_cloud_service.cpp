@@ -10,6 +10,7 @@
 #include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_revision_downloads.h"
+#include "cloud/viewer_cloud_team_gateway.h"
 #include "cloud/viewer_installation_identity.h"
 
 namespace korvane {
@@ -43,6 +44,22 @@ ViewerCloudService::~ViewerCloudService()
 std::optional<ViewerCloudAccount> ViewerCloudService::account() const
 {
     return m_transport->account();
+}
+
+void ViewerCloudService::setTeamGatewayFactory(TeamGatewayFactory factory)
+{
+    m_teamGatewayFactory = std::move(factory);
+}
+
+ViewerCloudTeamGateway *ViewerCloudService::teamGateway()
+{
+    if (isDisposed()) {
+        return nullptr;
+    }
+    if (!m_teamGateway && m_teamGatewayFactory) {
+        m_teamGateway = m_teamGatewayFactory(*this);
+    }
+    return m_teamGateway.get();
 }
 
 ViewerSessionStorageMode ViewerCloudService::sessionStorageMode() const
@@ -116,7 +133,10 @@ QFuture<QString> ViewerCloudService::installationClientId()
 
 void ViewerCloudService::releaseResources()
 {
-    // The library's scopes go before the transport, which goes last.
+    // The team service first, then the library's scopes; the transport goes last.
+    if (m_teamGateway) {
+        m_teamGateway->dispose();
+    }
     m_library->setPreviewReconciliation(nullptr);
     m_library->dispose();
     m_previews->dispose();

@@ -20,6 +20,7 @@ class ViewerCloudPreviews;
 struct ViewerCloudProject;
 class ViewerCloudProjectedPreviewLoader;
 class ViewerCloudRevisionDownloads;
+class ViewerCloudTeamGateway;
 class ViewerInstallationIds;
 struct ViewerCloudBackup;
 struct ViewerCloudProjectedPreview;
@@ -38,6 +39,14 @@ public:
     ~ViewerCloudService() override;
 
     std::optional<ViewerCloudAccount> account() const override;
+    // The team service lies above the cloud: the program gives the factory that makes it over
+    // this service, once, before the first use.
+    using TeamGatewayFactory =
+        std::function<std::unique_ptr<ViewerCloudTeamGateway>(ViewerCloudService &service)>;
+    void setTeamGatewayFactory(TeamGatewayFactory factory);
+    // Made on first use and kept until the service is disposed, which disposes it first; none
+    // without a factory and once disposed.
+    ViewerCloudTeamGateway *teamGateway() override;
     SupabaseViewerCloudTransport &transport() { return *m_transport; }
     ViewerSessionStorageMode sessionStorageMode() const;
     // The cloud cache root; not created here, writers create what they need.
@@ -98,6 +107,8 @@ private:
     // After the transport, so they end before it.
     std::unique_ptr<ViewerCloudRevisionDownloads> m_revisionDownloads;
     std::unique_ptr<ViewerCloudProjectedPreviewLoader> m_projectedPreviews;
+    TeamGatewayFactory m_teamGatewayFactory;
+    std::unique_ptr<ViewerCloudTeamGateway> m_teamGateway;
 };
 
 } // namespace korvane

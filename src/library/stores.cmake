@@ -1,6 +1,5 @@
-# The local stores, their shared mutation queue and the page's factories for them.
+# The local stores and the page's factories for them.
 list(APPEND library_sources
-    mutation_queue.h
     viewer_recent_file_json.h viewer_recent_file_json.cpp
     viewer_recent_files_store.h viewer_recent_files_store.cpp
     viewer_home_section_store.h viewer_home_section_store.cpp

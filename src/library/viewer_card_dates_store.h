@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/instant.h"
-#include "library/mutation_queue.h"
+#include "base/mutation_queue.h"
 #include "shell/page/page_stores.h"
 
 #include <QFuture>

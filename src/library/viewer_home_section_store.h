@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/mutation_queue.h"
+#include "base/mutation_queue.h"
 #include "library/viewer_home_section_preferences.h"
 #include "shell/page/page_stores.h"
 

@@ -68,13 +68,82 @@ std::optional<Instant> date(const Json &object, const char *key, bool required)
     if (!value.is_string()) {
         throw ViewerTeamException::invalidData();
     }
-    const QString written = QString::fromStdString(value.get<std::string>());
-    const std::optional<Instant> parsed =
-        written.size() <= 50 ? parseIso8601(written) : std::nullopt;
+    const std::optional<Instant> parsed = parseStrictIso8601(qStringFromJson(value));
     if (!parsed) {
         throw ViewerTeamException::invalidData();
     }
     return parsed->toLocal();
+}
+
+Instant requiredDate(const Json &object, const char *key)
+{
+    return *date(object, key, true);
+}
+
+qint64 optionalInteger(const Json &object, const char *key, qint64 fallback, qint64 minimum)
+{
+    const Json &value = member(object, key);
+    if (value.is_null()) {
+        return fallback;
+    }
+    // A whole number written as 2.0 is a real in JSON, not an integer.
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > std::uint64_t(kMaxInteger)) {
+            throw ViewerTeamException::invalidData();
+        }
+    } else if (!value.is_number_integer()) {
+        throw ViewerTeamException::invalidData();
+    }
+    const qint64 number = value.get<qint64>();
+    if (number < minimum || number > kMaxInteger) {
+        throw ViewerTeamException::invalidData();
+    }
+    return number;
+}
+
+bool boolean(const Json &object, const char *key)
+{
+    const Json &value = member(object, key);
+    if (!value.is_boolean()) {
+        throw ViewerTeamException::invalidData();
+    }
+    return value.get<bool>();
+}
+
+QString email(const Json &object, const char *key)
+{
+    static const QRegularExpression form(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    const QString result = text(object, key, 254);
+    if (!form.match(result).hasMatch()) {
+        throw ViewerTeamException::invalidData();
+    }
+    return result;
+}
+
+ViewerTeamRole role(const Json &object)
+{
+    const Json &value = member(object, "role");
+    const std::optional<ViewerTeamRole> role =
+        value.is_string() ? viewerTeamRoleFromWire(qStringFromJson(value)) : std::nullopt;
+    if (!role) {
+        throw ViewerTeamException::invalidData();
+    }
+    return *role;
+}
+
+ViewerTeamEmailStatus emailStatus(const Json &object, const char *key)
+{
+    const Json &value = member(object, key);
+    if (value.is_null()) {
+        return ViewerTeamEmailStatus::notSent;
+    }
+    const std::optional<ViewerTeamEmailStatus> status =
+        value.is_string() ? viewerTeamEmailStatusFromWire(qStringFromJson(value)) : std::nullopt;
+    if (!status) {
+        throw ViewerTeamException::invalidData();
+    }
+    return *status;
 }
 
 } // namespace korvane::team_json

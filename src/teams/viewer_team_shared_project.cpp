@@ -5,9 +5,31 @@
 
 namespace korvane {
 
+Json ViewerTeamProjectRef::toJson() const
+{
+    Json json = Json::object();
+    json["owner_id"] = jsonString(ownerId);
+    json["project_id"] = jsonString(projectId);
+    if (expiresAt) {
+        json["expires_at"] = jsonString(formatIso8601Utc(*expiresAt));
+    }
+    return json;
+}
+
+ViewerTeamProjectRef ViewerTeamProjectRef::fromJson(const Json &value)
+{
+    const Json &row = team_json::object(value);
+    ViewerTeamProjectRef project;
+    project.ownerId = team_json::id(row, "owner_id");
+    project.projectId = team_json::text(row, "project_id", 100);
+    project.projectName = team_json::text(row, "project_name", 80);
+    project.expiresAt = team_json::date(row, "expires_at");
+    return project;
+}
+
 QString ViewerTeamSharedProject::identity() const
 {
-    return teamId + u'/' + project.ownerId + u'/' + project.projectId;
+    return teamId + u'/' + project.projectKey();
 }
 
 namespace {
@@ -39,10 +61,7 @@ ViewerTeamSharedProject ViewerTeamSharedProject::fromJson(const Json &value)
     ViewerTeamSharedProject shared;
     shared.teamId = team_json::id(row, "team_id");
     shared.teamName = team_json::text(row, "team_name", 80);
-    shared.project.ownerId = team_json::id(row, "owner_id");
-    shared.project.projectId = team_json::text(row, "project_id", 100);
-    shared.project.projectName = team_json::text(row, "project_name", 80);
-    shared.project.expiresAt = team_json::date(row, "expires_at");
+    shared.project = ViewerTeamProjectRef::fromJson(row);
     const Json &backup = team_json::object(team_json::member(row, "backup"));
     // The owner's revision, read against the owner rather than the signed-in account.
     shared.backup = ViewerCloudBackup::fromJson(backup, shared.project.ownerId);

@@ -21,6 +21,15 @@ struct ViewerTeamProjectRef
     std::optional<Instant> expiresAt;
 
     bool operator==(const ViewerTeamProjectRef &) const = default;
+
+    // The owner id and the project id joined with "/": the project whatever team shares it.
+    QString projectKey() const { return ownerId + u'/' + projectId; }
+    // The form project selections travel in: "owner_id", "project_id" and, only when set,
+    // "expires_at" as UTC ISO-8601 text; never the name.
+    Json toJson() const;
+    // "owner_id", "project_id", "project_name" and "expires_at" of `value`; fails with
+    // ViewerTeamException invalidData.
+    static ViewerTeamProjectRef fromJson(const Json &value);
 };
 
 // A project shared with the signed-in account through a team, read-only; archived photos stay

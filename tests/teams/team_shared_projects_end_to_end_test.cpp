@@ -9,8 +9,9 @@
 #include "segments/gateway_segment_store.h"
 #include "segments/segmented_revision_writer.h"
 #include "support/package_fixture.h"
+#include "teams/supabase_viewer_team_service.h"
+#include "teams/supabase_viewer_team_transport.h"
 #include "teams/viewer_cloud_shared_projects.h"
-#include "teams/viewer_team_service.h"
 #include "transfer/korvane_segmented_revision.h"
 #include "transfer/viewer_cloud_revision_download.h"
 
@@ -60,7 +61,7 @@ struct SharingMachine : ClientMachine
     std::unique_ptr<ViewerCloudService> service = start();
     ViewerCloudRevisionDownload downloads{ service->transport(),
         [this] { return service->defaultCacheDirectory(); } };
-    SupabaseViewerTeamService teams{ service->transport() };
+    SupabaseViewerTeamService teams{ std::make_unique<SupabaseViewerTeamTransport>(*service) };
     ViewerCloudSharedProjects shared{ *service, teams, downloads };
 
     SharingMachine()

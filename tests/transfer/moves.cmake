@@ -5,9 +5,9 @@ korvane_add_test(NAME capture_move_flow_tests
             moves/viewer_capture_move_inbox_test.cpp
             moves/capture_move_gallery_test.cpp moves/page_capture_move_page_test.cpp
             moves/viewer_cloud_move_team_access_test.cpp
-    LIBS korvane_transfer_moves korvane_test_gallery korvane_package_fixtures
+    LIBS korvane_transfer_moves korvane_teams_window korvane_test_gallery korvane_package_fixtures
     GUI)
 if(TARGET capture_move_end_to_end_tests AND TARGET korvane_transfer_moves)
     target_sources(capture_move_end_to_end_tests PRIVATE moves/viewer_capture_move_flow_end_to_end_test.cpp)
-    target_link_libraries(capture_move_end_to_end_tests PRIVATE korvane_transfer_moves korvane_package_fixtures)
+    target_link_libraries(capture_move_end_to_end_tests PRIVATE korvane_transfer_moves korvane_teams_window korvane_package_fixtures)
 endif()

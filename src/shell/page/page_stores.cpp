@@ -66,6 +66,20 @@ QFuture<void> PageHomeSectionStore::save(
     return nothingKept<void>(u"The home section store");
 }
 
+QFuture<ViewerTeamProjectNotifications> PageTeamNotificationStore::observe(
+    const QString &accountId, const QList<ViewerTeamSharedProject> &projects)
+{
+    Q_UNUSED(accountId);
+    Q_UNUSED(projects);
+    return nothingKept<ViewerTeamProjectNotifications>(u"The team notification store");
+}
+
+QFuture<ViewerTeamProjectNotifications> PageTeamNotificationStore::acknowledge(
+    const QString &accountId, const QList<ViewerTeamSharedProject> &projects)
+{
+    return observe(accountId, projects);
+}
+
 PageStores::PageStores() = default;
 PageStores::~PageStores() = default;
 

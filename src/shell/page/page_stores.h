@@ -4,6 +4,7 @@
 #include "library/viewer_home_section_preferences.h"
 #include "shell/page/viewer_recent_file.h"
 #include "shell/settings/viewer_settings.h"
+#include "teams/viewer_team_project_notifications.h"
 
 #include <QFuture>
 #include <QList>
@@ -85,11 +86,19 @@ public:
         const std::optional<QString> &accountId, const ViewerHomeSectionPreferences &preferences);
 };
 
-// The seen state of shared-project news.
+// The seen state of shared-project news, per account. Without the team subsystem nothing is
+// remembered: both operations fail with StateFailure.
 class PageTeamNotificationStore
 {
 public:
     virtual ~PageTeamNotificationStore();
+
+    // Merges the account's current shared projects into what it has seen and gives their news.
+    virtual QFuture<ViewerTeamProjectNotifications> observe(
+        const QString &accountId, const QList<ViewerTeamSharedProject> &projects);
+    // Marks the projects seen as they were last observed and gives their news.
+    virtual QFuture<ViewerTeamProjectNotifications> acknowledge(
+        const QString &accountId, const QList<ViewerTeamSharedProject> &projects);
 };
 
 // The settings in force, the stores the page makes at its start and what it loaded from them.

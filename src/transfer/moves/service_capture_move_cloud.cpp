@@ -4,6 +4,7 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_team_gateway.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "transfer/moves/viewer_cloud_move_team_access.h"
 #include "transfer/viewer_capture_move_planner.h"
@@ -28,8 +29,10 @@ StateFailure serviceCaptureMoveGone()
 ServiceCaptureMoveCloud::ServiceCaptureMoveCloud(ViewerCloudService &service, QObject *parent)
     : QObject(parent)
     , m_service(&service)
-    , m_team(std::make_unique<ViewerCloudMoveTeamAccess>(service))
 {
+    if (ViewerCloudTeamGateway *teams = service.teamGateway()) {
+        m_team = std::make_unique<ViewerCloudMoveTeamAccess>(*teams);
+    }
 }
 
 ServiceCaptureMoveCloud::~ServiceCaptureMoveCloud() = default;
@@ -74,8 +77,8 @@ QFuture<void> ServiceCaptureMoveCloud::preflight(const QString &ownerId,
     const std::optional<ViewerCloudProject> &targetProject)
 {
     return ViewerCaptureMovePreflight().registerMove(ownerId, targetPackage,
-        m_service ? m_team.get() : nullptr, std::move(isCurrent), sourcePackage, sourceProject,
-        targetProject);
+        m_service && m_team ? m_team.get() : nullptr, std::move(isCurrent), sourcePackage,
+        sourceProject, targetProject);
 }
 
 QStringList ServiceCaptureMoveCloud::connectedCaptureIds(

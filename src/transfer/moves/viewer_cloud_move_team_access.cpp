@@ -1,34 +1,33 @@
 #include "transfer/moves/viewer_cloud_move_team_access.h"
 
-#include "cloud/supabase_viewer_cloud_transport.h"
-#include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_cloud_team_gateway.h"
+#include "transfer/viewer_capture_move_exceptions.h"
 
 namespace korvane {
 
-ViewerCloudMoveTeamAccess::ViewerCloudMoveTeamAccess(ViewerCloudService &service, QObject *parent)
+ViewerCloudMoveTeamAccess::ViewerCloudMoveTeamAccess(ViewerCloudTeamGateway &teams, QObject *parent)
     : ViewerCaptureMoveTeamAccess(parent)
-    , m_service(&service)
-    , m_reviews(service.transport())
+    , m_teams(&teams)
 {
-    SupabaseViewerCloudTransport &transport = service.transport();
-    connect(&transport, &SupabaseViewerCloudTransport::accountChanged, this,
-        [this](const std::optional<ViewerCloudAccount> &account) {
-            Q_EMIT accountIdChanged(account ? std::optional(account->id) : std::nullopt);
-        });
-    connect(&transport, &SupabaseViewerCloudTransport::accountStreamClosed, this,
-        [this] { Q_EMIT accountStreamEnded(); });
-    connect(&transport, &QObject::destroyed, this, [this] { Q_EMIT accountStreamEnded(); });
+    connect(&teams, &ViewerCloudTeamGateway::accountIdChanged, this,
+        &ViewerCaptureMoveTeamAccess::accountIdChanged);
+    connect(&teams, &ViewerCloudTeamGateway::accountStreamEnded, this,
+        &ViewerCaptureMoveTeamAccess::accountStreamEnded);
+    connect(&teams, &QObject::destroyed, this, &ViewerCaptureMoveTeamAccess::accountStreamEnded);
 }
 
 std::optional<QString> ViewerCloudMoveTeamAccess::currentAccountId() const
 {
-    if (!m_service) {
-        return std::nullopt;
+    return m_teams ? m_teams->currentAccountId() : std::nullopt;
+}
+
+ReviewGateway &ViewerCloudMoveTeamAccess::reviewGateway()
+{
+    if (!m_teams) {
+        // The preflight's account cannot be current any more.
+        throw ViewerCaptureMovePreflightException(ViewerCaptureMovePreflightFailure::changed);
     }
-    if (const std::optional<ViewerCloudAccount> account = m_service->account()) {
-        return account->id;
-    }
-    return std::nullopt;
+    return m_teams->reviewGateway();
 }
 
 } // namespace korvane

@@ -109,7 +109,9 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     facts.projectGridShown = view.package && m_workspace.navigation().showingProjectGrid();
     facts.unorganizedPackage = m_workspace.isUnorganizedPackage();
     facts.inboxProject = view.package && view.package->project.isInbox;
-    facts.hasCloudService = m_page.inputs().cloudService != nullptr;
+    ViewerCloudGateway *cloud = m_page.inputs().cloudService;
+    facts.hasCloudService = cloud != nullptr;
+    facts.teamGateway = cloud && !cloud->isDisposed() && cloud->teamGateway() != nullptr;
     if (const std::optional<ViewerCloudAccount> &account = m_page.account()) {
         facts.accountId = account->id;
         facts.accountEmail = account->email;

@@ -1,6 +1,9 @@
 #include "workspace/review_hooks/workspace_review_hooks.h"
 
+#include "cloud/viewer_cloud_gateway.h"
+#include "cloud/viewer_cloud_team_gateway.h"
 #include "editing/edit_controller.h"
+#include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_view_state.h"
@@ -27,9 +30,19 @@ WorkspaceReviewHooks::WorkspaceReviewHooks(std::unique_ptr<WorkspaceReviewContro
 
 WorkspaceReviewHooks::~WorkspaceReviewHooks() = default;
 
-void WorkspaceReviewHooks::attach(KorvaneWorkspaceController &workspace)
+void WorkspaceReviewHooks::attach(KorvaneWorkspaceController &workspace, ViewerCloudGateway *cloud)
 {
     m_workspace = &workspace;
+    m_cloudService = cloud;
+}
+
+ReviewGateway *WorkspaceReviewHooks::teamReviewGateway() const
+{
+    if (!m_cloudService || m_cloudService->isDisposed()) {
+        return nullptr;
+    }
+    ViewerCloudTeamGateway *teams = m_cloudService->teamGateway();
+    return teams ? &teams->reviewGateway() : nullptr;
 }
 
 ReviewBindingFacts WorkspaceReviewHooks::bindingFacts() const
@@ -59,7 +72,7 @@ ReviewBindingFacts WorkspaceReviewHooks::bindingFacts() const
     facts.cloudOwnerId = view.cloudOwnerId;
     facts.teamShared = view.sharedProject != nullptr;
     facts.localGateway = m_activation->localGateway();
-    facts.teamGateway = page.hasCloudService() ? m_cloud->teamGateway() : nullptr;
+    facts.teamGateway = page.hasCloudService() ? teamReviewGateway() : nullptr;
     facts.share = facts.teamShared ? m_cloud->share() : std::nullopt;
     if (view.cloudProjectId) {
         facts.latestRevisionSha256 = m_cloud->latestRevisionSha256(*view.cloudProjectId);
@@ -245,7 +258,7 @@ void useWorkspaceReview(KorvaneWorkspaceSeams &seams, AppPaths paths,
         if (previous) {
             previous(parts, page, workspace);
         }
-        hooks->attach(workspace);
+        hooks->attach(workspace, page.inputs().cloudService);
         if (!parts.photoArea) {
             const WorkspaceLayoutParts real = workspaceParts(page, workspace);
             parts.photoArea = real.photoArea;

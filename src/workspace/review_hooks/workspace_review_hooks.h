@@ -7,23 +7,25 @@
 #include "workspace/review_hooks/review_binding_rules.h"
 #include "workspace/review_hooks/review_visibility.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
 namespace korvane {
 
 class KorvaneWorkspaceController;
+class ViewerCloudGateway;
 struct KorvaneWorkspaceSeams;
 
-// What the review binding reads of the cloud and the teams: the team gateway, the share of a
-// team-shared tab, the library's latest revision of a project, the sync generation, and
-// whether a revision built from the sibling-linked structure is being published. Nothing by
-// default: cloud and team reviews have no binding.
+// What the review binding reads of the cloud beyond the team gateway (the page's cloud
+// service gives that): the share of a team-shared tab, the library's latest revision of a
+// project, the sync generation, and whether a revision built from the sibling-linked structure
+// is being published. Nothing by default: cloud and team reviews have no binding.
 class ReviewCloudFacts
 {
 public:
     virtual ~ReviewCloudFacts();
-    virtual ReviewGateway *teamGateway() const { return nullptr; }
     virtual std::optional<ReviewShareRecord> share() const { return std::nullopt; }
     virtual std::optional<QString> latestRevisionSha256(const QString &projectId) const
     {
@@ -45,7 +47,9 @@ public:
         std::unique_ptr<ReviewCloudFacts> cloud, std::unique_ptr<ReviewActivation> activation);
     ~WorkspaceReviewHooks();
 
-    void attach(KorvaneWorkspaceController &workspace);
+    // `cloud` is the page's cloud service, whose team gateway reviews cloud and team-shared
+    // projects; none without a cloud.
+    void attach(KorvaneWorkspaceController &workspace, ViewerCloudGateway *cloud = nullptr);
     WorkspaceReviewController &controller() const { return *m_controller; }
 
     std::optional<ViewerReviewBinding> currentReviewBinding() const;
@@ -71,12 +75,14 @@ public:
 
 private:
     ReviewBindingFacts bindingFacts() const;
+    ReviewGateway *teamReviewGateway() const;
 
     std::unique_ptr<WorkspaceReviewController> m_controller;
     std::unique_ptr<ReviewCloudFacts> m_cloud;
     std::unique_ptr<ReviewActivation> m_activation;
     OwnerReviewContextRegistrar m_owner;
     KorvaneWorkspaceController *m_workspace = nullptr;
+    QPointer<ViewerCloudGateway> m_cloudService;
     bool m_panelOpen = false;
 };
 

@@ -7,6 +7,7 @@
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "support/package_fixture.h"
+#include "teams/viewer_teams_window.h"
 #include "transfer/moves/capture_move_listing.h"
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
@@ -104,6 +105,7 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
 {
     TransferMachine machine;
     useViewerCloudTransfers(*machine.service);
+    useViewerTeamService(*machine.service);
     QTemporaryDir folder;
     ServiceCaptureMoveCloud cloud(*machine.service);
     FakeMovePage page;
@@ -145,6 +147,7 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
 {
     TransferMachine machine;
     useViewerCloudTransfers(*machine.service);
+    useViewerTeamService(*machine.service);
     QTemporaryDir folder;
     PackageFixture inbox = projectFixture(u"telefon"_s, u"Neurejeno"_s, u"telefon"_s, 2);
     inbox.project.isInbox = true;

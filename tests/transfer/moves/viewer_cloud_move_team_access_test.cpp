@@ -1,7 +1,10 @@
 #include "../../cloud/cloud_project_gateway_fixture.h"
 #include "../review_comment_fixture.h"
 
+#include "cloud/viewer_cloud_team_gateway.h"
 #include "review/review_failure.h"
+#include "teams/viewer_teams_window.h"
+#include "transfer/moves/viewer_cloud_move_review_gateway.h"
 #include "transfer/moves/viewer_cloud_move_team_access.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +57,8 @@ TEST(ViewerCloudMoveTeamAccess, RegistersAndLoadsTheOwnersReviewThroughTheBacken
 {
     CloudServiceFixture cloud;
     cloud.signInAs();
-    ViewerCloudMoveTeamAccess team(*cloud.service);
+    useViewerTeamService(*cloud.service);
+    ViewerCloudMoveTeamAccess team(*cloud.service->teamGateway());
     EXPECT_EQ(team.currentAccountId(), kOwnerId);
     cloud.http->routes.insert(kRegisterRoute,
         [](const BackendHttpRequest &) { return jsonReply(200, snapshotReply(ownersScope())); });
@@ -94,36 +98,44 @@ TEST(ViewerCloudMoveTeamAccess, RefusesRepliesThatAreNotTheReviewAsked)
         SCOPED_TRACE(c.name);
         CloudServiceFixture cloud;
         cloud.signInAs();
-        ViewerCloudMoveTeamAccess team(*cloud.service);
+        ViewerCloudMoveReviewGateway reviews(cloud.service->transport());
         cloud.http->routes.insert(
             kRegisterRoute, [&](const BackendHttpRequest &) { return jsonReply(200, c.reply); });
-        EXPECT_EQ(reviewFailureOf(
-                      team.reviewGateway().registerReviewContext(ownersScope(), photoContexts())),
+        EXPECT_EQ(reviewFailureOf(reviews.registerReviewContext(ownersScope(), photoContexts())),
             ReviewFailure::invalidData);
     }
 
     // Another owner's scope is refused before anything is sent.
     CloudServiceFixture cloud;
     cloud.signInAs();
-    ViewerCloudMoveTeamAccess team(*cloud.service);
-    EXPECT_EQ(reviewFailureOf(team.reviewGateway().registerReviewContext(
-                  ownersScope(kOtherOwnerId), photoContexts())),
+    ViewerCloudMoveReviewGateway reviews(cloud.service->transport());
+    EXPECT_EQ(
+        reviewFailureOf(reviews.registerReviewContext(ownersScope(kOtherOwnerId), photoContexts())),
         ReviewFailure::permissionDenied);
     EXPECT_EQ(cloud.http->count(kRegisterRoute), 0);
 }
 
-TEST(ViewerCloudMoveTeamAccess, ReportsAccountChanges)
+TEST(ViewerCloudMoveTeamAccess, ReportsAccountChangesUntilTheCloudEnds)
 {
     CloudServiceFixture cloud;
     cloud.signInAs();
-    ViewerCloudMoveTeamAccess team(*cloud.service);
+    useViewerTeamService(*cloud.service);
+    ViewerCloudMoveTeamAccess team(*cloud.service->teamGateway());
     QList<std::optional<QString>> seen;
     QObject::connect(&team, &ViewerCaptureMoveTeamAccess::accountIdChanged,
         [&seen](const std::optional<QString> &id) { seen.append(id); });
+    int ended = 0;
+    QObject::connect(
+        &team, &ViewerCaptureMoveTeamAccess::accountStreamEnded, [&ended] { ++ended; });
     cloud.signInAs(u"bor@example.com"_s);
     EXPECT_EQ(team.currentAccountId(), kOtherOwnerId);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.constLast(), kOtherOwnerId);
+
+    cloud.service->dispose();
+    EXPECT_GE(ended, 1);
+    EXPECT_FALSE(team.currentAccountId().has_value());
+    EXPECT_EQ(cloud.service->teamGateway(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "teams/viewer_team_service.h"
+#include "teams/viewer_team_transport.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace korvane {
+
+// What the team service's review gateway is made with: the service's account reader (none
+// once it is disposed) and the service, whose accountIdChanged and accountStreamEnded it
+// follows.
+struct ViewerTeamReviewSetup
+{
+    std::function<std::optional<QString>()> currentAccountId;
+    ViewerCloudTeamGateway &accountChanges;
+};
+// Makes the review service the team service forwards to; the program gives it, as the review
+// services lie in their own library over the cloud.
+using ViewerTeamReviewFactory =
+    std::function<std::unique_ptr<ReviewGateway>(const ViewerTeamReviewSetup &setup)>;
+
+// The team service over a team transport, guarding every call with the account it started
+// for: the account id and a generation that moves whenever the transport reports another
+// account (a sign-out and a sign-in of the same account count twice) and at dispose.
+class SupabaseViewerTeamService : public ViewerTeamService
+{
+public:
+    // Without a review factory, every review call fails with ReviewException unavailable.
+    explicit SupabaseViewerTeamService(std::unique_ptr<ViewerTeamTransport> transport,
+        ViewerTeamReviewFactory reviews = {}, std::function<Instant()> clock = {},
+        QObject *parent = nullptr);
+    ~SupabaseViewerTeamService() override;
+
+    std::optional<QString> currentAccountId() const override;
+    void dispose() override;
+    bool isDisposed() const { return m_disposed; }
+
+    QFuture<ViewerTeamOverview> listTeams() override;
+    QFuture<QList<ViewerTeamSharedProject>> listSharedProjects() override;
+    QFuture<ViewerTeamSharedProject> resolveSharedProject(
+        const QString &ownerId, const QString &projectId, const QString &teamId) override;
+    QFuture<ViewerTeamAdminSnapshot> loadAdmin(const QString &teamId) override;
+    QFuture<void> setProjectAccess(bool allowed, const ViewerTeamProjectRef &project,
+        const QString &teamId, const QString &userId) override;
+    QFuture<void> setProjectAccessUntil(const std::optional<Instant> &expiresAt,
+        const ViewerTeamProjectRef &project, const QString &teamId, const QString &userId) override;
+    QFuture<void> attachProject(
+        const ViewerTeamProjectRef &project, const QString &teamId) override;
+    QFuture<ViewerTeamAccessReview> reviewMemberAccess(
+        const QString &teamId, const QString &userId) override;
+    QFuture<void> setMemberRole(const std::optional<ViewerTeamRole> &role, const QString &teamId,
+        const QString &userId) override;
+    QFuture<void> revokeInvitation(const QString &invitationId) override;
+    QFuture<ViewerTeamInvitation> invite(const QString &email,
+        const QList<ViewerTeamProjectRef> &projects, const QString &teamId) override;
+    QFuture<ViewerTeamInvitation> renewInvitation(const ViewerTeamInvitation &invitation,
+        const QList<ViewerTeamProjectRef> &projects) override;
+    QFuture<ViewerTeamInvitation> updateInvitation(const ViewerTeamInvitation &invitation,
+        const QList<ViewerTeamProjectRef> &projects) override;
+    QFuture<ViewerTeam> createTeam(const QString &name) override;
+    QFuture<void> accept(const QString &invitationId) override;
+    QFuture<ViewerTeamEmailResult> sendInvitationEmail(const QString &invitationId) override;
+    QFuture<ViewerTeamEmailResult> sendInvitationReminder(const QString &invitationId) override;
+
+    // Forwarded to the owned review service.
+    QFuture<void> registerReviewContext(
+        const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts) override;
+    QFuture<ReviewSnapshot> loadReview(const ReviewScope &scope) override;
+
+private:
+    // The account a call started for.
+    struct CallAccount
+    {
+        QString accountId;
+        quint64 generation = 0;
+    };
+
+    void followAccount(const std::optional<QString> &accountId);
+    // The account signed in now, or ViewerTeamException signInRequired.
+    CallAccount startCall() const;
+    bool isStill(const CallAccount &account) const;
+    // Runs `procedure` under the account guard and reads the answer with `check`.
+    template <typename T>
+    QFuture<T> call(
+        const QString &procedure, Json parameters, std::function<T(const Json &reply)> check);
+    QFuture<void> acknowledged(const QString &procedure, Json parameters);
+    QFuture<ViewerTeamInvitation> changeInvitation(const QString &procedure,
+        const ViewerTeamInvitation &invitation, const QList<ViewerTeamProjectRef> &projects,
+        bool newId);
+    QFuture<ViewerTeamEmailResult> sendEmailFor(const QString &invitationId);
+
+    std::unique_ptr<ViewerTeamTransport> m_transport;
+    std::function<Instant()> m_clock;
+    std::optional<QString> m_lastAccountId;
+    quint64 m_generation = 0;
+    bool m_disposed = false;
+    QMetaObject::Connection m_accountListener;
+    QMetaObject::Connection m_streamListener;
+    std::unique_ptr<ReviewGateway> m_reviews;
+};
+
+} // namespace korvane
