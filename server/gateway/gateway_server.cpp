@@ -8,6 +8,7 @@
 #include "gateway/realtime_hub.h"
 #include "gateway/rest_routes.h"
 #include "gateway/storage_routes.h"
+#include "gateway/team_invitation_email_function.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,7 @@ GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *pa
 {
     addLiveStructureFunction(m_functions);
     addAdministrationFunctions(m_functions);
+    addTeamInvitationEmailFunction(m_functions);
     if (m_settings.testHooks) {
         m_hooks = std::make_unique<TestHooks>();
         addTestFunctions(m_functions);

@@ -230,6 +230,15 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
             return HttpReply::empty(204);
         });
     }
+    if (rest == u"team-email" && request.method == "POST") {
+        // The team invitation e-mail sender's state: "outbox" takes letters, the others are
+        // what a sender can report.
+        const std::string state = body->value("state", "");
+        return withSql(runSql, deferred, [=](PgConnection &connection) {
+            connection.exec("UPDATE public.korvane_team_email_sender SET state = $1", { state });
+            return HttpReply::empty(204);
+        });
+    }
     if (rest == u"broadcast" && request.method == "POST") {
         const Json message{ { "channel", body->value("channel", "") },
             { "event", body->value("event", "changed") } };

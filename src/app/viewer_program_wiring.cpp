@@ -29,6 +29,7 @@
 #include "sync/viewer_cloud_import_gateway.h"
 #include "sync/viewer_cloud_library_of.h"
 #include "sync/viewer_cloud_sync_parts.h"
+#include "teams/viewer_teams_window.h"
 #include "transfer/moves/viewer_capture_moves_window.h"
 #include "transfer/viewer_cloud_transfers.h"
 #include "transfer/viewer_structure_cloud_window.h"
@@ -47,8 +48,8 @@ using namespace Qt::Literals::StringLiterals;
 
 // Start-up.
 
-// The one cloud service of the process, with its revision transfers; every part that works with
-// the cloud gets it through the wiring's handle.
+// The one cloud service of the process, with its revision transfers and its team service;
+// every part that works with the cloud gets it through the wiring's handle.
 void wireCloud(ViewerWiring &wiring)
 {
     wiring.startUp->initializeCloud =
@@ -57,6 +58,7 @@ void wireCloud(ViewerWiring &wiring)
             ViewerCloudConfiguration::initializeIfConfigured();
         if (service) {
             useViewerCloudTransfers(*service);
+            useViewerTeamService(*service);
         }
         cloud.set(service.get());
         return service;
@@ -103,6 +105,11 @@ void wireDraftStore(ViewerWiring &wiring)
 void wireLibraryStores(ViewerWiring &wiring)
 {
     useViewerLibraryStores(*wiring.page, wiring.paths);
+}
+
+void wireTeamNotifications(ViewerWiring &wiring)
+{
+    useViewerTeamNotifications(*wiring.page);
 }
 
 void wireFileDialog(ViewerWiring &wiring)
@@ -303,6 +310,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
     // clang-format off
     static const QList<ViewerSeam> seams = {
         { startUp, u"ViewerStartupEnvironment::initializeCloud"_s, u"ViewerCloudService"_s, wireCloud },
+        { startUp, u"ViewerCloudService::teamGateway"_s, u"SupabaseViewerTeamService"_s, filledAbove },
         { startUp, u"ViewerStartupEnvironment::updateService"_s, u"ViewerUpdateService"_s, wireUpdater },
         { startUp, u"ViewerStartupEnvironment::iconCatalog"_s, u"ViewerIconCatalogHost"_s, wireIconCatalog },
         { startUp, u"ViewerStartupEnvironment::hostWindow"_s, u"HostWindow"_s, wireHostWindow },
@@ -313,7 +321,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::cardDatesStore"_s, u"ViewerCardDatesStore"_s, filledAbove },
         { page, u"PageServices::homeSectionStore"_s, u"ViewerHomeSectionStore"_s, filledAbove },
         { page, u"PageServices::projectCoverStore"_s, u"ViewerProjectCoverStore"_s, filledAbove },
-        { page, u"PageServices::teamNotificationStore"_s, {}, nullptr },
+        { page, u"PageServices::teamNotificationStore"_s, u"ViewerTeamNotificationStore"_s, wireTeamNotifications },
         { page, u"PageServices::fileDialog"_s, u"SystemFileDialogService"_s, wireFileDialog },
         { page, u"PageServices::showAbout"_s, u"ViewerAboutDialog"_s, wireDialogs },
         { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },

@@ -100,6 +100,9 @@ protected:
         return {
             { u"ViewerStartupEnvironment::initializeCloud"_s,
                 [this] { return filledIf(startUp.initializeCloud); } },
+            // The cloud service that start-up makes gets its team service there.
+            { u"ViewerCloudService::teamGateway"_s,
+                [this] { return filledIf(startUp.initializeCloud); } },
             { u"ViewerStartupEnvironment::updateService"_s,
                 [this] {
                     return startUp.updateService ? classOf(startUp.updateService().get())

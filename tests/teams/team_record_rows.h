@@ -1,12 +1,39 @@
 #pragma once
 
+#include "base/failure.h"
 #include "base/json.h"
 #include "cloud/library/viewer_cloud_card_image.h"
 #include "cloud/library/viewer_cloud_preview_metadata.h"
+#include "cloud/viewer_team_exception.h"
 
 #include <QString>
 
+#include <functional>
+
 namespace korvane::testing {
+
+// "accepted", "invalidData", or the text of another failure.
+template <typename Read>
+QString readingOf(Read read)
+{
+    try {
+        read();
+        return QStringLiteral("accepted");
+    } catch (const ViewerTeamException &failure) {
+        return failure.failure() == ViewerTeamFailure::invalidData ? QStringLiteral("invalidData")
+                                                                   : failure.message();
+    } catch (const Failure &failure) {
+        return failure.message();
+    }
+}
+
+// One row of a table: what changes in an answer and what reading it gives.
+struct AnswerChange
+{
+    const char *what;
+    std::function<void(Json &)> change;
+    QString outcome;
+};
 
 // Team answers as the backend writes them, for one owner's project shared with one team; tests
 // change single keys.

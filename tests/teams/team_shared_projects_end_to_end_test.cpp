@@ -9,6 +9,7 @@
 #include "segments/gateway_segment_store.h"
 #include "segments/segmented_revision_writer.h"
 #include "support/package_fixture.h"
+#include "team_owner_fixture.h"
 #include "teams/supabase_viewer_team_service.h"
 #include "teams/supabase_viewer_team_transport.h"
 #include "teams/viewer_cloud_shared_projects.h"
@@ -73,46 +74,22 @@ struct SharingMachine : ClientMachine
         server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, project_id)"
                    " VALUES ($1::uuid, $2::uuid, 'hisa')",
             { teamId.toStdString(), ownerId.toStdString() });
+        server.sql("INSERT INTO public.korvane_team_grants (team_id, user_id, owner_id, project_id)"
+                   " VALUES ($1::uuid, $2::uuid, $3::uuid, 'hisa')",
+            { teamId.toStdString(), userId.toStdString(), ownerId.toStdString() });
         await(service->signIn(kEmail, kPassword));
     }
 
     void storeAsOwner(const QString &path, const QByteArray &bytes) const
     {
-        const TestHttpReply reply = server.send("POST",
-            QStringLiteral("/storage/v1/object/korvane-project-backups/") + path, bytes,
-            ownerBearer,
-            { { "x-upsert", "true" }, { "content-type", "application/octet-stream" } });
-        if (reply.status != 200) {
-            throw std::runtime_error("the object was not stored: " + reply.body.toStdString());
-        }
+        testing::storeAsOwner(server, ownerBearer, path, bytes);
     }
 
     // The owner publishes `bytes` as the project's current revision; gives its row id.
     QString publish(
         const QByteArray &bytes, const QString &projectId = QStringLiteral("hisa")) const
     {
-        const QString sha = sha256Hex(bytes);
-        const QString path = ownerId + u'/' + projectId + u'/' + sha + QStringLiteral(".korvane");
-        storeAsOwner(path, bytes);
-        const std::string id =
-            *server
-                 .sql("INSERT INTO public.korvane_project_backups (user_id, project_id, "
-                      "project_name, storage_path, revision_key,"
-                      " byte_length, sha256, project_updated_at) VALUES ($1::uuid, $2::text, "
-                      "'Hiša', $3::text, $4::text,"
-                      " $5::bigint, $4::text, now()) RETURNING id::text",
-                     { ownerId.toStdString(), projectId.toStdString(), path.toStdString(),
-                         sha.toStdString(), std::to_string(bytes.size()) })
-                 .at(0)
-                 .at(0);
-        server.sql("INSERT INTO public.korvane_project_heads (user_id, project_id, backup_id, "
-                   "revision_key, generation)"
-                   " VALUES ($1::uuid, $2::text, $3::uuid, $4::text, 1) ON CONFLICT (user_id, "
-                   "project_id) DO UPDATE"
-                   " SET backup_id = EXCLUDED.backup_id, revision_key = EXCLUDED.revision_key,"
-                   " generation = public.korvane_project_heads.generation + 1",
-            { ownerId.toStdString(), projectId.toStdString(), id, sha.toStdString() });
-        return QString::fromStdString(id);
+        return publishAsOwner(server, ownerId, ownerBearer, bytes, projectId);
     }
 
     ViewerTeamSharedProject resolve()

@@ -13,28 +13,8 @@ namespace korvane::viewer_team_records_test {
 
 using namespace korvane::testing;
 
-// "accepted", or "invalidData" for the readers' one failure.
-template <typename Read>
-QString readingOf(Read read)
-{
-    try {
-        read();
-        return QStringLiteral("accepted");
-    } catch (const ViewerTeamException &failure) {
-        return failure.failure() == ViewerTeamFailure::invalidData ? QStringLiteral("invalidData")
-                                                                   : failure.message();
-    }
-}
-
 const QString accepted = QStringLiteral("accepted");
 const QString invalid = QStringLiteral("invalidData");
-
-struct RowChange
-{
-    const char *what;
-    std::function<void(Json &)> change;
-    QString outcome;
-};
 
 Instant at(const char *text)
 {
@@ -60,7 +40,7 @@ TEST(ViewerTeamRecords, InvitationReadsEveryField)
 
 TEST(ViewerTeamRecords, InvitationEdges)
 {
-    const std::vector<RowChange> cases{
+    const std::vector<AnswerChange> cases{
         { "date of 51 characters",
             [](Json &row) {
                 row["created_at"] = "2026-03-01T10:00:00.000000000" + std::string(21, '0') + "Z";
@@ -101,7 +81,7 @@ TEST(ViewerTeamRecords, InvitationEdges)
         { "project name of 81",
             [](Json &row) { row["projects"][0]["project_name"] = std::string(81, 'h'); }, invalid },
     };
-    for (const RowChange &row : cases) {
+    for (const AnswerChange &row : cases) {
         SCOPED_TRACE(row.what);
         Json json = invitationRow();
         row.change(json);
@@ -161,7 +141,7 @@ TEST(ViewerTeamRecords, EmailResultNeedsAFinishedKindOfSending)
 
 TEST(ViewerTeamRecords, TeamsAndOverview)
 {
-    const std::vector<RowChange> cases{
+    const std::vector<AnswerChange> cases{
         { "name of 80", [](Json &row) { row["name"] = std::string(80, 'e'); }, accepted },
         { "name of 81", [](Json &row) { row["name"] = std::string(81, 'e'); }, invalid },
         { "name of spaces", [](Json &row) { row["name"] = "   "; }, invalid },
@@ -177,7 +157,7 @@ TEST(ViewerTeamRecords, TeamsAndOverview)
             invalid },
         { "role in capitals", [](Json &row) { row["role"] = "Owner"; }, invalid },
     };
-    for (const RowChange &row : cases) {
+    for (const AnswerChange &row : cases) {
         SCOPED_TRACE(row.what);
         Json json = teamRow();
         row.change(json);
@@ -234,7 +214,7 @@ TEST(ViewerTeamRecords, AdminSnapshotHoldsTogether)
     EXPECT_FALSE(snapshot.hasAccess(kTeamOwnerId, hisa, at("2026-05-31T08:00:00Z")));
     EXPECT_EQ(snapshot.audit.front().targetEmail, QStringLiteral("ana@primer.si"));
 
-    const std::vector<RowChange> cases{
+    const std::vector<AnswerChange> cases{
         { "own role member", [](Json &row) { row["team"]["role"] = "member"; }, invalid },
         { "own role admin", [](Json &row) { row["team"]["role"] = "admin"; }, accepted },
         { "invitation of another team",
@@ -252,7 +232,7 @@ TEST(ViewerTeamRecords, AdminSnapshotHoldsTogether)
         { "audit without time", [](Json &row) { row["audit"][0].erase("created_at"); }, invalid },
         { "no grants", [](Json &row) { row.erase("grants"); }, invalid },
     };
-    for (const RowChange &row : cases) {
+    for (const AnswerChange &row : cases) {
         SCOPED_TRACE(row.what);
         Json json = adminSnapshotRow();
         row.change(json);
@@ -266,14 +246,14 @@ TEST(ViewerTeamRecords, AccessReviewNeedsItsBooleans)
     ASSERT_EQ(review.projects.size(), 1);
     EXPECT_EQ(review.projects.front().otherTeams.front().teamName, QStringLiteral("Ekipa Jug"));
     EXPECT_FALSE(review.projects.front().isOwner);
-    const std::vector<RowChange> cases{
+    const std::vector<AnswerChange> cases{
         { "is_owner missing", [](Json &row) { row["projects"][0].erase("is_owner"); }, invalid },
         { "other access as text",
             [](Json &row) { row["projects"][0]["other_access_may_exist"] = "false"; }, invalid },
         { "other team id malformed",
             [](Json &row) { row["projects"][0]["other_teams"][0]["team_id"] = "ekipa"; }, invalid },
     };
-    for (const RowChange &row : cases) {
+    for (const AnswerChange &row : cases) {
         SCOPED_TRACE(row.what);
         Json json = accessReviewRow();
         row.change(json);

@@ -13,29 +13,6 @@ namespace korvane::viewer_team_shared_project_test {
 
 using namespace korvane::testing;
 
-// "accepted", "invalidData", or the text of another failure.
-template <typename Read>
-QString outcomeOf(Read read)
-{
-    try {
-        read();
-        return QStringLiteral("accepted");
-    } catch (const ViewerTeamException &failure) {
-        return failure.failure() == ViewerTeamFailure::invalidData ? QStringLiteral("invalidData")
-                                                                   : failure.message();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-}
-
-// One row of a table: what changes in the answer and what reading it gives.
-struct AnswerChange
-{
-    const char *what;
-    std::function<void(Json &)> change;
-    QString outcome;
-};
-
 TEST(ViewerTeamSharedProject, ReadsItsFieldsAndIdentity)
 {
     const ViewerTeamSharedProject shared = ViewerTeamSharedProject::fromJson(sharedProjectRow());
@@ -94,7 +71,7 @@ TEST(ViewerTeamSharedProject, RefusesWhatBreaksARule)
         SCOPED_TRACE(row.what);
         Json json = sharedProjectRow();
         row.change(json);
-        EXPECT_EQ(outcomeOf([&] { ViewerTeamSharedProject::fromJson(json); }), row.outcome);
+        EXPECT_EQ(readingOf([&] { ViewerTeamSharedProject::fromJson(json); }), row.outcome);
     }
 }
 
@@ -119,7 +96,7 @@ TEST(ViewerTeamOpenedProject, CleansUpOnceAndKeepsOnlyTheSameRevision)
     ViewerTeamSharedProject otherTeam = shared;
     otherTeam.teamId = QStringLiteral("0a5e2b7c-1d3f-4e6a-8b9c-000000000000");
     for (const ViewerTeamSharedProject &refused : { moved, otherTeam }) {
-        EXPECT_EQ(outcomeOf([&] { opened.updateValidatedProjectMetadata(refused); }),
+        EXPECT_EQ(readingOf([&] { opened.updateValidatedProjectMetadata(refused); }),
             ViewerTeamException(ViewerTeamFailure::conflict).message());
     }
     EXPECT_EQ(opened.project(), renamed);
@@ -135,7 +112,7 @@ TEST(ViewerTeamOpenedProject, CleansUpOnceAndKeepsOnlyTheSameRevision)
         return QtFuture::makeReadyFuture();
     }).reset();
     EXPECT_EQ(droppedCleanUps, 1);
-    EXPECT_EQ(outcomeOf([&] { opened.updateValidatedProjectMetadata(renamed); }),
+    EXPECT_EQ(readingOf([&] { opened.updateValidatedProjectMetadata(renamed); }),
         ViewerTeamException(ViewerTeamFailure::conflict).message());
 }
 
@@ -209,7 +186,7 @@ TEST(ViewerTeamProjectPreviewMetadata, ReadsTheCardAndRefusesMismatches)
         json["card_image"] = nullptr;
         row.change(json);
         EXPECT_EQ(
-            outcomeOf([&] { ViewerTeamProjectPreviewMetadata::fromJson(json); }), row.outcome);
+            readingOf([&] { ViewerTeamProjectPreviewMetadata::fromJson(json); }), row.outcome);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/viewer_cloud_gateway.h"
+#include "cloud/viewer_cloud_team_gateway.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
 #include "look/accessibility_settings.h"
 #include "look/viewer_theme_scope.h"
@@ -29,7 +30,7 @@
 
 namespace korvane::testing {
 
-// A cloud service with one signed-in account.
+// A cloud service with one signed-in account, and the team gateway `teams` (none by default).
 class SignedInCloud : public ViewerCloudGateway
 {
 public:
@@ -40,6 +41,9 @@ public:
         account.email = QStringLiteral("ana@example.si");
         return account;
     }
+    ViewerCloudTeamGateway *teamGateway() override { return teams; }
+
+    ViewerCloudTeamGateway *teams = nullptr;
 
 protected:
     void releaseResources() override { }

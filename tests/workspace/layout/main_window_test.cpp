@@ -1,6 +1,8 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include "model/viewer_tarnel_door_plan.h"
+#include "review/review_failure.h"
+#include "review/review_gateway.h"
 #include "shell/controls/viewer_topbar_action_button.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "shell/tree/korvane_project_tree.h"
@@ -128,6 +130,41 @@ TEST_F(MainWindowTest, TwoProjectsTabsEditModeAndPresentation)
     EXPECT_FALSE(screen->tabs()->isEnabled());
     fixture.page->status().setBusy(false);
     EXPECT_FALSE(screen->busyBar()->isVisible());
+}
+
+// A team service that acts for nobody and reviews nothing.
+class IdleTeamGateway : public ViewerCloudTeamGateway, public ReviewGateway
+{
+public:
+    std::optional<QString> currentAccountId() const override { return std::nullopt; }
+    ReviewGateway &reviewGateway() override { return *this; }
+    void dispose() override { }
+    QFuture<void> registerReviewContext(
+        const ReviewScope &, const QList<ReviewCaptureContext> &) override
+    {
+        return QtFuture::makeExceptionalFuture(
+            std::make_exception_ptr(ReviewException(ReviewFailure::unavailable)));
+    }
+    QFuture<ReviewSnapshot> loadReview(const ReviewScope &) override
+    {
+        return QtFuture::makeExceptionalFuture<ReviewSnapshot>(
+            std::make_exception_ptr(ReviewException(ReviewFailure::unavailable)));
+    }
+};
+
+TEST_F(MainWindowTest, TheTeamsButtonShowsWhileTheCloudHasATeamGateway)
+{
+    EXPECT_EQ(fixture.screen()->topBar()->buttonFor(TopBarAction::teams), nullptr);
+    IdleTeamGateway teams;
+    fixture.cloud.teams = &teams;
+    fixture.layout().rebuild();
+    ASSERT_TRUE(runUntil(
+        [&] { return fixture.screen()->topBar()->buttonFor(TopBarAction::teams) != nullptr; }));
+    EXPECT_TRUE(fixture.layout().facts().teamGateway);
+    fixture.cloud.teams = nullptr;
+    fixture.layout().rebuild();
+    ASSERT_TRUE(runUntil(
+        [&] { return fixture.screen()->topBar()->buttonFor(TopBarAction::teams) == nullptr; }));
 }
 
 TEST_F(MainWindowTest, PresentationNeedsACaptureOnScreen)
