@@ -37,6 +37,34 @@ QStringList sharedFolders()
         { QStringLiteral("korvane-shared-*") }, QDir::Dirs | QDir::Hidden);
 }
 
+// A temporary folder of the test's own while it lives, so shared folders of other programs
+// running beside it neither appear nor vanish under its counts.
+class PrivateTempFolder
+{
+public:
+    PrivateTempFolder()
+        : previous_(qgetenv("TMPDIR"))
+        , hadPrevious_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", folder_.path().toLocal8Bit());
+    }
+    ~PrivateTempFolder()
+    {
+        if (hadPrevious_) {
+            qputenv("TMPDIR", previous_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    PrivateTempFolder(const PrivateTempFolder &) = delete;
+    PrivateTempFolder &operator=(const PrivateTempFolder &) = delete;
+
+private:
+    QTemporaryDir folder_;
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
 QByteArray cardJpeg()
 {
     QImage image(720, 405, QImage::Format_RGB32);
@@ -115,6 +143,7 @@ struct SharingMachine : ClientMachine
 TEST(TeamSharedProjectsEndToEnd, AMemberOpensRevalidatesAndClosesASharedProject)
 {
     SharingMachine machine;
+    const PrivateTempFolder temp;
     const QByteArray package = QByteArray("deljeni paket ").repeated(300);
     const QString revisionId = machine.publish(package);
     const QStringList foldersBefore = sharedFolders();
@@ -203,6 +232,7 @@ TEST(TeamSharedProjectsEndToEnd, RevalidationRefusesWhatChanged)
 TEST(TeamSharedProjectsEndToEnd, APublishDuringTheDownloadFailsTheOpenAndLeavesNoFolder)
 {
     SharingMachine machine;
+    const PrivateTempFolder temp;
     machine.publish(QByteArray("prva ").repeated(1000));
     const QStringList foldersBefore = sharedFolders();
     const ViewerTeamSharedProject shared = machine.resolve();
