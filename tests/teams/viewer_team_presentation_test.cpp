@@ -1,13 +1,14 @@
 #include "base/failure.h"
+#include "local_zone.h"
 #include "teams/viewer_team_presentation.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace korvane::viewer_team_presentation_test {
+
+using korvane::testing::LocalZone;
 
 // The parsed addresses joined by " ", or the failure's text.
 QString recipientsOf(const QString &typed)
@@ -57,32 +58,6 @@ TEST(ParseViewerTeamRecipients, SplitsNormalisesAndLimits)
         EXPECT_EQ(recipientsOf(typed), expected);
     }
 }
-
-// Runs with the process's local zone set to `zone`, then puts the old one back.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone)
-        : m_old(qgetenv("TZ"))
-        , m_hadOld(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_hadOld) {
-            qputenv("TZ", m_old);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_hadOld;
-};
 
 TEST(ViewerTeamDate, WritesLocalDayMonthYearAndTime)
 {
