@@ -1,6 +1,7 @@
 #include "teams/viewer_team_presentation.h"
 
 #include "base/failure.h"
+#include "teams/viewer_team_invitation.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -61,6 +62,50 @@ QString viewerTeamDate(const Instant &instant)
         .arg(local.date().year())
         .arg(local.time().hour(), 2, 10, QLatin1Char('0'))
         .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString viewerTeamProjectCount(qint64 count)
+{
+    const qint64 lastTwo = count % 100;
+    const QString noun = lastTwo == 1  ? QStringLiteral("projekt")
+        : lastTwo == 2                 ? QStringLiteral("projekta")
+        : lastTwo == 3 || lastTwo == 4 ? QStringLiteral("projekti")
+                                       : QStringLiteral("projektov");
+    return QString::number(count) + u' ' + noun;
+}
+
+QString viewerTeamInvitationStatusLabel(const ViewerTeamInvitation &invitation, const Instant &now)
+{
+    switch (invitation.status) {
+    case ViewerTeamInvitationStatus::pending:
+        return invitation.isPending(now) ? QStringLiteral("Vabljen") : QStringLiteral("Poteklo");
+    case ViewerTeamInvitationStatus::accepted:
+        return QStringLiteral("Sprejeto");
+    case ViewerTeamInvitationStatus::revoked:
+        return QStringLiteral("Preklicano");
+    case ViewerTeamInvitationStatus::expired:
+        return QStringLiteral("Poteklo");
+    }
+    return {};
+}
+
+QString viewerTeamEmailStatusText(ViewerTeamEmailStatus status)
+{
+    switch (status) {
+    case ViewerTeamEmailStatus::notSent:
+        return QStringLiteral("E-pošta še ni poslana.");
+    case ViewerTeamEmailStatus::sending:
+        return QStringLiteral("Pošiljanje je v obdelavi. Osveži stanje čez nekaj trenutkov.");
+    case ViewerTeamEmailStatus::sent:
+        return QStringLiteral(
+            "Poštni strežnik je povabilo sprejel; prejem v nabiralnik še ni potrjen.");
+    case ViewerTeamEmailStatus::uncertain:
+        return QStringLiteral("Izid pošiljanja ni potrjen. Preveri prejem pri uporabniku; "
+                              "povabila ne pošiljaj znova.");
+    case ViewerTeamEmailStatus::failed:
+        return QStringLiteral("E-pošta ni bila poslana.");
+    }
+    return {};
 }
 
 } // namespace korvane

@@ -1,10 +1,15 @@
 #include "base/failure.h"
 #include "local_zone.h"
+#include "teams/viewer_team_invitation.h"
 #include "teams/viewer_team_presentation.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace korvane::viewer_team_presentation_test {
 
@@ -66,6 +71,51 @@ TEST(ViewerTeamDate, WritesLocalDayMonthYearAndTime)
         QStringLiteral("5. 3. 2025 09:07"));
     EXPECT_EQ(viewerTeamDate(*parseStrictIso8601(QStringLiteral("2026-07-31T22:59:00Z"))),
         QStringLiteral("1. 8. 2026 00:59"));
+}
+
+TEST(ViewerTeamProjectCount, TakesTheNounOfTheLastTwoDigits)
+{
+    const std::vector<std::pair<qint64, const char *>> cases{ { 0, "0 projektov" },
+        { 1, "1 projekt" }, { 2, "2 projekta" }, { 3, "3 projekti" }, { 4, "4 projekti" },
+        { 5, "5 projektov" }, { 12, "12 projektov" }, { 101, "101 projekt" },
+        { 102, "102 projekta" }, { 111, "111 projektov" } };
+    for (const auto &[count, text] : cases) {
+        EXPECT_EQ(viewerTeamProjectCount(count), QString::fromUtf8(text)) << count;
+    }
+}
+
+TEST(ViewerTeamInvitationStatusLabel, PendingLapsesWhenItsExpiryPasses)
+{
+    const Instant now = *parseStrictIso8601(QStringLiteral("2026-03-10T11:00:00Z"));
+    const Instant ahead = *parseStrictIso8601(QStringLiteral("2026-03-10T11:00:01Z"));
+    const Instant passed = *parseStrictIso8601(QStringLiteral("2026-03-10T11:00:00Z"));
+    using Status = ViewerTeamInvitationStatus;
+    const std::vector<std::tuple<Status, Instant, const char *>> cases{ { Status::pending, ahead,
+                                                                            "Vabljen" },
+        { Status::pending, passed, "Poteklo" }, { Status::accepted, ahead, "Sprejeto" },
+        { Status::revoked, ahead, "Preklicano" }, { Status::expired, ahead, "Poteklo" } };
+    for (const auto &[status, expiresAt, label] : cases) {
+        ViewerTeamInvitation invitation;
+        invitation.status = status;
+        invitation.expiresAt = expiresAt;
+        EXPECT_EQ(viewerTeamInvitationStatusLabel(invitation, now), QString::fromUtf8(label));
+    }
+}
+
+TEST(ViewerTeamEmailStatusText, OneTextPerStatus)
+{
+    using Status = ViewerTeamEmailStatus;
+    const std::vector<std::pair<Status, const char *>> cases{ { Status::notSent,
+                                                                  "E-pošta še ni poslana." },
+        { Status::sending, "Pošiljanje je v obdelavi. Osveži stanje čez nekaj trenutkov." },
+        { Status::sent, "Poštni strežnik je povabilo sprejel; prejem v nabiralnik še ni potrjen." },
+        { Status::uncertain,
+            "Izid pošiljanja ni potrjen. Preveri prejem pri uporabniku; povabila ne pošiljaj "
+            "znova." },
+        { Status::failed, "E-pošta ni bila poslana." } };
+    for (const auto &[status, text] : cases) {
+        EXPECT_EQ(viewerTeamEmailStatusText(status), QString::fromUtf8(text));
+    }
 }
 
 } // namespace korvane::viewer_team_presentation_test
