@@ -94,9 +94,12 @@ int main(int argc, char **argv)
     for (int frame = 0; frame < frames; ++frame) {
         bar->setValue((frame * 97) % std::max(1, bar->maximum()));
         app.processEvents();
+        // The visibility change settles before each timed repaint, so only drawing is timed.
         setShadowsShown(backdrop, true);
+        app.processEvents();
         with += timedRepaint(backdrop);
         setShadowsShown(backdrop, false);
+        app.processEvents();
         without += timedRepaint(backdrop);
     }
     with /= frames;
