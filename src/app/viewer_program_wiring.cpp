@@ -137,17 +137,24 @@ void wireSiblingLink(ViewerWiring &wiring)
     useViewerTarnelLink(*wiring.page, wiring.paths);
 }
 
+// Adds what `fill` gives to the seams a page's provider is made with (`chain`), after what the
+// rows above gave.
+template <typename Seams, typename Fill>
+void addToPageSeams(std::function<void(Seams &, KorvaneViewerPage &)> &chain, Fill fill)
+{
+    chain = [previous = std::move(chain), fill](Seams &seams, KorvaneViewerPage &page) {
+        if (previous) {
+            previous(seams, page);
+        }
+        fill(seams, page);
+    };
+}
+
 // Adds what `fill` gives to the parts the page's cloud synchronisation is made with.
 template <typename Fill>
 void addCloudSyncPart(ViewerWiring &wiring, Fill fill)
 {
-    wiring.cloudSyncParts = [previous = std::move(wiring.cloudSyncParts), fill](
-                                CloudSyncParts &parts, KorvaneViewerPage &page) {
-        if (previous) {
-            previous(parts, page);
-        }
-        fill(parts, page);
-    };
+    addToPageSeams(wiring.cloudSyncParts, fill);
 }
 
 void wirePendingMoves(ViewerWiring &wiring)
@@ -188,13 +195,7 @@ void wireCloudSync(ViewerWiring &wiring)
 template <typename Fill>
 void addHomeScreenSeam(ViewerWiring &wiring, Fill fill)
 {
-    wiring.homeScreen = [previous = std::move(wiring.homeScreen), fill](
-                            HomeScreenSeams &seams, KorvaneViewerPage &page) {
-        if (previous) {
-            previous(seams, page);
-        }
-        fill(seams, page);
-    };
+    addToPageSeams(wiring.homeScreen, fill);
 }
 
 void wireHomeLibrary(ViewerWiring &wiring)

@@ -32,22 +32,10 @@ using home_testing::cloudProject;
 using home_testing::jpegOf;
 using testing::runUntil;
 
-class CloudProjectCardTest : public ::testing::Test
+class CloudProjectCardTest : public home_testing::HomeWidgetTest
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void SetUp() override
-    {
-        AccessibilitySettings::instance()->setFlags(
-            AccessibilityFlags{ .disableAnimations = true });
-    }
-    void TearDown() override
-    {
-        delete window;
-        QThreadPool::globalInstance()->waitForDone();
-        QApplication::processEvents();
-        AccessibilitySettings::instance()->setFlags(std::nullopt);
-    }
+    void dropWidgets() override { delete window; }
 
     // A card in a shown window, every action counted under its name.
     CloudProjectCard *show(CloudProjectCardInputs inputs)

@@ -1,7 +1,12 @@
 #include "home_fixtures.h"
 
+#include "look/accessibility_settings.h"
+#include "look/viewer_theme_scope.h"
+
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QThreadPool>
 
 namespace korvane::home_testing {
 
@@ -14,6 +19,24 @@ QByteArray jpegOf(const QColor &colour, const QSize &size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
     return bytes;
+}
+
+void HomeWidgetTest::SetUpTestSuite()
+{
+    applyViewerTheme(*qApp);
+}
+
+void HomeWidgetTest::SetUp()
+{
+    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+}
+
+void HomeWidgetTest::TearDown()
+{
+    dropWidgets();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    AccessibilitySettings::instance()->setFlags(std::nullopt);
 }
 
 } // namespace korvane::home_testing

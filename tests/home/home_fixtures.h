@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 // Records of the home screen's tests, built in code.
 namespace korvane::home_testing {
 
@@ -29,5 +31,17 @@ inline ViewerCloudProject cloudProject(const QString &id, const QString &name, i
 
 // A JPEG of the given colour and size.
 QByteArray jpegOf(const QColor &colour, const QSize &size = QSize(720, 405));
+
+// The home screen's widget tests: the app's theme, no animations, and at the end the test's
+// widgets dropped before the pool's work is waited for.
+class HomeWidgetTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    // Deletes the test's widgets.
+    virtual void dropWidgets() { }
+};
 
 } // namespace korvane::home_testing

@@ -35,22 +35,10 @@ ViewerRecentFile recentFile(const QString &path, const QString &name, int minute
     return file;
 }
 
-class LocalSectionTest : public ::testing::Test
+class LocalSectionTest : public home_testing::HomeWidgetTest
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void SetUp() override
-    {
-        AccessibilitySettings::instance()->setFlags(
-            AccessibilityFlags{ .disableAnimations = true });
-    }
-    void TearDown() override
-    {
-        delete section;
-        QThreadPool::globalInstance()->waitForDone();
-        QApplication::processEvents();
-        AccessibilitySettings::instance()->setFlags(std::nullopt);
-    }
+    void dropWidgets() override { delete section; }
 
     QString touch(const QString &name)
     {

@@ -57,22 +57,10 @@ CloudLibrarySectionInputs signedInCloud()
     return cloud;
 }
 
-class WelcomePanelTest : public ::testing::Test
+class WelcomePanelTest : public home_testing::HomeWidgetTest
 {
 protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void SetUp() override
-    {
-        AccessibilitySettings::instance()->setFlags(
-            AccessibilityFlags{ .disableAnimations = true });
-    }
-    void TearDown() override
-    {
-        backdrop.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QApplication::processEvents();
-        AccessibilitySettings::instance()->setFlags(std::nullopt);
-    }
+    void dropWidgets() override { backdrop.reset(); }
 
     WelcomePanel *make(Brightness brightness = Brightness::light, QSize size = QSize(1280, 900))
     {
