@@ -1,6 +1,7 @@
 #include "inflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 // Format notes (RFC 1951):
@@ -72,9 +73,22 @@ private:
     std::vector<uint8_t> &m_output;
 };
 
-// Tops the bit buffer up with whole input bytes, as far as the input goes.
+// Tops the bit buffer up with whole input bytes, as far as the input goes: eight bytes in one
+// load while eight remain, of which it keeps the whole bytes that fit. Bits above m_bitCount
+// are always zero.
 void Inflater::refill()
 {
+    if (std::endian::native == std::endian::little && m_bitCount <= 56
+        && m_input.size() - m_inputPos >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, m_input.data() + m_inputPos, 8);
+        const int taken = (63 - m_bitCount) >> 3;
+        m_bitBuffer |= word << m_bitCount;
+        m_inputPos += static_cast<size_t>(taken);
+        m_bitCount += 8 * taken;
+        m_bitBuffer &= (uint64_t{ 1 } << m_bitCount) - 1;
+        return;
+    }
     while (m_bitCount <= 56 && m_inputPos < m_input.size()) {
         m_bitBuffer |= static_cast<uint64_t>(m_input[m_inputPos++]) << m_bitCount;
         m_bitCount += 8;
@@ -184,6 +198,23 @@ bool Inflater::stored()
 bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &distance)
 {
     for (;;) {
+        // Literals, the bulk of data that barely compress, straight from the look-up table.
+        if (m_bitCount < HuffmanTable::kFastBits) {
+            refill();
+        }
+        while (m_bitCount >= HuffmanTable::kFastBits) {
+            const uint16_t entry =
+                literalLength.fast[m_bitBuffer & ((1u << HuffmanTable::kFastBits) - 1)];
+            if (entry == 0 || (entry & 0x0FFF) >= 256 || m_produced == m_output.size()) {
+                break;
+            }
+            m_output[m_produced++] = static_cast<uint8_t>(entry);
+            m_bitBuffer >>= entry >> 12;
+            m_bitCount -= entry >> 12;
+            if (m_bitCount < HuffmanTable::kFastBits) {
+                refill();
+            }
+        }
         int symbol = 0;
         if (!decode(literalLength, symbol)) {
             return false;

@@ -22,7 +22,7 @@ struct HuffmanTable
 {
     static constexpr int kMaxBits = 15; // longest code DEFLATE allows
     static constexpr int kMaxSymbols = 288; // literal/length alphabet with its two unused codes
-    static constexpr int kFastBits = 9;
+    static constexpr int kFastBits = 11; // the literals of data that barely compress
 
     std::array<uint16_t, kMaxBits + 1> count{};
     std::array<uint16_t, kMaxSymbols> symbol{};

@@ -202,6 +202,12 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
 {
     const double half = std::max(width / 2, 0.5);
     const double reach = half + 0.75;
+    // Pixels clearly within the reach less one are covered whole and pixels clearly beyond it
+    // not at all, which the squared distance tells without a root; the margins are far wider
+    // than its rounding, so only the pixels of the soft edge take the exact distance.
+    const double inside = std::max(reach - 1, 0.0);
+    const double insideSquared = inside * inside * (1 - 1e-9);
+    const double outsideSquared = reach * reach * (1 + 1e-9);
     int64_t firstRow = 0;
     int64_t lastRow = 0;
     int64_t firstColumn = 0;
@@ -234,8 +240,14 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
                     (offset.x * segment.x + offset.y * segment.y) / lengthSquared, 0.0, 1.0);
                 nearest = from + t * segment;
             }
-            const double distance = std::hypot(centre.x - nearest.x, centre.y - nearest.y);
-            const double coverage = std::clamp(reach - distance, 0.0, 1.0);
+            const double dx = centre.x - nearest.x;
+            const double dy = centre.y - nearest.y;
+            const double squared = dx * dx + dy * dy;
+            if (squared > outsideSquared) {
+                continue;
+            }
+            const double coverage =
+                squared < insideSquared ? 1.0 : std::clamp(reach - std::hypot(dx, dy), 0.0, 1.0);
             if (coverage > 0) {
                 blendPixel(pixelAt(canvas, column, row), color, opacity, coverage);
             }
