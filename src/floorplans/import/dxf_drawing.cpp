@@ -169,6 +169,12 @@ bool closesPolyline(std::optional<double> flags)
     return flags && std::fabs(std::fmod(std::round(*flags), 2.0)) == 1.0;
 }
 
+} // namespace
+
+// What the collector keeps of the entity it reads. Named, unlike the helpers above, because the
+// collector, a friend of the drawing, holds them.
+namespace dxf_entities {
+
 // The entity types drawn; all others are read past.
 enum class DxfEntityType { other, line, circle, arc, lightweightPolyline, polyline, vertex };
 
@@ -267,7 +273,12 @@ struct PointBounds
     }
 };
 
-} // namespace
+} // namespace dxf_entities
+
+using dxf_entities::DxfEntityType;
+using dxf_entities::DxfEntityValues;
+using dxf_entities::entityTypeOf;
+using dxf_entities::PointBounds;
 
 DxfBounds DxfBounds::united(const DxfBounds &other) const
 {
