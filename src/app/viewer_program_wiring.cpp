@@ -1,5 +1,6 @@
 #include "app/viewer_program_wiring.h"
 
+#include "admin/screens/viewer_administration_window.h"
 #include "bridge/page_tarnel_link.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
@@ -117,9 +118,14 @@ void wireFileDialog(ViewerWiring &wiring)
     wiring.page->fileDialog = std::make_shared<SystemFileDialogService>();
 }
 
+void wireAdministrationEntries(ViewerWiring &wiring)
+{
+    useViewerAdministrationEntries(wiring.settingsExtras);
+}
+
 void wireDialogs(ViewerWiring &wiring)
 {
-    useViewerDialogs(*wiring.page);
+    useViewerDialogs(*wiring.page, wiring.settingsExtras);
 }
 
 void wireDataSync(ViewerWiring &wiring)
@@ -130,6 +136,11 @@ void wireDataSync(ViewerWiring &wiring)
 void wireWindowChannels(ViewerWiring &wiring)
 {
     useHostWindowChannels(*wiring.page);
+}
+
+void wireInstallationReporting(ViewerWiring &wiring)
+{
+    useViewerInstallationReporting(*wiring.page, wiring.cloud);
 }
 
 void wireSiblingLink(ViewerWiring &wiring)
@@ -183,6 +194,13 @@ void wireHomeSyncState(ViewerWiring &wiring)
 {
     addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
         parts.home = homeCloudSyncState(page);
+    });
+}
+
+void wireInstallationReportFeed(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.reporter = std::make_shared<PageInstallationReportFeed>(page);
     });
 }
 
@@ -324,6 +342,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::projectCoverStore"_s, u"ViewerProjectCoverStore"_s, filledAbove },
         { page, u"PageServices::teamNotificationStore"_s, u"ViewerTeamNotificationStore"_s, wireTeamNotifications },
         { page, u"PageServices::fileDialog"_s, u"SystemFileDialogService"_s, wireFileDialog },
+        { page, u"ViewerSettingsDialogExtras::adminConsoleEntry"_s, u"ViewerAdminConsoleEntry"_s, wireAdministrationEntries },
+        { page, u"ViewerSettingsDialogExtras::appInvitationEntry"_s, u"ViewerAppInvitationEntry"_s, filledAbove },
         { page, u"PageServices::showAbout"_s, u"ViewerAboutDialog"_s, wireDialogs },
         { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },
         { page, u"PageServices::showDataSync"_s, u"ViewerDataSyncDialog"_s, wireDataSync },
@@ -337,7 +357,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::teams"_s, {}, nullptr },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
-        { page, u"CloudSyncParts::reporter"_s, {}, nullptr },
+        { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
         { page, u"HomeScreenSeams::library"_s, u"PageCloudLibrary"_s, wireHomeLibrary },
         { page, u"HomeScreenSeams::actions"_s, {}, nullptr },
@@ -347,7 +367,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"HomeScreenSeams::winterWelcome"_s, {}, nullptr },
         { page, u"PageServices::home"_s, u"PageHome"_s, wirePageHome },
         { page, u"PageServices::teams"_s, {}, nullptr },
-        { page, u"PageServices::installation"_s, {}, nullptr },
+        { page, u"PageServices::installation"_s, u"PageInstallationReporting"_s, wireInstallationReporting },
         { page, u"PageServices::review"_s, {}, nullptr },
         { page, u"PageServices::sibling"_s, u"PageTarnelLink"_s, wireSiblingLink },
         { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
@@ -439,6 +459,8 @@ PageServices ViewerProgramWiring::pageServices() const
     ViewerWiring wiring = m_wiring;
     wiring.page = &services;
     wireRows(ViewerSeamPlace::page, wiring);
+    m_pageWiring = wiring;
+    m_pageWiring.page = nullptr;
     return services;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cloud/viewer_cloud_service_handle.h"
 #include "platform/app_paths.h"
+#include "shell/dialogs/viewer_settings_dialog.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +47,8 @@ struct ViewerWiring
     std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports;
     std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary;
     std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;
+    // What the settings dialog is made with, filled by its rows before the dialogs' row.
+    ViewerSettingsDialogExtras settingsExtras;
 };
 
 // One seam of the program and what fills it. A seam that is not wired has no provider and no
@@ -83,6 +86,8 @@ public:
     ViewerStartupEnvironment startUp(ViewerStartupEnvironment environment) const;
     // The page's services; their workspace fills each window's seams with `fillWorkspace`.
     PageServices pageServices() const;
+    // The wiring the page's rows left, as `pageServices` last filled it.
+    const ViewerWiring &pageWiring() const { return m_pageWiring; }
     // Fills one window's workspace seams; gives the wiring they were filled with.
     ViewerWiring fillWorkspace(KorvaneWorkspaceSeams &seams) const;
     // The cloud service start-up makes, once it is made.
@@ -90,6 +95,7 @@ public:
 
 private:
     ViewerWiring m_wiring;
+    mutable ViewerWiring m_pageWiring;
 };
 
 } // namespace korvane

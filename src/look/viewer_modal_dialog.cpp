@@ -92,7 +92,45 @@ ViewerModalDialog::ViewerModalDialog(Options options, QWidget *parent)
     m_frame->setObjectName(QStringLiteral("viewer-modal-opaque-surface"));
     m_frame->setLook(
         { ViewerTarnelElevation::raised, 24, false, false, true, std::optional<qreal>(1.0), 1 });
+    m_frame->setChild(buildContent());
+    applyNarrow();
+}
 
+void ViewerModalDialog::setOptions(Options options)
+{
+    // The widgets the new options keep leave the old content before it goes, keeping whether
+    // they were hidden.
+    QList<QWidget *> kept;
+    const auto keep = [&options, &kept](QWidget *widget) {
+        if (widget
+            && (widget == options.body || widget == options.footer || widget == options.leading
+                || options.actions.contains(widget))) {
+            widget->setProperty("viewerModalHidden", widget->isHidden());
+            widget->setParent(nullptr);
+            kept.append(widget);
+        }
+    };
+    for (QWidget *old : { m_options.body, m_options.footer, m_options.leading }) {
+        keep(old);
+    }
+    for (QWidget *old : std::as_const(m_options.actions)) {
+        keep(old);
+    }
+    m_options = std::move(options);
+    setAccessibleName(m_options.title);
+    m_close = nullptr;
+    m_scroll = nullptr;
+    m_footerSection = nullptr;
+    m_frame->setChild(buildContent());
+    for (QWidget *widget : std::as_const(kept)) {
+        widget->setVisible(!widget->property("viewerModalHidden").toBool());
+    }
+    applyNarrow();
+    m_frame->setGeometry(frameRect());
+}
+
+QWidget *ViewerModalDialog::buildContent()
+{
     auto *content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(content);
@@ -128,8 +166,7 @@ ViewerModalDialog::ViewerModalDialog(Options options, QWidget *parent)
         m_footerSection = buildFooterSection();
         column->addWidget(m_footerSection);
     }
-    m_frame->setChild(content);
-    applyNarrow();
+    return content;
 }
 
 QWidget *ViewerModalDialog::buildHeader()

@@ -48,6 +48,10 @@ public:
     explicit ViewerModalDialog(Options options, QWidget *parent = nullptr);
 
     const Options &options() const { return m_options; }
+    // Builds the frame anew for `options`, for a dialog whose title, width or actions follow
+    // its state. The body, footer, leading widget and actions that `options` names again are
+    // kept as they are; the others go with the old frame.
+    void setOptions(Options options);
     ViewerTarnelSurface *frame() const { return m_frame; }
     QToolButton *closeButton() const { return m_close; }
     bool isNarrow() const { return width() < narrowWidth; }
@@ -64,6 +68,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildContent();
     QWidget *buildHeader();
     QWidget *buildFooterSection();
     void applyNarrow();

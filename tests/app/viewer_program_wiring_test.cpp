@@ -132,6 +132,12 @@ protected:
                 } },
             { u"PageServices::fileDialog"_s,
                 [this] { return classOf(services.fileDialog.get()); } },
+            { u"ViewerSettingsDialogExtras::adminConsoleEntry"_s,
+                [this] { return entryOf(wiring->pageWiring().settingsExtras.adminConsoleEntry); } },
+            { u"ViewerSettingsDialogExtras::appInvitationEntry"_s,
+                [this] {
+                    return entryOf(wiring->pageWiring().settingsExtras.appInvitationEntry);
+                } },
             { u"PageServices::showAbout"_s, [this] { return filledIf(services.showAbout); } },
             { u"PageServices::showSettings"_s, [this] { return filledIf(services.showSettings); } },
             { u"PageServices::showDataSync"_s, [this] { return filledIf(services.showDataSync); } },
@@ -180,7 +186,10 @@ protected:
             { u"PageServices::home"_s,
                 [this] { return services.home ? classOf(&page->home()) : QString(); } },
             { u"PageServices::teams"_s, [this] { return filledIf(services.teams); } },
-            { u"PageServices::installation"_s, [this] { return filledIf(services.installation); } },
+            { u"PageServices::installation"_s,
+                [this] {
+                    return services.installation ? classOf(&page->installation()) : QString();
+                } },
             { u"PageServices::review"_s, [this] { return filledIf(services.review); } },
             { u"PageServices::sibling"_s,
                 [this] { return services.sibling ? classOf(&page->sibling()) : QString(); } },
@@ -248,6 +257,27 @@ protected:
         static const HomeScreenSeams none;
         const PageHome *home = PageHome::of(*page);
         return home ? home->seams() : none;
+    }
+
+    // The class of the widget a settings entry's factory makes without a cloud service; empty
+    // when there is no factory.
+    template <typename Factory>
+    static QString entryOf(const Factory &factory)
+    {
+        if (!factory) {
+            return {};
+        }
+        std::unique_ptr<QWidget> entry(invokeEntry(factory));
+        return classOf(entry.get());
+    }
+    static QWidget *invokeEntry(const std::function<QWidget *(ViewerCloudGateway *)> &factory)
+    {
+        return factory(nullptr);
+    }
+    static QWidget *invokeEntry(
+        const std::function<QWidget *(ViewerCloudGateway *, WinterPreviewAction *)> &factory)
+    {
+        return factory(nullptr, nullptr);
     }
 
     // The class of what a store factory makes; empty when there is no factory.

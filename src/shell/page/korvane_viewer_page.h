@@ -67,6 +67,7 @@ public:
     PageCloudSyncHooks &cloudSync() const { return *m_cloudSync; }
     PageHomeHooks &home() const { return *m_home; }
     PageTeamHooks &teams() const { return *m_teams; }
+    PageInstallationHooks &installation() const { return *m_installation; }
     PageReviewHooks &review() const { return *m_review; }
     PageSiblingHooks &sibling() const { return *m_sibling; }
     PageWindowChannelHooks &windowChannels() const { return *m_windowChannels; }

@@ -1,0 +1,143 @@
+#include "admin/screens/admin_screen_parts.h"
+
+#include "look/material_icons.h"
+#include "look/theme_data.h"
+#include "look/viewer_theme_scope.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kNoticeRadius = 14;
+constexpr int kNoticePadding = 16;
+constexpr int kButtonRadius = 20;
+constexpr int kButtonHeight = 40;
+constexpr int kButtonPadding = 20;
+constexpr int kGlyphSize = 18;
+constexpr int kGlyphGap = 8;
+
+} // namespace
+
+QString formatAdminDate(const Instant &time)
+{
+    return time.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+QLabel *adminErrorText(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeOf(nullptr).colorScheme.error);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *adminSelectableBold(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont font = label->font();
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *adminChip(const QString &text)
+{
+    auto *chip = new QLabel(text);
+    chip->setTextFormat(Qt::PlainText);
+    const ColorScheme &scheme = themeOf(nullptr).colorScheme;
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; "
+                       "padding: 2px 9px; }")
+            .arg(scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
+    QFont font = chip->font();
+    font.setWeight(QFont::DemiBold);
+    chip->setFont(font);
+    return chip;
+}
+
+QLabel *adminNotice(const QString &text, AdminNoticeStyle style, const QString &key)
+{
+    auto *notice = new QLabel(text);
+    notice->setObjectName(key);
+    notice->setWordWrap(true);
+    notice->setTextFormat(Qt::PlainText);
+    const bool error = style == AdminNoticeStyle::error;
+    notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; "
+                                         "padding: %4px; }")
+                              .arg(error ? QStringLiteral("#FCE4DC") : QStringLiteral("#E9E9FF"),
+                                  error ? QStringLiteral("#B93D23") : QStringLiteral("#302F34"))
+                              .arg(kNoticeRadius)
+                              .arg(kNoticePadding));
+    return notice;
+}
+
+AdminDangerButton::AdminDangerButton(
+    const QString &text, bool filled, const QString &key, char16_t glyph, QWidget *parent)
+    : QPushButton(text, parent)
+    , m_filled(filled)
+    , m_glyph(glyph)
+{
+    setObjectName(key);
+    setAutoDefault(false);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize AdminDangerButton::sizeHint() const
+{
+    const int glyph = m_glyph != 0 ? kGlyphSize + kGlyphGap : 0;
+    return QSize(
+        fontMetrics().horizontalAdvance(text()) + glyph + 2 * kButtonPadding, kButtonHeight);
+}
+
+void AdminDangerButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme &scheme = themeOf(this).colorScheme;
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor ink = m_filled ? scheme.onError : scheme.error;
+    if (isEnabled()) {
+        painter.setPen(m_filled ? QPen(Qt::NoPen) : QPen(scheme.error, 1));
+        painter.setBrush(m_filled ? QBrush(scheme.error) : QBrush(Qt::NoBrush));
+        painter.drawRoundedRect(shape, kButtonRadius, kButtonRadius);
+        if (isDown() || underMouse()) {
+            QColor overlay = ink;
+            overlay.setAlphaF(isDown() ? 0.16 : 0.08);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(overlay);
+            painter.drawRoundedRect(shape, kButtonRadius, kButtonRadius);
+        }
+    } else {
+        ink = scheme.onSurface;
+        ink.setAlphaF(0.38);
+        QColor fill = scheme.onSurface;
+        fill.setAlphaF(0.12);
+        painter.setPen(m_filled ? QPen(Qt::NoPen) : QPen(fill, 1));
+        painter.setBrush(m_filled ? QBrush(fill) : QBrush(Qt::NoBrush));
+        painter.drawRoundedRect(shape, kButtonRadius, kButtonRadius);
+    }
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    const int glyph = m_glyph != 0 ? kGlyphSize + kGlyphGap : 0;
+    const int left = (width() - textWidth - glyph) / 2;
+    if (m_glyph != 0) {
+        paintMaterialIcon(painter,
+            QRectF(left, (height() - kGlyphSize) / 2.0, kGlyphSize, kGlyphSize), m_glyph,
+            kGlyphSize, ink);
+    }
+    painter.setPen(ink);
+    painter.drawText(QRect(left + glyph, 0, textWidth + 1, height()), Qt::AlignVCenter, text());
+}
+
+} // namespace korvane
