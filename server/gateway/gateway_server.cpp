@@ -58,7 +58,7 @@ GatewayRequest copyOf(const QHttpServerRequest &request)
 std::vector<std::string> parameterNames(const GatewayRequest &request, const RouteKey &key)
 {
     std::vector<std::string> names;
-    if (key.family == "rpc") {
+    if (key.family == "rpc" || key.family == "function") {
         if (const auto body = parseObjectBody(request.body)) {
             for (const auto &[name, value] : body->items()) {
                 names.push_back(name);

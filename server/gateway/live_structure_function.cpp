@@ -1,6 +1,7 @@
 #include "gateway/live_structure_function.h"
 
 #include "gateway/failure_replies.h"
+#include "gateway/floor_plan_asset_function.h"
 #include "gateway/function_registry.h"
 #include "gateway/identity.h"
 
@@ -10,6 +11,10 @@ void addLiveStructureFunction(FunctionRegistry &registry)
 {
     registry.add("korvane-live-structure",
         [](const Json &body, const Identity &caller, PgConnection &connection) {
+            const auto action = body.find("action");
+            if (action != body.end() && *action == "floor_plan_asset") {
+                return floorPlanAssetReply(body, caller, connection);
+            }
             try {
                 // As the caller, under row security: the procedure acts for it alone.
                 actAs(connection, caller);

@@ -27,6 +27,18 @@ QString encodedSegment(const QString &segment)
     return QString::fromLatin1(QUrl::toPercentEncoding(segment));
 }
 
+// An edge function's call with a JSON body.
+BackendHttpRequest functionRequest(const QString &name, const Json &body,
+    const QString &accessToken, std::chrono::milliseconds timeout)
+{
+    BackendHttpRequest request = authorizedPost(
+        QStringLiteral("/functions/v1/") + encodedSegment(name), accessToken, timeout);
+    request.headers.append(
+        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
+    request.body = writeJsonBytes(body);
+    return request;
+}
+
 } // namespace
 
 QString encodedObjectPath(const QString &path)
@@ -180,11 +192,7 @@ QUrl BackendClient::storageAddressOf(const QString &link) const
 QFuture<Json> BackendClient::invokeFunction(const QString &name, const Json &body,
     const QString &accessToken, std::chrono::milliseconds timeout)
 {
-    BackendHttpRequest request = authorizedPost(
-        QStringLiteral("/functions/v1/") + encodedSegment(name), accessToken, timeout);
-    request.headers.append(
-        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
-    request.body = writeJsonBytes(body);
+    const BackendHttpRequest request = functionRequest(name, body, accessToken, timeout);
     SharedPromise<Json> promise;
     whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
         try {
@@ -194,6 +202,38 @@ QFuture<Json> BackendClient::invokeFunction(const QString &name, const Json &bod
                 return;
             }
             promise.resolve(backendJsonOf(reply));
+        } catch (...) {
+            promise.fail(std::current_exception());
+        }
+    });
+    return promise.future();
+}
+
+QFuture<BackendFunctionAnswer> BackendClient::invokeFunctionForAnswer(const QString &name,
+    const Json &body, const QString &accessToken, std::chrono::milliseconds timeout,
+    qint64 maxReplyBytes)
+{
+    BackendHttpRequest request = functionRequest(name, body, accessToken, timeout);
+    request.maxReplyBytes = maxReplyBytes;
+    SharedPromise<BackendFunctionAnswer> promise;
+    whenFinished(this, m_http->send(request), [promise](QFuture<BackendHttpReply> done) mutable {
+        try {
+            const BackendHttpReply reply = done.result();
+            if (!isSuccessStatus(reply.status)) {
+                promise.fail(BackendFunctionFailure(reply.status, reply.body));
+                return;
+            }
+            // The media type without its parameters ("; charset=utf-8"), case-blind.
+            const QByteArray mediaType = reply.contentType.split(';').first().trimmed().toLower();
+            BackendFunctionAnswer answer{ reply.status, {} };
+            if (mediaType == "application/octet-stream") {
+                answer.body = reply.body;
+            } else if (mediaType == "application/json") {
+                answer.body = backendJsonOf(reply);
+            } else {
+                answer.body = QString::fromUtf8(reply.body);
+            }
+            promise.resolve(std::move(answer));
         } catch (...) {
             promise.fail(std::current_exception());
         }

@@ -8,10 +8,19 @@
 #include <QObject>
 
 #include <memory>
+#include <variant>
 
 namespace korvane {
 
 class BackendRealtimeClient;
+
+// What an edge function answered with a success status: bytes for "application/octet-stream",
+// decoded JSON for "application/json", text for anything else.
+struct BackendFunctionAnswer
+{
+    int status = 0;
+    std::variant<QByteArray, Json, QString> body;
+};
 
 // Our client of the cloud backend: the sign-in client and the calls made with a user's bearer
 // token (remote procedures, object storage, edge functions). It owns the exchange it sends
@@ -64,6 +73,11 @@ public:
     // with BackendFunctionFailure carrying the body.
     QFuture<Json> invokeFunction(const QString &name, const Json &body, const QString &accessToken,
         std::chrono::milliseconds timeout);
+    // The same call, giving the answer in the form its content type names. With
+    // `maxReplyBytes` above 0 the body holds at most that many bytes (a longer answer is cut
+    // there, so a caller that allows one byte more than it expects sees the excess).
+    QFuture<BackendFunctionAnswer> invokeFunctionForAnswer(const QString &name, const Json &body,
+        const QString &accessToken, std::chrono::milliseconds timeout, qint64 maxReplyBytes = 0);
 
     // The realtime client, when one was given (none: the build has no realtime link).
     BackendRealtimeClient *realtime() const { return m_realtime.get(); }

@@ -22,6 +22,9 @@ struct BackendHttpRequest
     QByteArray body;
     // The whole exchange must end within this time, else the call fails with TimeoutFailure.
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    // When above 0: the reply's body holds at most this many bytes; a longer answer is cut
+    // there and its transfer stopped, so an answer is never read whole before it is checked.
+    qint64 maxReplyBytes = 0;
 
     QByteArray header(const QByteArray &name) const
     {
@@ -39,6 +42,7 @@ struct BackendHttpReply
 {
     int status = 0;
     QByteArray body;
+    QByteArray contentType; // as the answer's Content-Type header gave it; empty without one
 };
 
 // The exchange with the backend: every request carries the publishable key. A request that

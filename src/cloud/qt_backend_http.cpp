@@ -105,15 +105,45 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
         reply->abort();
     });
     timer->start(request.timeout);
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, timedOut]() mutable {
-        reply->deleteLater();
-        if (const std::exception_ptr failure = failureOf(reply, *timedOut)) {
-            promise.fail(failure);
-            return;
-        }
-        promise.resolve(BackendHttpReply{
-            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() });
-    });
+    // With a limit the body is taken as it arrives, and the transfer stopped past the limit.
+    struct Bounded
+    {
+        QByteArray body;
+        bool cut = false;
+    };
+    auto bounded = std::make_shared<Bounded>();
+    const qint64 limit = request.maxReplyBytes;
+    if (limit > 0) {
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, bounded, limit] {
+            if (bounded->cut) {
+                return;
+            }
+            bounded->body += reply->read(limit + 1 - bounded->body.size());
+            if (bounded->body.size() > limit) {
+                bounded->cut = true;
+                reply->abort();
+            }
+        });
+    }
+    connect(reply, &QNetworkReply::finished, this,
+        [reply, promise, timedOut, bounded, limit]() mutable {
+            reply->deleteLater();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
+            if (bounded->cut && !*timedOut) {
+                promise.resolve(BackendHttpReply{ status, bounded->body, contentType });
+                return;
+            }
+            if (const std::exception_ptr failure = failureOf(reply, *timedOut)) {
+                promise.fail(failure);
+                return;
+            }
+            QByteArray body = bounded->body + reply->readAll();
+            if (limit > 0 && body.size() > limit) {
+                body.truncate(limit + 1);
+            }
+            promise.resolve(BackendHttpReply{ status, std::move(body), contentType });
+        });
     return promise.future();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "platform/app_paths.h"
+#include "platform/user_data_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,31 +10,9 @@
 #include <QFuture>
 #include <QPromise>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace korvane {
 
 namespace {
-
-constexpr char16_t kVendorFolder[] = u"Ostrel";
-constexpr char16_t kAppFolder[] = u"KorvaneViewerDev";
-
-QFileDevice::Permissions ownerOnly()
-{
-    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-}
-
-// The user's id as the file system records owners; 0 where there is none to compare.
-uint currentUserId()
-{
-#ifdef Q_OS_UNIX
-    return uint(::getuid());
-#else
-    return 0;
-#endif
-}
 
 // The bytes of the file, or none when it is larger than the limit; never more than that read.
 std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
@@ -89,23 +68,9 @@ ViewerSettingsStore::~ViewerSettingsStore()
 
 std::unique_ptr<ViewerSettingsStore> ViewerSettingsStore::forPaths(const AppPaths &paths)
 {
-    const PathPolicy &policy = paths.pathPolicy();
-    const auto make = [&policy](const QString &folder, std::optional<QString> privateRoot) {
-        return std::unique_ptr<ViewerSettingsStore>(
-            new ViewerSettingsStore(policy, folder, std::move(privateRoot)));
-    };
-    if (const auto userDataDir = paths.userDataDir()) {
-        return make(*userDataDir, std::nullopt);
-    }
-    const QString temp = QDir::toNativeSeparators(QDir::tempPath());
-    const QString appFolder = QString::fromUtf16(kAppFolder);
-    if (policy.isWindows()) {
-        return make(policy.join(policy.join(temp, QString::fromUtf16(kVendorFolder)), appFolder),
-            std::nullopt);
-    }
-    const QString root = policy.join(
-        temp, QString::fromUtf16(kVendorFolder) + u'-' + QString::number(currentUserId()));
-    return make(policy.join(root, appFolder), root);
+    const UserDataFolder folder = UserDataFolder::forPaths(paths);
+    return std::unique_ptr<ViewerSettingsStore>(
+        new ViewerSettingsStore(paths.pathPolicy(), folder.folder(), folder.privateRoot()));
 }
 
 QString ViewerSettingsStore::file() const
@@ -173,29 +138,12 @@ ViewerSettings ViewerSettingsStore::readFile(const QString &path)
 
 void ViewerSettingsStore::prepareFolder() const
 {
-    if (m_privateRoot) {
-        // Made owner-only from the start, so no other user can put anything into it.
-        if (!QFileInfo::exists(*m_privateRoot)) {
-            QDir().mkdir(*m_privateRoot, ownerOnly());
-        }
-        if (!isPrivateRootUsable() || !QFile::setPermissions(*m_privateRoot, ownerOnly())) {
-            throw FileException(FileFailure::createFailed,
-                QStringLiteral("The folder %1 is not the user's own.").arg(*m_privateRoot));
-        }
-    }
-    createFolders(m_folder);
+    UserDataFolder(m_folder, m_privateRoot).prepare();
 }
 
 bool ViewerSettingsStore::isPrivateRootUsable() const
 {
-    if (!m_privateRoot) {
-        return true;
-    }
-    const QFileInfo info(*m_privateRoot);
-    if (!info.exists()) {
-        return true; // made on the first save
-    }
-    return info.isDir() && !info.isSymLink() && info.ownerId() == currentUserId();
+    return UserDataFolder(m_folder, m_privateRoot).isUsable();
 }
 
 } // namespace korvane
