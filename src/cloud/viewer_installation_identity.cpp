@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
@@ -48,18 +47,12 @@ FileLock lockInstallationFolder(const QString &directory)
 {
     const QString lockPath = joinPath(directory, QStringLiteral("installation-v1.lock"));
     FileLock lock;
-    for (;;) {
-        const FileLock::Outcome outcome = lock.tryLock(lockPath.toStdU16String());
-        if (outcome == FileLock::Outcome::locked) {
-            return lock;
-        }
-        if (outcome == FileLock::Outcome::failed) {
-            throw FileException(FileFailure::createFailed,
-                QStringLiteral("Cannot lock the installation identity: ")
-                    + QString::fromStdString(lock.error().message()));
-        }
-        QThread::msleep(20);
+    if (lock.lock(lockPath.toStdU16String()) != FileLock::Outcome::locked) {
+        throw FileException(FileFailure::createFailed,
+            QStringLiteral("Cannot lock the installation identity: ")
+                + QString::fromStdString(lock.error().message()));
     }
+    return lock;
 }
 
 QString readInstallationId(const QString &file)

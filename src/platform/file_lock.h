@@ -5,14 +5,14 @@
 
 namespace korvane {
 
-// An exclusive lock on the first byte of a file, taken without waiting: it either holds at
-// once or reports why not. The lock belongs to this object's open file, so two locks on one
+// An exclusive lock on the first bytes of a file, taken at once or not at all (`tryLock`), or
+// waited for (`lock`). The lock belongs to this object's open file, so two locks on one
 // file exclude each other even inside one process, and the operating system drops it when
 // the file is closed or the process ends, killed or not. Plain C++ without Qt, so that the
 // Windows form builds with the cross compiler of the thumbnail provider and is tested there.
 //
-// Forms: file_lock_unix.cpp (an open-file-description lock, fcntl F_OFD_SETLK) and
-// file_lock_win.cpp (LockFileEx, exclusive and failing at once).
+// Forms: file_lock_unix.cpp (an open-file-description lock, fcntl F_OFD_SETLK and
+// F_OFD_SETLKW) and file_lock_win.cpp (LockFileEx, exclusive, failing at once or waiting).
 class FileLock
 {
 public:
@@ -34,6 +34,9 @@ public:
     // On any outcome but `locked` the file is closed again and error() tells the system's
     // reason.
     Outcome tryLock(const std::filesystem::path &path);
+    // The same, but waits while another open file holds the lock, so it ends `locked` or
+    // `failed`. It blocks the calling thread: never call it on the UI thread.
+    Outcome lock(const std::filesystem::path &path);
     // Gives the lock back by closing the file; nothing when none is held.
     void unlock();
 
@@ -41,6 +44,8 @@ public:
     const std::error_code &error() const { return m_error; }
 
 private:
+    Outcome take(const std::filesystem::path &path, bool wait);
+
 #ifdef _WIN32
     void *m_handle = nullptr; // a HANDLE; null while nothing is held
 #else

@@ -28,21 +28,25 @@ int openForLocking(const std::filesystem::path &path)
 // Open-file-description locks belong to the open file, not to the process as classic POSIX
 // record locks (F_SETLK) do: with those a second lock of the same process would succeed, and
 // closing any descriptor of the file would drop the lock.
-int lockExclusively(int descriptor)
+int lockExclusively(int descriptor, bool wait)
 {
+    int result = 0;
+    do {
 #if defined(F_OFD_SETLK)
-    struct flock range = {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kLockedStart;
-    range.l_len = kLockedLength;
-    range.l_pid = 0; // required to be zero for open-file-description locks
-    return ::fcntl(descriptor, F_OFD_SETLK, &range);
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = kLockedStart;
+        range.l_len = kLockedLength;
+        range.l_pid = 0; // required to be zero for open-file-description locks
+        result = ::fcntl(descriptor, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
 #else
-    // Systems without them (macOS) have flock, which also belongs to the open file; it
-    // covers the whole file, which is the same here since nobody locks other bytes.
-    return ::flock(descriptor, LOCK_EX | LOCK_NB);
+        // Systems without them (macOS) have flock, which also belongs to the open file; it
+        // covers the whole file, which is the same here since nobody locks other bytes.
+        result = ::flock(descriptor, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
 #endif
+    } while (result != 0 && wait && errno == EINTR); // a signal cut the wait short
+    return result;
 }
 
 bool isHeldElsewhere(int error)
@@ -72,6 +76,16 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
 
 FileLock::Outcome FileLock::tryLock(const std::filesystem::path &path)
 {
+    return take(path, false);
+}
+
+FileLock::Outcome FileLock::lock(const std::filesystem::path &path)
+{
+    return take(path, true);
+}
+
+FileLock::Outcome FileLock::take(const std::filesystem::path &path, bool wait)
+{
     unlock();
     m_error.clear();
     const int descriptor = openForLocking(path);
@@ -79,11 +93,11 @@ FileLock::Outcome FileLock::tryLock(const std::filesystem::path &path)
         m_error = std::error_code(errno, std::generic_category());
         return Outcome::failed;
     }
-    if (lockExclusively(descriptor) != 0) {
+    if (lockExclusively(descriptor, wait) != 0) {
         const int error = errno;
         ::close(descriptor);
         m_error = std::error_code(error, std::generic_category());
-        return isHeldElsewhere(error) ? Outcome::heldElsewhere : Outcome::failed;
+        return !wait && isHeldElsewhere(error) ? Outcome::heldElsewhere : Outcome::failed;
     }
     m_descriptor = descriptor;
     return Outcome::locked;

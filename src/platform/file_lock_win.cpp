@@ -46,6 +46,16 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
 
 FileLock::Outcome FileLock::tryLock(const std::filesystem::path &path)
 {
+    return take(path, false);
+}
+
+FileLock::Outcome FileLock::lock(const std::filesystem::path &path)
+{
+    return take(path, true);
+}
+
+FileLock::Outcome FileLock::take(const std::filesystem::path &path, bool wait)
+{
     unlock();
     m_error.clear();
     const HANDLE handle = openForLocking(path);
@@ -54,12 +64,13 @@ FileLock::Outcome FileLock::tryLock(const std::filesystem::path &path)
         return Outcome::failed;
     }
     OVERLAPPED start = {}; // offset 0
-    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-            kLockedLengthLow, 0, &start)) {
+    // The handle is synchronous, so a waiting LockFileEx returns only once the lock is taken.
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (!::LockFileEx(handle, flags, 0, kLockedLengthLow, 0, &start)) {
         const DWORD error = ::GetLastError();
         ::CloseHandle(handle);
         m_error = std::error_code(static_cast<int>(error), std::system_category());
-        return error == ERROR_LOCK_VIOLATION ? Outcome::heldElsewhere : Outcome::failed;
+        return !wait && error == ERROR_LOCK_VIOLATION ? Outcome::heldElsewhere : Outcome::failed;
     }
     m_handle = handle;
     return Outcome::locked;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 using namespace korvane;
 
@@ -63,4 +65,27 @@ TEST(FileLockTest, UnopenableFileFailsWithTheSystemError)
     EXPECT_EQ(lock.tryLock(missing), FileLock::Outcome::failed);
     EXPECT_EQ(lock.error(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(lock.isLocked());
+}
+
+// The waiting form: a second holder waits while the first holds the file, and takes it the
+// moment the first gives it back.
+TEST(FileLockTest, WaitingLockTakesTheFileOnceTheHolderGivesItBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FileLock first;
+    ASSERT_EQ(first.lock(leasePath(folder)), FileLock::Outcome::locked);
+    FileLock second;
+    std::future<FileLock::Outcome> waiting =
+        std::async(std::launch::async, [&] { return second.lock(leasePath(folder)); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "the second holder waits";
+    first.unlock();
+    EXPECT_EQ(waiting.get(), FileLock::Outcome::locked);
+    FileLock third;
+    EXPECT_EQ(third.tryLock(leasePath(folder)), FileLock::Outcome::heldElsewhere);
+
+    FileLock missing;
+    EXPECT_EQ(missing.lock(std::filesystem::path(folder.path().toStdString()) / "missing" / "x"),
+        FileLock::Outcome::failed);
 }

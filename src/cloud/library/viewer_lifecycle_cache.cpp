@@ -8,13 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace korvane {
 
 namespace {
-
-constexpr int kLockPollMilliseconds = 10; // between tries while another window holds the lock
 
 void setAsideDamaged(const QString &file)
 {
@@ -26,18 +23,9 @@ void setAsideDamaged(const QString &file)
 // Takes the exclusive lock on the lock file, waiting while another window holds it.
 void lockExclusively(FileLock &lock, const QString &lockFile)
 {
-    const std::filesystem::path path(lockFile.toStdU16String());
-    for (;;) {
-        switch (lock.tryLock(path)) {
-        case FileLock::Outcome::locked:
-            return;
-        case FileLock::Outcome::heldElsewhere:
-            QThread::msleep(kLockPollMilliseconds);
-            break;
-        case FileLock::Outcome::failed:
-            throw FileException(
-                FileFailure::createFailed, QStringLiteral("Could not lock %1.").arg(lockFile));
-        }
+    if (lock.lock(std::filesystem::path(lockFile.toStdU16String())) != FileLock::Outcome::locked) {
+        throw FileException(
+            FileFailure::createFailed, QStringLiteral("Could not lock %1.").arg(lockFile));
     }
 }
 

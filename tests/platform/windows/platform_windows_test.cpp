@@ -54,6 +54,39 @@ void checkLocks(const std::filesystem::path &folder)
     FileLock missing;
     check(missing.tryLock(folder / L"missing" / L"x.lease") == FileLock::Outcome::failed,
         "a file that cannot be opened is a failure, not a held lock");
+    check(missing.lock(folder / L"missing" / L"x.lease") == FileLock::Outcome::failed,
+        "the waiting form fails at once for a file that cannot be opened");
+}
+
+struct WaitingHolder
+{
+    std::filesystem::path lease;
+    FileLock lock;
+    FileLock::Outcome outcome = FileLock::Outcome::failed;
+};
+
+DWORD WINAPI takeWaiting(void *argument)
+{
+    auto *holder = static_cast<WaitingHolder *>(argument);
+    holder->outcome = holder->lock.lock(holder->lease);
+    return 0;
+}
+
+void checkWaitingLock(const std::filesystem::path &folder)
+{
+    WaitingHolder second{ folder / L"waiting.lease", {}, FileLock::Outcome::failed };
+    FileLock first;
+    check(first.lock(second.lease) == FileLock::Outcome::locked,
+        "the waiting form takes a free lock");
+    const HANDLE thread = ::CreateThread(nullptr, 0, &takeWaiting, &second, 0, nullptr);
+    check(::WaitForSingleObject(thread, 200) == WAIT_TIMEOUT,
+        "a second holder waits while the first holds the lock");
+    first.unlock();
+    check(::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0,
+        "the second holder goes on once the first gives the lock back");
+    ::CloseHandle(thread);
+    check(second.outcome == FileLock::Outcome::locked && second.lock.isLocked(),
+        "and holds the lock");
 }
 
 void checkDurableWrites(const std::filesystem::path &folder)
@@ -200,6 +233,7 @@ int wmain(int argc, wchar_t **argv)
     const std::filesystem::path folder(argv[1]);
     std::filesystem::create_directories(folder);
     checkLocks(folder);
+    checkWaitingLock(folder);
     checkDurableWrites(folder);
     checkRegularFiles(folder);
     checkHeldTarget(folder);
