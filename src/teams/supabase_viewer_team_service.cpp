@@ -16,19 +16,64 @@ using team_rules::sameId;
 namespace {
 
 // The review service of a team service made without one: nothing to read or write.
-class UnavailableTeamReviews : public ReviewGateway
+class UnavailableTeamReviews : public ReviewEditingGateway
 {
 public:
     std::optional<QString> currentAccountId() const override { return std::nullopt; }
-    QFuture<void> registerReviewContext(
+    ReviewAccountEvents &accountIds() override { return m_events; }
+    void dispose() override { }
+    QFuture<ReviewSnapshot> loadReview(const ReviewScope &, const std::optional<QString> &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> registerReviewContext(
         const ReviewScope &, const QList<ReviewCaptureContext> &) override
     {
-        return failedFuture<void>(ReviewException(ReviewFailure::unavailable));
+        return unavailable();
     }
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &) override
+    QFuture<ReviewSnapshot> addComment(const ReviewScope &, const QString &,
+        const ReviewCaptureContext &, const QString &, const QString &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> addPresentedComment(const ReviewScope &, const QString &,
+        const ReviewCaptureContext &, const QString &, const QString &,
+        const ReviewCommentPresentation &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> updateComment(const ReviewScope &, const ReviewComment &,
+        const QString &, const std::optional<ReviewCommentPresentation> &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> withdrawComment(const ReviewScope &, const ReviewComment &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> addMissingMeasurement(const ReviewScope &, const ReviewCaptureContext &,
+        const ReviewLineGeometry &, const QString &, const QString &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> updateMissingGeometry(
+        const ReviewScope &, const MissingMeasurementRequest &, const ReviewLineGeometry &) override
+    {
+        return unavailable();
+    }
+    QFuture<ReviewSnapshot> transitionMissingMeasurement(const ReviewScope &,
+        const MissingMeasurementRequest &, ReviewRequestAction, const QString &) override
+    {
+        return unavailable();
+    }
+
+private:
+    static QFuture<ReviewSnapshot> unavailable()
     {
         return failedFuture<ReviewSnapshot>(ReviewException(ReviewFailure::unavailable));
     }
+
+    ReviewAccountEvents m_events;
 };
 
 // Input rules run before anything is sent: their failure is the operation's future.
@@ -105,6 +150,7 @@ void SupabaseViewerTeamService::dispose()
     ++m_generation; // every call under way ends as an account change
     disconnect(m_accountListener);
     disconnect(m_streamListener);
+    m_reviews->dispose();
     Q_EMIT accountStreamEnded();
 }
 
@@ -483,15 +529,68 @@ QFuture<ViewerTeamEmailResult> SupabaseViewerTeamService::sendInvitationReminder
     });
 }
 
-QFuture<void> SupabaseViewerTeamService::registerReviewContext(
+ReviewAccountEvents &SupabaseViewerTeamService::accountIds()
+{
+    return m_reviews->accountIds();
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::loadReview(
+    const ReviewScope &scope, const std::optional<QString> &captureId)
+{
+    return m_reviews->loadReview(scope, captureId);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::registerReviewContext(
     const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts)
 {
     return m_reviews->registerReviewContext(scope, contexts);
 }
 
-QFuture<ReviewSnapshot> SupabaseViewerTeamService::loadReview(const ReviewScope &scope)
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::addComment(const ReviewScope &scope,
+    const QString &body, const ReviewCaptureContext &context, const QString &commentId,
+    const QString &layerId)
 {
-    return m_reviews->loadReview(scope);
+    return m_reviews->addComment(scope, body, context, commentId, layerId);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::addPresentedComment(const ReviewScope &scope,
+    const QString &body, const ReviewCaptureContext &context, const QString &commentId,
+    const QString &layerId, const ReviewCommentPresentation &presentation)
+{
+    return m_reviews->addPresentedComment(scope, body, context, commentId, layerId, presentation);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::updateComment(const ReviewScope &scope,
+    const ReviewComment &comment, const QString &body,
+    const std::optional<ReviewCommentPresentation> &presentation)
+{
+    return m_reviews->updateComment(scope, comment, body, presentation);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::withdrawComment(
+    const ReviewScope &scope, const ReviewComment &comment)
+{
+    return m_reviews->withdrawComment(scope, comment);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::addMissingMeasurement(const ReviewScope &scope,
+    const ReviewCaptureContext &context, const ReviewLineGeometry &geometry,
+    const QString &requestId, const QString &note)
+{
+    return m_reviews->addMissingMeasurement(scope, context, geometry, requestId, note);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::updateMissingGeometry(const ReviewScope &scope,
+    const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry)
+{
+    return m_reviews->updateMissingGeometry(scope, request, geometry);
+}
+
+QFuture<ReviewSnapshot> SupabaseViewerTeamService::transitionMissingMeasurement(
+    const ReviewScope &scope, const MissingMeasurementRequest &request, ReviewRequestAction action,
+    const QString &resolution)
+{
+    return m_reviews->transitionMissingMeasurement(scope, request, action, resolution);
 }
 
 } // namespace korvane

@@ -21,7 +21,7 @@ struct ViewerTeamReviewSetup
 // Makes the review service the team service forwards to; the program gives it, as the review
 // services lie in their own library over the cloud.
 using ViewerTeamReviewFactory =
-    std::function<std::unique_ptr<ReviewGateway>(const ViewerTeamReviewSetup &setup)>;
+    std::function<std::unique_ptr<ReviewEditingGateway>(const ViewerTeamReviewSetup &setup)>;
 
 // The team service over a team transport, guarding every call with the account it started
 // for: the account id and a generation that moves whenever the transport reports another
@@ -66,10 +66,30 @@ public:
     QFuture<ViewerTeamEmailResult> sendInvitationEmail(const QString &invitationId) override;
     QFuture<ViewerTeamEmailResult> sendInvitationReminder(const QString &invitationId) override;
 
-    // Forwarded to the owned review service.
-    QFuture<void> registerReviewContext(
+    // Forwarded to the owned review service, which dispose() disposes too.
+    ReviewAccountEvents &accountIds() override;
+    QFuture<ReviewSnapshot> loadReview(
+        const ReviewScope &scope, const std::optional<QString> &captureId) override;
+    QFuture<ReviewSnapshot> registerReviewContext(
         const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts) override;
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &scope) override;
+    QFuture<ReviewSnapshot> addComment(const ReviewScope &scope, const QString &body,
+        const ReviewCaptureContext &context, const QString &commentId,
+        const QString &layerId) override;
+    QFuture<ReviewSnapshot> addPresentedComment(const ReviewScope &scope, const QString &body,
+        const ReviewCaptureContext &context, const QString &commentId, const QString &layerId,
+        const ReviewCommentPresentation &presentation) override;
+    QFuture<ReviewSnapshot> updateComment(const ReviewScope &scope, const ReviewComment &comment,
+        const QString &body, const std::optional<ReviewCommentPresentation> &presentation) override;
+    QFuture<ReviewSnapshot> withdrawComment(
+        const ReviewScope &scope, const ReviewComment &comment) override;
+    QFuture<ReviewSnapshot> addMissingMeasurement(const ReviewScope &scope,
+        const ReviewCaptureContext &context, const ReviewLineGeometry &geometry,
+        const QString &requestId, const QString &note) override;
+    QFuture<ReviewSnapshot> updateMissingGeometry(const ReviewScope &scope,
+        const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry) override;
+    QFuture<ReviewSnapshot> transitionMissingMeasurement(const ReviewScope &scope,
+        const MissingMeasurementRequest &request, ReviewRequestAction action,
+        const QString &resolution) override;
 
 private:
     // The account a call started for.
@@ -100,7 +120,7 @@ private:
     bool m_disposed = false;
     QMetaObject::Connection m_accountListener;
     QMetaObject::Connection m_streamListener;
-    std::unique_ptr<ReviewGateway> m_reviews;
+    std::unique_ptr<ReviewEditingGateway> m_reviews;
 };
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/viewer_cloud_team_gateway.h"
-#include "review/review_gateway.h"
+#include "review/review_editing_gateway.h"
 #include "teams/viewer_team_access_review.h"
 #include "teams/viewer_team_admin_snapshot.h"
 #include "teams/viewer_team_invitation.h"
@@ -23,7 +23,7 @@ namespace korvane {
 // forwards to the review service it owns. Futures fail with ViewerTeamException (the review
 // operations with ReviewException); a shared project's revision row may fail with its own
 // FormatException.
-class ViewerTeamService : public ViewerCloudTeamGateway, public ReviewGateway
+class ViewerTeamService : public ViewerCloudTeamGateway, public ReviewEditingGateway
 {
     Q_OBJECT
 

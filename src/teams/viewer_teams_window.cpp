@@ -1,11 +1,13 @@
 #include "teams/viewer_teams_window.h"
 
+#include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_service.h"
+#include "review/cloud/review_service.h"
+#include "review/cloud/viewer_review_rpc_transport.h"
 #include "shell/page/page_services.h"
 #include "teams/supabase_viewer_team_service.h"
 #include "teams/supabase_viewer_team_transport.h"
 #include "teams/viewer_team_notification_store.h"
-#include "transfer/moves/viewer_cloud_move_review_gateway.h"
 
 namespace korvane {
 
@@ -15,8 +17,12 @@ void useViewerTeamService(ViewerCloudService &service)
         [](ViewerCloudService &cloud) -> std::unique_ptr<ViewerCloudTeamGateway> {
             return std::make_unique<SupabaseViewerTeamService>(
                 std::make_unique<SupabaseViewerTeamTransport>(cloud),
-                [&cloud](const ViewerTeamReviewSetup &) -> std::unique_ptr<ReviewGateway> {
-                    return std::make_unique<ViewerCloudMoveReviewGateway>(cloud.transport());
+                [&cloud](
+                    const ViewerTeamReviewSetup &setup) -> std::unique_ptr<ReviewEditingGateway> {
+                    return std::make_unique<ReviewService>(setup.currentAccountId,
+                        reviewAccountStreamOf(
+                            &setup.accountChanges, &ViewerCloudTeamGateway::accountIdChanged),
+                        std::make_unique<ViewerReviewRpcTransport>(cloud.transport()));
                 });
         });
 }

@@ -97,13 +97,13 @@ QFuture<ReviewSnapshot> registerWithin(QPointer<ViewerCaptureMoveTeamAccess> tea
     QObject *context = QCoreApplication::instance();
     QTimer::singleShot(timeout, context,
         [waited] { waited.fail(std::make_exception_ptr(PreflightWaitExpired{})); });
-    QFuture<void> registration;
+    QFuture<ReviewSnapshot> registration;
     try {
         registration = team->reviewGateway().registerReviewContext(scope, contexts);
     } catch (...) {
-        registration = failedFuture<void>(std::current_exception());
+        registration = failedFuture<ReviewSnapshot>(std::current_exception());
     }
-    whenFinished(context, registration, [waited, team, scope](QFuture<void> registered) {
+    whenFinished(context, registration, [waited, team, scope](QFuture<ReviewSnapshot> registered) {
         if (waited.isFinished()) {
             return;
         }
@@ -120,7 +120,7 @@ QFuture<ReviewSnapshot> registerWithin(QPointer<ViewerCaptureMoveTeamAccess> tea
         }
         QFuture<ReviewSnapshot> load;
         try {
-            load = team->reviewGateway().loadReview(scope);
+            load = team->reviewGateway().loadReview(scope, std::nullopt);
         } catch (...) {
             waited.fail(std::current_exception());
             return;

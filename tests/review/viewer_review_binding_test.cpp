@@ -3,6 +3,7 @@
 #include "review/viewer_review_binding.h"
 #include "review/viewer_review_contexts.h"
 #include "review_test_helpers.h"
+#include "support/review_gateway_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,8 @@ std::shared_ptr<ViewerProjectPackage> packageOf(const QList<ViewerCapture> &capt
     return package;
 }
 
-class SilentGateway : public ReviewGateway
+class SilentGateway : public testing::ReviewGatewayStub
 {
-public:
-    std::optional<QString> currentAccountId() const override { return kOwner; }
-    QFuture<void> registerReviewContext(
-        const ReviewScope &, const QList<ReviewCaptureContext> &) override
-    {
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &) override { return {}; }
 };
 
 TEST(ViewerReviewContexts, ThePackageScopeNamesThatExactRevision)

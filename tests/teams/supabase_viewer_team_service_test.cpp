@@ -402,7 +402,7 @@ TEST(SupabaseViewerTeamService, ReviewCallsGoToTheOwnedReviewService)
     ServiceMachine machine;
     const ReviewScope scope(kTeamOwnerId, QStringLiteral("hisa"), QString(64, u'a'));
     try {
-        await(machine.service.loadReview(scope));
+        await(machine.service.loadReview(scope, std::nullopt));
         ADD_FAILURE() << "a service without reviews loaded one";
     } catch (const ReviewException &failure) {
         EXPECT_EQ(failure.kind(), ReviewFailure::unavailable);

@@ -6,6 +6,7 @@
 #include "review/viewer_review_contexts.h"
 #include "review_comment_fixture.h"
 #include "support/event_waits.h"
+#include "support/review_gateway_stub.h"
 #include "transfer/viewer_capture_move_team_access.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,12 @@ const QString kOwner = u"6f1d3c1e-7a4b-4c55-9d3e-2b1f0a9c8d70"_s;
 const QString kOtherAccount = u"0b6c2f5e-1d2a-4e3b-8c4d-5e6f7a8b9c0d"_s;
 
 // Answers registrations as the review service would; the test decides when and with what.
-class ScriptedReviewGateway : public ReviewGateway
+class ScriptedReviewGateway : public testing::ReviewGatewayStub
 {
 public:
-    std::optional<QString> currentAccountId() const override { return kOwner; }
+    ScriptedReviewGateway() { account = kOwner; }
 
-    QFuture<void> registerReviewContext(
+    QFuture<ReviewSnapshot> registerReviewContext(
         const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts) override
     {
         registered.append(scope.projectId());
@@ -36,10 +37,12 @@ public:
             held.emplace_back();
             return held.back().future();
         }
-        return QtFuture::makeReadyFuture();
+        return QtFuture::makeReadyFuture(
+            ReviewSnapshot({ scope, kOwner, true, true, contexts, {}, {} }));
     }
 
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &scope) override
+    QFuture<ReviewSnapshot> loadReview(
+        const ReviewScope &scope, const std::optional<QString> &) override
     {
         const QList<ReviewCaptureContext> contexts = contextsByProject.value(scope.projectId());
         QList<ReviewComment> comments;
@@ -52,7 +55,7 @@ public:
     }
 
     bool holdRegistration = false;
-    std::vector<SharedPromise<void>> held;
+    std::vector<SharedPromise<ReviewSnapshot>> held;
     QStringList registered;
     QSet<QString> commentedProjects;
     int commentsServed = 0;

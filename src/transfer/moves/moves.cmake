@@ -6,7 +6,6 @@ korvane_add_library(NAME transfer_moves
     SOURCES moves/capture_move_ports.h moves/capture_move_listing.h moves/capture_move_listing.cpp
             moves/capture_move_texts.h moves/capture_move_texts.cpp moves/viewer_capture_move_flow.h moves/viewer_capture_move_flow.cpp
             moves/capture_move_attempt_p.h moves/viewer_capture_move_flow_checks.cpp moves/viewer_capture_move_flow_pending.cpp
-            moves/viewer_cloud_move_review_gateway.h moves/viewer_cloud_move_review_gateway.cpp
             moves/viewer_cloud_move_team_access.h moves/viewer_cloud_move_team_access.cpp
             moves/service_capture_move_cloud.h moves/service_capture_move_cloud.cpp
             moves/page_capture_move_page.h moves/page_capture_move_page.cpp

@@ -25,7 +25,7 @@ QFuture<bool> WorkspaceExportReviewSource::loadFresh()
         return QtFuture::makeReadyFuture(true);
     }
     // Gateways answer on the UI thread, so the check below runs there too.
-    return m_binding->gateway->loadReview(m_binding->scope)
+    return m_binding->gateway->loadReview(m_binding->scope, std::nullopt)
         .then([binding = *m_binding, loaded = m_loaded](const ReviewSnapshot &snapshot) {
             const bool stillBound = binding.gateway->currentAccountId() == binding.actorId
                 && snapshot.scope() == binding.scope && snapshot.actorId() == binding.actorId;

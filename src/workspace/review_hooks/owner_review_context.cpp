@@ -63,8 +63,8 @@ void OwnerReviewContextRegistrar::registerNow(const ViewerReviewBinding &first)
     m_waiting = attempt;
     QFuture<void> registered;
     try {
-        registered = binding->gateway->registerReviewContext(
-            binding->scope, viewerReviewContextsForPackage(*binding->package));
+        registered = QFuture<void>(binding->gateway->registerReviewContext(
+            binding->scope, viewerReviewContextsForPackage(*binding->package)));
     } catch (const std::exception &) {
         finishWait(attempt);
         return;

@@ -3,8 +3,8 @@
 
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "review/review_failure.h"
+#include "review/review_gateway.h"
 #include "teams/viewer_teams_window.h"
-#include "transfer/moves/viewer_cloud_move_review_gateway.h"
 #include "transfer/moves/viewer_cloud_move_team_access.h"
 
 #include <gtest/gtest.h>
@@ -40,19 +40,6 @@ Json snapshotReply(const ReviewScope &scope, const QList<ReviewComment> &comment
         .toJson();
 }
 
-template <typename T>
-std::optional<ReviewFailure> reviewFailureOf(QFuture<T> future)
-{
-    try {
-        await(future);
-    } catch (const ReviewException &failure) {
-        return failure.kind();
-    } catch (...) {
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 TEST(ViewerCloudMoveTeamAccess, RegistersAndLoadsTheOwnersReviewThroughTheBackend)
 {
     CloudServiceFixture cloud;
@@ -74,45 +61,11 @@ TEST(ViewerCloudMoveTeamAccess, RegistersAndLoadsTheOwnersReviewThroughTheBacken
         keysOf(sent), (QStringList{ u"p_project_id"_s, u"p_revision_key"_s, u"p_captures"_s }));
     EXPECT_EQ(sent["p_captures"], (Json::array({ photoContexts().front().toJson() })));
 
-    const ReviewSnapshot review = await(team.reviewGateway().loadReview(ownersScope()));
+    const ReviewSnapshot review =
+        await(team.reviewGateway().loadReview(ownersScope(), std::nullopt));
     EXPECT_EQ(review.comments().size(), 1);
     EXPECT_EQ(cloud.lastBody(kLoadRoute)["p_owner_id"], kOwnerId.toStdString());
     EXPECT_TRUE(cloud.lastBody(kLoadRoute)["p_capture_id"].is_null());
-}
-
-TEST(ViewerCloudMoveTeamAccess, RefusesRepliesThatAreNotTheReviewAsked)
-{
-    const ReviewScope otherRevision(kOwnerId, u"hisa"_s, QString(64, u'c'));
-    const struct
-    {
-        const char *name;
-        Json reply;
-    } replies[] = {
-        { "a registration reply holding a comment",
-            snapshotReply(ownersScope(),
-                { reviewCommentOn(ownersScope(), photoContexts().front(), kOwnerId) }) },
-        { "another revision's review", snapshotReply(otherRevision) },
-        { "no snapshot at all", Json{ { "ok", true } } },
-    };
-    for (const auto &c : replies) {
-        SCOPED_TRACE(c.name);
-        CloudServiceFixture cloud;
-        cloud.signInAs();
-        ViewerCloudMoveReviewGateway reviews(cloud.service->transport());
-        cloud.http->routes.insert(
-            kRegisterRoute, [&](const BackendHttpRequest &) { return jsonReply(200, c.reply); });
-        EXPECT_EQ(reviewFailureOf(reviews.registerReviewContext(ownersScope(), photoContexts())),
-            ReviewFailure::invalidData);
-    }
-
-    // Another owner's scope is refused before anything is sent.
-    CloudServiceFixture cloud;
-    cloud.signInAs();
-    ViewerCloudMoveReviewGateway reviews(cloud.service->transport());
-    EXPECT_EQ(
-        reviewFailureOf(reviews.registerReviewContext(ownersScope(kOtherOwnerId), photoContexts())),
-        ReviewFailure::permissionDenied);
-    EXPECT_EQ(cloud.http->count(kRegisterRoute), 0);
 }
 
 TEST(ViewerCloudMoveTeamAccess, ReportsAccountChangesUntilTheCloudEnds)

@@ -398,20 +398,16 @@ ReviewSnapshot emptyReview(const ReviewScope &scope, const QString &actor)
 }
 
 // A gateway whose loads answer at once with `loaded`, or fail without it.
-class AnsweringReviewGateway : public ReviewGateway
+class AnsweringReviewGateway : public testing::ReviewGatewayStub
 {
 public:
-    std::optional<QString> account = kOwner;
+    AnsweringReviewGateway() { account = kOwner; }
+
     std::optional<ReviewSnapshot> loaded;
     QList<ReviewScope> asked;
 
-    std::optional<QString> currentAccountId() const override { return account; }
-    QFuture<void> registerReviewContext(
-        const ReviewScope &, const QList<ReviewCaptureContext> &) override
-    {
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &scope) override
+    QFuture<ReviewSnapshot> loadReview(
+        const ReviewScope &scope, const std::optional<QString> &) override
     {
         asked.append(scope);
         if (!loaded) {

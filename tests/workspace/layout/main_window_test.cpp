@@ -8,6 +8,7 @@
 #include "shell/tree/korvane_project_tree.h"
 #include "shell/viewer_animated_side_panel.h"
 #include "shell/viewer_loading_bar.h"
+#include "support/review_gateway_stub.h"
 #include "workspace/layout/elided_text.h"
 #include "workspace/layout/presentation_view.h"
 #include "workspace/layout/surface_plate.h"
@@ -133,23 +134,12 @@ TEST_F(MainWindowTest, TwoProjectsTabsEditModeAndPresentation)
 }
 
 // A team service that acts for nobody and reviews nothing.
-class IdleTeamGateway : public ViewerCloudTeamGateway, public ReviewGateway
+class IdleTeamGateway : public ViewerCloudTeamGateway, public testing::ReviewGatewayStub
 {
 public:
     std::optional<QString> currentAccountId() const override { return std::nullopt; }
     ReviewGateway &reviewGateway() override { return *this; }
     void dispose() override { }
-    QFuture<void> registerReviewContext(
-        const ReviewScope &, const QList<ReviewCaptureContext> &) override
-    {
-        return QtFuture::makeExceptionalFuture(
-            std::make_exception_ptr(ReviewException(ReviewFailure::unavailable)));
-    }
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &) override
-    {
-        return QtFuture::makeExceptionalFuture<ReviewSnapshot>(
-            std::make_exception_ptr(ReviewException(ReviewFailure::unavailable)));
-    }
 };
 
 TEST_F(MainWindowTest, TheTeamsButtonShowsWhileTheCloudHasATeamGateway)

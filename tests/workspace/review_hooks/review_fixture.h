@@ -4,6 +4,7 @@
 #include "review/review_gateway.h"
 #include "review/review_rows.h"
 #include "review/review_snapshot.h"
+#include "support/review_gateway_stub.h"
 
 #include <QPromise>
 
@@ -78,28 +79,28 @@ inline MissingMeasurementRequest requestOn(const QString &id, const QString &cap
     return MissingMeasurementRequest(f);
 }
 
-class RecordingGateway : public ReviewGateway
+class RecordingGateway : public ReviewGatewayStub
 {
 public:
-    std::optional<QString> account = kOwner;
+    RecordingGateway() { account = kOwner; }
+
     bool answers = true;
     QStringList registered;
-    std::vector<std::shared_ptr<QPromise<void>>> unanswered;
+    std::vector<std::shared_ptr<QPromise<ReviewSnapshot>>> unanswered;
 
-    std::optional<QString> currentAccountId() const override { return account; }
-    QFuture<void> registerReviewContext(
+    QFuture<ReviewSnapshot> registerReviewContext(
         const ReviewScope &scope, const QList<ReviewCaptureContext> &contexts) override
     {
         registered.append(scope.ownerId() + u" "_s + QString::number(contexts.size()));
         if (answers) {
-            return QtFuture::makeReadyFuture();
+            return QtFuture::makeReadyFuture(
+                ReviewSnapshot({ scope, scope.ownerId(), true, true, contexts, {}, {} }));
         }
-        auto promise = std::make_shared<QPromise<void>>();
+        auto promise = std::make_shared<QPromise<ReviewSnapshot>>();
         promise->start();
         unanswered.push_back(promise);
         return promise->future();
     }
-    QFuture<ReviewSnapshot> loadReview(const ReviewScope &) override { return {}; }
 };
 
 } // namespace korvane::testing
