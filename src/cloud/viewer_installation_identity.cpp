@@ -151,6 +151,11 @@ QFuture<QString> ViewerInstallationIdentity::load() const
 
 QFuture<QString> ViewerInstallationIds::installationClientId()
 {
+    // A failed load is forgotten here too: the callback that forgets it may not have run yet
+    // when a caller that saw the failure asks again.
+    if (m_load && m_load->source().isFinished() && m_load->source().isCanceled()) {
+        m_load.reset();
+    }
     if (m_load) {
         return m_load->follow();
     }
