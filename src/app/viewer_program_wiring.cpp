@@ -1,6 +1,7 @@
 #include "app/viewer_program_wiring.h"
 
 #include "admin/screens/viewer_administration_window.h"
+#include "app/viewer_winter_stage_part.h"
 #include "bridge/page_tarnel_link.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
@@ -19,6 +20,7 @@
 #include "library/viewer_project_grid_part.h"
 #include "markers/viewer_icon_catalog_host.h"
 #include "markers/viewer_room_icon_catalog.h"
+#include "seasonal/viewer_winter_host.h"
 #include "shell/dialogs/viewer_dialogs.h"
 #include "shell/page/file_dialog_service.h"
 #include "shell/page/page_services.h"
@@ -123,8 +125,25 @@ void wireAdministrationEntries(ViewerWiring &wiring)
     useViewerAdministrationEntries(wiring.settingsExtras);
 }
 
+// The preview controls of the seasonal host around the settings dialog.
+std::optional<ViewerWinterPreview> winterPreviewOf(const QWidget *place)
+{
+    const QPointer<ViewerWinterHost> host = ViewerWinterHost::of(place);
+    if (!host) {
+        return std::nullopt;
+    }
+    return ViewerWinterPreview{ [host] { return host && host->isPreviewActive(); },
+        [host] { return host ? host->startPreview() : QtFuture::makeReadyFuture(false); },
+        [host] {
+            if (host) {
+                host->stopPreview();
+            }
+        } };
+}
+
 void wireDialogs(ViewerWiring &wiring)
 {
+    wiring.settingsExtras.winterPreview = winterPreviewOf;
     useViewerDialogs(*wiring.page, wiring.settingsExtras);
 }
 
@@ -314,6 +333,11 @@ void wireCloudInbox(ViewerWiring &wiring)
         { .service = wiring.cloud, .moves = viewerCloudInboxMoves(wiring.cloud) });
 }
 
+void wireWinterStage(ViewerWiring &wiring)
+{
+    useViewerWinterStage(*wiring.workspace);
+}
+
 void wireWorkspace(ViewerWiring &wiring);
 
 constexpr auto startUp = ViewerSeamPlace::startUp;
@@ -395,6 +419,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"ImportingPhotoActions"_s, wireImports },
         { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"ViewerCloudDialog"_s, wireCloudDialog },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
+        { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },
     };
     // clang-format on
     return seams;

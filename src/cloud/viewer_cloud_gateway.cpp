@@ -7,6 +7,11 @@ ViewerCloudGateway::ViewerCloudGateway(QObject *parent)
 {
 }
 
+QFuture<bool> ViewerCloudGateway::isViewerAdmin()
+{
+    return QtFuture::makeReadyFuture(false);
+}
+
 void ViewerCloudGateway::dispose()
 {
     if (m_disposed) {

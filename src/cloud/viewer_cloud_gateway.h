@@ -2,6 +2,7 @@
 
 #include "cloud/viewer_cloud_account.h"
 
+#include <QFuture>
 #include <QObject>
 
 #include <optional>
@@ -24,6 +25,9 @@ public:
     virtual std::optional<ViewerCloudAccount> account() const = 0;
     // The one team service, made on first use; none without teams and once disposed.
     virtual ViewerCloudTeamGateway *teamGateway() { return nullptr; }
+    // Whether the signed-in account administers the viewer. A gateway that cannot ask answers
+    // false.
+    virtual QFuture<bool> isViewerAdmin();
 
     // Releases what the service holds (team service, opened shared projects, pending work, the
     // transport) and returns when that is done. Only the first call does the work, so every

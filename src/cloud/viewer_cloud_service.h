@@ -55,7 +55,7 @@ public:
     QFuture<void> signIn(const QString &email, const QString &password);
     QFuture<bool> signUp(const QString &email, const QString &password);
     QFuture<void> signOut();
-    QFuture<bool> isViewerAdmin();
+    QFuture<bool> isViewerAdmin() override;
     // The signed-in owner's change hints: a stream that ends at once when the service is
     // disposed or nobody is signed in, else the transport's hints for that account.
     std::unique_ptr<ViewerCloudSyncHintStream> watchOwnerChanges();

@@ -50,7 +50,7 @@ bool motionAllowed()
 
 } // namespace
 
-// The scene over the app: background, construction, seasonal ornaments, the flying lockup and
+// The scene over the app: background, construction, seasonal decoration, the flying lockup and
 // the bottom row with the tagline and "Preskoči".
 //
 // The scene paints every pixel it covers, so Qt paints nothing of the app under it while it
@@ -121,11 +121,10 @@ public:
                 m_decoration->show();
             }
             m_decoration->setGeometry(rect());
-            const QSizeF ornaments(qMin(0.78 * width(), 232.0), qMin(0.7 * height(), 232.0));
-            const QRectF ornamentRect(
-                QPointF((width() - ornaments.width()) / 2, (height() - ornaments.height()) / 2),
-                ornaments);
-            m_decoration->setFrame(t, ornamentRect, season->animated);
+            const QSizeF lights(qMin(0.78 * width(), 232.0), qMin(0.7 * height(), 232.0));
+            const QRectF lightsRect(
+                QPointF((width() - lights.width()) / 2, (height() - lights.height()) / 2), lights);
+            m_decoration->setFrame(t, lightsRect, season->animated);
         } else if (m_decoration) {
             delete m_decoration;
             m_decoration = nullptr;

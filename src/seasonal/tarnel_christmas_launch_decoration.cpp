@@ -1,8 +1,71 @@
 #include "seasonal/tarnel_christmas_launch_decoration.h"
 
+#include "seasonal/launch_decoration_parts.h"
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/winter_palette.h"
+
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 namespace korvane {
+
+namespace {
+
+double ease(double progress, double a, double b)
+{
+    const double t = std::clamp((progress - a) / (b - a), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+double positiveModulo(double x, double m)
+{
+    const double r = std::fmod(x, m);
+    return r < 0 ? r + m : r;
+}
+
+void paintSnow(QPainter &painter, QSizeF size, const QRectF &clear, double progress, bool animated,
+    double strength)
+{
+    const double width = size.width();
+    const double height = size.height();
+    const int n = TarnelChristmasLaunchDecoration::flakeCount(width);
+    const double p = animated ? progress : 0;
+    for (int i = 0; i < n; ++i) {
+        const double r = ((73 * i + 31) % 211) / 211.0;
+        double x = 10 + (i + 0.5) / n * (width - 20);
+        if (animated) {
+            x += 14 * std::sin(3.2 * p + 2.1 * i);
+        }
+        const int k = i % 5;
+        const double y = positiveModulo(r * (height + 20) + (55 + 14 * k) * p, height + 20) - 10;
+        const double outside =
+            std::max({ clear.left() - x, x - clear.right(), clear.top() - y, y - clear.bottom() });
+        const double c = std::clamp(outside / 18, 0.0, 1.0);
+        const double f = std::clamp(std::min(y, height - y) / 12, 0.0, 1.0);
+        const double a = c * strength * f;
+        if (a <= 0) {
+            continue;
+        }
+        const double s = 1.35 + 0.38 * k;
+        if (k != 0) {
+            fillDisc(painter, QPointF(x, y), s + 0.55, seasonalColor(winterSlate, 0.45 * a));
+            fillDisc(
+                painter, QPointF(x - 0.16, y - 0.2), s, seasonalColor(winterSnowWhite, 0.91 * a));
+            continue;
+        }
+        const double l = s + 2.1;
+        const QColor crystal = seasonalColor(winterSlate, 0.64 * a);
+        strokeLine(painter, QPointF(x, y - l), QPointF(x, y + l), crystal, 0.85);
+        strokeLine(painter, QPointF(x - 0.866 * l, y - l / 2), QPointF(x + 0.866 * l, y + l / 2),
+            crystal, 0.85);
+        strokeLine(painter, QPointF(x - 0.866 * l, y + l / 2), QPointF(x + 0.866 * l, y - l / 2),
+            crystal, 0.85);
+    }
+}
+
+} // namespace
 
 TarnelChristmasLaunchDecoration::TarnelChristmasLaunchDecoration(QWidget *parent)
     : QWidget(parent)
@@ -21,13 +84,54 @@ bool TarnelChristmasLaunchDecoration::isShownAt(qreal progress, bool animated)
     return progress < (animated ? hiddenFromAnimated : hiddenFrom);
 }
 
-void TarnelChristmasLaunchDecoration::setFrame(
-    qreal progress, const QRectF &ornamentRect, bool animated)
+double TarnelChristmasLaunchDecoration::strengthAt(double progress)
 {
+    return ease(progress, 0.16, 0.34) * (1 - ease(progress, 0.67, 0.86));
+}
+
+int TarnelChristmasLaunchDecoration::flakeCount(double width)
+{
+    return std::clamp(int(std::round(width / 23)), 24, 58);
+}
+
+void TarnelChristmasLaunchDecoration::paintFrame(
+    QPainter &painter, QSizeF size, double progress, const QRectF &lightsRect, bool animated)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(progress)) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double e = strengthAt(progress);
+    if (e > 0) {
+        const QSizeF clearSize(
+            std::min(0.78 * size.width(), 492.0), std::min(0.7 * size.height(), 260.0));
+        const QRectF clear(QPointF((size.width() - clearSize.width()) / 2,
+                               (size.height() - clearSize.height()) / 2),
+            clearSize);
+        paintSnow(painter, size, clear, progress, animated, e);
+        paintTarnelChristmasLaunchCorners(painter, size, e);
+        if (lightsRect.left() < lightsRect.right() && lightsRect.top() < lightsRect.bottom()) {
+            paintTarnelChristmasLaunchLights(painter, lightsRect, animated, progress, e);
+        }
+    }
+    if (animated && progress > 0.55 && progress < 0.995) {
+        paintTarnelChristmasLaunchSleigh(painter, size, (progress - 0.55) / 0.445);
+    }
+    painter.restore();
+}
+
+void TarnelChristmasLaunchDecoration::setFrame(
+    qreal progress, const QRectF &lightsRect, bool animated)
+{
+    const bool same =
+        progress == m_progress && lightsRect == m_lightsRect && animated == m_animated;
     m_progress = progress;
-    m_ornamentRect = ornamentRect;
+    m_lightsRect = lightsRect;
     m_animated = animated;
-    update();
+    if (!same) {
+        update();
+    }
 }
 
 void TarnelChristmasLaunchDecoration::paintEvent(QPaintEvent *)
@@ -35,8 +139,8 @@ void TarnelChristmasLaunchDecoration::paintEvent(QPaintEvent *)
     if (!isShown()) {
         return;
     }
-    // The ornaments themselves are drawn by the seasonal decorations; until then the window
-    // shows nothing of its own.
+    QPainter painter(this);
+    paintFrame(painter, size(), m_progress, m_lightsRect, m_animated);
 }
 
 } // namespace korvane

@@ -5,10 +5,11 @@
 
 namespace korvane {
 
-// Seasonal ornaments over the launch intro. Built from the intro's progress (0 to 1), the
-// rectangle around the intro's centre where the ornaments gather, and the animated flag. It
-// shows nothing while the progress is at most 0.16 or not finite, nor from 0.86 on (0.995 when
-// animated), and takes no pointer input.
+// Seasonal decoration over the launch intro: snow around a clear centre, a string of lights
+// along `lightsRect` around the brand mark, fir garlands in the four corners and, with motion,
+// a sleigh crossing near the end. Built from the intro's progress (0 to 1) and the animated
+// flag; it shows nothing while the progress is at most 0.16 or not finite, nor from 0.86 on
+// (0.995 when animated), and takes no pointer input, focus or accessibility.
 class TarnelChristmasLaunchDecoration : public QWidget
 {
 public:
@@ -19,10 +20,17 @@ public:
     explicit TarnelChristmasLaunchDecoration(QWidget *parent = nullptr);
 
     static bool isShownAt(qreal progress, bool animated);
+    // The fade envelope: up from 16 % to 34 %, held, down from 67 % to 86 %.
+    static double strengthAt(double progress);
+    // Paints one frame over an area of `size`.
+    static void paintFrame(
+        QPainter &painter, QSizeF size, double progress, const QRectF &lightsRect, bool animated);
+    // The number of flakes over an area `width` wide.
+    static int flakeCount(double width);
 
-    void setFrame(qreal progress, const QRectF &ornamentRect, bool animated);
+    void setFrame(qreal progress, const QRectF &lightsRect, bool animated);
     qreal progress() const { return m_progress; }
-    QRectF ornamentRect() const { return m_ornamentRect; }
+    QRectF lightsRect() const { return m_lightsRect; }
     bool isAnimated() const { return m_animated; }
     bool isShown() const { return isShownAt(m_progress, m_animated); }
 
@@ -31,7 +39,7 @@ protected:
 
 private:
     qreal m_progress = 0;
-    QRectF m_ornamentRect;
+    QRectF m_lightsRect;
     bool m_animated = false;
 };
 

@@ -6,6 +6,8 @@ namespace korvane {
 
 TarnelChristmasScope::TarnelChristmasScope(QWidget *host)
     : QObject(host)
+    , m_frames(SeasonalFrames::system())
+    , m_timers(systemSeasonalTimers())
 {
 }
 
@@ -15,13 +17,21 @@ TarnelChristmasScope *TarnelChristmasScope::publish(QWidget *host)
     return scope ? scope : new TarnelChristmasScope(host);
 }
 
-std::optional<TarnelChristmasState> TarnelChristmasScope::maybeOf(const QWidget *place)
+TarnelChristmasScope *TarnelChristmasScope::find(const QWidget *place)
 {
     for (const QWidget *w = place; w; w = w->parentWidget()) {
-        if (const auto *scope =
+        if (auto *scope =
                 w->findChild<TarnelChristmasScope *>(QString(), Qt::FindDirectChildrenOnly)) {
-            return scope->state();
+            return scope;
         }
+    }
+    return nullptr;
+}
+
+std::optional<TarnelChristmasState> TarnelChristmasScope::maybeOf(const QWidget *place)
+{
+    if (const TarnelChristmasScope *scope = find(place)) {
+        return scope->state();
     }
     return std::nullopt;
 }
@@ -33,6 +43,12 @@ void TarnelChristmasScope::setState(const TarnelChristmasState &state)
     }
     m_state = state;
     Q_EMIT changed();
+}
+
+void TarnelChristmasScope::setTiming(SeasonalFrames *frames, SeasonalTimerFactory timers)
+{
+    m_frames = frames;
+    m_timers = std::move(timers);
 }
 
 } // namespace korvane

@@ -49,6 +49,8 @@ KorvaneViewerApp::KorvaneViewerApp(KorvaneViewerAppInputs inputs, QWidget *paren
     // A background request has no screen of its own to decorate.
     if (!backgroundLaunch) {
         m_winterHost = new ViewerWinterHost(m_inputs.clock, m_inputs.cloudService, m_launchIntro);
+        m_winterHost->setForeground(
+            ViewerAppLifecycle::instance()->state() == ViewerAppLifecycleState::resumed);
         outermost = m_winterHost;
     }
     fill(this, outermost);
@@ -103,6 +105,9 @@ void KorvaneViewerApp::followLifecycle()
     connect(ViewerAppLifecycle::instance(), &ViewerAppLifecycle::stateChanged, this,
         [this](ViewerAppLifecycleState state) {
             m_iconCatalogHost->appLifecycleChanged(state == ViewerAppLifecycleState::resumed);
+            if (m_winterHost) {
+                m_winterHost->setForeground(state == ViewerAppLifecycleState::resumed);
+            }
             if (auto *observer = dynamic_cast<ViewerLifecycleObserver *>(m_page.data())) {
                 observer->appLifecycleChanged(state);
             }

@@ -197,7 +197,7 @@ TEST_F(LaunchIntroTest, SeasonalOrnamentsJoinWhenTheScopeIsActive)
         intro->findChild<QWidget *>(QStringLiteral("tarnel-christmas-launch-decoration")));
     ASSERT_NE(decoration, nullptr);
     EXPECT_DOUBLE_EQ(decoration->progress(), 0.5);
-    EXPECT_EQ(decoration->ornamentRect(), QRectF(284, 184, 232, 232));
+    EXPECT_EQ(decoration->lightsRect(), QRectF(284, 184, 232, 232));
     EXPECT_TRUE(decoration->isShown());
 }
 

@@ -78,7 +78,8 @@ struct ViewerSettingsDialog::Parts
 };
 
 std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
-    const ViewerSettingsDialogRequest &request, const ViewerSettingsDialogExtras &extras)
+    const ViewerSettingsDialogRequest &request, const ViewerSettingsDialogExtras &extras,
+    const QWidget *parent)
 {
     auto parts = std::make_unique<Parts>();
     parts->showDataSync = request.showDataSync;
@@ -91,7 +92,7 @@ std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
 
     QList<QWidget *> administration;
     if (extras.winterPreview) {
-        if (std::optional<ViewerWinterPreview> preview = extras.winterPreview()) {
+        if (std::optional<ViewerWinterPreview> preview = extras.winterPreview(parent)) {
             parts->winterPreview = new WinterPreviewAction(preview);
         }
     }
@@ -196,7 +197,7 @@ ViewerModalDialog::Options ViewerSettingsDialog::optionsFor(const Parts &parts)
 
 ViewerSettingsDialog::ViewerSettingsDialog(const ViewerSettingsDialogRequest &request,
     const ViewerSettingsDialogExtras &extras, QWidget *parent)
-    : ViewerSettingsDialog(request, extras, buildParts(request, extras), parent)
+    : ViewerSettingsDialog(request, extras, buildParts(request, extras, parent), parent)
 {
 }
 

@@ -27,8 +27,8 @@ struct ViewerSettingsDialogExtras
     std::function<QWidget *(ViewerCloudGateway *, WinterPreviewAction *)> adminConsoleEntry;
     // The app-invitation entry, given the cloud service.
     std::function<QWidget *(ViewerCloudGateway *)> appInvitationEntry;
-    // The seasonal host's preview controls.
-    std::function<std::optional<ViewerWinterPreview>()> winterPreview;
+    // The preview controls of the seasonal host around `place` (the dialog's parent), or none.
+    std::function<std::optional<ViewerWinterPreview>(const QWidget *place)> winterPreview;
 };
 
 // The settings of the app on this computer, in six collapsible sections. It edits a private
@@ -61,8 +61,8 @@ private:
     struct Parts;
     ViewerSettingsDialog(const ViewerSettingsDialogRequest &request,
         const ViewerSettingsDialogExtras &extras, std::unique_ptr<Parts> parts, QWidget *parent);
-    static std::unique_ptr<Parts> buildParts(
-        const ViewerSettingsDialogRequest &request, const ViewerSettingsDialogExtras &extras);
+    static std::unique_ptr<Parts> buildParts(const ViewerSettingsDialogRequest &request,
+        const ViewerSettingsDialogExtras &extras, const QWidget *parent);
     static Options optionsFor(const Parts &parts);
     void connectControls();
     void change(const ViewerSettingsChanges &changes);

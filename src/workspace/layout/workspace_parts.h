@@ -37,6 +37,10 @@ struct WorkspaceLayoutParts
     // Laid over the whole screen, above everything, taking no pointer: the photo-link hover
     // preview. None by default.
     WorkspacePartFactory hoverOverlay;
+    // Laid over the top band of the screen, under the hover overlay, taking no pointer: the
+    // seasonal sky. It is told the facts (no sky while a capture is shown, none in
+    // presentation mode). None by default.
+    WorkspacePartFactory seasonalStage;
     // The export menu, after the presentation button while a capture is shown; made by the
     // exports above the workspace. None by default.
     WorkspacePartFactory exportMenu;

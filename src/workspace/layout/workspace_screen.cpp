@@ -24,6 +24,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceLayoutActions &actions, WorkspaceLayou
     if (parts.hoverOverlay) {
         m_overlay = parts.hoverOverlay(actions);
     }
+    if (parts.seasonalStage) {
+        m_stage = parts.seasonalStage(actions);
+    }
 
     m_stack = new QStackedLayout(this);
     m_workspace = new QWidget;
@@ -80,6 +83,16 @@ void WorkspaceScreen::apply(const WorkspaceLayoutFacts &facts)
     } else {
         applyWorkspace(facts);
     }
+    if (m_stage) {
+        QWidget *stage = m_stage->update(facts);
+        if (stage != m_stageWidget) {
+            m_stageWidget = stage;
+            stage->setParent(this);
+            stage->setAttribute(Qt::WA_TransparentForMouseEvents);
+            stage->show();
+        }
+        placeStage();
+    }
     // Over both screens: the preview lands where it is worked out against the whole screen.
     if (m_overlay) {
         QWidget *overlay = m_overlay->update(facts);
@@ -115,6 +128,19 @@ void WorkspaceScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_overlayWidget) {
         m_overlayWidget->setGeometry(rect());
+    }
+    if (m_stageWidget) {
+        placeStage();
+    }
+}
+
+// Across the top band of the screen, over the page and under the hover preview.
+void WorkspaceScreen::placeStage()
+{
+    m_stageWidget->setGeometry(0, 0, width(), qMin(height(), stageBandHeight));
+    m_stageWidget->raise();
+    if (m_overlayWidget) {
+        m_overlayWidget->raise();
     }
 }
 

@@ -44,6 +44,7 @@ public:
     ViewerLoadingBar *busyBar() const { return m_busyBar; }
     QWidget *photo() const { return m_photoWidget; }
     QWidget *hoverOverlay() const { return m_overlayWidget; }
+    QWidget *seasonalStage() const { return m_stageWidget; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -52,12 +53,18 @@ protected:
 private:
     void applyWorkspace(const WorkspaceLayoutFacts &facts);
     void placeBusyBar();
+    void placeStage();
+
+    // The seasonal sky's band across the top of the screen.
+    static constexpr int stageBandHeight = 168;
 
     WorkspaceLayoutActions &m_actions;
     std::unique_ptr<WorkspacePart> m_photo;
     QWidget *m_photoWidget = nullptr;
     std::unique_ptr<WorkspacePart> m_overlay;
     QWidget *m_overlayWidget = nullptr;
+    std::unique_ptr<WorkspacePart> m_stage;
+    QWidget *m_stageWidget = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_workspace = nullptr;
     WorkspaceTopBar *m_topBar = nullptr;

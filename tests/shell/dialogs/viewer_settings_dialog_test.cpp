@@ -252,7 +252,7 @@ TEST_F(SettingsDialogTest, Gallery)
         signedIn ? cloud.signIn() : cloud.signOut();
         const QString suffix = signedIn ? u"-signed-in"_s : u"-signed-out"_s;
         ViewerSettingsDialogExtras extras;
-        extras.winterPreview = [] {
+        extras.winterPreview = [](const QWidget *) {
             return ViewerWinterPreview{ [] { return false; },
                 [] { return QtFuture::makeReadyFuture(false); }, [] {} };
         };

@@ -1,0 +1,23 @@
+#include "seasonal/card_snow_layer.h"
+
+#include <QPainter>
+
+namespace korvane {
+
+CardSnowLayer::CardSnowLayer(const QString &key, Paint paint, QWidget *parent)
+    : QWidget(parent)
+    , m_paint(std::move(paint))
+{
+    setObjectName(key);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CardSnowLayer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_paint(painter, size());
+}
+
+} // namespace korvane

@@ -1,0 +1,247 @@
+#include "seasonal/christmas_sky_painter.h"
+
+#include "seasonal/christmas_sky_painter_p.h"
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_time.h"
+#include "seasonal/winter_palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvane {
+
+namespace {
+
+constexpr double bandHeight = 168;
+constexpr double wireSpan = 138;
+constexpr double bulbSpacing = 34;
+constexpr QRgb bulbColours[] = { 0xD99A42, 0x5D5FEF, 0x6F7A32, 0xB86D58 };
+
+double fraction(double x)
+{
+    return x - std::floor(x);
+}
+
+double positiveModulo(double x, double m)
+{
+    const double r = std::fmod(x, m);
+    return r < 0 ? r + m : r;
+}
+
+struct BulbCharacter
+{
+    double phase;
+    double period;
+    double dip;
+    double base;
+    double low;
+};
+
+BulbCharacter bulbCharacter(int i)
+{
+    const std::uint32_t z = seasonalHash32(std::uint32_t(i + 1));
+    return { fraction(0.6180339887498949 * i + (z >> 16) / 65535.0 * 0.33),
+        (z & 0xFFFF) / 65535.0 * 5 + 6.5, ((z >> 8) & 0xFF) / 255.0 * 0.65 + 1.05,
+        (z >> 24) / 255.0 * 0.11 + 0.86, ((z >> 4) & 0xF) / 15.0 * 0.08 + 0.17 };
+}
+
+double bulbBrightness(int i, double t, const ChristmasSkyFrame &frame, int elfBulb)
+{
+    const BulbCharacter c = bulbCharacter(i);
+    if (!frame.animated) {
+        return c.base;
+    }
+    const double q = positiveModulo(c.phase * c.period + t, c.period);
+    double dip = 0;
+    if (q < c.dip) {
+        const double s = std::sin(std::numbers::pi * q / c.dip);
+        dip = s * s;
+    }
+    double relight = 1;
+    if (i == elfBulb) {
+        const double e = t - christmasElfStoryStart(frame.preview);
+        if (e >= 0 && e < 5.4) {
+            return 0.025;
+        }
+        if (e >= 5.4 && e < 6) {
+            relight = seasonalEaseInOut((e - 5.4) / 0.6);
+        }
+    }
+    return (c.base - (c.base - c.low) * dip - 0.025) * relight + 0.025;
+}
+
+void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame &frame)
+{
+    const QColor wire = seasonalColor(winterWireGrey, frame.dark ? 0.35 : 0.24);
+    QPainterPath path(QPointF(0, 1));
+    for (double x = 0; x < w; x += wireSpan) {
+        path.quadTo(QPointF(x + wireSpan / 2, 17), QPointF(x + wireSpan, 1));
+    }
+    strokePath(painter, path, wire, 0.9);
+
+    const int n = christmasSkyBulbCount(w);
+    const int elfBulb = christmasSkyElfBulb(w);
+    const double glow[] = { 0.7, 0.35, 0.08, 0 };
+    const double lightGlow[] = { 0.52, 0.25, 0.05, 0 };
+    const double stops[] = { 0, 0.28, 0.63, 1 };
+    for (int i = 0; i < n; ++i) {
+        const double x = bulbSpacing * i + bulbSpacing / 2;
+        const double wireY = christmasSkyWireY(x);
+        strokeLine(painter, QPointF(x, wireY), QPointF(x, wireY + 3.5), wire, 0.9);
+        const QPointF centre(x, wireY + 5.5);
+        const double beta = bulbBrightness(i, t, frame, elfBulb);
+        const QRgb colour = bulbColours[i % 4];
+        QRadialGradient gradient(centre, 15.5);
+        for (int s = 0; s < 4; ++s) {
+            gradient.setColorAt(
+                stops[s], seasonalColor(colour, (frame.dark ? glow[s] : lightGlow[s]) * beta));
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawEllipse(centre, 15.5, 15.5);
+        fillOval(painter, QRectF(centre.x() - 2.9, centre.y() - 3.7, 5.8, 7.4),
+            seasonalColor(colour, 0.96 * beta + 0.04));
+        fillDisc(painter, centre + QPointF(-0.65, -1), 1.1,
+            seasonalColor(winterSnowWhite, 0.85 * beta + 0.1));
+    }
+}
+
+void paintSnow(QPainter &painter, double w, double h, double t, bool dark)
+{
+    const int n = christmasSkyFlakeCount(w);
+    const double wind = tarnelChristmasWind(t);
+    for (int i = 0; i < n; ++i) {
+        const double d = ((73 * i + 19) % 997) / 997.0;
+        const bool big = i % 9 < 2;
+        const double v = big ? (i % 11) + 18 : (i % 8) + 9;
+        const double y = positiveModulo(d * (20 + h) + v * t, 20 + h) - 8;
+        const double sway = std::sin(1.7 * i + 0.48 * t);
+        const double x = positiveModulo((i + 0.5) / n * w + sway * ((i % 13) + 7)
+                + (big ? 20 : 11) * wind + (i % 2 ? -0.7 : 1.2) * t,
+            16 + w);
+        const double a = std::pow(std::clamp(1 - y / h, 0.0, 1.0), 0.75);
+        if (a <= 0) {
+            continue;
+        }
+        const double r = big ? (i & 3) * 0.52 + 2.5 : (i % 5) * 0.3 + 1.2;
+        if (!dark) {
+            fillDisc(
+                painter, QPointF(x + 0.2, y + 0.8), r + 0.65, seasonalColor(winterSlate, 0.24 * a));
+        }
+        const QColor flake =
+            seasonalColor(winterSnowWhite, (dark ? 0.84 : 0.96) * a * (big ? 0.96 : 0.8));
+        if (i % 9 == 0 || i % 13 == 0) {
+            QPainterPath crystal;
+            for (int j = 0; j < 3; ++j) {
+                const double angle = j * std::numbers::pi / 3 + 0.12 * t;
+                const QPointF arm(std::cos(angle) * (r + 1.7), std::sin(angle) * (r + 1.7));
+                crystal.moveTo(QPointF(x, y) - arm);
+                crystal.lineTo(QPointF(x, y) + arm);
+            }
+            strokePath(painter, crystal, flake, big ? 1.3 : 1.05);
+        } else {
+            fillDisc(painter, QPointF(x, y), r, flake);
+        }
+    }
+}
+
+void paintAurora(QPainter &painter, double w, double tau, double nightAmount)
+{
+    for (int k = 0; k < 2; ++k) {
+        auto edge = [&](double x) {
+            return 33 + 23 * k
+                + 14
+                * std::sin(1.7 * std::numbers::pi * x / std::max(w, 1.0) + 0.025 * tau + 1.6 * k);
+        };
+        QPainterPath ribbon;
+        QPolygonF upper;
+        for (int j = 0; j <= 16; ++j) {
+            const double x = (w + 40) * j / 16 - 20;
+            upper << QPointF(x, edge(x));
+        }
+        ribbon.moveTo(upper.first());
+        for (const QPointF &p : upper) {
+            ribbon.lineTo(p);
+        }
+        for (auto p = upper.crbegin(); p != upper.crend(); ++p) {
+            ribbon.lineTo(*p + QPointF(0, 35));
+        }
+        ribbon.closeSubpath();
+        QLinearGradient gradient(QPointF(0, 15 + 23 * k), QPointF(0, 82 + 23 * k));
+        gradient.setColorAt(0, seasonalColor(winterIndigo, 0));
+        gradient.setColorAt(
+            0.48, seasonalColor(winterIndigo, (k == 0 ? 0.075 : 0.038) * nightAmount));
+        gradient.setColorAt(1, seasonalColor(winterIndigo, 0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawPath(ribbon);
+    }
+}
+
+} // namespace
+
+double christmasSkyWireY(double x)
+{
+    const double u = positiveModulo(x, wireSpan) / wireSpan;
+    return 1 + 32 * u * (1 - u);
+}
+
+double christmasElfStoryStart(bool preview)
+{
+    return preview ? 5 : 45;
+}
+
+int christmasSkyBulbCount(double width)
+{
+    return width > 0 ? int(std::ceil(width / bulbSpacing)) : 0;
+}
+
+int christmasSkyElfBulb(double width)
+{
+    const int n = christmasSkyBulbCount(width);
+    return std::clamp(int(std::floor(0.56 * n)), 0, std::max(0, n - 1));
+}
+
+int christmasSkyFlakeCount(double width)
+{
+    return std::clamp(int(std::round(width / 5.8)), 36, 300);
+}
+
+double christmasSkyFlightScale(double width)
+{
+    return std::clamp(width / 1150, 0.46, 0.8);
+}
+
+void paintChristmasSky(QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame)
+{
+    const double w = size.width();
+    const double h = size.height();
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+        return;
+    }
+    const double band = std::min(h, bandHeight);
+    const double t = std::clamp(frame.clock, 0.0, 1.0) * 180;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(0, 0, w, band), Qt::IntersectClip);
+    if (frame.dark && frame.nightAmount > 0) {
+        paintAurora(painter, w, frame.animated ? t : 0, frame.nightAmount);
+    }
+    paintLights(painter, w, t, frame);
+    if (frame.animated) {
+        paintSnow(painter, w, band, t, frame.dark);
+        paintChristmasElfStory(painter, w, t - christmasElfStoryStart(frame.preview));
+        const double p = (t - (frame.preview ? 1.2 : 18)) / 12;
+        if (p >= 0 && p <= 1) {
+            paintChristmasSkyFlight(painter, QSizeF(w, h), p, t);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace korvane

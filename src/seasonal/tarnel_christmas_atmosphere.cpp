@@ -1,0 +1,141 @@
+#include "seasonal/tarnel_christmas_atmosphere.h"
+
+#include "seasonal/christmas_sky_painter.h"
+#include "seasonal/illustrated_corners.h"
+#include "seasonal/seasonal_animation.h"
+#include "seasonal/seasonal_time.h"
+#include "seasonal/tarnel_christmas_motion_scope.h"
+
+#include <QPainter>
+
+#include <functional>
+
+namespace korvane {
+
+namespace {
+
+// One layer of the band, painted by a function of its size.
+class AtmosphereLayer : public QWidget
+{
+public:
+    using Paint = std::function<void(QPainter &, QSizeF)>;
+
+    AtmosphereLayer(const QString &key, Paint paint, QWidget *parent)
+        : QWidget(parent)
+        , m_paint(std::move(paint))
+    {
+        setObjectName(key);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_paint(painter, size());
+    }
+
+private:
+    Paint m_paint;
+};
+
+} // namespace
+
+TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(new SeasonalAnimation(frames, 0, this))
+{
+    setObjectName(QStringLiteral("tarnel-christmas-atmosphere"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    m_corners = new AtmosphereLayer(
+        QStringLiteral("tarnel-christmas-corners"),
+        [this](QPainter &painter, QSizeF size) {
+            const double wind = m_running ? tarnelChristmasWind(m_clock->value() * 180) : 0;
+            paintIllustratedCorners(painter, size, m_inputs.dark, wind);
+        },
+        this);
+    m_sky = new AtmosphereLayer(
+        QStringLiteral("tarnel-christmas-sky"),
+        [this](QPainter &painter, QSizeF size) {
+            paintChristmasSky(painter, size,
+                { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark,
+                    m_inputs.nightAmount });
+        },
+        this);
+    m_corners->hide();
+    m_sky->hide();
+    connect(m_clock, &SeasonalAnimation::changed, this, [this] {
+        if (m_running) {
+            m_corners->update();
+            m_sky->update();
+        }
+    });
+}
+
+void TarnelChristmasAtmosphere::apply(const Inputs &inputs)
+{
+    const Inputs previous = m_inputs;
+    m_inputs = inputs;
+    if (!m_applied || inputs.generation != previous.generation || inputs.preview != previous.preview
+        || (inputs.active && !previous.active)) {
+        m_clock->setValue(0);
+        m_running = false;
+    }
+    m_applied = true;
+    m_corners->setVisible(inputs.active);
+    m_sky->setVisible(inputs.active);
+    syncClock();
+    if (!(inputs == previous)) {
+        m_corners->update();
+        m_sky->update();
+    }
+}
+
+void TarnelChristmasAtmosphere::syncClock()
+{
+    const bool run = m_inputs.active && m_inputs.animated;
+    if (run != m_running) {
+        m_running = run;
+        if (run) {
+            m_clock->repeat(cycleMs);
+        } else {
+            m_clock->stop();
+        }
+        m_corners->update();
+        m_sky->update();
+    }
+    publishMotion();
+}
+
+void TarnelChristmasAtmosphere::setMotionHost(QWidget *host)
+{
+    if (host == m_motionHost) {
+        return;
+    }
+    if (m_motionHost) {
+        TarnelChristmasMotionScope::publish(m_motionHost)->set(nullptr, false);
+    }
+    m_motionHost = host;
+    publishMotion();
+}
+
+void TarnelChristmasAtmosphere::publishMotion()
+{
+    if (m_motionHost) {
+        TarnelChristmasMotionScope::publish(m_motionHost)->set(m_clock, m_running);
+    }
+}
+
+void TarnelChristmasAtmosphere::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect band(0, 0, width(), qMin(height(), bandHeight));
+    m_corners->setGeometry(band);
+    m_sky->setGeometry(band);
+}
+
+} // namespace korvane

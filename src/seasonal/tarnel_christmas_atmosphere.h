@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace korvane {
+
+class SeasonalAnimation;
+class SeasonalFrames;
+
+// The sky over the top of the page: the corner garlands and, over them, the sky painter, each a
+// layer of its own across the band (168 high), taking no pointer input or focus. It owns the
+// sky clock (one run in 180 s, again and again) and publishes it as the motion scope on
+// `motionHost`, so that the page's other decorations move with it. The clock runs only while
+// active and animated; it starts again from 0 when the decorations come on, when the preview
+// starts or ends and at every new generation.
+class TarnelChristmasAtmosphere : public QWidget
+{
+public:
+    static constexpr int bandHeight = 168;
+    static constexpr qint64 cycleMs = 180'000;
+
+    struct Inputs
+    {
+        bool active = false; // the page allows the sky and the decorations are on
+        bool animated = false;
+        bool preview = false;
+        bool dark = false;
+        double nightAmount = 0;
+        int generation = 0;
+
+        bool operator==(const Inputs &) const = default;
+    };
+
+    TarnelChristmasAtmosphere(SeasonalFrames *frames, QWidget *parent = nullptr);
+
+    void apply(const Inputs &inputs);
+    const Inputs &inputs() const { return m_inputs; }
+    // Publishes the sky clock on `host` (the page), so decorations below it find it.
+    void setMotionHost(QWidget *host);
+
+    SeasonalAnimation *clock() const { return m_clock; }
+    bool isRunning() const { return m_running; }
+    QWidget *cornersLayer() const { return m_corners; }
+    QWidget *skyLayer() const { return m_sky; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void syncClock();
+    void publishMotion();
+
+    SeasonalAnimation *m_clock;
+    Inputs m_inputs;
+    bool m_applied = false;
+    bool m_running = false;
+    QWidget *m_corners;
+    QWidget *m_sky;
+    QPointer<QWidget> m_motionHost;
+};
+
+} // namespace korvane

@@ -1,0 +1,332 @@
+#include "seasonal/winter_scene_painter.h"
+
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_time.h"
+#include "seasonal/winter_palette.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvane {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+QColor mix(QRgb from, QRgb to, double amount, double opacity = 1)
+{
+    amount = std::clamp(amount, 0.0, 1.0);
+    auto channel = [&](int a, int b) { return int(std::lround(a + (b - a) * amount)); };
+    QColor colour(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
+        channel(qBlue(from), qBlue(to)));
+    colour.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return colour;
+}
+
+double fraction(double x)
+{
+    return x - std::floor(x);
+}
+
+struct ScenePainter
+{
+    QPainter &p;
+    const WinterSceneFrame &frame;
+    double t;
+    double night;
+
+    void sky()
+    {
+        fillOval(p, QRectF(QPointF(9, 1), QPointF(311, 113)),
+            mix(winterPaleSky, winterNightIndigo, night, 0.13 + 0.13 * night));
+        if (night >= 0.6) {
+            QPainterPath moon;
+            moon.addEllipse(QPointF(79, 24), 8.5, 8.5);
+            QPainterPath bite;
+            bite.addEllipse(QPointF(83, 21), 7.5, 7.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(seasonalColor(winterSnowWhite));
+            p.drawPath(moon.subtracted(bite));
+        } else {
+            const QColor sun = seasonalColor(winterGold, 0.6);
+            fillDisc(p, QPointF(79, 24), 7, sun);
+            for (int k = 0; k < 8; ++k) {
+                const QPointF d(std::cos(k * pi / 4), std::sin(k * pi / 4));
+                strokeLine(p, QPointF(79, 24) + 10 * d, QPointF(79, 24) + 12.5 * d, sun, 1.1);
+            }
+        }
+        if (night > 0.15) {
+            for (int k = 0; k < 7; ++k) {
+                fillDisc(p, QPointF(22 + (43 * k) % 283, 10 + (17 * k) % 38), k % 2 ? 0.8 : 1.2,
+                    seasonalColor(winterSnowWhite, 0.8 * night));
+            }
+        }
+    }
+
+    void bulb(QPointF centre, QRgb colour, int number, double r)
+    {
+        const double q = fraction(t + fraction(number * 0.3819660112501051));
+        const double w = q < 0.22 ? std::sin(pi * q / 0.22) : 0;
+        const double d = frame.animated ? 1 - 0.35 * w * w : 1;
+        const double glow = 2.6 * r;
+        paintBlurred(p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
+            [&](QPainter &inner) {
+                fillDisc(inner, centre, glow, seasonalColor(colour, 0.28 * d));
+            });
+        fillDisc(p, centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
+        fillDisc(
+            p, centre + QPointF(-0.22 * r, -0.22 * r), 0.32 * r, seasonalColor(winterSnowWhite, d));
+    }
+
+    void star()
+    {
+        fillDisc(p, QPointF(0, -93), 8.235, seasonalColor(winterGold, 0.14));
+        QPolygonF shape;
+        for (int k = 0; k < 10; ++k) {
+            const double radius = k % 2 ? 2.623 : 6.1;
+            const double angle = -pi / 2 + k * pi / 5;
+            shape << QPointF(radius * std::cos(angle), -93 + radius * std::sin(angle));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(seasonalColor(winterGold));
+        p.drawPolygon(shape);
+    }
+
+    void tree(QPointF base, int number, double height)
+    {
+        p.save();
+        p.translate(base);
+        const double s = height / 90;
+        p.scale(s, s);
+        p.setPen(Qt::NoPen);
+        p.setBrush(seasonalColor(winterBrick));
+        p.drawRoundedRect(QRectF(-3, -19, 6, 20), 1, 1);
+        for (int k = 0; k < 3; ++k) {
+            const double apex = -90 + 21 * k;
+            const double h = 17 + 7 * k;
+            const double bottom = -49 + 21 * k;
+            QPainterPath tier(QPointF(0, apex));
+            tier.lineTo(h, bottom);
+            tier.quadTo(QPointF(0, bottom + 12), QPointF(-h, bottom));
+            tier.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(seasonalColor(winterFirGreen));
+            p.drawPath(tier);
+            // The snow cap: down the tier's sides to about 29 below the apex, scalloped below.
+            const double depth = 29;
+            const double slope = h / (bottom - apex);
+            const double right = std::min(0.71 * h, slope * depth);
+            const double left = std::min(0.69 * h, slope * depth);
+            QPainterPath cap(QPointF(0, apex - 1));
+            cap.lineTo(right + 0.6, apex + right / slope);
+            const int scallops = 4;
+            const double from = right;
+            const double to = -left;
+            for (int j = 0; j < scallops; ++j) {
+                const double x0 = from + (to - from) * j / scallops;
+                const double x1 = from + (to - from) * (j + 1) / scallops;
+                const double y0 = apex + std::abs(x0) / slope;
+                const double y1 = apex + std::abs(x1) / slope;
+                cap.quadTo(QPointF((x0 + x1) / 2, std::max(y0, y1) + 4), QPointF(x1, y1));
+            }
+            cap.lineTo(-left - 0.6, apex + left / slope);
+            cap.closeSubpath();
+            p.setBrush(seasonalColor(winterSnowWhite));
+            p.drawPath(cap);
+            bulb(QPointF(0.4 * h, bottom - 5), winterGold, 8 * number + 2 * k, 2.6);
+            bulb(QPointF(-0.4 * h, bottom - 3), k == 1 ? winterBrick : winterIndigo,
+                8 * number + 2 * k + 1, 2.5);
+        }
+        star();
+        p.restore();
+    }
+
+    void roofGarland()
+    {
+        QPainterPath wire(QPointF(106, 75));
+        wire.lineTo(161, 40);
+        wire.lineTo(216, 75);
+        strokePath(p, wire, seasonalColor(winterFirGreen), 2.8);
+        const QRgb cycle[] = { winterGold, winterIndigo, winterBrick, winterCream };
+        for (int slope = 0; slope < 2; ++slope) {
+            for (int j = 0; j < 6; ++j) {
+                const double a = (j + 0.3) / 6;
+                const QPointF at = slope == 0 ? QPointF(106 + 55 * a, 75 - 35 * a)
+                                              : QPointF(161 + 55 * a, 40 + 35 * a);
+                strokeLine(p, at + QPointF(-2, -1), at + QPointF(1, 3),
+                    seasonalColor(winterFirGreen), 2.8);
+                bulb(at + QPointF(0, 3), cycle[(slope + j) % 4], 100 + 6 * slope + j, 2.15);
+            }
+        }
+    }
+
+    void house()
+    {
+        p.setPen(Qt::NoPen);
+        p.setBrush(seasonalColor(winterRose));
+        p.drawRoundedRect(QRectF(QPointF(111, 71), QPointF(211, 115)), 3, 3);
+        p.fillRect(QRectF(QPointF(189, 43), QPointF(201, 68)), seasonalColor(winterBrick));
+        QPolygonF roof({ QPointF(101, 74), QPointF(161, 35), QPointF(221, 74) });
+        p.setBrush(seasonalColor(winterMauve));
+        p.drawPolygon(roof);
+        QPainterPath blanket(QPointF(100, 74.5));
+        blanket.quadTo(QPointF(98, 70), QPointF(103, 68));
+        blanket.lineTo(QPointF(161, 33));
+        blanket.lineTo(QPointF(219, 68));
+        blanket.quadTo(QPointF(224, 70), QPointF(222, 74.5));
+        blanket.quadTo(QPointF(214, 72), QPointF(205, 67));
+        blanket.lineTo(QPointF(161, 41));
+        blanket.lineTo(QPointF(117, 67));
+        blanket.quadTo(QPointF(108, 72), QPointF(100, 74.5));
+        blanket.closeSubpath();
+        p.setBrush(seasonalColor(winterSnowWhite));
+        p.drawPath(blanket);
+        p.drawRoundedRect(QRectF(QPointF(187, 40), QPointF(203, 46)), 3, 3);
+        roofGarland();
+        for (double x0 : { 122.0, 182.0 }) {
+            const QPointF glowCentre(x0 + 7, 91);
+            paintBlurred(
+                p, QRectF(glowCentre - QPointF(13, 13), QSizeF(26, 26)), 5, [&](QPainter &inner) {
+                    fillDisc(inner, glowCentre, 13, seasonalColor(winterGold, 0.16 + 0.23 * night));
+                });
+            p.setPen(Qt::NoPen);
+            p.setBrush(mix(winterCream, winterGold, 0.6 + 0.4 * night));
+            p.drawRoundedRect(QRectF(QPointF(x0, 81), QPointF(x0 + 14, 99)), 2, 2);
+            p.setPen(QPen(seasonalColor(winterAmber), 1.5));
+            p.drawLine(QPointF(x0 + 7, 81), QPointF(x0 + 7, 99));
+            p.drawLine(QPointF(x0, 90), QPointF(x0 + 14, 90));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(seasonalColor(winterFirGreen));
+        p.drawRoundedRect(QRectF(QPointF(152, 88), QPointF(170, 115)), 4, 4);
+        fillDisc(p, QPointF(165, 102), 1.2, seasonalColor(winterGold));
+        p.setPen(QPen(seasonalColor(winterOlive), 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(161, 96), 4.3, 4.3);
+        fillDisc(p, QPointF(158, 94), 0.9, seasonalColor(winterCream));
+        fillDisc(p, QPointF(164, 95), 0.9, seasonalColor(winterCream));
+        paintWinterSceneBow(p, QPointF(161, 100), winterBrick);
+        fillOval(p, QRectF(QPointF(145, 112), QPointF(178, 120)), seasonalColor(winterStoneLight));
+        fillOval(p, QRectF(QPointF(151, 122), QPointF(171, 126)), seasonalColor(winterBeige));
+    }
+
+    void gift()
+    {
+        p.setPen(Qt::NoPen);
+        p.setBrush(seasonalColor(winterIndigo));
+        p.drawRoundedRect(QRectF(QPointF(63, 118), QPointF(77, 131)), 1.5, 1.5);
+        p.fillRect(QRectF(QPointF(68.8, 118), QPointF(71.2, 131)), seasonalColor(winterCream));
+        p.fillRect(QRectF(QPointF(63, 121), QPointF(77, 123)), seasonalColor(winterCream));
+        paintWinterSceneBow(p, QPointF(70, 118), winterCream);
+    }
+
+    void specks()
+    {
+        const QColor colour =
+            frame.dark ? seasonalColor(winterSnowWhite, 0.55) : seasonalColor(winterSlate, 0.32);
+        for (int k = 0; k < 12; ++k) {
+            fillDisc(
+                p, QPointF(15 + (47 * k) % 288, 13 + (31 * k) % 70), k % 2 ? 0.8 : 1.2, colour);
+        }
+    }
+
+    void smoke()
+    {
+        const double wind = tarnelChristmasWind(frame.animated ? frame.windSeconds : 0);
+        for (int i = 0; i < 2; ++i) {
+            QPolygonF left;
+            QPolygonF right;
+            for (int j = 0; j <= 24; ++j) {
+                const double l = j / 24.0;
+                const double x = 195 + l * (7 + 24 * wind)
+                    + 7 * l * std::sin(2.4 * pi * l - 4 * pi * t + 1.8 * i);
+                const double y = 40 - 37 * l;
+                const double half = (1.2 + 5.2 * l) * (i == 1 ? 0.62 : 1);
+                left << QPointF(x - half, y);
+                right << QPointF(x + half, y);
+            }
+            QPainterPath plume(left.first());
+            for (const QPointF &q : left) {
+                plume.lineTo(q);
+            }
+            for (auto q = right.crbegin(); q != right.crend(); ++q) {
+                plume.lineTo(*q);
+            }
+            plume.closeSubpath();
+            const double outline[] = { 0, 0.45, 0.3, 0 };
+            const double fill[] = { 0, frame.dark ? 0.82 : 0.78, frame.dark ? 0.65 : 0.6, 0 };
+            const double stops[] = { 0, 0.16, 0.65, 1 };
+            QLinearGradient stroke(QPointF(0, 40), QPointF(0, 3));
+            QLinearGradient body(QPointF(0, 40), QPointF(0, 3));
+            for (int s = 0; s < 4; ++s) {
+                stroke.setColorAt(stops[s], seasonalColor(winterPaleSky, outline[s]));
+                body.setColorAt(stops[s], seasonalColor(winterSnowWhite, fill[s]));
+            }
+            paintBlurred(p, plume.boundingRect(), 0.7, [&](QPainter &inner) {
+                inner.setPen(QPen(QBrush(stroke), 1.1));
+                inner.setBrush(Qt::NoBrush);
+                inner.drawPath(plume);
+            });
+            paintBlurred(p, plume.boundingRect(), 0.7, [&](QPainter &inner) {
+                inner.setPen(Qt::NoPen);
+                inner.setBrush(body);
+                inner.drawPath(plume);
+            });
+        }
+    }
+};
+
+} // namespace
+
+void paintWinterSceneBow(QPainter &painter, QPointF centre, QRgb colour)
+{
+    QPainterPath loops;
+    for (int side : { -1, 1 }) {
+        loops.moveTo(centre);
+        loops.cubicTo(centre + QPointF(side * 2, -3), centre + QPointF(side * 5, -3),
+            centre + QPointF(side * 5, -0.5));
+        loops.quadTo(centre + QPointF(side * 3, 1.5), centre);
+        loops.closeSubpath();
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(seasonalColor(colour));
+    painter.drawPath(loops);
+}
+
+void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame)
+{
+    const double W = size.width();
+    const double H = size.height();
+    if (!(W > 0) || !(H > 0) || !std::isfinite(W) || !std::isfinite(H)) {
+        return;
+    }
+    const double s = std::min(W / winterSceneWidth, H / winterSceneHeight);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(0, 0, W, H), Qt::IntersectClip);
+    painter.translate((W - winterSceneWidth * s) / 2, (H - winterSceneHeight * s) / 2);
+    painter.scale(s, s);
+    ScenePainter scene{ painter, frame, std::clamp(frame.clock, 0.0, 1.0),
+        tarnelChristmasNightAmount(frame.moment) };
+    scene.sky();
+    fillOval(painter, QRectF(QPointF(8, 103), QPointF(312, 133)), seasonalColor(winterSlate, 0.13));
+    fillOval(painter, QRectF(QPointF(7, 99), QPointF(313, 127)),
+        seasonalColor(winterSnowWhite, frame.dark ? 0.83 : 1));
+    scene.tree(QPointF(46, 111), 0, 76);
+    scene.tree(QPointF(270, 111), 1, 92);
+    scene.tree(QPointF(300, 115), 2, 55);
+    scene.house();
+    scene.tree(QPointF(80, 118), 3, 47);
+    scene.gift();
+    paintTarnelChristmasDailySurprise(painter, tarnelChristmasSurpriseIndex(frame.moment));
+    scene.specks();
+    scene.smoke();
+    painter.restore();
+}
+
+} // namespace korvane

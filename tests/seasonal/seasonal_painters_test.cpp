@@ -1,0 +1,216 @@
+#include "seasonal/card_snow_painters.h"
+#include "seasonal/christmas_sky_painter.h"
+#include "seasonal/illustrated_corners.h"
+#include "seasonal/launch_decoration_parts.h"
+#include "seasonal/tarnel_christmas_launch_decoration.h"
+#include "seasonal/winter_scene_painter.h"
+#include "seasonal_fakes.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace korvane;
+using korvane::seasonal_testing::localMoment;
+
+namespace {
+
+using Paint = std::function<void(QPainter &)>;
+
+QImage painted(QSize size, const Paint &paint)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SeasonalPainters, EmptyOrNonFiniteSizesDrawNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QSizeF sizes[] = { { 0, 100 }, { 300, 0 }, { -5, 100 }, { nan, 100 }, { 1, 1 } };
+    const ChristmasSkyFrame sky{ 0.2, true, false, true, 1 };
+    for (const QSizeF size : sizes) {
+        SCOPED_TRACE(size.width());
+        const bool tiny = size.width() == 1; // the card snow's limit is 2 wide
+        const QImage image = painted(QSize(60, 60), [&](QPainter &p) {
+            if (!tiny) {
+                paintChristmasSky(p, size, sky);
+                paintIllustratedCorners(p, size, true, 0.5);
+                paintWinterScene(p, size, { 0.3, 2, true, true, localMoment(2026, 12, 16, 22) });
+                paintTarnelChristmasLaunchCorners(p, size, 1);
+                paintTarnelChristmasLaunchSleigh(p, size, 0.5);
+                TarnelChristmasLaunchDecoration::paintFrame(
+                    p, size, 0.5, QRectF(10, 10, 20, 20), true);
+            }
+            paintCardSnowCap(p, size, 16, 1);
+            if (!(size.width() >= 2)) { // the mound needs only the card's width
+                paintCardSnowSpray(p, size, 16, 1, 0.5);
+            }
+            if (!tiny) {
+                paintCardBird(p, size, 0.5);
+            }
+        });
+        EXPECT_TRUE(isBlank(image));
+    }
+}
+
+TEST(SeasonalPainters, LightThemeOrDaylightHasNoAurora)
+{
+    const QSize size(600, 168);
+    const auto sky = [&](bool dark, double night) {
+        return painted(size, [&](QPainter &p) {
+            paintChristmasSky(p, size, { 0, false, false, dark, night });
+        });
+    };
+    EXPECT_EQ(sky(false, 1), sky(false, 0));
+    EXPECT_EQ(sky(true, 0), painted(size, [&](QPainter &p) {
+        paintChristmasSky(p, size, { 0, false, false, true, -0.0 });
+    }));
+    EXPECT_NE(sky(true, 1), sky(true, 0));
+}
+
+TEST(SeasonalPainters, SkyGeometryFollowsTheWidth)
+{
+    const struct
+    {
+        double width;
+        int bulbs;
+        int elfBulb;
+        int flakes;
+        double flightScale;
+    } cases[] = { { 1280, 38, 21, 221, 0.8 }, { 200, 6, 3, 36, 0.46 }, { 1920, 57, 31, 300, 0.8 },
+        { 529, 16, 8, 91, 0.46 }, { 920, 28, 15, 159, 0.8 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(christmasSkyBulbCount(c.width), c.bulbs);
+        EXPECT_EQ(christmasSkyElfBulb(c.width), c.elfBulb);
+        EXPECT_EQ(christmasSkyFlakeCount(c.width), c.flakes);
+        EXPECT_NEAR(christmasSkyFlightScale(c.width), c.flightScale, 1e-9);
+    }
+    EXPECT_EQ(34 * christmasSkyElfBulb(1280) + 17, 731);
+    EXPECT_NEAR(illustratedCornersScale(400), 104.0 / 144, 1e-9);
+    EXPECT_NEAR(illustratedCornersScale(600), 1, 1e-9);
+}
+
+TEST(SeasonalPainters, CardSnowStaysOffTheCorners)
+{
+    EXPECT_NEAR(cardSnowInset(300, 16), 4.8, 1e-9);
+    EXPECT_NEAR(cardSnowInset(20, 20), 2, 1e-9);
+    // Nothing of the cap lies in the outer 4 px of a 300-wide card with radius 16.
+    const QImage cap =
+        painted(QSize(300, 120), [](QPainter &p) { paintCardSnowCap(p, QSizeF(300, 120), 16, 1); });
+    EXPECT_FALSE(isBlank(cap));
+    EXPECT_TRUE(isBlank(cap.copy(0, 0, 4, 120)));
+    EXPECT_TRUE(isBlank(cap.copy(296, 0, 4, 120)));
+}
+
+TEST(SeasonalPainters, LaunchEnvelopeAndCounts)
+{
+    EXPECT_FALSE(TarnelChristmasLaunchDecoration::isShownAt(0.16, true));
+    EXPECT_FALSE(TarnelChristmasLaunchDecoration::isShownAt(0.86, false));
+    EXPECT_FALSE(TarnelChristmasLaunchDecoration::isShownAt(0.995, true));
+    EXPECT_TRUE(TarnelChristmasLaunchDecoration::isShownAt(0.9, true));
+    EXPECT_NEAR(TarnelChristmasLaunchDecoration::strengthAt(0.17), 0.0089, 0.0005);
+    EXPECT_DOUBLE_EQ(TarnelChristmasLaunchDecoration::strengthAt(0.5), 1);
+    EXPECT_EQ(TarnelChristmasLaunchDecoration::flakeCount(400), 24);
+    EXPECT_EQ(TarnelChristmasLaunchDecoration::flakeCount(2000), 58);
+
+    const LaunchLightsLayout lights = launchLightsLayout(QRectF(0, 0, 232, 232));
+    EXPECT_NEAR(lights.unit, 232.0 / 440, 1e-9);
+    EXPECT_NEAR(lights.cornerRadius, 7.38, 0.01);
+    EXPECT_NEAR(lights.length, 917, 2);
+    EXPECT_EQ(lights.bulbs, 27);
+    EXPECT_EQ(launchLightsLayout(QRectF(0, 0, 4000, 4000)).bulbs, 42);
+    EXPECT_NEAR(launchLightsLayout(QRectF(0, 0, 4000, 4000)).unit, 1.15, 1e-9);
+    EXPECT_EQ(launchLightsLayout(QRectF(0, 0, 20, 20)).bulbs, 8);
+
+    const struct
+    {
+        QSizeF size;
+        double corners;
+        double sleigh;
+    } scales[] = { { { 1000, 600 }, 1, 1000.0 / 1450 }, { { 1200, 600 }, 1, 1200.0 / 1450 },
+        { { 500, 600 }, 0.5, 500.0 / 1450 }, { { 2000, 1300 }, 1.1, 0.84 },
+        { { 725, 800 }, 0.725, 0.5 } };
+    for (const auto &c : scales) {
+        SCOPED_TRACE(c.size.width());
+        EXPECT_NEAR(launchCornersScale(c.size), c.corners, 1e-9);
+        EXPECT_NEAR(launchSleighScale(c.size), c.sleigh, 1e-9);
+    }
+}
+
+TEST(SeasonalPainters, LaunchTopRightCornerMirrorsTheTopLeft)
+{
+    // The palettes differ, so compare where something is drawn, not its colour.
+    const QSize size(1000, 600);
+    const QImage image =
+        painted(size, [&](QPainter &p) { paintTarnelChristmasLaunchCorners(p, size, 1); });
+    const QImage left = image.copy(0, 0, 200, 140);
+    const QImage right = image.copy(800, 0, 200, 140).mirrored(true, false);
+    int differing = 0;
+    int drawn = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const bool l = qAlpha(left.pixel(x, y)) > 0;
+            const bool r = qAlpha(right.pixel(x, y)) > 0;
+            drawn += l;
+            differing += l != r;
+        }
+    }
+    EXPECT_GT(drawn, 4000);
+    EXPECT_LT(differing, drawn / 100); // anti-aliasing at the shapes' edges only
+}
+
+TEST(SeasonalPainters, NoLaunchFlakeInTheClearCentre)
+{
+    for (const QSize size : { QSize(1280, 720), QSize(480, 800) }) {
+        for (const double progress : { 0.3, 0.5, 0.7 }) {
+            SCOPED_TRACE(progress);
+            const QImage image = painted(size, [&](QPainter &p) {
+                TarnelChristmasLaunchDecoration::paintFrame(p, size, progress, QRectF(), true);
+            });
+            const QSize clear(int(std::min(0.78 * size.width(), 492.0)),
+                int(std::min(0.7 * size.height(), 260.0)));
+            const QImage centre = image.copy((size.width() - clear.width()) / 2,
+                (size.height() - clear.height()) / 2, clear.width(), clear.height());
+            EXPECT_TRUE(isBlank(centre));
+        }
+    }
+}
+
+TEST(SeasonalPainters, WithoutMotionTheLaunchStandsStill)
+{
+    const QSize size(1280, 720);
+    const QRectF lights(524, 244, 232, 232);
+    const auto frame = [&](double progress) {
+        return painted(size, [&](QPainter &p) {
+            TarnelChristmasLaunchDecoration::paintFrame(p, size, progress, lights, false);
+        });
+    };
+    // Flakes, wire and bulbs stand where they are; only the envelope changes.
+    EXPECT_EQ(frame(0.4), frame(0.6));
+    EXPECT_TRUE(isBlank(painted(size, [&](QPainter &p) {
+        paintTarnelChristmasLaunchSleigh(p, size, 0);
+        paintTarnelChristmasLaunchSleigh(p, size, 1);
+    })));
+}

@@ -1,0 +1,165 @@
+#include "look/color_scheme.h"
+#include "look/theme_data.h"
+#include "look/viewer_theme_scope.h"
+#include "seasonal/seasonal_animation.h"
+#include "seasonal/tarnel_christmas_atmosphere.h"
+#include "seasonal/tarnel_christmas_card_snow.h"
+#include "seasonal/tarnel_christmas_motion_scope.h"
+#include "seasonal/tarnel_christmas_scope.h"
+#include "seasonal/tarnel_christmas_winter_scene.h"
+#include "seasonal/viewer_winter_stage.h"
+#include "seasonal/viewer_winter_welcome.h"
+#include "seasonal_fakes.h"
+#include "support/gallery.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using korvane::seasonal_testing::FakeSeasonalTime;
+using korvane::seasonal_testing::localMoment;
+
+namespace {
+
+TarnelChristmasState screenState(bool active, bool animated, int generation = 0, int hour = 12)
+{
+    return { active, animated, false, localMoment(2026, 12, 16, hour), generation };
+}
+
+// A page under a decoration scope driven by hand.
+struct ScreenFixture
+{
+    explicit ScreenFixture(TarnelChristmasState state)
+    {
+        scope = TarnelChristmasScope::publish(&page);
+        scope->setTiming(&time, time.timers());
+        scope->setState(state);
+    }
+
+    FakeSeasonalTime time;
+    QWidget page;
+    TarnelChristmasScope *scope = nullptr;
+};
+
+} // namespace
+
+TEST(WinterStage, SkyShowsAndMovesOnlyWhenAllowed)
+{
+    ScreenFixture f(screenState(true, true));
+    auto *stage = new ViewerWinterStage(&f.page);
+    stage->setGeometry(0, 0, 1280, 168);
+    f.page.resize(1280, 720);
+    f.page.show();
+    TarnelChristmasAtmosphere *sky = stage->atmosphere();
+    EXPECT_TRUE(sky->isRunning());
+    EXPECT_TRUE(sky->skyLayer()->isVisible());
+    EXPECT_EQ(sky->skyLayer()->objectName(), QStringLiteral("tarnel-christmas-sky"));
+    EXPECT_EQ(sky->cornersLayer()->objectName(), QStringLiteral("tarnel-christmas-corners"));
+    EXPECT_EQ(sky->skyLayer()->height(), 168);
+    TarnelChristmasMotionScope *motion = TarnelChristmasMotionScope::find(&f.page);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_TRUE(motion->isAnimated());
+    f.time.advance(90'000);
+    EXPECT_NEAR(sky->clock()->value(), 0.5, 0.001);
+
+    // A capture in view: no sky, and the clock stops where it is.
+    stage->setSkyAllowed(false);
+    EXPECT_FALSE(sky->skyLayer()->isVisible());
+    EXPECT_FALSE(sky->isRunning());
+    EXPECT_FALSE(f.time.frameTimerRuns());
+    stage->setSkyAllowed(true);
+    EXPECT_TRUE(sky->isRunning());
+    EXPECT_DOUBLE_EQ(sky->clock()->value(), 0); // the decorations came on: a new cycle
+
+    // A new generation (the preview started) starts the cycle again.
+    f.time.advance(30'000);
+    f.scope->setState(screenState(true, true, 1));
+    EXPECT_NEAR(sky->clock()->value(), 0, 0.001);
+}
+
+TEST(WinterStage, StillSkyRunsNoClock)
+{
+    ScreenFixture f(screenState(true, false));
+    auto *stage = new ViewerWinterStage(&f.page);
+    f.page.show();
+    EXPECT_TRUE(stage->atmosphere()->skyLayer()->isVisible());
+    EXPECT_FALSE(stage->atmosphere()->isRunning());
+    EXPECT_FALSE(f.time.frameTimerRuns());
+    f.scope->setState(screenState(false, true));
+    EXPECT_FALSE(stage->atmosphere()->skyLayer()->isVisible());
+    EXPECT_FALSE(f.time.frameTimerRuns());
+}
+
+TEST(WinterWelcome, TakesNoSpaceOutsideTheSeason)
+{
+    QWidget alone;
+    auto *welcome = new ViewerWinterWelcome(&alone);
+    alone.show();
+    EXPECT_FALSE(welcome->isVisible());
+
+    ScreenFixture f(screenState(false, true));
+    auto *layout = new QVBoxLayout(&f.page);
+    auto *inSeason = new ViewerWinterWelcome;
+    layout->addWidget(inSeason);
+    f.page.show();
+    EXPECT_FALSE(inSeason->isVisible());
+    f.scope->setState(screenState(true, true));
+    EXPECT_TRUE(inSeason->isVisible());
+    EXPECT_TRUE(inSeason->card()->hasBirds());
+    EXPECT_DOUBLE_EQ(inSeason->card()->cornerRadius(), 20);
+    EXPECT_NE(inSeason->findChild<QWidget *>(QStringLiteral("viewer-winter-welcome")), nullptr);
+}
+
+TEST(WinterWelcome, SceneStandsBesideTheTitleFrom480)
+{
+    const struct
+    {
+        int contentWidth;
+        QSize scene;
+    } cases[] = { { 479, { 320, 116 } }, { 480, { 297, 150 } }, { 613, { 380, 150 } },
+        { 700, { 380, 150 } } };
+    loadViewerFonts();
+    for (bool dark : { false, true }) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.contentWidth);
+            ScreenFixture f(screenState(true, false, 0, dark ? 22 : 12));
+            setThemeBrightness(&f.page, dark ? Brightness::dark : Brightness::light);
+            f.page.setAutoFillBackground(true);
+            QPalette palette = f.page.palette();
+            palette.setColor(QPalette::Window, themeOf(&f.page).colorScheme.surface);
+            f.page.setPalette(palette);
+            auto *layout = new QVBoxLayout(&f.page);
+            layout->setContentsMargins(24, 110, 24, 24);
+            auto *welcome = new ViewerWinterWelcome;
+            layout->addWidget(welcome);
+            layout->addStretch(1);
+            // The panel's padding is 20 on either side of the content.
+            f.page.resize(c.contentWidth + 40 + 48, 420);
+            f.page.show();
+            QApplication::processEvents();
+            EXPECT_EQ(welcome->scene()->size(), c.scene);
+            korvane::testing::saveGallery(f.page,
+                QStringLiteral("welcome-%1-%2")
+                    .arg(c.contentWidth)
+                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                QStringLiteral("seasonal"));
+        }
+    }
+}
+
+TEST(WinterScene, ClockRunsWithMotionAndRestartsWithAGeneration)
+{
+    ScreenFixture f(screenState(true, true));
+    auto *scene = new TarnelChristmasWinterScene(&f.page);
+    f.page.show();
+    EXPECT_TRUE(scene->isRunning());
+    f.time.advance(4'000);
+    EXPECT_NEAR(scene->clock()->value(), 0.5, 0.01);
+    f.scope->setState(screenState(true, true, 1));
+    EXPECT_NEAR(scene->clock()->value(), 0, 0.01);
+    f.scope->setState(screenState(true, false, 1));
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_FALSE(f.time.frameTimerRuns());
+}
