@@ -21,6 +21,7 @@
 #include "markers/viewer_icon_catalog_host.h"
 #include "markers/viewer_room_icon_catalog.h"
 #include "seasonal/viewer_winter_host.h"
+#include "seasonal/viewer_winter_welcome.h"
 #include "shell/dialogs/viewer_dialogs.h"
 #include "shell/page/file_dialog_service.h"
 #include "shell/page/page_services.h"
@@ -249,6 +250,14 @@ void wireHomeInbox(ViewerWiring &wiring)
     });
 }
 
+// The seasonal greeting at the top of the home screen's welcome panel.
+void wireHomeWinterWelcome(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &) {
+        seams.winterWelcome = [] { return new ViewerWinterWelcome; };
+    });
+}
+
 // The page's home library, with the home screen's seams the rows above it filled.
 void wirePageHome(ViewerWiring &wiring)
 {
@@ -388,7 +397,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
         { page, u"HomeScreenSeams::teams"_s, {}, nullptr },
-        { page, u"HomeScreenSeams::winterWelcome"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::winterWelcome"_s, u"ViewerWinterWelcome"_s, wireHomeWinterWelcome },
         { page, u"PageServices::home"_s, u"PageHome"_s, wirePageHome },
         { page, u"PageServices::teams"_s, {}, nullptr },
         { page, u"PageServices::installation"_s, u"PageInstallationReporting"_s, wireInstallationReporting },

@@ -1,9 +1,10 @@
 #include "seasonal/accumulating_card_snow.h"
 
-#include "seasonal/card_snow_layer.h"
 #include "seasonal/card_snow_painters.h"
 #include "seasonal/seasonal_animation.h"
+#include "seasonal/seasonal_layer.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QWidget>
 
@@ -101,7 +102,7 @@ bool AccumulatingCardSnow::canAnimate() const
 
 namespace {
 
-QWidget *laidLayer(const QPointer<CardSnowLayer> &layer)
+QWidget *laidLayer(const QPointer<SeasonalLayer> &layer)
 {
     return layer && !layer->isHidden() ? layer.data() : nullptr;
 }
@@ -234,6 +235,11 @@ void AccumulatingCardSnow::exit()
 bool AccumulatingCardSnow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_card) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            placeLayers();
+        } else if (event->type() == QEvent::ParentChange) {
+            updateLayers();
+        }
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -266,21 +272,53 @@ bool AccumulatingCardSnow::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+// The widget the mound, the spray and the bird lie on: they reach beyond the card, so not its
+// parent (which often ends at the card's edges) but the content of the scroll area the card
+// scrolls in, or else its window.
+QWidget *AccumulatingCardSnow::layerHostOf(QWidget *card)
+{
+    QWidget *host = card;
+    for (QWidget *w = card->parentWidget(); w; w = w->parentWidget()) {
+        host = w;
+        const QWidget *viewport = w->parentWidget();
+        if (viewport && qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget())) {
+            break;
+        }
+    }
+    return host;
+}
+
+// Moves of the widgets between the card and the layers' host move the card on the host too.
+void AccumulatingCardSnow::watchAncestors(QWidget *host)
+{
+    for (const QPointer<QWidget> &watched : std::as_const(m_watched)) {
+        if (watched) {
+            watched->removeEventFilter(this);
+        }
+    }
+    m_watched.clear();
+    for (QWidget *w = m_card->parentWidget(); w && w != host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
+}
+
 // Layers are made on first need and then only shown, hidden or moved: this runs inside the
 // card's own show and hide events, when its parent may be walking its children.
 void AccumulatingCardSnow::updateLayers()
 {
     const bool active = m_state.active;
-    QWidget *host = m_card->parentWidget() ? m_card->parentWidget() : m_card;
+    QWidget *host = layerHostOf(m_card);
+    watchAncestors(host);
     m_layerHost = host;
     const bool cardShown = !m_card->isHidden();
-    auto lay = [&](QPointer<CardSnowLayer> &layer, bool wanted, const QString &key, QWidget *parent,
-                   CardSnowLayer::Paint paint) {
+    auto lay = [&](QPointer<SeasonalLayer> &layer, bool wanted, const QString &key, QWidget *parent,
+                   SeasonalLayer::Paint paint) {
         if (!layer) {
             if (!wanted) {
                 return;
             }
-            layer = new CardSnowLayer(key, std::move(paint), parent);
+            layer = new SeasonalLayer(key, std::move(paint), parent);
         } else if (layer->parentWidget() != parent) {
             layer->setParent(parent);
         }
@@ -303,8 +341,7 @@ void AccumulatingCardSnow::updateLayers()
 void AccumulatingCardSnow::placeLayers()
 {
     const QRect card = m_card->geometry();
-    const bool onHost = m_layerHost && m_layerHost != m_card;
-    const QPoint origin = onHost ? card.topLeft() : QPoint(0, 0);
+    const QPoint origin = m_layerHost ? m_card->mapTo(m_layerHost, QPoint(0, 0)) : QPoint(0, 0);
     if (m_cap) {
         m_cap->setGeometry(m_card->rect());
         m_cap->raise();

@@ -3,6 +3,7 @@
 #include "seasonal/seasonal_frames.h"
 #include "seasonal/tarnel_christmas_scope.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -13,13 +14,14 @@ class QWidget;
 namespace korvane {
 
 class SeasonalAnimation;
-class CardSnowLayer;
+class SeasonalLayer;
 
 // The snow of one card while a decoration scope is above it: the amount of snow, the spray
 // when the pointer shakes it off, and the bird's visits, each an animation of its own driving
 // one layer. The cap lies over the card; the mound, the spray and the bird reach beyond it, so
-// they lie over the card's parent. Motion runs only while the scope is active and animated
-// and the card is shown; otherwise the snow lies full and still. Owned by the card's wrapper.
+// they lie over the content the card scrolls in. Motion runs only while the scope is active and
+// animated and the card is shown; otherwise the snow lies full and still. Owned by the card's
+// wrapper.
 class AccumulatingCardSnow : public QObject
 {
 public:
@@ -66,6 +68,8 @@ private:
     void birdTimerFired();
     void visitEnded();
     void placeLayers();
+    static QWidget *layerHostOf(QWidget *card);
+    void watchAncestors(QWidget *host);
     void updateLayers();
     void snowChanged(qreal previous);
 
@@ -83,10 +87,11 @@ private:
     bool m_treeAllowsMotion = true;
     bool m_birdVisible = false;
     bool m_birdVisited = false;
-    QPointer<CardSnowLayer> m_cap;
-    QPointer<CardSnowLayer> m_spray;
-    QPointer<CardSnowLayer> m_birdLayer;
+    QPointer<SeasonalLayer> m_cap;
+    QPointer<SeasonalLayer> m_spray;
+    QPointer<SeasonalLayer> m_birdLayer;
     QPointer<QWidget> m_layerHost;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 } // namespace korvane

@@ -3,45 +3,13 @@
 #include "seasonal/christmas_sky_painter.h"
 #include "seasonal/illustrated_corners.h"
 #include "seasonal/seasonal_animation.h"
+#include "seasonal/seasonal_layer.h"
 #include "seasonal/seasonal_time.h"
 #include "seasonal/tarnel_christmas_motion_scope.h"
 
 #include <QPainter>
 
-#include <functional>
-
 namespace korvane {
-
-namespace {
-
-// One layer of the band, painted by a function of its size.
-class AtmosphereLayer : public QWidget
-{
-public:
-    using Paint = std::function<void(QPainter &, QSizeF)>;
-
-    AtmosphereLayer(const QString &key, Paint paint, QWidget *parent)
-        : QWidget(parent)
-        , m_paint(std::move(paint))
-    {
-        setObjectName(key);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        m_paint(painter, size());
-    }
-
-private:
-    Paint m_paint;
-};
-
-} // namespace
 
 TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWidget *parent)
     : QWidget(parent)
@@ -51,14 +19,14 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    m_corners = new AtmosphereLayer(
+    m_corners = new SeasonalLayer(
         QStringLiteral("tarnel-christmas-corners"),
         [this](QPainter &painter, QSizeF size) {
             const double wind = m_running ? tarnelChristmasWind(m_clock->value() * 180) : 0;
             paintIllustratedCorners(painter, size, m_inputs.dark, wind);
         },
         this);
-    m_sky = new AtmosphereLayer(
+    m_sky = new SeasonalLayer(
         QStringLiteral("tarnel-christmas-sky"),
         [this](QPainter &painter, QSizeF size) {
             paintChristmasSky(painter, size,

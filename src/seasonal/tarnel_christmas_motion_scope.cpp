@@ -1,6 +1,7 @@
 #include "seasonal/tarnel_christmas_motion_scope.h"
 
 #include "seasonal/seasonal_animation.h"
+#include "seasonal/seasonal_scope_lookup.h"
 
 #include <QWidget>
 

@@ -1,5 +1,7 @@
 #include "seasonal/tarnel_christmas_scope.h"
 
+#include "seasonal/seasonal_scope_lookup.h"
+
 #include <QWidget>
 
 namespace korvane {
@@ -13,19 +15,13 @@ TarnelChristmasScope::TarnelChristmasScope(QWidget *host)
 
 TarnelChristmasScope *TarnelChristmasScope::publish(QWidget *host)
 {
-    auto *scope = host->findChild<TarnelChristmasScope *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *scope = findSeasonalScope<TarnelChristmasScope>(host, false);
     return scope ? scope : new TarnelChristmasScope(host);
 }
 
 TarnelChristmasScope *TarnelChristmasScope::find(const QWidget *place)
 {
-    for (const QWidget *w = place; w; w = w->parentWidget()) {
-        if (auto *scope =
-                w->findChild<TarnelChristmasScope *>(QString(), Qt::FindDirectChildrenOnly)) {
-            return scope;
-        }
-    }
-    return nullptr;
+    return findSeasonalScope<TarnelChristmasScope>(place, true);
 }
 
 std::optional<TarnelChristmasState> TarnelChristmasScope::maybeOf(const QWidget *place)

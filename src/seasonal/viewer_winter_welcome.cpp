@@ -18,6 +18,7 @@ namespace korvane {
 namespace {
 
 constexpr int panelRadius = 20;
+constexpr int birdRoom = 24;
 constexpr int panelPadding = 20;
 constexpr int titleGap = 12;
 constexpr QSize narrowScene(320, 116);
@@ -101,7 +102,8 @@ ViewerWinterWelcome::ViewerWinterWelcome(QWidget *parent)
 
     m_card = new TarnelChristmasCardSnow(panel, panelRadius, true);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room above the card for the bird that perches on its snow.
+    layout->setContentsMargins(0, birdRoom, 0, 0);
     layout->addWidget(m_card);
 
     m_follower = new SeasonalScopeFollower(this, [this] { follow(); });

@@ -192,17 +192,33 @@ TEST(ViewerWinterHost, PreviewIsRefusedOrDropped)
     EXPECT_FALSE(started(without.host.startPreview()));
 }
 
-TEST(ViewerWinterHost, SigningOutEndsThePreview)
+TEST(ViewerWinterHost, AnAccountOrServiceChangeEndsThePreview)
 {
-    AdminCloud cloud;
-    HostFixture f(localMoment(2026, 12, 16, 14, 0), &cloud);
-    const QFuture<bool> start = f.host.startPreview();
-    cloud.answer(true);
-    ASSERT_TRUE(started(start));
-    EXPECT_EQ(f.host.state().moment, localMoment(2026, 12, 6, 14, 0));
-    cloud.signIn(std::nullopt);
-    EXPECT_FALSE(f.host.isPreviewActive());
-    EXPECT_TRUE(f.host.state().active); // still the season
-    EXPECT_EQ(f.host.state().moment.date(), QDate(2026, 12, 16));
-    EXPECT_EQ(f.host.state().generation, 2);
+    const struct
+    {
+        const char *name;
+        std::function<void(ViewerWinterHost &, AdminCloud &)> change;
+    } cases[] = {
+        { "signed out", [](auto &, auto &cloud) { cloud.signIn(std::nullopt); } },
+        { "another account",
+            [](auto &, auto &cloud) {
+                cloud.signIn(
+                    ViewerCloudAccount{ QStringLiteral("other"), QStringLiteral("o@x.si") });
+            } },
+        { "another cloud service", [](auto &host, auto &) { host.setCloudService(nullptr); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AdminCloud cloud;
+        HostFixture f(localMoment(2026, 12, 16, 14, 0), &cloud);
+        const QFuture<bool> start = f.host.startPreview();
+        cloud.answer(true);
+        ASSERT_TRUE(started(start));
+        EXPECT_EQ(f.host.state().moment, localMoment(2026, 12, 6, 14, 0)); // the first picture
+        c.change(f.host, cloud);
+        EXPECT_FALSE(f.host.isPreviewActive());
+        EXPECT_TRUE(f.host.state().active); // still the season
+        EXPECT_EQ(f.host.state().moment.date(), QDate(2026, 12, 16));
+        EXPECT_EQ(f.host.state().generation, 2);
+    }
 }

@@ -4,6 +4,7 @@
 #include "look/viewer_launch_intro.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "markers/viewer_icon_catalog_host.h"
+#include "seasonal/tarnel_christmas_scope.h"
 #include "seasonal/viewer_winter_host.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/viewer_app_lifecycle.h"
@@ -141,10 +142,19 @@ TEST_F(KorvaneViewerAppTest, WrapsThePageInItsHostsFromTheOutsideIn)
         EXPECT_EQ(app.page(), start.page);
         EXPECT_EQ(wrappersAround(start.page), c.wrappers);
         EXPECT_EQ(app.winterHost() != nullptr, !(c.sibling && c.sibling->background));
+        // A background request has no decoration state anywhere.
+        EXPECT_EQ(TarnelChristmasScope::maybeOf(start.page).has_value(),
+            !(c.sibling && c.sibling->background));
         EXPECT_EQ(app.cloudLifetime()->cloudService(), &start.cloud);
         EXPECT_EQ(app.updatePromptHost()->controller(), &start.controller);
         if (app.winterHost()) {
             EXPECT_EQ(app.winterHost()->cloudService(), &start.cloud);
+            // The app's lifecycle reaches the host: no motion in the background.
+            ViewerAppLifecycle::instance()->setState(ViewerAppLifecycleState::paused);
+            EXPECT_FALSE(app.winterHost()->isForeground());
+            EXPECT_FALSE(app.winterHost()->state().animated);
+            ViewerAppLifecycle::instance()->setState(ViewerAppLifecycleState::resumed);
+            EXPECT_TRUE(app.winterHost()->isForeground());
         }
     }
 }

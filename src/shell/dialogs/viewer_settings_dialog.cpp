@@ -91,7 +91,8 @@ std::unique_ptr<ViewerSettingsDialog::Parts> ViewerSettingsDialog::buildParts(
     };
 
     QList<QWidget *> administration;
-    if (extras.winterPreview) {
+    // The preview button lives under the console entry; without the entry it has no place.
+    if (extras.winterPreview && extras.adminConsoleEntry) {
         if (std::optional<ViewerWinterPreview> preview = extras.winterPreview(parent)) {
             parts->winterPreview = new WinterPreviewAction(preview);
         }

@@ -100,6 +100,47 @@ WorkspaceLayoutFacts editingFacts()
     return facts;
 }
 
+// A band told the facts, as the seasonal sky is.
+class BandPart : public WorkspacePart
+{
+public:
+    QWidget *update(const WorkspaceLayoutFacts &facts) override
+    {
+        if (!band) {
+            band = new QWidget;
+        }
+        seen = facts;
+        return band;
+    }
+    QWidget *band = nullptr;
+    WorkspaceLayoutFacts seen;
+};
+
+TEST_F(ScreenTest, SeasonalStageLiesOverTheTopBandTakingNoPointer)
+{
+    BandPart *stage = nullptr;
+    WorkspaceLayoutParts parts;
+    parts.seasonalStage = [&stage](WorkspaceLayoutActions &) {
+        auto part = std::make_unique<BandPart>();
+        stage = part.get();
+        return part;
+    };
+    facts = captureShownFacts();
+    screen = std::make_unique<WorkspaceScreen>(actions, parts, [this] { return facts; });
+    screen->resize(1280, 800);
+    screen->apply(facts);
+    screen->show();
+    QApplication::processEvents();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_EQ(screen->seasonalStage(), stage->band);
+    EXPECT_EQ(stage->band->geometry(), QRect(0, 0, 1280, 168));
+    EXPECT_TRUE(stage->band->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(stage->seen.captureShown());
+    screen->resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(stage->band->geometry(), QRect(0, 0, 900, 168));
+}
+
 TEST_F(ScreenTest, TextFieldsKeepTheKeysTheyUse)
 {
     make(editingFacts());

@@ -1,10 +1,10 @@
-#include "seasonal/card_snow_layer.h"
+#include "seasonal/seasonal_layer.h"
 
 #include <QPainter>
 
 namespace korvane {
 
-CardSnowLayer::CardSnowLayer(const QString &key, Paint paint, QWidget *parent)
+SeasonalLayer::SeasonalLayer(const QString &key, Paint paint, QWidget *parent)
     : QWidget(parent)
     , m_paint(std::move(paint))
 {
@@ -14,7 +14,7 @@ CardSnowLayer::CardSnowLayer(const QString &key, Paint paint, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void CardSnowLayer::paintEvent(QPaintEvent *)
+void SeasonalLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_paint(painter, size());

@@ -6,14 +6,14 @@
 
 namespace korvane {
 
-// One painted layer of a card's snow: takes no pointer input or focus, draws with the
+// One painted layer of a decoration: takes no pointer input or focus, draws with the
 // function it is given in its own coordinates.
-class CardSnowLayer : public QWidget
+class SeasonalLayer : public QWidget
 {
 public:
     using Paint = std::function<void(QPainter &painter, QSizeF size)>;
 
-    CardSnowLayer(const QString &key, Paint paint, QWidget *parent);
+    SeasonalLayer(const QString &key, Paint paint, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
