@@ -224,9 +224,14 @@ std::shared_ptr<ViewerEditController> CaptureSelectionController::ensureEditorFo
     // Throws the document's FormatException when it is not valid; callers show it.
     auto editor = std::make_shared<ViewerEditController>(capture.capture.document, capture.sha256,
         double(capture.capture.imageWidth), double(capture.capture.imageHeight));
-    connect(editor.get(), &ViewerEditController::changed, this, [this] { handleEditorChanged(); });
+    listenToEditor(*editor);
     view.editors.insert(id, editor);
     return editor;
+}
+
+void CaptureSelectionController::listenToEditor(ViewerEditController &editor)
+{
+    connect(&editor, &ViewerEditController::changed, this, [this] { handleEditorChanged(); });
 }
 
 ViewerEditController *CaptureSelectionController::activeEditor()
@@ -292,14 +297,12 @@ QString CaptureSelectionController::editedStatus(ViewerEditController &editor)
 WorkspaceEditFacts CaptureSelectionController::editFacts()
 {
     const PageViewState &view = m_page.view();
-    const PageTab *tab = m_page.activeTab();
     return { .accountId = m_page.accountId(),
         .isTeamShared = view.sharedProject != nullptr,
         .hasPackage = view.package != nullptr,
         .cloudProjectId = view.cloudProjectId,
         .cloudOwnerId = view.cloudOwnerId,
-        .draftWriterId =
-            view.draftOwnerId ? view.draftOwnerId : (tab ? tab->draftWriterId : std::nullopt),
+        .editOwnerId = view.draftOwnerId,
         .hasCloudService = m_page.hasCloudService() };
 }
 

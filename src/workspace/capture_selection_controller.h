@@ -46,6 +46,8 @@ public:
     bool isInHiddenFolder(const ViewerCapture &capture);
 
     std::shared_ptr<ViewerEditController> ensureEditorFor(const ViewerCapture &capture);
+    // Every change of `editor` reaches the edit handler: drafts, the shown photo, publishing.
+    void listenToEditor(ViewerEditController &editor);
     ViewerEditController *activeEditor();
     // Runs on every change of any editor of the tab.
     void handleEditorChanged();

@@ -149,6 +149,11 @@ QFuture<void> KorvaneWorkspaceController::selectCapture(const ViewerCapture &cap
     return m_selection->selectCapture(capture);
 }
 
+void KorvaneWorkspaceController::listenToEditor(ViewerEditController &editor)
+{
+    m_selection->listenToEditor(editor);
+}
+
 void KorvaneWorkspaceController::invalidateCaptureSelection()
 {
     m_state.selection.invalidate();

@@ -103,6 +103,7 @@ public:
     bool canEdit() const override;
     QFuture<void> selectCapture(const ViewerCapture &capture) override;
     void invalidateCaptureSelection() override;
+    void listenToEditor(ViewerEditController &editor) override;
     bool isUnorganizedPackage() const override;
     void showUnorganizedGrid() override;
     void clearPhotoLinkHover() override;

@@ -16,7 +16,7 @@ bool workspaceCanEdit(const WorkspaceEditFacts &facts)
 {
     return facts.accountId && !facts.isTeamShared
         && isOwnOrNone(facts.cloudOwnerId, *facts.accountId)
-        && isOwnOrNone(facts.draftWriterId, *facts.accountId);
+        && isOwnOrNone(facts.editOwnerId, *facts.accountId);
 }
 
 bool workspaceCanMutateCloudProject(const WorkspaceEditFacts &facts)

@@ -14,14 +14,15 @@ struct WorkspaceEditFacts
     bool hasPackage = false;
     std::optional<QString> cloudProjectId;
     std::optional<QString> cloudOwnerId;
-    std::optional<QString> draftWriterId; // fixed by the tab's first editor
+    // The account the tab's edits belong to, fixed by its first editor or a restored draft.
+    std::optional<QString> editOwnerId;
     bool hasCloudService = false;
 
     bool operator==(const WorkspaceEditFacts &) const = default;
 };
 
-// Signed in, not a team-shared tab, and neither the cloud owner nor the draft writer is
-// another account.
+// Signed in, not a team-shared tab, and neither the cloud owner nor the edit owner is another
+// account.
 bool workspaceCanEdit(const WorkspaceEditFacts &facts);
 // Editing is allowed and the tab is the signed-in owner's cloud project, with a cloud service.
 bool workspaceCanMutateCloudProject(const WorkspaceEditFacts &facts);

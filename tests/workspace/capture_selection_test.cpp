@@ -161,12 +161,12 @@ TEST(EditRules, DecideByAccountOwnerWriterAndSharing)
     WorkspaceEditFacts shared = as(u"owner"_s);
     shared.isTeamShared = true;
     WorkspaceEditFacts otherWriter = as(u"owner"_s);
-    otherWriter.draftWriterId = u"someone"_s;
+    otherWriter.editOwnerId = u"someone"_s;
     const Case cases[] = {
         { "signed out", as(std::nullopt), false, false, false, signedOutText },
         { "owner", as(u"owner"_s), true, true, true, {} },
         { "another account than the owner", as(u"other"_s), false, false, true, signedOutText },
-        { "another draft writer", otherWriter, false, false, true, signedOutText },
+        { "another edit owner", otherWriter, false, false, true, signedOutText },
         { "team-shared tab", shared, false, false, true,
             u"Skupni projekt je na voljo samo za ogled."_s },
     };

@@ -20,6 +20,7 @@ class QWidget;
 namespace korvane {
 
 class KorvaneViewerPage;
+class ViewerEditController;
 struct PageTab;
 
 // Where in the project tree a dropped photo would go: a folder, or a space of one.
@@ -55,6 +56,9 @@ public:
     virtual QFuture<void> selectCapture(const ViewerCapture &capture);
     // Drops every capture selection still pending (their results are not applied).
     virtual void invalidateCaptureSelection() { }
+    // Lets the page's edit handler follow an editor made outside the workspace (a recovered
+    // draft's), as it follows its own.
+    virtual void listenToEditor(ViewerEditController &editor) { Q_UNUSED(editor); }
     // The open package is the inbox of unorganized photos, shown on its own grid.
     virtual bool isUnorganizedPackage() const { return false; }
     virtual void showUnorganizedGrid() { }
