@@ -1,6 +1,8 @@
 #include "sync/tab_draft_controller.h"
 
+#include "base/files.h"
 #include "base/json.h"
+#include "base/shared_future.h"
 #include "editing/drafts/viewer_draft_store.h"
 #include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -8,6 +10,13 @@
 #include "shell/page/page_status.h"
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tabs.h"
+#include "shell/tabs/initial_project_capture.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "shell/tabs/page_sessions.h"
+#include "sync/cloud_account_state.h"
+#include "sync/page_cloud_sync.h"
+
+#include <QFile>
 
 #include <QScopeGuard>
 
@@ -22,6 +31,38 @@ std::optional<QString> ownerOf(const PageViewState &view)
     return view.draftOwnerId ? view.draftOwnerId : view.cloudOwnerId;
 }
 
+// The markers of a tab whose draft must be written again: its edits were just installed.
+const QString kRecoveredMarker = QStringLiteral("recovered");
+const QString kRestoredMarker = QStringLiteral("restored");
+
+QByteArray readPhoto(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileException(
+            FileFailure::readFailed, path + QStringLiteral(": ") + file.errorString());
+    }
+    return file.readAll();
+}
+
+// The state of an editor that an install must find unchanged.
+struct EditorState
+{
+    MeasurementDocument document;
+    std::optional<ViewerPhotoEdit> photoEdit;
+
+    bool operator==(const EditorState &) const = default;
+};
+
+QHash<const ViewerEditController *, EditorState> editorStates(const PageEditors &editors)
+{
+    QHash<const ViewerEditController *, EditorState> states;
+    for (const std::shared_ptr<ViewerEditController> &editor : editors) {
+        states.insert(editor.get(), { editor->document(), editor->photoEdit() });
+    }
+    return states;
+}
+
 Json optionalText(const std::optional<QString> &text)
 {
     return text ? jsonString(*text) : Json(nullptr);
@@ -29,9 +70,8 @@ Json optionalText(const std::optional<QString> &text)
 
 } // namespace
 
-TabDraftController::TabDraftController(KorvaneViewerPage &page, PathPolicy paths)
+TabDraftController::TabDraftController(KorvaneViewerPage &page)
     : m_page(page)
-    , m_paths(paths)
 {
 }
 
@@ -39,6 +79,24 @@ QString TabDraftController::saveFailedText()
 {
     return QStringLiteral("Lokalnega osnutka ni bilo mogoče shraniti. Ohrani Viewer odprt in "
                           "sprosti prostor na disku.");
+}
+
+QString TabDraftController::restoredText()
+{
+    return QStringLiteral("Lokalni osnutek je obnovljen. Spremembe čakajo na potrditev Cloud.");
+}
+
+QString TabDraftController::restoredWithCopiesText()
+{
+    return QStringLiteral("Obnovljeni sta obe različici. Lokalne spremembe so v fotografijah "
+                          "»Obnovljeno«.");
+}
+
+QString TabDraftController::originOf(const PageTab &tab) const
+{
+    return tab.view.cloudProjectId
+        ? kCloudOrigin
+        : QStringLiteral("local:") + m_page.openTabs().sessions().pathPolicy().identity(tab.path);
 }
 
 std::optional<ViewerDraftScope> TabDraftController::draftScope(const PageTab &tab) const
@@ -51,8 +109,7 @@ std::optional<ViewerDraftScope> TabDraftController::draftScope(const PageTab &ta
     ViewerDraftScope scope;
     scope.ownerId = *owner;
     scope.projectId = tab.view.package->project.id;
-    scope.origin = tab.view.cloudProjectId ? kCloudOrigin
-                                           : QStringLiteral("local:") + m_paths.identity(tab.path);
+    scope.origin = originOf(tab);
     scope.writerId = tab.draftWriterId.value_or(store->writerId());
     return scope;
 }
@@ -153,6 +210,202 @@ void TabDraftController::showSaveFailure(PageTab &tab)
     if (m_page.liveness().isActive() && m_page.tabs().activeTab() == &tab) {
         m_page.status().setStatus(saveFailedText(), true);
     }
+}
+
+void TabDraftController::showTabStatus(PageTab &tab, const QString &text, bool isError)
+{
+    tab.status = text;
+    tab.statusIsError = isError;
+    if (m_page.liveness().isActive() && m_page.tabs().activeTab() == &tab) {
+        m_page.status().setStatus(text, isError);
+        m_page.openTabs().rebuild();
+    }
+}
+
+bool TabDraftController::isWriterOfAnotherTab(
+    const PageTab &tab, const QString &ownerId, const QString &writerId) const
+{
+    for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
+        if (other.get() != &tab && other->view.cloudOwnerId == ownerId
+            && other->view.cloudProjectId == tab.view.cloudProjectId
+            && other->draftWriterId == writerId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QFuture<void> TabDraftController::restoreSessionDraft(std::shared_ptr<PageTab> tab)
+{
+    try {
+        restoreNow(tab);
+        return QtFuture::makeReadyFuture();
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}
+
+void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
+{
+    ViewerDraftStore *store = m_page.stores().draftStore();
+    const std::optional<ViewerCloudAccount> &account = m_page.account();
+    if (!store || !tab || !tab->view.package || !account) {
+        return;
+    }
+    const QString owner = ownerOf(tab->view).value_or(account->id);
+    if (owner != account->id || tab->isTeamShared() || tab->draftClaimed
+        || !tab->view.editors.isEmpty()) {
+        return;
+    }
+    const PagePackage package = tab->view.package;
+    const QString origin = originOf(*tab);
+
+    // A draft a window that is gone left for this project and origin; a running window still
+    // holds its lease, so the claim refuses it.
+    std::optional<ViewerEditDraft> draft;
+    if (!tab->draftWriterId) {
+        for (const ViewerEditDraft &pending : store->pendingForOwner(owner)) {
+            if (pending.scope.projectId == package->project.id && pending.scope.origin == origin
+                && !isWriterOfAnotherTab(*tab, owner, pending.scope.writerId)
+                && store->claim(pending.scope)) {
+                tab->draftWriterId = pending.scope.writerId;
+                draft = pending;
+                break;
+            }
+        }
+    }
+    if (!tab->draftWriterId) {
+        tab->draftWriterId = store->writerId();
+    }
+    for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
+        if (other.get() != tab.get() && other->view.package
+            && other->view.package->project.id == package->project.id
+            && other->view.cloudProjectId == tab->view.cloudProjectId
+            && other->draftWriterId == tab->draftWriterId) {
+            tab->draftWriterId = store->writerId() + QStringLiteral("-tab-")
+                + QString::number(Instant::now().microsecondsSinceEpoch);
+            break;
+        }
+    }
+
+    const ViewerDraftScope scope{ owner, package->project.id, origin, *tab->draftWriterId };
+    if (!store->claim(scope)) {
+        return;
+    }
+    tab->draftClaimed = true;
+    if (!draft) {
+        draft = store->load(scope);
+    }
+    if (!draft) {
+        return;
+    }
+
+    QList<ViewerDraftCapture> captures = draft->captures;
+    std::optional<ViewerDraftUpload> upload = draft->upload;
+    if (upload && upload->sha256 == package->sha256) {
+        // The upload was published and the tab holds that revision: it is the edits' base now.
+        for (ViewerDraftCapture &capture : captures) {
+            for (const ViewerDraftCapture &sent : upload->captures) {
+                if (sent.current.capture.id == capture.current.capture.id) {
+                    capture.base = sent.current;
+                    capture.isNewCapture = false;
+                }
+            }
+        }
+        upload.reset();
+    }
+    const ViewerEditRecovery recovery = recoverViewerEdits(captures, *package);
+    tab->view.draftOwnerId = owner;
+    if (!installRecoveredEdits(tab, package, recovery)) {
+        tab->draftClaimed = false;
+        return;
+    }
+    // An upload the cloud has not acknowledged stays with the tab until it is.
+    tab->pendingUpload = upload;
+    tab->persistedDraft = kRestoredMarker;
+    if (!persistSessionDraft(*tab)) {
+        return;
+    }
+    const bool copied = recovery.captures.size() > package->captures.size();
+    showTabStatus(*tab, copied ? restoredWithCopiesText() : restoredText(), false);
+}
+
+bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &tab,
+    const PagePackage &package, const ViewerEditRecovery &recovery)
+{
+    const PagePackage oldPackage = tab->view.package;
+    const std::optional<QString> owner = ownerOf(tab->view);
+    PageCloudSync *sync = PageCloudSync::of(m_page);
+    const quint64 counter = sync ? sync->account().accountChangeCounter() : 0;
+    const PageEditors oldEditors = tab->view.editors;
+    const auto oldStates = editorStates(oldEditors);
+
+    PageEditors editors;
+    for (const ViewerDraftCapture &capture : recovery.draftCaptures) {
+        auto editor = std::make_shared<ViewerEditController>(capture.base.capture.document,
+            capture.base.sha256, double(capture.current.capture.imageWidth),
+            double(capture.current.capture.imageHeight), capture.isNewCapture);
+        std::optional<ViewerPhotoEdit> photoEdit;
+        if (capture.current.sha256 != capture.base.sha256) {
+            photoEdit = ViewerPhotoEdit{ capture.current, readPhoto(capture.current.sourcePath) };
+        }
+        editor->restoreDraft(capture.current.capture.document, capture.locallySavedDocument,
+            capture.locallySavedPhotoSha256, photoEdit);
+        editors.insert(capture.current.capture.id, editor);
+    }
+
+    const bool stillOpen = m_page.tabs().tabs().contains(tab);
+    const bool unchanged = tab->view.editors.size() == oldEditors.size()
+        && editorStates(tab->view.editors) == oldStates
+        && std::none_of(tab->view.editors.cbegin(), tab->view.editors.cend(),
+            [](const std::shared_ptr<ViewerEditController> &editor) {
+                return editor->hasPendingDraft();
+            });
+    const bool sameAccount = (sync ? sync->account().accountChangeCounter() : 0) == counter
+        && m_page.account() && owner == m_page.account()->id;
+    if (!m_page.liveness().isMounted() || !stillOpen || !unchanged || !sameAccount) {
+        return false;
+    }
+    for (const std::shared_ptr<ViewerEditController> &editor : std::as_const(editors)) {
+        m_page.workspace().listenToEditor(*editor);
+    }
+
+    const std::optional<ViewerCapture> &selected = tab->view.selectedCapture;
+    const QString selectedId =
+        selected ? recovery.idMap.value(selected->capture.id, selected->capture.id) : QString();
+    auto installed = std::make_shared<ViewerProjectPackage>(*package);
+    installed->captures = recovery.captures;
+    tab->view.package = installed;
+    tab->view.editors = editors;
+    tab->view.selectedCapture.reset();
+    if (const ViewerCapture *capture = installed->captureById(selectedId)) {
+        tab->view.selectedCapture = *capture;
+    } else {
+        tab->view.selectedCapture =
+            selectInitialProjectCapture(installed->captures, installed->folders);
+    }
+    tab->view.visibleLayerIds.clear();
+    tab->pendingUpload.reset();
+    tab->persistedDraft = kRecoveredMarker;
+
+    if (m_page.tabs().activeTab() == tab.get()) {
+        m_page.openTabs().sessions().restoreSession(*tab);
+        m_page.openTabs().rebuild();
+        if (tab->view.selectedCapture) {
+            m_page.workspace().selectCapture(*tab->view.selectedCapture);
+        }
+        m_page.openTabs().sessions().saveActiveSession();
+    }
+    if (!persistSessionDraft(*tab)) {
+        return false;
+    }
+    for (const std::shared_ptr<ViewerEditController> &editor : oldEditors) {
+        QObject::disconnect(editor.get(), nullptr, nullptr, nullptr);
+    }
+    if (oldPackage && oldPackage->extractionDirectory != installed->extractionDirectory) {
+        tab->retiredPackages.append(oldPackage);
+    }
+    return true;
 }
 
 } // namespace korvane

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "editing/drafts/viewer_edit_draft.h"
-#include "platform/path_policy.h"
+#include "editing/drafts/viewer_edit_recovery.h"
 #include "shell/page/page_view_state.h"
 #include "sync/cloud_sync_parts.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace korvane {
@@ -16,18 +18,27 @@ namespace korvane {
 class KorvaneViewerPage;
 
 // Ties every tab's unsent edits to the page's draft journal: which draft a tab writes (its
-// scope), what the draft holds, and writing it after every change, so that no edit is lost
-// when the program ends abruptly.
+// scope; a local file's origin is its path's identity under the tabs' path policy), what the
+// draft holds, and writing it after every change, so that no edit is lost when the program
+// ends abruptly.
 class TabDraftController : public CloudDraftSync
 {
 public:
-    explicit TabDraftController(KorvaneViewerPage &page, PathPolicy paths = PathPolicy::native());
+    explicit TabDraftController(KorvaneViewerPage &page);
 
     // None for a team-shared tab, a tab without package or without owner, and without a store.
     std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const override;
     // Writes the tab's draft when it changed since the last write, removes a written draft once
     // nothing is pending. False only when the write failed: the tab's status then says so.
     bool persistSessionDraft(PageTab &tab) override;
+    // Claims the tab's draft (adopting one a window that is gone left for the same project and
+    // origin) and merges it onto the tab's package, for the signed-in owner, once per tab. A
+    // failure of the merge or of reading a photo fails the future; the draft stays.
+    QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;
+    // Installs the merged edits on `tab` over `package`; false when the tab changed meanwhile
+    // (nothing is installed) or the draft of the installed state could not be written.
+    bool installRecoveredEdits(const std::shared_ptr<PageTab> &tab, const PagePackage &package,
+        const ViewerEditRecovery &recovery);
 
     // The tabs whose draft is not written while they change in several steps.
     QSet<const PageTab *> &tabsBeingWritten() { return m_writing; }
@@ -43,12 +54,20 @@ public:
 
     // The tab's status, and the page's when it shows the tab, for a draft that was not written.
     static QString saveFailedText();
+    // The tab's status after a restore, without and with recovered copies.
+    static QString restoredText();
+    static QString restoredWithCopiesText();
 
 private:
     void showSaveFailure(PageTab &tab);
+    void restoreNow(const std::shared_ptr<PageTab> &tab);
+    QString originOf(const PageTab &tab) const;
+    // Another open tab of the owner's same cloud project writes as `writerId`.
+    bool isWriterOfAnotherTab(
+        const PageTab &tab, const QString &ownerId, const QString &writerId) const;
+    void showTabStatus(PageTab &tab, const QString &text, bool isError);
 
     KorvaneViewerPage &m_page;
-    PathPolicy m_paths;
     QSet<const PageTab *> m_writing;
 };
 

@@ -6,6 +6,8 @@
 #include "model/measurement_document.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "shell/tabs/page_sessions.h"
 #include "sync/tab_draft_controller.h"
 #include "teams/viewer_team_opened_project.h"
 
@@ -27,6 +29,7 @@ public:
         int saves = 0;
         int removals = 0;
         bool failing = false;
+        QSet<QString> heldElsewhere; // writers whose leases another window holds
     };
 
     explicit CountingDraftStore(std::shared_ptr<Counts> counts)
@@ -46,6 +49,11 @@ public:
     {
         ++m_counts->removals;
         MemoryViewerDraftStore::remove(scope);
+    }
+
+    bool claim(const ViewerDraftScope &scope) override
+    {
+        return !m_counts->heldElsewhere.contains(scope.writerId);
     }
 
 private:
@@ -94,12 +102,14 @@ struct DraftPage : SyncPageFixture
     {
         draftStore = [counts = counts] { return std::make_unique<CountingDraftStore>(counts); };
         make();
-        drafts = std::make_shared<TabDraftController>(*page, paths);
+        page->openTabs().sessions().setPathPolicy(paths);
+        drafts = std::make_shared<TabDraftController>(*page);
         sync().parts().drafts = drafts;
     }
 
-    // A tab of Hisa.korvane with captures p1 and p2; `cloud` as the owner's cloud project.
-    std::shared_ptr<PageTab> addTab(bool cloud)
+    // A tab of Hisa.korvane with captures p1 and p2; `cloud` as the owner's cloud project,
+    // `editing` with an editor for each capture, else as a tab just opened.
+    std::shared_ptr<PageTab> addTab(bool cloud, bool editing = true)
     {
         auto tab = std::make_shared<PageTab>();
         tab->path = u"/Projekti/Hisa.korvane"_s;
@@ -111,7 +121,9 @@ struct DraftPage : SyncPageFixture
             tab->view.draftOwnerId = u"ana"_s;
         }
         for (const QString &id : { u"p1"_s, u"p2"_s }) {
-            tab->view.editors.insert(id, editorFor(id));
+            if (editing) {
+                tab->view.editors.insert(id, editorFor(id));
+            }
         }
         page->tabs().tabs().append(tab);
         return tab;
@@ -128,6 +140,35 @@ struct DraftPage : SyncPageFixture
         return page->stores().draftStore()->load(*drafts->draftScope(tab));
     }
 };
+
+// A draft of the owner's cloud project Hisa by `writerId`, with a text note on p1.
+ViewerEditDraft draftOf(const QString &writerId)
+{
+    ViewerEditController editor(
+        MeasurementDocument::createEmpty(u"p1"_s, Instant{}), QString(64, u'a'), 640, 480);
+    editor.setTool(ViewerEditorTool::text);
+    editor.addText({ 0.25, 0.25 }, u"Omara"_s);
+    ViewerDraftCapture capture;
+    capture.base = captureOf(u"p1"_s);
+    capture.current = TabDraftController::captureWithDocument(capture.base, editor.document());
+    capture.locallySavedDocument = capture.base.capture.document;
+    return { .scope = { u"ana"_s, u"hisa"_s, u"cloud"_s, writerId },
+        .baseRevisionSha256 = QString(64, u'b'),
+        .captures = { capture } };
+}
+
+// Restores the tab's draft, which ends at once; true when the restore failed.
+bool restoreFails(DraftPage &draftPage, const std::shared_ptr<PageTab> &tab)
+{
+    QFuture<void> restoring = draftPage.drafts->restoreSessionDraft(tab);
+    EXPECT_TRUE(restoring.isFinished());
+    try {
+        restoring.waitForFinished();
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
 
 void edit(PageTab &tab, const QString &captureId)
 {
@@ -296,6 +337,131 @@ TEST(TabDraftController, ATabBeingChangedIsNotWritten)
     draftPage.drafts->tabsBeingWritten().remove(tab.get());
     EXPECT_TRUE(draftPage.drafts->persistSessionDraft(*tab));
     EXPECT_EQ(draftPage.counts->saves, 1);
+}
+
+TEST(TabDraftController, ANewTabAdoptsTheDraftAWindowThatIsGoneLeft)
+{
+    DraftPage draftPage;
+    const ViewerEditDraft left = draftOf(u"okno-staro"_s);
+    draftPage.page->stores().draftStore()->save(left);
+    const std::shared_ptr<PageTab> tab = draftPage.addTab(true, false);
+    draftPage.show(tab);
+
+    ASSERT_FALSE(restoreFails(draftPage, tab));
+    EXPECT_EQ(tab->draftWriterId, u"okno-staro"_s);
+    EXPECT_TRUE(tab->draftClaimed);
+    ASSERT_TRUE(tab->view.editors.contains(u"p1"_s));
+    EXPECT_EQ(tab->view.editors.value(u"p1"_s)->document(),
+        left.captures.first().current.capture.document);
+    EXPECT_TRUE(tab->view.editors.value(u"p1"_s)->hasUnpublishedChanges());
+    EXPECT_EQ(tab->status, u"Lokalni osnutek je obnovljen. Spremembe čakajo na potrditev Cloud."_s);
+    EXPECT_FALSE(tab->statusIsError);
+    EXPECT_EQ(draftPage.page->status().text(), tab->status) << "the tab is shown";
+    EXPECT_EQ(draftPage.page->tabs().view().editors, tab->view.editors);
+    const std::optional<ViewerEditDraft> kept = draftPage.stored(*tab);
+    ASSERT_TRUE(kept.has_value()) << "written again under the adopted scope";
+    ASSERT_EQ(kept->captures.size(), 1);
+    EXPECT_EQ(kept->captures.first().current, left.captures.first().current);
+    EXPECT_EQ(kept->captures.first().base, left.captures.first().base);
+
+    // Once per tab.
+    const int saves = draftPage.counts->saves;
+    ASSERT_FALSE(restoreFails(draftPage, tab));
+    EXPECT_EQ(draftPage.counts->saves, saves);
+}
+
+TEST(TabDraftController, WhatARestoreLeavesAlone)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(DraftPage &, PageTab &)> change;
+    };
+    const QList<Case> cases = {
+        { "a draft whose window still runs",
+            [](DraftPage &draftPage, PageTab &) {
+                draftPage.counts->heldElsewhere.insert(u"okno-staro"_s);
+            } },
+        { "a tab of another owner",
+            [](DraftPage &, PageTab &tab) { tab.view.cloudOwnerId = u"bojan"_s; } },
+        { "a tab already edited",
+            [](DraftPage &, PageTab &tab) {
+                tab.view.editors.insert(u"p2"_s, editorFor(u"p2"_s));
+            } },
+        { "another tab of the project writing as that window",
+            [](DraftPage &draftPage, PageTab &) {
+                draftPage.addTab(true)->draftWriterId = u"okno-staro"_s;
+            } },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        DraftPage draftPage;
+        draftPage.page->stores().draftStore()->save(draftOf(u"okno-staro"_s));
+        const std::shared_ptr<PageTab> tab = draftPage.addTab(true, false);
+        row.change(draftPage, *tab);
+        ASSERT_FALSE(restoreFails(draftPage, tab));
+        EXPECT_FALSE(tab->view.editors.contains(u"p1"_s));
+        EXPECT_NE(tab->draftWriterId, u"okno-staro"_s);
+    }
+}
+
+TEST(TabDraftController, TwoTabsOfOneProjectWriteAsTwoWriters)
+{
+    DraftPage draftPage;
+    const std::shared_ptr<PageTab> first = draftPage.addTab(true, false);
+    const std::shared_ptr<PageTab> second = draftPage.addTab(true, false);
+    ASSERT_FALSE(restoreFails(draftPage, first));
+    ASSERT_FALSE(restoreFails(draftPage, second));
+    const QString writer = draftPage.page->stores().draftStore()->writerId();
+    EXPECT_EQ(first->draftWriterId, writer);
+    ASSERT_TRUE(second->draftWriterId.has_value());
+    EXPECT_TRUE(second->draftWriterId->startsWith(writer + u"-tab-"_s))
+        << second->draftWriterId->toStdString();
+    EXPECT_NE(draftPage.drafts->draftScope(*first), draftPage.drafts->draftScope(*second));
+}
+
+TEST(TabDraftController, AnUploadTheTabAlreadyHoldsLeavesOnlyTheLaterEdits)
+{
+    DraftPage draftPage;
+    ViewerEditDraft draft = draftOf(u"okno-staro"_s);
+    ViewerDraftUpload upload;
+    upload.file = u"/tmp/objava.korvane"_s;
+    upload.sha256 = QString(64, u'b'); // the revision the tab opened
+    upload.byteLength = 10;
+    upload.baseRevisionSha256 = QString(64, u'9');
+    upload.captures = draft.captures;
+    draft.upload = upload;
+    draftPage.page->stores().draftStore()->save(draft);
+    const std::shared_ptr<PageTab> tab = draftPage.addTab(true, false);
+    // The revision holds the published edit.
+    auto published = std::make_shared<ViewerProjectPackage>(*tab->view.package);
+    published->captures[0] = draft.captures.first().current;
+    tab->view.package = published;
+
+    ASSERT_FALSE(restoreFails(draftPage, tab));
+    EXPECT_TRUE(tab->view.editors.isEmpty()) << "nothing left to publish";
+    EXPECT_FALSE(tab->pendingUpload.has_value());
+    EXPECT_FALSE(draftPage.stored(*tab).has_value()) << "the published draft goes";
+}
+
+TEST(TabDraftController, AFailedMergeFailsTheRestoreAndKeepsTheDraft)
+{
+    DraftPage draftPage;
+    const ViewerEditDraft draft = draftOf(u"okno-staro"_s);
+    draftPage.page->stores().draftStore()->save(draft);
+    const std::shared_ptr<PageTab> tab = draftPage.addTab(true, false);
+    // Another device changed p1 too, and the project has no space for a recovered copy.
+    auto changed = std::make_shared<ViewerProjectPackage>(*tab->view.package);
+    ViewerEditController other(changed->captures[0].capture.document, QString(64, u'a'), 640, 480);
+    other.setTool(ViewerEditorTool::text);
+    ASSERT_TRUE(other.addText({ 0.75, 0.75 }, u"Okno"_s));
+    changed->captures[0].capture.document = other.document();
+    tab->view.package = changed;
+
+    EXPECT_TRUE(restoreFails(draftPage, tab)) << "the opening shows it";
+    EXPECT_TRUE(tab->draftClaimed);
+    EXPECT_TRUE(tab->view.editors.isEmpty());
+    EXPECT_EQ(draftPage.page->stores().draftStore()->load(draft.scope), draft);
 }
 
 } // namespace
