@@ -30,6 +30,7 @@
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "sync/page_cloud_sync.h"
+#include "sync/tab_draft_controller.h"
 #include "sync/viewer_cloud_import_gateway.h"
 #include "sync/viewer_cloud_library_of.h"
 #include "sync/viewer_cloud_sync_parts.h"
@@ -224,6 +225,13 @@ void wireInstallationReportFeed(ViewerWiring &wiring)
     });
 }
 
+void wireTabDrafts(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.drafts = std::make_shared<TabDraftController>(page);
+    });
+}
+
 void wireCloudSync(ViewerWiring &wiring)
 {
     useViewerCloudSync(*wiring.page, wiring.cloud, { .parts = wiring.cloudSyncParts });
@@ -385,7 +393,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::pendingMoves"_s, u"WindowPendingMoves"_s, wirePendingMoves },
         { page, u"CloudSyncParts::inbox"_s, u"WindowMoveTabs"_s, wireMoveTabs },
         { page, u"CloudSyncParts::headRefresh"_s, u"FollowingHeadRefresh"_s, wireHeadRefresh },
-        { page, u"CloudSyncParts::drafts"_s, {}, nullptr },
+        { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
         { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },
         { page, u"CloudSyncParts::teams"_s, {}, nullptr },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },

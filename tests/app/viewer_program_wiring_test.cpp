@@ -333,12 +333,19 @@ TEST_F(ProgramWiringTest, EverySeamHoldsWhatTheTableSays)
     std::cout << "Not wired: " << notWired.join(u", "_s).toStdString() << std::endl;
 }
 
-TEST_F(ProgramWiringTest, TheProgramsPageTakesNoTabAsSavedWhileDraftsAreNotWired)
+TEST_F(ProgramWiringTest, TheProgramsPageWritesAnOwnedTabsDraftIntoItsJournal)
 {
     PageTab tab;
-    EXPECT_FALSE(page->cloudSync().persistSessionDraft(tab));
+    EXPECT_TRUE(page->cloudSync().persistSessionDraft(tab)) << "nothing to keep";
     EXPECT_FALSE(page->cloudSync().draftScope(tab).has_value());
-    EXPECT_NE(page->stores().draftStore(), nullptr) << "the journal itself is wired";
+    auto package = std::make_shared<ViewerProjectPackage>();
+    package->project.id = u"hisa"_s;
+    tab.view.package = package;
+    tab.view.draftOwnerId = u"ana"_s;
+    ASSERT_NE(page->stores().draftStore(), nullptr);
+    const std::optional<ViewerDraftScope> scope = page->cloudSync().draftScope(tab);
+    ASSERT_TRUE(scope.has_value());
+    EXPECT_EQ(scope->writerId, page->stores().draftStore()->writerId());
 }
 
 } // namespace
