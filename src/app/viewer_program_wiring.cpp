@@ -387,6 +387,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"ViewerSettingsDialogExtras::appInvitationEntry"_s, u"ViewerAppInvitationEntry"_s, filledAbove },
         { page, u"PageServices::showAbout"_s, u"ViewerAboutDialog"_s, wireDialogs },
         { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },
+        { page, u"ViewerSettingsDialogExtras::winterPreview"_s, u"ViewerWinterHost"_s, filledAbove },
         { page, u"PageServices::showDataSync"_s, u"ViewerDataSyncDialog"_s, wireDataSync },
         { page, u"PageServices::iconCatalogOf"_s, {}, nullptr },
         { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },

@@ -140,6 +140,8 @@ protected:
                 } },
             { u"PageServices::showAbout"_s, [this] { return filledIf(services.showAbout); } },
             { u"PageServices::showSettings"_s, [this] { return filledIf(services.showSettings); } },
+            { u"ViewerSettingsDialogExtras::winterPreview"_s,
+                [this] { return filledIf(wiring->pageWiring().settingsExtras.winterPreview); } },
             { u"PageServices::showDataSync"_s, [this] { return filledIf(services.showDataSync); } },
             { u"PageServices::iconCatalogOf"_s,
                 [this] { return filledIf(services.iconCatalogOf); } },
