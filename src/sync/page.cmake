@@ -12,5 +12,6 @@ korvane_add_library(NAME sync_page
             viewer_cloud_library_of.h viewer_cloud_library_of.cpp
             viewer_cloud_import_gateway.h viewer_cloud_import_gateway.cpp
             tab_draft_controller.h tab_draft_controller.cpp
+            linked_structure_cache.h linked_structure_cache.cpp
     LIBS korvane_sync korvane_transfer_structure korvane_transfer korvane_editing
          korvane_workspace_imports korvane_shell korvane_cloud Qt6::Widgets)

@@ -4,6 +4,7 @@
 #include "cloud/viewer_cloud_service_handle.h"
 #include "shell/page/page_hooks.h"
 #include "sync/cloud_sync_parts.h"
+#include "sync/linked_structure_cache.h"
 
 #include <QObject>
 
@@ -41,6 +42,8 @@ public:
     CloudRefreshController &refresh() const { return *m_refresh; }
     CloudAccountController &accounts() const { return *m_accounts; }
     CloudSyncParts &parts() { return m_parts; }
+    // The linked structure applied to the page's cloud projects, by structure key.
+    LinkedStructureCache &linkedStructures() { return m_linkedStructures; }
 
     void updateInstallationReporting() override;
     void handleCloudAccountChanged(const std::optional<ViewerCloudAccount> &account) override;
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<CloudAccountState> m_account;
     std::unique_ptr<CloudRefreshController> m_refresh;
     std::unique_ptr<CloudAccountController> m_accounts;
+    LinkedStructureCache m_linkedStructures;
 };
 
 // What a window's cloud synchronisation is made with; each empty member stands for the
