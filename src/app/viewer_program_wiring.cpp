@@ -125,6 +125,8 @@ void wireFileDialog(ViewerWiring &wiring)
 void wireAdministrationEntries(ViewerWiring &wiring)
 {
     useViewerAdministrationEntries(wiring.settingsExtras);
+    wiring.accountDetailsAdminEntry = makeViewerAccountDetailsAdminEntry;
+    wiring.manageMemberAccount = viewerManageMemberAccountForAdministrator;
 }
 
 // The preview controls of the seasonal host around the settings dialog.
@@ -385,6 +387,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::fileDialog"_s, u"SystemFileDialogService"_s, wireFileDialog },
         { page, u"ViewerSettingsDialogExtras::adminConsoleEntry"_s, u"ViewerAdminConsoleEntry"_s, wireAdministrationEntries },
         { page, u"ViewerSettingsDialogExtras::appInvitationEntry"_s, u"ViewerAppInvitationEntry"_s, filledAbove },
+        { page, u"ViewerWiring::accountDetailsAdminEntry"_s, u"ViewerAdminConsoleEntry"_s, filledAbove },
+        { page, u"ViewerWiring::manageMemberAccount"_s, u"ViewerAdminConsole"_s, filledAbove },
         { page, u"PageServices::showAbout"_s, u"ViewerAboutDialog"_s, wireDialogs },
         { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },
         { page, u"ViewerSettingsDialogExtras::winterPreview"_s, u"ViewerWinterHost"_s, filledAbove },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/screens/viewer_administration_window.h"
 #include "cloud/viewer_cloud_service_handle.h"
 #include "platform/app_paths.h"
 #include "shell/dialogs/viewer_settings_dialog.h"
@@ -49,6 +50,13 @@ struct ViewerWiring
     std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;
     // What the settings dialog is made with, filled by its rows before the dialogs' row.
     ViewerSettingsDialogExtras settingsExtras;
+    // The administration's ways in from the page's other dialogs, filled by the administration
+    // entries' row before theirs: the account details dialog's console entry, and the team
+    // dialog's member account management (given to a confirmed administrator only).
+    std::function<QWidget *(ViewerCloudGateway *cloud)> accountDetailsAdminEntry;
+    std::function<QFuture<std::optional<ViewerManageMemberAccount>>(
+        ViewerCloudGateway *cloud, QWidget *parent)>
+        manageMemberAccount;
 };
 
 // One seam of the program and what fills it. A seam that is not wired has no provider and no

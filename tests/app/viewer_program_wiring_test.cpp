@@ -138,6 +138,10 @@ protected:
                 [this] {
                     return entryOf(wiring->pageWiring().settingsExtras.appInvitationEntry);
                 } },
+            { u"ViewerWiring::accountDetailsAdminEntry"_s,
+                [this] { return entryOf(wiring->pageWiring().accountDetailsAdminEntry); } },
+            { u"ViewerWiring::manageMemberAccount"_s,
+                [this] { return filledIf(wiring->pageWiring().manageMemberAccount); } },
             { u"PageServices::showAbout"_s, [this] { return filledIf(services.showAbout); } },
             { u"PageServices::showSettings"_s, [this] { return filledIf(services.showSettings); } },
             { u"ViewerSettingsDialogExtras::winterPreview"_s,

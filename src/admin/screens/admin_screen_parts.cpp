@@ -1,5 +1,9 @@
 #include "admin/screens/admin_screen_parts.h"
 
+#include "admin/viewer_account_admin_exception.h"
+#include "admin/viewer_administration_service.h"
+#include "admin/viewer_app_invitation_exception.h"
+#include "cloud/viewer_admin_console_exception.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
@@ -10,6 +14,49 @@
 #include <QStyleOptionButton>
 
 namespace korvane {
+
+namespace {
+
+template <typename Failure>
+bool isAccessFailure(Failure failure)
+{
+    return failure == Failure::signInRequired || failure == Failure::permissionDenied
+        || failure == Failure::accountChanged;
+}
+
+} // namespace
+
+bool endsAdministrationAccess(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ViewerAdminConsoleException &console) {
+        return isAccessFailure(console.failure());
+    } catch (const ViewerAccountAdminException &account) {
+        return isAccessFailure(account.failure());
+    } catch (const ViewerAppInvitationException &invitation) {
+        return isAccessFailure(invitation.failure());
+    } catch (...) {
+    }
+    return false;
+}
+
+std::optional<QString> adminAccountId(const ViewerAdministrationService &service)
+{
+    const std::optional<ViewerCloudAccount> account = service.account();
+    return account ? std::optional(account->id) : std::nullopt;
+}
+
+void whenAdminAccountLost(QObject *context, ViewerAdministrationService &service,
+    const std::optional<QString> &owner, std::function<void()> lost)
+{
+    QObject::connect(&service, &ViewerAdministrationService::accountChanged, context,
+        [owner, lost = std::move(lost)](const std::optional<ViewerCloudAccount> &account) {
+            if ((account ? std::optional(account->id) : std::nullopt) != owner) {
+                lost();
+            }
+        });
+}
 
 namespace {
 

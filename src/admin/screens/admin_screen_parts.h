@@ -5,10 +5,16 @@
 #include <QPushButton>
 #include <QString>
 
+#include <exception>
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QWidget;
 
 namespace korvane {
+
+class ViewerAdministrationService;
 
 // Material Icons glyphs of the administration's screens.
 namespace adminGlyphs {
@@ -28,6 +34,19 @@ inline constexpr char16_t expandMore = 0xe5cf;
 inline constexpr char16_t expandLess = 0xe5ce;
 inline constexpr char16_t edit = 0xe3c9;
 } // namespace adminGlyphs
+
+// Whether a failure means the session may no longer administer: sign-in required, permission
+// denied or account changed, of the administrator check and the console's lists, of the account
+// administration or of the app invitations. The screens close themselves to the session then.
+bool endsAdministrationAccess(const std::exception_ptr &failure);
+
+// The signed-in account's id; none when signed out.
+std::optional<QString> adminAccountId(const ViewerAdministrationService &service);
+
+// Runs `lost` on every account change to another account than `owner` (a sign-out too), while
+// `context` lives.
+void whenAdminAccountLost(QObject *context, ViewerAdministrationService &service,
+    const std::optional<QString> &owner, std::function<void()> lost);
 
 // A time in local time as day.month.year hours:minutes ("03.07.2025 09:05").
 QString formatAdminDate(const Instant &time);

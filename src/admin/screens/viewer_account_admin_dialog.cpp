@@ -124,25 +124,6 @@ QString statusLineOf(ViewerAccountStatus status)
     return {};
 }
 
-// The kind of a failure of the service or of the administrator check that means the session
-// may no longer administer accounts.
-bool endsAccess(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ViewerAccountAdminException &admin) {
-        using F = ViewerAccountAdminFailure;
-        return admin.failure() == F::signInRequired || admin.failure() == F::permissionDenied
-            || admin.failure() == F::accountChanged;
-    } catch (const ViewerAdminConsoleException &console) {
-        using F = ViewerAdminConsoleFailure;
-        return console.failure() == F::signInRequired || console.failure() == F::permissionDenied
-            || console.failure() == F::accountChanged;
-    } catch (...) {
-    }
-    return false;
-}
-
 } // namespace
 
 ViewerAccountAdminDialog::ViewerAccountAdminDialog(ViewerAdministrationService &service,
@@ -153,9 +134,7 @@ ViewerAccountAdminDialog::ViewerAccountAdminDialog(ViewerAdministrationService &
     , m_action(action)
 {
     setObjectName(QStringLiteral("viewer-account-admin-confirmation"));
-    if (const std::optional<ViewerCloudAccount> account = service.account()) {
-        m_owner = account->id;
-    }
+    m_owner = adminAccountId(service);
 
     m_body = new QWidget;
     auto *column = new QVBoxLayout(m_body);
@@ -234,12 +213,7 @@ ViewerAccountAdminDialog::ViewerAccountAdminDialog(ViewerAdministrationService &
     connect(m_submit, &QPushButton::clicked, this, [this] { change(); });
 
     setOptions(frameOptions());
-    connect(&service, &ViewerAdministrationService::accountChanged, this,
-        [this](const std::optional<ViewerCloudAccount> &account) {
-            if ((account ? std::optional(account->id) : std::nullopt) != m_owner) {
-                block();
-            }
-        });
+    whenAdminAccountLost(this, service, m_owner, [this] { block(); });
     render();
     load();
 }
@@ -273,9 +247,7 @@ ViewerModalDialog::Options ViewerAccountAdminDialog::frameOptions() const
 
 bool ViewerAccountAdminDialog::isCurrent(quint64 ticket) const
 {
-    const std::optional<ViewerCloudAccount> account = m_service.account();
-    return m_shown && !m_closed && ticket == m_ticket
-        && (account ? std::optional(account->id) : std::nullopt) == m_owner;
+    return m_shown && !m_closed && ticket == m_ticket && adminAccountId(m_service) == m_owner;
 }
 
 bool ViewerAccountAdminDialog::sameUser(const ViewerAccountAdminReview &review) const
@@ -514,7 +486,7 @@ void ViewerAccountAdminDialog::sendChange(quint64 ticket)
 
 void ViewerAccountAdminDialog::handleError(const std::exception_ptr &failure, bool possiblySent)
 {
-    if (endsAccess(failure)) {
+    if (endsAdministrationAccess(failure)) {
         block();
         return;
     }

@@ -1,9 +1,9 @@
 #include "admin/screens/viewer_admin_console.h"
 
+#include "admin/screens/admin_pager.h"
 #include "admin/screens/admin_screen_parts.h"
 #include "admin/screens/viewer_account_admin_dialog.h"
 #include "admin/screens/viewer_user_installations.h"
-#include "admin/viewer_account_admin_exception.h"
 #include "admin/viewer_administration_service.h"
 #include "cloud/screens/cloud_screen_async.h"
 #include "cloud/screens/cloud_screen_parts.h"
@@ -34,34 +34,6 @@ constexpr int kConsoleHeight = 820;
 constexpr int kBlockedWidth = 620;
 constexpr int kCardSpacing = 10;
 
-template <typename Failure, typename Kind>
-std::optional<Kind> kindOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Failure &typed) {
-        return typed.failure();
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-// The failures that mean the session may no longer administer accounts.
-bool endsConsoleAccess(const std::exception_ptr &failure)
-{
-    using C = ViewerAdminConsoleFailure;
-    using A = ViewerAccountAdminFailure;
-    if (const auto console = kindOf<ViewerAdminConsoleException, C>(failure)) {
-        return *console == C::permissionDenied || *console == C::accountChanged
-            || *console == C::signInRequired;
-    }
-    if (const auto admin = kindOf<ViewerAccountAdminException, A>(failure)) {
-        return *admin == A::permissionDenied || *admin == A::accountChanged
-            || *admin == A::signInRequired;
-    }
-    return false;
-}
-
 QString dateOrDash(const std::optional<Instant> &time)
 {
     return time ? formatAdminDate(*time) : QStringLiteral("—");
@@ -85,9 +57,7 @@ ViewerAdminConsole::ViewerAdminConsole(ViewerAdministrationService &service,
     , m_query(initialQuery ? initialQuery->trimmed() : QString())
 {
     setObjectName(QStringLiteral("viewer-admin-console"));
-    if (const std::optional<ViewerCloudAccount> account = service.account()) {
-        m_owner = account->id;
-    }
+    m_owner = adminAccountId(service);
 
     m_body = new QWidget;
     auto *column = new QVBoxLayout(m_body);
@@ -154,19 +124,9 @@ ViewerAdminConsole::ViewerAdminConsole(ViewerAdministrationService &service,
     m_main->addWidget(m_empty);
     column->addWidget(m_main, 1);
 
-    auto *footer = new QHBoxLayout;
-    m_range = cloudText(QString());
-    m_range->setObjectName(QStringLiteral("viewer-admin-range"));
-    footer->addWidget(m_range, 1);
-    m_previous = cloudIconButton(adminGlyphs::chevronLeft, QStringLiteral("Prejšnja stran"),
-        QStringLiteral("viewer-admin-previous"));
-    connect(m_previous, &QToolButton::clicked, this, [this] { page(-kPageSize); });
-    footer->addWidget(m_previous);
-    m_next = cloudIconButton(adminGlyphs::chevronRight, QStringLiteral("Naslednja stran"),
-        QStringLiteral("viewer-admin-next"));
-    connect(m_next, &QToolButton::clicked, this, [this] { page(kPageSize); });
-    footer->addWidget(m_next);
-    column->addLayout(footer);
+    m_pager = new AdminPager(QStringLiteral("viewer-admin"), QStringLiteral("0 zadetkov"),
+        [this](int direction) { page(direction * kPageSize); });
+    column->addWidget(m_pager);
 
     m_blockedText =
         cloudText(QStringLiteral("Račun ali skrbniški dostop se je spremenil. Zapri okno "
@@ -174,12 +134,7 @@ ViewerAdminConsole::ViewerAdminConsole(ViewerAdministrationService &service,
     m_blockedText->setObjectName(QStringLiteral("viewer-admin-blocked"));
 
     setOptions(frameOptions());
-    connect(&service, &ViewerAdministrationService::accountChanged, this,
-        [this](const std::optional<ViewerCloudAccount> &account) {
-            if ((account ? std::optional(account->id) : std::nullopt) != m_owner) {
-                block();
-            }
-        });
+    whenAdminAccountLost(this, service, m_owner, [this] { block(); });
     render();
     load();
 }
@@ -214,9 +169,8 @@ ViewerModalDialog::Options ViewerAdminConsole::frameOptions() const
 
 bool ViewerAdminConsole::isCurrent(quint64 generation) const
 {
-    const std::optional<ViewerCloudAccount> account = m_service.account();
     return m_shown && !m_blocked && generation == m_generation
-        && (account ? std::optional(account->id) : std::nullopt) == m_owner;
+        && adminAccountId(m_service) == m_owner;
 }
 
 void ViewerAdminConsole::load()
@@ -277,7 +231,7 @@ void ViewerAdminConsole::loadFailed(quint64 generation, const std::exception_ptr
     if (!isCurrent(generation)) {
         return;
     }
-    if (endsConsoleAccess(failure)) {
+    if (endsAdministrationAccess(failure)) {
         block();
         return;
     }
@@ -339,7 +293,7 @@ void ViewerAdminConsole::loadInstallations(quint64 generation, const UsersPage &
             if (!isCurrent(generation)) {
                 return;
             }
-            if (endsConsoleAccess(failure)) {
+            if (endsAdministrationAccess(failure)) {
                 block();
                 return;
             }
@@ -401,7 +355,7 @@ void ViewerAdminConsole::readUsage(
         }
     };
     const auto failed = [this, generation, settle](const std::exception_ptr &failure) {
-        if (isCurrent(generation) && endsConsoleAccess(failure)) {
+        if (isCurrent(generation) && endsAdministrationAccess(failure)) {
             block();
             return;
         }
@@ -525,11 +479,7 @@ void ViewerAdminConsole::render()
                                  : QStringLiteral("Ni zadetkov."));
         m_main->setCurrentWidget(m_empty);
     }
-    m_range->setText(total != 0
-            ? QStringLiteral("%1–%2 od %3").arg(m_offset + 1).arg(m_offset + count).arg(total)
-            : QStringLiteral("0 zadetkov"));
-    m_previous->setEnabled(!m_loading && m_offset != 0);
-    m_next->setEnabled(!m_loading && m_offset + count < total);
+    m_pager->showPage(m_offset, count, total, !m_loading, m_offset + count < total);
     if (closeButton()) {
         closeButton()->setEnabled(!m_loading);
     }

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class AdminPager;
 class ViewerAccountAdminDialog;
 class ViewerAdministrationService;
 class ViewerLoadingBar;
@@ -114,9 +115,7 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_cards = nullptr;
     QLabel *m_empty = nullptr;
-    QLabel *m_range = nullptr;
-    QToolButton *m_previous = nullptr;
-    QToolButton *m_next = nullptr;
+    AdminPager *m_pager = nullptr;
 };
 
 // Opens the console over `parent`'s window as a dialog that a press beside it does not close;

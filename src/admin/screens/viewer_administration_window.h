@@ -5,6 +5,7 @@
 #include "shell/page/page_hooks.h"
 #include "sync/cloud_sync_parts.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -15,11 +16,13 @@
 namespace korvane {
 
 class KorvaneViewerPage;
+class ViewerAdministrationService;
 class ViewerCloudAdministration;
 class ViewerCloudGateway;
 class ViewerInstallationReporter;
 struct PageServices;
 struct ViewerSettingsDialogExtras;
+struct ViewerTeamMember;
 
 // The page's installation reporting: a reporter over the program's cloud service, made when
 // the page starts (only with a cloud service) and disposed first when the page goes. The page's
@@ -68,5 +71,27 @@ void useViewerInstallationReporting(PageServices &services, ViewerCloudServiceHa
 // it, and the app invitations') over the cloud service the dialog is given; without a cloud
 // service they show nothing.
 void useViewerAdministrationEntries(ViewerSettingsDialogExtras &extras);
+
+// The console entry of the account details dialog, under the account's e-mail: over `cloud`,
+// without a trailing element; it shows nothing without a cloud service or to users who are
+// not administrators.
+QWidget *makeViewerAccountDetailsAdminEntry(ViewerCloudGateway *cloud);
+
+// The team dialog's management of a member's whole account (its `onManageAccount`): opens the
+// console over `parent`'s window searching for the member's e-mail, where the account is
+// blocked, unblocked or deleted; completes once the console has closed (at once when `parent`
+// has gone).
+using ViewerManageMemberAccount = std::function<QFuture<void>(const ViewerTeamMember &member)>;
+ViewerManageMemberAccount viewerManageMemberAccount(ViewerCloudGateway *cloud, QWidget *parent);
+// The same over the administrations `make` gives (none: nothing opens), one for each console,
+// deleted once the console has gone.
+ViewerManageMemberAccount viewerManageMemberAccount(
+    std::function<ViewerAdministrationService *()> make, QWidget *parent);
+
+// The team dialog is given the member account management only when the backend confirms the
+// signed-in account as an administrator: answers it then, and none otherwise (no cloud service,
+// signed out, a refusal or a failed check).
+QFuture<std::optional<ViewerManageMemberAccount>> viewerManageMemberAccountForAdministrator(
+    ViewerCloudGateway *cloud, QWidget *parent);
 
 } // namespace korvane

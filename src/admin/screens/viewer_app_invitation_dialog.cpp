@@ -23,24 +23,6 @@ using Status = ViewerAppInvitationStatus;
 
 constexpr int kInvitationDialogWidth = 780;
 
-bool endsInvitationAccess(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ViewerAppInvitationException &invitation) {
-        using F = ViewerAppInvitationFailure;
-        return invitation.failure() == F::permissionDenied
-            || invitation.failure() == F::accountChanged
-            || invitation.failure() == F::signInRequired;
-    } catch (const ViewerAdminConsoleException &console) {
-        using F = ViewerAdminConsoleFailure;
-        return console.failure() == F::permissionDenied || console.failure() == F::accountChanged
-            || console.failure() == F::signInRequired;
-    } catch (...) {
-    }
-    return false;
-}
-
 } // namespace
 
 ViewerAppInvitationDialog::ViewerAppInvitationDialog(
@@ -51,19 +33,12 @@ ViewerAppInvitationDialog::ViewerAppInvitationDialog(
           sender.isEmpty() ? CloudBuildSettings::current().invitationSender : std::move(sender))
 {
     setObjectName(QStringLiteral("viewer-app-invitation-dialog"));
-    if (const std::optional<ViewerCloudAccount> account = service.account()) {
-        m_owner = account->id;
-    }
+    m_owner = adminAccountId(service);
     buildCompose();
     buildReview();
     buildHistory();
     setOptions(frameOptions());
-    connect(&service, &ViewerAdministrationService::accountChanged, this,
-        [this](const std::optional<ViewerCloudAccount> &account) {
-            if ((account ? std::optional(account->id) : std::nullopt) != m_owner) {
-                block();
-            }
-        });
+    whenAdminAccountLost(this, service, m_owner, [this] { block(); });
     render();
     load();
 }
@@ -117,9 +92,7 @@ QString ViewerAppInvitationDialog::statusText(
 
 bool ViewerAppInvitationDialog::isCurrent(quint64 ticket) const
 {
-    const std::optional<ViewerCloudAccount> account = m_service.account();
-    return m_shown && !m_closed && ticket == m_ticket
-        && (account ? std::optional(account->id) : std::nullopt) == m_owner;
+    return m_shown && !m_closed && ticket == m_ticket && adminAccountId(m_service) == m_owner;
 }
 
 void ViewerAppInvitationDialog::verify(quint64 ticket, std::function<void()> next,
@@ -156,7 +129,7 @@ void ViewerAppInvitationDialog::finishStep(quint64 ticket)
 
 void ViewerAppInvitationDialog::error(const std::exception_ptr &failure, const QString &fallback)
 {
-    if (endsInvitationAccess(failure)) {
+    if (endsAdministrationAccess(failure)) {
         block();
         return;
     }

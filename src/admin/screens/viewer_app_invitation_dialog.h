@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace korvane {
 
 class ViewerAdministrationService;
+class AdminPager;
 class ViewerLoadingBar;
 
 // The dialog in which an administrator invites a person by e-mail to install the Viewer:
@@ -139,10 +140,7 @@ private:
     QLineEdit *m_search = nullptr;
     QToolButton *m_searchButton = nullptr;
     QVBoxLayout *m_historyCards = nullptr;
-    QWidget *m_historyFooter = nullptr;
-    QLabel *m_range = nullptr;
-    QToolButton *m_previous = nullptr;
-    QToolButton *m_next = nullptr;
+    AdminPager *m_historyFooter = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_new = nullptr;

@@ -1,5 +1,6 @@
 // The screens of the app invitation dialog: its body with the compose, review and history
 // views, the closed screen, the action buttons, and how each follows the dialog's state.
+#include "admin/screens/admin_pager.h"
 #include "admin/screens/admin_screen_parts.h"
 #include "admin/screens/viewer_app_invitation_dialog.h"
 #include "cloud/screens/cloud_screen_parts.h"
@@ -241,20 +242,8 @@ void ViewerAppInvitationDialog::buildHistory()
     m_historyCards->setContentsMargins(0, 0, 0, 0);
     m_historyCards->setSpacing(10);
     column->addWidget(cards);
-    m_historyFooter = new QWidget;
-    auto *footer = new QHBoxLayout(m_historyFooter);
-    footer->setContentsMargins(0, 0, 0, 0);
-    m_range = cloudText(QString());
-    m_range->setObjectName(QStringLiteral("viewer-app-invitation-range"));
-    footer->addWidget(m_range, 1);
-    m_previous = cloudIconButton(adminGlyphs::chevronLeft, QStringLiteral("Prejšnja stran"),
-        QStringLiteral("viewer-app-invitation-previous"));
-    connect(m_previous, &QToolButton::clicked, this, [this] { page(-kPageSize); });
-    footer->addWidget(m_previous);
-    m_next = cloudIconButton(adminGlyphs::chevronRight, QStringLiteral("Naslednja stran"),
-        QStringLiteral("viewer-app-invitation-next"));
-    connect(m_next, &QToolButton::clicked, this, [this] { page(kPageSize); });
-    footer->addWidget(m_next);
+    m_historyFooter = new AdminPager(QStringLiteral("viewer-app-invitation"),
+        QStringLiteral("0 povabil"), [this](int direction) { page(direction * kPageSize); });
     column->addWidget(m_historyFooter);
     m_body->layout()->addWidget(m_historyView);
     static_cast<QVBoxLayout *>(m_body->layout())->addStretch(1);
@@ -369,11 +358,7 @@ void ViewerAppInvitationDialog::renderHistory()
     m_historyFooter->setVisible(m_page.has_value());
     const qsizetype count = m_page ? m_page->items.size() : 0;
     const qint64 total = m_page ? m_page->total : 0;
-    m_range->setText(total > 0
-            ? QStringLiteral("%1–%2 od %3").arg(m_offset + 1).arg(m_offset + count).arg(total)
-            : QStringLiteral("0 povabil"));
-    m_previous->setEnabled(!m_busy && m_offset != 0);
-    m_next->setEnabled(!m_busy && m_offset + kPageSize < total);
+    m_historyFooter->showPage(m_offset, count, total, !m_busy, m_offset + kPageSize < total);
 }
 
 } // namespace korvane
