@@ -34,8 +34,9 @@ void mapPrimitive(const DxfDrawing &drawing, const DxfLayout &layout, const DxfP
     if (const auto *segment = std::get_if<DxfSegment>(&primitive)) {
         mapSegment(layout, *segment);
     } else if (const auto *polyline = std::get_if<DxfPolyline>(&primitive)) {
-        check(polyline->pointCount >= 2
-            && polyline->firstPoint + polyline->pointCount <= drawing.points().size());
+        // Compared without a sum that could wrap.
+        check(polyline->pointCount >= 2 && polyline->firstPoint <= drawing.points().size()
+            && polyline->pointCount <= drawing.points().size() - polyline->firstPoint);
         drawing.forEachSegment(
             *polyline, [&](const DxfSegment &segment) { mapSegment(layout, segment); });
     } else if (const auto *arc = std::get_if<DxfArc>(&primitive)) {

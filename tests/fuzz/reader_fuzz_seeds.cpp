@@ -3,10 +3,12 @@
 //   reader_fuzz_seeds <output folder>
 // <output folder>/package gets packages, zip archives and a bare manifest;
 // <output folder>/photo gets JPEGs with EXIF blocks and bare EXIF (TIFF) blocks;
-// <output folder>/dxf gets the drawings of the DXF reader's tests;
+// <output folder>/dxf gets the drawings of the DXF reader's tests and the inputs its fuzz target
+// once failed on;
 // <output folder>/tarnel gets request files of the sibling program, valid and hostile.
 
 #include "base/json.h"
+#include "floorplans/import/dxf_fuzz_findings.h"
 #include "floorplans/import/dxf_sample_drawings.h"
 #include "model/measurement_line.h"
 #include "support/exif_writer.h"
@@ -140,7 +142,7 @@ bool writePhotoSeeds(const QString &folder)
 
 bool writeDxfSeeds(const QString &folder)
 {
-    for (const auto &[name, text] : dxfSampleDrawings()) {
+    for (const auto &[name, text] : dxfSampleDrawings() + dxfFuzzFindings()) {
         if (!writeSeed(folder, name.toUtf8().constData(), text)) {
             return false;
         }

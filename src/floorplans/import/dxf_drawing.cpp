@@ -340,8 +340,8 @@ std::optional<double> parseDxfDecimal(std::string_view text)
 // each completed entity into its primitive, in file order. Of an entity it keeps only the
 // values its drawing reads; a lightweight polyline's vertices go to the drawing's points as
 // they are read. A POLYLINE takes the points of the VERTEX entities that follow it directly,
-// so its primitive is made when the first entity of another type (or the end of the file)
-// ends that run.
+// so its primitive is made when an entity of another type starts, or its section (or the
+// file) ends; the run's points are settled before the next entity adds any.
 class DxfPrimitiveCollector
 {
 public:
@@ -359,9 +359,11 @@ public:
                 m_sectionNameNext = true;
                 m_inEntities = false;
                 dropEntity();
+                finishPolyline();
             } else if (value == "ENDSEC") {
                 if (m_inEntities) {
                     completeEntity();
+                    finishPolyline();
                 }
                 m_inEntities = false;
             } else if (m_inEntities) {
@@ -378,7 +380,7 @@ public:
     std::optional<DxfDrawing> finish()
     {
         dropEntity(); // an entities section left open loses its last entity
-        finishPolyline(m_drawing.m_points.size());
+        finishPolyline();
         if (m_drawing.m_primitives.empty()) {
             return std::nullopt;
         }
@@ -391,6 +393,10 @@ private:
         m_hasEntity = true;
         m_type = entityTypeOf(name);
         m_values.clear();
+        if (m_type != DxfEntityType::vertex) {
+            // First, as it may give back the run's points the next polyline would count on.
+            finishPolyline();
+        }
         if (m_type == DxfEntityType::lightweightPolyline) {
             m_lightweightFirst = m_drawing.m_points.size();
             m_lightweightBounds = {};
@@ -459,9 +465,6 @@ private:
             }
             return;
         }
-        // A lightweight polyline's own vertices follow the run's.
-        finishPolyline(m_type == DxfEntityType::lightweightPolyline ? m_lightweightFirst
-                                                                    : m_drawing.m_points.size());
         switch (m_type) {
         case DxfEntityType::line:
             addLine();
@@ -473,8 +476,8 @@ private:
             addArc();
             break;
         case DxfEntityType::lightweightPolyline:
-            addPolyline(m_lightweightFirst, m_drawing.m_points.size(),
-                closesPolyline(m_values.number(flagsCode)), m_lightweightBounds);
+            addPolyline(m_lightweightFirst, closesPolyline(m_values.number(flagsCode)),
+                m_lightweightBounds);
             break;
         case DxfEntityType::polyline:
             m_polyline = true;
@@ -532,22 +535,23 @@ private:
         }
     }
 
-    // Ends the run of a POLYLINE whose vertices lie up to `end` in the drawing's points.
-    void finishPolyline(size_t end)
+    // Ends the run of a POLYLINE, whose vertices are the last of the drawing's points.
+    void finishPolyline()
     {
         if (m_polyline) {
             m_polyline = false;
-            addPolyline(m_polylineFirst, end, m_polylineClosed, m_polylineBounds);
+            addPolyline(m_polylineFirst, m_polylineClosed, m_polylineBounds);
         }
     }
 
-    // The vertices from `first` to `end` of the drawing's points as a polyline; fewer than two
-    // draw nothing and are given back when they are the last ones.
-    void addPolyline(size_t first, size_t end, bool closed, const PointBounds &bounds)
+    // The drawing's points from `first` on as a polyline; fewer than two draw nothing and are
+    // given back.
+    void addPolyline(size_t first, bool closed, const PointBounds &bounds)
     {
-        if (end - first >= 2) {
-            push(DxfPolyline{ first, end - first, closed }, bounds.bounds);
-        } else if (end == m_drawing.m_points.size()) {
+        const size_t count = m_drawing.m_points.size() - first;
+        if (count >= 2) {
+            push(DxfPolyline{ first, count, closed }, bounds.bounds);
+        } else {
             m_drawing.m_points.resize(first);
         }
     }

@@ -1,5 +1,6 @@
 #include "floorplans/import/dxf_drawing.h"
 
+#include "floorplans/import/dxf_fuzz_findings.h"
 #include "floorplans/import/dxf_text.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,78 @@ TEST(DxfDrawing, ALightweightPolylineCutOffByASectionLeavesNothing)
     ASSERT_TRUE(drawing);
     EXPECT_EQ(drawing->primitives().size(), 1u);
     EXPECT_TRUE(drawing->points().empty());
+}
+
+TEST(DxfDrawing, APolylineRunEndsWithItsSection)
+{
+    auto vertex = [](int x, int y) {
+        return QStringList{ QStringLiteral("0"), QStringLiteral("VERTEX"), QStringLiteral("10"),
+            QString::number(x), QStringLiteral("20"), QString::number(y) };
+    };
+    const QStringList sectionStart = { QStringLiteral("0"), QStringLiteral("SECTION"),
+        QStringLiteral("2"), QStringLiteral("ENTITIES") };
+    const QStringList sectionEnd = { QStringLiteral("0"), QStringLiteral("ENDSEC") };
+    const struct
+    {
+        QStringList between;
+        size_t runSegments;
+    } cases[] = {
+        { sectionStart, 1 }, // cut off before its last vertex is complete
+        { sectionEnd + sectionStart, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.between.join(QLatin1Char(' ')).toStdString());
+        QStringList lines = sectionStart;
+        lines += { QStringLiteral("0"), QStringLiteral("POLYLINE") };
+        lines += vertex(0, 0) + vertex(1, 0) + vertex(2, 0) + c.between + vertex(9, 9);
+        lines += dxfLine(5, 5, 6, 6) + sectionEnd;
+        const std::vector<DxfPrimitive> primitives = primitivesOf(dxfGroups(lines));
+        // The vertex in the next section is a stray one.
+        ASSERT_EQ(primitives.size(), c.runSegments + 1);
+        EXPECT_EQ(std::get<DxfSegment>(primitives[c.runSegments - 1]).end,
+            (DxfPoint{ double(c.runSegments), 0 }));
+        EXPECT_EQ(std::get<DxfSegment>(primitives.back()), (DxfSegment{ { 5, 5 }, { 6, 6 } }));
+    }
+}
+
+TEST(DxfDrawing, APolylineRunOfOneVertexIsGivenBackBeforeTheNextPolyline)
+{
+    const QStringList run = { QStringLiteral("0"), QStringLiteral("POLYLINE"), QStringLiteral("0"),
+        QStringLiteral("VERTEX"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"),
+        QStringLiteral("0") };
+    const QStringList vertices = { QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20"),
+        QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("6"), QStringLiteral("20"),
+        QStringLiteral("6") };
+    const std::optional<DxfDrawing> drawing = parse(
+        dxfEntities({ run, lightweightPolyline({}, 0), run, lightweightPolyline(vertices, 0) }));
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(drawing->primitives().size(), 1u);
+    EXPECT_EQ(std::get<DxfPolyline>(drawing->primitives()[0]), (DxfPolyline{ 0, 2, false }));
+    EXPECT_EQ(drawing->points().size(), 2u);
+}
+
+TEST(DxfDrawing, InputsTheFuzzerFoundKeepEveryPolylineWithinThePoints)
+{
+    for (const auto &[name, text] : testing::dxfFuzzFindings()) {
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<DxfDrawing> drawing = parse(text);
+        if (!drawing) {
+            continue;
+        }
+        const size_t pointCount = drawing->points().size();
+        for (const DxfPrimitive &primitive : drawing->primitives()) {
+            const auto *polyline = std::get_if<DxfPolyline>(&primitive);
+            if (!polyline) {
+                continue;
+            }
+            ASSERT_GE(polyline->pointCount, 2u);
+            ASSERT_LE(polyline->firstPoint, pointCount);
+            ASSERT_LE(polyline->pointCount, pointCount - polyline->firstPoint);
+            size_t segments = 0;
+            drawing->forEachSegment(*polyline, [&](const DxfSegment &) { ++segments; });
+            EXPECT_EQ(segments, polyline->segmentCount());
+        }
+    }
 }
 
 TEST(DxfLayout, SizesScaleAndStrokeFollowTheBounds)
