@@ -1,10 +1,9 @@
 // Installation reports, the console's lists, account changes and app invitations against the
 // real gateway.
-#include "../cloud/cloud_await.h"
-#include "../cloud/cloud_client_machine.h"
 #include "admin/viewer_account_admin_exception.h"
 #include "admin/viewer_app_invitation_exception.h"
 #include "admin/viewer_cloud_administration.h"
+#include "admin_end_to_end_machine.h"
 #include "cloud/viewer_admin_console_exception.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +11,6 @@
 namespace korvane::administration_end_to_end_test {
 
 using namespace korvane::testing;
-
-const QString kAdminEmail = QStringLiteral("skrbnik@example.com");
 
 template <typename Exception, typename T>
 std::optional<decltype(std::declval<Exception>().failure())> failureOf(QFuture<T> future)
@@ -26,34 +23,6 @@ std::optional<decltype(std::declval<Exception>().failure())> failureOf(QFuture<T
     }
     return std::nullopt;
 }
-
-// The machine of ana (kEmail, no administrator) and an administrator's account beside it.
-struct AdminMachine : ClientMachine
-{
-    QString adminId = server.createUser(kAdminEmail, kPassword, { .admin = true });
-    std::unique_ptr<ViewerCloudService> service = start();
-    ViewerCloudAdministration administration{ *service };
-
-    void signInAs(const QString &email)
-    {
-        if (service->account()) {
-            await(service->signOut());
-        }
-        await(service->signIn(email, kPassword));
-    }
-
-    int signInStatus(const QString &email, QByteArray *code = nullptr) const
-    {
-        const TestHttpReply reply = server.send("POST",
-            QStringLiteral("/auth/v1/token?grant_type=password"),
-            QByteArray::fromStdString(
-                TestJson{ { "email", email.toStdString() }, { "password", "geslo-123" } }.dump()));
-        if (code) {
-            *code = QByteArray::fromStdString(reply.json().value("error_code", std::string()));
-        }
-        return reply.status;
-    }
-};
 
 TEST(AdministrationEndToEnd, AReportShowsUpInTheListAndOnlyAdministratorsSeeIt)
 {
