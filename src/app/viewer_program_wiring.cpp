@@ -29,6 +29,7 @@
 #include "shell/update/viewer_update_service.h"
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
+#include "sync/cloud_inbox_controller.h"
 #include "sync/page_cloud_sync.h"
 #include "sync/tab_draft_controller.h"
 #include "sync/viewer_cloud_import_gateway.h"
@@ -198,10 +199,10 @@ void wirePendingMoves(ViewerWiring &wiring)
     });
 }
 
-void wireMoveTabs(ViewerWiring &wiring)
+void wireCloudInboxController(ViewerWiring &wiring)
 {
     addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
-        parts.inbox = viewerMoveTabsOf(page);
+        parts.inbox = std::make_shared<CloudInboxController>(page);
     });
 }
 
@@ -349,7 +350,9 @@ void wireHomeScreen(ViewerWiring &wiring)
 void wireCloudInbox(ViewerWiring &wiring)
 {
     useViewerCloudInbox(*wiring.workspace,
-        { .service = wiring.cloud, .moves = viewerCloudInboxMoves(wiring.cloud) });
+        { .service = wiring.cloud,
+            .moves = viewerCloudInboxMoves(wiring.cloud),
+            .drivenByPage = true });
 }
 
 void wireWinterStage(ViewerWiring &wiring)
@@ -396,7 +399,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::iconCatalogOf"_s, {}, nullptr },
         { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },
         { page, u"CloudSyncParts::pendingMoves"_s, u"WindowPendingMoves"_s, wirePendingMoves },
-        { page, u"CloudSyncParts::inbox"_s, u"WindowMoveTabs"_s, wireMoveTabs },
+        { page, u"CloudSyncParts::inbox"_s, u"CloudInboxController"_s, wireCloudInboxController },
         { page, u"CloudSyncParts::headRefresh"_s, u"FollowingHeadRefresh"_s, wireHeadRefresh },
         { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
         { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },

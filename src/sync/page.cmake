@@ -5,6 +5,7 @@
 korvane_ui_folder()
 korvane_add_library(NAME sync_page
     SOURCES cloud_sync_parts.h cloud_sync_parts.cpp
+            cloud_inbox_controller.h cloud_inbox_controller.cpp
             cloud_refresh_controller.h cloud_refresh_controller.cpp
             cloud_account_controller.h cloud_account_controller.cpp
             page_cloud_sync.h page_cloud_sync.cpp
@@ -13,5 +14,5 @@ korvane_add_library(NAME sync_page
             viewer_cloud_import_gateway.h viewer_cloud_import_gateway.cpp
             tab_draft_controller.h tab_draft_controller.cpp
             linked_structure_cache.h linked_structure_cache.cpp
-    LIBS korvane_sync korvane_transfer_structure korvane_transfer korvane_editing
-         korvane_workspace_imports korvane_shell korvane_cloud Qt6::Widgets)
+    LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
+         korvane_workspace_imports korvane_cloud_screens_window korvane_shell korvane_cloud Qt6::Widgets)

@@ -36,26 +36,6 @@ private:
     QPointer<KorvaneViewerPage> m_page;
 };
 
-// Only the tabs a settled move leaves behind; the inbox's own refresh is not given yet.
-class WindowMoveTabs : public CloudInboxSync
-{
-public:
-    explicit WindowMoveTabs(KorvaneViewerPage &page)
-        : m_page(&page)
-    {
-    }
-
-    QFuture<void> closeInactiveCaptureMoveTabs(
-        const QString &ownerId, const QSet<QString> &projectIds) override
-    {
-        ViewerPendingMoveSource *moves = pendingMovesOf(m_page);
-        return moves ? moves->closeSettledTabs(ownerId, projectIds) : QtFuture::makeReadyFuture();
-    }
-
-private:
-    QPointer<KorvaneViewerPage> m_page;
-};
-
 class FollowingHeadRefresh : public CloudHeadRefresh
 {
 public:
@@ -88,11 +68,6 @@ private:
 std::shared_ptr<CloudPendingMoves> viewerPendingMovesOf(KorvaneViewerPage &page)
 {
     return std::make_shared<WindowPendingMoves>(page);
-}
-
-std::shared_ptr<CloudInboxSync> viewerMoveTabsOf(KorvaneViewerPage &page)
-{
-    return std::make_shared<WindowMoveTabs>(page);
 }
 
 std::shared_ptr<CloudHeadRefresh> viewerHeadRefreshOf(

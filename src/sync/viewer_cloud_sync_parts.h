@@ -7,7 +7,6 @@
 namespace korvane {
 
 class CloudHeadRefresh;
-class CloudInboxSync;
 class CloudPendingMoves;
 class KorvaneViewerPage;
 
@@ -15,9 +14,6 @@ class KorvaneViewerPage;
 
 // The window's photo moves (ViewerPagePendingMoves): a fresh pass settles their pending move.
 std::shared_ptr<CloudPendingMoves> viewerPendingMovesOf(KorvaneViewerPage &page);
-// The inbox part as far as the window's photo moves give it: the tabs a settled move leaves
-// behind close; the inbox's own refresh and clearing do nothing.
-std::shared_ptr<CloudInboxSync> viewerMoveTabsOf(KorvaneViewerPage &page);
 // The open tab follows a newer head of its project through the package transfer of `cloud`
 // (followViewerCloudHead).
 std::shared_ptr<CloudHeadRefresh> viewerHeadRefreshOf(

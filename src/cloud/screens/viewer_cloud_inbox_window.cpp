@@ -28,6 +28,7 @@ struct CloudInboxWindowState
     std::unique_ptr<ViewerCloudInboxSources> sources;
     ViewerCloudSaveTarget saveTarget;
     std::shared_ptr<ViewerCloudInboxMoves> moves; // none: no move is offered
+    bool drivenByPage = false; // the page's cloud synchronisation refreshes the sources
 
     // The inbox follows its own cloud's account, which the page may learn of later.
     std::optional<QString> accountId() const
@@ -53,7 +54,9 @@ public:
     QWidget *update(const WorkspaceLayoutFacts &facts) override
     {
         const bool signedIn = m_state->accountId().has_value();
-        m_state->sources->followAccount(m_state->accountId());
+        if (!m_state->drivenByPage) {
+            m_state->sources->followAccount(m_state->accountId());
+        }
         if (!signedIn) {
             // Signed out the inbox has nothing to show: the window goes back to the home screen.
             QTimer::singleShot(
@@ -216,11 +219,12 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         auto state = std::make_shared<CloudInboxWindowState>();
         state->cloud = options.cloud ? options.cloud(page) : screensOf(options.service.service());
         state->saveTarget = options.saveTarget ? options.saveTarget : chooseSystemSaveTarget;
+        state->drivenByPage = options.drivenByPage;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
         if (options.moves) {
             state->moves = options.moves(page, workspace, *state->sources);
         }
-        if (state->cloud) {
+        if (state->cloud && !options.drivenByPage) {
             ViewerCloudInboxSources *sources = state->sources.get();
             QObject::connect(state->cloud.get(), &ViewerCloudScreenService::accountChanged, sources,
                 [sources](const std::optional<ViewerCloudAccount> &account) {
@@ -228,7 +232,9 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
                 });
         }
         // Loaded from the start, so the inbox is ready when it is asked for.
-        state->sources->followAccount(state->accountId());
+        if (!options.drivenByPage) {
+            state->sources->followAccount(state->accountId());
+        }
         delete linkOf(page);
         new InboxSourcesLink(state->sources.get(), &page);
         parts.cloudInbox = [&page, state](

@@ -24,6 +24,9 @@ struct ViewerCloudInboxOptions
     ViewerCloudInboxCloud cloud; // screens over `service`
     ViewerCloudSaveTarget saveTarget; // the system's save dialog
     ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
+    // The page's cloud synchronisation refreshes and clears the sources (CloudInboxController);
+    // otherwise they load their own library when the account changes.
+    bool drivenByPage = false;
 };
 
 // Puts the cloud inbox in the main window: once the home screen's inbox card is tapped, the

@@ -10,4 +10,4 @@ korvane_add_library(NAME transfer_moves
             moves/service_capture_move_cloud.h moves/service_capture_move_cloud.cpp
             moves/page_capture_move_page.h moves/page_capture_move_page.cpp
             moves/viewer_capture_moves_window.h moves/viewer_capture_moves_window.cpp
-    LIBS korvane_transfer korvane_transfer_structure korvane_project_grid_window korvane_cloud_screens korvane_workspace korvane_shell)
+    LIBS korvane_sync_tabs korvane_transfer korvane_transfer_structure korvane_project_grid_window korvane_cloud_screens korvane_workspace korvane_shell)

@@ -9,6 +9,7 @@
 #include "shell/page/page_tab.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
+#include "sync/capture_move_tabs.h"
 #include "transfer/viewer_cloud_head_follow.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/centre_rules.h"
@@ -20,61 +21,6 @@
 #include <algorithm>
 
 namespace korvane {
-
-namespace {
-
-// A drawing in progress, a local draft not yet sent, or edits not yet published.
-bool editorsHoldMoveWork(const PageEditors &editors)
-{
-    return std::any_of(
-        editors.cbegin(), editors.cend(), [](const std::shared_ptr<ViewerEditController> &editor) {
-            return editor->isDirty() || editor->hasUnpublishedChanges()
-                || editor->hasPendingDraft();
-        });
-}
-
-// The inactive tabs of `projectIds` owned by `ownerId` that hold no unsent edits; the active
-// tab and team-shared tabs are never among them.
-QList<std::weak_ptr<PageTab>> settledTabs(
-    KorvaneViewerPage &page, const QString &ownerId, const QSet<QString> &projectIds)
-{
-    QList<std::weak_ptr<PageTab>> settled;
-    const auto &tabs = page.tabs().tabs();
-    for (int index = 0; index < tabs.size(); ++index) {
-        const PageTab &tab = *tabs.at(index);
-        if (index != page.tabs().activeIndex() && !tab.isTeamShared() && tab.view.cloudProjectId
-            && projectIds.contains(*tab.view.cloudProjectId) && tab.view.cloudOwnerId == ownerId
-            && !editorsHoldMoveWork(tab.view.editors)) {
-            settled.append(tabs.at(index));
-        }
-    }
-    return settled;
-}
-
-// Closes the tabs one after another through the page's own closing (draft, package,
-// release), each where it stands now; stops when the page goes, is busy or has another owner.
-void closeTabsOneByOne(QPointer<KorvaneViewerPage> page, QString ownerId,
-    QList<std::weak_ptr<PageTab>> tabs, SharedPromise<void> done)
-{
-    while (!tabs.isEmpty()) {
-        if (!page || !page->liveness().isActive() || page->status().isBusy() || !page->account()
-            || page->account()->id != ownerId) {
-            break;
-        }
-        const std::shared_ptr<PageTab> tab = tabs.takeFirst().lock();
-        const int index = tab ? int(page->tabs().tabs().indexOf(tab)) : -1;
-        if (index < 0 || index == page->tabs().activeIndex()) {
-            continue;
-        }
-        whenFinished(page, page->openTabs().sessions().closeSession(index),
-            [page, ownerId, tabs, done](
-                QFuture<void>) { closeTabsOneByOne(page, ownerId, tabs, done); });
-        return;
-    }
-    done.resolve();
-}
-
-} // namespace
 
 PageCaptureMovePage::PageCaptureMovePage(
     KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, Downloads downloads)
@@ -158,7 +104,7 @@ bool PageCaptureMovePage::canMutateCloudProject() const
 bool PageCaptureMovePage::hasUnsentEdits(const QString &projectId) const
 {
     const PageViewState &view = m_page.tabs().view();
-    if (view.cloudProjectId == projectId && editorsHoldMoveWork(view.editors)) {
+    if (view.cloudProjectId == projectId && hasCaptureMoveEdits(view.editors)) {
         return true;
     }
     const std::optional<QString> owner = accountId();
@@ -168,7 +114,7 @@ bool PageCaptureMovePage::hasUnsentEdits(const QString &projectId) const
         // The shown tab's editors live in the view, read above.
         if (index != m_page.tabs().activeIndex() && tab.view.cloudProjectId == projectId
             && tab.view.cloudOwnerId == owner && !tab.isTeamShared()
-            && editorsHoldMoveWork(tab.view.editors)) {
+            && hasCaptureMoveEdits(tab.view.editors)) {
             return true;
         }
     }
@@ -196,11 +142,12 @@ QFuture<void> PageCaptureMovePage::showNewHead(
     SharedPromise<void> done;
     QPointer<KorvaneViewerPage> page(&m_page);
     whenFinished(&m_page, followed, [page, ownerId, projectIds, done](QFuture<void>) {
-        if (page) {
-            closeTabsOneByOne(page, ownerId, settledTabs(*page, ownerId, projectIds), done);
-        } else {
+        if (!page) {
             done.resolve();
+            return;
         }
+        whenFinished(page, closeInactiveCaptureMoveTabs(*page, ownerId, projectIds),
+            [done](QFuture<void>) { done.resolve(); });
     });
     return done.future();
 }
@@ -208,9 +155,7 @@ QFuture<void> PageCaptureMovePage::showNewHead(
 QFuture<void> PageCaptureMovePage::closeSettledTabs(
     const QString &ownerId, const QSet<QString> &projectIds)
 {
-    SharedPromise<void> done;
-    closeTabsOneByOne(&m_page, ownerId, settledTabs(m_page, ownerId, projectIds), done);
-    return done.future();
+    return closeInactiveCaptureMoveTabs(m_page, ownerId, projectIds);
 }
 
 void PageCaptureMovePage::setInbox(ViewerCloudInboxSources *sources)

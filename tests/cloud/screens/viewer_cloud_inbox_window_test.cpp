@@ -84,10 +84,21 @@ T *findKeyed(const QObject *root, const QString &key)
 
 // A package named "Neurejeno" of `count` saved phone photos, marked as the inbox or not, with
 // a folder below the root that the cloud may list as archived.
-QString writeInboxPackage(const QTemporaryDir &dir, const QString &name, bool inbox, int count)
+QString writeInboxPackage(const QTemporaryDir &dir, const QString &name, bool inbox, int count,
+    const QString &projectId = kInboxProject)
 {
     PackageFixture fixture = PackageFixture::sample(count);
+    fixture.project.id = projectId;
     fixture.project.name = QStringLiteral("Neurejeno");
+    for (KorvaneFolder &folder : fixture.folders) {
+        folder.projectId = projectId;
+    }
+    for (KorvaneSpace &space : fixture.spaces) {
+        space.projectId = projectId;
+    }
+    for (FixtureCapture &capture : fixture.captures) {
+        capture.capture.projectId = projectId;
+    }
     fixture.project.isInbox = inbox;
     KorvaneFolder archived = fixture.folders.first();
     archived.id = kArchivedFolder;
@@ -175,7 +186,8 @@ protected:
         m_previousTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", temp.path().toLocal8Bit());
         inboxFile = writeInboxPackage(files, QStringLiteral("inbox.korvane"), true, 3);
-        plainFile = writeInboxPackage(files, QStringLiteral("plain.korvane"), false, 1);
+        plainFile = writeInboxPackage(
+            files, QStringLiteral("plain.korvane"), false, 1, QStringLiteral("phone-2"));
         inboxProject = cloudProjectOf(kInboxProject, inboxFile);
         window.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
             ViewerCloudInboxOptions options;
@@ -224,8 +236,10 @@ protected:
         library.projects = { inboxProject, cloudProjectOf(QStringLiteral("phone-2"), plainFile) };
         library.archivedFolderIdsByProject.insert(kInboxProject, { kArchivedFolder });
         fake->libraryLoads.last().resolve(library);
-        ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 2; }));
+        // One source after another, in the library's order.
+        ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 1; }));
         fake->downloads.calls.at(0).resolve(inboxFile);
+        ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 2; }));
         fake->downloads.calls.at(1).resolve(plainFile);
         ASSERT_TRUE(runUntil(
             [&] { return moves->sources && moves->sources->state().captures.size() == 3; }));
@@ -406,7 +420,7 @@ TEST_F(InboxWindowTest, PackagesThatArriveAfterTheAccountChangedAreGivenBack)
 {
     ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() > 0; }));
     ViewerCloudLibrary library;
-    library.projects = { inboxProject };
+    library.projects = { inboxProject, cloudProjectOf(QStringLiteral("phone-2"), plainFile) };
     fake->libraryLoads.last().resolve(library);
     ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 1; }));
     fake->setAccount(std::nullopt);
@@ -616,11 +630,12 @@ TEST_F(InboxWindowTest, NoMoveIsOfferedFromACachedListingNorWhileAMovesOutcomeIs
     moves->unconfirmed = true;
     inbox->inputs().onRefresh();
     ASSERT_TRUE(runUntil([&] { return fake->libraryLoads.count() == 2; }));
-    fake->libraryLoads.last().resolve(ViewerCloudLibrary{ .projects = { inboxProject } });
-    ASSERT_TRUE(runUntil([&] { return fake->downloads.count() == 3; }));
-    fake->downloads.last().resolve(inboxFile);
+    fake->libraryLoads.last().resolve(ViewerCloudLibrary{
+        .projects = { inboxProject }, .archivedFolderIdsByProject = { { kInboxProject, {} } } });
     ASSERT_TRUE(
         runUntil([&] { return !inbox->inputs().loading && inbox->inputs().onRecheckMove; }));
+    EXPECT_EQ(fake->downloads.count(), 2) << "the source's head is the one already held";
+    EXPECT_EQ(inbox->inputs().sources.size(), 1);
     EXPECT_FALSE(inbox->inputs().canMove);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
