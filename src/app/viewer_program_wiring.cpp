@@ -20,6 +20,7 @@
 #include "library/viewer_project_grid_part.h"
 #include "markers/viewer_icon_catalog_host.h"
 #include "markers/viewer_room_icon_catalog.h"
+#include "review/local/viewer_local_review_gateway.h"
 #include "seasonal/viewer_winter_host.h"
 #include "seasonal/viewer_winter_welcome.h"
 #include "shell/dialogs/viewer_dialogs.h"
@@ -307,7 +308,12 @@ void wirePlacement(ViewerWiring &wiring)
 
 void wireReview(ViewerWiring &wiring)
 {
-    useWorkspaceReview(*wiring.workspace, wiring.paths, {}, {},
+    const LocalReviewGatewayOpener openLocal = [](const QString &folder,
+                                                   ReviewPackageProvider packages) {
+        return std::unique_ptr<ReviewGateway>(
+            ViewerLocalReviewGateway::create(folder, std::move(packages)));
+    };
+    useWorkspaceReview(*wiring.workspace, wiring.paths, {}, openLocal,
         wiring.reviewCloud ? wiring.reviewCloud() : nullptr);
 }
 
