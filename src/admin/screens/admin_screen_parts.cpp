@@ -3,6 +3,7 @@
 #include "admin/viewer_account_admin_exception.h"
 #include "admin/viewer_administration_service.h"
 #include "admin/viewer_app_invitation_exception.h"
+#include "cloud/screens/cloud_screen_async.h"
 #include "cloud/viewer_admin_console_exception.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
@@ -25,6 +26,27 @@ bool isAccessFailure(Failure failure)
 }
 
 } // namespace
+
+void whenStillAdministrator(QObject *context, ViewerAdministrationService &service, bool hasOwner,
+    std::function<bool()> current, std::function<void()> block, std::function<void()> next,
+    std::function<void(const std::exception_ptr &)> failed)
+{
+    if (!hasOwner) {
+        if (current()) {
+            block();
+        }
+        return;
+    }
+    whenCloudStepDone(
+        context, service.isViewerAdmin(),
+        [current = std::move(current), block = std::move(block), next = std::move(next)](
+            bool isAdmin) {
+            if (current()) {
+                isAdmin ? next() : block();
+            }
+        },
+        std::move(failed));
+}
 
 bool endsAdministrationAccess(const std::exception_ptr &failure)
 {

@@ -48,6 +48,13 @@ std::optional<QString> adminAccountId(const ViewerAdministrationService &service
 void whenAdminAccountLost(QObject *context, ViewerAdministrationService &service,
     const std::optional<QString> &owner, std::function<void()> lost);
 
+// The administrator check before a step of a screen that closes itself to the session: without
+// an owner, or when the backend says no, `block` runs; with a yes, `next`; a failed check goes
+// to `failed`. `block` and `next` run only while `current` still holds once the check answered.
+void whenStillAdministrator(QObject *context, ViewerAdministrationService &service, bool hasOwner,
+    std::function<bool()> current, std::function<void()> block, std::function<void()> next,
+    std::function<void(const std::exception_ptr &)> failed);
+
 // A time in local time as day.month.year hours:minutes ("03.07.2025 09:05").
 QString formatAdminDate(const Instant &time);
 

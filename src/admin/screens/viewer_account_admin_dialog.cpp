@@ -313,25 +313,9 @@ void ViewerAccountAdminDialog::adoptPending(const ViewerAccountAdminReview &revi
 
 void ViewerAccountAdminDialog::withGateway(quint64 ticket, std::function<void()> next)
 {
-    if (!m_owner) {
-        if (isCurrent(ticket)) {
-            block();
-        }
-        return;
-    }
-    whenCloudStepDone(
-        this, m_service.isViewerAdmin(),
-        [this, ticket, next = std::move(next)](bool isAdmin) {
-            if (!isAdmin) {
-                if (isCurrent(ticket)) {
-                    block();
-                }
-                return;
-            }
-            if (isCurrent(ticket)) {
-                next();
-            }
-        },
+    whenStillAdministrator(
+        this, m_service, m_owner.has_value(), [this, ticket] { return isCurrent(ticket); },
+        [this] { block(); }, std::move(next),
         [this, ticket](const std::exception_ptr &failure) {
             if (isCurrent(ticket)) {
                 handleError(failure, false);

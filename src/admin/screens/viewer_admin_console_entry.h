@@ -1,37 +1,24 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
-class QPushButton;
+#include "admin/screens/admin_entry.h"
 
 namespace korvane {
 
-class ViewerAdministrationService;
-
-// The button that opens the administrators' console: shown, with the element under it, only
-// once the backend has confirmed the signed-in account as an administrator; hidden again at
-// once on every account change and after the console closes, until the new check answers.
-class ViewerAdminConsoleEntry : public QWidget
+// The button that opens the administrators' console ("Uporabniki"), with the element under it
+// (the seasonal preview in the settings, none in the account details): shown only to a
+// confirmed administrator, and checked again after the console closes.
+class ViewerAdminConsoleEntry : public AdminEntry
 {
 public:
     // `service` may be none (no cloud); one without a parent becomes the entry's. `trailing`
     // (none: nothing) is shown under the button.
     ViewerAdminConsoleEntry(ViewerAdministrationService *service, QWidget *trailing = nullptr,
         QWidget *parent = nullptr);
-    ~ViewerAdminConsoleEntry() override;
 
-    bool isAdmin() const { return m_isAdmin; }
-    QPushButton *button() const { return m_button; }
+    bool isAdmin() const { return isConfirmed(); }
 
 private:
-    void verify();
-    void open();
-
-    QPointer<ViewerAdministrationService> m_service;
-    QPushButton *m_button = nullptr;
-    bool m_isAdmin = false;
-    quint64 m_generation = 0;
+    void open() override;
 };
 
 } // namespace korvane

@@ -98,25 +98,9 @@ bool ViewerAppInvitationDialog::isCurrent(quint64 ticket) const
 void ViewerAppInvitationDialog::verify(quint64 ticket, std::function<void()> next,
     std::function<void(const std::exception_ptr &)> failed)
 {
-    if (!m_owner) {
-        if (isCurrent(ticket)) {
-            block();
-        }
-        return;
-    }
-    whenCloudStepDone(
-        this, m_service.isViewerAdmin(),
-        [this, ticket, next = std::move(next)](bool isAdmin) {
-            if (!isCurrent(ticket)) {
-                return;
-            }
-            if (!isAdmin) {
-                block();
-                return;
-            }
-            next();
-        },
-        std::move(failed));
+    whenStillAdministrator(
+        this, m_service, m_owner.has_value(), [this, ticket] { return isCurrent(ticket); },
+        [this] { block(); }, std::move(next), std::move(failed));
 }
 
 void ViewerAppInvitationDialog::finishStep(quint64 ticket)

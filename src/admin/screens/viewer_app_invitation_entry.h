@@ -1,36 +1,24 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
-class QPushButton;
+#include "admin/screens/admin_entry.h"
 
 namespace korvane {
 
-class ViewerAdministrationService;
-
-// The button that opens the app invitation dialog: visible only while the backend confirms
-// the signed-in account as an administrator, disabled while its dialog is open.
-class ViewerAppInvitationEntry : public QWidget
+// The button that opens the app invitation dialog ("Povabila za Viewer"): shown only to a
+// confirmed administrator, disabled while its dialog is open.
+class ViewerAppInvitationEntry : public AdminEntry
 {
 public:
     // `service` may be none (no cloud); one without a parent becomes the entry's.
     explicit ViewerAppInvitationEntry(
         ViewerAdministrationService *service, QWidget *parent = nullptr);
-    ~ViewerAppInvitationEntry() override;
 
-    bool isShown() const { return m_visible; }
-    QPushButton *button() const { return m_button; }
+    bool isShown() const { return isConfirmed(); }
 
 private:
-    void verify();
-    void open();
+    void open() override;
 
-    QPointer<ViewerAdministrationService> m_service;
-    QPushButton *m_button = nullptr;
-    bool m_visible = false;
     bool m_open = false;
-    quint64 m_ticket = 0;
 };
 
 } // namespace korvane
