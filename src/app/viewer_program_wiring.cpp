@@ -33,6 +33,7 @@
 #include "sync/cloud_inbox_controller.h"
 #include "sync/page_cloud_sync.h"
 #include "sync/tab_draft_controller.h"
+#include "sync/tab_publish_cloud.h"
 #include "sync/viewer_cloud_import_gateway.h"
 #include "sync/viewer_cloud_library_of.h"
 #include "sync/viewer_cloud_sync_parts.h"
@@ -231,9 +232,11 @@ void wireInstallationReportFeed(ViewerWiring &wiring)
 
 void wireTabDrafts(ViewerWiring &wiring)
 {
-    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
-        parts.drafts = std::make_shared<TabDraftController>(page);
-    });
+    addCloudSyncPart(
+        wiring, [cloud = wiring.cloud](CloudSyncParts &parts, KorvaneViewerPage &page) {
+            parts.drafts =
+                std::make_shared<TabDraftController>(page, viewerTabPublishCloudOf(cloud));
+        });
 }
 
 void wireCloudSync(ViewerWiring &wiring)

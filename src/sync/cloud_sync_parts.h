@@ -3,6 +3,7 @@
 #include "cloud/library/viewer_cloud_library.h"
 #include "cloud/viewer_cloud_account.h"
 #include "editing/drafts/viewer_draft_scope.h"
+#include "model/korvane_structure_snapshot.h"
 #include "model/viewer_project_package.h"
 #include "teams/viewer_team_shared_project.h"
 #include "transfer/viewer_pending_capture_move.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,6 +106,15 @@ class CloudLinkedStructure
 public:
     virtual ~CloudLinkedStructure();
     virtual QFuture<void> refreshLinkedStructure(bool allowBusy);
+    // A snapshot without floor plans was applied to a tab of `ownerId`'s project outside the
+    // refresh (the publish run); `stillCurrent` holds while that tab still shows the result.
+    virtual void acknowledgeAppliedStructure(const KorvaneStructureSnapshot &snapshot,
+        const QString &ownerId, std::function<bool()> stillCurrent)
+    {
+        Q_UNUSED(snapshot);
+        Q_UNUSED(ownerId);
+        Q_UNUSED(stillCurrent);
+    }
 };
 
 // The team-shared projects.

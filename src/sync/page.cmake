@@ -14,5 +14,9 @@ korvane_add_library(NAME sync_page
             viewer_cloud_import_gateway.h viewer_cloud_import_gateway.cpp
             tab_draft_controller.h tab_draft_controller.cpp
             linked_structure_cache.h linked_structure_cache.cpp
+            tab_publish_cloud.h tab_publish_cloud.cpp
+            tab_publish_controller.h tab_publish_controller.cpp
+            session_rebase.h session_rebase.cpp
     LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
-         korvane_workspace_imports korvane_cloud_screens_window korvane_shell korvane_cloud Qt6::Widgets)
+         korvane_workspace_imports korvane_cloud_screens_window korvane_shell
+         korvane_project_structure korvane_cloud Qt6::Widgets)

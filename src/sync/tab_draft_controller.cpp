@@ -15,6 +15,8 @@
 #include "shell/tabs/page_sessions.h"
 #include "sync/cloud_account_state.h"
 #include "sync/page_cloud_sync.h"
+#include "sync/tab_publish_cloud.h"
+#include "sync/tab_publish_controller.h"
 
 #include <QFile>
 
@@ -34,16 +36,6 @@ std::optional<QString> ownerOf(const PageViewState &view)
 // The markers of a tab whose draft must be written again: its edits were just installed.
 const QString kRecoveredMarker = QStringLiteral("recovered");
 const QString kRestoredMarker = QStringLiteral("restored");
-
-QByteArray readPhoto(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileException(
-            FileFailure::readFailed, path + QStringLiteral(": ") + file.errorString());
-    }
-    return file.readAll();
-}
 
 // The state of an editor that an install must find unchanged.
 struct EditorState
@@ -70,9 +62,49 @@ Json optionalText(const std::optional<QString> &text)
 
 } // namespace
 
-TabDraftController::TabDraftController(KorvaneViewerPage &page)
+TabDraftController::TabDraftController(KorvaneViewerPage &page,
+    std::shared_ptr<TabPublishCloud> cloud, std::shared_ptr<RealtimeTimers> timers)
     : m_page(page)
+    , m_publishing(
+          std::make_unique<TabPublishController>(page, *this, std::move(cloud), std::move(timers)))
 {
+}
+
+TabDraftController::~TabDraftController() = default;
+
+void TabDraftController::scheduleAutomaticCloudPublish()
+{
+    m_publishing->scheduleAutomaticCloudPublish();
+}
+
+void TabDraftController::cancelPublishTimers()
+{
+    m_publishing->cancelPublishTimers();
+}
+
+void TabDraftController::cancelPublishTimer(const PageTab &tab)
+{
+    m_publishing->cancelPublishTimer(tab);
+}
+
+void TabDraftController::publishEditedPackageToCloud()
+{
+    m_publishing->publishEditedPackageToCloud();
+}
+
+void TabDraftController::cancelTimers()
+{
+    m_publishing->cancelPublishTimers();
+}
+
+QByteArray TabDraftController::readPhotoFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileException(
+            FileFailure::readFailed, path + QStringLiteral(": ") + file.errorString());
+    }
+    return file.readAll();
 }
 
 QString TabDraftController::saveFailedText()
@@ -120,6 +152,24 @@ ViewerCapture TabDraftController::captureWithDocument(
     ViewerCapture copy = capture;
     copy.capture = capture.capture.copyWith({ .document = document });
     return copy;
+}
+
+QList<ViewerCapture> TabDraftController::sessionEffectiveCaptures(const PageViewState &view)
+{
+    QList<ViewerCapture> captures;
+    if (!view.package) {
+        return captures;
+    }
+    for (const ViewerCapture &capture : view.package->captures) {
+        const std::shared_ptr<ViewerEditController> editor = view.editors.value(capture.capture.id);
+        if (!editor) {
+            captures.append(capture);
+            continue;
+        }
+        const ViewerCapture &shown = editor->photoEdit() ? editor->photoEdit()->capture : capture;
+        captures.append(captureWithDocument(shown, editor->document()));
+    }
+    return captures;
 }
 
 QList<ViewerDraftCapture> TabDraftController::sessionDraftCaptures(const PageViewState &view)
@@ -328,6 +378,7 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     }
     const bool copied = recovery.captures.size() > package->captures.size();
     showTabStatus(*tab, copied ? restoredWithCopiesText() : restoredText(), false);
+    m_publishing->scheduleSessionCloudPublish(tab);
 }
 
 bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &tab,
@@ -347,7 +398,8 @@ bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &t
             double(capture.current.capture.imageHeight), capture.isNewCapture);
         std::optional<ViewerPhotoEdit> photoEdit;
         if (capture.current.sha256 != capture.base.sha256) {
-            photoEdit = ViewerPhotoEdit{ capture.current, readPhoto(capture.current.sourcePath) };
+            photoEdit =
+                ViewerPhotoEdit{ capture.current, readPhotoFile(capture.current.sourcePath) };
         }
         editor->restoreDraft(capture.current.capture.document, capture.locallySavedDocument,
             capture.locallySavedPhotoSha256, photoEdit);

@@ -16,6 +16,9 @@
 namespace korvane {
 
 class KorvaneViewerPage;
+class RealtimeTimers;
+class TabPublishCloud;
+class TabPublishController;
 
 // Ties every tab's unsent edits to the page's draft journal: which draft a tab writes (its
 // scope; a local file's origin is its path's identity under the tabs' path policy), what the
@@ -24,7 +27,12 @@ class KorvaneViewerPage;
 class TabDraftController : public CloudDraftSync
 {
 public:
-    explicit TabDraftController(KorvaneViewerPage &page);
+    // Publishes through `cloud` (none: nothing is published) on `timers` (none: Qt's).
+    explicit TabDraftController(KorvaneViewerPage &page,
+        std::shared_ptr<TabPublishCloud> cloud = {}, std::shared_ptr<RealtimeTimers> timers = {});
+    ~TabDraftController() override;
+
+    TabPublishController &publishing() { return *m_publishing; }
 
     // None for a team-shared tab, a tab without package or without owner, and without a store.
     std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const override;
@@ -40,6 +48,12 @@ public:
     bool installRecoveredEdits(const std::shared_ptr<PageTab> &tab, const PagePackage &package,
         const ViewerEditRecovery &recovery);
 
+    void scheduleAutomaticCloudPublish() override;
+    void cancelPublishTimers() override;
+    void cancelPublishTimer(const PageTab &tab) override;
+    void publishEditedPackageToCloud() override;
+    void cancelTimers() override;
+
     // The tabs whose draft is not written while they change in several steps.
     QSet<const PageTab *> &tabsBeingWritten() { return m_writing; }
 
@@ -47,6 +61,9 @@ public:
     // each with unpublished changes) whose capture the package holds.
     static QList<ViewerDraftCapture> sessionDraftCaptures(const PageViewState &view);
     // `capture` with `document`; the photo stays.
+    // Every capture of `view`'s package as the tab shows it: with its editor's document and
+    // pending photo; none without a package.
+    static QList<ViewerCapture> sessionEffectiveCaptures(const PageViewState &view);
     static ViewerCapture captureWithDocument(
         const ViewerCapture &capture, const MeasurementDocument &document);
     // What a draft write compares: the package, the pending upload and every draft capture.
@@ -58,6 +75,11 @@ public:
     static QString restoredText();
     static QString restoredWithCopiesText();
 
+    // The bytes of a capture's local photo; a FileException when it cannot be read.
+    static QByteArray readPhotoFile(const QString &path);
+    // The tab's status, and the page's while it shows the tab.
+    void showTabStatus(PageTab &tab, const QString &text, bool isError);
+
 private:
     void showSaveFailure(PageTab &tab);
     void restoreNow(const std::shared_ptr<PageTab> &tab);
@@ -65,10 +87,10 @@ private:
     // Another open tab of the owner's same cloud project writes as `writerId`.
     bool isWriterOfAnotherTab(
         const PageTab &tab, const QString &ownerId, const QString &writerId) const;
-    void showTabStatus(PageTab &tab, const QString &text, bool isError);
 
     KorvaneViewerPage &m_page;
     QSet<const PageTab *> m_writing;
+    std::unique_ptr<TabPublishController> m_publishing;
 };
 
 } // namespace korvane

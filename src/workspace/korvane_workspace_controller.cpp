@@ -144,6 +144,11 @@ bool KorvaneWorkspaceController::canEdit() const
     return m_selection->canEdit();
 }
 
+bool KorvaneWorkspaceController::requireEditAccess()
+{
+    return m_selection->requireEditAccess();
+}
+
 QFuture<void> KorvaneWorkspaceController::selectCapture(const ViewerCapture &capture)
 {
     return m_selection->selectCapture(capture);

@@ -101,6 +101,7 @@ public:
 
     ViewerCapture effectiveCapture(const ViewerCapture &capture) override;
     bool canEdit() const override;
+    bool requireEditAccess() override;
     QFuture<void> selectCapture(const ViewerCapture &capture) override;
     void invalidateCaptureSelection() override;
     void listenToEditor(ViewerEditController &editor) override;

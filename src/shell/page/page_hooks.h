@@ -49,6 +49,9 @@ public:
     virtual ViewerCapture effectiveCapture(const ViewerCapture &capture) { return capture; }
     // Whether the shown capture may be edited now.
     virtual bool canEdit() const { return false; }
+    // Whether the open project may be edited now; when not, editing mode ends and the status
+    // says why.
+    virtual bool requireEditAccess() { return canEdit(); }
 
     // Loads and shows one capture of the shown tab (its photo, metadata and editor); applied only
     // while no newer selection was asked for, failures go to the status. Ends when applied or
