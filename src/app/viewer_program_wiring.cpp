@@ -31,6 +31,7 @@
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "sync/cloud_inbox_controller.h"
+#include "sync/open_head_refresher.h"
 #include "sync/page_cloud_sync.h"
 #include "sync/tab_draft_controller.h"
 #include "sync/tab_publish_cloud.h"
@@ -212,7 +213,8 @@ void wireHeadRefresh(ViewerWiring &wiring)
 {
     addCloudSyncPart(
         wiring, [cloud = wiring.cloud](CloudSyncParts &parts, KorvaneViewerPage &page) {
-            parts.headRefresh = viewerHeadRefreshOf(page, cloud);
+            parts.headRefresh =
+                std::make_shared<OpenHeadRefresher>(page, viewerTabPublishCloudOf(cloud));
         });
 }
 
@@ -409,7 +411,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },
         { page, u"CloudSyncParts::pendingMoves"_s, u"WindowPendingMoves"_s, wirePendingMoves },
         { page, u"CloudSyncParts::inbox"_s, u"CloudInboxController"_s, wireCloudInboxController },
-        { page, u"CloudSyncParts::headRefresh"_s, u"FollowingHeadRefresh"_s, wireHeadRefresh },
+        { page, u"CloudSyncParts::headRefresh"_s, u"OpenHeadRefresher"_s, wireHeadRefresh },
         { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
         { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },
         { page, u"CloudSyncParts::teams"_s, {}, nullptr },

@@ -39,10 +39,11 @@ QFuture<void> CloudInboxSync::closeInactiveCaptureMoveTabs(
 }
 
 QFuture<void> CloudHeadRefresh::refreshOpenCloudHead(
-    const ViewerCloudProject &project, const ViewerCloudAccount &account)
+    const ViewerCloudProject &project, const ViewerCloudAccount &account, bool allowBusy)
 {
     Q_UNUSED(project);
     Q_UNUSED(account);
+    Q_UNUSED(allowBusy);
     return endedSyncStep();
 }
 

@@ -62,9 +62,10 @@ class CloudHeadRefresh
 {
 public:
     virtual ~CloudHeadRefresh();
-    // Ends when done; never fails.
-    virtual QFuture<void> refreshOpenCloudHead(
-        const ViewerCloudProject &project, const ViewerCloudAccount &account);
+    // Ends when done; never fails. `allowBusy` lets it run while the page is busy (the linked
+    // structure's publish), and hands the busy flag back as it was.
+    virtual QFuture<void> refreshOpenCloudHead(const ViewerCloudProject &project,
+        const ViewerCloudAccount &account, bool allowBusy = false);
 };
 
 // The tabs' local drafts and automatic publishing.
@@ -93,6 +94,8 @@ public:
     virtual void accountReported(bool changed) { Q_UNUSED(changed); }
 
     virtual void scheduleAutomaticCloudPublish() { }
+    // Schedules one tab's publish with the edit delay.
+    virtual void scheduleSessionCloudPublish(const std::shared_ptr<PageTab> &tab) { Q_UNUSED(tab); }
     virtual void cancelPublishTimers() { }
     virtual void cancelPublishTimer(const PageTab &tab) { Q_UNUSED(tab); }
     virtual void publishEditedPackageToCloud() { }

@@ -17,6 +17,7 @@ korvane_add_library(NAME sync_page
             tab_publish_cloud.h tab_publish_cloud.cpp
             tab_publish_controller.h tab_publish_controller.cpp
             session_rebase.h session_rebase.cpp
+            open_head_refresher.h open_head_refresher.cpp
     LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
          korvane_workspace_imports korvane_cloud_screens_window korvane_shell
          korvane_project_structure korvane_cloud Qt6::Widgets)

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/shared_future.h"
+#include "cloud/realtime/realtime_timers.h"
 #include "editing/drafts/viewer_draft_store.h"
 #include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -11,13 +12,16 @@
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tabs.h"
 #include "shell/tabs/initial_project_capture.h"
+#include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
 #include "sync/cloud_account_state.h"
+#include "sync/cloud_library_state.h"
 #include "sync/page_cloud_sync.h"
 #include "sync/tab_publish_cloud.h"
 #include "sync/tab_publish_controller.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <QScopeGuard>
@@ -65,8 +69,9 @@ Json optionalText(const std::optional<QString> &text)
 TabDraftController::TabDraftController(KorvaneViewerPage &page,
     std::shared_ptr<TabPublishCloud> cloud, std::shared_ptr<RealtimeTimers> timers)
     : m_page(page)
-    , m_publishing(
-          std::make_unique<TabPublishController>(page, *this, std::move(cloud), std::move(timers)))
+    , m_cloud(cloud)
+    , m_timers(timers ? timers : qtRealtimeTimers())
+    , m_publishing(std::make_unique<TabPublishController>(page, *this, cloud, m_timers))
 {
 }
 
@@ -75,6 +80,11 @@ TabDraftController::~TabDraftController() = default;
 void TabDraftController::scheduleAutomaticCloudPublish()
 {
     m_publishing->scheduleAutomaticCloudPublish();
+}
+
+void TabDraftController::scheduleSessionCloudPublish(const std::shared_ptr<PageTab> &tab)
+{
+    m_publishing->scheduleSessionCloudPublish(tab);
 }
 
 void TabDraftController::cancelPublishTimers()
@@ -95,6 +105,166 @@ void TabDraftController::publishEditedPackageToCloud()
 void TabDraftController::cancelTimers()
 {
     m_publishing->cancelPublishTimers();
+    if (m_resumeRetry) {
+        m_resumeRetry->stop();
+    }
+}
+
+void TabDraftController::accountReported(bool changed)
+{
+    if (changed) {
+        m_lastResumeKey.reset();
+    }
+}
+
+// One resume of the signed-in owner's pending drafts: the drafts, the next one to look at, and
+// what the user saw before it.
+struct TabDraftController::DraftResume
+{
+    QString accountId;
+    quint64 counter = 0;
+    QList<ViewerEditDraft> pending;
+    qsizetype next = 0;
+    std::shared_ptr<PageTab> shownTab;
+    bool showingHome = false;
+    bool failed = false;
+};
+
+bool TabDraftController::isCurrent(const DraftResume &resume) const
+{
+    PageCloudSync *sync = PageCloudSync::of(m_page);
+    return m_page.liveness().isActive() && m_page.account()
+        && m_page.account()->id == resume.accountId
+        && (sync ? sync->account().accountChangeCounter() : 0) == resume.counter;
+}
+
+void TabDraftController::resumePendingOwnerDrafts()
+{
+    try {
+        ViewerDraftStore *store = m_page.stores().draftStore();
+        const std::optional<ViewerCloudAccount> &account = m_page.account();
+        PageCloudSync *sync = PageCloudSync::of(m_page);
+        if (!m_page.liveness().isActive() || !account || m_resuming || !store || !m_cloud
+            || !sync) {
+            return;
+        }
+        const quint64 counter = sync->account().accountChangeCounter();
+        const QString key = account->id + u'/' + QString::number(counter);
+        if (m_lastResumeKey == key) {
+            return;
+        }
+        if (m_page.status().isBusy() || QApplication::activeModalWidget()) {
+            if (!m_resumeRetry) {
+                m_resumeRetry = m_timers->create([this] {
+                    // A timer callback: nothing it raises may leave it.
+                    try {
+                        if (m_page.liveness().isMounted()) {
+                            resumePendingOwnerDrafts();
+                        }
+                    } catch (...) {
+                    }
+                });
+            }
+            m_resumeRetry->stop();
+            m_resumeRetry->start(TabPublishController::kBusyDelay);
+            return;
+        }
+        m_resuming = true;
+        m_publishing->setResuming(true);
+        m_lastResumeKey = key;
+        auto resume = std::make_shared<DraftResume>();
+        resume->accountId = account->id;
+        resume->counter = counter;
+        resume->shownTab = m_page.tabs().tabs().value(m_page.tabs().activeIndex());
+        resume->showingHome = m_page.tabs().isShowingHome();
+        try {
+            resume->pending = store->pendingForOwner(account->id);
+        } catch (...) {
+            resume->failed = true;
+        }
+        resumeNext(resume);
+    } catch (...) {
+        m_lastResumeKey.reset();
+    }
+}
+
+void TabDraftController::resumeNext(const std::shared_ptr<DraftResume> &resume)
+{
+    ViewerDraftStore *store = m_page.stores().draftStore();
+    PageCloudSync *sync = PageCloudSync::of(m_page);
+    while (!resume->failed && store && sync && isCurrent(*resume)
+        && resume->next < resume->pending.size()) {
+        const ViewerEditDraft draft = resume->pending.at(resume->next++);
+        const ViewerDraftScope &scope = draft.scope;
+        const bool open = std::any_of(m_page.tabs().tabs().cbegin(), m_page.tabs().tabs().cend(),
+            [&](const std::shared_ptr<PageTab> &tab) {
+                return tab->view.cloudOwnerId == resume->accountId
+                    && tab->view.cloudProjectId == scope.projectId
+                    && tab->draftWriterId.value_or(store->writerId()) == scope.writerId;
+            });
+        const std::optional<ViewerCloudProject> project =
+            [&]() -> std::optional<ViewerCloudProject> {
+            for (const ViewerCloudProject &listed : sync->library().fields().projects) {
+                if (listed.projectId == scope.projectId) {
+                    return listed;
+                }
+            }
+            return std::nullopt;
+        }();
+        if (scope.origin != kCloudOrigin || open || !project || !store->claim(scope)) {
+            continue;
+        }
+        m_page.status().setBusy(true);
+        whenFinished(m_publishing.get(), m_cloud->downloadRevision(project->latestBackup),
+            [this, resume, scope](QFuture<QString> downloaded) {
+                try {
+                    const QString file = downloaded.result();
+                    m_page.status().setBusy(false);
+                    if (!isCurrent(*resume)) {
+                        return endResume(resume);
+                    }
+                    whenFinished(m_publishing.get(),
+                        m_page.openTabs().opener().openKorvanePath(file,
+                            { .cloudOwnerId = resume->accountId,
+                                .cloudProjectId = scope.projectId,
+                                .recentOrigin = ViewerRecentFileOrigin::korvaneCloud },
+                            scope.writerId),
+                        [this, resume](QFuture<void>) { resumeNext(resume); });
+                } catch (...) {
+                    resume->failed = true;
+                    if (m_page.liveness().isActive()) {
+                        m_page.status().setBusy(false);
+                    }
+                    endResume(resume);
+                }
+            });
+        return;
+    }
+    endResume(resume);
+}
+
+void TabDraftController::endResume(const std::shared_ptr<DraftResume> &resume)
+{
+    m_resuming = false;
+    m_publishing->setResuming(false);
+    if (resume->failed) {
+        m_lastResumeKey.reset(); // the next refresh tries again
+    }
+    if (!isCurrent(*resume)) {
+        return;
+    }
+    PageTabs &tabs = m_page.tabs();
+    const qsizetype shown = resume->shownTab ? tabs.tabs().indexOf(resume->shownTab) : -1;
+    if (shown >= 0) {
+        if (tabs.activeIndex() != shown) {
+            m_page.openTabs().sessions().activateSession(int(shown));
+        }
+        tabs.setShowingHome(resume->showingHome);
+    } else if (!tabs.tabs().isEmpty()) {
+        tabs.setShowingHome(true);
+    }
+    m_page.openTabs().rebuild();
+    m_publishing->scheduleAutomaticCloudPublish();
 }
 
 QByteArray TabDraftController::readPhotoFile(const QString &path)

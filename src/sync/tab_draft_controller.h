@@ -16,6 +16,7 @@
 namespace korvane {
 
 class KorvaneViewerPage;
+class RealtimeTimer;
 class RealtimeTimers;
 class TabPublishCloud;
 class TabPublishController;
@@ -49,10 +50,16 @@ public:
         const ViewerEditRecovery &recovery);
 
     void scheduleAutomaticCloudPublish() override;
+    void scheduleSessionCloudPublish(const std::shared_ptr<PageTab> &tab) override;
     void cancelPublishTimers() override;
     void cancelPublishTimer(const PageTab &tab) override;
     void publishEditedPackageToCloud() override;
     void cancelTimers() override;
+    // Opens, each in a background tab, the owner's cloud projects for which drafts of windows
+    // that are gone wait, once per account report; waits in steps of 2 s while the page is
+    // busy or a dialog is open. Never fails: a failure is tried again after the next refresh.
+    void resumePendingOwnerDrafts() override;
+    void accountReported(bool changed) override;
 
     // The tabs whose draft is not written while they change in several steps.
     QSet<const PageTab *> &tabsBeingWritten() { return m_writing; }
@@ -89,8 +96,18 @@ private:
         const PageTab &tab, const QString &ownerId, const QString &writerId) const;
 
     KorvaneViewerPage &m_page;
+    struct DraftResume;
+    bool isCurrent(const DraftResume &resume) const;
+    void resumeNext(const std::shared_ptr<DraftResume> &resume);
+    void endResume(const std::shared_ptr<DraftResume> &resume);
+
     QSet<const PageTab *> m_writing;
+    std::shared_ptr<TabPublishCloud> m_cloud;
+    std::shared_ptr<RealtimeTimers> m_timers;
     std::unique_ptr<TabPublishController> m_publishing;
+    std::unique_ptr<RealtimeTimer> m_resumeRetry;
+    std::optional<QString> m_lastResumeKey;
+    bool m_resuming = false;
 };
 
 } // namespace korvane

@@ -63,6 +63,13 @@ public:
             upload.projectUpdatedAt, project, ViewerCloudRevisionPublish::photoImportKind());
     }
 
+    QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) override
+    {
+        ViewerCloudTransfers *transfers = this->transfers();
+        return transfers ? transfers->downloadBackup(revision)
+                         : failedFuture<QString>(unavailable());
+    }
+
     QFuture<PagePackage> openRevision(const ViewerCloudBackup &revision) override
     {
         ViewerCloudTransfers *transfers = this->transfers();

@@ -43,6 +43,8 @@ public:
     // expected head; a moved head fails with ViewerCloudHeadConflictException.
     virtual QFuture<ViewerCloudBackup> publishUpload(
         const ViewerDraftUpload &upload, const ViewerCloudProject &project) = 0;
+    // Downloads and verifies `revision`; gives the package file in the cache.
+    virtual QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) = 0;
     // Downloads and verifies `revision` and opens its package progressively.
     virtual QFuture<PagePackage> openRevision(const ViewerCloudBackup &revision) = 0;
     // The project's linked structure when newer than `knownVersion`; none when unchanged.

@@ -6,7 +6,6 @@
 
 namespace korvane {
 
-class CloudHeadRefresh;
 class CloudPendingMoves;
 class KorvaneViewerPage;
 
@@ -14,9 +13,5 @@ class KorvaneViewerPage;
 
 // The window's photo moves (ViewerPagePendingMoves): a fresh pass settles their pending move.
 std::shared_ptr<CloudPendingMoves> viewerPendingMovesOf(KorvaneViewerPage &page);
-// The open tab follows a newer head of its project through the package transfer of `cloud`
-// (followViewerCloudHead).
-std::shared_ptr<CloudHeadRefresh> viewerHeadRefreshOf(
-    KorvaneViewerPage &page, ViewerCloudServiceHandle cloud);
 
 } // namespace korvane

@@ -176,7 +176,7 @@ public:
     {
     }
     QFuture<void> refreshOpenCloudHead(
-        const ViewerCloudProject &project, const ViewerCloudAccount &account) override
+        const ViewerCloudProject &project, const ViewerCloudAccount &account, bool) override
     {
         m_parts.log->append(QStringLiteral("head ") + project.projectId + u' ' + account.id);
         if (!m_parts.holdHeadRefresh) {
@@ -364,7 +364,14 @@ class SwitchableEditing : public PageWorkspaceHooks
 {
 public:
     bool canEdit() const override { return allowed; }
+    // Records the capture asked for.
+    QFuture<void> selectCapture(const ViewerCapture &capture) override
+    {
+        selected = capture.capture.id;
+        return QtFuture::makeReadyFuture();
+    }
     bool allowed = false;
+    std::optional<QString> selected;
 };
 
 // The library of `projects` (active) as a fresh backend load gives it.

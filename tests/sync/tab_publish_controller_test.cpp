@@ -8,6 +8,7 @@
 #include "cloud/viewer_cloud_conflicts.h"
 #include "shell/error_message.h"
 #include "shell/page/page_status.h"
+#include "sync/open_head_refresher.h"
 #include "sync/session_rebase.h"
 #include "sync/tab_publish_cloud.h"
 #include "sync/tab_publish_controller.h"
@@ -119,8 +120,18 @@ public:
         published.append(upload);
         return QtFuture::makeReadyFuture(revision);
     }
+    QStringList downloads; // revision ids
+    bool failDownloads = false;
+    QFuture<QString> downloadRevision(const ViewerCloudBackup &revision) override
+    {
+        downloads.append(revision.id);
+        return failDownloads ? failedFuture<QString>(TimeoutFailure())
+                             : QtFuture::makeReadyFuture(dir.filePath(u"ni-paketa.korvane"_s));
+    }
+    int opened = 0;
     QFuture<PagePackage> openRevision(const ViewerCloudBackup &revision) override
     {
+        ++opened;
         const PagePackage package = revisions.value(revision.sha256);
         return package ? QtFuture::makeReadyFuture(package)
                        : failedFuture<PagePackage>(FormatException(u"ni paketa"_s));
@@ -512,6 +523,209 @@ TEST(TabPublishController, AnUploadThatCannotBeKeptIsDroppedWithItsPackage)
     publishPage.counts->failing = false;
     publishPage.advance(20s);
     EXPECT_EQ(publishPage.fake->published.size(), 1);
+}
+
+// The shown tab follows a head another device published, through the page's head refresh.
+struct HeadPage : PublishPage
+{
+    std::shared_ptr<OpenHeadRefresher> refresher = std::make_shared<OpenHeadRefresher>(*page, fake);
+
+    HeadPage() { sync().parts().headRefresh = refresher; }
+
+    void refresh(bool allowBusy = false)
+    {
+        refresher->refreshOpenCloudHead(fake->project(), syncAccount(u"ana"_s), allowBusy)
+            .waitForFinished();
+        settleSync();
+    }
+    void select(const QString &captureId)
+    {
+        page->tabs().view().selectedCapture = *tab->view.package->captureById(captureId);
+        page->openTabs().sessions().saveActiveSession();
+    }
+};
+
+TEST(OpenHeadRefresher, AnUneditedTabTakesTheNewRevisionInPlace)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> selected;
+        std::function<void(ViewerProjectPackage &)> change;
+        std::optional<QString> expected;
+    };
+    const QList<Case> cases = {
+        { "the selected photo stays selected", u"p2"_s, [](ViewerProjectPackage &) {}, u"p2"_s },
+        { "a photo the new revision lacks gives way to the first", u"p2"_s,
+            [](ViewerProjectPackage &package) { package.captures.removeLast(); }, u"p1"_s },
+        { "nothing selected: the first photo", std::nullopt, [](ViewerProjectPackage &) {},
+            u"p1"_s },
+        { "nothing selected in the unorganised project: the grid stays", std::nullopt,
+            [](ViewerProjectPackage &package) { package.project.name = u" Neurejeno "_s; },
+            std::nullopt },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        HeadPage headPage;
+        if (row.selected) {
+            headPage.select(*row.selected);
+        }
+        auto next = std::make_shared<ViewerProjectPackage>(*editedElsewhere(QString(64, u'e')));
+        row.change(*next);
+        headPage.fake->publishElsewhere(next);
+        const PagePackage old = headPage.tab->view.package;
+        headPage.refresh();
+
+        const PageTab &tab = *headPage.tab;
+        ASSERT_EQ(headPage.page->tabs().tabs().size(), 1) << "the same tab, no second one";
+        EXPECT_EQ(headPage.page->tabs().activeTab(), &tab);
+        EXPECT_EQ(tab.view.package->sha256, QString(64, u'e'));
+        EXPECT_EQ(headPage.page->tabs().view().package, tab.view.package);
+        EXPECT_TRUE(tab.view.editors.isEmpty());
+        EXPECT_EQ(tab.retiredPackages, QList<PagePackage>{ old }) << "kept until released";
+        EXPECT_EQ(headPage.editing->selected, row.expected);
+        EXPECT_EQ(headPage.page->status().text(),
+            u"Cloud projekt je samodejno posodobljen na novo revizijo."_s);
+        EXPECT_FALSE(headPage.page->status().isBusy());
+    }
+}
+
+TEST(OpenHeadRefresher, WhatKeepsTheTabOnItsRevision)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(HeadPage &)> change;
+        QString status;
+        int downloads;
+    };
+    const QString waiting = u"Nova Cloud revizija čaka, ker imaš neshranjene spremembe ali "
+                            u"nedokončano risanje. Najprej jih dokončaj, shrani ali zavrzi."_s;
+    const QList<Case> cases = {
+        { "an edit not yet published", [](HeadPage &headPage) { edit(*headPage.tab, u"p1"_s); },
+            waiting, 0 },
+        { "a line being drawn",
+            [](HeadPage &headPage) {
+                ViewerEditController &editor = *headPage.tab->view.editors.value(u"p1"_s);
+                editor.setTool(ViewerEditorTool::line);
+                editor.beginLineDraft({ 0.1, 0.1 });
+                editor.updateLineDraft({ 0.3, 0.3 });
+            },
+            waiting, 0 },
+        { "a package of another project",
+            [](HeadPage &headPage) {
+                auto other =
+                    std::make_shared<ViewerProjectPackage>(*editedElsewhere(QString(64, u'f')));
+                other->project.id = u"vikend"_s;
+                headPage.fake->publishElsewhere(other);
+            },
+            u"Cloud revizije ni bilo mogoče varno odpreti: "_s
+                + viewerErrorMessage(
+                    FormatException(u"Cloud head does not match the verified project package."_s)),
+            1 },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        HeadPage headPage;
+        headPage.fake->publishElsewhere(editedElsewhere(QString(64, u'e')));
+        row.change(headPage);
+        headPage.page->tabs().view() = headPage.tab->view;
+        headPage.refresh();
+        EXPECT_EQ(headPage.tab->view.package->sha256, kOpened);
+        EXPECT_EQ(headPage.page->status().text(), row.status);
+        EXPECT_TRUE(headPage.page->status().isError());
+        EXPECT_EQ(headPage.fake->opened, row.downloads);
+        EXPECT_FALSE(headPage.page->status().isBusy());
+    }
+}
+
+TEST(OpenHeadRefresher, ARefreshAllowedWhileBusyHandsTheFlagBack)
+{
+    HeadPage headPage;
+    headPage.fake->publishElsewhere(editedElsewhere(QString(64, u'e')));
+    headPage.page->status().setBusy(true);
+    headPage.refresh();
+    EXPECT_EQ(headPage.fake->opened, 0) << "busy: nothing";
+    headPage.refresh(true);
+    EXPECT_EQ(headPage.tab->view.package->sha256, QString(64, u'e'));
+    EXPECT_TRUE(headPage.page->status().isBusy());
+}
+
+TEST(OpenHeadRefresher, TheOpenProjectsRecordIsFoundAlsoWhenArchived)
+{
+    HeadPage headPage;
+    EXPECT_FALSE(OpenHeadRefresher::openCloudProjectRecord(*headPage.page).has_value());
+    headPage.sync().library().update([&](CloudLibraryFields &fields) {
+        fields.archivedProjects = { headPage.fake->project() };
+    });
+    const std::optional<ViewerCloudProject> record =
+        OpenHeadRefresher::openCloudProjectRecord(*headPage.page);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(OpenHeadRefresher::hasCurrentCloudHead(*headPage.tab->view.package, *record));
+}
+
+// The owner's project Hisa listed, and a draft of it by `writerId` with origin `origin`.
+void leaveDraft(PublishPage &publishPage, const QString &writerId,
+    const QString &origin = u"cloud"_s, const QString &projectId = u"hisa"_s)
+{
+    publishPage.sync().library().update(
+        [&](CloudLibraryFields &fields) { fields.projects = publishPage.fake->library.projects; });
+    ViewerDraftCapture capture;
+    capture.base = captureOf(u"p1"_s);
+    capture.current = capture.base;
+    capture.locallySavedDocument = capture.base.capture.document;
+    publishPage.page->stores().draftStore()->save(
+        { .scope = { u"ana"_s, projectId, origin, writerId }, .captures = { capture } });
+}
+
+TEST(TabDraftController, PendingDraftsOfTheOwnerAreOpenedOncePerAccountReport)
+{
+    struct Case
+    {
+        const char *what;
+        QString writer;
+        QString origin;
+        QString projectId;
+        int downloads;
+    };
+    const QList<Case> cases = {
+        { "a cloud draft of a window that is gone", u"okno-ubito"_s, u"cloud"_s, u"hisa"_s, 1 },
+        { "a draft of a local file", u"okno-ubito"_s, u"local:/tmp/hisa.korvane"_s, u"hisa"_s, 0 },
+        { "a project no longer listed", u"okno-ubito"_s, u"cloud"_s, u"vikend"_s, 0 },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        PublishPage publishPage;
+        leaveDraft(publishPage, row.writer, row.origin, row.projectId);
+        publishPage.drafts->resumePendingOwnerDrafts();
+        publishPage.settleSync();
+        EXPECT_EQ(publishPage.fake->downloads.size(), row.downloads);
+        EXPECT_EQ(publishPage.page->tabs().activeTab(), publishPage.tab.get())
+            << "the tab the user saw stays in front";
+        publishPage.drafts->resumePendingOwnerDrafts();
+        publishPage.settleSync();
+        EXPECT_EQ(publishPage.fake->downloads.size(), row.downloads) << "once per report";
+    }
+}
+
+TEST(TabDraftController, TheResumeWaitsWhileThePageIsBusyAndRetriesAfterAFailure)
+{
+    PublishPage publishPage;
+    leaveDraft(publishPage, u"okno-ubito"_s);
+    publishPage.page->status().setBusy(true);
+    publishPage.drafts->resumePendingOwnerDrafts();
+    publishPage.advance(2000ms);
+    EXPECT_TRUE(publishPage.fake->downloads.isEmpty());
+    publishPage.page->status().setBusy(false);
+    publishPage.fake->failDownloads = true;
+    publishPage.advance(2000ms);
+    EXPECT_EQ(publishPage.fake->downloads.size(), 1);
+    EXPECT_FALSE(publishPage.page->status().isBusy());
+
+    publishPage.fake->failDownloads = false;
+    publishPage.drafts->resumePendingOwnerDrafts();
+    publishPage.settleSync();
+    EXPECT_EQ(publishPage.fake->downloads.size(), 2) << "a failed resume is tried again";
 }
 
 } // namespace
