@@ -167,6 +167,17 @@ constexpr const char16_t *vettedMessageTable[] = {
     u"Velikost posodobitve se ne ujema z manifestom.",
     u"Videz črte ni veljaven.",
     u"Za izvoz izberi vsaj eno fotografijo.",
+    // The publishing of tab edits and its rebase.
+    u"Cloud stanja še ni mogoče potrditi. Osnutek je ohranjen.",
+    u"Projekt ni več na voljo za objavo. Lokalni osnutek je ohranjen.",
+    u"Lokalnega osnutka ni mogoče varno shraniti.",
+    u"Vrste za prenos ni mogoče varno shraniti.",
+    u"Potrditev Cloud ne ustreza poslanemu osnutku.",
+    u"Cloud je potrdil prejem; lokalno potrdilo čaka na shranjevanje.",
+    u"Cloud revizija ne pripada projektu.",
+    u"Lokalni osnutek še ni varno shranjen.",
+    u"Cloud projekt nima prostora za obnovo. Lokalni osnutek je ohranjen.",
+    u"Obnovljena kopija ima druge spremembe. Lokalni osnutek je ohranjen.",
 };
 
 } // namespace

@@ -33,8 +33,8 @@ TEST(ErrorMessageTablesTest, ListsHoldTheirFixedNumberOfDistinctEntries)
     for (const char16_t *entry : vettedErrorMessages()) {
         vetted.insert(QString::fromUtf16(entry));
     }
-    EXPECT_EQ(vettedErrorMessages().size(), 120u);
-    EXPECT_EQ(vetted.size(), 120);
+    EXPECT_EQ(vettedErrorMessages().size(), 130u);
+    EXPECT_EQ(vetted.size(), 130);
 }
 
 TEST(ErrorMessageTablesTest, KnownMessagesAreTranslatedByExactMatchOnly)

@@ -8,6 +8,8 @@
 #include "cloud/viewer_cloud_conflicts.h"
 #include "shell/error_message.h"
 #include "shell/page/page_status.h"
+#include "shell/page/viewer_message_bar.h"
+#include "support/gallery.h"
 #include "sync/open_head_refresher.h"
 #include "sync/session_rebase.h"
 #include "sync/tab_publish_cloud.h"
@@ -157,6 +159,7 @@ struct PublishPage : CloudHolder, DraftPage
         : DraftPage(PathPolicy::portable(), fake)
     {
         tab = addTab(true);
+        tab->title = u"Hiša"_s;
         show(tab);
     }
 
@@ -726,6 +729,58 @@ TEST(TabDraftController, TheResumeWaitsWhileThePageIsBusyAndRetriesAfterAFailure
     publishPage.drafts->resumePendingOwnerDrafts();
     publishPage.settleSync();
     EXPECT_EQ(publishPage.fake->downloads.size(), 2) << "a failed resume is tried again";
+}
+
+// The page's message bar with the status a publish run and the head refresh leave, as the page
+// shows it (in the program only failures come up by themselves).
+TEST(TabSyncGallery, TheStatusTextsOfPublishingAndTheHeadRefresh)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(HeadPage &)> drive;
+    };
+    const QList<Case> cases = {
+        { "publish-started",
+            [](HeadPage &headPage) {
+                headPage.fake->holdLoads = true;
+                headPage.editAndSchedule();
+                headPage.advance(1400ms);
+            } },
+        { "publish-conflict",
+            [](HeadPage &headPage) {
+                headPage.fake->publishFailure =
+                    std::make_exception_ptr(ViewerCloudHeadConflictException());
+                headPage.editAndSchedule();
+                headPage.advance(1400ms);
+            } },
+        { "publish-failed-offline",
+            [](HeadPage &headPage) {
+                headPage.fake->failLoads = true;
+                headPage.editAndSchedule();
+                headPage.advance(1400ms);
+            } },
+        { "head-waiting-for-edits",
+            [](HeadPage &headPage) {
+                headPage.fake->publishElsewhere(editedElsewhere(QString(64, u'e')));
+                edit(*headPage.tab, u"p1"_s);
+                headPage.page->tabs().view() = headPage.tab->view;
+                headPage.refresh();
+            } },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        HeadPage headPage;
+        row.drive(headPage);
+        KorvaneViewerPage &page = *headPage.page;
+        page.resize(960, 640);
+        page.messageBar()->showMessage({ .key = u"viewer-status"_s,
+            .text = page.status().text(),
+            .showCloseButton = page.status().isError() });
+        const QImage image = saveGallery(page, QString::fromLatin1(row.name), u"sync"_s);
+        EXPECT_FALSE(image.isNull());
+        EXPECT_FALSE(page.status().text().isEmpty());
+    }
 }
 
 } // namespace
