@@ -148,9 +148,16 @@ void KorvaneViewerPage::initState()
 
     m_sibling->createBridge();
     m_sibling->subscribe([this](const WindowsTarnelBridgeLaunch &launch) {
-        if (m_liveness->isActive()) {
-            runStep("sibling launch", [&] { m_cloudSync->handleSiblingLaunch(launch); });
+        if (!m_liveness->isActive()) {
+            return;
         }
+        // A process started for a background request is in use once a foreground one
+        // arrives: its installation is reported from then on.
+        if (!launch.background && m_lifecycle.isBackgroundLaunch()) {
+            m_lifecycle.setBackgroundLaunch(false);
+            runStep("installation reporting", [&] { m_cloudSync->updateInstallationReporting(); });
+        }
+        runStep("sibling launch", [&] { m_cloudSync->handleSiblingLaunch(launch); });
     });
     m_liveness->afterFrame([this] {
         m_sibling->ready();

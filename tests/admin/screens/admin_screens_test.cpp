@@ -7,6 +7,7 @@
 #include "admin/screens/viewer_app_invitation_dialog.h"
 #include "admin/screens/viewer_app_invitation_entry.h"
 #include "admin_screens_fixture.h"
+#include "shell/dialogs/winter_preview_action.h"
 #include "support/gallery.h"
 
 #include <QApplication>
@@ -237,8 +238,10 @@ TEST_F(Gallery, TheInvitationDialogPerViewAndStatus)
 
 TEST_F(Gallery, TheEntriesFollowTheAdministratorCheck)
 {
-    // An entry takes a service without a parent as its own.
-    auto *trailing = new QLabel(QStringLiteral("Zimski predogled"));
+    // An entry takes a service without a parent as its own; the console's shows the seasonal
+    // preview action under it, as the settings give it.
+    auto *trailing = new WinterPreviewAction(ViewerWinterPreview{
+        [] { return false; }, [] { return QtFuture::makeReadyFuture(true); }, [] {} });
     ViewerAdminConsoleEntry console(entryService(true), trailing);
     ViewerAppInvitationEntry invitations(entryService(true));
     settleScreens();

@@ -220,6 +220,22 @@ TEST(KorvaneViewerPageTest, SignedOutStartWithoutCloudSkipsTheAccountWork)
     EXPECT_TRUE(fixture.log->contains(u"sibling launch /requests/2.json"_s));
 }
 
+TEST(KorvaneViewerPageTest, AForegroundRequestEndsABackgroundStartForTheInstallationReport)
+{
+    PageFixture fixture;
+    fixture.inputs.siblingLaunch = WindowsTarnelBridgeLaunch{ u"/requests/2.json"_s, true };
+    const auto page = fixture.make();
+    page->liveness().runFrameActions();
+    const qsizetype before = fixture.log->count(u"installation reporting"_s);
+    fixture.sibling->handler(WindowsTarnelBridgeLaunch{ u"/requests/3.json"_s, true });
+    EXPECT_TRUE(page->lifecycle().isBackgroundLaunch()) << "another background request";
+    EXPECT_EQ(fixture.log->count(u"installation reporting"_s), before);
+    fixture.sibling->handler(WindowsTarnelBridgeLaunch{ u"/requests/4.json"_s, false });
+    EXPECT_FALSE(page->lifecycle().isBackgroundLaunch());
+    EXPECT_EQ(fixture.log->count(u"installation reporting"_s), before + 1);
+    EXPECT_TRUE(fixture.log->contains(u"sibling launch /requests/4.json"_s));
+}
+
 TEST(KorvaneViewerPageTest, TearsDownInOrderWritingEveryDraftBeforeClosingTheStore)
 {
     PageFixture fixture;
