@@ -3,6 +3,7 @@
 // in. Part of the administration's end-to-end entry, so it shares its cluster.
 #include "admin/screens/viewer_account_admin_dialog.h"
 #include "admin/screens/viewer_admin_console.h"
+#include "admin/screens/viewer_administration_window.h"
 #include "admin/screens/viewer_app_invitation_dialog.h"
 #include "admin_end_to_end_machine.h"
 #include "app/viewer_program_wiring.h"
@@ -20,7 +21,7 @@ namespace korvane::administration_screens_end_to_end_test {
 using namespace korvane::testing;
 
 // Signed in without administrator rights, the console and both dialogs show only their closed
-// screens, as the backend refuses every call.
+// screens, as the backend refuses every call, and the team dialog gets no account management.
 TEST(AdministrationEndToEnd, ANonAdministratorMeetsOnlyClosedScreens)
 {
     AdminMachine machine;
@@ -38,6 +39,14 @@ TEST(AdministrationEndToEnd, ANonAdministratorMeetsOnlyClosedScreens)
     }));
     EXPECT_FALSE(console.usersPage());
     EXPECT_FALSE(account.review());
+
+    // The team dialog is given the management of a member's account only by an administrator.
+    QWidget teamDialog;
+    EXPECT_FALSE(
+        await(viewerManageMemberAccountForAdministrator(machine.service.get(), &teamDialog)));
+    machine.signInAs(kAdminEmail);
+    EXPECT_TRUE(
+        await(viewerManageMemberAccountForAdministrator(machine.service.get(), &teamDialog)));
 }
 
 // The page as the program's wiring makes it (a page starts in the foreground): once signed in,
