@@ -33,11 +33,14 @@
 #include "sync/cloud_inbox_controller.h"
 #include "sync/open_head_refresher.h"
 #include "sync/page_cloud_sync.h"
+#include "sync/page_team_release.h"
 #include "sync/tab_draft_controller.h"
 #include "sync/tab_publish_cloud.h"
+#include "sync/team_projects_controller.h"
 #include "sync/viewer_cloud_import_gateway.h"
 #include "sync/viewer_cloud_library_of.h"
 #include "sync/viewer_cloud_sync_parts.h"
+#include "teams/viewer_team_project_sources.h"
 #include "teams/viewer_teams_window.h"
 #include "transfer/moves/viewer_capture_moves_window.h"
 #include "transfer/viewer_cloud_transfers.h"
@@ -165,6 +168,11 @@ void wireWindowChannels(ViewerWiring &wiring)
     useHostWindowChannels(*wiring.page);
 }
 
+void wireTeamRelease(ViewerWiring &wiring)
+{
+    wiring.page->teams = PageTeamRelease::make;
+}
+
 void wireInstallationReporting(ViewerWiring &wiring)
 {
     useViewerInstallationReporting(*wiring.page, wiring.cloud);
@@ -238,6 +246,15 @@ void wireTabDrafts(ViewerWiring &wiring)
         wiring, [cloud = wiring.cloud](CloudSyncParts &parts, KorvaneViewerPage &page) {
             parts.drafts =
                 std::make_shared<TabDraftController>(page, viewerTabPublishCloudOf(cloud));
+        });
+}
+
+void wireTeamProjects(ViewerWiring &wiring)
+{
+    addCloudSyncPart(
+        wiring, [cloud = wiring.cloud](CloudSyncParts &parts, KorvaneViewerPage &page) {
+            parts.teams =
+                std::make_shared<TeamProjectsController>(page, viewerTeamProjectSources(cloud));
         });
 }
 
@@ -414,7 +431,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::headRefresh"_s, u"OpenHeadRefresher"_s, wireHeadRefresh },
         { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
         { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },
-        { page, u"CloudSyncParts::teams"_s, {}, nullptr },
+        { page, u"CloudSyncParts::teams"_s, u"TeamProjectsController"_s, wireTeamProjects },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },
@@ -426,7 +443,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"HomeScreenSeams::teams"_s, {}, nullptr },
         { page, u"HomeScreenSeams::winterWelcome"_s, u"ViewerWinterWelcome"_s, wireHomeWinterWelcome },
         { page, u"PageServices::home"_s, u"PageHome"_s, wirePageHome },
-        { page, u"PageServices::teams"_s, {}, nullptr },
+        { page, u"PageServices::teams"_s, u"PageTeamRelease"_s, wireTeamRelease },
         { page, u"PageServices::installation"_s, u"PageInstallationReporting"_s, wireInstallationReporting },
         { page, u"PageServices::review"_s, {}, nullptr },
         { page, u"PageServices::sibling"_s, u"PageTarnelLink"_s, wireSiblingLink },

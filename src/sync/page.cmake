@@ -6,6 +6,8 @@ korvane_ui_folder()
 korvane_add_library(NAME sync_page
     SOURCES cloud_sync_parts.h cloud_sync_parts.cpp
             cloud_inbox_controller.h cloud_inbox_controller.cpp
+            team_project_sources.h team_projects_controller.h team_projects_controller.cpp
+            page_team_release.h page_team_release.cpp
             cloud_refresh_controller.h cloud_refresh_controller.cpp
             cloud_account_controller.h cloud_account_controller.cpp
             page_cloud_sync.h page_cloud_sync.cpp
@@ -20,4 +22,5 @@ korvane_add_library(NAME sync_page
             open_head_refresher.h open_head_refresher.cpp
     LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
          korvane_workspace_imports korvane_cloud_screens_window korvane_shell
-         korvane_project_structure korvane_cloud Qt6::Widgets)
+         korvane_project_structure korvane_teams korvane_cloud Qt6::Widgets
+    AUTOMOC)

@@ -444,6 +444,11 @@ struct SyncPageFixture
     SwitchableEditing *editing = nullptr;
     // The page's draft store when given; else drafts in memory.
     std::function<std::unique_ptr<ViewerDraftStore>()> draftStore;
+    // The page's team notification store when given; else none.
+    std::function<std::unique_ptr<PageTeamNotificationStore>(const QString &folder)>
+        teamNotificationStore;
+    // Replaces recorded parts with real ones, after the recorded ones are given.
+    std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> realParts;
     std::unique_ptr<KorvaneViewerPage> page;
 
     void make()
@@ -452,6 +457,7 @@ struct SyncPageFixture
         if (draftStore) {
             services.draftStore = draftStore;
         }
+        services.teamNotificationStore = teamNotificationStore;
         useViewerCloudSync(services, ViewerCloudServiceHandle(),
             { .service =
                     [this](KorvaneViewerPage &) {
@@ -460,8 +466,13 @@ struct SyncPageFixture
                         return fake;
                     },
                 .timers = timers,
-                .parts = [this](CloudSyncParts &filled,
-                             KorvaneViewerPage &) { parts.fill(filled); } });
+                .parts =
+                    [this](CloudSyncParts &filled, KorvaneViewerPage &made) {
+                        parts.fill(filled);
+                        if (realParts) {
+                            realParts(filled, made);
+                        }
+                    } });
         page = startSyncPage(services, &cloud);
         settleSync();
     }

@@ -1,0 +1,356 @@
+// The team-shared projects on the real page over fake team sources and a fake notification
+// store: one refresh at a time, tabs that follow what is shared, reopened revisions, archived
+// photos hidden, a checked tab reused, and failures that close what they must.
+#include "cloud/viewer_team_exception.h"
+#include "cloud_sync_fakes.h"
+#include "shell/page/page_status.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "shell/tabs/page_sessions.h"
+#include "support/package_fixture.h"
+#include "sync/team_projects_controller.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace korvane::team_projects_controller_test {
+namespace {
+
+using namespace korvane::testing;
+using namespace Qt::StringLiterals;
+
+ViewerTeamSharedProject sharedProject(const QString &projectId, QChar revision)
+{
+    ViewerTeamSharedProject project;
+    project.teamId = u"ekipa"_s;
+    project.teamName = u"Ekipa"_s;
+    project.project = { u"bojan"_s, projectId, projectId, std::nullopt };
+    project.backup.userId = u"bojan"_s;
+    project.backup.projectId = projectId;
+    project.backup.id = projectId + u'-' + revision;
+    project.backup.sha256 = QString(64, revision);
+    project.backup.revisionKey = project.backup.sha256;
+    return project;
+}
+
+// A package of three photos of `projectId`.
+QString packageOf(const QString &projectId, const QString &folder)
+{
+    PackageFixture fixture = PackageFixture::sample(3);
+    fixture.project.id = projectId;
+    for (KorvaneFolder &item : fixture.folders) {
+        item.projectId = projectId;
+    }
+    for (KorvaneSpace &space : fixture.spaces) {
+        space.projectId = projectId;
+    }
+    for (FixtureCapture &capture : fixture.captures) {
+        capture.capture.projectId = projectId;
+    }
+    return fixture.writeTo(folder + u"/project.korvane"_s);
+}
+
+// The calls of one kind, each settled by the test.
+template <typename T>
+struct PendingCalls
+{
+    QList<SharedPromise<T>> calls;
+
+    QFuture<T> next()
+    {
+        SharedPromise<T> promise;
+        calls.append(promise);
+        return promise.future();
+    }
+    int count() const { return int(calls.size()); }
+    const SharedPromise<T> &last() const { return calls.last(); }
+};
+
+// The team backend: lists and downloads wait until the test answers; every download is a
+// package of three photos in a folder of its own, which the opened project's clean-up deletes.
+class FakeTeamSources : public TeamProjectSources
+{
+public:
+    explicit FakeTeamSources(const QTemporaryDir &dir)
+        : m_dir(dir)
+    {
+    }
+
+    bool isAvailable() const override { return true; }
+    QFuture<ViewerTeamOverview> listTeams() override { return teams.next(); }
+    QFuture<QList<ViewerTeamSharedProject>> listSharedProjects() override { return shared.next(); }
+    QFuture<std::shared_ptr<ViewerTeamOpenedProject>> openSharedProject(
+        const ViewerTeamSharedProject &project) override
+    {
+        opened.append(project);
+        if (failOpen) {
+            return failedFuture<std::shared_ptr<ViewerTeamOpenedProject>>(
+                std::make_exception_ptr(Failure(u"Prenos je prekinjen."_s)));
+        }
+        const QString folder = m_dir.filePath(u"shared-"_s + QString::number(opened.size()));
+        QDir().mkpath(folder);
+        folders.append(folder);
+        const QString file =
+            packageOf(packageProjectId.value_or(project.project.projectId), folder);
+        return QtFuture::makeReadyFuture(
+            std::make_shared<ViewerTeamOpenedProject>(project, file, folder));
+    }
+    // The backend's reading now: a conflict once the revision moved on.
+    QFuture<ViewerTeamSharedProject> revalidateSharedProject(
+        const std::shared_ptr<ViewerTeamOpenedProject> &project) override
+    {
+        ++revalidations;
+        const ViewerTeamSharedProject now =
+            current.value(project->project().identity(), project->project());
+        if (now.backup.sha256 != project->project().backup.sha256) {
+            return failedFuture<ViewerTeamSharedProject>(
+                ViewerTeamException(ViewerTeamFailure::conflict));
+        }
+        return QtFuture::makeReadyFuture(now);
+    }
+
+    QHash<QString, ViewerTeamSharedProject> current; // by identity
+
+    PendingCalls<ViewerTeamOverview> teams;
+    PendingCalls<QList<ViewerTeamSharedProject>> shared;
+    QList<ViewerTeamSharedProject> opened;
+    QStringList folders;
+    int revalidations = 0;
+    bool failOpen = false;
+    std::optional<QString> packageProjectId; // the downloads' package project, when another
+
+private:
+    const QTemporaryDir &m_dir;
+};
+
+class CountingNotificationStore : public PageTeamNotificationStore
+{
+public:
+    explicit CountingNotificationStore(int *acknowledged)
+        : m_acknowledged(acknowledged)
+    {
+    }
+    QFuture<ViewerTeamProjectNotifications> observe(
+        const QString &, const QList<ViewerTeamSharedProject> &projects) override
+    {
+        ViewerTeamProjectNotifications notifications;
+        for (const ViewerTeamSharedProject &project : projects) {
+            notifications.newProjects.insert(project.project.projectKey());
+        }
+        return QtFuture::makeReadyFuture(notifications);
+    }
+    QFuture<ViewerTeamProjectNotifications> acknowledge(
+        const QString &, const QList<ViewerTeamSharedProject> &) override
+    {
+        ++*m_acknowledged;
+        return QtFuture::makeReadyFuture(ViewerTeamProjectNotifications());
+    }
+
+private:
+    int *m_acknowledged;
+};
+
+struct TeamPage : SyncPageFixture
+{
+    QTemporaryDir downloads;
+    std::shared_ptr<FakeTeamSources> sources = std::make_shared<FakeTeamSources>(downloads);
+    TeamProjectsController *teams = nullptr;
+    int acknowledged = 0;
+
+    TeamPage()
+    {
+        teamNotificationStore = [this](const QString &) {
+            return std::make_unique<CountingNotificationStore>(&acknowledged);
+        };
+        realParts = [this](CloudSyncParts &parts, KorvaneViewerPage &page) {
+            auto controller = std::make_shared<TeamProjectsController>(page, sources);
+            teams = controller.get();
+            parts.teams = controller;
+        };
+        make();
+        answerLoad(0, syncLibrary({}, u"ana"_s));
+        answerTeams({}); // the page's start refreshes its teams
+    }
+
+    // Answers the newest team refresh with `projects`.
+    void answerTeams(const QList<ViewerTeamSharedProject> &projects)
+    {
+        ASSERT_TRUE(runUntil([&] { return sources->shared.count() > 0; }));
+        for (const ViewerTeamSharedProject &project : projects) {
+            sources->current.insert(project.identity(), project);
+        }
+        sources->teams.last().resolve(ViewerTeamOverview());
+        sources->shared.last().resolve(projects);
+        settleSync();
+    }
+
+    void refreshWith(const QList<ViewerTeamSharedProject> &projects)
+    {
+        const int before = sources->shared.count();
+        const QFuture<void> done = teams->refreshTeamProjects(true);
+        ASSERT_EQ(sources->shared.count(), before + 1);
+        answerTeams(projects);
+        ASSERT_TRUE(waitFor(done));
+        settleUntilIdle();
+    }
+
+    void open(const ViewerTeamSharedProject &project, bool acknowledge = true)
+    {
+        ASSERT_TRUE(waitFor(teams->openSharedProject(project, acknowledge)));
+        settleUntilIdle();
+    }
+
+    void settleUntilIdle()
+    {
+        runUntil([&] { return !page->status().isBusy(); });
+        settleSync();
+    }
+
+    QStringList sharedTabs() const
+    {
+        QStringList identities;
+        for (const auto &tab : page->tabs().tabs()) {
+            if (tab->isTeamShared()) {
+                identities.append(tab->view.sharedProject->project().identity());
+            }
+        }
+        return identities;
+    }
+};
+
+TEST(TeamProjectsController, ASecondRefreshWhileOneRunsAsksNothingAndReturnsAtOnce)
+{
+    TeamPage page;
+    const int before = page.sources->shared.count();
+    const QFuture<void> first = page.teams->refreshTeamProjects(false);
+    const QFuture<void> second = page.teams->refreshTeamProjects(false);
+    EXPECT_TRUE(second.isFinished());
+    EXPECT_EQ(page.sources->shared.count(), before + 1);
+    EXPECT_EQ(page.sources->teams.count(), before + 1);
+    EXPECT_TRUE(page.teams->fields().loading);
+    EXPECT_FALSE(page.teams->refreshCompletion().isFinished());
+    page.answerTeams({ sharedProject(u"hisa"_s, u'a') });
+    EXPECT_TRUE(first.isFinished());
+    EXPECT_FALSE(page.teams->fields().loading);
+    EXPECT_TRUE(page.teams->refreshCompletion().isFinished());
+    EXPECT_EQ(page.teams->fields().notifications.newProjects, QSet<QString>({ u"bojan/hisa"_s }));
+}
+
+TEST(TeamProjectsController, ATabFollowsItsSharedProjectUntilItIsNoLongerShared)
+{
+    TeamPage page;
+    const ViewerTeamSharedProject hisa = sharedProject(u"hisa"_s, u'a');
+    const ViewerTeamSharedProject vrt = sharedProject(u"vrt"_s, u'a');
+    page.refreshWith({ hisa, vrt });
+    ASSERT_FALSE(page.page->status().isBusy());
+    ASSERT_TRUE(page.page->account());
+    ASSERT_FALSE(page.teams->fields().openingIdentity);
+    page.open(vrt);
+    ASSERT_EQ(page.sources->opened.size(), 1);
+    ASSERT_EQ(page.sharedTabs().size(), 1)
+        << page.page->status().text().toStdString() << " "
+        << page.teams->fields().errorText.value_or(u"-"_s).toStdString();
+    page.open(hisa);
+    ASSERT_EQ(page.sharedTabs(), QStringList({ vrt.identity(), hisa.identity() }));
+    EXPECT_EQ(page.acknowledged, 2);
+    EXPECT_FALSE(page.page->tabs().isShowingHome());
+
+    // Activating the shown project's tab checks it again; nothing changed, nothing downloads.
+    page.open(hisa);
+    EXPECT_EQ(page.sources->revalidations, 1);
+    EXPECT_EQ(page.sources->opened.size(), 2);
+    EXPECT_EQ(page.page->tabs().view().sharedProject->project().identity(), hisa.identity());
+
+    // A new revision with an archived photo: the shown tab is reopened, not marked as read,
+    // and the photo is hidden.
+    ViewerTeamSharedProject newer = sharedProject(u"hisa"_s, u'b');
+    newer.archivedPhotoIds = { u"capture-1"_s };
+    const QString oldFolder = page.sources->folders.last();
+    const int acknowledged = page.acknowledged;
+    page.refreshWith({ newer, vrt });
+    ASSERT_TRUE(runUntil(
+        [&] { return page.sources->opened.size() == 3 && !page.teams->fields().openingIdentity; }));
+    page.settleUntilIdle();
+    EXPECT_EQ(page.sharedTabs(), QStringList({ vrt.identity(), hisa.identity() }))
+        << page.page->status().text().toStdString();
+    EXPECT_EQ(page.page->tabs().view().sharedProject->project().backup.sha256, newer.backup.sha256);
+    EXPECT_EQ(page.acknowledged, acknowledged) << "a reopened revision stays unread";
+    EXPECT_TRUE(runUntil([&] { return !QDir(oldFolder).exists(); })) << "the old download went";
+    ViewerCapture archived;
+    archived.capture.id = u"capture-1"_s;
+    ViewerCapture kept;
+    kept.capture.id = u"capture-0"_s;
+    EXPECT_FALSE(page.teams->isSharedCaptureVisible(archived));
+    EXPECT_TRUE(page.teams->isSharedCaptureVisible(kept));
+
+    // No longer shared: the shown tab closes and the home screen shows.
+    const quint64 access = page.teams->teamAccessGeneration();
+    page.refreshWith({ vrt });
+    EXPECT_EQ(page.sharedTabs(), QStringList({ vrt.identity() }));
+    EXPECT_TRUE(page.page->tabs().isShowingHome());
+    EXPECT_GT(page.teams->teamAccessGeneration(), access);
+}
+
+TEST(TeamProjectsController, AFailedRefreshShowsItsTextAndClosesEverySharedTab)
+{
+    TeamPage page;
+    const ViewerTeamSharedProject hisa = sharedProject(u"hisa"_s, u'a');
+    page.refreshWith({ hisa });
+    page.open(hisa);
+    ASSERT_EQ(page.sharedTabs().size(), 1);
+
+    const struct
+    {
+        std::exception_ptr failure;
+        QString text;
+    } cases[] = {
+        { std::make_exception_ptr(Failure(u"socket"_s)),
+            u"Ekipe trenutno ni mogoče osvežiti. Preveri povezavo in poskusi znova."_s },
+        { std::make_exception_ptr(ViewerTeamException(ViewerTeamFailure::signInRequired)),
+            u"Za dostop do ekipe se ponovno prijavi."_s },
+    };
+    for (const auto &failed : cases) {
+        SCOPED_TRACE(failed.text.toStdString());
+        const QFuture<void> done = page.teams->refreshTeamProjects(false);
+        page.sources->teams.last().resolve(ViewerTeamOverview());
+        page.sources->shared.last().fail(failed.failure);
+        ASSERT_TRUE(waitFor(done));
+        page.settleUntilIdle();
+        EXPECT_EQ(page.teams->fields().errorText, failed.text);
+        EXPECT_TRUE(page.teams->fields().sharedProjects.isEmpty());
+        EXPECT_TRUE(page.sharedTabs().isEmpty());
+    }
+}
+
+TEST(TeamProjectsController, AFailedOpenClosesOnlyThatProjectsTabsAndLeavesNoDownload)
+{
+    TeamPage page;
+    const ViewerTeamSharedProject hisa = sharedProject(u"hisa"_s, u'a');
+    const ViewerTeamSharedProject vrt = sharedProject(u"vrt"_s, u'a');
+    page.refreshWith({ hisa, vrt });
+    page.open(hisa);
+    page.open(vrt);
+    ASSERT_EQ(page.sharedTabs().size(), 2);
+
+    // A new revision of hisa whose download fails: only the tab of hisa closes.
+    const ViewerTeamSharedProject newer = sharedProject(u"hisa"_s, u'c');
+    page.sources->current.insert(newer.identity(), newer);
+    page.sources->failOpen = true;
+    page.open(newer);
+    EXPECT_EQ(page.teams->fields().errorText,
+        u"Skupnega projekta ni mogoče odpreti. Preveri dostop in povezavo."_s);
+    EXPECT_EQ(page.sharedTabs(), QStringList({ vrt.identity() }));
+    EXPECT_EQ(page.teams->fields().openingIdentity, std::nullopt);
+
+    // A download the page does not take (another project's package) is deleted.
+    page.sources->failOpen = false;
+    ViewerTeamSharedProject foreign = sharedProject(u"klet"_s, u'a');
+    page.sources->current.insert(foreign.identity(), foreign);
+    page.sources->packageProjectId = u"drug"_s;
+    page.open(foreign);
+    EXPECT_EQ(page.sharedTabs(), QStringList({ vrt.identity() }));
+    EXPECT_TRUE(runUntil([&] { return !QDir(page.sources->folders.last()).exists(); }));
+}
+
+} // namespace
+} // namespace korvane::team_projects_controller_test
