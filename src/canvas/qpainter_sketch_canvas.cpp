@@ -108,6 +108,42 @@ PolygonCorners convexPolygonCorners(const QPainterPath &path)
     return corners;
 }
 
+// The segments of a path of straight lines that `stroke` outlines as the union of its
+// segments' stroked outlines: any such path with round caps and joins, and with square caps
+// a path whose every subpath is one segment (square caps never meet a join). False for
+// curves, segments of no length (QPainter's dots) and lone points.
+bool strokedAsSegments(const QPainterPath &path, const StrokeStyle &stroke,
+    QVarLengthArray<CoverageRaster::Segment, 32> &segments)
+{
+    const bool round = stroke.cap == Qt::RoundCap && stroke.join == Qt::RoundJoin;
+    if (!round && stroke.cap != Qt::SquareCap && stroke.cap != Qt::RoundCap) {
+        return false;
+    }
+    int inSubpath = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            if (i > 0 && inSubpath == 0) {
+                return false;
+            }
+            inSubpath = 0;
+            continue;
+        }
+        if (!element.isLineTo() || i == 0 || (!round && inSubpath == 1)) {
+            return false;
+        }
+        const QPainterPath::Element from = path.elementAt(i - 1);
+        const QPointF a(from.x, from.y);
+        const QPointF b(element.x, element.y);
+        if (a == b) {
+            return false;
+        }
+        segments.push_back({ a, b });
+        ++inSubpath;
+    }
+    return inSubpath > 0;
+}
+
 // Prepared glyphs of label lines, remembered per thread: laying text out again each frame
 // costs more than drawing it. All are dropped when there are this many.
 constexpr size_t kMaxRememberedTexts = 4096;
@@ -345,6 +381,18 @@ void QPainterSketchCanvas::strokeLinePasses(
 
 void QPainterSketchCanvas::strokePath(const QPainterPath &path, const StrokeStyle &stroke)
 {
+    // Ticks, chevrons and outlines of straight lines are drawn as their segments together.
+    if (CoverageRaster *raster = directRaster(); raster && stroke.width > 0) {
+        QVarLengthArray<CoverageRaster::Segment, 32> segments;
+        if (strokedAsSegments(path, stroke, segments)) {
+            for (CoverageRaster::Segment &segment : segments) {
+                segment = { toDevice(segment.a), toDevice(segment.b) };
+            }
+            const CoverageRaster::SegmentCoat coat{ &stroke.color, stroke.width * m_deviceScale };
+            raster->strokeSegments(segments, std::span(&coat, 1), stroke.cap == Qt::SquareCap);
+            return;
+        }
+    }
     const double reach = strokeReach(stroke);
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
     paintShape(

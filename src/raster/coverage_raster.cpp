@@ -209,6 +209,70 @@ struct SegmentShape
     }
 };
 
+// A segment's shape measured from the point on it nearest the clip's centre.
+SegmentShape segmentShapeNear(
+    QPointF a, QPointF b, double reach, bool squareCaps, const QRect &clip)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double length = std::hypot(dx, dy);
+    const double ux = length > 0 ? dx / length : 1;
+    const double uy = length > 0 ? dy / length : 0;
+    const QPointF clipCenter = QRectF(clip).center();
+    const double nearest =
+        std::clamp((clipCenter.x() - a.x()) * ux + (clipCenter.y() - a.y()) * uy, 0.0, length);
+    return SegmentShape{ a.x() + nearest * ux, a.y() + nearest * uy, ux, uy, -nearest,
+        length - nearest, reach, squareCaps };
+}
+
+// Segments that touch or overlap as one shape: each pixel's distance is its distance to the
+// nearest of them. A row spans from the first to the last column any of them may cover; the
+// columns between them lie beyond every coat.
+struct SegmentUnionShape
+{
+    static constexpr bool kHasAcrossRows = false;
+    std::span<const SegmentShape> members;
+    float *memberDistances; // room for a row
+
+    bool span(double py, double &from, double &to) const
+    {
+        bool any = false;
+        for (const SegmentShape &member : members) {
+            double low = 0;
+            double high = 0;
+            if (member.span(py, low, high)) {
+                from = any ? std::min(from, low) : low;
+                to = any ? std::max(to, high) : high;
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    ConstantRun distances(float *out, int x0, int count, double py) const
+    {
+        std::fill(out, out + count, kBeyondAnyCoat);
+        for (const SegmentShape &member : members) {
+            double low = 0;
+            double high = 0;
+            if (!member.span(py, low, high)) {
+                continue;
+            }
+            // The member's columns as `columnsAround` finds them, within this row's.
+            const int first = clampedInt(std::floor(low - 0.5), x0, x0 + count) - x0;
+            const int last = clampedInt(std::ceil(high - 0.5), x0 - 1, x0 + count - 1) - x0;
+            if (last < first) {
+                continue;
+            }
+            member.distances(memberDistances, x0 + first, last - first + 1, py);
+            for (int i = first; i <= last; ++i) {
+                out[i] = std::min(out[i], memberDistances[i - first]);
+            }
+        }
+        return {};
+    }
+};
+
 // Distance from the circle of `radius`: negative inside.
 struct CircleShape
 {
@@ -413,6 +477,21 @@ RasterCoat fillCoat(const QColor &color)
     return RasterCoat{ premultipliedOf(color), 0.5f, 1.0f, false };
 }
 
+// The coats of a stroke that can be drawn, in order, and the widest of them; how many.
+size_t segmentLayers(std::span<const CoverageRaster::SegmentCoat> coats,
+    std::array<RasterCoat, kMaxRasterCoats> &layers, double &widest)
+{
+    size_t used = 0;
+    for (const CoverageRaster::SegmentCoat &coat : coats) {
+        if (used == kMaxRasterCoats || coat.color->alpha() == 0 || !isPositive(coat.width)) {
+            continue;
+        }
+        layers[used++] = strokeCoat(*coat.color, coat.width);
+        widest = std::max(widest, coat.width);
+    }
+    return used;
+}
+
 } // namespace
 
 bool CoverageRaster::supports(const QImage &image)
@@ -526,31 +605,91 @@ void CoverageRaster::strokeSegment(
         return;
     }
     std::array<RasterCoat, kMaxRasterCoats> layers;
-    size_t used = 0;
     double widest = 0;
-    for (const SegmentCoat &coat : coats) {
-        if (used == kMaxRasterCoats || coat.color->alpha() == 0 || !isPositive(coat.width)) {
-            continue;
-        }
-        layers[used++] = strokeCoat(*coat.color, coat.width);
-        widest = std::max(widest, coat.width);
-    }
+    const size_t used = segmentLayers(coats, layers, widest);
     if (used == 0) {
         return;
     }
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double length = std::hypot(dx, dy);
     const double reach = widest / 2 + kSpanMargin;
-    const double ux = length > 0 ? dx / length : 1;
-    const double uy = length > 0 ? dy / length : 0;
-    const QPointF clipCenter = QRectF(m_clip).center();
-    const double nearest =
-        std::clamp((clipCenter.x() - a.x()) * ux + (clipCenter.y() - a.y()) * uy, 0.0, length);
-    const SegmentShape shape{ a.x() + nearest * ux, a.y() + nearest * uy, ux, uy, -nearest,
-        length - nearest, reach, squareCaps };
-    paintRows(shape, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach,
-        std::span(layers.data(), used));
+    paintRows(segmentShapeNear(a, b, reach, squareCaps, m_clip), std::min(a.y(), b.y()) - reach,
+        std::max(a.y(), b.y()) + reach, std::span(layers.data(), used));
+}
+
+void CoverageRaster::strokeSegments(
+    std::span<const Segment> segments, std::span<const SegmentCoat> coats, bool squareCaps)
+{
+    std::array<RasterCoat, kMaxRasterCoats> layers;
+    double widest = 0;
+    const size_t used = segmentLayers(coats, layers, widest);
+    if (used == 0) {
+        return;
+    }
+    const double reach = widest / 2 + kSpanMargin;
+    // Segments whose reach overlaps are gathered into groups, each drawn as one shape; the
+    // groups lie apart, so each pixel is blended by one group at most. A group of one is a
+    // plain segment.
+    struct Box
+    {
+        QRectF bounds;
+        size_t segment;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(segments.size());
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment &segment = segments[i];
+        if (isFinite(segment.a) && isFinite(segment.b)) {
+            boxes.push_back(
+                { QRectF(segment.a, segment.b).normalized().adjusted(-reach, -reach, reach, reach),
+                    i });
+        }
+    }
+    std::sort(boxes.begin(), boxes.end(),
+        [](const Box &p, const Box &q) { return p.bounds.left() < q.bounds.left(); });
+    std::vector<size_t> group(boxes.size());
+    const auto root = [&](size_t i) {
+        while (group[i] != i) {
+            i = group[i] = group[group[i]];
+        }
+        return i;
+    };
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        group[i] = i;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = i + 1;
+             j < boxes.size() && boxes[j].bounds.left() <= boxes[i].bounds.right(); ++j) {
+            if (boxes[j].bounds.top() <= boxes[i].bounds.bottom()
+                && boxes[i].bounds.top() <= boxes[j].bounds.bottom()) {
+                group[root(j)] = root(i);
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> members(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        members[root(i)].push_back(i);
+    }
+    const std::span layerSpan(layers.data(), used);
+    std::vector<SegmentShape> shapes;
+    for (const std::vector<size_t> &inGroup : members) {
+        if (inGroup.empty()) {
+            continue;
+        }
+        shapes.clear();
+        double top = std::numeric_limits<double>::infinity();
+        double bottom = -top;
+        for (const size_t i : inGroup) {
+            const Segment &segment = segments[boxes[i].segment];
+            shapes.push_back(segmentShapeNear(segment.a, segment.b, reach, squareCaps, m_clip));
+            top = std::min(top, boxes[i].bounds.top());
+            bottom = std::max(bottom, boxes[i].bounds.bottom());
+        }
+        if (shapes.size() == 1) {
+            paintRows(shapes.front(), top, bottom, layerSpan);
+            continue;
+        }
+        m_memberDistances.resize(m_distances.size());
+        paintRows(SegmentUnionShape{ shapes, m_memberDistances.data() }, top, bottom, layerSpan);
+    }
 }
 
 void CoverageRaster::fillCircle(QPointF center, double radius, const QColor &color)

@@ -49,6 +49,16 @@ public:
     // Coats drawn one over the other along the segment from `a` to `b`, with round caps or
     // square caps (reaching half the coat's width beyond the ends).
     void strokeSegment(QPointF a, QPointF b, std::span<const SegmentCoat> coats, bool squareCaps);
+    // Segments stroked as one shape, the outline of a path of straight lines: where they
+    // overlap, each pixel takes its distance to the nearest and is blended once, as QPainter
+    // fills a stroked path's outline once.
+    struct Segment
+    {
+        QPointF a;
+        QPointF b;
+    };
+    void strokeSegments(
+        std::span<const Segment> segments, std::span<const SegmentCoat> coats, bool squareCaps);
 
     void fillCircle(QPointF center, double radius, const QColor &color);
     // A ring of `width` centred on the circle of `radius`.
@@ -73,6 +83,7 @@ private:
     QImage &m_image;
     QRect m_clip;
     std::vector<float> m_distances; // one row
+    std::vector<float> m_memberDistances; // one row, of one segment of several
     std::vector<std::unique_ptr<CoatBlendTable>> m_tables;
 };
 

@@ -57,6 +57,15 @@ std::vector<ShapeCase> translucentShapes()
     arrow.lineTo(80.6, 20.1);
     arrow.lineTo(70.3, 90.9);
     arrow.closeSubpath();
+    // Ticks across a line, pairs of them crossing and overlapping, as a hatch draws them.
+    QPainterPath ticks;
+    for (int k = 0; k < 3; ++k) {
+        const QPointF q(50.4 + 47.3 * k, 110.6 - 19.1 * k);
+        ticks.moveTo(q - QPointF(8.2, 11.7));
+        ticks.lineTo(q + QPointF(8.2, 11.7));
+        ticks.moveTo(q - QPointF(-8.2, 11.7));
+        ticks.lineTo(q + QPointF(-8.2, 11.7));
+    }
     const QRectF box(40.4, 70.6, 120.3, 40.2);
     const auto stroked = [](const StrokeStyle &stroke) {
         return [=](QPainter &p, const auto &draw) {
@@ -85,8 +94,25 @@ std::vector<ShapeCase> translucentShapes()
             } },
         { "square caps", false, [=](SketchCanvas &c) { c.strokeLine(line, core); },
             [=](QPainter &p) { paintLine(p, core); } },
-        { "path stroke", true, [=](SketchCanvas &c) { c.strokePath(chevron, halo); },
+        { "path stroke", false, [=](SketchCanvas &c) { c.strokePath(chevron, halo); },
             [=](QPainter &p) { stroked(halo)(p, [&](QPainter &q) { q.drawPath(chevron); }); } },
+        { "crossing ticks", false,
+            [=](SketchCanvas &c) {
+                c.strokePath(ticks, halo);
+                c.strokePath(ticks, core);
+            },
+            [=](QPainter &p) {
+                stroked(halo)(p, [&](QPainter &q) { q.drawPath(ticks); });
+                stroked(core)(p, [&](QPainter &q) { q.drawPath(ticks); });
+            } },
+        { "mitred path", true,
+            [=](SketchCanvas &c) {
+                c.strokePath(chevron, { halo.color, 9.45, Qt::SquareCap, Qt::MiterJoin });
+            },
+            [=](QPainter &p) {
+                stroked({ halo.color, 9.45, Qt::SquareCap, Qt::MiterJoin })(
+                    p, [&](QPainter &q) { q.drawPath(chevron); });
+            } },
         { "arrow", false, [=](SketchCanvas &c) { c.fillPath(arrow, fill); },
             [=](QPainter &p) {
                 p.setPen(Qt::NoPen);

@@ -110,6 +110,9 @@ TEST(CoverageRasterTest, ShapesOverTheImageEdgeDrawAlikeThroughEveryKernel)
         const CoverageRaster::SegmentCoat coats[] = { { &red, 4 }, { &blue, 1.5 } };
         raster.strokeSegment(QPointF(-5, h / 2), QPointF(w + 5, h + 3), coats, false);
         raster.strokeSegment(QPointF(w - 3, -4), QPointF(w + 2, h + 4), coats, true);
+        const CoverageRaster::Segment crossing[] = { { QPointF(w - 6, -3), QPointF(w + 3, h + 2) },
+            { QPointF(w + 3, -3), QPointF(w - 6, h + 2) } };
+        raster.strokeSegments(crossing, coats, false);
         raster.fillCircle(QPointF(w - 0.5, h - 0.5), 2.5, red);
         raster.strokeCircle(QPointF(w - 1, h - 1), 3, 1.5, blue);
         const QPointF corners[] = { { w - 6, -2 }, { w + 4, h / 2 }, { w - 2, h + 4 } };

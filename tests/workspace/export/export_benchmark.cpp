@@ -5,7 +5,8 @@
 // in the same format (JPEG at 92) with nothing drawn, one after another as the export goes;
 // five rounds make 50 captures. The export's own work (reading and checking each source,
 // drawing, writing) should keep it within 1.5 times its reference. Run by hand:
-// build/tests/workspace/export_benchmark [captures per round] [rounds].
+// build/tests/workspace/export_benchmark [captures per round] [rounds] [png|jpg], the last to
+// time one format alone (under a profiler, say).
 #include "base/sha256.h"
 #include "look/viewer_theme_scope.h"
 #include "support/benchmark_ratio.h"
@@ -151,7 +152,11 @@ int main(int argc, char **argv)
         QDir().mkpath(out);
     };
     removeOutputs();
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     for (const auto &run : runs) {
+        if (!only.isEmpty() && only != (run.jpeg ? u"jpg" : u"png")) {
+            continue;
+        }
         const testing::BenchmarkWork exported{
             [&] { exportCaptures(items, run.mode, package, out); }, removeOutputs
         };
