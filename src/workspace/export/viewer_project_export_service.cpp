@@ -18,6 +18,9 @@
 #include <QPromise>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -125,7 +128,8 @@ private:
     void next()
     {
         if (m_index == m_in.items.size()) {
-            finish();
+            auto self = shared_from_this();
+            afterWrite([self] { self->finish(); });
             return;
         }
         if (m_in.progress) {
@@ -201,19 +205,37 @@ private:
             });
             return;
         }
-        const QString path = joinPath(m_directory, m_names.at(m_index));
-        const KorvaneCapture capture = item().capture;
-        const ViewerProjectExportMode mode = m_in.mode;
-        runInBackground([image, capture, mode, path] {
-            return writeImageOutput(image, capture, mode, path);
-        }).then(qApp, [self, path](std::exception_ptr failure) {
+        // The photo is encoded and written while the next one is read, decoded and drawn; one
+        // write at a time, so at most two photos' pixels are held.
+        afterWrite([self, image] {
+            const QString path = joinPath(self->m_directory, self->m_names.at(self->m_index));
+            const KorvaneCapture capture = self->item().capture;
+            const ViewerProjectExportMode mode = self->m_in.mode;
+            self->m_write = PendingWrite{ path, runInBackground([image, capture, mode, path] {
+                                             return writeImageOutput(image, capture, mode, path);
+                                         }) };
+            ++self->m_index;
+            self->next();
+        });
+    }
+
+    // Runs `then` once the photo being written (if any) is on the disk and counted; a write
+    // that failed fails the run instead.
+    void afterWrite(std::function<void()> then)
+    {
+        if (!m_write) {
+            then();
+            return;
+        }
+        auto self = shared_from_this();
+        PendingWrite write = *std::exchange(m_write, std::nullopt);
+        write.done.then(qApp, [self, path = write.path, then](std::exception_ptr failure) {
             if (failure) {
                 self->fail(failure);
                 return;
             }
             self->m_files.append(path);
-            ++self->m_index;
-            self->next();
+            then();
         });
     }
 
@@ -290,6 +312,14 @@ private:
 
     void fail(std::exception_ptr failure)
     {
+        // A photo still being written is waited for, so that nothing is written into the
+        // folder after it is removed.
+        if (m_write) {
+            auto self = shared_from_this();
+            std::exchange(m_write, std::nullopt)
+                ->done.then(qApp, [self, failure](std::exception_ptr) { self->fail(failure); });
+            return;
+        }
         // Only the folder this run created goes; the parent the user chose stays.
         if (!m_directory.isEmpty()) {
             QDir(m_directory).removeRecursively();
@@ -299,8 +329,15 @@ private:
         m_promise.finish();
     }
 
+    struct PendingWrite
+    {
+        QString path;
+        QFuture<std::exception_ptr> done;
+    };
+
     Inputs m_in;
     QPromise<ViewerProjectExportResult> m_promise;
+    std::optional<PendingWrite> m_write;
     QString m_directory;
     QStringList m_names;
     qsizetype m_index = 0;
