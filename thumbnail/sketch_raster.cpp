@@ -1,6 +1,7 @@
 #include "sketch_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -126,25 +127,30 @@ void endMarker(const PixelCanvas &canvas, int32_t styleIndex, CanvasPoint end, C
     case 1: {
         const CanvasPoint slash = length / 2 * s
             * CanvasPoint{ (unit.x - unit.y) / std::sqrt(2.0), (unit.x + unit.y) / std::sqrt(2.0) };
-        fillCapsule(canvas, end - slash, end + slash, 4.1 * s, kBlack, 0.72 * opacity);
-        fillCapsule(canvas, end - slash, end + slash, 1.8 * s, color, opacity);
+        const CapsuleCoat coats[] = { { 4.1 * s, kBlack, 0.72 * opacity },
+            { 1.8 * s, color, opacity } };
+        fillCapsules(canvas, end - slash, end + slash, coats);
         break;
     }
     case 2:
         for (const double side : { -1.0, 1.0 }) {
             const CanvasPoint barb = end + length * s * unit + side * halfWidth * s * normal;
-            fillCapsule(canvas, end, barb, 6 * s, kBlack, 0.9 * opacity);
-            fillCapsule(canvas, end, barb, 2.8 * s, color, opacity);
+            const CapsuleCoat coats[] = { { 6 * s, kBlack, 0.9 * opacity },
+                { 2.8 * s, color, opacity } };
+            fillCapsules(canvas, end, barb, coats);
         }
         break;
-    case 3:
-        fillCapsule(canvas, end, end, 8.8 * s, kBlack, 0.72 * opacity);
-        fillCapsule(canvas, end, end, 4.7 * s, color, opacity);
+    case 3: {
+        const CapsuleCoat coats[] = { { 8.8 * s, kBlack, 0.72 * opacity },
+            { 4.7 * s, color, opacity } };
+        fillCapsules(canvas, end, end, coats);
         break;
+    }
     case 4: {
         const CanvasPoint bar = length / 2 * s * normal;
-        fillCapsule(canvas, end - bar, end + bar, 5 * s, kBlack, 0.82 * opacity);
-        fillCapsule(canvas, end - bar, end + bar, 2.2 * s, color, opacity);
+        const CapsuleCoat coats[] = { { 5 * s, kBlack, 0.82 * opacity },
+            { 2.2 * s, color, opacity } };
+        fillCapsules(canvas, end - bar, end + bar, coats);
         fillCapsule(canvas, end, end, 4.8 * s, kWhite, 0.72 * opacity);
         break;
     }
@@ -163,11 +169,18 @@ void drawStroke(const PixelCanvas &canvas, const SketchStroke &stroke, double sc
     const CanvasPoint q{ stroke.endX * canvas.width, stroke.endY * canvas.height };
     const double w = look.widthFactor * stroke.strokeWidth;
 
-    strokePass(canvas, p, q, stroke.dashed, scale, (look.haloExtraWidth + w) * scale, kBlack,
-        look.haloOpacity);
-    strokePass(canvas, p, q, stroke.dashed, scale, w * scale, stroke.color, stroke.opacity);
-    strokePass(canvas, p, q, stroke.dashed, scale, std::max(0.28 * w, 0.75) * scale, kWhite,
-        look.highlightOpacity * stroke.opacity);
+    const CapsuleCoat coats[] = { { (look.haloExtraWidth + w) * scale, kBlack, look.haloOpacity },
+        { w * scale, stroke.color, stroke.opacity },
+        { std::max(0.28 * w, 0.75) * scale, kWhite, look.highlightOpacity * stroke.opacity } };
+    const bool widestFirst = coats[0].width >= coats[1].width && coats[0].width >= coats[2].width;
+    if (!stroke.dashed && widestFirst) {
+        fillCapsules(canvas, p, q, coats);
+    } else {
+        // Dashes of one pass may overlap each other, so each pass is drawn whole in turn.
+        for (const CapsuleCoat &coat : coats) {
+            strokePass(canvas, p, q, stroke.dashed, scale, coat.width, coat.color, coat.opacity);
+        }
+    }
 
     const CanvasPoint delta = q - p;
     const double length = std::hypot(delta.x, delta.y);
@@ -184,7 +197,11 @@ void drawStroke(const PixelCanvas &canvas, const SketchStroke &stroke, double sc
 void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage)
 {
     const double alpha = std::clamp(opacity * coverage, 0.0, 1.0);
-    const int n = static_cast<int>(std::lround(alpha * 255)); // halves away from zero
+    // Rounded halves away from zero, as std::lround does, without its call: the difference of
+    // a value below 256 and its whole part is exact.
+    const double scaled = alpha * 255;
+    int n = static_cast<int>(scaled);
+    n += scaled - n >= 0.5 ? 1 : 0;
     if (n == 0) {
         return;
     }
@@ -200,14 +217,34 @@ void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage)
 void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width,
     Rgb color, double opacity)
 {
-    const double half = std::max(width / 2, 0.5);
-    const double reach = half + 0.75;
-    // Pixels clearly within the reach less one are covered whole and pixels clearly beyond it
-    // not at all, which the squared distance tells without a root; the margins are far wider
-    // than its rounding, so only the pixels of the soft edge take the exact distance.
-    const double inside = std::max(reach - 1, 0.0);
-    const double insideSquared = inside * inside * (1 - 1e-9);
-    const double outsideSquared = reach * reach * (1 + 1e-9);
+    const CapsuleCoat coat{ width, color, opacity };
+    fillCapsules(canvas, from, to, std::span(&coat, 1));
+}
+
+void fillCapsules(
+    const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, std::span<const CapsuleCoat> coats)
+{
+    if (coats.empty()) {
+        return;
+    }
+    // Each coat's reach, and the squared distances within which a pixel is covered whole and
+    // beyond which not at all, which tell most pixels without a root; the margins are far
+    // wider than its rounding, so only the pixels of a soft edge take the exact distance.
+    struct Reach
+    {
+        double reach;
+        double insideSquared;
+        double outsideSquared;
+    };
+    std::array<Reach, 4> reaches{};
+    const size_t count = std::min(coats.size(), reaches.size());
+    for (size_t i = 0; i < count; ++i) {
+        const double reach = std::max(coats[i].width / 2, 0.5) + 0.75;
+        const double inside = std::max(reach - 1, 0.0);
+        reaches[i] = { reach, inside * inside * (1 - 1e-9), reach * reach * (1 + 1e-9) };
+    }
+    const double half = std::max(coats[0].width / 2, 0.5);
+    const double reach = reaches[0].reach;
     int64_t firstRow = 0;
     int64_t lastRow = 0;
     int64_t firstColumn = 0;
@@ -243,13 +280,26 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
             const double dx = centre.x - nearest.x;
             const double dy = centre.y - nearest.y;
             const double squared = dx * dx + dy * dy;
-            if (squared > outsideSquared) {
+            if (squared > reaches[0].outsideSquared) {
                 continue;
             }
-            const double coverage =
-                squared < insideSquared ? 1.0 : std::clamp(reach - std::hypot(dx, dy), 0.0, 1.0);
-            if (coverage > 0) {
-                blendPixel(pixelAt(canvas, column, row), color, opacity, coverage);
+            double distance = -1; // worked out when a soft edge first needs it
+            for (size_t i = 0; i < count; ++i) {
+                const Reach &coat = reaches[i];
+                if (squared > coat.outsideSquared) {
+                    continue;
+                }
+                double coverage = 1;
+                if (!(squared < coat.insideSquared)) {
+                    if (distance < 0) {
+                        distance = std::hypot(dx, dy);
+                    }
+                    coverage = std::clamp(coat.reach - distance, 0.0, 1.0);
+                }
+                if (coverage > 0) {
+                    blendPixel(
+                        pixelAt(canvas, column, row), coats[i].color, coats[i].opacity, coverage);
+                }
             }
         }
     }

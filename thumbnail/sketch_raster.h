@@ -30,6 +30,16 @@ void drawSketchStrokes(const PixelCanvas &canvas, std::span<const SketchStroke> 
 // The primitives, in the canvas's pixel units.
 void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width,
     Rgb color, double opacity);
+// Capsules of one segment, widest first, blended one after the other in a single walk over the
+// widest one's pixels: the same pixels as filling each capsule in turn.
+struct CapsuleCoat
+{
+    double width = 0;
+    Rgb color;
+    double opacity = 1;
+};
+void fillCapsules(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to,
+    std::span<const CapsuleCoat> coats);
 void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color,
     double opacity);
 void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage);

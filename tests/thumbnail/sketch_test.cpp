@@ -132,6 +132,14 @@ TEST(SketchRasterTest, BlendPixel)
     EXPECT_EQ(clear[3], 0) << "n rounds to 0: the pixel stays";
     blendPixel(clear, Rgb{ 255, 255, 255 }, 1, 0.5);
     EXPECT_EQ(clear[3], 128);
+    // The weight is the coverage in 255ths rounded half away from zero, over the whole range.
+    for (int k = 0; k <= 255 * 64; ++k) {
+        const double coverage = k / (255.0 * 64);
+        const int n = static_cast<int>(std::lround(coverage * 255));
+        uint8_t pixel[4] = { 0, 0, 0, 0 };
+        blendPixel(pixel, Rgb{ 255, 255, 255 }, 1, coverage);
+        ASSERT_EQ(pixel[3], n) << k;
+    }
 }
 
 TEST(SketchRasterTest, DashesFollowTheirPeriod)
@@ -275,6 +283,35 @@ TEST(SketchRasterTest, CapsulesTouchThePixelsTheirWholeBoxWould)
         TestCanvas expected(256, 192);
         fillCapsule(drawn.canvas, c.from, c.to, c.width, Rgb{ 200, 40, 10 }, 0.8);
         fillCapsuleOverItsBox(expected.canvas, c.from, c.to, c.width, Rgb{ 200, 40, 10 }, 0.8);
+        EXPECT_EQ(drawn.pixels, expected.pixels);
+    }
+}
+
+// A segment's coats, widest first, drawn in one walk blend each pixel as filling their
+// capsules one after the other does, dots and coats thinner than a pixel included.
+TEST(SketchRasterTest, CoatsOfASegmentDrawAsTheirCapsulesInTurn)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> x(-30, 290);
+    std::uniform_real_distribution<double> y(-30, 220);
+    std::uniform_real_distribution<double> width(0.2, 14);
+    std::uniform_real_distribution<double> opacity(0.05, 1);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const CanvasPoint from{ x(random), y(random) };
+        const CanvasPoint to = i % 10 == 0 ? from : CanvasPoint{ x(random), y(random) };
+        std::vector<CapsuleCoat> coats = { { width(random), Rgb{ 0, 0, 0 }, opacity(random) },
+            { width(random), Rgb{ 200, 40, 10 }, opacity(random) },
+            { width(random), Rgb{ 255, 255, 255 }, opacity(random) } };
+        std::sort(coats.begin(), coats.end(),
+            [](const CapsuleCoat &a, const CapsuleCoat &b) { return a.width > b.width; });
+        coats.resize(1 + i % 3);
+        TestCanvas drawn(256, 192);
+        TestCanvas expected(256, 192);
+        fillCapsules(drawn.canvas, from, to, coats);
+        for (const CapsuleCoat &coat : coats) {
+            fillCapsule(expected.canvas, from, to, coat.width, coat.color, coat.opacity);
+        }
         EXPECT_EQ(drawn.pixels, expected.pixels);
     }
 }
