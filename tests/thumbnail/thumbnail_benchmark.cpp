@@ -2,9 +2,12 @@
 // each round beside decoding that photo alone with the same decoder; the difference is the
 // package work (archive, inflate, manifest, strokes), which should stay within a tenth of the
 // decode. The package work alone is timed too, through a decoder that reports the photo's size
-// but decodes nothing, so the strokes are drawn at the thumbnail's real size. Not a test: run it
-// by hand: thumbnail_benchmark [rounds].
+// but decodes nothing, so the strokes are drawn at the thumbnail's real size. The deflated
+// photo's inflation is timed against zlib's on the same bytes, and zlib's against the decode:
+// the share of the decode that inflating alone takes. Not a test: run it by hand:
+// thumbnail_benchmark [rounds].
 
+#include "thumbnail/inflate.h"
 #include "thumbnail/package_source.h"
 #include "thumbnail/package_thumbnail.h"
 
@@ -14,6 +17,8 @@
 #include "thumbnail_fixtures.h"
 
 #include <QImage>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +30,8 @@ namespace {
 
 using namespace korvane;
 constexpr double kGoal = 1.1;
+// The package's own inflater should keep up with zlib's.
+constexpr double kInflateGoal = 1.2;
 
 // Photo-like detail, so that the JPEG has the size of a real 12-megapixel photo.
 QImage detailedPhoto(int width, int height)
@@ -129,6 +136,39 @@ int main(int argc, char **argv)
             testing::VectorBitmapSink sink;
             makePackageThumbnail(source, 256, decoder, sink);
         } };
+        if (method == 8) {
+            const std::string compressed = testing::deflateRaw(photo);
+            const std::span<const uint8_t> input(
+                reinterpret_cast<const uint8_t *>(compressed.data()), compressed.size());
+            const testing::BenchmarkWork ownInflate{ [&] {
+                std::vector<uint8_t> output;
+                if (!inflateRaw(input, photo.size(), output)) {
+                    std::printf("inflate failed\n");
+                }
+            } };
+            const testing::BenchmarkWork zlibInflate{ [&] {
+                std::vector<uint8_t> output(photo.size());
+                z_stream stream{};
+                inflateInit2(&stream, -15);
+                stream.next_in = const_cast<Bytef *>(input.data());
+                stream.avail_in = static_cast<uInt>(input.size());
+                stream.next_out = output.data();
+                stream.avail_out = static_cast<uInt>(output.size());
+                if (inflate(&stream, Z_FINISH) != Z_STREAM_END) {
+                    std::printf("zlib inflate failed\n");
+                }
+                inflateEnd(&stream);
+            } };
+            goals.report("photo inflate",
+                testing::interleavedRatio(rounds, ownInflate, zlibInflate), "zlib inflate",
+                kInflateGoal);
+            const testing::RatioRounds zlibShare =
+                testing::interleavedRatio(rounds, zlibInflate, decodeAlone);
+            std::printf("  zlib inflate of the photo alone: %.2f ms, %.1f%% of the decode (%.1f%% "
+                        ".. %.1f%%)\n",
+                zlibShare.medianWorkMs(), 100 * zlibShare.medianRatio(), 100 * zlibShare.minRatio(),
+                100 * zlibShare.maxRatio());
+        }
         goals.report(std::string("package thumbnail, photo ") + kind,
             testing::interleavedRatio(rounds, wholeThumbnail, decodeAlone), "photo decode alone",
             kGoal);
