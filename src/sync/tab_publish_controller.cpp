@@ -184,7 +184,15 @@ private:
 
     void buildOrReuse()
     {
-        if (!isValid() || !sessionHasPendingCloudEdits(*tab)) {
+        if (!isValid()) {
+            return close();
+        }
+        if (!sessionHasPendingCloudEdits(*tab)) {
+            // The head already holds every edit (a commit whose reply was lost, found again by
+            // the rebase): the start text must not stay.
+            if (tab->view.package->sha256 == project.latestBackup.sha256) {
+                c.setSessionSyncStatus(*tab, acknowledgedText());
+            }
             return close();
         }
         if (anyEditor(*tab, &ViewerEditController::hasPendingDraft)) {

@@ -1,13 +1,20 @@
 // The page's cloud synchronisation through the real gateway: another client's publish brings
 // one refresh pass after its hint, a signed-out page neither hears nor loads, and a photo
-// imported into the open cloud project is published as its next revision. The loads are
+// imported into the open cloud project is published as its next revision, and a cloud tab's
+// edits are published once each, also when a commit's reply is lost. The loads are
 // counted in the gateway's request log; the refresh and debounce timers are the test's.
 #include "../transfer/transfer_machine.h"
 #include "cloud_sync_fakes.h"
 
 #include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
+#include "editing/edit_controller.h"
 #include "model/korvane_viewer_package_reader.h"
+#include "shell/page/page_status.h"
+#include "shell/page/page_tabs.h"
 #include "support/package_fixture.h"
+#include "sync/tab_draft_controller.h"
+#include "sync/tab_publish_cloud.h"
+#include "sync/tab_publish_controller.h"
 #include "sync/viewer_cloud_import_gateway.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
@@ -65,11 +72,13 @@ struct SyncMachine : TransferMachine
 
     SyncMachine() { useViewerCloudTransfers(*service, std::make_shared<NoPreviewRenderer>()); }
 
-    // Started, its start-up load done and its hints connected.
-    bool startPage()
+    // Started, its start-up load done and its hints connected; `parts` fills parts of its
+    // synchronisation.
+    bool startPage(std::function<void(CloudSyncParts &, KorvaneViewerPage &)> parts = {})
     {
         PageServices services = syncPageServices(files, log);
-        useViewerCloudSync(services, ViewerCloudServiceHandle(service.get()), { .timers = timers });
+        useViewerCloudSync(services, ViewerCloudServiceHandle(service.get()),
+            { .timers = timers, .parts = std::move(parts) });
         page = startSyncPage(services, service.get());
         return runUntil([&] {
             return sync().refresh().isRealtimeConnected() && library().live && !library().loading;
@@ -176,6 +185,95 @@ TEST(CloudSyncEndToEnd, APhotoImportedIntoTheOpenCloudProjectIsPublishedAsItsNex
     awaitLong(gateway->refreshProjects(false));
     EXPECT_EQ(gateway->latestRevisionSha256(projectId), head);
     awaitLong(package->dispose());
+}
+
+// Edits of the open cloud tab through the real gateway, also when the commit's reply is lost:
+// every edit reaches the head, no upload is committed twice and no recovered copy appears.
+TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceAlsoWhenACommitsReplyIsLost)
+{
+    SyncMachine machine;
+    const QString file = publishSample(*machine.service, machine.files.path(), 1);
+    const ViewerCloudServiceHandle cloud(machine.service.get());
+    ASSERT_TRUE(machine.startPage([&](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.drafts = std::make_shared<TabDraftController>(
+            page, viewerTabPublishCloudOf(cloud), machine.timers);
+    }));
+    const auto opened = std::make_shared<const ViewerProjectPackage>(
+        awaitLong(KorvaneViewerPackageReader().open(file)));
+    auto tab = std::make_shared<PageTab>();
+    tab->path = file;
+    tab->title = opened->project.name;
+    tab->view.package = opened;
+    tab->view.cloudProjectId = opened->project.id;
+    tab->view.cloudOwnerId = machine.userId;
+    const ViewerCapture capture = opened->captures.first();
+    auto editor = std::make_shared<ViewerEditController>(capture.capture.document, capture.sha256,
+        double(capture.capture.imageWidth), double(capture.capture.imageHeight));
+    tab->view.editors.insert(capture.capture.id, editor);
+    KorvaneViewerPage &page = *machine.page;
+    page.tabs().tabs().append(tab);
+    page.tabs().setActiveIndex(0);
+    page.tabs().view() = tab->view;
+
+    const auto commits = [&] {
+        int count = 0;
+        for (const TestJson &entry : machine.server.hook("GET", u"log"_s)) {
+            count += entry["name"] == "publish_korvane_viewer_revision" ? 1 : 0;
+        }
+        return count;
+    };
+    const auto revisionsOf = [&](const QString &sha256) {
+        return machine.server
+            .sql("SELECT count(*) FROM public.korvane_project_backups WHERE sha256 = $1",
+                { sha256.toStdString() })
+            .at(0)
+            .at(0)
+            .value_or("");
+    };
+    const auto publishEdit = [&](const QString &note) {
+        editor->setTool(ViewerEditorTool::text);
+        EXPECT_TRUE(editor->addText({ 0.4, 0.4 }, note));
+        page.cloudSync().scheduleAutomaticCloudPublish();
+        machine.timers->advance(1400ms);
+        return runUntil([&] {
+            return !page.status().isBusy()
+                && tab->status != TabPublishController::automaticStartText();
+        });
+    };
+
+    // An edit becomes the project's next revision, committed once.
+    const int before = commits();
+    ASSERT_TRUE(publishEdit(u"Omara"_s));
+    EXPECT_EQ(tab->status, TabPublishController::acknowledgedText());
+    EXPECT_EQ(commits(), before + 1);
+    const SqlRows heads =
+        machine.server.sql("SELECT revision_key FROM public.korvane_project_heads");
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(*heads[0][0]), tab->view.package->sha256);
+
+    // The connection drops after the next commit: the tab keeps its upload, and the retry
+    // acknowledges the committed revision instead of sending it again.
+    machine.server.hook("POST", u"rules"_s,
+        TestJson{ { "method", "POST" }, { "family", "rpc" },
+            { "name", "publish_korvane_viewer_revision" }, { "action", "dropAfter" },
+            { "uses", 1 } });
+    ASSERT_TRUE(publishEdit(u"Okno"_s));
+    if (tab->status != TabPublishController::acknowledgedText()) {
+        ASSERT_TRUE(tab->pendingUpload || TabPublishController::sessionHasPendingCloudEdits(*tab));
+        machine.timers->advance(20s);
+        ASSERT_TRUE(runUntil([&] {
+            return !page.status().isBusy()
+                && tab->status == TabPublishController::acknowledgedText();
+        })) << tab->status.toStdString();
+    }
+    EXPECT_FALSE(TabPublishController::sessionHasPendingCloudEdits(*tab));
+    EXPECT_EQ(revisionsOf(tab->view.package->sha256), "1") << "committed once";
+    for (const ViewerCapture &shown : tab->view.package->captures) {
+        EXPECT_FALSE(shown.capture.id.startsWith(u"recovered-"_s));
+    }
+    const ViewerCapture *published = tab->view.package->captureById(capture.capture.id);
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(published->capture.document.textNotes.size(), 2u) << "both edits, once each";
 }
 
 } // namespace
