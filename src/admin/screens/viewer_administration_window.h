@@ -90,7 +90,8 @@ ViewerManageMemberAccount viewerManageMemberAccount(
 
 // The team dialog is given the member account management only when the backend confirms the
 // signed-in account as an administrator: answers it then, and none otherwise (no cloud service,
-// signed out, a refusal or a failed check).
+// signed out, a refusal, a failed check, or another account by the time it answered). The
+// future is canceled when `parent` goes before the check answers.
 QFuture<std::optional<ViewerManageMemberAccount>> viewerManageMemberAccountForAdministrator(
     ViewerCloudGateway *cloud, QWidget *parent);
 
