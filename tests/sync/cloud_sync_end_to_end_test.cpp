@@ -1,14 +1,17 @@
 // The page's cloud synchronisation through the real gateway: another client's publish brings
 // one refresh pass after its hint, a signed-out page neither hears nor loads, and a photo
 // imported into the open cloud project is published as its next revision, and a cloud tab's
-// edits are published once each, also when a commit's reply is lost. The loads are
-// counted in the gateway's request log; the refresh and debounce timers are the test's.
+// edits are published once each, also when a commit's reply is lost or another writer moves
+// the head meanwhile. The loads are counted in the gateway's request log; the refresh and
+// debounce timers are the test's.
 #include "../transfer/transfer_machine.h"
 #include "cloud_sync_fakes.h"
 
+#include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
 #include "editing/edit_controller.h"
 #include "model/korvane_viewer_package_reader.h"
+#include "model/viewer_edited_package_service.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
 #include "support/package_fixture.h"
@@ -187,9 +190,10 @@ TEST(CloudSyncEndToEnd, APhotoImportedIntoTheOpenCloudProjectIsPublishedAsItsNex
     awaitLong(package->dispose());
 }
 
-// Edits of the open cloud tab through the real gateway, also when the commit's reply is lost:
-// every edit reaches the head, no upload is committed twice and no recovered copy appears.
-TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceAlsoWhenACommitsReplyIsLost)
+// Edits of the open cloud tab through the real gateway, also when a commit's reply is lost or a
+// second writer moves the head while a commit waits: every edit reaches the head, no upload is
+// committed twice, and a recovered copy appears only for the photo both writers changed.
+TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceThroughALostReplyAndASecondWriter)
 {
     SyncMachine machine;
     const QString file = publishSample(*machine.service, machine.files.path(), 1);
@@ -207,8 +211,9 @@ TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceAlsoWhenACommitsReplyIsLo
     tab->view.cloudProjectId = opened->project.id;
     tab->view.cloudOwnerId = machine.userId;
     const ViewerCapture capture = opened->captures.first();
-    auto editor = std::make_shared<ViewerEditController>(capture.capture.document, capture.sha256,
-        double(capture.capture.imageWidth), double(capture.capture.imageHeight));
+    std::shared_ptr<ViewerEditController> editor =
+        std::make_shared<ViewerEditController>(capture.capture.document, capture.sha256,
+            double(capture.capture.imageWidth), double(capture.capture.imageHeight));
     tab->view.editors.insert(capture.capture.id, editor);
     KorvaneViewerPage &page = *machine.page;
     page.tabs().tabs().append(tab);
@@ -274,6 +279,65 @@ TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceAlsoWhenACommitsReplyIsLo
     const ViewerCapture *published = tab->view.package->captureById(capture.capture.id);
     ASSERT_NE(published, nullptr);
     EXPECT_EQ(published->capture.document.textNotes.size(), 2u) << "both edits, once each";
+
+    // A second writer commits while our commit waits: ours meets the moved head (a conflict),
+    // and the retry carries the edit over as a recovered copy, since both changed the photo.
+    const TestJson stall = machine.server.hook("POST", u"rules"_s,
+        TestJson{ { "method", "POST" }, { "family", "rpc" },
+            { "name", "publish_korvane_viewer_revision" }, { "action", "stall" }, { "uses", 1 } });
+    editor = tab->view.editors.value(capture.capture.id);
+    if (!editor) {
+        editor =
+            std::make_shared<ViewerEditController>(published->capture.document, published->sha256,
+                double(published->capture.imageWidth), double(published->capture.imageHeight));
+        tab->view.editors.insert(capture.capture.id, editor);
+        page.tabs().view() = tab->view;
+    }
+    editor->setTool(ViewerEditorTool::text);
+    ASSERT_TRUE(editor->addText({ 0.6, 0.6 }, u"Stol"_s));
+    page.cloudSync().scheduleAutomaticCloudPublish();
+    machine.timers->advance(1400ms);
+    ASSERT_TRUE(runUntil([&] { return tab->pendingUpload.has_value(); })) << "being sent";
+
+    OtherClient other(machine);
+    const ViewerCloudLibrary listed = awaitLong(other.service->library().loadLibrary());
+    ASSERT_EQ(listed.projects.size(), 1);
+    const QString head = awaitLong(
+        viewerCloudTransfersOf(*other.service)->downloadBackup(listed.projects[0].latestBackup));
+    const ViewerProjectPackage theirs = awaitLong(KorvaneViewerPackageReader().open(head));
+    ViewerEditController their(
+        theirs.captures.first().capture.document, theirs.captures.first().sha256, 640, 480);
+    their.setTool(ViewerEditorTool::text);
+    ASSERT_TRUE(their.addText({ 0.2, 0.7 }, u"Vrata"_s));
+    const ViewerCloudRevisionArtifact written = awaitLong(ViewerEditedPackageService().create(
+        theirs, { { capture.capture.id, their.document() } }, capture.capture.id));
+    awaitLong(
+        viewerCloudTransfersOf(*other.service)
+            ->publish()
+            .publishPackage(written.file, written.byteLength, written.sha256, written.exportedAt,
+                listed.projects[0], ViewerCloudRevisionPublish::photoImportKind()));
+    machine.server.hook("POST", u"release"_s, TestJson{ { "id", stall["id"] } });
+    ASSERT_TRUE(runUntil([&] {
+        return !page.status().isBusy() && tab->status != TabPublishController::automaticStartText();
+    }));
+    EXPECT_EQ(tab->status, TabPublishController::conflictText());
+    EXPECT_FALSE(tab->statusIsError);
+
+    machine.timers->advance(20s);
+    ASSERT_TRUE(runUntil([&] {
+        return !page.status().isBusy() && tab->status == TabPublishController::acknowledgedText();
+    })) << tab->status.toStdString();
+    int copies = 0;
+    for (const ViewerCapture &shown : tab->view.package->captures) {
+        copies += shown.capture.id.startsWith(u"recovered-"_s) ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1) << "one copy for the one photo both sides changed";
+    EXPECT_EQ(revisionsOf(written.sha256), "1") << "the other writer's revision stays";
+    const SqlRows last =
+        machine.server.sql("SELECT revision_key FROM public.korvane_project_heads");
+    EXPECT_EQ(QString::fromStdString(*last.at(0).at(0)), tab->view.package->sha256);
+    written.dispose();
+    awaitLong(theirs.dispose());
 }
 
 } // namespace
