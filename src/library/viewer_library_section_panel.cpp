@@ -27,6 +27,8 @@ public:
     TintLayer(QWidget *content, const ViewerLibrarySectionPanel *panel)
         : m_panel(panel)
     {
+        // The shadows of the cards inside fall on the panel, above its fill.
+        markTarnelShadowHost(this);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(20, 16, 20, 16);
         layout->addWidget(content);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -93,10 +94,13 @@ protected:
             return;
         }
         QPainter painter(this);
-        const QRectF box(m_reach, m_reach, m_surface->width(), m_surface->height());
-        for (const BoxShadow &shadow : decoration.shadows) {
-            paintBoxShadow(painter, box, decoration.radius, shadow);
+        // While the look animates every frame differs; settled, equal surfaces (a grid of
+        // cards) share one picture of their shadows, drawn in a single operation.
+        if (decoration != m_surface->targetDecoration()) {
+            paintShadows(painter, decoration);
+            return;
         }
+        painter.drawPixmap(0, 0, cachedShadows(decoration));
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -117,6 +121,46 @@ protected:
     }
 
 private:
+    void paintShadows(QPainter &painter, const TarnelDecoration &decoration) const
+    {
+        const QRectF box(m_reach, m_reach, m_surface->width(), m_surface->height());
+        for (const BoxShadow &shadow : decoration.shadows) {
+            paintBoxShadow(painter, box, decoration.radius, shadow);
+        }
+    }
+
+    QPixmap cachedShadows(const TarnelDecoration &decoration) const
+    {
+        const qreal dpr = devicePixelRatioF();
+        QString key = QStringLiteral("viewer-surface-shadow/%1x%2/%3/%4/%5")
+                          .arg(width())
+                          .arg(height())
+                          .arg(dpr)
+                          .arg(m_reach)
+                          .arg(decoration.radius);
+        for (const BoxShadow &shadow : decoration.shadows) {
+            key += QStringLiteral("/%1,%2,%3,%4,%5")
+                       .arg(shadow.color.rgba())
+                       .arg(shadow.offset.x())
+                       .arg(shadow.offset.y())
+                       .arg(shadow.blurRadius)
+                       .arg(shadow.spread);
+        }
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap)) {
+            return pixmap;
+        }
+        pixmap = QPixmap(size() * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paintShadows(painter, decoration);
+        }
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
     // Watches the widgets between the surface and the host, whose moves move the surface too.
     void watchBetween(QWidget *host)
     {

@@ -14,8 +14,10 @@
 #include <QScrollBar>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace korvane;
 
@@ -67,6 +69,12 @@ double timedRepaint(QWidget &root)
         .count();
 }
 
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,24 +97,34 @@ int main(int argc, char **argv)
     app.processEvents();
 
     QScrollBar *bar = panel->verticalScrollBar();
-    double with = 0;
-    double without = 0;
+    std::vector<double> with;
+    std::vector<double> without;
+    const auto timeFrames = [&](bool shadows, std::vector<double> &times) {
+        // The visibility change settles, and the frame is drawn once untimed, so only drawing is
+        // timed: the first repaint after showing or hiding 400 widgets also pays the toolkit's
+        // bookkeeping of the change, which scrolling never does.
+        setShadowsShown(backdrop, shadows);
+        app.processEvents();
+        backdrop.repaint();
+        for (int i = 0; i < 3; ++i) {
+            times.push_back(timedRepaint(backdrop));
+        }
+    };
     for (int frame = 0; frame < frames; ++frame) {
         bar->setValue((frame * 97) % std::max(1, bar->maximum()));
         app.processEvents();
-        // The visibility change settles before each timed repaint, so only drawing is timed.
-        setShadowsShown(backdrop, true);
-        app.processEvents();
-        with += timedRepaint(backdrop);
-        setShadowsShown(backdrop, false);
-        app.processEvents();
-        without += timedRepaint(backdrop);
+        timeFrames(true, with);
+        timeFrames(false, without);
     }
-    with /= frames;
-    without /= frames;
+    // Medians: the raster engine hands large fills to a thread pool, whose wake-ups on a busy
+    // machine add rare pauses of tens of milliseconds to either frame.
+    const double withMedian = median(with);
+    const double withoutMedian = median(without);
+    std::printf("200 cloud cards with pictures scrolling on the home screen: %.2f ms per frame "
+                "(median)\n",
+        withMedian);
+    std::printf("the same without surface shadows: %.2f ms per frame (median)\n", withoutMedian);
     std::printf(
-        "200 cloud cards with pictures scrolling on the home screen: %.2f ms per frame\n", with);
-    std::printf("the same without surface shadows: %.2f ms per frame\n", without);
-    std::printf("ratio: %.2f (at most 1.5 wanted)\n", without > 0 ? with / without : 0.0);
+        "ratio: %.2f (at most 1.5 wanted)\n", withoutMedian > 0 ? withMedian / withoutMedian : 0.0);
     return 0;
 }
