@@ -8,6 +8,7 @@
 #include "home/cloud_library_error.h"
 #include "home/home_glyphs.h"
 #include "home/home_notice.h"
+#include "home/home_tab_order.h"
 #include "home/library_section_header.h"
 #include "home/signed_out_cloud_card.h"
 #include "library/viewer_library_section_panel.h"
@@ -255,6 +256,30 @@ void CloudLibrarySection::showBody()
     m_noMatch->setVisible(m_body.noMatch);
     updateGrid();
     updateArchive();
+    // Cards made now join the end of the window's chain; Tab keeps to the order shown.
+    chainTabOrder(tabStops());
+}
+
+QList<QWidget *> CloudLibrarySection::tabStops() const
+{
+    QList<QWidget *> stops;
+    appendTabStops(stops, m_signedOut);
+    appendTabStops(stops, m_sort);
+    appendTabStops(stops, m_create);
+    appendTabStops(stops, m_refresh);
+    appendTabStops(stops, m_header);
+    for (QWidget *block : { static_cast<QWidget *>(m_email), static_cast<QWidget *>(m_search),
+             static_cast<QWidget *>(m_stale), static_cast<QWidget *>(m_unavailable),
+             static_cast<QWidget *>(m_loadIssue), static_cast<QWidget *>(m_error),
+             static_cast<QWidget *>(m_empty), static_cast<QWidget *>(m_noMatch) }) {
+        appendTabStops(stops, block);
+    }
+    appendTabStops(stops, m_inboxCard.data());
+    for (CloudProjectCard *card : m_grid->cards()) {
+        appendTabStops(stops, card);
+    }
+    appendTabStops(stops, m_archive);
+    return stops;
 }
 
 CloudProjectCardInputs CloudLibrarySection::cardInputs(

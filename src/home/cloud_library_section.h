@@ -51,6 +51,9 @@ public:
     CloudArchiveSection *archive() const { return m_archive; }
     QToolButton *createButton() const { return m_create; }
     QToolButton *refreshButton() const { return m_refresh; }
+    // What Tab reaches, in the order it is shown: the header's buttons, the search, the inbox
+    // card, the cards in their order and the archive.
+    QList<QWidget *> tabStops() const;
 
 private:
     void buildSignedIn();

@@ -3,6 +3,7 @@
 #include "cloud/screens/cloud_screen_parts.h"
 #include "home/cloud_library_section.h"
 #include "home/home_notice.h"
+#include "home/home_tab_order.h"
 #include "home/local_library_section.h"
 #include "library/viewer_card_dates.h"
 #include "look/viewer_tarnel_surface.h"
@@ -41,6 +42,7 @@ WelcomePanel::WelcomePanel(QWidget *winterWelcome, QWidget *parent)
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
+    m_winterWelcome = winterWelcome;
     if (winterWelcome) {
         column->addWidget(winterWelcome);
     }
@@ -71,6 +73,18 @@ void WelcomePanel::setInputs(WelcomePanelInputs inputs)
         m_teams->setInputs(std::move(*inputs.teams));
     }
     m_local->setInputs(std::move(inputs.local));
+    chainTabStops();
+}
+
+void WelcomePanel::chainTabStops()
+{
+    QList<QWidget *> stops;
+    appendTabStops(stops, m_winterWelcome);
+    appendTabStops(stops, m_storageNotice);
+    stops.append(m_cloud->tabStops());
+    appendTabStops(stops, m_teams);
+    appendTabStops(stops, m_local);
+    chainTabOrder(stops);
 }
 
 } // namespace korvane

@@ -50,7 +50,11 @@ public:
     ViewerCardDates *cardDates() const { return m_dates; }
 
 private:
+    // Tab walks the column from the top: the sections were made before the widgets they show.
+    void chainTabStops();
+
     QWidget *m_column = nullptr;
+    QWidget *m_winterWelcome = nullptr;
     HomeNotice *m_storageNotice = nullptr;
     CloudLibrarySection *m_cloud = nullptr;
     HomeTeamPanel *m_teams = nullptr;

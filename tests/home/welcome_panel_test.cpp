@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -201,6 +202,52 @@ TEST_F(WelcomePanelTest, TheArchiveKeepsItsStateWhileTheSearchHidesIt)
     cloud()->searchField()->clear();
     EXPECT_TRUE(archive->isVisible());
     EXPECT_TRUE(archive->tile()->isExpanded());
+}
+
+// The keys of the widgets Tab reaches from `first` (a widget's own or its nearest named
+// parent's), until focus leaves `within` or comes back to `first`.
+QStringList tabWalk(QWidget *first, QWidget *within)
+{
+    QStringList keys;
+    first->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !within->isAncestorOf(focused) || (i > 0 && focused == first)) {
+            break;
+        }
+        QWidget *named = focused;
+        while (named->objectName().isEmpty() && named->parentWidget()) {
+            named = named->parentWidget();
+        }
+        keys.append(named->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return keys;
+}
+
+TEST_F(WelcomePanelTest, TabWalksTheHeaderTheSearchAndTheCardsInTheirOrder)
+{
+    make();
+    WelcomePanelInputs inputs;
+    inputs.hasCloud = true;
+    inputs.cloud = signedInCloud();
+    inputs.cloud.sort = ViewerProjectSort::nameAscending;
+    inputs.local.expanded = true;
+    show(inputs);
+    // A card made after the others, shown first.
+    inputs.cloud.projects.prepend(cloudProject(u"p0"_s, u"Atelje Ptuj"_s, 50));
+    show(inputs);
+    QApplication::setActiveWindow(backdrop.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(backdrop.get()));
+    const QString access = u"project-access-"_s + home_testing::kOwner + u'/';
+    const QStringList expected{ u"home-section-cloud-sort"_s, u"home-cloud-create-project"_s,
+        u"home-cloud-refresh"_s, u"home-section-cloud-toggle"_s, u"home-cloud-project-search"_s,
+        u"home-cloud-project-p0"_s, access + u"p0"_s, u"home-cloud-project-p1"_s, access + u"p1"_s,
+        u"home-cloud-project-p4"_s, access + u"p4"_s, u"home-cloud-project-p3"_s, access + u"p3"_s,
+        u"home-cloud-project-p2"_s, access + u"p2"_s, u"home-local-open-file"_s,
+        u"home-section-local-sort"_s, u"home-section-local-toggle"_s, u"home-local-choose-file"_s };
+    EXPECT_EQ(tabWalk(panel->findChild<QWidget *>(expected.first()), panel).mid(0, expected.size()),
+        expected);
 }
 
 // The gallery: every state the home screen has, light and dark, 1,280 and 700 pixels wide.
