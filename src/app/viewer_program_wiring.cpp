@@ -3,6 +3,7 @@
 #include "admin/screens/viewer_administration_window.h"
 #include "app/viewer_winter_stage_part.h"
 #include "bridge/page_tarnel_link.h"
+#include "bridge/viewer_tarnel_floor_plan_sync.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "cloud/viewer_cloud_configuration.h"
@@ -31,6 +32,7 @@
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "sync/cloud_inbox_controller.h"
+#include "sync/linked_structure_controller.h"
 #include "sync/open_head_refresher.h"
 #include "sync/page_cloud_sync.h"
 #include "sync/page_team_release.h"
@@ -258,6 +260,22 @@ void wireTeamProjects(ViewerWiring &wiring)
         });
 }
 
+// The open project follows its linked structure; the sibling's floor plans come through the
+// floor-plan sync over the cloud, its receipts in the program's folders.
+void wireLinkedStructure(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring,
+        [cloud = wiring.cloud, paths = wiring.paths](
+            CloudSyncParts &parts, KorvaneViewerPage &page) {
+            parts.linkedStructure = std::make_shared<LinkedStructureController>(page,
+                viewerLinkedStructureCloudOf(cloud,
+                    [paths](ViewerCloudService &service)
+                        -> std::unique_ptr<ViewerTarnelFloorPlanImport> {
+                        return ViewerTarnelFloorPlanSync::forCloud(service, paths);
+                    }));
+        });
+}
+
 void wireCloudSync(ViewerWiring &wiring)
 {
     useViewerCloudSync(*wiring.page, wiring.cloud, { .parts = wiring.cloudSyncParts });
@@ -430,7 +448,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::inbox"_s, u"CloudInboxController"_s, wireCloudInboxController },
         { page, u"CloudSyncParts::headRefresh"_s, u"OpenHeadRefresher"_s, wireHeadRefresh },
         { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
-        { page, u"CloudSyncParts::linkedStructure"_s, {}, nullptr },
+        { page, u"CloudSyncParts::linkedStructure"_s, u"LinkedStructureController"_s, wireLinkedStructure },
         { page, u"CloudSyncParts::teams"_s, u"TeamProjectsController"_s, wireTeamProjects },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },

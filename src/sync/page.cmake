@@ -8,6 +8,8 @@ korvane_add_library(NAME sync_page
             cloud_inbox_controller.h cloud_inbox_controller.cpp
             team_project_sources.h team_projects_controller.h team_projects_controller.cpp
             page_team_release.h page_team_release.cpp
+            linked_structure_cloud.h linked_structure_cloud.cpp
+            linked_structure_controller.h linked_structure_controller.cpp
             cloud_refresh_controller.h cloud_refresh_controller.cpp
             cloud_account_controller.h cloud_account_controller.cpp
             page_cloud_sync.h page_cloud_sync.cpp
