@@ -88,6 +88,14 @@ private:
     uint32_t m_height;
 };
 
+// "  what: 12.34 ms, 5.6% of the decode (4.5% .. 7.8%)"
+void printShareOfDecode(const std::string &what, const testing::RatioRounds &rounds)
+{
+    std::printf("  %s: %.2f ms, %.1f%% of the decode (%.1f%% .. %.1f%%)\n", what.c_str(),
+        rounds.medianWorkMs(), 100 * rounds.medianRatio(), 100 * rounds.minRatio(),
+        100 * rounds.maxRatio());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,22 +170,14 @@ int main(int argc, char **argv)
             goals.report("photo inflate",
                 testing::interleavedRatio(rounds, ownInflate, zlibInflate), "zlib inflate",
                 kInflateGoal);
-            const testing::RatioRounds zlibShare =
-                testing::interleavedRatio(rounds, zlibInflate, decodeAlone);
-            std::printf("  zlib inflate of the photo alone: %.2f ms, %.1f%% of the decode (%.1f%% "
-                        ".. %.1f%%)\n",
-                zlibShare.medianWorkMs(), 100 * zlibShare.medianRatio(), 100 * zlibShare.minRatio(),
-                100 * zlibShare.maxRatio());
+            printShareOfDecode("zlib inflate of the photo alone",
+                testing::interleavedRatio(rounds, zlibInflate, decodeAlone));
         }
         goals.report(std::string("package thumbnail, photo ") + kind,
             testing::interleavedRatio(rounds, wholeThumbnail, decodeAlone), "photo decode alone",
             kGoal);
-        const testing::RatioRounds work =
-            testing::interleavedRatio(rounds, packageWork, decodeAlone);
-        std::printf("  package work alone, photo %s: %.2f ms, %.1f%% of the decode (%.1f%% .. "
-                    "%.1f%%)\n",
-            kind, work.medianWorkMs(), 100 * work.medianRatio(), 100 * work.minRatio(),
-            100 * work.maxRatio());
+        printShareOfDecode(std::string("package work alone, photo ") + kind,
+            testing::interleavedRatio(rounds, packageWork, decodeAlone));
     }
     return goals.finish();
 }
