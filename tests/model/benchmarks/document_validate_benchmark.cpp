@@ -1,7 +1,9 @@
 // Times MeasurementDocument::validate() on documents of growing size, each round beside
 // validating a document of 1,000 lines as many times as make the same number of lines: the
 // ratio is the cost of a line in the large document over its cost in the small one, which a
-// check linear in its total keeps flat. Not a test: run it by hand:
+// check linear in its total keeps flat. Beside each row, reading every line's strings once (the
+// least any check of them does) is timed the same way: the share of the ratio that the large
+// document's memory, not the checks, costs. Not a test: run it by hand:
 // model_document_benchmark [rounds] [line count]
 #include "model/measurement_document.h"
 #include "support/benchmark_ratio.h"
@@ -55,6 +57,23 @@ MeasurementDocument documentOf(int lineCount)
     return document;
 }
 
+// Reads the characters of every line's own strings once, as any check of them must.
+qsizetype readLineStrings(const MeasurementDocument &document)
+{
+    const auto read = [](const QString &text) {
+        return text.isEmpty() ? 0 : text.size() + text.front().unicode() + text.back().unicode();
+    };
+    qsizetype sum = 0;
+    for (const MeasurementLine &line : document.lines) {
+        sum += read(line.id) + read(line.startNodeId.value_or(QString()))
+            + read(line.endNodeId.value_or(QString()));
+        for (const MeasurementAuditEntry &entry : line.history) {
+            sum += read(entry.inputLabel);
+        }
+    }
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +97,17 @@ int main(int argc, char **argv)
             "%7d lines: %6.0f ns per line\n", lineCount, measured.medianWorkMs() * 1e6 / lineCount);
         goals.report(std::to_string(lineCount) + " lines", measured,
             std::to_string(lineCount / kSmallLines) + " x 1000 lines", kGoal);
+        volatile qsizetype sink = 0;
+        const testing::RatioRounds read = testing::interleavedRatio(
+            rounds, { [&] { sink = sink + readLineStrings(document); } }, { [&] {
+                for (int i = 0; i < lineCount / kSmallLines; ++i) {
+                    sink = sink + readLineStrings(small);
+                }
+            } });
+        std::printf("  reading every line's strings alone: %.0f ns per line, ratio %.2f (%.2f .. "
+                    "%.2f)\n",
+            read.medianWorkMs() * 1e6 / lineCount, read.medianRatio(), read.minRatio(),
+            read.maxRatio());
     }
     return goals.finish();
 }
