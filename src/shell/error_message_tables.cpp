@@ -178,6 +178,9 @@ constexpr const char16_t *vettedMessageTable[] = {
     u"Lokalni osnutek še ni varno shranjen.",
     u"Cloud projekt nima prostora za obnovo. Lokalni osnutek je ohranjen.",
     u"Obnovljena kopija ima druge spremembe. Lokalni osnutek je ohranjen.",
+    // The linked structure's floor-plan revision.
+    u"Cloud ni potrdil tlorisa.",
+    u"Nova Cloud revizija še ni potrjena.",
 };
 
 } // namespace

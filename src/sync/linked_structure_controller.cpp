@@ -403,9 +403,9 @@ void LinkedStructureController::published(const RunPtr &run, const ViewerCloudBa
             }
             run->listed = listed;
             PageCloudSync *sync = PageCloudSync::of(*m_page);
-            const QFuture<void> followed = sync
-                ? sync->parts().headRefresh->refreshOpenCloudHead(*listed, *m_page->account())
-                : QtFuture::makeReadyFuture();
+            const QFuture<void> followed = sync ? sync->parts().headRefresh->refreshOpenCloudHead(
+                                               *listed, *m_page->account(), run->allowBusy)
+                                                : QtFuture::makeReadyFuture();
             afterStep(
                 this, followed,
                 [this, run, library] {

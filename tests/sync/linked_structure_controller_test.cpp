@@ -44,6 +44,9 @@ public:
         const std::optional<QString> &, bool) override
     {
         ++prepared;
+        if (preparation) {
+            return QtFuture::makeReadyFuture(preparation);
+        }
         return failedFuture<std::shared_ptr<ViewerTarnelFloorPlanPreparation>>(failure);
     }
     QFuture<void> retryFailedDownloads(const QString &, const QString &) override
@@ -52,6 +55,7 @@ public:
     }
 
     std::exception_ptr failure = std::make_exception_ptr(ViewerTarnelFloorPlanDeferred());
+    std::shared_ptr<ViewerTarnelFloorPlanPreparation> preparation; // given instead, when set
     int prepared = 0;
 };
 
@@ -83,7 +87,7 @@ public:
         return ackFailure ? failedFuture<void>(ackFailure) : QtFuture::makeReadyFuture();
     }
     ViewerTarnelFloorPlanImport *floorPlans() override { return &plans; }
-    std::shared_ptr<TabPublishCloud> publishing() override { return nullptr; }
+    std::shared_ptr<TabPublishCloud> publishing() override { return publish; }
 
     QList<KorvaneStructureSnapshot> answers;
     std::exception_ptr loadFailure;
@@ -91,12 +95,109 @@ public:
     QList<QStringList> loads;
     QList<QStringList> acknowledged;
     FakeFloorPlans plans;
+    std::shared_ptr<TabPublishCloud> publish;
+};
+
+// Writes every revision as "neu" and answers its publish and the library after it as told.
+class FakePublish : public TabPublishCloud
+{
+public:
+    bool isAvailable() const override { return true; }
+    QFuture<ViewerCloudLibrary> loadLibrary() override
+    {
+        return QtFuture::makeReadyFuture(library);
+    }
+    QFuture<ViewerCloudRevisionArtifact> buildRevision(const PagePackage &, const Documents &,
+        const QString &, const QList<ViewerCapture> &) override
+    {
+        ViewerCloudRevisionArtifact artifact;
+        artifact.sha256 = QString(64, u'e');
+        return QtFuture::makeReadyFuture(artifact);
+    }
+    QFuture<ViewerCloudBackup> publishUpload(
+        const ViewerDraftUpload &upload, const ViewerCloudProject &project) override
+    {
+        published.append(upload.sha256);
+        if (onPublish) {
+            onPublish();
+        }
+        ViewerCloudBackup revision = reply;
+        revision.sha256 = revision.sha256.isEmpty() ? upload.sha256 : revision.sha256;
+        revision.projectId = project.projectId;
+        revision.userId = revision.userId.isEmpty() ? u"ana"_s : revision.userId;
+        return QtFuture::makeReadyFuture(revision);
+    }
+    QFuture<QString> downloadRevision(const ViewerCloudBackup &) override
+    {
+        return QtFuture::makeReadyFuture(QString());
+    }
+    QFuture<PagePackage> openRevision(const ViewerCloudBackup &) override
+    {
+        return QtFuture::makeReadyFuture(PagePackage());
+    }
+    QFuture<std::optional<KorvaneStructureSnapshot>> loadStructure(
+        const QString &, const QString &, qint64) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<KorvaneStructureSnapshot>());
+    }
+
+    QStringList published;
+    ViewerCloudBackup reply;
+    ViewerCloudLibrary library;
+    std::function<void()> onPublish;
+};
+
+// The new head is opened in place of the shown package.
+class InstallingHeadRefresh : public CloudHeadRefresh
+{
+public:
+    explicit InstallingHeadRefresh(KorvaneViewerPage *&page)
+        : m_page(page)
+    {
+    }
+    QFuture<void> refreshOpenCloudHead(
+        const ViewerCloudProject &project, const ViewerCloudAccount &, bool) override
+    {
+        ++followed;
+        auto package = std::make_shared<ViewerProjectPackage>(*m_page->tabs().view().package);
+        package->sha256 = project.latestBackup.sha256;
+        m_page->tabs().view().package = package;
+        return QtFuture::makeReadyFuture();
+    }
+    int followed = 0;
+
+private:
+    KorvaneViewerPage *&m_page;
 };
 
 struct StructurePage : SyncPageFixture
 {
     std::shared_ptr<FakeStructureCloud> cloud = std::make_shared<FakeStructureCloud>();
     LinkedStructureController *structure = nullptr;
+    KorvaneViewerPage *made = nullptr;
+    std::shared_ptr<InstallingHeadRefresh> head = std::make_shared<InstallingHeadRefresh>(made);
+    std::shared_ptr<FakePublish> publish = std::make_shared<FakePublish>();
+    int receiptsCommitted = 0;
+
+    // The floor-plan import changes one capture of the laid-over package.
+    void prepareOneChange()
+    {
+        cloud->publish = publish;
+        ViewerTarnelFloorPlanPreparation::Operations operations;
+        operations.revalidate = [] { return QtFuture::makeReadyFuture(); };
+        operations.recordFailure = [](std::exception_ptr, auto) {
+            return QtFuture::makeReadyFuture();
+        };
+        operations.commitReceipts = [this](QStringList, auto) {
+            ++receiptsCommitted;
+            return QtFuture::makeReadyFuture();
+        };
+        cloud->plans.preparation = std::make_shared<ViewerTarnelFloorPlanPreparation>(
+            *open(), 1, QStringList{ u"plan"_s }, QStringList(), operations);
+        publish->library = syncLibrary({ u"hisa"_s }, u"ana"_s);
+        publish->library.projects[0].latestBackup.sha256 = QString(64, u'e');
+        publish->library.projects[0].latestBackup.revisionKey = QString(64, u'e');
+    }
 
     StructurePage()
     {
@@ -104,6 +205,8 @@ struct StructurePage : SyncPageFixture
             auto controller = std::make_shared<LinkedStructureController>(page, cloud);
             structure = controller.get();
             parts.linkedStructure = controller;
+            made = &page;
+            parts.headRefresh = head;
         };
         make();
         answerLoad(0, syncLibrary({ u"hisa"_s }, u"ana"_s));
@@ -127,6 +230,7 @@ struct StructurePage : SyncPageFixture
             tab->view.cloudProjectId = u"hisa"_s;
             tab->view.cloudOwnerId = u"ana"_s;
         }
+        package->sha256 = QString(64, u'a'); // the listed head
         tab->view.package = package;
         page->tabs().tabs().append(tab);
         page->tabs().setActiveIndex(int(page->tabs().tabs().size()) - 1);
@@ -258,6 +362,72 @@ TEST(LinkedStructureController, AFailedAcknowledgementWaitsInTheStatusAndTheBar)
             << page.page->status().text().toStdString();
         const auto &shown = page.page->messageBar()->message();
         EXPECT_EQ(shown && shown->text == text, failure.shown);
+    }
+}
+
+TEST(LinkedStructureController, ChangedFloorPlansOfTheOwnersProjectPublishOneRevisionAndReopenIt)
+{
+    StructurePage page;
+    page.showProject();
+    page.prepareOneChange();
+    page.cloud->answers = { snapshotOf(6, true) };
+    page.refresh();
+    EXPECT_EQ(page.publish->published, QStringList({ QString(64, u'e') }));
+    EXPECT_EQ(page.head->followed, 1);
+    EXPECT_EQ(page.open()->sha256, QString(64, u'e'));
+    EXPECT_EQ(page.receiptsCommitted, 1);
+    EXPECT_EQ(page.cloud->acknowledged,
+        QList<QStringList>({ { u"viewer-windows"_s, u"6"_s, u"ana"_s, u"hisa"_s } }));
+    EXPECT_FALSE(page.structure->isPublishing());
+}
+
+TEST(LinkedStructureController, ANewEditDuringTheUploadLeavesTheOpenPackage)
+{
+    StructurePage page;
+    page.showProject();
+    page.prepareOneChange();
+    page.cloud->answers = { snapshotOf(6, true) };
+    const PagePackage before = page.open();
+    page.publish->onPublish = [&] {
+        EXPECT_TRUE(page.structure->isPublishing());
+        page.page->tabs().view().editors.insert(u"p1"_s,
+            std::make_shared<ViewerEditController>(
+                MeasurementDocument::createEmpty(u"p1"_s, Instant{}), QString(64, u'a'), 640, 480,
+                true));
+    };
+    page.refresh();
+    EXPECT_EQ(page.publish->published.size(), 1) << "the revision stays in the cloud";
+    EXPECT_EQ(page.open(), before);
+    EXPECT_EQ(page.head->followed, 0);
+    EXPECT_TRUE(page.cloud->acknowledged.isEmpty());
+    EXPECT_FALSE(page.structure->isPublishing());
+}
+
+TEST(LinkedStructureController, RepliesOfAnotherRevisionAreFailures)
+{
+    const struct
+    {
+        QString replySha;
+        bool listed;
+        QString text;
+    } cases[] = {
+        { QString(64, u'f'), true, u"Cloud ni potrdil tlorisa."_s },
+        { QString(), false, u"Nova Cloud revizija še ni potrjena."_s },
+    };
+    for (const auto &reply : cases) {
+        SCOPED_TRACE(reply.text.toStdString());
+        StructurePage page;
+        page.showProject();
+        page.prepareOneChange();
+        page.publish->reply.sha256 = reply.replySha;
+        if (!reply.listed) {
+            page.publish->library = syncLibrary({ u"hisa"_s }, u"ana"_s);
+        }
+        page.cloud->answers = { snapshotOf(6, true) };
+        page.refresh();
+        EXPECT_EQ(page.page->status().text(),
+            u"Samodejno usklajevanje prostorov začasno ni uspelo: "_s + reply.text);
+        EXPECT_TRUE(page.cloud->acknowledged.isEmpty());
     }
 }
 
