@@ -26,6 +26,7 @@
 #include "seasonal/viewer_winter_welcome.h"
 #include "shell/dialogs/viewer_dialogs.h"
 #include "shell/page/file_dialog_service.h"
+#include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
 #include "shell/settings/viewer_settings_store.h"
 #include "shell/update/viewer_update_service.h"
@@ -42,6 +43,7 @@
 #include "sync/viewer_cloud_import_gateway.h"
 #include "sync/viewer_cloud_library_of.h"
 #include "sync/viewer_cloud_sync_parts.h"
+#include "teams/viewer_team_dialog_window.h"
 #include "teams/viewer_team_project_sources.h"
 #include "teams/viewer_teams_window.h"
 #include "transfer/moves/viewer_capture_moves_window.h"
@@ -295,6 +297,27 @@ void wireHomeLibrary(ViewerWiring &wiring)
     });
 }
 
+// The team dialog of a window, with the administrators' management of a member's account.
+ViewerTeamDialogWiring teamDialogWiring(const ViewerWiring &wiring)
+{
+    ViewerTeamManageAccountFor manage;
+    if (wiring.manageMemberAccount) {
+        manage = [make = wiring.manageMemberAccount, cloud = wiring.cloud](
+                     KorvaneViewerPage &page) {
+            return make(cloud.service(), static_cast<QWidget *>(&page));
+        };
+    }
+    return { .cloud = wiring.cloud, .manageAccount = std::move(manage) };
+}
+
+void wireHomeTeams(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(wiring,
+        [teams = teamDialogWiring(wiring)](HomeScreenSeams &seams, KorvaneViewerPage &page) {
+            seams.teams = viewerHomeTeams(page, teams);
+        });
+}
+
 void wireHomeInbox(ViewerWiring &wiring)
 {
     addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &page) {
@@ -401,6 +424,11 @@ void wireCloudInbox(ViewerWiring &wiring)
             .drivenByPage = true });
 }
 
+void wireTeamDialog(ViewerWiring &wiring)
+{
+    useViewerTeamDialog(*wiring.workspace, teamDialogWiring(wiring));
+}
+
 void wireWinterStage(ViewerWiring &wiring)
 {
     useViewerWinterStage(*wiring.workspace);
@@ -458,7 +486,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"HomeScreenSeams::actions"_s, {}, nullptr },
         { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
-        { page, u"HomeScreenSeams::teams"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::teams"_s, u"WindowHomeTeams"_s, wireHomeTeams },
         { page, u"HomeScreenSeams::winterWelcome"_s, u"ViewerWinterWelcome"_s, wireHomeWinterWelcome },
         { page, u"PageServices::home"_s, u"PageHome"_s, wirePageHome },
         { page, u"PageServices::teams"_s, u"PageTeamRelease"_s, wireTeamRelease },
@@ -489,6 +517,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"CloudImportGateway"_s, u"PageCloudImportGateway"_s, wireCloudImports },
         { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"ImportingPhotoActions"_s, wireImports },
         { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"ViewerCloudDialog"_s, wireCloudDialog },
+        { workspace, u"KorvaneWorkspaceSeams::showTeams"_s, u"ViewerTeamDialog"_s, wireTeamDialog },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/library/viewer_cloud_project.h"
 #include "shell/page/korvane_project_tree_controller.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
@@ -60,6 +61,10 @@ struct KorvaneWorkspaceSeams
         layoutParts;
     // Opens the cloud dialog over the page (the top bar's cloud button); nothing by default.
     std::function<void(KorvaneViewerPage &page)> showCloudProjects;
+    // Opens the team dialog over the page (the top bar's teams button, the cloud inbox's
+    // access), focused on `project` when one is given; nothing by default.
+    std::function<void(KorvaneViewerPage &page, const std::optional<ViewerCloudProject> &project)>
+        showTeams;
     // The recent files' annotated thumbnail of a capture with its measured anchors; none drawn
     // without it.
     std::function<QFuture<std::optional<QByteArray>>(const ViewerCapture &capture,

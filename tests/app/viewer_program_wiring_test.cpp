@@ -244,6 +244,7 @@ protected:
                 } },
             { u"KorvaneWorkspaceSeams::showCloudProjects"_s,
                 [this] { return filledIf(seams.showCloudProjects); } },
+            { u"KorvaneWorkspaceSeams::showTeams"_s, [this] { return filledIf(seams.showTeams); } },
         };
     }
 

@@ -25,6 +25,27 @@ void SystemFileDialogService::chooseFileToOpen(
     dialog->open();
 }
 
+void SystemFileDialogService::chooseFileToSave(
+    const FileSaveRequest &request, QWidget *parent, Chosen chosen)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setLabelText(QFileDialog::Accept, request.confirmButtonText);
+    dialog->setNameFilters(nameFilters(request.typeGroups));
+    dialog->selectFile(request.suggestedName);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty()) {
+            chosen(files.first());
+        } else {
+            chosen(std::nullopt);
+        }
+    });
+    dialog->open();
+}
+
 QStringList SystemFileDialogService::nameFilters(const QList<FileTypeGroup> &groups)
 {
     QStringList filters;

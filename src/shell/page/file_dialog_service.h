@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,15 @@ struct FileOpenRequest
     bool operator==(const FileOpenRequest &) const = default;
 };
 
+struct FileSaveRequest
+{
+    QString confirmButtonText;
+    QList<FileTypeGroup> typeGroups;
+    QString suggestedName;
+
+    bool operator==(const FileSaveRequest &) const = default;
+};
+
 // The system's file dialogs, behind a seam so that tests script the user's choice.
 class FileDialogService
 {
@@ -40,6 +50,14 @@ public:
     // cancelled. It may be called after the dialog's parent has gone.
     virtual void chooseFileToOpen(
         const FileOpenRequest &request, QWidget *parent, Chosen chosen) = 0;
+    // Asks where to save one file, over `parent`; `chosen` gets the path as the user confirmed
+    // it, or none when the user cancelled (and always none where no save dialog is given).
+    virtual void chooseFileToSave(const FileSaveRequest &request, QWidget *parent, Chosen chosen)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(parent);
+        chosen(std::nullopt);
+    }
 };
 
 // The platform's own dialogs, through QFileDialog.
@@ -47,6 +65,7 @@ class SystemFileDialogService : public FileDialogService
 {
 public:
     void chooseFileToOpen(const FileOpenRequest &request, QWidget *parent, Chosen chosen) override;
+    void chooseFileToSave(const FileSaveRequest &request, QWidget *parent, Chosen chosen) override;
 
     // The dialog's name filters: "Projekt Korvane (*.korvane)", one per group.
     static QStringList nameFilters(const QList<FileTypeGroup> &groups);

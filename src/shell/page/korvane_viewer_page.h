@@ -67,6 +67,8 @@ public:
     PageCloudSyncHooks &cloudSync() const { return *m_cloudSync; }
     PageHomeHooks &home() const { return *m_home; }
     PageTeamHooks &teams() const { return *m_teams; }
+    // The file dialogs the program gave the page; none in a page without them.
+    FileDialogService *fileDialog() const { return m_services.fileDialog.get(); }
     PageInstallationHooks &installation() const { return *m_installation; }
     PageReviewHooks &review() const { return *m_review; }
     PageSiblingHooks &sibling() const { return *m_sibling; }

@@ -220,6 +220,13 @@ void WorkspaceLayoutController::setCloudInboxOpen(bool open)
     rebuild();
 }
 
+void WorkspaceLayoutController::showTeams()
+{
+    if (const auto &show = m_workspace.seams().showTeams) {
+        show(m_page, std::nullopt);
+    }
+}
+
 void WorkspaceLayoutController::showViewerSettings()
 {
     m_page.showViewerSettings();
