@@ -318,6 +318,14 @@ void wireHomeTeams(ViewerWiring &wiring)
         });
 }
 
+void wireTeamInvitations(ViewerWiring &wiring)
+{
+    addCloudSyncPart(
+        wiring, [teams = teamDialogWiring(wiring)](CloudSyncParts &parts, KorvaneViewerPage &page) {
+            parts.invitations = viewerTeamInvitations(page, teams);
+        });
+}
+
 void wireHomeInbox(ViewerWiring &wiring)
 {
     addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &page) {
@@ -478,6 +486,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
         { page, u"CloudSyncParts::linkedStructure"_s, u"LinkedStructureController"_s, wireLinkedStructure },
         { page, u"CloudSyncParts::teams"_s, u"TeamProjectsController"_s, wireTeamProjects },
+        { page, u"CloudSyncParts::invitations"_s, u"WindowTeamInvitations"_s, wireTeamInvitations },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },

@@ -26,6 +26,7 @@ CloudHeadRefresh::~CloudHeadRefresh() = default;
 CloudDraftSync::~CloudDraftSync() = default;
 CloudLinkedStructure::~CloudLinkedStructure() = default;
 CloudTeamProjects::~CloudTeamProjects() = default;
+CloudTeamInvitations::~CloudTeamInvitations() = default;
 CloudHomeState::~CloudHomeState() = default;
 CloudProjectPictures::~CloudProjectPictures() = default;
 CloudInstallationReporter::~CloudInstallationReporter() = default;
@@ -79,6 +80,7 @@ void CloudSyncParts::fillEmpty()
     fillPart(drafts);
     fillPart(linkedStructure);
     fillPart(teams);
+    fillPart(invitations);
     fillPart(home);
     fillPart(pictures);
     fillPart(reporter);

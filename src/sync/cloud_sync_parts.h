@@ -138,6 +138,15 @@ public:
     }
 };
 
+// The pending team invitation of an app link: opening it in the team dialog, after a sign-in
+// or a change of account when needed.
+class CloudTeamInvitations
+{
+public:
+    virtual ~CloudTeamInvitations();
+    virtual void openPending(bool changeAccount) { Q_UNUSED(changeAccount); }
+};
+
 // The home screen's state that follows the account: section preferences, markers, archives.
 class CloudHomeState
 {
@@ -198,6 +207,7 @@ struct CloudSyncParts
     std::shared_ptr<CloudDraftSync> drafts;
     std::shared_ptr<CloudLinkedStructure> linkedStructure;
     std::shared_ptr<CloudTeamProjects> teams;
+    std::shared_ptr<CloudTeamInvitations> invitations;
     std::shared_ptr<CloudHomeState> home;
     std::shared_ptr<CloudProjectPictures> pictures;
     std::shared_ptr<CloudInstallationReporter> reporter;

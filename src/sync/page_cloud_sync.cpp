@@ -66,6 +66,11 @@ void PageCloudSync::refreshCloudProjects(bool background)
     m_refresh->refreshCloudProjects(background);
 }
 
+void PageCloudSync::openPendingTeamInvitation()
+{
+    m_parts.invitations->openPending(false);
+}
+
 void PageCloudSync::refreshTeamProjects()
 {
     m_parts.teams->refreshTeamProjects(false);

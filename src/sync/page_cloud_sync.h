@@ -51,6 +51,7 @@ public:
     void startCloudRefreshTimer() override;
     void refreshCloudProjects(bool background) override;
     void refreshTeamProjects() override;
+    void openPendingTeamInvitation() override;
     void foregroundChanged(bool foreground) override;
 
     void scheduleAutomaticCloudPublish() override;

@@ -11,6 +11,7 @@
 
 namespace korvane {
 
+class CloudTeamInvitations;
 class HomeTeams;
 class KorvaneViewerPage;
 struct KorvaneWorkspaceSeams;
@@ -20,8 +21,8 @@ struct ViewerTeamMember;
 using ViewerTeamManageAccount = std::function<QFuture<void>(const ViewerTeamMember &member)>;
 // Asked as a team dialog opens: answers the account management while a system administrator is
 // signed in, none otherwise.
-using ViewerTeamManageAccountFor
-    = std::function<QFuture<std::optional<ViewerTeamManageAccount>>(KorvaneViewerPage &page)>;
+using ViewerTeamManageAccountFor =
+    std::function<QFuture<std::optional<ViewerTeamManageAccount>>(KorvaneViewerPage &page)>;
 
 // What the program gives the team dialogs of its windows.
 struct ViewerTeamDialogWiring
@@ -40,8 +41,15 @@ void showViewerTeamDialogOver(KorvaneViewerPage &page, const ViewerTeamDialogWir
 // Puts the team dialog in the program: the top bar's teams button and the cloud inbox's access.
 void useViewerTeamDialog(KorvaneWorkspaceSeams &seams, ViewerTeamDialogWiring wiring);
 
+// The page's pending invitation of an app link: opened in the team dialog for the signed-in
+// account, after the cloud dialog's sign-in (or change of account) when needed; accepted, it
+// is no longer pending and the page lists its team projects again.
+std::shared_ptr<CloudTeamInvitations> viewerTeamInvitations(
+    KorvaneViewerPage &page, ViewerTeamDialogWiring wiring);
+
 // The home screen's teams: whether a team service serves the signed-in account, and a project
-// card's share action, which opens the team dialog focused on that project.
+// card's share action, which opens the team dialog focused on that project, and the pending
+// invitation's notice and handling.
 std::shared_ptr<HomeTeams> viewerHomeTeams(KorvaneViewerPage &page, ViewerTeamDialogWiring wiring);
 
 } // namespace korvane

@@ -167,6 +167,10 @@ protected:
                 } },
             { u"CloudSyncParts::teams"_s,
                 [this] { return syncPart(&CloudSyncParts::teams, u"CloudTeamProjects"_s); } },
+            { u"CloudSyncParts::invitations"_s,
+                [this] {
+                    return syncPart(&CloudSyncParts::invitations, u"CloudTeamInvitations"_s);
+                } },
             { u"CloudSyncParts::home"_s,
                 [this] { return syncPart(&CloudSyncParts::home, u"CloudHomeState"_s); } },
             { u"CloudSyncParts::pictures"_s,
