@@ -4,16 +4,12 @@
 
 namespace korvane {
 
-void SystemFileDialogService::chooseFileToOpen(
-    const FileOpenRequest &request, QWidget *parent, Chosen chosen)
+namespace {
+
+// Opens `dialog`; `chosen` runs exactly once: on acceptance with the file, on any other end
+// with none.
+void openAndAnswer(QFileDialog *dialog, FileDialogService::Chosen chosen)
 {
-    auto *dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, request.confirmButtonText);
-    dialog->setNameFilters(nameFilters(request.typeGroups));
-    // `chosen` runs exactly once: on acceptance with the file, on any other end with none.
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result == QDialog::Accepted && !files.isEmpty()) {
@@ -23,6 +19,20 @@ void SystemFileDialogService::chooseFileToOpen(
         }
     });
     dialog->open();
+}
+
+} // namespace
+
+void SystemFileDialogService::chooseFileToOpen(
+    const FileOpenRequest &request, QWidget *parent, Chosen chosen)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, request.confirmButtonText);
+    dialog->setNameFilters(nameFilters(request.typeGroups));
+    openAndAnswer(dialog, std::move(chosen));
 }
 
 void SystemFileDialogService::chooseFileToSave(
@@ -35,15 +45,7 @@ void SystemFileDialogService::chooseFileToSave(
     dialog->setLabelText(QFileDialog::Accept, request.confirmButtonText);
     dialog->setNameFilters(nameFilters(request.typeGroups));
     dialog->selectFile(request.suggestedName);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
-        const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty()) {
-            chosen(files.first());
-        } else {
-            chosen(std::nullopt);
-        }
-    });
-    dialog->open();
+    openAndAnswer(dialog, std::move(chosen));
 }
 
 QStringList SystemFileDialogService::nameFilters(const QList<FileTypeGroup> &groups)
