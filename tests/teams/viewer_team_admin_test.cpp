@@ -154,6 +154,35 @@ TEST_F(TeamAdminTest, AnEndDateIsTheDaysEndAndRemovingItSendsNone)
     EXPECT_EQ(calls.at(1)->arguments.front(), QStringLiteral("none"));
 }
 
+TEST_F(TeamAdminTest, TheMemberPageShowsOwnedAndEndedAccess)
+{
+    ViewerTeamAdminSnapshot admin = teamSnapshot();
+    admin.projects.append(teamProject(u"p-3"_qs, u"Garaža"_qs, u"user-2"_qs));
+    admin.grants = { { u"user-2"_qs, kOwner, u"p-1"_qs, teamTime("2026-03-01T10:00:00Z") } };
+    TeamDialogMachine machine;
+    machine.openAdmin(admin);
+    ASSERT_TRUE(machine.click(QStringLiteral("team-member-open:user-2")));
+    auto *owned = machine.find<QCheckBox>(QStringLiteral("team-member-project:user-2/p-3"));
+    ASSERT_TRUE(owned);
+    EXPECT_TRUE(owned->isChecked());
+    EXPECT_FALSE(owned->isEnabled());
+    EXPECT_FALSE(machine.find<QWidget>(QStringLiteral("team-member-expiry:user-2/p-3")));
+    EXPECT_TRUE(machine.shows(QStringLiteral("Lastnik projekta · lastni dostop")));
+    auto *ended = machine.find<QCheckBox>(QStringLiteral("team-member-project:owner-1/p-1"));
+    EXPECT_FALSE(ended->isChecked());
+    EXPECT_TRUE(ended->isEnabled());
+    EXPECT_TRUE(machine.shows(QStringLiteral("Dostop je potekel 1. 3. 2026 11:00")));
+    EXPECT_FALSE(machine.find<QWidget>(QStringLiteral("team-member-expiry:owner-1/p-1")));
+    saveGallery(
+        *machine.view, QStringLiteral("team_member_owned_and_expired"), QStringLiteral("teams"));
+    machine.service.always(QStringLiteral("setProjectAccess"));
+    ended->click();
+    machine.settle();
+    const auto grants = machine.service.callsOf(QStringLiteral("setProjectAccess"));
+    ASSERT_EQ(grants.size(), 1);
+    EXPECT_EQ(grants.front()->arguments.front(), QStringLiteral("true"));
+}
+
 TEST_F(TeamAdminTest, AFailedAccessChangeKeepsTheLockWithItsOwnText)
 {
     struct Case
