@@ -101,6 +101,13 @@ void PageCloudSync::publishEditedPackageToCloud()
     m_parts.drafts->publishEditedPackageToCloud();
 }
 
+QFuture<void> PageCloudSync::refreshOpenCloudHead(const ViewerCloudProject &project)
+{
+    const std::optional<ViewerCloudAccount> &account = m_page.account();
+    return account ? m_parts.headRefresh->refreshOpenCloudHead(project, *account)
+                   : QtFuture::makeReadyFuture();
+}
+
 QFuture<void> PageCloudSync::refreshLinkedStructure(bool allowBusy)
 {
     return m_parts.linkedStructure->refreshLinkedStructure(allowBusy);

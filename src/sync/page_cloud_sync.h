@@ -58,6 +58,7 @@ public:
     void cancelPublishTimers() override;
     void cancelPublishTimer(const PageTab &tab) override;
     void publishEditedPackageToCloud() override;
+    QFuture<void> refreshOpenCloudHead(const ViewerCloudProject &project) override;
 
     QFuture<void> refreshLinkedStructure(bool allowBusy) override;
     QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;

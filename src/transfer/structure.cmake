@@ -6,7 +6,6 @@ korvane_ui_folder()
 korvane_add_library(NAME transfer_structure
     SOURCES viewer_cloud_library_view.h viewer_cloud_library_view.cpp
             viewer_structure_cloud.h viewer_structure_cloud.cpp
-            viewer_cloud_head_follow.h viewer_cloud_head_follow.cpp
             viewer_structure_cloud_window.h viewer_structure_cloud_window.cpp
             viewer_page_pending_moves.h viewer_page_pending_moves.cpp
     LIBS korvane_transfer korvane_workspace_structure_window korvane_workspace_structure

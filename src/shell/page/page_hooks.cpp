@@ -40,6 +40,12 @@ QFuture<void> PageCloudSyncHooks::refreshLinkedStructure(bool allowBusy)
     return QtFuture::makeReadyFuture();
 }
 
+QFuture<void> PageCloudSyncHooks::refreshOpenCloudHead(const ViewerCloudProject &project)
+{
+    Q_UNUSED(project);
+    return QtFuture::makeReadyFuture();
+}
+
 QFuture<void> PageCloudSyncHooks::restoreSessionDraft(std::shared_ptr<PageTab> tab)
 {
     Q_UNUSED(tab);

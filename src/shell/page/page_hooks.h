@@ -22,6 +22,7 @@ namespace korvane {
 class KorvaneViewerPage;
 class ViewerEditController;
 struct PageTab;
+struct ViewerCloudProject;
 
 // Where in the project tree a dropped photo would go: a folder, or a space of one.
 struct PagePhotoDropTarget
@@ -152,6 +153,9 @@ public:
     virtual void addPhotoToCloudProject() { }
     // Publishes the active tab's edits now.
     virtual void publishEditedPackageToCloud() { }
+    // The shown tab of `project` follows its newer head in place, for the signed-in owner.
+    // Ends when done; never fails.
+    virtual QFuture<void> refreshOpenCloudHead(const ViewerCloudProject &project);
 
     // Loads the sibling-linked structure of the open cloud project and may replace the shown
     // package by the same project's updated one; nothing for local files. `allowBusy` lets it

@@ -51,9 +51,8 @@ public:
     // Asks where the photos go; the future gives none when the dialog closed without one.
     virtual QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) = 0;
-    // After a move settled: moves the open tab on to `project`'s latest revision (from the
-    // package cache, else downloaded) and closes the other tabs of `projectIds` that hold no
-    // unsent edits.
+    // After a move settled: moves the open tab on to `project`'s latest revision in place and
+    // closes the other tabs of `projectIds` that hold no unsent edits.
     virtual QFuture<void> showNewHead(
         const ViewerCloudProject &project, const QSet<QString> &projectIds) = 0;
     // Closes the inactive tabs of `projectIds` owned by `ownerId` that hold no unsent edits.

@@ -10,7 +10,6 @@
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
 #include "sync/capture_move_tabs.h"
-#include "transfer/viewer_cloud_head_follow.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/centre_rules.h"
 #include "workspace/layout/workspace_layout_controller.h"
@@ -23,10 +22,9 @@
 namespace korvane {
 
 PageCaptureMovePage::PageCaptureMovePage(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, Downloads downloads)
+    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
     : m_page(page)
     , m_workspace(workspace)
-    , m_downloads(std::move(downloads))
 {
 }
 
@@ -135,10 +133,8 @@ QFuture<std::optional<ViewerCaptureMoveDestination>> PageCaptureMovePage::choose
 QFuture<void> PageCaptureMovePage::showNewHead(
     const ViewerCloudProject &project, const QSet<QString> &projectIds)
 {
-    ViewerCloudRevisionDownloads *downloads = m_downloads ? m_downloads() : nullptr;
     const QString ownerId = project.latestBackup.userId;
-    const QFuture<void> followed = downloads ? followViewerCloudHead(m_page, *downloads, project)
-                                             : QtFuture::makeReadyFuture();
+    const QFuture<void> followed = m_page.cloudSync().refreshOpenCloudHead(project);
     SharedPromise<void> done;
     QPointer<KorvaneViewerPage> page(&m_page);
     whenFinished(&m_page, followed, [page, ownerId, projectIds, done](QFuture<void>) {

@@ -11,19 +11,15 @@ namespace korvane {
 class KorvaneViewerPage;
 class KorvaneWorkspaceController;
 class ViewerCloudInboxSources;
-class ViewerCloudRevisionDownloads;
 
 // A photo move's view of the main page: its account, status and busy flag, the shown tab, the
-// edit state of every tab, the destination dialog over the window, and the tabs moved on to a
-// project's new head through the revision downloads that `downloads` gives at that moment, and
-// the window's cloud inbox once it is attached.
+// edit state of every tab, the destination dialog over the window, the shown tab moved on to a
+// project's new head in place by the page's cloud synchronisation, and the window's cloud inbox
+// once it is attached.
 class PageCaptureMovePage : public CaptureMovePage
 {
 public:
-    using Downloads = std::function<ViewerCloudRevisionDownloads *()>;
-
-    PageCaptureMovePage(
-        KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, Downloads downloads);
+    PageCaptureMovePage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
 
     bool isActive() const override;
     std::optional<QString> accountId() const override;
@@ -57,7 +53,6 @@ public:
 private:
     KorvaneViewerPage &m_page;
     KorvaneWorkspaceController &m_workspace;
-    Downloads m_downloads;
     QPointer<ViewerCloudInboxSources> m_inbox;
 };
 

@@ -24,10 +24,7 @@ public:
     WindowCaptureMoves(
         KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
         : m_pendingReporter(&ViewerPagePendingMoves::of(page))
-        , m_page(page, workspace,
-              [service = QPointer(&service)] {
-                  return service ? service->revisionDownloads() : nullptr;
-              })
+        , m_page(page, workspace)
         , m_cloud(service)
         , m_flow(m_page, m_cloud)
     {

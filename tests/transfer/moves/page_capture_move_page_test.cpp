@@ -1,8 +1,6 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include "../../cloud/cloud_project_gateway_fixture.h"
-#include "../../cloud/fake_revision_downloads.h"
-#include "base/sha256.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "shell/page/page_tab.h"
@@ -64,7 +62,7 @@ TEST(PageCaptureMovePage, TheInboxCountsAsShownOnlyOverTheHomeScreen)
     MainWindowFixture window;
     window.make();
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
-    PageCaptureMovePage page(*window.page, workspace, {});
+    PageCaptureMovePage page(*window.page, workspace);
     ViewerCloudInboxSources sources(nullptr);
     page.setInbox(&sources);
     EXPECT_FALSE(page.inboxShown());
@@ -77,13 +75,35 @@ TEST(PageCaptureMovePage, TheInboxCountsAsShownOnlyOverTheHomeScreen)
     EXPECT_FALSE(page.inboxShown()) << "a tab is shown";
 }
 
-TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBothProjects)
+// The page's cloud synchronisation as far as the head refresh: it records what it is asked.
+class HeadRecordingSync : public PageCloudSyncHooks
+{
+public:
+    explicit HeadRecordingSync(std::shared_ptr<QStringList> heads)
+        : m_heads(std::move(heads))
+    {
+    }
+    QFuture<void> refreshOpenCloudHead(const ViewerCloudProject &project) override
+    {
+        m_heads->append(project.projectId);
+        return QtFuture::makeReadyFuture();
+    }
+
+private:
+    std::shared_ptr<QStringList> m_heads;
+};
+
+TEST(PageCaptureMovePage, ANewHeadIsFollowedInPlaceAndSettledTabsOfBothProjectsClose)
 {
     MainWindowFixture window;
-    window.make();
+    auto heads = std::make_shared<QStringList>();
+    window.make(QSize(1280, 800), {}, [heads](PageServices &services) {
+        services.cloudSync = [heads](KorvaneViewerPage &) {
+            return std::make_unique<HeadRecordingSync>(heads);
+        };
+    });
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
-    FakeRevisionDownloads downloads(window.dir.filePath(u"cache"_s), u"user-1"_s);
-    PageCaptureMovePage page(*window.page, workspace, [&downloads] { return &downloads; });
+    PageCaptureMovePage page(*window.page, workspace);
     const QString target = writeProject(window.dir, u"cilj.korvane"_s, u"Cilj"_s, 1, 3);
     const QString other = writeProject(window.dir, u"drugo.korvane"_s, u"Drugo"_s, 1, 5);
     const QString source = writeProject(window.dir, u"izvor.korvane"_s, u"Izvor"_s, 2, 1);
@@ -95,31 +115,19 @@ TEST(PageCaptureMovePage, NewHeadReplacesTheOldRevisionAndClosesSettledTabsOfBot
     EXPECT_EQ(page.accountId(), u"user-1"_s);
     EXPECT_FALSE(page.hasUnsentEdits(u"izvor"_s));
 
-    // The source's new head, which the downloads give from the package cache.
-    QFile written(writeProject(window.dir, u"izvor-nova.korvane"_s, u"Izvor"_s, 1, 7));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray head = written.readAll();
     ViewerCloudProject project;
     project.projectId = u"izvor"_s;
     project.latestBackup.userId = u"user-1"_s;
     project.latestBackup.projectId = u"izvor"_s;
-    project.latestBackup.sha256 = sha256Hex(head);
-    project.latestBackup.revisionKey = project.latestBackup.sha256;
-    project.latestBackup.byteLength = head.size();
-    downloads.packages.insert(project.latestBackup.sha256, head);
-    ASSERT_TRUE(QDir().mkpath(window.dir.filePath(u"cache/user-1"_s)));
     ASSERT_TRUE(waitFor(page.showNewHead(project, { u"izvor"_s, u"cilj"_s })));
-    ASSERT_TRUE(runUntil([&] { return !window.page->status().isBusy(); }));
 
-    // The new head is shown; the old source tab and the target's tab went, the other stayed.
+    // The shown tab follows the head in place; the target's tab went, the other stayed.
+    EXPECT_EQ(*heads, QStringList{ u"izvor"_s });
     QStringList paths;
     for (const auto &tab : window.page->tabs().tabs()) {
         paths.append(QFileInfo(tab->path).fileName());
     }
-    EXPECT_EQ(
-        paths, (QStringList{ u"drugo.korvane"_s, project.latestBackup.sha256 + u".korvane"_s }));
-    EXPECT_EQ(window.page->tabs().view().package->sha256, project.latestBackup.sha256);
-    EXPECT_EQ(page.openCloudProjectId(), u"izvor"_s);
+    EXPECT_EQ(paths, (QStringList{ u"drugo.korvane"_s, u"izvor.korvane"_s }));
 }
 
 } // namespace

@@ -106,9 +106,14 @@ struct MainWindowFixture
     SignedInCloud cloud;
     std::unique_ptr<KorvaneViewerPage> page;
 
-    void make(QSize size = QSize(1280, 800), KorvaneWorkspaceSeamsMaker seams = {})
+    // `adjust` changes the page's services before the page is made.
+    void make(QSize size = QSize(1280, 800), KorvaneWorkspaceSeamsMaker seams = {},
+        const std::function<void(PageServices &)> &adjust = {})
     {
         PageServices services = pageServicesIn(dir, std::move(seams));
+        if (adjust) {
+            adjust(services);
+        }
         ViewerPageInputs inputs;
         inputs.cloudService = &cloud;
         page = std::make_unique<KorvaneViewerPage>(inputs, services);
