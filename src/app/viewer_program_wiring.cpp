@@ -11,6 +11,7 @@
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "home/cloud_library_dialogs.h"
 #include "home/home_page_sync.h"
 #include "home/home_window_inbox.h"
 #include "home/page_home.h"
@@ -415,8 +416,11 @@ void wireImports(ViewerWiring &wiring)
 
 void wireCloudDialog(ViewerWiring &wiring)
 {
-    useViewerCloudDialog(
-        *wiring.workspace, wiring.cloud, { .saveAll = viewerCloudBulkSaves(wiring.cloud) });
+    useCloudLibraryDialogs(*wiring.workspace,
+        viewerCloudDialogShower(wiring.cloud, { .saveAll = viewerCloudBulkSaves(wiring.cloud) }),
+        [entry = wiring.accountDetailsAdminEntry, cloud = wiring.cloud]() -> QWidget * {
+            return entry ? entry(cloud.service()) : nullptr;
+        });
 }
 
 void wireHomeScreen(ViewerWiring &wiring)
@@ -525,7 +529,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerProjectGrid"_s, wireProjectGrid },
         { workspace, u"CloudImportGateway"_s, u"PageCloudImportGateway"_s, wireCloudImports },
         { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"ImportingPhotoActions"_s, wireImports },
-        { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"ViewerCloudDialog"_s, wireCloudDialog },
+        { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"CloudLibraryDialogs"_s, wireCloudDialog },
+        { workspace, u"KorvaneWorkspaceSeams::showAccountDetails"_s, u"CloudLibraryDialogs"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::showTeams"_s, u"ViewerTeamDialog"_s, wireTeamDialog },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },

@@ -61,6 +61,9 @@ struct KorvaneWorkspaceSeams
         layoutParts;
     // Opens the cloud dialog over the page (the top bar's cloud button); nothing by default.
     std::function<void(KorvaneViewerPage &page)> showCloudProjects;
+    // Shows the signed-in account's details over the page (the top bar's account button);
+    // nothing by default.
+    std::function<void(KorvaneViewerPage &page)> showAccountDetails;
     // Opens the team dialog over the page (the top bar's teams button, the cloud inbox's
     // access), focused on `project` when one is given; nothing by default.
     std::function<void(KorvaneViewerPage &page, const std::optional<ViewerCloudProject> &project)>

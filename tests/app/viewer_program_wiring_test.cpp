@@ -248,6 +248,8 @@ protected:
                 } },
             { u"KorvaneWorkspaceSeams::showCloudProjects"_s,
                 [this] { return filledIf(seams.showCloudProjects); } },
+            { u"KorvaneWorkspaceSeams::showAccountDetails"_s,
+                [this] { return filledIf(seams.showAccountDetails); } },
             { u"KorvaneWorkspaceSeams::showTeams"_s, [this] { return filledIf(seams.showTeams); } },
         };
     }

@@ -24,15 +24,23 @@ namespace korvane {
 
 namespace {
 
+bool showCloudDialogOver(KorvaneViewerPage &page, ViewerCloudService *cloud,
+    ViewerCloudDialog::Done done, ViewerCloudSaveAll *saveAll = nullptr)
+{
+    if (!cloud || cloud->isDisposed()) {
+        return false;
+    }
+    auto *screens = new LiveCloudScreenService(*cloud);
+    ViewerCloudDialog *dialog = ViewerCloudDialog::show(&page, *screens, std::move(done), saveAll);
+    screens->setParent(dialog); // goes with the dialog
+    return true;
+}
+
 void showCloudDialogOver(
     KorvaneViewerPage &page, ViewerCloudService *cloud, ViewerCloudSaveAll *saveAll = nullptr)
 {
-    if (!cloud || cloud->isDisposed()) {
-        return;
-    }
-    auto *screens = new LiveCloudScreenService(*cloud);
-    ViewerCloudDialog *dialog = ViewerCloudDialog::show(
-        &page, *screens,
+    showCloudDialogOver(
+        page, cloud,
         [page = QPointer<KorvaneViewerPage>(&page)](
             const std::optional<ViewerCloudOpenSelection> &selection) {
             if (page && selection) {
@@ -40,7 +48,6 @@ void showCloudDialogOver(
             }
         },
         saveAll);
-    screens->setParent(dialog); // goes with the dialog
 }
 
 QFuture<void> reloadLibrary(ViewerCloudService *cloud)
@@ -81,6 +88,20 @@ void useViewerCloudDialog(
             *made = saveAllFor(page);
         }
         showCloudDialogOver(page, cloud.service(), *made);
+    };
+}
+
+ViewerCloudDialogShower viewerCloudDialogShower(
+    ViewerCloudServiceHandle cloud, ViewerCloudDialogOptions options)
+{
+    // Made once per window: its save-all is made at the first opening and lives with the page.
+    auto made = std::make_shared<QPointer<ViewerCloudSaveAll>>();
+    return [cloud, made, saveAllFor = std::move(options.saveAll)](
+               KorvaneViewerPage &page, ViewerCloudDialog::Done done) {
+        if (saveAllFor && !*made) {
+            *made = saveAllFor(page);
+        }
+        return showCloudDialogOver(page, cloud.service(), std::move(done), *made);
     };
 }
 

@@ -31,6 +31,14 @@ struct ViewerCloudDialogOptions
 void useViewerCloudDialog(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHandle cloud,
     ViewerCloudDialogOptions options = {});
 
+// Shows the cloud dialog of `cloud` over a page and answers true, handing `done` what the user
+// opened there (none: closed without a selection); false without a cloud service, nothing
+// shown. With `options.saveAll` the listed projects can also all be saved at once.
+using ViewerCloudDialogShower = std::function<bool(KorvaneViewerPage &page,
+    std::function<void(const std::optional<ViewerCloudOpenSelection> &)> done)>;
+ViewerCloudDialogShower viewerCloudDialogShower(
+    ViewerCloudServiceHandle cloud, ViewerCloudDialogOptions options = {});
+
 // Opens the package the cloud dialog downloaded in a tab, as the owner's cloud project and
 // recorded as a cloud file.
 QFuture<void> openViewerCloudSelection(

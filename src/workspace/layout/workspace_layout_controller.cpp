@@ -214,6 +214,13 @@ void WorkspaceLayoutController::showCloudProjects()
     }
 }
 
+void WorkspaceLayoutController::showAccountDetails()
+{
+    if (const auto &show = m_workspace.seams().showAccountDetails) {
+        show(m_page);
+    }
+}
+
 void WorkspaceLayoutController::setCloudInboxOpen(bool open)
 {
     m_cloudInboxOpen = open;

@@ -41,6 +41,7 @@ public:
     void toggleEditorMode() override;
     void showDataSync() override;
     void showCloudProjects() override;
+    void showAccountDetails() override;
     void showTeams() override;
     void setCloudInboxOpen(bool open) override;
     void showViewerSettings() override;

@@ -1,0 +1,209 @@
+#include "home/cloud_library_dialogs.h"
+
+#include "home_fixtures.h"
+#include "look/viewer_modal_dialog.h"
+#include "look/viewer_theme_scope.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_hooks.h"
+#include "shell/page/page_services.h"
+#include "shell/page/page_status.h"
+#include "shell/viewer_page_inputs.h"
+#include "support/gallery.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const ViewerCloudAccount kSignedIn{ home_testing::kOwner, u"ana.novak@example.si"_s };
+const ViewerCloudAccount kSignedInElsewhere{ u"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"_s,
+    u"bor@example.si"_s };
+
+// What the dialogs asked of the page's cloud synchronisation.
+struct SyncCalls
+{
+    int refreshes = 0;
+    int invitations = 0;
+};
+
+struct CountingSync : PageCloudSyncHooks
+{
+    explicit CountingSync(std::shared_ptr<SyncCalls> calls)
+        : calls(std::move(calls))
+    {
+    }
+    void refreshCloudProjects(bool) override { ++calls->refreshes; }
+    void openPendingTeamInvitation() override { ++calls->invitations; }
+    std::shared_ptr<SyncCalls> calls;
+};
+
+class CloudLibraryDialogsTest : public home_testing::HomeWidgetTest
+{
+protected:
+    void dropWidgets() override { page.reset(); }
+
+    void makePage(std::optional<QString> invitation = std::nullopt)
+    {
+        PageServices services;
+        services.cloudSync = [calls = calls](KorvaneViewerPage &) {
+            return std::make_unique<CountingSync>(calls);
+        };
+        ViewerPageInputs inputs;
+        inputs.invitationId = invitation;
+        page = std::make_unique<KorvaneViewerPage>(inputs, services);
+        page->resize(1000, 800);
+        page->show();
+        page->setAccount(kSignedIn);
+        dialogs = new CloudLibraryDialogs(
+            *page,
+            [this](KorvaneViewerPage &, ViewerCloudDialog::Done done) {
+                if (failing) {
+                    throw std::runtime_error("no window");
+                }
+                shown.append(std::move(done));
+                return true;
+            },
+            [] {
+                auto *entry = new QLabel(u"Skrbniška konzola"_s);
+                entry->setObjectName(u"viewer-admin-console-entry"_s);
+                return entry;
+            });
+    }
+
+    ViewerCloudOpenSelection selectionOf(const ViewerCloudAccount &owner)
+    {
+        ViewerCloudProject project = home_testing::cloudProject(u"p1"_s, u"Vila Bled"_s);
+        project.latestBackup.userId = owner.id;
+        return { files.filePath(u"vila.korvane"_s), project };
+    }
+
+    void pressInAccountDialog(const QString &key)
+    {
+        ASSERT_NE(dialogs->accountDialog(), nullptr);
+        auto *button = dialogs->accountDialog()->findChild<QPushButton *>(key);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<SyncCalls> calls = std::make_shared<SyncCalls>();
+    std::unique_ptr<KorvaneViewerPage> page;
+    CloudLibraryDialogs *dialogs = nullptr;
+    QList<ViewerCloudDialog::Done> shown;
+    bool failing = false;
+    QTemporaryDir files;
+};
+
+TEST_F(CloudLibraryDialogsTest, ASecondCloudDialogWaitsForTheFirstToClose)
+{
+    makePage();
+    dialogs->showCloudProjects();
+    dialogs->showCloudProjects();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(dialogs->isCloudDialogOpen());
+    shown.first()(std::nullopt);
+    EXPECT_FALSE(dialogs->isCloudDialogOpen());
+    EXPECT_EQ(calls->refreshes, 1) << "closed without a selection: one refresh";
+    dialogs->showCloudProjects();
+    EXPECT_EQ(shown.size(), 2);
+}
+
+TEST_F(CloudLibraryDialogsTest, OnlyAnOwnSelectionOpensAndAnotherOwnersRefreshes)
+{
+    makePage();
+    dialogs->showCloudProjects();
+    shown.last()(selectionOf(kSignedIn));
+    EXPECT_EQ(calls->refreshes, 0) << "the own project opens instead";
+    dialogs->showCloudProjects();
+    shown.last()(selectionOf(kSignedInElsewhere));
+    EXPECT_EQ(calls->refreshes, 1);
+}
+
+TEST_F(CloudLibraryDialogsTest, AFailingDialogStopsAtTheBoundaryAndLeavesTheWayOpen)
+{
+    makePage();
+    failing = true;
+    EXPECT_NO_THROW(dialogs->showCloudProjects());
+    EXPECT_FALSE(dialogs->isCloudDialogOpen());
+    EXPECT_TRUE(page->status().isError());
+    failing = false;
+    dialogs->showCloudProjects();
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(CloudLibraryDialogsTest, APendingInvitationIsTakenUpAfterTheDialogUnlessNotAsked)
+{
+    makePage(u"6f1c2a4e-8b3d-4c5e-9f7a-1b2c3d4e5f60"_s);
+    ASSERT_TRUE(page->pendingInvitationId().has_value());
+    dialogs->showCloudProjects(false);
+    shown.last()(std::nullopt);
+    EXPECT_EQ(calls->invitations, 0);
+    dialogs->showCloudProjects();
+    shown.last()(std::nullopt);
+    EXPECT_EQ(calls->invitations, 1);
+}
+
+TEST_F(CloudLibraryDialogsTest, ManagingTheAccountOpensTheCloudDialogOnlyForTheSameAccount)
+{
+    makePage();
+    dialogs->showAccountDetails();
+    ASSERT_NE(dialogs->accountDialog(), nullptr);
+    EXPECT_EQ(dialogs->accountDialog()->objectName(), u"viewer-account-dialog"_s);
+    auto *email = dialogs->accountDialog()->findChild<QLabel *>(u"viewer-header-account-email"_s);
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->text(), kSignedIn.email);
+    EXPECT_NE(
+        dialogs->accountDialog()->findChild<QWidget *>(u"viewer-admin-console-entry"_s), nullptr);
+    pressInAccountDialog(u"viewer-account-manage"_s);
+    EXPECT_EQ(shown.size(), 1);
+    shown.last()(std::nullopt);
+
+    dialogs->showAccountDetails();
+    page->setAccount(kSignedInElsewhere); // signed in elsewhere in the app meanwhile
+    pressInAccountDialog(u"viewer-account-manage"_s);
+    EXPECT_EQ(shown.size(), 1) << "another account's cloud dialog is not opened";
+
+    dialogs->showAccountDetails();
+    pressInAccountDialog(u"viewer-account-done"_s);
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(CloudLibraryDialogsTest, SignedOutThereAreNoAccountDetails)
+{
+    makePage();
+    page->setAccount(std::nullopt);
+    dialogs->showAccountDetails();
+    EXPECT_EQ(dialogs->accountDialog(), nullptr);
+}
+
+TEST_F(CloudLibraryDialogsTest, GalleryOfTheAccountDialog)
+{
+    for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
+        makePage();
+        setThemeBrightness(page.get(), brightness);
+        dialogs->showAccountDetails();
+        ASSERT_NE(dialogs->accountDialog(), nullptr);
+        // A window of its own: the page's palette does not reach it.
+        setThemeBrightness(dialogs->accountDialog(), brightness);
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+        }
+        testing::saveGallery(*dialogs->accountDialog(),
+            u"account-dialog-"_s + (brightness == Brightness::dark ? u"dark"_s : u"light"_s),
+            u"home"_s);
+        dialogs->accountDialog()->reject();
+        page.reset();
+    }
+}
+
+} // namespace
+} // namespace korvane
