@@ -22,7 +22,9 @@ korvane_add_library(NAME sync_page
             tab_publish_controller.h tab_publish_controller.cpp
             session_rebase.h session_rebase.cpp
             open_head_refresher.h open_head_refresher.cpp
+            sibling_launch_bridge.h sibling_launch_page.h
+            sibling_launch_controller.h sibling_launch_controller.cpp
     LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
          korvane_workspace_imports korvane_cloud_screens_window korvane_shell
-         korvane_project_structure korvane_teams korvane_cloud Qt6::Widgets
+         korvane_project_structure korvane_bridge_store korvane_teams korvane_cloud Qt6::Widgets
     AUTOMOC)
