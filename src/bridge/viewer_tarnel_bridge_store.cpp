@@ -287,6 +287,34 @@ void ViewerTarnelBridgeStore::reject(
     write(receiptPath(requestId), receipt);
 }
 
+std::optional<Json> ViewerTarnelBridgeStore::readReceipt(const ViewerTarnelEnvelope &envelope) const
+{
+    initialize();
+    const QString file = receiptPath(envelope.request.requestId);
+    RegularFile receipt;
+    if (receipt.open(storePath(file)) != RegularFile::Outcome::opened) {
+        return std::nullopt; // missing, or no regular file
+    }
+    std::filesystem::path resolved;
+    if (receipt.resolvedPath(resolved) || !m_paths.equals(storeText(resolved), file)
+        || receipt.size() > std::uint64_t(kMaxRequestBytes)) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    if (receipt.read(std::size_t(kMaxRequestBytes) + 1, bytes)
+        || qint64(bytes.size()) > kMaxRequestBytes) {
+        return std::nullopt;
+    }
+    try {
+        Json object = parseJson(std::string_view(bytes));
+        if (object.is_object()) {
+            return object;
+        }
+    } catch (const FormatException &) {
+    }
+    return std::nullopt;
+}
+
 void ViewerTarnelBridgeStore::receipt(
     const ViewerTarnelEnvelope &envelope, const Json &members) const
 {

@@ -75,6 +75,11 @@ public:
     // then `members` (a JSON object) in their order. A later receipt replaces an earlier one.
     void receipt(const ViewerTarnelEnvelope &envelope, const Json &members) const;
 
+    // The receipt of the envelope's request as written there, read as a request file is read
+    // (a regular file reached through no link, at most kMaxRequestBytes); none when there is
+    // no such file or it holds no JSON object.
+    std::optional<Json> readReceipt(const ViewerTarnelEnvelope &envelope) const;
+
     // Writes `object` as compact UTF-8 JSON to `target` in one step; a target that exists
     // and is redirected is refused. A failed write leaves the earlier target as it was.
     void write(const QString &target, const Json &object) const;

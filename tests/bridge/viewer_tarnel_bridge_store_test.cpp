@@ -353,6 +353,34 @@ TEST_F(ViewerTarnelBridgeStoreTest, WritesReceiptsCompactAndReplacesThem)
     EXPECT_EQ(receipts(), QStringList{ kRequestId + u".receipt.json"_s });
 }
 
+// A receipt is read back as a request is read: a linked, oversize or non-object one is none.
+TEST_F(ViewerTarnelBridgeStoreTest, ReadsBackOnlyAPlainReceiptObject)
+{
+    store().initialize();
+    writeBytes(
+        requestPath(), QByteArray::fromStdString(TarnelRequestBuilder::valid("sync").text()));
+    const ViewerTarnelEnvelope envelope = store().read(requestPath());
+    EXPECT_EQ(store().readReceipt(envelope), std::nullopt);
+
+    store().receipt(envelope, Json{ { "status", "error" }, { "code", "needs_sign_in" } });
+    const std::optional<Json> written = store().readReceipt(envelope);
+    ASSERT_TRUE(written);
+    EXPECT_EQ((*written)["code"], "needs_sign_in");
+    EXPECT_EQ((*written)["requestId"], kRequestId.toStdString());
+
+    const QByteArray padded = "{\"status\":\"error\",\"message\":\""
+        + QByteArray(ViewerTarnelBridgeStore::kMaxRequestBytes, 'a') + "\"}";
+    for (const QByteArray &bytes : { QByteArray("[1]"), QByteArray("{"), padded }) {
+        writeBytes(receiptPath(), bytes);
+        EXPECT_EQ(store().readReceipt(envelope), std::nullopt);
+    }
+    QFile::remove(receiptPath());
+    writeBytes(outside + u"/receipt.json"_s, "{\"status\":\"error\"}");
+    std::filesystem::create_symlink(
+        (outside + u"/receipt.json"_s).toStdString(), receiptPath().toStdString());
+    EXPECT_EQ(store().readReceipt(envelope), std::nullopt);
+}
+
 TEST_F(ViewerTarnelBridgeStoreTest, RefusesToWriteThroughALinkAtTheTarget)
 {
     store().initialize();
