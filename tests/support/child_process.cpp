@@ -52,6 +52,7 @@ pid_t startChild(const ChildCommand &doorSettings)
         throw std::runtime_error("unknown user " + doorSettings.runAsUser);
     }
     const std::string logFile = doorSettings.logFile.empty() ? "/dev/null" : doorSettings.logFile;
+    const std::string errorFile = doorSettings.errorFile.empty() ? logFile : doorSettings.errorFile;
     const pid_t parent = getpid();
 
     const pid_t pid = fork();
@@ -71,6 +72,13 @@ pid_t startChild(const ChildCommand &doorSettings)
             dup2(log, STDOUT_FILENO);
             dup2(log, STDERR_FILENO);
             close(log);
+        }
+        if (errorFile != logFile) {
+            const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (errors >= 0) {
+                dup2(errors, STDERR_FILENO);
+                close(errors);
+            }
         }
         const int input = open("/dev/null", O_RDONLY);
         if (input >= 0) {

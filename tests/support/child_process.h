@@ -16,6 +16,9 @@ struct ChildCommand
     std::vector<std::string> environment; // "NAME=value", added to the test's own
     std::string runAsUser; // empty: the test's own user
     std::string logFile; // stdout and stderr; empty: /dev/null
+    // stderr alone, when the log is read back as the child's answer: sanitizer reports and
+    // library warnings then stay out of it. Empty: the log file.
+    std::string errorFile;
 };
 
 pid_t startChild(const ChildCommand &doorSettings);

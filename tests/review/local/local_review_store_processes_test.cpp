@@ -51,6 +51,7 @@ protected:
             command.arguments.push_back(argument.toStdString());
         }
         command.logFile = logOf(child).toStdString();
+        command.errorFile = command.logFile + ".errors";
         return startChild(command);
     }
     QStringList linesOf(int child) const
