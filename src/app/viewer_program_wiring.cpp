@@ -54,6 +54,7 @@
 #include "workspace/imports/workspace_imports.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/placement/workspace_placement_actions.h"
+#include "workspace/review_hooks/viewer_page_review_hooks.h"
 #include "workspace/review_hooks/workspace_review_hooks.h"
 #include "workspace/window/workspace_editing_window.h"
 
@@ -389,6 +390,13 @@ void wireReview(ViewerWiring &wiring)
         wiring.reviewCloud ? wiring.reviewCloud() : nullptr);
 }
 
+void wireReviewHooks(ViewerWiring &wiring)
+{
+    wiring.page->review = [](KorvaneViewerPage &page) -> std::unique_ptr<PageReviewHooks> {
+        return std::make_unique<ViewerPageReviewHooks>(page);
+    };
+}
+
 void wireCloudLibrary(ViewerWiring &wiring)
 {
     wiring.cloudLibrary = viewerCloudLibraryOf;
@@ -504,7 +512,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::home"_s, u"PageHome"_s, wirePageHome },
         { page, u"PageServices::teams"_s, u"PageTeamRelease"_s, wireTeamRelease },
         { page, u"PageServices::installation"_s, u"PageInstallationReporting"_s, wireInstallationReporting },
-        { page, u"PageServices::review"_s, {}, nullptr },
+        { page, u"PageServices::review"_s, u"ViewerPageReviewHooks"_s, wireReviewHooks },
         { page, u"PageServices::sibling"_s, u"PageTarnelLink"_s, wireSiblingLink },
         { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
 

@@ -76,6 +76,35 @@ private:
     ReviewAccountEvents m_events;
 };
 
+class UnavailableTeamNotifications : public ReviewNotificationGateway
+{
+public:
+    std::optional<QString> currentAccountId() const override { return std::nullopt; }
+    ReviewAccountEvents &accountIds() override { return m_events; }
+    void dispose() override { }
+    QFuture<QList<ReviewNotification>> listNotifications() override
+    {
+        return failedFuture<QList<ReviewNotification>>(ReviewException(ReviewFailure::unavailable));
+    }
+    QFuture<void> acknowledgeNotifications(const QList<QString> &) override
+    {
+        return failedFuture<void>(ReviewException(ReviewFailure::unavailable));
+    }
+    QFuture<ReviewNotificationPreferences> getNotificationPreferences() override
+    {
+        return failedFuture<ReviewNotificationPreferences>(
+            ReviewException(ReviewFailure::unavailable));
+    }
+    QFuture<ReviewNotificationPreferences> setNotificationPreferences(
+        const ReviewNotificationPreferences &) override
+    {
+        return getNotificationPreferences();
+    }
+
+private:
+    ReviewAccountEvents m_events;
+};
+
 // Input rules run before anything is sent: their failure is the operation's future.
 template <typename T, typename Start>
 QFuture<T> checkedStart(Start start)
@@ -111,6 +140,27 @@ Json teamParameters(std::initializer_list<std::pair<const char *, Json>> members
 
 ViewerTeamService::~ViewerTeamService() = default;
 
+QFuture<QList<ReviewNotification>> ViewerTeamService::listNotifications()
+{
+    return failedFuture<QList<ReviewNotification>>(ReviewException(ReviewFailure::unavailable));
+}
+
+QFuture<void> ViewerTeamService::acknowledgeNotifications(const QList<QString> &)
+{
+    return failedFuture<void>(ReviewException(ReviewFailure::unavailable));
+}
+
+QFuture<ReviewNotificationPreferences> ViewerTeamService::getNotificationPreferences()
+{
+    return failedFuture<ReviewNotificationPreferences>(ReviewException(ReviewFailure::unavailable));
+}
+
+QFuture<ReviewNotificationPreferences> ViewerTeamService::setNotificationPreferences(
+    const ReviewNotificationPreferences &)
+{
+    return getNotificationPreferences();
+}
+
 SupabaseViewerTeamService::SupabaseViewerTeamService(std::unique_ptr<ViewerTeamTransport> transport,
     ViewerTeamReviewFactory reviews, std::function<Instant()> clock, QObject *parent)
     : ViewerTeamService(parent)
@@ -123,11 +173,16 @@ SupabaseViewerTeamService::SupabaseViewerTeamService(std::unique_ptr<ViewerTeamT
     m_streamListener = connect(m_transport.get(), &ViewerTeamTransport::accountStreamEnded, this,
         &ViewerCloudTeamGateway::accountStreamEnded);
     if (reviews) {
-        m_reviews = reviews(ViewerTeamReviewSetup{
+        ViewerTeamReviewServices services = reviews(ViewerTeamReviewSetup{
             .currentAccountId = [this] { return currentAccountId(); }, .accountChanges = *this });
+        m_reviews = std::move(services.reviews);
+        m_notifications = std::move(services.notifications);
     }
     if (!m_reviews) {
         m_reviews = std::make_unique<UnavailableTeamReviews>();
+    }
+    if (!m_notifications) {
+        m_notifications = std::make_unique<UnavailableTeamNotifications>();
     }
 }
 
@@ -151,6 +206,7 @@ void SupabaseViewerTeamService::dispose()
     disconnect(m_accountListener);
     disconnect(m_streamListener);
     m_reviews->dispose();
+    m_notifications->dispose();
     Q_EMIT accountStreamEnded();
 }
 
@@ -591,6 +647,27 @@ QFuture<ReviewSnapshot> SupabaseViewerTeamService::transitionMissingMeasurement(
     const QString &resolution)
 {
     return m_reviews->transitionMissingMeasurement(scope, request, action, resolution);
+}
+
+QFuture<QList<ReviewNotification>> SupabaseViewerTeamService::listNotifications()
+{
+    return m_notifications->listNotifications();
+}
+
+QFuture<void> SupabaseViewerTeamService::acknowledgeNotifications(const QList<QString> &ids)
+{
+    return m_notifications->acknowledgeNotifications(ids);
+}
+
+QFuture<ReviewNotificationPreferences> SupabaseViewerTeamService::getNotificationPreferences()
+{
+    return m_notifications->getNotificationPreferences();
+}
+
+QFuture<ReviewNotificationPreferences> SupabaseViewerTeamService::setNotificationPreferences(
+    const ReviewNotificationPreferences &preferences)
+{
+    return m_notifications->setNotificationPreferences(preferences);
 }
 
 } // namespace korvane

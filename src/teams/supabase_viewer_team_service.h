@@ -18,10 +18,17 @@ struct ViewerTeamReviewSetup
     std::function<std::optional<QString>()> currentAccountId;
     ViewerCloudTeamGateway &accountChanges;
 };
-// Makes the review service the team service forwards to; the program gives it, as the review
+// The review services the team service forwards to: the reviews of cloud and team-shared
+// projects and the account's review notifications; either may be missing.
+struct ViewerTeamReviewServices
+{
+    std::unique_ptr<ReviewEditingGateway> reviews;
+    std::unique_ptr<ReviewNotificationGateway> notifications;
+};
+// Makes the review services the team service forwards to; the program gives it, as the review
 // services lie in their own library over the cloud.
 using ViewerTeamReviewFactory =
-    std::function<std::unique_ptr<ReviewEditingGateway>(const ViewerTeamReviewSetup &setup)>;
+    std::function<ViewerTeamReviewServices(const ViewerTeamReviewSetup &setup)>;
 
 // The team service over a team transport, guarding every call with the account it started
 // for: the account id and a generation that moves whenever the transport reports another
@@ -29,7 +36,8 @@ using ViewerTeamReviewFactory =
 class SupabaseViewerTeamService : public ViewerTeamService
 {
 public:
-    // Without a review factory, every review call fails with ReviewException unavailable.
+    // Without a review factory (or a service it does not make), every review or notification
+    // call fails with ReviewException unavailable.
     explicit SupabaseViewerTeamService(std::unique_ptr<ViewerTeamTransport> transport,
         ViewerTeamReviewFactory reviews = {}, std::function<Instant()> clock = {},
         QObject *parent = nullptr);
@@ -91,6 +99,13 @@ public:
         const MissingMeasurementRequest &request, ReviewRequestAction action,
         const QString &resolution) override;
 
+    // Forwarded to the owned notification service, which dispose() disposes too.
+    QFuture<QList<ReviewNotification>> listNotifications() override;
+    QFuture<void> acknowledgeNotifications(const QList<QString> &ids) override;
+    QFuture<ReviewNotificationPreferences> getNotificationPreferences() override;
+    QFuture<ReviewNotificationPreferences> setNotificationPreferences(
+        const ReviewNotificationPreferences &preferences) override;
+
 private:
     // The account a call started for.
     struct CallAccount
@@ -121,6 +136,7 @@ private:
     QMetaObject::Connection m_accountListener;
     QMetaObject::Connection m_streamListener;
     std::unique_ptr<ReviewEditingGateway> m_reviews;
+    std::unique_ptr<ReviewNotificationGateway> m_notifications;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "review/review_editing_gateway.h"
+#include "review/review_notification_gateway.h"
 #include "teams/viewer_team_access_review.h"
 #include "teams/viewer_team_admin_snapshot.h"
 #include "teams/viewer_team_invitation.h"
@@ -20,10 +21,13 @@ namespace korvane {
 // the invitation e-mail function) as the signed-in user, accepts only an answer that reads as
 // the expected records and echoes what was asked, and ends as accountChanged when the account
 // changed meanwhile. It is also the review gateway of cloud and team-shared projects, which it
-// forwards to the review service it owns. Futures fail with ViewerTeamException (the review
+// forwards to the review service it owns, and the gateway of the account's review notifications,
+// forwarded to the notification service it owns. Futures fail with ViewerTeamException (the review
 // operations with ReviewException); a shared project's revision row may fail with its own
 // FormatException.
-class ViewerTeamService : public ViewerCloudTeamGateway, public ReviewEditingGateway
+class ViewerTeamService : public ViewerCloudTeamGateway,
+                          public ReviewEditingGateway,
+                          public ReviewNotificationGateway
 {
     Q_OBJECT
 
@@ -34,6 +38,15 @@ public:
     // One answer for the team calls and the review calls alike.
     std::optional<QString> currentAccountId() const override = 0;
     ReviewGateway &reviewGateway() override { return *this; }
+    ReviewNotificationGateway *notificationGateway() override { return this; }
+    ReviewAccountEvents &accountIds() override = 0;
+    void dispose() override = 0;
+    // Without a notification service every notification call fails with unavailable.
+    QFuture<QList<ReviewNotification>> listNotifications() override;
+    QFuture<void> acknowledgeNotifications(const QList<QString> &ids) override;
+    QFuture<ReviewNotificationPreferences> getNotificationPreferences() override;
+    QFuture<ReviewNotificationPreferences> setNotificationPreferences(
+        const ReviewNotificationPreferences &preferences) override;
 
     virtual QFuture<ViewerTeamOverview> listTeams() = 0;
     // Pairwise different identities, in the backend's order.

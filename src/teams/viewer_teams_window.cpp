@@ -2,6 +2,7 @@
 
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_service.h"
+#include "review/cloud/review_notification_service.h"
 #include "review/cloud/review_service.h"
 #include "review/cloud/viewer_review_rpc_transport.h"
 #include "shell/page/page_services.h"
@@ -17,12 +18,16 @@ void useViewerTeamService(ViewerCloudService &service)
         [](ViewerCloudService &cloud) -> std::unique_ptr<ViewerCloudTeamGateway> {
             return std::make_unique<SupabaseViewerTeamService>(
                 std::make_unique<SupabaseViewerTeamTransport>(cloud),
-                [&cloud](
-                    const ViewerTeamReviewSetup &setup) -> std::unique_ptr<ReviewEditingGateway> {
-                    return std::make_unique<ReviewService>(setup.currentAccountId,
-                        reviewAccountStreamOf(
-                            &setup.accountChanges, &ViewerCloudTeamGateway::accountIdChanged),
+                [&cloud](const ViewerTeamReviewSetup &setup) {
+                    const ReviewAccountStream accounts = reviewAccountStreamOf(
+                        &setup.accountChanges, &ViewerCloudTeamGateway::accountIdChanged);
+                    ViewerTeamReviewServices services;
+                    services.reviews = std::make_unique<ReviewService>(setup.currentAccountId,
+                        accounts, std::make_unique<ViewerReviewRpcTransport>(cloud.transport()));
+                    services.notifications = std::make_unique<ReviewNotificationService>(
+                        setup.currentAccountId, accounts,
                         std::make_unique<ViewerReviewRpcTransport>(cloud.transport()));
+                    return services;
                 });
         });
 }

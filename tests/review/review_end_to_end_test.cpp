@@ -4,6 +4,7 @@
 #include "../cloud/cloud_client_machine.h"
 #include "../cloud/cloud_server_seeds.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
+#include "review/cloud/review_notification_service.h"
 #include "review/cloud/review_service.h"
 #include "review/cloud/viewer_review_rpc_transport.h"
 
@@ -52,6 +53,7 @@ struct Party
     std::unique_ptr<ViewerCloudService> cloud;
     std::unique_ptr<ViewerReviewRpcTransport> rpc;
     std::unique_ptr<ReviewService> reviews;
+    std::unique_ptr<ReviewNotificationService> notifications;
 
     Party(const CloudTestServer &server, const QString &address)
         : email(address)
@@ -70,6 +72,13 @@ struct Party
         SupabaseViewerCloudTransport &transport = cloud->transport();
         rpc = std::make_unique<ViewerReviewRpcTransport>(transport);
         reviews = std::make_unique<ReviewService>(
+            [&transport]() -> std::optional<QString> {
+                const std::optional<ViewerCloudAccount> account = transport.account();
+                return account ? std::optional<QString>(account->id) : std::nullopt;
+            },
+            reviewAccountStreamOf(&transport, &SupabaseViewerCloudTransport::accountChanged),
+            std::make_unique<ViewerReviewRpcTransport>(transport));
+        notifications = std::make_unique<ReviewNotificationService>(
             [&transport]() -> std::optional<QString> {
                 const std::optional<ViewerCloudAccount> account = transport.account();
                 return account ? std::optional<QString>(account->id) : std::nullopt;
@@ -321,6 +330,50 @@ TEST(ReviewEndToEnd, OutsidersAndEndedAccessReadNothingAndOnlyReviewCallsAreSent
         R::invalidInput);
     EXPECT_EQ(machine.logged("viewer_team_list"), 0);
     EXPECT_GT(machine.logged("korvane_review_load"), 0);
+}
+
+// A member's new rows notify the owner while the owner's switch for their kind is on; the
+// owner's own rows notify nobody, and a switch turned off deletes nothing.
+TEST(ReviewEndToEnd, TheOwnerIsNotifiedOfOthersNewRowsAsTheSwitchesSay)
+{
+    ReviewMachine machine;
+    machine.registerPhoto();
+    const ReviewScope member = machine.memberScope();
+    await(machine.member.reviews->addComment(
+        member, QStringLiteral("Manjka okno"), photo(), kComment, QStringLiteral("layer-a")));
+    await(machine.owner.reviews->addComment(machine.ownerScope(), QStringLiteral("Lastnik"),
+        photo(), kOwnersComment, QStringLiteral("layer-a")));
+
+    QList<ReviewNotification> inbox = await(machine.owner.notifications->listNotifications());
+    ASSERT_EQ(inbox.size(), 1);
+    EXPECT_EQ(inbox[0].kind, ReviewNotificationKind::comment);
+    EXPECT_EQ(inbox[0].actorName, u"bor");
+    EXPECT_EQ(inbox[0].projectId, kProject);
+    EXPECT_EQ(inbox[0].captureId, u"cap-1");
+    EXPECT_TRUE(inbox[0].isUnread());
+    EXPECT_TRUE(await(machine.member.notifications->listNotifications()).isEmpty());
+
+    // Another account's acknowledgement touches nothing; the owner's marks it read.
+    await(machine.member.notifications->acknowledgeNotifications({ inbox[0].id }));
+    EXPECT_TRUE(await(machine.owner.notifications->listNotifications())[0].isUnread());
+    await(machine.owner.notifications->acknowledgeNotifications({ inbox[0].id }));
+    EXPECT_FALSE(await(machine.owner.notifications->listNotifications())[0].isUnread());
+    Json repeated = Json::array({ inbox[0].id.toStdString(), inbox[0].id.toUpper().toStdString() });
+    EXPECT_THROW(machine.owner.raw("korvane_review_notifications_ack", { { "p_ids", repeated } }),
+        ReviewException);
+
+    EXPECT_EQ(await(machine.owner.notifications->getNotificationPreferences()),
+        ReviewNotificationPreferences());
+    const ReviewNotificationPreferences commentsOff{ true, false, true, false };
+    EXPECT_EQ(
+        await(machine.owner.notifications->setNotificationPreferences(commentsOff)), commentsOff);
+    await(machine.member.reviews->addComment(member, QStringLiteral("Še en"), photo(),
+        QStringLiteral("00000000-0000-4000-8000-0000000000c3"), QStringLiteral("layer-a")));
+    await(machine.member.reviews->addMissingMeasurement(member, photo(), line(), kRequest, {}));
+    inbox = await(machine.owner.notifications->listNotifications());
+    ASSERT_EQ(inbox.size(), 2);
+    EXPECT_EQ(inbox[0].kind, ReviewNotificationKind::missingMeasurement);
+    EXPECT_EQ(inbox[1].kind, ReviewNotificationKind::comment);
 }
 
 } // namespace korvane::review_end_to_end_test

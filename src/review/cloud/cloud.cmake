@@ -5,5 +5,6 @@ korvane_add_library(NAME review_cloud
     SOURCES cloud/review_rpc_transport.h
             cloud/viewer_review_rpc_transport.h cloud/viewer_review_rpc_transport.cpp
             cloud/review_service.h cloud/review_service.cpp
+            cloud/review_notification_service.h cloud/review_notification_service.cpp
     LIBS korvane_review korvane_cloud Qt6::Core
     AUTOMOC)

@@ -251,6 +251,11 @@ public:
     virtual void setForeground(bool foreground) { Q_UNUSED(foreground); }
     // Opens the notification settings (only with an inbox).
     virtual void showNotificationSettings() { }
+    // Opens the review inbox (only with an inbox).
+    virtual void showInbox() { }
+    // The top bar's badge: the news of shared projects, plus the inbox's count while the inbox
+    // shows its indicators; 0 while it hides them.
+    virtual int notificationBadge(int teamNews) const { return teamNews; }
     // Stops listening to and disposes the inbox, the review controller and the local review
     // store, in that order.
     virtual void dispose() { }

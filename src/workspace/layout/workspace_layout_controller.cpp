@@ -121,6 +121,7 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
         facts.sharedProjectName = view.package->project.name;
     }
     facts.reviewInbox = m_page.review().hasInbox();
+    facts.notificationBadge = m_page.review().notificationBadge(facts.sharedProjectNews);
     CaptureSelectionController &selection = m_workspace.selection();
     facts.dirtyEdits = selection.hasDirtyEdits();
     facts.activeEditor = selection.activeEditor() != nullptr;
@@ -205,6 +206,11 @@ void WorkspaceLayoutController::toggleEditorMode()
 void WorkspaceLayoutController::showDataSync()
 {
     m_page.showDataSync();
+}
+
+void WorkspaceLayoutController::showReviewInbox()
+{
+    m_page.review().showInbox();
 }
 
 void WorkspaceLayoutController::showCloudProjects()

@@ -40,6 +40,7 @@ public:
     void setPresentationMode(bool enabled) override;
     void toggleEditorMode() override;
     void showDataSync() override;
+    void showReviewInbox() override;
     void showCloudProjects() override;
     void showAccountDetails() override;
     void showTeams() override;

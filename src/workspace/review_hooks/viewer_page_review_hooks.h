@@ -1,0 +1,50 @@
+#pragma once
+
+#include "review/screens/viewer_notification_settings_dialog.h"
+#include "review/screens/viewer_review_inbox_dialog.h"
+#include "shell/page/page_hooks.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace korvane {
+
+class KorvaneViewerPage;
+class ViewerReviewInboxController;
+class ReviewNotificationGateway;
+
+// The page's review inbox: made over the team service when the cloud offers one, started after
+// the first frame, told the foreground, shown from the top bar's bell and counted on its badge,
+// with the notification settings opened from the inbox or the settings dialog. Disposed with
+// the page.
+class ViewerPageReviewHooks : public PageReviewHooks
+{
+public:
+    explicit ViewerPageReviewHooks(KorvaneViewerPage &page);
+    ~ViewerPageReviewHooks() override;
+
+    bool createInbox(bool foreground) override;
+    void startInbox() override;
+    bool hasInbox() const override { return m_inbox != nullptr; }
+    void setForeground(bool foreground) override;
+    void showNotificationSettings() override;
+    void showInbox() override;
+    int notificationBadge(int teamNews) const override;
+    void dispose() override;
+
+    ViewerReviewInboxController *inbox() const { return m_inbox.get(); }
+    ViewerReviewInboxDialog *inboxDialog() const { return m_inboxDialog; }
+    ViewerNotificationSettingsDialog *settingsDialog() const { return m_settingsDialog; }
+
+private:
+    ReviewNotificationGateway *gateway() const;
+
+    KorvaneViewerPage &m_page;
+    std::unique_ptr<ViewerReviewInboxController> m_inbox;
+    QPointer<ViewerReviewInboxDialog> m_inboxDialog;
+    QPointer<ViewerNotificationSettingsDialog> m_settingsDialog;
+    bool m_disposed = false;
+};
+
+} // namespace korvane
