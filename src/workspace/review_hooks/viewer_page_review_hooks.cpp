@@ -1,5 +1,6 @@
 #include "workspace/review_hooks/viewer_page_review_hooks.h"
 
+#include "base/when_finished.h"
 #include "cloud/viewer_cloud_gateway.h"
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "review/screens/viewer_notification_settings_dialog.h"
@@ -7,11 +8,94 @@
 #include "review/screens/viewer_review_inbox_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
+#include "shell/page/page_status.h"
+#include "shell/page/page_tabs.h"
+#include "shell/page/viewer_message_bar.h"
 
 namespace korvane {
 
+using namespace Qt::StringLiterals;
+
+// What opening a notification reads of the page and its inbox. The cloud library and the
+// opening of a cloud project are not reachable from here: a library that is not known fresh
+// ends the opening with its message, and the notification stays unread.
+class ViewerPageReviewHooks::NotificationPage : public ReviewNotificationPage
+{
+public:
+    NotificationPage(KorvaneViewerPage &page, ViewerPageReviewHooks &hooks)
+        : m_page(page)
+        , m_hooks(hooks)
+    {
+    }
+
+    bool hasInbox() const override { return m_hooks.hasInbox(); }
+    bool hasCloudService() const override { return m_page.inputs().cloudService != nullptr; }
+    std::optional<QString> accountId() const override
+    {
+        const std::optional<ViewerCloudAccount> &account = m_page.account();
+        return account ? std::optional<QString>(account->id) : std::nullopt;
+    }
+    bool isActive() const override { return m_page.liveness().isActive(); }
+    bool isBusy() const override { return m_page.status().isBusy(); }
+
+    QFuture<QList<ReviewNotificationRef>> refreshInbox() override
+    {
+        ViewerReviewInboxController *inbox = m_hooks.inbox();
+        if (!inbox) {
+            return ReviewNotificationPage::refreshInbox();
+        }
+        return continueOn(inbox, inbox->refresh(), [inbox](QFuture<void>) {
+            QList<ReviewNotificationRef> refs;
+            for (const ReviewNotification &notification : inbox->notifications()) {
+                refs.append({ notification.id, notification.projectId, notification.captureId });
+            }
+            return refs;
+        });
+    }
+    std::optional<QString> cloudOwnerId() const override
+    {
+        return m_page.tabs().view().cloudProjectId ? accountId() : std::nullopt;
+    }
+    std::optional<QString> cloudProjectId() const override
+    {
+        return m_page.tabs().view().cloudProjectId;
+    }
+    std::shared_ptr<const ViewerProjectPackage> package() const override
+    {
+        return m_page.tabs().view().package;
+    }
+    QFuture<void> selectCapture(const ViewerCapture &capture) override
+    {
+        return m_page.workspace().selectCapture(capture);
+    }
+    void acknowledge(const ReviewNotificationRef &notification) override
+    {
+        if (ViewerReviewInboxController *inbox = m_hooks.inbox()) {
+            for (const ReviewNotification &held : inbox->notifications()) {
+                if (held.id == notification.id) {
+                    inbox->acknowledge({ held });
+                }
+            }
+        }
+    }
+    void showMessage(const QString &text, int milliseconds) override
+    {
+        if (ViewerMessageBar *bar = m_page.messageBar()) {
+            bar->showMessage({ .key = u"viewer-review-notification-error"_s,
+                .text = text,
+                .duration = std::chrono::milliseconds(milliseconds) });
+        }
+    }
+
+private:
+    KorvaneViewerPage &m_page;
+    ViewerPageReviewHooks &m_hooks;
+};
+
 ViewerPageReviewHooks::ViewerPageReviewHooks(KorvaneViewerPage &page)
     : m_page(page)
+    , m_notificationPage(std::make_unique<NotificationPage>(page, *this))
+    , m_opening(std::make_unique<ReviewNotificationOpening>(*m_notificationPage))
 {
 }
 
@@ -83,8 +167,8 @@ void ViewerPageReviewHooks::showInbox()
         if (m_inboxDialog) {
             m_inboxDialog->accept();
         }
-        if (m_inbox) {
-            m_inbox->acknowledge({ notification });
+        if (m_opening) {
+            m_opening->open({ notification.id, notification.projectId, notification.captureId });
         }
     };
     m_inboxDialog = new ViewerReviewInboxDialog(*m_inbox, std::move(actions), &m_page);
@@ -111,6 +195,7 @@ void ViewerPageReviewHooks::dispose()
         return;
     }
     m_disposed = true;
+    m_opening.reset(); // an opening under way stops with it
     delete m_settingsDialog;
     delete m_inboxDialog;
     if (m_inbox) {

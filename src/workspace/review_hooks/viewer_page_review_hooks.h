@@ -3,6 +3,7 @@
 #include "review/screens/viewer_notification_settings_dialog.h"
 #include "review/screens/viewer_review_inbox_dialog.h"
 #include "shell/page/page_hooks.h"
+#include "workspace/review_hooks/review_notification_opening.h"
 
 #include <QPointer>
 
@@ -16,8 +17,9 @@ class ReviewNotificationGateway;
 
 // The page's review inbox: made over the team service when the cloud offers one, started after
 // the first frame, told the foreground, shown from the top bar's bell and counted on its badge,
-// with the notification settings opened from the inbox or the settings dialog. Disposed with
-// the page.
+// with the notification settings opened from the inbox or the settings dialog. A notification
+// chosen in the inbox closes it and is opened through ReviewNotificationOpening, which marks it
+// read only once its photo is shown. Disposed with the page.
 class ViewerPageReviewHooks : public PageReviewHooks
 {
 public:
@@ -38,9 +40,13 @@ public:
     ViewerNotificationSettingsDialog *settingsDialog() const { return m_settingsDialog; }
 
 private:
+    class NotificationPage;
+
     ReviewNotificationGateway *gateway() const;
 
     KorvaneViewerPage &m_page;
+    std::unique_ptr<NotificationPage> m_notificationPage;
+    std::unique_ptr<ReviewNotificationOpening> m_opening;
     std::unique_ptr<ViewerReviewInboxController> m_inbox;
     QPointer<ViewerReviewInboxDialog> m_inboxDialog;
     QPointer<ViewerNotificationSettingsDialog> m_settingsDialog;

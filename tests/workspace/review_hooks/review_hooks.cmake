@@ -1,8 +1,10 @@
 # The review hooks: the binding table, what is shown and hidden, activation, the owner's
-# registration under a fake clock and the opening of notifications over a fake page.
+# registration under a fake clock, the opening of notifications over a fake page, and the
+# page's review inbox over a fake team service.
 korvane_add_test(NAME workspace_review_tests
     SOURCES review_hooks/review_fixture.h review_hooks/review_binding_rules_test.cpp
             review_hooks/review_visibility_test.cpp review_hooks/review_activation_test.cpp
             review_hooks/review_notification_test.cpp
-    LIBS korvane_workspace_review
+            review_hooks/viewer_page_review_hooks_test.cpp
+    LIBS korvane_workspace_review korvane_package_fixtures
     GUI)
