@@ -185,7 +185,7 @@ ViewerNotificationSettingsDialog::ViewerNotificationSettingsDialog(
     , m_parts(std::move(parts))
 {
     setObjectName(u"viewer-notification-settings-dialog"_s);
-    m_parts->refresh->setIcon(reviewGlyphIcon(kRefreshGlyph, themeOf(this).colorScheme.primary));
+    m_parts->refresh->setIcon(glyphIcon(kRefreshGlyph, themeOf(this).colorScheme.primary));
     for (int which = inApp; which <= comments; ++which) {
         connect(m_parts->switches[which], &ViewerNotificationSwitch::flipRequested, this,
             [this, which](bool on) { flip(which, on); });

@@ -244,12 +244,12 @@ ViewerReviewInboxDialog::ViewerReviewInboxDialog(ViewerReviewInboxController &co
     setObjectName(u"viewer-review-inbox-dialog"_s);
     const QColor primary = themeOf(this).colorScheme.primary;
     if (m_parts->settings) {
-        m_parts->settings->setIcon(reviewGlyphIcon(kRingingBellGlyph, primary));
+        m_parts->settings->setIcon(glyphIcon(kRingingBellGlyph, primary));
         connect(
             m_parts->settings, &QPushButton::clicked, this, [this] { m_actions.onOpenSettings(); });
     }
     if (m_parts->teamNews) {
-        m_parts->teamNews->setIcon(reviewGlyphIcon(kGroupsGlyph, primary));
+        m_parts->teamNews->setIcon(glyphIcon(kGroupsGlyph, primary));
         connect(m_parts->teamNews, &QPushButton::clicked, this, [this] {
             if (m_actions.onShowTeamNews) {
                 m_actions.onShowTeamNews();

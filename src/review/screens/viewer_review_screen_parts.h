@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
-#include <QIcon>
+#include "look/glyph_icon.h"
+
 #include <QString>
 
 class QLabel;
@@ -13,7 +13,5 @@ namespace korvane {
 QLabel *reviewWrappedLabel(const QString &text);
 // The thin indeterminate bar shown while something loads.
 QProgressBar *reviewProgressBar();
-// A Material Icons glyph as a button icon.
-QIcon reviewGlyphIcon(char16_t glyph, const QColor &color, int size = 18);
 
 } // namespace korvane

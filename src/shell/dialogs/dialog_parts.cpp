@@ -53,17 +53,6 @@ private:
 
 } // namespace
 
-QIcon glyphIcon(char16_t glyph, const QColor &color, int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintMaterialIcon(painter, QRectF(0, 0, size * 2, size * 2), glyph, size * 2, color);
-    painter.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
-}
-
 DialogPanel::DialogPanel(Tone tone, QWidget *parent)
     : QWidget(parent)
     , m_tone(tone)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
-#include <QIcon>
+#include "look/glyph_icon.h"
+
 #include <QWidget>
 
 namespace korvane {
@@ -9,9 +9,6 @@ namespace korvane {
 class TarnelIcon;
 class ViewerModalDialog;
 struct TarnelIconOptions;
-
-// A Material Icons glyph as a button icon, drawn sharp at twice its size.
-QIcon glyphIcon(char16_t glyph, const QColor &color, int size = 18);
 
 // A rounded inset panel behind a group of rows (the update notice, the About plates). It is
 // painted flat: a surface with its own shadow effect inside the dialog's frame, which has one
