@@ -96,4 +96,24 @@ auto continueOn(QObject *context, QFuture<T> future, Handler &&handler)
     return result;
 }
 
+// Like `whenFinished`, for a chain of steps: `next` runs with the result of `future` (with
+// nothing for a void future), and what the future or `next` raises goes to `failed`.
+template <typename T, typename Next, typename Failed>
+void whenSucceeded(QObject *context, QFuture<T> future, Next next, Failed failed)
+{
+    whenFinished(context, std::move(future),
+        [next = std::move(next), failed = std::move(failed)](QFuture<T> done) mutable {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    next();
+                } else {
+                    next(done.result());
+                }
+            } catch (...) {
+                failed(std::current_exception());
+            }
+        });
+}
+
 } // namespace korvane

@@ -62,24 +62,6 @@ std::optional<ViewerCloudProject> listedProject(
     return std::nullopt;
 }
 
-// Runs `next` once `future` ended well; its failure goes to `failed`.
-template <typename T, typename Next, typename Failed>
-void afterStep(QObject *context, QFuture<T> future, Next next, Failed failed)
-{
-    whenFinished(context, future, [next, failed](QFuture<T> done) mutable {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                next();
-            } else {
-                next(done.result());
-            }
-        } catch (...) {
-            failed(std::current_exception());
-        }
-    });
-}
-
 } // namespace
 
 void LinkedStructureTexts::insert(const QString &key, const QString &text)
@@ -213,7 +195,7 @@ QFuture<void> LinkedStructureController::refreshLinkedStructure(bool allowBusy)
     const std::optional<KorvaneStructureSnapshot> applied = cache()->snapshot(run->key);
     run->hasFloorPlans = applied && !applied->floorPlans.isEmpty();
     m_running = true;
-    afterStep(
+    whenSucceeded(
         this,
         m_cloud->load(run->ownerId, run->projectId, applied ? applied->version : 0, run->teamId),
         [this, run](const std::optional<KorvaneStructureSnapshot> &newer) { loaded(run, newer); },
@@ -249,7 +231,7 @@ void LinkedStructureController::applyPlain(
 {
     const std::function<bool()> accountTest = [this, run] { return accountHolds(*run); };
     if (!loadedNew && cache()->package(run->key) == m_page->tabs().view().package) {
-        afterStep(
+        whenSucceeded(
             this, acknowledge(snapshot, run->ownerId, accountTest), [this, run] { end(run); },
             [this, run](std::exception_ptr) { end(run); });
         return;
@@ -269,7 +251,7 @@ void LinkedStructureController::settle(const RunPtr &run, const KorvaneStructure
         install(package);
         m_page->openTabs().sessions().saveActiveSession();
     }
-    afterStep(
+    whenSucceeded(
         this, acknowledge(snapshot, run->ownerId, std::move(currency)), [this, run] { end(run); },
         [this, run](std::exception_ptr) { end(run); });
 }
@@ -288,7 +270,7 @@ void LinkedStructureController::applyFloorPlans(
     const std::function<bool()> packageTest = [self, run] {
         return self && self->packageHolds(*run);
     };
-    afterStep(
+    whenSucceeded(
         this,
         floorPlans->prepare(laid, packageTest, run->ownerId, snapshot, run->teamId, run->mayWrite),
         [this, run](const std::shared_ptr<ViewerTarnelFloorPlanPreparation> &preparation) {
@@ -314,7 +296,7 @@ void LinkedStructureController::prepared(const RunPtr &run)
     };
     const QFuture<void> committed =
         run->mayWrite ? run->preparation->commitReceipts(packageTest) : QtFuture::makeReadyFuture();
-    afterStep(
+    whenSucceeded(
         this, committed,
         [this, run] {
             if (!packageHolds(*run)) {
@@ -346,11 +328,11 @@ void LinkedStructureController::publish(const RunPtr &run)
         ? m_page->tabs().view().selectedCapture->capture.id
         : QString();
     const auto failed = [this, run](std::exception_ptr failure) { fail(run, failure); };
-    afterStep(
+    whenSucceeded(
         this, publishing->buildRevision(base, {}, selected, prepared.captures),
         [this, run, record, publishing, failed](const ViewerCloudRevisionArtifact &artifact) {
             run->artifact = artifact;
-            afterStep(
+            whenSucceeded(
                 this, run->preparation->revalidate(),
                 [this, run, record, publishing, artifact, failed] {
                     if (!packageHolds(*run)) {
@@ -364,7 +346,7 @@ void LinkedStructureController::publish(const RunPtr &run)
                     upload.byteLength = artifact.byteLength;
                     upload.projectUpdatedAt = artifact.exportedAt;
                     upload.baseRevisionSha256 = record->latestBackup.sha256;
-                    afterStep(
+                    whenSucceeded(
                         this, publishing->publishUpload(upload, *record),
                         [this, run](
                             const ViewerCloudBackup &revision) { published(run, revision); },
@@ -387,7 +369,7 @@ void LinkedStructureController::published(const RunPtr &run, const ViewerCloudBa
         return;
     }
     const QString sha256 = revision.sha256;
-    afterStep(
+    whenSucceeded(
         this, m_cloud->publishing()->loadLibrary(),
         [this, run, sha256](const ViewerCloudLibrary &library) {
             if (!packageHolds(*run)) {
@@ -406,7 +388,7 @@ void LinkedStructureController::published(const RunPtr &run, const ViewerCloudBa
             const QFuture<void> followed = sync ? sync->parts().headRefresh->refreshOpenCloudHead(
                                                *listed, *m_page->account(), run->allowBusy)
                                                 : QtFuture::makeReadyFuture();
-            afterStep(
+            whenSucceeded(
                 this, followed,
                 [this, run, library] {
                     PageCloudSync *sync = PageCloudSync::of(*m_page);
@@ -438,7 +420,7 @@ void LinkedStructureController::reopened(const RunPtr &run)
         end(run);
         return;
     }
-    afterStep(
+    whenSucceeded(
         this, run->preparation->commitReceipts(installed),
         [this, run, installed] {
             if (!installed()) {
@@ -558,7 +540,7 @@ QFuture<void> LinkedStructureController::acknowledge(const KorvaneStructureSnaps
         }
         done.resolve();
     };
-    afterStep(
+    whenSucceeded(
         this, m_cloud->installationClientId(),
         [this, snapshot, ownerId, key, stillCurrent, ownerSignedIn, done, failed](
             const QString &clientId) {
@@ -566,7 +548,7 @@ QFuture<void> LinkedStructureController::acknowledge(const KorvaneStructureSnaps
                 done.resolve();
                 return;
             }
-            afterStep(
+            whenSucceeded(
                 this,
                 m_cloud->acknowledgeApplied(
                     clientId, snapshot.version, ownerId, snapshot.projectId),

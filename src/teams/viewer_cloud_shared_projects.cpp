@@ -29,18 +29,7 @@ using FailureSink = std::function<void(std::exception_ptr)>;
 template <typename T, typename Next>
 void sharedStep(QObject *context, QFuture<T> future, FailureSink fail, Next next)
 {
-    whenFinished(context, future, [fail, next = std::move(next)](QFuture<T> done) mutable {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                next();
-            } else {
-                next(done.result());
-            }
-        } catch (...) {
-            fail(std::current_exception());
-        }
-    });
+    whenSucceeded(context, std::move(future), std::move(next), std::move(fail));
 }
 
 bool isSameRevision(const ViewerCloudBackup &first, const ViewerCloudBackup &second)
