@@ -109,6 +109,8 @@ class CloudLinkedStructure
 public:
     virtual ~CloudLinkedStructure();
     virtual QFuture<void> refreshLinkedStructure(bool allowBusy);
+    // A revision built from the structure is being published.
+    virtual bool isPublishing() const { return false; }
     // A snapshot without floor plans was applied to a tab of `ownerId`'s project outside the
     // refresh (the publish run); `stillCurrent` holds while that tab still shows the result.
     virtual void acknowledgeAppliedStructure(const KorvaneStructureSnapshot &snapshot,

@@ -136,7 +136,8 @@ LinkedStructureCache *LinkedStructureController::cache() const
 // Any tab's edits, also an inactive one's: the same rule as a photo move's.
 bool LinkedStructureController::hasPendingEdits() const
 {
-    if (hasCaptureMoveEdits(m_page->tabs().view().editors)) {
+    if (m_page->workspace().hasPendingReviewInteraction()
+        || hasCaptureMoveEdits(m_page->tabs().view().editors)) {
         return true;
     }
     for (const std::shared_ptr<PageTab> &tab : m_page->tabs().tabs()) {
@@ -170,6 +171,9 @@ bool LinkedStructureController::packageHolds(const Run &run) const
 
 QFuture<void> LinkedStructureController::refreshLinkedStructure(bool allowBusy)
 {
+    if (m_page) {
+        m_page->home().refreshFolderArchives(); // whatever follows
+    }
     if (!m_page || m_running || !m_cloud || !m_cloud->isAvailable() || !cache()) {
         return QtFuture::makeReadyFuture();
     }
@@ -339,7 +343,7 @@ void LinkedStructureController::publish(const RunPtr &run)
                         end(run);
                         return;
                     }
-                    m_publishing = run->publishing = true;
+                    setPublishing(*run, true);
                     ViewerDraftUpload upload;
                     upload.file = artifact.file;
                     upload.sha256 = artifact.sha256;
@@ -427,10 +431,23 @@ void LinkedStructureController::reopened(const RunPtr &run)
                 end(run);
                 return;
             }
-            m_publishing = run->publishing = false;
+            setPublishing(*run, false);
             settle(run, run->snapshot, m_page->tabs().view().package, installed);
         },
         [this, run](std::exception_ptr failure) { fail(run, failure); });
+}
+
+// The review controls and photo moves read the flag when the page is built.
+void LinkedStructureController::setPublishing(Run &run, bool publishing)
+{
+    if (run.publishing == publishing) {
+        return;
+    }
+    run.publishing = publishing;
+    m_publishing = publishing;
+    if (m_page && m_page->liveness().isActive()) {
+        m_page->openTabs().rebuild();
+    }
 }
 
 void LinkedStructureController::install(const PagePackage &package)
@@ -489,9 +506,7 @@ void LinkedStructureController::fail(const RunPtr &run, std::exception_ptr failu
 void LinkedStructureController::end(const RunPtr &run)
 {
     m_running = false;
-    if (run->publishing) {
-        m_publishing = run->publishing = false;
-    }
+    setPublishing(*run, false);
     if (run->preparation) {
         run->preparation->dispose();
     }

@@ -35,7 +35,8 @@ private:
 // The open project follows its sibling-linked structure: the snapshot is loaded, laid over the
 // open package, its floor plans imported, and, when floor plans changed in the owner's own
 // project, published as one new revision and reopened; the owner's installation then tells the
-// backend which version it applied. Nothing is touched while any tab holds unsent edits; a
+// backend which version it applied. Nothing is touched while any tab holds unsent edits or a
+// review item is being written or placed; a
 // result is applied only while the page, the account, the team access and the open package are
 // the ones it started with. One refresh at a time; its failures end in the status line, never
 // at its caller. Lives on the UI thread; the page's cloud synchronisation owns it.
@@ -54,7 +55,7 @@ public:
 
     bool isRunning() const { return m_running; }
     // While a floor-plan revision publishes, review input and photo moves wait.
-    bool isPublishing() const { return m_publishing; }
+    bool isPublishing() const override { return m_publishing; }
     const LinkedStructureTexts &floorPlanFailures() const { return m_floorPlanFailures; }
     const LinkedStructureTexts &pendingAcknowledgements() const { return m_pendingAcks; }
 
@@ -66,7 +67,9 @@ private:
     using RunPtr = std::shared_ptr<Run>;
 
     LinkedStructureCache *cache() const;
+    // Unsent edits in any tab, or a review item being written or placed.
     bool hasPendingEdits() const;
+    void setPublishing(Run &run, bool publishing);
     bool accountHolds(const Run &run) const;
     bool packageHolds(const Run &run) const;
     std::optional<QString> ownerId() const;

@@ -143,6 +143,11 @@ bool PageCloudSync::isSharedCaptureVisible(const ViewerCapture &capture) const
     return m_parts.teams->isSharedCaptureVisible(capture);
 }
 
+bool PageCloudSync::isPublishingLinkedStructure() const
+{
+    return m_parts.linkedStructure->isPublishing();
+}
+
 quint64 PageCloudSync::syncGeneration() const
 {
     return m_account->syncGeneration();

@@ -68,6 +68,7 @@ public:
     std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const override;
     bool isSharedCaptureVisible(const ViewerCapture &capture) const override;
     quint64 syncGeneration() const override;
+    bool isPublishingLinkedStructure() const override;
 
     void clearCloudInbox() override;
     void cancelTimersAndSubscriptions() override;

@@ -189,6 +189,11 @@ bool KorvaneWorkspaceController::canMutateCloudProject() const
     return m_selection->canMutateCloudProject();
 }
 
+bool KorvaneWorkspaceController::hasPendingReviewInteraction() const
+{
+    return m_seams.reviewController->hasPendingInteraction();
+}
+
 void KorvaneWorkspaceController::addPhotoToCloudProject()
 {
     m_seams.photoActions->addPhotoToCloudProject(std::nullopt);

@@ -118,6 +118,7 @@ public:
     void clearPhotoLinkHover() override;
     void clearRailHover() override;
     bool canMutateCloudProject() const override;
+    bool hasPendingReviewInteraction() const override;
     QFuture<std::optional<QByteArray>> annotatedThumbnailPng(const ViewerCapture &capture,
         const QByteArray &photoBytes, bool showMeasurementUnits) override;
     QWidget *createView(KorvaneViewerPage &page) override;

@@ -364,6 +364,7 @@ class SwitchableEditing : public PageWorkspaceHooks
 {
 public:
     bool canEdit() const override { return allowed; }
+    bool hasPendingReviewInteraction() const override { return reviewing; }
     // Records the capture asked for.
     QFuture<void> selectCapture(const ViewerCapture &capture) override
     {
@@ -371,6 +372,7 @@ public:
         return QtFuture::makeReadyFuture();
     }
     bool allowed = false;
+    bool reviewing = false;
     std::optional<QString> selected;
 };
 
@@ -447,6 +449,8 @@ struct SyncPageFixture
     // The page's team notification store when given; else none.
     std::function<std::unique_ptr<PageTeamNotificationStore>(const QString &folder)>
         teamNotificationStore;
+    // The page's home library when given; else none.
+    PageHookFactory<PageHomeHooks> home;
     // Replaces recorded parts with real ones, after the recorded ones are given.
     std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> realParts;
     std::unique_ptr<KorvaneViewerPage> page;
@@ -458,6 +462,9 @@ struct SyncPageFixture
             services.draftStore = draftStore;
         }
         services.teamNotificationStore = teamNotificationStore;
+        if (home) {
+            services.home = home;
+        }
         useViewerCloudSync(services, ViewerCloudServiceHandle(),
             { .service =
                     [this](KorvaneViewerPage &) {

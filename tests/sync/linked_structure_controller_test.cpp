@@ -170,6 +170,20 @@ private:
     KorvaneViewerPage *&m_page;
 };
 
+// Counts the reloads of the open project's folder archives.
+class CountingHome : public PageHomeHooks
+{
+public:
+    explicit CountingHome(int &count)
+        : m_count(count)
+    {
+    }
+    void refreshFolderArchives() override { ++m_count; }
+
+private:
+    int &m_count;
+};
+
 struct StructurePage : SyncPageFixture
 {
     std::shared_ptr<FakeStructureCloud> cloud = std::make_shared<FakeStructureCloud>();
@@ -178,6 +192,7 @@ struct StructurePage : SyncPageFixture
     std::shared_ptr<InstallingHeadRefresh> head = std::make_shared<InstallingHeadRefresh>(made);
     std::shared_ptr<FakePublish> publish = std::make_shared<FakePublish>();
     int receiptsCommitted = 0;
+    int archiveReloads = 0;
 
     // The floor-plan import changes one capture of the laid-over package.
     void prepareOneChange()
@@ -201,6 +216,8 @@ struct StructurePage : SyncPageFixture
 
     StructurePage()
     {
+        home = [this](
+                   KorvaneViewerPage &) { return std::make_unique<CountingHome>(archiveReloads); };
         realParts = [this](CloudSyncParts &parts, KorvaneViewerPage &page) {
             auto controller = std::make_shared<LinkedStructureController>(page, cloud);
             structure = controller.get();
@@ -251,6 +268,13 @@ TEST(LinkedStructureController, NothingIsLoadedWhileAnyTabHoldsEditsOrThePageIsB
 {
     StructurePage page;
     page.showProject();
+    page.editing->reviewing = true;
+    const int archiveReloads = page.archiveReloads;
+    page.refresh();
+    EXPECT_TRUE(page.cloud->loads.isEmpty()) << "a review item being written";
+    EXPECT_EQ(page.archiveReloads, archiveReloads + 1) << "reloaded whatever follows";
+    page.editing->reviewing = false;
+
     auto inactive = std::make_shared<PageTab>();
     auto editor = std::make_shared<ViewerEditController>(
         MeasurementDocument::createEmpty(u"p1"_s, Instant{}), QString(64, u'a'), 640, 480, true);
@@ -389,7 +413,7 @@ TEST(LinkedStructureController, ANewEditDuringTheUploadLeavesTheOpenPackage)
     page.cloud->answers = { snapshotOf(6, true) };
     const PagePackage before = page.open();
     page.publish->onPublish = [&] {
-        EXPECT_TRUE(page.structure->isPublishing());
+        EXPECT_TRUE(page.page->cloudSync().isPublishingLinkedStructure());
         page.page->tabs().view().editors.insert(u"p1"_s,
             std::make_shared<ViewerEditController>(
                 MeasurementDocument::createEmpty(u"p1"_s, Instant{}), QString(64, u'a'), 640, 480,
@@ -400,7 +424,7 @@ TEST(LinkedStructureController, ANewEditDuringTheUploadLeavesTheOpenPackage)
     EXPECT_EQ(page.open(), before);
     EXPECT_EQ(page.head->followed, 0);
     EXPECT_TRUE(page.cloud->acknowledged.isEmpty());
-    EXPECT_FALSE(page.structure->isPublishing());
+    EXPECT_FALSE(page.page->cloudSync().isPublishingLinkedStructure());
 }
 
 TEST(LinkedStructureController, RepliesOfAnotherRevisionAreFailures)

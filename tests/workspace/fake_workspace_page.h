@@ -49,7 +49,9 @@ class FakeCloudSync : public PageCloudSyncHooks
 public:
     std::set<QString> hiddenCaptureIds;
     QStringList log;
+    bool publishingStructure = false;
 
+    bool isPublishingLinkedStructure() const override { return publishingStructure; }
     bool isSharedCaptureVisible(const ViewerCapture &capture) const override
     {
         return !hiddenCaptureIds.contains(capture.capture.id);

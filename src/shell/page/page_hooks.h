@@ -84,6 +84,8 @@ public:
         return std::nullopt;
     }
     virtual bool canMutateCloudProject() const { return false; }
+    // A review item is being written or placed.
+    virtual bool hasPendingReviewInteraction() const { return false; }
 
     // The screen of the open work (top bar, tabs, centre, presentation), made once when the page
     // builds its screen; the page owns it. None keeps the page's own tab preview and empty card.
@@ -169,6 +171,9 @@ public:
     // Rises when the signed-in account changes or the shared project being opened stops being
     // shared; an opening compares it before and after its wait.
     virtual quint64 teamAccessGeneration() const { return 0; }
+    // A revision built from the sibling-linked structure is being published: review input and
+    // photo moves wait meanwhile.
+    virtual bool isPublishingLinkedStructure() const { return false; }
     // Writes the tab's unsent edits into the draft journal, or removes its draft when nothing
     // is pending. False when the write failed (the tab's status then says so), and while
     // nothing writes drafts: no caller may take the tab's edits as kept.

@@ -1,6 +1,7 @@
 #include "workspace/placement/photo_structure_moves.h"
 
 #include "shell/error_message.h"
+#include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_view_state.h"
@@ -64,6 +65,7 @@ bool PhotoStructureMoves::canReassignPhoto() const
 {
     const KorvaneWorkspaceSeams &seams = m_context.workspace.seams();
     return seams.structureEdits->allowsPhotoReassignment() && !m_context.page.status().isBusy()
+        && !m_context.page.cloudSync().isPublishingLinkedStructure()
         && !seams.reviewController->hasPendingInteraction();
 }
 

@@ -4,6 +4,7 @@
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_view_state.h"
@@ -122,7 +123,7 @@ bool WorkspaceReviewHooks::hasPendingReviewInteraction() const
 
 bool WorkspaceReviewHooks::allowsReviewWrites() const
 {
-    return !m_cloud->linkedStructurePublishing();
+    return !m_workspace || !m_workspace->page().cloudSync().isPublishingLinkedStructure();
 }
 
 QList<ReviewComment> WorkspaceReviewHooks::visibleReviewComments(

@@ -20,8 +20,7 @@ struct KorvaneWorkspaceSeams;
 
 // What the review binding reads of the cloud beyond the team gateway (the page's cloud
 // service gives that): the share of a team-shared tab, the library's latest revision of a
-// project, the sync generation, and whether a revision built from the sibling-linked structure
-// is being published. Nothing by default: cloud and team reviews have no binding.
+// project and the sync generation. Nothing by default: cloud and team reviews have no binding.
 class ReviewCloudFacts
 {
 public:
@@ -33,7 +32,6 @@ public:
         return std::nullopt;
     }
     virtual quint64 syncGeneration() const { return 0; }
-    virtual bool linkedStructurePublishing() const { return false; }
 };
 
 // The review hooks of the page: which review the shown capture has, its activation and panel,

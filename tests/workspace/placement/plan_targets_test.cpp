@@ -137,6 +137,14 @@ TEST(PhotoMoves, NothingMovesWhileTheStructureEditsRefuse)
     EXPECT_EQ(f.picker->shown, 0);
 }
 
+TEST(PhotoMoves, NothingMovesWhileALinkedStructureRevisionPublishes)
+{
+    PlanFixture f(true);
+    ASSERT_TRUE(f.actions->canReassignPhoto());
+    f.page->sync.publishingStructure = true;
+    EXPECT_FALSE(f.actions->canReassignPhoto());
+}
+
 TEST(PhotoMoves, ChoosingWithoutAcceptingTargetsIsAFailure)
 {
     PlanFixture f(true);
