@@ -148,7 +148,8 @@ std::exception_ptr mapGuardedCallFailure(const std::exception_ptr &failure, bool
         return team(ViewerTeamFailure::accountChanged);
     }
     if (const auto *database = as<BackendDatabaseFailure>(failure)) {
-        return team(databaseFailure(database->code()));
+        return std::make_exception_ptr(
+            ViewerTeamException(databaseFailure(database->code()), database->code()));
     }
     if (const auto *function = as<BackendFunctionFailure>(failure)) {
         const FunctionError error = functionErrorOf(function->body());

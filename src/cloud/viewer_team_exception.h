@@ -61,16 +61,21 @@ inline QString viewerTeamFailureMessage(ViewerTeamFailure failure)
     return {};
 }
 
-// The one failure of team sharing; its message is the text of its kind and nothing else.
+// The one failure of team sharing; its message is the text of its kind and nothing else. A
+// failure the backend's database reported keeps the database's code ("42501", "PGRST202") for
+// the callers that act on it.
 class ViewerTeamException : public KindedFailure<ViewerTeamFailure>
 {
 public:
-    explicit ViewerTeamException(ViewerTeamFailure failure)
+    explicit ViewerTeamException(ViewerTeamFailure failure, QString backendCode = QString())
         : KindedFailure(failure, viewerTeamFailureMessage(failure))
+        , m_backendCode(std::move(backendCode))
     {
     }
 
     ViewerTeamFailure failure() const noexcept { return kind(); }
+    // The database's code; empty for a failure of another kind.
+    const QString &backendCode() const noexcept { return m_backendCode; }
 
     static ViewerTeamException accountChanged()
     {
@@ -80,6 +85,9 @@ public:
     {
         return ViewerTeamException(ViewerTeamFailure::invalidData);
     }
+
+private:
+    QString m_backendCode;
 };
 
 } // namespace korvane

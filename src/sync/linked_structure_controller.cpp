@@ -5,6 +5,7 @@
 #include "base/shared_future.h"
 #include "bridge/viewer_tarnel_floor_plan_deferred.h"
 #include "bridge/viewer_tarnel_floor_plan_import.h"
+#include "cloud/viewer_team_exception.h"
 #include "floorplans/structure/viewer_structure_merge.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -35,6 +36,9 @@ std::optional<QString> backendCodeOf(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const BackendDatabaseFailure &backend) {
         return backend.code();
+    } catch (const ViewerTeamException &team) {
+        // The guarded path keeps the database's code.
+        return team.backendCode().isEmpty() ? std::nullopt : std::optional(team.backendCode());
     } catch (...) {
         return std::nullopt;
     }

@@ -123,6 +123,20 @@ TEST(GuardedCallFailures, MapEachFailureToOneTeamKind)
     }
 }
 
+TEST(GuardedCallFailures, ADatabaseFailureKeepsItsCode)
+{
+    for (const char *code : { "42501", "28000", "PGRST202", "PGRST301" }) {
+        SCOPED_TRACE(code);
+        try {
+            std::rethrow_exception(mapGuardedCallFailure(
+                database(code), true, GuardedCallStage::call, GuardedCallOptions{}));
+        } catch (const ViewerTeamException &failure) {
+            EXPECT_EQ(failure.backendCode(), QString::fromLatin1(code));
+        }
+    }
+    EXPECT_TRUE(ViewerTeamException(ViewerTeamFailure::unavailable).backendCode().isEmpty());
+}
+
 TEST(GuardedCallFailures, PreservedRetargetRefusalsPassUnchanged)
 {
     const GuardedCallOptions preserve{ .preserveRetargetErrors = true };

@@ -2,19 +2,26 @@
 // one refresh pass after its hint, a signed-out page neither hears nor loads, and a photo
 // imported into the open cloud project is published as its next revision, and a cloud tab's
 // edits are published once each, also when a commit's reply is lost or another writer moves
-// the head meanwhile. The loads are counted in the gateway's request log; the refresh and
-// debounce timers are the test's.
+// the head meanwhile; the open project takes its linked structure and acknowledges it, and
+// each refresh pass reloads the cloud inbox. The loads are counted in the gateway's request
+// log; the refresh and debounce timers are the test's.
 #include "../transfer/transfer_machine.h"
 #include "cloud_sync_fakes.h"
 
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
+#include "cloud/screens/live_cloud_screen_service.h"
+#include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "editing/edit_controller.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "model/viewer_edited_package_service.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
+#include "shell/page/viewer_message_bar.h"
 #include "support/package_fixture.h"
+#include "sync/cloud_inbox_controller.h"
+#include "sync/linked_structure_cloud.h"
+#include "sync/linked_structure_controller.h"
 #include "sync/tab_draft_controller.h"
 #include "sync/tab_publish_cloud.h"
 #include "sync/tab_publish_controller.h"
@@ -23,6 +30,7 @@
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +54,32 @@ QString publishSample(ViewerCloudService &service, const QString &folder, int ca
             package.project.id, package.project.name, package.project.updatedAt, package.sha256));
     awaitLong(package.dispose());
     return file;
+}
+
+// Publishes a one-photo package of the project `projectId`, named "Neurejeno" and marked as the
+// inbox, as its first revision.
+void publishInbox(ViewerCloudService &service, const QString &folder, const QString &projectId)
+{
+    PackageFixture fixture = PackageFixture::sample(1);
+    fixture.project.id = projectId;
+    fixture.project.name = u"Neurejeno"_s;
+    fixture.project.isInbox = true;
+    for (KorvaneFolder &item : fixture.folders) {
+        item.projectId = projectId;
+    }
+    for (KorvaneSpace &item : fixture.spaces) {
+        item.projectId = projectId;
+    }
+    for (FixtureCapture &item : fixture.captures) {
+        item.capture.projectId = projectId;
+    }
+    const QString file = fixture.writeTo(folder + u'/' + projectId + u".korvane"_s);
+    const ViewerProjectPackage package = awaitLong(KorvaneViewerPackageReader().open(file));
+    awaitLong(
+        viewerCloudTransfersOf(service)->publish().publishVerifiedPackage(QFileInfo(file).size(),
+            std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(), *service.account(), file,
+            projectId, package.project.name, package.project.updatedAt, package.sha256));
+    awaitLong(package.dispose());
 }
 
 // Another window of the same user, in a home folder of its own.
@@ -92,13 +126,42 @@ struct SyncMachine : TransferMachine
     const CloudLibraryFields &library() const { return sync().library().fields(); }
     bool debounceArmed() const { return timers->slots.at(1)->dueAt.has_value(); }
 
-    int libraryLoads() const
+    int libraryLoads() const { return logged("rpc", "korvane_sync_catalog_v1"); }
+
+    int logged(const char *family, const char *name) const
     {
         int count = 0;
         for (const TestJson &entry : server.hook("GET", u"log"_s)) {
-            count += entry["family"] == "rpc" && entry["name"] == "korvane_sync_catalog_v1" ? 1 : 0;
+            count += entry["family"] == family && entry["name"] == name ? 1 : 0;
         }
         return count;
+    }
+
+    // Object reads: the package downloads.
+    int downloadsLogged() const
+    {
+        int count = 0;
+        for (const TestJson &entry : server.hook("GET", u"log"_s)) {
+            count += entry["family"] == "storage" && entry["method"] == "GET" ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Shows the package of `file` as the signed-in owner's cloud project, in a tab of its own.
+    std::shared_ptr<PageTab> showCloudTab(const QString &file)
+    {
+        const auto opened = std::make_shared<const ViewerProjectPackage>(
+            awaitLong(KorvaneViewerPackageReader().open(file)));
+        auto tab = std::make_shared<PageTab>();
+        tab->path = file;
+        tab->title = opened->project.name;
+        tab->view.package = opened;
+        tab->view.cloudProjectId = opened->project.id;
+        tab->view.cloudOwnerId = userId;
+        page->tabs().tabs().append(tab);
+        page->tabs().setActiveIndex(int(page->tabs().tabs().size()) - 1);
+        page->tabs().view() = tab->view;
+        return tab;
     }
 };
 
@@ -202,31 +265,16 @@ TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceThroughALostReplyAndASeco
         parts.drafts = std::make_shared<TabDraftController>(
             page, viewerTabPublishCloudOf(cloud), machine.timers);
     }));
-    const auto opened = std::make_shared<const ViewerProjectPackage>(
-        awaitLong(KorvaneViewerPackageReader().open(file)));
-    auto tab = std::make_shared<PageTab>();
-    tab->path = file;
-    tab->title = opened->project.name;
-    tab->view.package = opened;
-    tab->view.cloudProjectId = opened->project.id;
-    tab->view.cloudOwnerId = machine.userId;
-    const ViewerCapture capture = opened->captures.first();
+    const std::shared_ptr<PageTab> tab = machine.showCloudTab(file);
+    const ViewerCapture capture = tab->view.package->captures.first();
     std::shared_ptr<ViewerEditController> editor =
         std::make_shared<ViewerEditController>(capture.capture.document, capture.sha256,
             double(capture.capture.imageWidth), double(capture.capture.imageHeight));
     tab->view.editors.insert(capture.capture.id, editor);
     KorvaneViewerPage &page = *machine.page;
-    page.tabs().tabs().append(tab);
-    page.tabs().setActiveIndex(0);
     page.tabs().view() = tab->view;
 
-    const auto commits = [&] {
-        int count = 0;
-        for (const TestJson &entry : machine.server.hook("GET", u"log"_s)) {
-            count += entry["name"] == "publish_korvane_viewer_revision" ? 1 : 0;
-        }
-        return count;
-    };
+    const auto commits = [&] { return machine.logged("rpc", "publish_korvane_viewer_revision"); };
     const auto revisionsOf = [&](const QString &sha256) {
         return machine.server
             .sql("SELECT count(*) FROM public.korvane_project_backups WHERE sha256 = $1",
@@ -338,6 +386,139 @@ TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceThroughALostReplyAndASeco
     EXPECT_EQ(QString::fromStdString(*last.at(0).at(0)), tab->view.package->sha256);
     written.dispose();
     awaitLong(theirs.dispose());
+}
+
+// The owner's open project takes its linked structure, and this installation acknowledges the
+// applied version; a procedure the backend hides changes nothing, and a failing acknowledgement
+// waits in the status line and the message bar. Each refresh pass reloads the inbox once, and
+// its packages are downloaded once while their heads stay.
+TEST(CloudSyncEndToEnd, TheStructureIsAcknowledgedAndEachPassReloadsTheInbox)
+{
+    SyncMachine machine;
+    const QString file = publishSample(*machine.service, machine.files.path(), 1);
+    {
+        // From another window, so that this one downloads them.
+        OtherClient other(machine);
+        publishInbox(*other.service, other.home.path(), u"inbox-a"_s);
+        publishInbox(*other.service, other.home.path(), u"inbox-b"_s);
+    }
+    const ViewerCloudServiceHandle cloud(machine.service.get());
+    LiveCloudScreenService screens(*machine.service);
+    ViewerCloudInboxSources inbox(&screens);
+    const auto closePage = qScopeGuard([&] { machine.page.reset(); }); // before the inbox ends
+    int inboxRefreshes = 0;
+    inbox.setOnChanged([&, loading = false]() mutable {
+        inboxRefreshes += inbox.state().loading && !loading ? 1 : 0;
+        loading = inbox.state().loading;
+    });
+    LinkedStructureController *structure = nullptr;
+    ASSERT_TRUE(machine.startPage([&](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        auto controller = std::make_shared<LinkedStructureController>(
+            page, viewerLinkedStructureCloudOf(cloud, {}));
+        structure = controller.get();
+        parts.linkedStructure = controller;
+        parts.inbox = std::make_shared<CloudInboxController>(page, [&] { return &inbox; });
+    }));
+    KorvaneViewerPage &page = *machine.page;
+
+    // The start-up pass loaded the inbox: each package downloaded once.
+    const auto inboxSettled = [&] {
+        return runUntil(
+            [&] { return !inbox.state().loading && inbox.state().sources.size() == 2; });
+    };
+    ASSERT_TRUE(inboxSettled());
+    EXPECT_EQ(inboxRefreshes, 1);
+    const int downloads = machine.downloadsLogged();
+    EXPECT_EQ(downloads, 2);
+    const ViewerCloudInboxSource first = inbox.state().sources.first();
+    const int loads = machine.libraryLoads();
+    page.cloudSync().refreshCloudProjects(false);
+    ASSERT_TRUE(runUntil([&] { return machine.libraryLoads() == loads + 1; }));
+    ASSERT_TRUE(runUntil([&] { return inboxRefreshes == 2 && !inbox.state().loading; }));
+    EXPECT_EQ(machine.downloadsLogged(), downloads) << "the same heads";
+    EXPECT_EQ(inbox.state().sources.first().package, first.package);
+
+    // The structure's versions as the sibling publishes them.
+    const std::shared_ptr<PageTab> tab = machine.showCloudTab(file);
+    const QString projectId = tab->view.package->project.id;
+    const auto publishStructure = [&](int version) {
+        const TestJson snapshot = {
+            { "version", version }, { "projectId", projectId.toStdString() },
+            { "projectName", "Hiša" }, { "updatedAt", "2026-03-01T10:00:00Z" },
+            { "floors", TestJson::array({ TestJson{ { "id", "f1" }, { "name", "Pritličje" } } }) },
+            { "rooms",
+                TestJson::array({ TestJson{ { "id", "r" + std::to_string(version) },
+                    { "name", "Soba " + std::to_string(version) }, { "floorLevelId", "f1" } } }) }
+        };
+        machine.server.sql(
+            "INSERT INTO public.korvane_structure_snapshots (user_id, project_id, version, "
+            "snapshot) VALUES ($1::uuid, $2, $3::bigint, $4::jsonb) ON CONFLICT (user_id, "
+            "project_id) DO UPDATE SET version = EXCLUDED.version, snapshot = EXCLUDED.snapshot",
+            { machine.userId.toStdString(), projectId.toStdString(), std::to_string(version),
+                snapshot.dump() });
+    };
+    const auto acknowledged = [&] {
+        const SqlRows rows = machine.server.sql(
+            "SELECT generation::text || ' ' || client_id || ' ' || client_kind FROM "
+            "public.korvane_structure_acks WHERE project_id = $1",
+            { projectId.toStdString() });
+        QStringList texts;
+        for (const auto &row : rows) {
+            texts.append(QString::fromStdString(row.at(0).value_or("")));
+        }
+        return texts;
+    };
+    const auto refresh = [&] {
+        awaitLong(page.cloudSync().refreshLinkedStructure(false));
+        settle();
+    };
+    const auto hide = [&](const char *procedure) {
+        machine.server.hook("POST", u"rules"_s,
+            TestJson{
+                { "family", "rpc" }, { "name", procedure }, { "action", "hide" }, { "uses", 1 } });
+    };
+    const QString clientId = awaitLong(machine.service->installationClientId());
+
+    publishStructure(3);
+    const PagePackage before = page.tabs().view().package;
+    refresh();
+    const PagePackage structured = page.tabs().view().package;
+    EXPECT_NE(structured, before) << "the structure is laid over the package";
+    EXPECT_EQ(acknowledged(), QStringList{ u"3 "_s + clientId + u" viewer"_s });
+
+    // Hidden procedures: no newer snapshot, and an acknowledgement that is not offered.
+    publishStructure(4);
+    hide("korvane_structure_get");
+    refresh();
+    EXPECT_EQ(page.tabs().view().package, structured);
+    hide("korvane_structure_ack");
+    refresh();
+    EXPECT_NE(page.tabs().view().package, structured) << "version 4 applied";
+    EXPECT_EQ(acknowledged(), QStringList{ u"3 "_s + clientId + u" viewer"_s });
+    EXPECT_FALSE(page.status().isError()) << page.status().text().toStdString();
+    EXPECT_FALSE(structure->pendingAcknowledgements().value(machine.userId + u'/' + projectId));
+
+    // A failing acknowledgement waits in the status line and the bar.
+    publishStructure(5);
+    machine.server.hook("POST", u"rules"_s,
+        TestJson{ { "family", "rpc" }, { "name", "korvane_structure_ack" }, { "action", "reply" },
+            { "status", 503 }, { "body", TestJson{ { "code", "503" }, { "message", "down" } } },
+            { "uses", 1 } });
+    refresh();
+    const QString text = page.status().text();
+    EXPECT_TRUE(page.status().isError());
+    EXPECT_TRUE(text.startsWith(LinkedStructureController::acknowledgementPendingText()))
+        << text.toStdString();
+    EXPECT_GT(text.size(), LinkedStructureController::acknowledgementPendingText().size());
+    ASSERT_TRUE(page.messageBar()->message().has_value());
+    EXPECT_EQ(page.messageBar()->message()->text, text);
+    EXPECT_EQ(structure->pendingAcknowledgements().value(machine.userId + u'/' + projectId), text);
+    EXPECT_EQ(acknowledged(), QStringList{ u"3 "_s + clientId + u" viewer"_s });
+
+    // The next refresh acknowledges the applied version and drops the waiting text.
+    refresh();
+    EXPECT_EQ(acknowledged(), QStringList{ u"5 "_s + clientId + u" viewer"_s });
+    EXPECT_FALSE(structure->pendingAcknowledgements().value(machine.userId + u'/' + projectId));
 }
 
 } // namespace

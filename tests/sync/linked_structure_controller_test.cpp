@@ -9,6 +9,7 @@
 #include "shell/error_message.h"
 #include "shell/page/page_status.h"
 #include "shell/page/viewer_message_bar.h"
+#include "support/gallery.h"
 #include "sync/linked_structure_cache.h"
 #include "sync/linked_structure_controller.h"
 #include "sync/tab_publish_cloud.h"
@@ -465,6 +466,41 @@ TEST(LinkedStructureController, TheHundredAndTwentyNinthTextDropsTheOldest)
     EXPECT_FALSE(texts.value(u"ana/p0"_s));
     EXPECT_TRUE(texts.value(u"ana/p1"_s));
     EXPECT_TRUE(texts.value(u"ana/p128"_s));
+}
+
+// The page with the message bar of a waiting acknowledgement, as the failure shows it, and the
+// status line of a failed refresh in the bar, as the page shows a status failure.
+TEST(LinkedStructureGallery, AWaitingAcknowledgementAndAFailedRefresh)
+{
+    {
+        StructurePage page;
+        page.showProject();
+        page.cloud->answers = { snapshotOf(5) };
+        page.cloud->ackFailure =
+            std::make_exception_ptr(BackendDatabaseFailure(u"XX000"_s, u"Potrditev ni uspela."_s));
+        page.refresh();
+        page.page->resize(960, 640);
+        ASSERT_TRUE(page.page->messageBar()->message().has_value());
+        EXPECT_TRUE(page.page->messageBar()->message()->text.startsWith(
+            LinkedStructureController::acknowledgementPendingText()));
+        EXPECT_FALSE(
+            saveGallery(*page.page, u"structure-acknowledgement-waiting"_s, u"sync"_s).isNull());
+    }
+    {
+        StructurePage page;
+        page.showProject();
+        page.cloud->loadFailure =
+            std::make_exception_ptr(FormatException(u"Prostorov ni mogoče prebrati."_s));
+        page.refresh();
+        page.page->openTabs().rebuild(); // the shown tab, as the failed refresh left it
+        page.page->resize(960, 640);
+        page.page->messageBar()->showMessage({ .key = u"viewer-status"_s,
+            .text = page.page->status().text(),
+            .showCloseButton = page.page->status().isError() });
+        EXPECT_TRUE(
+            page.page->status().text().startsWith(LinkedStructureController::refreshFailedText()));
+        EXPECT_FALSE(saveGallery(*page.page, u"structure-refresh-failed"_s, u"sync"_s).isNull());
+    }
 }
 
 } // namespace
