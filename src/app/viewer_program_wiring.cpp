@@ -2,7 +2,6 @@
 
 #include "admin/screens/viewer_administration_window.h"
 #include "app/viewer_winter_stage_part.h"
-#include "bridge/page_tarnel_link.h"
 #include "bridge/viewer_tarnel_floor_plan_sync.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
@@ -37,6 +36,7 @@
 #include "sync/linked_structure_controller.h"
 #include "sync/open_head_refresher.h"
 #include "sync/page_cloud_sync.h"
+#include "sync/page_sibling_launches.h"
 #include "sync/page_team_release.h"
 #include "sync/tab_draft_controller.h"
 #include "sync/tab_publish_cloud.h"
@@ -184,9 +184,60 @@ void wireInstallationReporting(ViewerWiring &wiring)
     useViewerInstallationReporting(*wiring.page, wiring.cloud);
 }
 
+// The administration entry under the account's e-mail in the account details.
+CloudLibraryDialogs::AdminEntry accountAdminEntryOf(const ViewerWiring &wiring)
+{
+    return [entry = wiring.accountDetailsAdminEntry, cloud = wiring.cloud]() -> QWidget * {
+        return entry ? entry(cloud.service()) : nullptr;
+    };
+}
+
+// The page's cloud library dialogs, made at their first use by the top bar, the home screen or
+// a sibling launch, whichever comes first; made as the cloud dialog row makes them.
+std::function<CloudLibraryDialogs &(KorvaneViewerPage &page)> cloudLibraryDialogsOf(
+    const ViewerWiring &wiring)
+{
+    return [cloud = wiring.cloud, entry = accountAdminEntryOf(wiring)](
+               KorvaneViewerPage &page) -> CloudLibraryDialogs & {
+        return CloudLibraryDialogs::of(page,
+            viewerCloudDialogShower(cloud, { .saveAll = viewerCloudBulkSaves(cloud) }), entry);
+    };
+}
+
+// Sibling launches wait for the cloud dialog's sign-in, open own cloud projects through the
+// revision downloads and fetch failed floor plans again through the floor-plan sync.
 void wireSiblingLink(ViewerWiring &wiring)
 {
-    useViewerTarnelLink(*wiring.page, wiring.paths);
+    useViewerSiblingLaunches(*wiring.page, wiring.paths,
+        [cloud = wiring.cloud, paths = wiring.paths, dialogs = cloudLibraryDialogsOf(wiring)](
+            KorvaneViewerPage &page) {
+            const QPointer<KorvaneViewerPage> guard(&page);
+            SiblingLaunchSeams seams;
+            seams.isCloudDialogOpen = [guard, dialogs] {
+                return guard && dialogs(*guard).isCloudDialogOpen();
+            };
+            seams.showCloudProjects = [guard, dialogs](bool resumeInvitation) {
+                if (!guard) {
+                    return QtFuture::makeReadyFuture();
+                }
+                CloudLibraryDialogs &shown = dialogs(*guard);
+                shown.showCloudProjects(resumeInvitation);
+                return shown.whenCloudDialogClosed();
+            };
+            seams.openCloudProject = [guard, cloud](const ViewerCloudProject &project) {
+                return guard ? openViewerCloudProject(*guard, cloud.service(), project)
+                             : QtFuture::makeReadyFuture();
+            };
+            seams.retryFailedFloorPlanDownloads = [cloud, paths](const QString &ownerId,
+                                                      const QString &projectId) {
+                ViewerCloudService *service = cloud.service();
+                return service && !service->isDisposed()
+                    ? ViewerTarnelFloorPlanSync::forCloud(*service, paths)
+                          ->retryFailedDownloads(ownerId, projectId)
+                    : QtFuture::makeReadyFuture();
+            };
+            return seams;
+        });
 }
 
 // Adds what `fill` gives to the seams a page's provider is made with (`chain`), after what the
@@ -426,9 +477,7 @@ void wireCloudDialog(ViewerWiring &wiring)
 {
     useCloudLibraryDialogs(*wiring.workspace,
         viewerCloudDialogShower(wiring.cloud, { .saveAll = viewerCloudBulkSaves(wiring.cloud) }),
-        [entry = wiring.accountDetailsAdminEntry, cloud = wiring.cloud]() -> QWidget * {
-            return entry ? entry(cloud.service()) : nullptr;
-        });
+        accountAdminEntryOf(wiring));
 }
 
 void wireHomeScreen(ViewerWiring &wiring)
@@ -513,7 +562,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::teams"_s, u"PageTeamRelease"_s, wireTeamRelease },
         { page, u"PageServices::installation"_s, u"PageInstallationReporting"_s, wireInstallationReporting },
         { page, u"PageServices::review"_s, u"ViewerPageReviewHooks"_s, wireReviewHooks },
-        { page, u"PageServices::sibling"_s, u"PageTarnelLink"_s, wireSiblingLink },
+        { page, u"PageServices::sibling"_s, u"PageSiblingLaunches"_s, wireSiblingLink },
         { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
 
         { workspace, u"KorvaneWorkspaceSeams::archive"_s, {}, nullptr },

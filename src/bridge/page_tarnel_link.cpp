@@ -3,10 +3,7 @@
 #include "base/async.h"
 #include "bridge/viewer_tarnel_read_rejection.h"
 #include "bridge/windows_tarnel_bridge.h"
-#include "platform/app_paths.h"
 #include "platform/channel_messenger.h"
-#include "shell/page/korvane_viewer_page.h"
-#include "shell/page/page_services.h"
 
 namespace korvane {
 
@@ -55,9 +52,6 @@ void PageTarnelLink::cancel()
 
 QFuture<void> PageTarnelLink::answer(const WindowsTarnelBridgeLaunch &launch)
 {
-    if (!launch.background) {
-        WindowsTarnelBridge::show(m_messenger);
-    }
     if (!m_store) {
         return QtFuture::makeReadyFuture();
     }
@@ -72,14 +66,6 @@ QFuture<void> PageTarnelLink::answer(const WindowsTarnelBridgeLaunch &launch)
             }
         }
     });
-}
-
-void useViewerTarnelLink(PageServices &services, const AppPaths &paths)
-{
-    services.sibling = [paths](KorvaneViewerPage &page) {
-        return std::make_unique<PageTarnelLink>(ChannelMessenger::process(),
-            page.inputs().siblingLaunch, [paths] { return ViewerTarnelBridgeStore(paths); });
-    };
 }
 
 } // namespace korvane

@@ -12,17 +12,15 @@
 
 namespace korvane {
 
-class AppPaths;
 class ChannelMessenger;
-struct PageServices;
 
 // The page's end of the sibling link: the bridge folder's store, the launches the host window
 // delivers, and "ready" once the page can take them, so that the launches the host queued
 // before (and every later one) arrive; the launch the program was started with is answered
-// then too. For each launch the window is brought to the front unless the launch runs in the
-// background, and its request is read off the UI thread; a request that cannot be read is
-// answered with its error receipt. A request that reads well gets no receipt here: carrying
-// it out is the request service's.
+// then too. For each launch its request is read off the UI thread; a request that cannot be
+// read is answered with its error receipt. A request that reads well gets no receipt here, and
+// the window stays as it is: carrying the launch out (and showing the window for it) is the
+// page's.
 class PageTarnelLink : public PageSiblingHooks
 {
 public:
@@ -38,8 +36,8 @@ public:
     void ready() override;
     void cancel() override;
 
-    // Shows the window for a launch in the foreground and reads its request; the future ends
-    // once the request was read or its error receipt written (or could not be).
+    // Reads the launch's request; the future ends once the request was read or its error
+    // receipt written (or could not be).
     QFuture<void> answer(const WindowsTarnelBridgeLaunch &launch);
 
 private:
@@ -49,9 +47,5 @@ private:
     std::optional<ViewerTarnelBridgeStore> m_store;
     QMetaObject::Connection m_launches;
 };
-
-// Gives the page the sibling link over the process's channels and the bridge folder in the
-// local application-data folder of `paths`.
-void useViewerTarnelLink(PageServices &services, const AppPaths &paths);
 
 } // namespace korvane

@@ -109,16 +109,37 @@ void CloudLibraryDialogs::showCloudProjects(bool resumeInvitation)
                 if (self) {
                     guardedCall(
                         logFailure, [&] { self->cloudDialogClosed(selection, resumeInvitation); });
+                    self->releaseCloseWaiters();
                 }
             });
         if (!shown) {
             m_cloudDialogOpen = false;
+            releaseCloseWaiters();
         }
     } catch (...) {
         // Callers are buttons and cards: the failure stops here, in the status line, and the
         // next attempt may open the dialog again.
         m_cloudDialogOpen = false;
+        releaseCloseWaiters();
         m_page->status().setStatus(viewerErrorMessage(std::current_exception()), true);
+    }
+}
+
+QFuture<void> CloudLibraryDialogs::whenCloudDialogClosed()
+{
+    if (!m_cloudDialogOpen) {
+        return QtFuture::makeReadyFuture();
+    }
+    auto waiter = std::make_shared<QPromise<void>>();
+    waiter->start();
+    m_closeWaiters.append(waiter);
+    return waiter->future();
+}
+
+void CloudLibraryDialogs::releaseCloseWaiters()
+{
+    for (const std::shared_ptr<QPromise<void>> &waiter : std::exchange(m_closeWaiters, {})) {
+        waiter->finish();
     }
 }
 

@@ -2,10 +2,14 @@
 
 #include "cloud/screens/viewer_cloud_dialog.h"
 
+#include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -44,16 +48,21 @@ public:
     void showCloudProjects(bool resumeInvitation = true);
 
     bool isCloudDialogOpen() const { return m_cloudDialogOpen; }
+    // Ends when the cloud dialog has closed and its choice was taken up; at once while none is
+    // open.
+    QFuture<void> whenCloudDialogClosed();
     ViewerModalDialog *accountDialog() const { return m_accountDialog; }
 
 private:
     void cloudDialogClosed(
         const std::optional<ViewerCloudOpenSelection> &selection, bool resumeInvitation);
+    void releaseCloseWaiters();
 
     QPointer<KorvaneViewerPage> m_page;
     CloudDialog m_cloudDialog;
     AdminEntry m_adminEntry;
     bool m_cloudDialogOpen = false;
+    QList<std::shared_ptr<QPromise<void>>> m_closeWaiters;
     QPointer<ViewerModalDialog> m_accountDialog;
 };
 

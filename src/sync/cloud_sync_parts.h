@@ -147,6 +147,8 @@ class CloudTeamInvitations
 public:
     virtual ~CloudTeamInvitations();
     virtual void openPending(bool changeAccount) { Q_UNUSED(changeAccount); }
+    // The invitation is being handled now (sibling launches are answered "busy" meanwhile).
+    virtual bool isHandling() const { return false; }
 };
 
 // The home screen's state that follows the account: section preferences, markers, archives.

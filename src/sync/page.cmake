@@ -26,7 +26,9 @@ korvane_add_library(NAME sync_page
             sibling_launch_controller.h sibling_launch_controller.cpp
             tarnel_launch_dialog.h tarnel_launch_dialog.cpp
             viewer_sibling_launch_bridge.h viewer_sibling_launch_bridge.cpp
+            viewer_sibling_launch_page.h viewer_sibling_launch_page.cpp
+            page_sibling_launches.h page_sibling_launches.cpp
     LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
-         korvane_workspace_imports korvane_cloud_screens_window korvane_shell
+         korvane_workspace_imports korvane_cloud_screens_window korvane_workspace korvane_bridge_page korvane_shell
          korvane_project_structure korvane_bridge_store korvane_bridge korvane_teams korvane_cloud Qt6::Widgets
     AUTOMOC)

@@ -9,6 +9,7 @@
 #include "sync/cloud_library_state.h"
 #include "sync/cloud_refresh_controller.h"
 #include "sync/cloud_sync_service.h"
+#include "sync/page_sibling_launches.h"
 
 namespace korvane {
 
@@ -39,6 +40,13 @@ PageCloudSync::~PageCloudSync() = default;
 PageCloudSync *PageCloudSync::of(KorvaneViewerPage &page)
 {
     return dynamic_cast<PageCloudSync *>(&page.cloudSync());
+}
+
+void PageCloudSync::handleSiblingLaunch(const WindowsTarnelBridgeLaunch &launch)
+{
+    if (PageSiblingLaunches *launches = PageSiblingLaunches::of(m_page)) {
+        launches->handleLaunch(launch);
+    }
 }
 
 void PageCloudSync::updateInstallationReporting()

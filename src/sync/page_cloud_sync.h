@@ -45,6 +45,8 @@ public:
     // The linked structure applied to the page's cloud projects, by structure key.
     LinkedStructureCache &linkedStructures() { return m_linkedStructures; }
 
+    // Hands the launch to the page's sibling launches, when its sibling hooks take them.
+    void handleSiblingLaunch(const WindowsTarnelBridgeLaunch &launch) override;
     void updateInstallationReporting() override;
     void handleCloudAccountChanged(const std::optional<ViewerCloudAccount> &account) override;
     void bindCloudChanges() override;

@@ -173,6 +173,11 @@ public:
         }
     }
 
+    bool isHandling() const override
+    {
+        return m_page && TeamInvitationHandling::of(*m_page, m_wiring).isHandling();
+    }
+
 private:
     QPointer<KorvaneViewerPage> m_page;
     ViewerTeamDialogWiring m_wiring;

@@ -103,7 +103,7 @@ TEST_F(PageTarnelLinkTest, ReadyLetsQueuedLaunchesInAndAnswersTheStartLaunch)
     EXPECT_TRUE(host.siblingRequests().isReady());
     EXPECT_EQ(handled,
         (QList<WindowsTarnelBridgeLaunch>{ { queuedRefused, true }, { queuedValid, true } }));
-    EXPECT_EQ(window.shown, 1); // the start launch runs in the foreground, the others do not
+    EXPECT_EQ(window.shown, 0); // showing the window is for the page that carries a launch out
     // The two refused requests are answered; the valid one waits for the request service.
     EXPECT_EQ(receipts(),
         (QStringList{ QString::fromStdString(testing::tarnelRoomId(1)) + u".receipt.json"_s,
@@ -112,7 +112,7 @@ TEST_F(PageTarnelLinkTest, ReadyLetsQueuedLaunchesInAndAnswersTheStartLaunch)
     handOff(request(4, false), false);
     settle();
     EXPECT_EQ(handled.size(), 3);
-    EXPECT_EQ(window.shown, 2);
+    EXPECT_EQ(window.shown, 0);
     EXPECT_EQ(receipts().size(), 3);
 
     made->cancel();
@@ -120,15 +120,6 @@ TEST_F(PageTarnelLinkTest, ReadyLetsQueuedLaunchesInAndAnswersTheStartLaunch)
     settle();
     EXPECT_EQ(handled.size(), 3);
     EXPECT_EQ(receipts().size(), 3);
-}
-
-TEST_F(PageTarnelLinkTest, ABackgroundStartStaysHidden)
-{
-    const auto made = link(WindowsTarnelBridgeLaunch{ request(1, false), true });
-    made->ready();
-    settle();
-    EXPECT_EQ(window.shown, 0);
-    EXPECT_EQ(receipts().size(), 1);
 }
 
 } // namespace korvane::page_tarnel_link_test

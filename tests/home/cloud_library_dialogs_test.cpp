@@ -106,12 +106,16 @@ protected:
 TEST_F(CloudLibraryDialogsTest, ASecondCloudDialogWaitsForTheFirstToClose)
 {
     makePage();
+    EXPECT_TRUE(dialogs->whenCloudDialogClosed().isFinished()) << "none open";
     dialogs->showCloudProjects();
     dialogs->showCloudProjects();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(dialogs->isCloudDialogOpen());
+    const QFuture<void> closed = dialogs->whenCloudDialogClosed();
+    EXPECT_FALSE(closed.isFinished());
     shown.first()(std::nullopt);
     EXPECT_FALSE(dialogs->isCloudDialogOpen());
+    EXPECT_TRUE(closed.isFinished());
     EXPECT_EQ(calls->refreshes, 1) << "closed without a selection: one refresh";
     dialogs->showCloudProjects();
     EXPECT_EQ(shown.size(), 2);
@@ -134,6 +138,7 @@ TEST_F(CloudLibraryDialogsTest, AFailingDialogStopsAtTheBoundaryAndLeavesTheWayO
     failing = true;
     EXPECT_NO_THROW(dialogs->showCloudProjects());
     EXPECT_FALSE(dialogs->isCloudDialogOpen());
+    EXPECT_TRUE(dialogs->whenCloudDialogClosed().isFinished());
     EXPECT_TRUE(page->status().isError());
     failing = false;
     dialogs->showCloudProjects();

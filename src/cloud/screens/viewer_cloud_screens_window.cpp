@@ -1,5 +1,8 @@
 #include "cloud/screens/viewer_cloud_screens_window.h"
 
+#include "base/failure.h"
+#include "base/shared_future.h"
+#include "base/when_finished.h"
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/screens/cloud_screen_async.h"
@@ -7,6 +10,7 @@
 #include "cloud/screens/viewer_cloud_dialog.h"
 #include "cloud/screens/viewer_cloud_save_all.h"
 #include "cloud/screens/viewer_data_sync_dialog.h"
+#include "cloud/viewer_cloud_revision_downloads.h"
 #include "cloud/viewer_cloud_service.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -68,6 +72,35 @@ QFuture<void> openViewerCloudSelection(
         { .cloudOwnerId = latest.userId,
             .cloudProjectId = selection.project.projectId,
             .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
+}
+
+QFuture<void> openViewerCloudProject(
+    KorvaneViewerPage &page, ViewerCloudService *cloud, const ViewerCloudProject &project)
+{
+    ViewerCloudRevisionDownloads *downloads =
+        cloud && !cloud->isDisposed() ? cloud->revisionDownloads() : nullptr;
+    if (!downloads) {
+        return failedFuture<void>(Failure(QStringLiteral("Revision downloads are not available.")));
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QPointer<KorvaneViewerPage> guard(&page);
+    const auto fail = [promise](std::exception_ptr failure) {
+        promise->setException(failure);
+        promise->finish();
+    };
+    whenSucceeded(
+        &page, downloads->downloadLatest(project),
+        [guard, project, promise, fail](const QString &path) {
+            if (!guard) {
+                throw Failure(QStringLiteral("The page is gone."));
+            }
+            whenSucceeded(
+                guard.data(), openViewerCloudSelection(*guard, { path, project }),
+                [promise] { promise->finish(); }, fail);
+        },
+        fail);
+    return promise->future();
 }
 
 void useViewerCloudDialog(

@@ -14,6 +14,7 @@ struct KorvaneWorkspaceSeams;
 struct PageServices;
 struct PageTab;
 struct ViewerCloudOpenSelection;
+struct ViewerCloudProject;
 class ViewerCloudSaveAll;
 
 // The window's save-all of the cloud dialog's listed projects, made once for the page, which
@@ -43,6 +44,12 @@ ViewerCloudDialogShower viewerCloudDialogShower(
 // recorded as a cloud file.
 QFuture<void> openViewerCloudSelection(
     KorvaneViewerPage &page, const ViewerCloudOpenSelection &selection);
+
+// Downloads the latest revision of the signed-in owner's `project` and opens it in a tab as
+// the owner's cloud project; fails without a cloud service or its revision downloads, and
+// when the download or the opening fails.
+QFuture<void> openViewerCloudProject(
+    KorvaneViewerPage &page, ViewerCloudService *cloud, const ViewerCloudProject &project);
 
 // Gives the page the data and sync dialog over `cloud` (the top bar and the settings open it).
 void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud);

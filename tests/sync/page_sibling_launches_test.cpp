@@ -1,0 +1,141 @@
+// The page's sibling launches over a host's channels and a real bridge folder: launches the
+// host queued before "ready" are carried out once after it, the window is shown only for a
+// launch in the foreground, and a background process exits after its last launch unless the
+// link was cancelled.
+#include "../bridge/host_window_fixture.h"
+#include "../cloud/fake_realtime.h"
+#include "bridge/windows_tarnel_bridge.h"
+#include "host/sibling_hand_off.h"
+#include "platform/app_paths.h"
+#include "sibling_launch_fakes.h"
+#include "support/tarnel_request_builder.h"
+#include "sync/page_sibling_launches.h"
+#include "sync/sibling_launch_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace korvane::page_sibling_launches_test {
+namespace {
+
+using namespace korvane::testing;
+using namespace std::chrono_literals;
+
+class PageSiblingLaunchesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appData = QDir(dir.path()).canonicalPath();
+        requests = appData + u"/Ostrel/TarnelKorvane/dev/requests"_s;
+        makeStore().initialize();
+    }
+
+    ViewerTarnelBridgeStore makeStore() const
+    {
+        return ViewerTarnelBridgeStore(AppPaths(PathPolicy::portable(), appData));
+    }
+
+    QString request(int number)
+    {
+        const std::string id = tarnelRoomId(number);
+        const QString path = requests + u'/' + QString::fromStdString(id) + u".json"_s;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(
+            TarnelRequestBuilder::valid("sync").with("requestId", id).text()));
+        return path;
+    }
+
+    void handOff(const QString &path, bool background)
+    {
+        const std::vector<std::uint8_t> bytes = encodeHandOff({ path.toStdString(), background });
+        ASSERT_TRUE(host.receiveHandOff(handOffTag, bytes.data(), bytes.size()));
+    }
+
+    // The link as the page makes it: every launch from the host goes to `handleLaunch`.
+    void makeLink(std::optional<WindowsTarnelBridgeLaunch> start)
+    {
+        auto fake = std::make_unique<FakePage>();
+        page = fake.get();
+        link = std::make_unique<PageSiblingLaunches>(
+            messenger, start, [this] { return makeStore(); }, std::move(fake), timers);
+        link->createBridge();
+        link->subscribe([this](const WindowsTarnelBridgeLaunch &launch) {
+            ++delivered;
+            link->handleLaunch(launch);
+        });
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QTemporaryDir dir;
+    QString appData;
+    QString requests;
+    ChannelMessenger messenger{ eventLoopPoster() };
+    CountingHostWindow window;
+    HostChannels host{ messenger, window };
+    std::shared_ptr<FakeRealtimeTimers> timers = std::make_shared<FakeRealtimeTimers>();
+    FakePage *page = nullptr;
+    std::unique_ptr<PageSiblingLaunches> link;
+    int delivered = 0;
+};
+
+TEST_F(PageSiblingLaunchesTest, ALaunchHandedOffBeforeReadyIsCarriedOutOnceAfterIt)
+{
+    handOff(request(1), false);
+    makeLink(std::nullopt);
+    settle();
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(window.shown, 0);
+    EXPECT_EQ(page->refreshes, 0);
+
+    link->ready();
+    settle();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(window.shown, 1); // "show", sent by the launch in the foreground
+    EXPECT_EQ(page->refreshes, 1); // carried out, then the cloud projects refreshed
+    EXPECT_EQ(link->controller()->pendingLaunches(), 0);
+
+    // Later launches go at once; one in the background leaves the window as it is.
+    handOff(request(2), true);
+    settle();
+    EXPECT_EQ(delivered, 2);
+    EXPECT_EQ(window.shown, 1);
+    EXPECT_EQ(page->refreshes, 2);
+}
+
+TEST_F(PageSiblingLaunchesTest, ABackgroundProcessExitsAfterItsLastLaunchUnlessCancelled)
+{
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "running");
+        const QString path = request(cancelled ? 4 : 3);
+        makeLink(WindowsTarnelBridgeLaunch{ path, true });
+        link->ready();
+        link->handleLaunch({ path, true });
+        settle();
+        EXPECT_EQ(window.shown, 0);
+        EXPECT_TRUE(link->controller()->isExitArmed());
+        if (cancelled) {
+            link->cancel();
+        }
+        timers->advance(SiblingLaunchController::kExitDelay);
+        EXPECT_EQ(page->exits, cancelled ? 0 : 1);
+    }
+}
+
+} // namespace
+} // namespace korvane::page_sibling_launches_test
