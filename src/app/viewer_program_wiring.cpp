@@ -204,25 +204,32 @@ std::function<CloudLibraryDialogs &(KorvaneViewerPage &page)> cloudLibraryDialog
     };
 }
 
+// Shows the page's cloud dialog; the future ends when it closed.
+std::function<QFuture<void>(KorvaneViewerPage &page, bool resumeInvitation)> cloudDialogShownOf(
+    const ViewerWiring &wiring)
+{
+    return
+        [dialogs = cloudLibraryDialogsOf(wiring)](KorvaneViewerPage &page, bool resumeInvitation) {
+            CloudLibraryDialogs &shown = dialogs(page);
+            shown.showCloudProjects(resumeInvitation);
+            return shown.whenCloudDialogClosed();
+        };
+}
+
 // Sibling launches wait for the cloud dialog's sign-in, open own cloud projects through the
 // revision downloads and fetch failed floor plans again through the floor-plan sync.
 void wireSiblingLink(ViewerWiring &wiring)
 {
     useViewerSiblingLaunches(*wiring.page, wiring.paths,
-        [cloud = wiring.cloud, paths = wiring.paths, dialogs = cloudLibraryDialogsOf(wiring)](
-            KorvaneViewerPage &page) {
+        [cloud = wiring.cloud, paths = wiring.paths, dialogs = cloudLibraryDialogsOf(wiring),
+            showDialog = cloudDialogShownOf(wiring)](KorvaneViewerPage &page) {
             const QPointer<KorvaneViewerPage> guard(&page);
             SiblingLaunchSeams seams;
             seams.isCloudDialogOpen = [guard, dialogs] {
                 return guard && dialogs(*guard).isCloudDialogOpen();
             };
-            seams.showCloudProjects = [guard, dialogs](bool resumeInvitation) {
-                if (!guard) {
-                    return QtFuture::makeReadyFuture();
-                }
-                CloudLibraryDialogs &shown = dialogs(*guard);
-                shown.showCloudProjects(resumeInvitation);
-                return shown.whenCloudDialogClosed();
+            seams.showCloudProjects = [guard, showDialog](bool resumeInvitation) {
+                return guard ? showDialog(*guard, resumeInvitation) : QtFuture::makeReadyFuture();
             };
             seams.openCloudProject = [guard, cloud](const ViewerCloudProject &project) {
                 return guard ? openViewerCloudProject(*guard, cloud.service(), project)
@@ -360,7 +367,12 @@ ViewerTeamDialogWiring teamDialogWiring(const ViewerWiring &wiring)
             return make(cloud.service(), static_cast<QWidget *>(&page));
         };
     }
-    return { .cloud = wiring.cloud, .manageAccount = std::move(manage) };
+    return { .cloud = wiring.cloud,
+        .manageAccount = std::move(manage),
+        .isCloudDialogOpen =
+            [dialogs = cloudLibraryDialogsOf(wiring)](
+                KorvaneViewerPage &page) { return dialogs(page).isCloudDialogOpen(); },
+        .showCloudProjects = cloudDialogShownOf(wiring) };
 }
 
 void wireHomeTeams(ViewerWiring &wiring)
@@ -547,7 +559,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::drafts"_s, u"TabDraftController"_s, wireTabDrafts },
         { page, u"CloudSyncParts::linkedStructure"_s, u"LinkedStructureController"_s, wireLinkedStructure },
         { page, u"CloudSyncParts::teams"_s, u"TeamProjectsController"_s, wireTeamProjects },
-        { page, u"CloudSyncParts::invitations"_s, u"WindowTeamInvitations"_s, wireTeamInvitations },
+        { page, u"CloudSyncParts::invitations"_s, u"TeamInvitationController"_s, wireTeamInvitations },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },

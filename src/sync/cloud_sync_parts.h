@@ -149,6 +149,11 @@ public:
     virtual void openPending(bool changeAccount) { Q_UNUSED(changeAccount); }
     // The invitation is being handled now (sibling launches are answered "busy" meanwhile).
     virtual bool isHandling() const { return false; }
+    // The message shown with the pending invitation; none: the home screen's own text.
+    virtual std::optional<QString> message() const { return std::nullopt; }
+    virtual void dismissMessage() { }
+    // The teams dialog, focused on `project` when given.
+    virtual void showTeams(const std::optional<ViewerCloudProject> &project) { Q_UNUSED(project); }
 };
 
 // The home screen's state that follows the account: section preferences, markers, archives.

@@ -5,14 +5,24 @@
 #include "home/home_screen_seams.h"
 #include "home/page_home.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_liveness.h"
+#include "shell/page/page_status.h"
+#include "shell/tabs/page_open_tabs.h"
 #include "sync/cloud_sync_parts.h"
+#include "sync/page_cloud_sync.h"
+#include "sync/page_sibling_launches.h"
+#include "sync/sibling_launch_controller.h"
+#include "sync/team_invitation_controller.h"
+#include "sync/team_invitation_page.h"
+#include "sync/team_projects_controller.h"
 #include "teams/viewer_team_dialog.h"
 #include "teams/viewer_team_dialog_view.h"
 #include "teams/viewer_team_service.h"
 #include "workspace/korvane_workspace_controller.h"
 
+#include <QApplication>
 #include <QPointer>
-#include <QTimer>
+#include <QPromise>
 
 namespace korvane {
 
@@ -39,146 +49,201 @@ QList<ViewerCloudProject> ownProjects(KorvaneViewerPage &page, const QString &ac
     return own;
 }
 
-// The page's pending team invitation of an app link, as the cloud synchronisation opens it and
-// the home screen shows it: it is opened in the team dialog for the signed-in account, after a
-// sign-in (or a change of account) when needed, and stays pending until it is accepted. One per
-// page, its child.
-class TeamInvitationHandling : public QObject
+CloudTeamInvitations *invitationsOf(KorvaneViewerPage &page)
+{
+    PageCloudSync *sync = PageCloudSync::of(page);
+    return sync ? sync->parts().invitations.get() : nullptr;
+}
+
+QFuture<bool> showTeamDialogFor(KorvaneViewerPage &page, ViewerTeamService &service,
+    const TeamDialogRequest &request, std::optional<ViewerTeamManageAccount> manageAccount)
+{
+    ViewerTeamDialog dialog;
+    dialog.service = &service;
+    dialog.accountId = request.accountId;
+    dialog.cloudProjects = ownProjects(page, request.accountId);
+    if (request.focusProject) {
+        const ViewerCloudProject &project = *request.focusProject;
+        dialog.focusProject = ViewerTeamProjectRef{ project.latestBackup.userId, project.projectId,
+            project.projectName, std::nullopt };
+    }
+    dialog.initialInvitationId = request.invitationId;
+    dialog.onChangeAccount = request.onChangeAccount;
+    dialog.onOpenProjects = request.onAccepted;
+    dialog.fileDialog = page.fileDialog();
+    if (manageAccount) {
+        dialog.onManageAccount = std::move(*manageAccount);
+    }
+    return showViewerTeamDialog(&page, std::move(dialog));
+}
+
+// Invitations and the teams dialog on the program's page: its liveness, status, tabs and
+// cloud synchronisation, the cloud dialog and the team dialog of the wiring.
+class WindowTeamInvitationPage : public TeamInvitationPage
 {
 public:
-    static TeamInvitationHandling &of(KorvaneViewerPage &page, const ViewerTeamDialogWiring &wiring)
-    {
-        if (auto *found =
-                page.findChild<TeamInvitationHandling *>(QString(), Qt::FindDirectChildrenOnly)) {
-            return *found;
-        }
-        return *new TeamInvitationHandling(page, wiring);
-    }
-
-    void open(bool changeAccount)
-    {
-        const std::optional<QString> pending = m_page.pendingInvitationId();
-        if (!pending || m_handling) {
-            return;
-        }
-        m_handling = true;
-        m_notice.reset();
-        ViewerCloudService *cloud = m_wiring.cloud.service();
-        if (!cloud || cloud->isDisposed()) {
-            finish(QStringLiteral("Prijava v Korvane Cloud trenutno ni na voljo. Povabilo lahko "
-                                  "odpreš znova pozneje."));
-            return;
-        }
-        if (changeAccount || !cloud->account()) {
-            awaitSignIn(*cloud);
-            finish(std::nullopt);
-            return;
-        }
-        ViewerTeamService *service = teamServiceOf(cloud);
-        const std::optional<QString> accountId =
-            service ? service->currentAccountId() : std::nullopt;
-        if (!accountId || m_page.findChild<ViewerTeamDialogView *>()) {
-            finish(service ? std::nullopt
-                           : std::optional(QStringLiteral(
-                               "Povabila trenutno ni mogoče preveriti. Poskusi znova.")));
-            return;
-        }
-        openDialog(*service, *accountId, *pending);
-    }
-
-    const std::optional<QString> &notice() const { return m_notice; }
-    bool isHandling() const { return m_handling; }
-    void dismissNotice() { m_notice.reset(); }
-
-private:
-    TeamInvitationHandling(KorvaneViewerPage &page, ViewerTeamDialogWiring wiring)
-        : QObject(&page)
-        , m_page(page)
-        , m_wiring(std::move(wiring))
-    {
-    }
-
-    void openDialog(ViewerTeamService &service, const QString &accountId, const QString &id)
-    {
-        auto changeWanted = std::make_shared<bool>(false);
-        ViewerTeamDialog dialog;
-        dialog.service = &service;
-        dialog.accountId = accountId;
-        dialog.cloudProjects = ownProjects(m_page, accountId);
-        dialog.initialInvitationId = id;
-        dialog.onChangeAccount = [changeWanted] { *changeWanted = true; };
-        dialog.fileDialog = m_page.fileDialog();
-        const QPointer<ViewerTeamService> guard(&service);
-        whenFinished(this, showViewerTeamDialog(&m_page, std::move(dialog)),
-            [this, guard, accountId, id, changeWanted](QFuture<bool> closed) {
-                const bool accepted = closed.resultCount() > 0 && closed.result();
-                if (*changeWanted) {
-                    if (ViewerCloudService *cloud = m_wiring.cloud.service()) {
-                        awaitSignIn(*cloud);
-                    }
-                } else if (accepted && guard && guard->currentAccountId() == accountId
-                    && m_page.pendingInvitationId() == id) {
-                    m_page.clearPendingInvitation();
-                    m_page.cloudSync().refreshTeamProjects();
-                }
-                finish(std::nullopt);
-            });
-    }
-
-    // The cloud dialog asks for a sign-in; once someone signs in while the invitation is still
-    // pending, it opens for that account.
-    void awaitSignIn(ViewerCloudService &cloud)
-    {
-        disconnect(m_signIn);
-        m_signIn = connect(&cloud, &ViewerCloudGateway::signInChanged, this,
-            [this](const std::optional<ViewerCloudAccount> &account) {
-                if (account) {
-                    disconnect(m_signIn);
-                    QTimer::singleShot(0, this, [this] { open(false); });
-                }
-            });
-        if (auto *workspace = dynamic_cast<KorvaneWorkspaceController *>(&m_page.workspace())) {
-            if (const auto &show = workspace->seams().showCloudProjects) {
-                show(m_page);
-            }
-        }
-    }
-
-    void finish(std::optional<QString> notice)
-    {
-        m_notice = std::move(notice);
-        m_handling = false;
-    }
-
-    KorvaneViewerPage &m_page;
-    ViewerTeamDialogWiring m_wiring;
-    std::optional<QString> m_notice;
-    bool m_handling = false;
-    QMetaObject::Connection m_signIn;
-};
-
-class WindowTeamInvitations : public CloudTeamInvitations
-{
-public:
-    WindowTeamInvitations(KorvaneViewerPage &page, ViewerTeamDialogWiring wiring)
+    WindowTeamInvitationPage(KorvaneViewerPage &page, ViewerTeamDialogWiring wiring)
         : m_page(&page)
         , m_wiring(std::move(wiring))
     {
     }
 
-    void openPending(bool changeAccount) override
+    bool isMounted() const override { return m_page && m_page->liveness().isActive(); }
+    bool isBusy() const override { return m_page && m_page->status().isBusy(); }
+    bool isCloudDialogOpen() const override
+    {
+        return m_page && m_wiring.isCloudDialogOpen && m_wiring.isCloudDialogOpen(*m_page);
+    }
+    bool isSiblingLaunchPending() const override
+    {
+        PageSiblingLaunches *launches = m_page ? PageSiblingLaunches::of(*m_page) : nullptr;
+        return launches && launches->controller() && launches->controller()->pendingLaunches() > 0;
+    }
+    bool isTopmost() const override { return m_page && !QApplication::activeModalWidget(); }
+
+    std::optional<QString> pendingInvitationId() const override
+    {
+        return m_page ? m_page->pendingInvitationId() : std::nullopt;
+    }
+    void clearPendingInvitation() override
     {
         if (m_page) {
-            TeamInvitationHandling::of(*m_page, m_wiring).open(changeAccount);
+            m_page->clearPendingInvitation();
+        }
+    }
+    void showHome() override
+    {
+        if (m_page) {
+            m_page->tabs().setShowingHome(true);
+        }
+    }
+    void updateScreen() override
+    {
+        if (m_page && m_page->liveness().isActive()) {
+            m_page->openTabs().rebuild();
         }
     }
 
-    bool isHandling() const override
+    bool hasCloudService() const override
     {
-        return m_page && TeamInvitationHandling::of(*m_page, m_wiring).isHandling();
+        ViewerCloudService *cloud = m_wiring.cloud.service();
+        return cloud && !cloud->isDisposed();
+    }
+    std::optional<QString> signedInAccountId() const override
+    {
+        if (!m_page || !m_page->account()) {
+            return std::nullopt;
+        }
+        return m_page->account()->id;
+    }
+    quint64 accountTicket() const override
+    {
+        return m_page ? m_page->cloudSync().syncGeneration() : 0;
+    }
+    QFuture<void> showCloudProjects(bool resumeInvitation) override
+    {
+        if (!m_page || !m_wiring.showCloudProjects) {
+            return QtFuture::makeReadyFuture();
+        }
+        return m_wiring.showCloudProjects(*m_page, resumeInvitation);
+    }
+
+    bool hasTeamService() const override { return teamServiceOf(m_wiring.cloud.service()); }
+    std::optional<QString> teamServiceAccountId() const override
+    {
+        ViewerTeamService *service = teamServiceOf(m_wiring.cloud.service());
+        return service ? service->currentAccountId() : std::nullopt;
+    }
+    QFuture<bool> showTeamDialog(const TeamDialogRequest &request) override
+    {
+        ViewerTeamService *service = teamServiceOf(m_wiring.cloud.service());
+        if (!m_page || !service) {
+            return QtFuture::makeReadyFuture(false);
+        }
+        if (!m_wiring.manageAccount || request.invitationId) {
+            return showTeamDialogFor(*m_page, *service, request, std::nullopt);
+        }
+        // A system administrator's dialog also manages members' accounts.
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        const QPointer<ViewerTeamService> guard(service);
+        const QPointer<KorvaneViewerPage> page = m_page;
+        whenFinished(m_page.data(), m_wiring.manageAccount(*m_page),
+            [page, guard, request, promise](QFuture<std::optional<ViewerTeamManageAccount>> asked) {
+                if (!page || !guard || guard->currentAccountId() != request.accountId) {
+                    promise->addResult(false);
+                    promise->finish();
+                    return;
+                }
+                std::optional<ViewerTeamManageAccount> manage;
+                if (asked.resultCount() > 0) {
+                    manage = asked.result();
+                }
+                whenFinished(page.data(), showTeamDialogFor(*page, *guard, request, manage),
+                    [promise](QFuture<bool> closed) {
+                        promise->addResult(closed.resultCount() > 0 && closed.result());
+                        promise->finish();
+                    });
+            });
+        return promise->future();
+    }
+
+    bool isTeamRefreshRunning() const override
+    {
+        TeamProjectsController *teams = teamsOf();
+        return teams && teams->fields().running;
+    }
+    std::optional<QFuture<void>> teamRefreshCompletion() const override
+    {
+        TeamProjectsController *teams = teamsOf();
+        if (!teams) {
+            return std::nullopt;
+        }
+        return teams->refreshCompletion();
+    }
+    QFuture<void> refreshTeamProjects(bool background) override
+    {
+        PageCloudSync *sync = m_page ? PageCloudSync::of(*m_page) : nullptr;
+        return sync ? sync->parts().teams->refreshTeamProjects(background)
+                    : QtFuture::makeReadyFuture();
+    }
+    std::optional<ViewerTeamSharedProject> sharedProject(
+        const QString &teamId, const QString &projectId) const override
+    {
+        if (TeamProjectsController *teams = teamsOf()) {
+            for (const ViewerTeamSharedProject &shared : teams->fields().sharedProjects) {
+                if (shared.teamId == teamId && shared.project.projectId == projectId) {
+                    return shared;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    bool hasTeamError() const override
+    {
+        TeamProjectsController *teams = teamsOf();
+        return teams && teams->fields().errorText.has_value();
+    }
+    QFuture<void> openSharedProject(const ViewerTeamSharedProject &project) override
+    {
+        return m_page ? m_page->cloudSync().openSharedProject(project)
+                      : QtFuture::makeReadyFuture();
+    }
+    // The home screen lists every team's shared projects together.
+    void showSharedProjects(const QString &teamId) override
+    {
+        Q_UNUSED(teamId);
+        showHome();
+        updateScreen();
     }
 
 private:
+    TeamProjectsController *teamsOf() const
+    {
+        PageCloudSync *sync = m_page ? PageCloudSync::of(*m_page) : nullptr;
+        return sync ? dynamic_cast<TeamProjectsController *>(sync->parts().teams.get()) : nullptr;
+    }
+
     QPointer<KorvaneViewerPage> m_page;
     ViewerTeamDialogWiring m_wiring;
 };
@@ -200,29 +265,31 @@ public:
 
     void showTeams(const std::optional<ViewerCloudProject> &project) override
     {
-        if (m_page) {
-            showViewerTeamDialogOver(*m_page, m_wiring, project);
+        if (CloudTeamInvitations *invitations = m_page ? invitationsOf(*m_page) : nullptr) {
+            invitations->showTeams(project);
         }
     }
 
     std::optional<QString> invitationNotice() const override
     {
-        return m_page ? TeamInvitationHandling::of(*m_page, m_wiring).notice() : std::nullopt;
+        CloudTeamInvitations *invitations = m_page ? invitationsOf(*m_page) : nullptr;
+        return invitations ? invitations->message() : std::nullopt;
     }
     bool isHandlingInvitation() const override
     {
-        return m_page && TeamInvitationHandling::of(*m_page, m_wiring).isHandling();
+        CloudTeamInvitations *invitations = m_page ? invitationsOf(*m_page) : nullptr;
+        return invitations && invitations->isHandling();
     }
     void openPendingInvitationWithOtherAccount() override
     {
-        if (m_page) {
-            TeamInvitationHandling::of(*m_page, m_wiring).open(true);
+        if (CloudTeamInvitations *invitations = m_page ? invitationsOf(*m_page) : nullptr) {
+            invitations->openPending(true);
         }
     }
     void invitationDismissed() override
     {
-        if (m_page) {
-            TeamInvitationHandling::of(*m_page, m_wiring).dismissNotice();
+        if (CloudTeamInvitations *invitations = m_page ? invitationsOf(*m_page) : nullptr) {
+            invitations->dismissMessage();
         }
     }
 
@@ -233,82 +300,22 @@ private:
 
 } // namespace
 
-namespace {
-
-// Set on the page from the request to open a team dialog until it is shown, so that a second
-// request meanwhile opens nothing.
-const char *const kOpening = "korvaneTeamDialogOpening";
-
-void openTeamDialog(KorvaneViewerPage &page, ViewerTeamService &service, const QString &accountId,
-    const std::optional<ViewerCloudProject> &project,
-    std::optional<ViewerTeamManageAccount> manageAccount)
-{
-    ViewerTeamDialog dialog;
-    dialog.service = &service;
-    dialog.accountId = accountId;
-    dialog.cloudProjects = ownProjects(page, accountId);
-    if (project) {
-        dialog.focusProject = ViewerTeamProjectRef{ project->latestBackup.userId,
-            project->projectId, project->projectName, std::nullopt };
-    }
-    dialog.fileDialog = page.fileDialog();
-    if (manageAccount) {
-        dialog.onManageAccount = std::move(*manageAccount);
-    }
-    const QPointer<KorvaneViewerPage> guard(&page);
-    whenFinished(&page, showViewerTeamDialog(&page, std::move(dialog)),
-        [guard, service = QPointer<ViewerTeamService>(&service), accountId](QFuture<bool>) {
-            // Whatever changed (a team joined, access granted), the page lists the team
-            // projects again while the same account is signed in.
-            if (guard && service && service->currentAccountId() == accountId) {
-                guard->cloudSync().refreshTeamProjects();
-            }
-        });
-}
-
-} // namespace
-
-void showViewerTeamDialogOver(KorvaneViewerPage &page, const ViewerTeamDialogWiring &wiring,
-    const std::optional<ViewerCloudProject> &project)
-{
-    ViewerTeamService *service = teamServiceOf(wiring.cloud.service());
-    const std::optional<QString> accountId = service ? service->currentAccountId() : std::nullopt;
-    if (!accountId || page.findChild<ViewerTeamDialogView *>()
-        || page.property(kOpening).toBool()) {
-        return;
-    }
-    if (!wiring.manageAccount) {
-        openTeamDialog(page, *service, *accountId, project, std::nullopt);
-        return;
-    }
-    page.setProperty(kOpening, true);
-    const QPointer<ViewerTeamService> guard(service);
-    whenFinished(&page, wiring.manageAccount(page),
-        [&page, guard, accountId, project](QFuture<std::optional<ViewerTeamManageAccount>> asked) {
-            page.setProperty(kOpening, false);
-            if (!guard || guard->currentAccountId() != accountId) {
-                return;
-            }
-            std::optional<ViewerTeamManageAccount> manage;
-            if (asked.resultCount() > 0) {
-                manage = asked.result();
-            }
-            openTeamDialog(page, *guard, *accountId, project, std::move(manage));
-        });
-}
-
 void useViewerTeamDialog(KorvaneWorkspaceSeams &seams, ViewerTeamDialogWiring wiring)
 {
-    seams.showTeams = [wiring = std::move(wiring)](KorvaneViewerPage &page,
+    Q_UNUSED(wiring);
+    seams.showTeams = [](KorvaneViewerPage &page,
                           const std::optional<ViewerCloudProject> &project) {
-        showViewerTeamDialogOver(page, wiring, project);
+        if (CloudTeamInvitations *invitations = invitationsOf(page)) {
+            invitations->showTeams(project);
+        }
     };
 }
 
 std::shared_ptr<CloudTeamInvitations> viewerTeamInvitations(
     KorvaneViewerPage &page, ViewerTeamDialogWiring wiring)
 {
-    return std::make_shared<WindowTeamInvitations>(page, std::move(wiring));
+    return std::make_shared<TeamInvitationController>(
+        std::make_unique<WindowTeamInvitationPage>(page, std::move(wiring)));
 }
 
 std::shared_ptr<HomeTeams> viewerHomeTeams(KorvaneViewerPage &page, ViewerTeamDialogWiring wiring)

@@ -29,21 +29,18 @@ struct ViewerTeamDialogWiring
 {
     ViewerCloudServiceHandle cloud;
     ViewerTeamManageAccountFor manageAccount;
+    // The page's cloud dialog, where an invitation's sign-in or change of account happens:
+    // whether it is open, and showing it (the future ends when it closed). Empty: none.
+    std::function<bool(KorvaneViewerPage &page)> isCloudDialogOpen;
+    std::function<QFuture<void>(KorvaneViewerPage &page, bool resumeInvitation)> showCloudProjects;
 };
 
-// Opens the team dialog over the page for the signed-in account, with its own cloud projects
-// and focused on `project` when given; the dialog opens once at a time per page, and only with
-// a team service and someone signed in. When it closed after a change under the same account
-// the page's team projects are refreshed.
-void showViewerTeamDialogOver(KorvaneViewerPage &page, const ViewerTeamDialogWiring &wiring,
-    const std::optional<ViewerCloudProject> &project = std::nullopt);
-
-// Puts the team dialog in the program: the top bar's teams button and the cloud inbox's access.
+// Puts the team dialog in the program: the top bar's teams button and the cloud inbox's access
+// open it through the page's TeamInvitationController.
 void useViewerTeamDialog(KorvaneWorkspaceSeams &seams, ViewerTeamDialogWiring wiring);
 
-// The page's pending invitation of an app link: opened in the team dialog for the signed-in
-// account, after the cloud dialog's sign-in (or change of account) when needed; accepted, it
-// is no longer pending and the page lists its team projects again.
+// The page's pending invitation of an app link and its teams dialog: a TeamInvitationController
+// over the page, the cloud dialog and the team dialog of `wiring`.
 std::shared_ptr<CloudTeamInvitations> viewerTeamInvitations(
     KorvaneViewerPage &page, ViewerTeamDialogWiring wiring);
 
