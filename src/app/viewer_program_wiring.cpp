@@ -33,6 +33,7 @@
 #include "shell/viewer_startup.h"
 #include "shell/window_channels/page_host_window_channels.h"
 #include "sync/cloud_inbox_controller.h"
+#include "sync/data_sync_feeder.h"
 #include "sync/linked_structure_controller.h"
 #include "sync/open_head_refresher.h"
 #include "sync/page_cloud_sync.h"
@@ -164,9 +165,15 @@ void wireDialogs(ViewerWiring &wiring)
     useViewerDialogs(*wiring.page, wiring.settingsExtras);
 }
 
+// "Sinhroniziraj zdaj" fetches failed floor plans again through the floor-plan sync.
 void wireDataSync(ViewerWiring &wiring)
 {
-    useViewerDataSync(*wiring.page, wiring.cloud);
+    useViewerDataSyncFeeder(*wiring.page, wiring.cloud,
+        [paths = wiring.paths](
+            ViewerCloudService &service, const QString &ownerId, const QString &projectId) {
+            return ViewerTarnelFloorPlanSync::forCloud(service, paths)
+                ->retryFailedDownloads(ownerId, projectId);
+        });
 }
 
 void wireWindowChannels(ViewerWiring &wiring)
@@ -550,7 +557,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::showAbout"_s, u"ViewerAboutDialog"_s, wireDialogs },
         { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },
         { page, u"ViewerSettingsDialogExtras::winterPreview"_s, u"ViewerWinterHost"_s, filledAbove },
-        { page, u"PageServices::showDataSync"_s, u"ViewerDataSyncDialog"_s, wireDataSync },
+        { page, u"PageServices::showDataSync"_s, u"DataSyncFeeder"_s, wireDataSync },
         { page, u"PageServices::iconCatalogOf"_s, {}, nullptr },
         { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },
         { page, u"CloudSyncParts::pendingMoves"_s, u"WindowPendingMoves"_s, wirePendingMoves },

@@ -3,19 +3,13 @@
 #include "base/failure.h"
 #include "base/shared_future.h"
 #include "base/when_finished.h"
-#include "cloud/cloud_future.h"
-#include "cloud/library/viewer_cloud_library_loader.h"
-#include "cloud/screens/cloud_screen_async.h"
 #include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
 #include "cloud/screens/viewer_cloud_save_all.h"
-#include "cloud/screens/viewer_data_sync_dialog.h"
 #include "cloud/viewer_cloud_revision_downloads.h"
 #include "cloud/viewer_cloud_service.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
-#include "shell/page/page_services.h"
-#include "shell/page/page_stores.h"
 #include "shell/page/page_tab.h"
 #include "shell/page/page_tabs.h"
 #include "shell/tabs/page_file_opener.h"
@@ -52,14 +46,6 @@ void showCloudDialogOver(
             }
         },
         saveAll);
-}
-
-QFuture<void> reloadLibrary(ViewerCloudService *cloud)
-{
-    if (!cloud || cloud->isDisposed() || !cloud->account()) {
-        return endedCloudStep();
-    }
-    return cloud->library().loadLibrary().then([](const ViewerCloudLibrary &) {});
 }
 
 } // namespace
@@ -138,13 +124,6 @@ ViewerCloudDialogShower viewerCloudDialogShower(
     };
 }
 
-void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud)
-{
-    services.showDataSync = [cloud](KorvaneViewerPage &page) {
-        showViewerDataSyncDialog(page, cloud.service());
-    };
-}
-
 ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab)
 {
     ViewerProjectSaveStatus status;
@@ -162,69 +141,6 @@ ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab)
         }
     }
     return status;
-}
-
-void showViewerDataSyncDialog(KorvaneViewerPage &page, ViewerCloudService *cloud)
-{
-    if (cloud && cloud->isDisposed()) {
-        cloud = nullptr;
-    }
-    QPointer<KorvaneViewerPage> guard(&page);
-    LiveCloudScreenService *screens = cloud ? new LiveCloudScreenService(*cloud) : nullptr;
-    ViewerDataSyncInputs inputs;
-    inputs.cloudService = screens;
-    inputs.statuses = [guard] {
-        QList<ViewerProjectSaveStatus> statuses;
-        if (guard) {
-            for (const std::shared_ptr<PageTab> &tab : guard->tabs().tabs()) {
-                if (tab && tab->view.package) {
-                    statuses.append(viewerProjectSaveStatus(*tab));
-                }
-            }
-        }
-        return statuses;
-    };
-    inputs.syncDescription = [guard, cloud] {
-        if (!cloud || !cloud->account() || !guard) {
-            return QStringLiteral("Lokalne datoteke lahko uporabljaš brez prijave.");
-        }
-        return QStringLiteral("Spremembe drugih naprav preverjam vsakih ")
-            + QString::number(guard->stores().settings().cloudRefreshSeconds)
-            + QStringLiteral(" sekund. V ozadju redkeje.");
-    };
-    inputs.syncNow = [cloud] { return reloadLibrary(cloud); };
-    inputs.onLifecycleChanged = [cloud] {
-        if (cloud) {
-            cloud->library().forgetVerifiedCatalog(); // the next load asks for the whole catalog
-        }
-        return reloadLibrary(cloud);
-    };
-    inputs.projectNames = [guard] {
-        QHash<QString, QString> names;
-        if (guard) {
-            for (const std::shared_ptr<PageTab> &tab : guard->tabs().tabs()) {
-                if (tab && tab->view.cloudProjectId) {
-                    names.insert(*tab->view.cloudProjectId, tab->title);
-                }
-            }
-        }
-        return names;
-    };
-    inputs.pendingProjectIds = [guard] {
-        QSet<QString> pending;
-        if (guard) {
-            for (const std::shared_ptr<PageTab> &tab : guard->tabs().tabs()) {
-                if (tab && tab->view.cloudProjectId && tab->pendingUpload) {
-                    pending.insert(*tab->view.cloudProjectId);
-                }
-            }
-        }
-        return pending;
-    };
-    ViewerDataSyncDialog *dialog = ViewerDataSyncDialog::show(&page, std::move(inputs));
-    if (screens) {
-        screens->setParent(dialog);
-    }
 }
 
 } // namespace korvane

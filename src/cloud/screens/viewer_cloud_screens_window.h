@@ -11,7 +11,6 @@ namespace korvane {
 
 class KorvaneViewerPage;
 struct KorvaneWorkspaceSeams;
-struct PageServices;
 struct PageTab;
 struct ViewerCloudOpenSelection;
 struct ViewerCloudProject;
@@ -50,13 +49,6 @@ QFuture<void> openViewerCloudSelection(
 // when the download or the opening fails.
 QFuture<void> openViewerCloudProject(
     KorvaneViewerPage &page, ViewerCloudService *cloud, const ViewerCloudProject &project);
-
-// Gives the page the data and sync dialog over `cloud` (the top bar and the settings open it).
-void useViewerDataSync(PageServices &services, ViewerCloudServiceHandle cloud);
-
-// Opens the data and sync dialog over the page with the page's open projects and `cloud`
-// (none: signed out, local files only).
-void showViewerDataSyncDialog(KorvaneViewerPage &page, ViewerCloudService *cloud);
 
 // The save state of an open tab with a package, as far as the page knows it.
 ViewerProjectSaveStatus viewerProjectSaveStatus(const PageTab &tab);
