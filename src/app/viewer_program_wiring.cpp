@@ -12,6 +12,7 @@
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "home/cloud_library_dialogs.h"
 #include "home/home_page_sync.h"
+#include "home/home_revision_actions.h"
 #include "home/home_window_inbox.h"
 #include "home/page_home.h"
 #include "home/viewer_cloud_bulk_save_window.h"
@@ -364,6 +365,16 @@ void wireHomeLibrary(ViewerWiring &wiring)
     });
 }
 
+// A project's revision history from its card's menu and the inbox, opened and saved as the
+// cloud dialog's choices are.
+void wireHomeCloudHistory(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(
+        wiring, [cloud = wiring.cloud](HomeScreenSeams &seams, KorvaneViewerPage &page) {
+            useHomeCloudHistory(seams, page, cloud);
+        });
+}
+
 // The team dialog of a window, with the administrators' management of a member's account.
 ViewerTeamDialogWiring teamDialogWiring(const ViewerWiring &wiring)
 {
@@ -572,7 +583,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
         { page, u"HomeScreenSeams::library"_s, u"PageCloudLibrary"_s, wireHomeLibrary },
-        { page, u"HomeScreenSeams::actions"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::actions"_s, u"HomeRevisionActions"_s, wireHomeCloudHistory },
+        { page, u"HomeScreenSeams::historyCloud"_s, u"HomeRevisionActions"_s, filledAbove },
         { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
         { page, u"HomeScreenSeams::teams"_s, u"WindowHomeTeams"_s, wireHomeTeams },

@@ -87,7 +87,7 @@ CloudLibrarySectionInputs cloudInputs(
     act.open = [operations](const ViewerCloudProject &p) { operations->openCloudProject(p); };
     act.saveCopy = [operations](
                        const ViewerCloudProject &p) { operations->saveCloudProjectLocally(p); };
-    act.history = [operations](const ViewerCloudProject &p) { operations->showCloudHistory(p); };
+    act.history = [homePointer](const ViewerCloudProject &p) { homePointer->showCloudHistory(p); };
     act.chooseCover = [operations](
                           const ViewerCloudProject &p) { operations->chooseCloudProjectCover(p); };
     act.archive = [operations](const ViewerCloudProject &p) {

@@ -20,6 +20,7 @@ class QWidget;
 namespace korvane {
 
 class KorvaneViewerPage;
+class ViewerCloudScreenService;
 
 // What the home screen reads and does through subsystems that come later. Each seam's default
 // stands for a subsystem that is not wired: it does nothing, and what a caller reads says
@@ -49,7 +50,19 @@ public:
     virtual void createCloudProject() { }
     virtual void openCloudProject(const ViewerCloudProject &project) { Q_UNUSED(project); }
     virtual void saveCloudProjectLocally(const ViewerCloudProject &project) { Q_UNUSED(project); }
-    virtual void showCloudHistory(const ViewerCloudProject &project) { Q_UNUSED(project); }
+    // One revision of a project, chosen in its history: opened in a tab, or saved as a copy.
+    virtual void openCloudBackup(
+        const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+    {
+        Q_UNUSED(project);
+        Q_UNUSED(revision);
+    }
+    virtual void saveCloudBackupLocally(
+        const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+    {
+        Q_UNUSED(project);
+        Q_UNUSED(revision);
+    }
     virtual void chooseCloudProjectCover(const ViewerCloudProject &project) { Q_UNUSED(project); }
     virtual void setCloudProjectArchived(const ViewerCloudProject &project, bool archived)
     {
@@ -120,6 +133,8 @@ struct HomeScreenSeams
     std::shared_ptr<HomeCardPictures> pictures;
     std::shared_ptr<HomeInboxGrouping> inbox;
     std::shared_ptr<HomeTeams> teams;
+    // Where a project's revision history reads its pages; none (or none given): no history.
+    std::function<ViewerCloudScreenService *()> historyCloud;
     // The seasonal welcome at the top; none outside its season, and without it.
     std::function<QWidget *()> winterWelcome;
 

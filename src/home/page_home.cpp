@@ -1,6 +1,7 @@
 #include "home/page_home.h"
 
 #include "base/when_finished.h"
+#include "cloud/screens/viewer_cloud_screen_service.h"
 #include "home/card_dates_controller.h"
 #include "home/cloud_action_markers.h"
 #include "home/home_sections_controller.h"
@@ -10,6 +11,7 @@
 #include "shell/page/page_status.h"
 #include "shell/page/page_stores.h"
 
+#include <QPointer>
 #include <QPromise>
 
 namespace korvane {
@@ -71,6 +73,33 @@ PageHome *PageHome::of(const KorvaneViewerPage &page)
 void PageHome::loadHomeSections()
 {
     m_sections->loadHomeSections();
+}
+
+bool PageHome::showCloudHistory(const ViewerCloudProject &project)
+{
+    ViewerCloudScreenService *cloud = m_seams.historyCloud ? m_seams.historyCloud() : nullptr;
+    if (!cloud || m_page.status().isBusy()) {
+        return false;
+    }
+    QPointer<PageHome> self(this);
+    showViewerCloudHistory(&m_page, *cloud, project,
+        [self, project](const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
+            // A choice that comes back after the page left the screen is dropped.
+            if (self && self->m_page.liveness().isActive()) {
+                self->carryOutRevisionChoice(project, CloudRevisionChoice{ revision, action });
+            }
+        });
+    return true;
+}
+
+void PageHome::carryOutRevisionChoice(
+    const ViewerCloudProject &project, const CloudRevisionChoice &choice)
+{
+    if (choice.action == ViewerCloudRevisionAction::download) {
+        m_seams.actions->saveCloudBackupLocally(project, choice.revision);
+    } else {
+        m_seams.actions->openCloudBackup(project, choice.revision);
+    }
 }
 
 QFuture<void> PageHome::refreshCardDates()

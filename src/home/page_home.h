@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/cloud_revision_choice.h"
 #include "home/home_screen_seams.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
@@ -40,6 +41,13 @@ public:
 
     void loadHomeSections() override;
     QFuture<void> refreshCardDates() override;
+
+    // The project's revision history over the page (nothing while the page is busy or without
+    // a history); the revision chosen there is carried out while the page is on screen.
+    bool showCloudHistory(const ViewerCloudProject &project) override;
+    // Opens or saves the chosen revision through the cloud actions.
+    void carryOutRevisionChoice(
+        const ViewerCloudProject &project, const CloudRevisionChoice &choice);
 
     // The library as the home screen shows it now.
     CloudLibraryFields cloudLibrary() const;

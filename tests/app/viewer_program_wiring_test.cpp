@@ -191,6 +191,8 @@ protected:
                 [this] { return providerOf(homeSeams().inbox, u"HomeInboxGrouping"_s); } },
             { u"HomeScreenSeams::teams"_s,
                 [this] { return providerOf(homeSeams().teams, u"HomeTeams"_s); } },
+            { u"HomeScreenSeams::historyCloud"_s,
+                [this] { return filledIf(homeSeams().historyCloud); } },
             { u"HomeScreenSeams::winterWelcome"_s,
                 [this] { return filledIf(homeSeams().winterWelcome); } },
             { u"PageServices::home"_s,

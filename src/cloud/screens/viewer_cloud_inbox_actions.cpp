@@ -6,12 +6,13 @@
 #include "cloud/screens/viewer_cloud_folder_archive_dialog.h"
 #include "cloud/screens/viewer_cloud_history_dialog.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
-#include "cloud/screens/viewer_cloud_revision_copy.h"
+#include "cloud/screens/viewer_cloud_revision_road.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_hooks.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
 #include "workspace/layout/workspace_layout_page.h"
@@ -165,63 +166,34 @@ void ViewerCloudInboxActions::showHistory(const ViewerCloudInboxSource &source)
     if (!isCurrent(source) || m_page.status().isBusy()) {
         return;
     }
+    // The page's home library carries out a chosen revision as the project cards do.
+    if (m_page.home().showCloudHistory(source.project)) {
+        return;
+    }
     KorvaneViewerPage &page = m_page;
     WorkspaceLayoutActions &layout = m_layout;
     QPointer<ViewerCloudScreenService> cloud(&m_cloud);
-    QPointer<ViewerCloudInboxSources> sources(&m_sources);
     const ViewerCloudProject project = source.project;
     const ViewerCloudSaveTarget saveTarget = m_saveTarget;
     showViewerCloudHistory(&m_page, m_cloud, project,
-        [&page, &layout, cloud, sources, saveTarget, project](
+        [&page, &layout, cloud, saveTarget, project](
             const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
-            if (!cloud || !sources || page.status().isBusy()) {
+            if (!cloud || page.status().isBusy()) {
                 return;
             }
             if (action == ViewerCloudRevisionAction::download) {
-                ViewerCloudInboxActions(page, layout, *cloud, *sources, saveTarget)
-                    .saveRevisionCopy(project, revision);
+                saveViewerCloudRevisionLocally(page, *cloud, saveTarget, project, revision);
                 return;
             }
-            whenCloudStepDone(
-                &page, cloud->downloadBackup(revision),
-                [&page, &layout, project](const QString &file) {
-                    layout.setCloudInboxOpen(false);
-                    openViewerCloudSelection(page, ViewerCloudOpenSelection{ file, project });
-                },
-                [&page](const std::exception_ptr &failure) {
-                    page.status().setStatus(viewerErrorMessage(failure), true);
-                });
+            openViewerCloudRevision(
+                page, *cloud, project, revision, [&layout] { layout.setCloudInboxOpen(false); });
         });
 }
 
 void ViewerCloudInboxActions::saveRevisionCopy(
     const ViewerCloudProject &project, const ViewerCloudBackup &revision)
 {
-    if (m_page.status().isBusy() || !m_saveTarget) {
-        return;
-    }
-    const std::optional<QString> target =
-        m_saveTarget(&m_page, viewerCloudRevisionCopyName(project, revision));
-    if (!target || target->isEmpty()) {
-        return;
-    }
-    m_page.status().setStatus(QStringLiteral("Prenašam in preverjam lokalno kopijo…"), false);
-    KorvaneViewerPage &page = m_page;
-    const auto failed = [&page](const std::exception_ptr &failure) {
-        page.status().setStatus(viewerErrorMessage(failure), true);
-    };
-    whenCloudStepDone(
-        &page, m_cloud.downloadBackup(revision),
-        [&page, target = *target, revision, failed](const QString &file) {
-            whenCloudStepDone(
-                &page, saveViewerCloudRevisionCopy(file, target, revision),
-                [&page](const QString &written) {
-                    page.status().setStatus(
-                        QStringLiteral("Projekt je varno shranjen lokalno: ") + written, false);
-                },
-                failed);
-        },
-        failed);
+    saveViewerCloudRevisionLocally(m_page, m_cloud, m_saveTarget, project, revision);
 }
 
 void ViewerCloudInboxActions::run(

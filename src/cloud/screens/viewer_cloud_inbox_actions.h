@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/screens/viewer_cloud_inbox.h"
+#include "cloud/screens/viewer_cloud_revision_road.h"
 
 #include <QFuture>
 
@@ -15,11 +16,6 @@ class KorvaneViewerPage;
 class ViewerCloudInboxSources;
 class ViewerCloudScreenService;
 class WorkspaceLayoutActions;
-
-// Asks over `parent` where a copy of a revision goes, offering `suggestedName`; none when the
-// user cancels.
-using ViewerCloudSaveTarget =
-    std::function<std::optional<QString>(QWidget *parent, const QString &suggestedName)>;
 
 // What the cloud inbox's photos and source menu do in the window: open a source project in a
 // tab (leaving the inbox), open one photo of it, its folder archive, its revision history or

@@ -12,7 +12,6 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_parts.h"
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -190,21 +189,6 @@ std::unique_ptr<ViewerCloudScreenService> screensOf(ViewerCloudService *service)
     return std::make_unique<LiveCloudScreenService>(*service);
 }
 
-// The system's save dialog for a package copy.
-std::optional<QString> chooseSystemSaveTarget(QWidget *parent, const QString &suggestedName)
-{
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Projekt Korvane (*.korvane)"));
-    dialog.setDefaultSuffix(QStringLiteral("korvane"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Shrani lokalno"));
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().first();
-}
-
 } // namespace
 
 void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions options)
@@ -218,7 +202,7 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         // One cloud and one set of sources per window.
         auto state = std::make_shared<CloudInboxWindowState>();
         state->cloud = options.cloud ? options.cloud(page) : screensOf(options.service.service());
-        state->saveTarget = options.saveTarget ? options.saveTarget : chooseSystemSaveTarget;
+        state->saveTarget = options.saveTarget ? options.saveTarget : chooseViewerCloudSaveTarget;
         state->drivenByPage = options.drivenByPage;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
         if (options.moves) {

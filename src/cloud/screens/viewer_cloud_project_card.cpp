@@ -32,7 +32,7 @@ ViewerCloudProjectCard::ViewerCloudProjectCard(const ViewerCloudProject &project
         project.projectName, nameStyle.withWeight(700).withColor(theme.colorScheme.onSurface), 1));
     texts->addWidget(cloudMutedText(QStringLiteral("Zadnja kopija ")
             + formatCloudDate(project.latestBackup.createdAt) + QStringLiteral(" • ")
-            + formatCloudBytes(project.latestBackup.byteLength),
+            + formatBytes(project.latestBackup.byteLength),
         parent));
     row->addLayout(texts, 1);
 

@@ -106,7 +106,7 @@ QString formatCloudDate(const Instant &time)
     return time.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-QString formatCloudBytes(qint64 bytes)
+QString formatBytes(qint64 bytes)
 {
     constexpr qint64 kKilo = 1024;
     constexpr qint64 kMega = 1024 * 1024;
@@ -118,6 +118,23 @@ QString formatCloudBytes(qint64 bytes)
     }
     return QString::number(double(bytes) / kMega, 'f', 1).replace(u'.', u',')
         + QStringLiteral(" MB");
+}
+
+QString formatCloudBytes(qint64 bytes)
+{
+    if (bytes < 1024) {
+        return QString::number(bytes) + QStringLiteral(" B");
+    }
+    double value = double(bytes) / 1024;
+    QString unit = QStringLiteral(" KB");
+    for (const QString &larger : { QStringLiteral(" MB"), QStringLiteral(" GB") }) {
+        if (value < 1024) {
+            break;
+        }
+        value /= 1024;
+        unit = larger;
+    }
+    return QString::number(value, 'f', 1).replace(u'.', u',') + unit;
 }
 
 QString unavailableCloudProjectsHead(const QList<ViewerCloudUnavailableProject> &projects)

@@ -25,7 +25,10 @@ std::optional<QString> viewerCloudSessionNotice(ViewerSessionStorageMode mode);
 QString friendlyCloudError(const std::exception_ptr &failure);
 // "05.03.2025 09:07" in local time.
 QString formatCloudDate(const Instant &time);
-// "1023 B", "1 KB", "1,5 MB".
+// A project's size in the cloud dialog: "1023 B", "1 KB", "1,5 MB".
+QString formatBytes(qint64 bytes);
+// A revision's size in its history, always with one decimal from kilobytes on: "1023 B",
+// "1,5 KB", "1,0 MB", "1,0 GB".
 QString formatCloudBytes(qint64 bytes);
 // The start of every notice of projects waiting for a safe synchronisation: "Projekt X čaka",
 // or "N projektov (X, Y) čaka"; empty for an empty list.

@@ -217,6 +217,13 @@ public:
     virtual void leaveArchivedFolderSelection() { }
     // Starts reloading the open cloud project's folder archive state.
     virtual void refreshFolderArchives() { }
+    // Shows the revision history of a cloud project, whose chosen revision the page opens or
+    // saves; false when the page has no such history (nothing shown).
+    virtual bool showCloudHistory(const ViewerCloudProject &project)
+    {
+        Q_UNUSED(project);
+        return false;
+    }
 };
 
 // Team sharing.

@@ -152,6 +152,11 @@ TEST(ViewerCloudTexts, SizesDatesAndWaitingProjects)
     const QList<std::pair<qint64, QString>> sizes = { { 1023, u"1023 B"_s }, { 1024, u"1 KB"_s },
         { 1048575, u"1024 KB"_s }, { 1572864, u"1,5 MB"_s } };
     for (const auto &[bytes, text] : sizes) {
+        EXPECT_EQ(formatBytes(bytes), text);
+    }
+    const QList<std::pair<qint64, QString>> revisionSizes = { { 1023, u"1023 B"_s },
+        { 1536, u"1,5 KB"_s }, { 1048576, u"1,0 MB"_s }, { 1073741824, u"1,0 GB"_s } };
+    for (const auto &[bytes, text] : revisionSizes) {
         EXPECT_EQ(formatCloudBytes(bytes), text);
     }
     EXPECT_EQ(formatCloudDate(
