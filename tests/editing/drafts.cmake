@@ -9,7 +9,7 @@ target_link_libraries(draft_store_child PRIVATE korvane_editing korvane_package_
 korvane_add_test(NAME editing_drafts_tests
     SOURCES
         ${draft_fixture_sources}
-        drafts/draft_child_process.h drafts/draft_child_process.cpp drafts/draft_store_test_support.h
+        drafts/draft_store_test_support.h
         drafts/viewer_draft_scope_test.cpp
         drafts/memory_viewer_draft_store_test.cpp
         drafts/file_viewer_draft_store_test.cpp
@@ -17,7 +17,7 @@ korvane_add_test(NAME editing_drafts_tests
         drafts/draft_lease_test.cpp
         drafts/draft_crash_test.cpp
         drafts/viewer_edit_recovery_test.cpp
-    LIBS korvane_editing korvane_package_fixtures)
+    LIBS korvane_editing korvane_package_fixtures korvane_test_children)
 target_compile_definitions(editing_drafts_tests
     PRIVATE KORVANE_DRAFT_STORE_CHILD="$<TARGET_FILE:draft_store_child>")
 add_dependencies(editing_drafts_tests draft_store_child)

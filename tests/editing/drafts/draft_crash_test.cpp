@@ -1,5 +1,5 @@
-#include "editing/drafts/draft_child_process.h"
 #include "editing/drafts/draft_store_test_support.h"
+#include "support/line_child_process.h"
 
 #include <QFile>
 
@@ -100,8 +100,9 @@ TEST_F(DraftStoreTest, KilledWriterLeavesTheLastCompleteDraft)
     for (const KillMoment moment : moments) {
         SCOPED_TRACE(static_cast<int>(moment));
         const int first = lastSaved + 1;
-        DraftChildProcess child({ QStringLiteral("save-loop"), localAppData(), photoFolder(),
-            QString::number(kCrashPhotoBytes), QString::number(first) });
+        LineChildProcess child(QStringLiteral(KORVANE_DRAFT_STORE_CHILD),
+            { QStringLiteral("save-loop"), localAppData(), photoFolder(),
+                QString::number(kCrashPhotoBytes), QString::number(first) });
         // Later runs start with photos not stored yet, so every run writes blobs.
         const pid_t process = static_cast<pid_t>(child.processId());
         if (moment == KillMoment::blobWrite) {

@@ -1,6 +1,6 @@
 #include "base/files.h"
-#include "editing/drafts/draft_child_process.h"
 #include "editing/drafts/draft_store_test_support.h"
+#include "support/line_child_process.h"
 
 using namespace korvane;
 using namespace korvane::testing;
@@ -48,7 +48,8 @@ TEST_F(DraftStoreTest, LeaseOfAnotherProcessIsFreedByReleaseAndByItsDeath)
     const auto store = newStore();
     const ViewerDraftScope scope = draftScope(QStringLiteral("window-child"));
     {
-        DraftChildProcess child({ QStringLiteral("hold"), localAppData(), scope.writerId });
+        LineChildProcess child(QStringLiteral(KORVANE_DRAFT_STORE_CHILD),
+            { QStringLiteral("hold"), localAppData(), scope.writerId });
         ASSERT_EQ(child.nextLine(), QStringLiteral("held")) << child.errorOutput().toStdString();
         EXPECT_FALSE(store->claim(scope));
         child.send("release");
@@ -56,7 +57,8 @@ TEST_F(DraftStoreTest, LeaseOfAnotherProcessIsFreedByReleaseAndByItsDeath)
         EXPECT_TRUE(store->claim(scope));
         store->release(scope);
     }
-    DraftChildProcess killed({ QStringLiteral("hold"), localAppData(), scope.writerId });
+    LineChildProcess killed(QStringLiteral(KORVANE_DRAFT_STORE_CHILD),
+        { QStringLiteral("hold"), localAppData(), scope.writerId });
     ASSERT_EQ(killed.nextLine(), QStringLiteral("held")) << killed.errorOutput().toStdString();
     EXPECT_FALSE(store->claim(scope));
     expectRefusedWrite([&] { store->save(oneCaptureDraft(scope, QStringLiteral("x"))); });

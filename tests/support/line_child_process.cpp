@@ -1,4 +1,4 @@
-#include "editing/drafts/draft_child_process.h"
+#include "support/line_child_process.h"
 
 #include <signal.h>
 
@@ -11,22 +11,28 @@ constexpr int kChildWaitMilliseconds = 60000;
 
 } // namespace
 
-DraftChildProcess::DraftChildProcess(const QStringList &arguments)
+LineChildProcess::LineChildProcess(
+    const QString &program, const QStringList &arguments, const QStringList &environment)
 {
-    m_process.setProgram(QStringLiteral(KORVANE_DRAFT_STORE_CHILD));
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment) {
+        variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    }
+    m_process.setProcessEnvironment(variables);
+    m_process.setProgram(program);
     m_process.setArguments(arguments);
     m_process.start();
     m_process.waitForStarted(kChildWaitMilliseconds);
 }
 
-DraftChildProcess::~DraftChildProcess()
+LineChildProcess::~LineChildProcess()
 {
     if (isRunning()) {
         killHard();
     }
 }
 
-std::optional<QString> DraftChildProcess::nextLine()
+std::optional<QString> LineChildProcess::nextLine()
 {
     while (!m_process.canReadLine()) {
         if (m_process.state() != QProcess::Running
@@ -39,19 +45,19 @@ std::optional<QString> DraftChildProcess::nextLine()
     return QString::fromUtf8(m_process.readLine()).trimmed();
 }
 
-void DraftChildProcess::send(const QByteArray &line)
+void LineChildProcess::send(const QByteArray &line)
 {
     m_process.write(line + '\n');
     m_process.waitForBytesWritten(kChildWaitMilliseconds);
 }
 
-void DraftChildProcess::killHard()
+void LineChildProcess::killHard()
 {
     ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
     m_process.waitForFinished(kChildWaitMilliseconds);
 }
 
-QStringList DraftChildProcess::remainingLines()
+QStringList LineChildProcess::remainingLines()
 {
     QStringList lines;
     const QString rest = QString::fromUtf8(m_process.readAllStandardOutput());
@@ -61,7 +67,7 @@ QStringList DraftChildProcess::remainingLines()
     return lines;
 }
 
-QString DraftChildProcess::errorOutput()
+QString LineChildProcess::errorOutput()
 {
     return QString::fromUtf8(m_process.readAllStandardError());
 }

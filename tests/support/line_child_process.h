@@ -8,12 +8,15 @@
 
 namespace korvane::testing {
 
-// draft_store_child started as a second window. Killed with SIGKILL when it goes.
-class DraftChildProcess
+// A child program the test talks to in lines: commands on its standard input, one answer per
+// line on its standard output. Killed with SIGKILL when it goes, so it dies with a failed test.
+class LineChildProcess
 {
 public:
-    explicit DraftChildProcess(const QStringList &arguments);
-    ~DraftChildProcess();
+    // `environment`: "NAME=value" entries over the test's own.
+    LineChildProcess(
+        const QString &program, const QStringList &arguments, const QStringList &environment = {});
+    ~LineChildProcess();
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
