@@ -547,7 +547,15 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
         return;
     }
     const bool copied = recovery.captures.size() > package->captures.size();
-    showTabStatus(*tab, copied ? restoredWithCopiesText() : restoredText(), false);
+    // A committed upload the tab already holds, and no edit after it: nothing waits for the
+    // cloud, so the restored text would stay on screen for good.
+    const bool settled = draft->upload && draft->upload->sha256 == package->sha256
+        && !TabPublishController::sessionHasPendingCloudEdits(*tab);
+    showTabStatus(*tab,
+        settled      ? TabPublishController::acknowledgedText()
+            : copied ? restoredWithCopiesText()
+                     : restoredText(),
+        false);
     m_publishing->scheduleSessionCloudPublish(tab);
 }
 

@@ -38,6 +38,18 @@ public:
                      : failedFuture<ViewerCloudLibrary>(unavailable());
     }
 
+    QFuture<QList<ViewerCloudBackup>> loadRevisions(const QString &projectId) override
+    {
+        ViewerCloudService *cloud = service();
+        if (!cloud) {
+            return failedFuture<QList<ViewerCloudBackup>>(unavailable());
+        }
+        return cloud->confirmProject(projectId).then(
+            [](const std::optional<ViewerCloudProject> &project) {
+                return project ? project->backups : QList<ViewerCloudBackup>();
+            });
+    }
+
     QFuture<ViewerCloudRevisionArtifact> buildRevision(const PagePackage &base,
         const Documents &documents, const QString &selectedCaptureId,
         const QList<ViewerCapture> &captures) override

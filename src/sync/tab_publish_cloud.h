@@ -19,9 +19,9 @@
 namespace korvane {
 
 // What publishing a tab's edits, carrying them onto a newer revision and following a new head
-// need of the cloud: the owner's library, the revision package writer, the publish of a
-// package against the listed head, a revision opened from the package cache, and the linked
-// structure. The program gives the one over its cloud service and package transfer; tests
+// need of the cloud: the owner's library, a project's revisions, the revision package writer, the
+// publish of a package against the listed head, a revision opened from the package cache, and the
+// linked structure. The program gives the one over its cloud service and package transfer; tests
 // give fakes. Every call fails in its future, never by throwing.
 class TabPublishCloud
 {
@@ -34,6 +34,9 @@ public:
     virtual bool isAvailable() const = 0;
     // One load of the signed-in owner's library.
     virtual QFuture<ViewerCloudLibrary> loadLibrary() = 0;
+    // Every revision of the signed-in owner's project as the backend holds it now, newest
+    // first; none when the project is gone.
+    virtual QFuture<QList<ViewerCloudBackup>> loadRevisions(const QString &projectId) = 0;
     // Writes the next revision package of `base` with `documents` and `captures` written in
     // place of the base's captures.
     virtual QFuture<ViewerCloudRevisionArtifact> buildRevision(const PagePackage &base,

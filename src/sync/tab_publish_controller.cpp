@@ -139,25 +139,41 @@ private:
         });
     }
 
-    // An earlier run committed the pending upload but ended before its acknowledgement. When
-    // another device published after it, the upload is acknowledged first, so that its edits
-    // count as published and are not carried over as a second copy.
+    // An earlier run committed the pending upload but ended before its acknowledgement (also a
+    // commit whose lost reply came back as a conflict). When another device published after
+    // it, the upload is acknowledged first, so that its edits count as published and are not
+    // carried over as a second copy. The library lists only each project's head, so the
+    // project's revisions are read for it.
     void takeCommittedUpload()
     {
-        if (const std::optional<ViewerDraftUpload> upload = tab->pendingUpload) {
-            const auto committed = std::find_if(project.backups.cbegin(), project.backups.cend(),
-                [&](const ViewerCloudBackup &revision) {
-                    return revision.sha256 == upload->sha256;
-                });
-            if (upload->sha256 == project.latestBackup.sha256) {
-                c.acknowledgeSessionUpload(tab, *upload, project.latestBackup);
-                return close();
-            }
-            if (committed != project.backups.cend()
-                && (!c.acknowledgeSessionUpload(tab, *upload, *committed) || !isValid())) {
-                return close();
-            }
+        const std::optional<ViewerDraftUpload> upload = tab->pendingUpload;
+        if (upload && upload->sha256 == project.latestBackup.sha256) {
+            c.acknowledgeSessionUpload(tab, *upload, project.latestBackup);
+            return close();
         }
+        if (!upload || tab->view.package->sha256 == project.latestBackup.sha256) {
+            return rebaseIfBehind();
+        }
+        after(c.m_cloud->loadRevisions(project.projectId),
+            [this, upload](QFuture<QList<ViewerCloudBackup>> loaded) {
+                const QList<ViewerCloudBackup> revisions = loaded.result();
+                if (!isValid()) {
+                    return close();
+                }
+                const auto committed = std::find_if(
+                    revisions.cbegin(), revisions.cend(), [&](const ViewerCloudBackup &revision) {
+                        return revision.sha256 == upload->sha256;
+                    });
+                if (committed != revisions.cend()
+                    && (!c.acknowledgeSessionUpload(tab, *upload, *committed) || !isValid())) {
+                    return close();
+                }
+                rebaseIfBehind();
+            });
+    }
+
+    void rebaseIfBehind()
+    {
         if (tab->view.package->sha256 != project.latestBackup.sha256) {
             after(c.m_rebase->rebaseSessionCloudEdits(tab, project, counter),
                 [this](QFuture<void> rebased) {
@@ -248,6 +264,25 @@ private:
                 // The tab's own upload stays.
             }
         }
+        // With the store's copy in place the artifact's folder goes now, so that a program
+        // ended during the upload leaves no folder behind.
+        disposeUnusedArtifact();
+    }
+
+    // Deletes the folder of the artifact this run built unless the pending upload or the tab's
+    // path lies in it.
+    void disposeUnusedArtifact()
+    {
+        if (!artifact) {
+            return;
+        }
+        const QString folder = QFileInfo(artifact->file).absolutePath();
+        if ((tab->pendingUpload && liesIn(tab->pendingUpload->file, folder))
+            || liesIn(tab->path, folder)) {
+            return;
+        }
+        artifact->dispose();
+        artifact.reset();
     }
 
     void publish()
@@ -304,7 +339,9 @@ private:
         try {
             std::rethrow_exception(failure);
         } catch (const ViewerCloudHeadConflictException &) {
-            tab->pendingUpload.reset();
+            // The upload stays until the next run has seen the head: a commit whose reply was
+            // lost comes back as a conflict when the connection retries it, and only the kept
+            // upload tells that commit from another device's. A rebase drops it otherwise.
             c.m_drafts.persistSessionDraft(*tab);
             c.setSessionSyncStatus(*tab, conflictText());
         } catch (...) {
@@ -320,14 +357,7 @@ private:
             return;
         }
         closed = true;
-        if (artifact) {
-            const QString folder = QFileInfo(artifact->file).absolutePath();
-            const bool inUse = (tab->pendingUpload && liesIn(tab->pendingUpload->file, folder))
-                || liesIn(tab->path, folder);
-            if (!inUse) {
-                artifact->dispose();
-            }
-        }
+        disposeUnusedArtifact();
         if (c.m_publishing == tab.get()) {
             c.m_publishing = nullptr;
             if (page.liveness().isActive()) {

@@ -5,8 +5,8 @@
 // the head meanwhile; the open project takes its linked structure and acknowledges it, and
 // each refresh pass reloads the cloud inbox. The loads are counted in the gateway's request
 // log; the refresh and debounce timers are the test's.
-#include "../transfer/transfer_machine.h"
 #include "cloud_sync_fakes.h"
+#include "sync_end_to_end_support.h"
 
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/realtime/viewer_cloud_sync_hint_stream.h"
@@ -41,20 +41,6 @@ namespace korvane::cloud_sync_end_to_end_test {
 namespace {
 
 using namespace korvane::testing;
-
-// Publishes the sample package of `captures` photos as the first revision of its project;
-// gives the package file.
-QString publishSample(ViewerCloudService &service, const QString &folder, int captures)
-{
-    const QString file = PackageFixture::sample(captures).writeTo(folder + u"/sample.korvane"_s);
-    const ViewerProjectPackage package = awaitLong(KorvaneViewerPackageReader().open(file));
-    awaitLong(
-        viewerCloudTransfersOf(service)->publish().publishVerifiedPackage(QFileInfo(file).size(),
-            std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(), *service.account(), file,
-            package.project.id, package.project.name, package.project.updatedAt, package.sha256));
-    awaitLong(package.dispose());
-    return file;
-}
 
 // Publishes a one-photo package of the project `projectId`, named "Neurejeno" and marked as the
 // inbox, as its first revision.
@@ -324,8 +310,11 @@ TEST(CloudSyncEndToEnd, ACloudTabsEditsArePublishedOnceThroughALostReplyAndASeco
     for (const ViewerCapture &shown : tab->view.package->captures) {
         EXPECT_FALSE(shown.capture.id.startsWith(u"recovered-"_s));
     }
-    const ViewerCapture *published = tab->view.package->captureById(capture.capture.id);
-    ASSERT_NE(published, nullptr);
+    // The photo as the tab shows it: its editor's document over the package's capture.
+    const QList<ViewerCapture> shown = TabDraftController::sessionEffectiveCaptures(tab->view);
+    const auto published = std::find_if(shown.cbegin(), shown.cend(),
+        [&](const ViewerCapture &each) { return each.capture.id == capture.capture.id; });
+    ASSERT_NE(published, shown.cend());
     EXPECT_EQ(published->capture.document.textNotes.size(), 2u) << "both edits, once each";
 
     // A second writer commits while our commit waits: ours meets the moved head (a conflict),

@@ -108,6 +108,10 @@ public:
     {
         return QtFuture::makeReadyFuture(library);
     }
+    QFuture<QList<ViewerCloudBackup>> loadRevisions(const QString &) override
+    {
+        return QtFuture::makeReadyFuture(QList<ViewerCloudBackup>());
+    }
     QFuture<ViewerCloudRevisionArtifact> buildRevision(const PagePackage &, const Documents &,
         const QString &, const QList<ViewerCapture> &) override
     {

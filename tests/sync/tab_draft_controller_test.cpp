@@ -9,6 +9,7 @@
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
 #include "sync/tab_draft_controller.h"
+#include "sync/tab_publish_controller.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,7 @@ TEST(TabDraftController, AnUploadTheTabAlreadyHoldsLeavesOnlyTheLaterEdits)
     EXPECT_TRUE(tab->view.editors.isEmpty()) << "nothing left to publish";
     EXPECT_FALSE(tab->pendingUpload.has_value());
     EXPECT_FALSE(draftPage.stored(*tab).has_value()) << "the published draft goes";
+    EXPECT_EQ(tab->status, TabPublishController::acknowledgedText()) << "nothing waits";
 }
 
 TEST(TabDraftController, AFailedMergeFailsTheRestoreAndKeepsTheDraft)

@@ -91,7 +91,18 @@ public:
             return failedFuture<ViewerCloudLibrary>(
                 ViewerCloudLoadException(ViewerCloudLoadIssue::unavailable));
         }
-        return QtFuture::makeReadyFuture(library);
+        // As the backend's catalog gives it: each project with its head only.
+        ViewerCloudLibrary listed = library;
+        for (ViewerCloudProject &project : listed.projects) {
+            project.backups = { project.latestBackup };
+        }
+        return QtFuture::makeReadyFuture(listed);
+    }
+    int revisionLoads = 0;
+    QFuture<QList<ViewerCloudBackup>> loadRevisions(const QString &) override
+    {
+        ++revisionLoads;
+        return QtFuture::makeReadyFuture(project().backups);
     }
     QFuture<ViewerCloudRevisionArtifact> buildRevision(const PagePackage &, const Documents &,
         const QString &selected, const QList<ViewerCapture> &) override
@@ -363,7 +374,7 @@ TEST(TabPublishController, AFailedRunKeepsTheDraftAndTriesAgainIn20s)
             [](FakePublishCloud &cloud) {
                 cloud.publishFailure = std::make_exception_ptr(ViewerCloudHeadConflictException());
             },
-            TabPublishController::conflictText(), false, false, 2 },
+            TabPublishController::conflictText(), false, true, 1 },
         { "a failed upload", [upload](FakePublishCloud &cloud) { cloud.publishFailure = upload; },
             TabPublishController::failurePrefix() + viewerErrorMessage(upload), true, true, 1 },
     };
@@ -389,7 +400,7 @@ TEST(TabPublishController, AFailedRunKeepsTheDraftAndTriesAgainIn20s)
         publishPage.advance(1ms);
         EXPECT_EQ(publishPage.fake->published.size(), 1);
         EXPECT_EQ(publishPage.fake->builds, row.builds)
-            << "a retry after a failed upload rebuilds nothing";
+            << "a retry onto the same head rebuilds nothing";
         EXPECT_EQ(tab.status, TabPublishController::acknowledgedText());
     }
 }
@@ -442,9 +453,11 @@ TEST(TabPublishController, ALostReplyThenAnotherDevicesEditOfThatPhotoMakesNoCop
 {
     PublishPage publishPage;
     publishPage.editAndSchedule();
-    publishPage.fake->publishFailure =
-        std::make_exception_ptr(TimeoutFailure(u"Odgovor se je izgubil."_s));
+    // The commit lands, its reply is lost, and the connection's retry of it meets the head it
+    // moved: a conflict.
+    publishPage.fake->publishFailure = std::make_exception_ptr(ViewerCloudHeadConflictException());
     publishPage.advance(1400ms);
+    ASSERT_TRUE(publishPage.tab->pendingUpload.has_value()) << "kept through the conflict";
     const ViewerDraftUpload upload = *publishPage.tab->pendingUpload;
     ViewerCloudBackup committed = revisionOf(upload.sha256, 5);
     committed.byteLength = upload.byteLength;
@@ -462,6 +475,7 @@ TEST(TabPublishController, ALostReplyThenAnotherDevicesEditOfThatPhotoMakesNoCop
     }
     EXPECT_TRUE(publishPage.fake->published.isEmpty()) << "nothing is sent twice";
     EXPECT_FALSE(publishPage.hasUnpublished());
+    EXPECT_EQ(publishPage.fake->revisionLoads, 1) << "the library lists only the head";
 }
 
 TEST(TabPublishController, EditsOnAnOlderRevisionAreCarriedOverBeforeTheyAreSent)
