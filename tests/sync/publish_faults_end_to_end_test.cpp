@@ -98,7 +98,7 @@ struct FaultMachine : TransferMachine
         return window;
     }
 
-    TestJson hold(Hold where) const
+    void hold(Hold where) const
     {
         const std::map<Hold, TestJson> rules{
             { Hold::library,
@@ -112,7 +112,15 @@ struct FaultMachine : TransferMachine
                     { "name", "publish_korvane_viewer_revision" }, { "action", "stallAfter" },
                     { "uses", 1 } } },
         };
-        return server.hook("POST", u"rules"_s, rules.at(where));
+        server.hook("POST", u"rules"_s, rules.at(where));
+    }
+
+    // Releases what the gateway holds and drops the rules: a request the window gave up
+    // before it arrived must not hold a later one.
+    void letGo() const
+    {
+        server.hook("POST", u"release"_s, TestJson{ { "id", 0 } });
+        server.hook("DELETE", u"rules"_s);
     }
 
     int revisions() const
@@ -285,7 +293,9 @@ TEST(PublishFaultsEndToEnd, AnEditSurvivesEveryFaultAndReachesTheHeadOnce)
                     { "uses", 1 } });
         }
         const QStringList routesBefore = machine.storageRoutes();
-        const TestJson held = row.hold == Hold::none ? TestJson() : machine.hold(row.hold);
+        if (row.hold != Hold::none) {
+            machine.hold(row.hold);
+        }
         ASSERT_EQ(ask(*window, u"edit "_s + QString::fromUtf8(kNote)), u"edited 1"_s);
         if (row.fault != Fault::killAfterDraftWrite) {
             ASSERT_EQ(ask(*window, u"advance 1400"_s), u"advanced"_s);
@@ -297,7 +307,7 @@ TEST(PublishFaultsEndToEnd, AnEditSurvivesEveryFaultAndReachesTheHeadOnce)
         case Fault::killDuringUpload:
         case Fault::killBeforeAcknowledgement:
             window->killHard();
-            machine.server.hook("POST", u"release"_s, TestJson{ { "id", 0 } });
+            machine.letGo();
             EXPECT_EQ(machine.pendingDrafts(), 1) << "the draft outlives the window";
             window = machine.startWindow();
             ASSERT_EQ(window->nextLine(), u"ready"_s) << window->errorOutput().toStdString();
@@ -314,7 +324,7 @@ TEST(PublishFaultsEndToEnd, AnEditSurvivesEveryFaultAndReachesTheHeadOnce)
         case Fault::signOutDuringUpload:
         case Fault::signOutBeforeAcknowledgement: {
             ASSERT_EQ(ask(*window, u"signout"_s), u"signed out"_s);
-            machine.server.hook("POST", u"release"_s, TestJson{ { "id", held["id"] } });
+            machine.letGo();
             const WindowState out = stateOf(ask(*window, u"settle"_s));
             EXPECT_FALSE(out.busy);
             EXPECT_FALSE(out.armed) << "a signed-out run schedules nothing";
@@ -329,7 +339,7 @@ TEST(PublishFaultsEndToEnd, AnEditSurvivesEveryFaultAndReachesTheHeadOnce)
             break;
         case Fault::secondWriterDuringUpload: {
             publishOtherDevicesEdit(machine);
-            machine.server.hook("POST", u"release"_s, TestJson{ { "id", held["id"] } });
+            machine.letGo();
             const WindowState met = stateOf(ask(*window, u"settle"_s));
             EXPECT_EQ(met.status, TabPublishController::conflictText());
             EXPECT_FALSE(met.error);
