@@ -619,6 +619,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"ImportingPhotoActions"_s, wireImports },
         { workspace, u"KorvaneWorkspaceSeams::showCloudProjects"_s, u"CloudLibraryDialogs"_s, wireCloudDialog },
         { workspace, u"KorvaneWorkspaceSeams::showAccountDetails"_s, u"CloudLibraryDialogs"_s, filledAbove },
+        { workspace, u"KorvaneWorkspaceSeams::showSharedProjects"_s, u"CloudLibraryDialogs"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::showTeams"_s, u"ViewerTeamDialog"_s, wireTeamDialog },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },

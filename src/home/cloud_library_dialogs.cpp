@@ -4,6 +4,8 @@
 #include "cloud/screens/cloud_screen_parts.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "home/home_glyphs.h"
+#include "home/home_sections_controller.h"
+#include "home/page_home.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -13,8 +15,13 @@
 #include "workspace/korvane_workspace_controller.h"
 
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -25,6 +32,29 @@ const QString kDialogsKey = QStringLiteral("viewer-cloud-library-dialogs");
 bool onScreen(const QPointer<KorvaneViewerPage> &page)
 {
     return page && page->liveness().isActive();
+}
+
+// Scrolls `panel`'s scroll area so that the panel stands a tenth of the view below its top, in
+// 220 ms; nothing without a panel on screen inside a scroll area.
+void scrollIntoView(QWidget *panel)
+{
+    QScrollArea *area = nullptr;
+    for (QWidget *up = panel ? panel->parentWidget() : nullptr; up && !area;
+         up = up->parentWidget()) {
+        area = qobject_cast<QScrollArea *>(up);
+    }
+    if (!area || !area->widget() || !panel->isVisible()) {
+        return;
+    }
+    QScrollBar *bar = area->verticalScrollBar();
+    const int top = panel->mapTo(area->widget(), QPoint(0, 0)).y();
+    const int target =
+        std::clamp(top - area->viewport()->height() / 10, bar->minimum(), bar->maximum());
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(220);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setEndValue(target);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
@@ -162,6 +192,25 @@ void CloudLibraryDialogs::cloudDialogClosed(
     }
 }
 
+void CloudLibraryDialogs::showSharedProjects(
+    WorkspaceLayoutActions &layout, const std::optional<QString> &teamId)
+{
+    if (!onScreen(m_page) || m_page->status().isBusy()) {
+        return;
+    }
+    if (PageHome *home = PageHome::of(*m_page)) {
+        home->sections().setHomeSectionExpanded(ViewerHomeSection::teams, true);
+        home->setFocusedTeamId(teamId);
+    }
+    layout.showProjectLibrary();
+    QPointer<KorvaneViewerPage> page(m_page);
+    m_page->liveness().afterFrame([page] {
+        if (onScreen(page)) {
+            scrollIntoView(page->findChild<QWidget *>(QStringLiteral("home-team-panel")));
+        }
+    });
+}
+
 void useCloudLibraryDialogs(KorvaneWorkspaceSeams &seams,
     CloudLibraryDialogs::CloudDialog cloudDialog, CloudLibraryDialogs::AdminEntry adminEntry)
 {
@@ -170,6 +219,11 @@ void useCloudLibraryDialogs(KorvaneWorkspaceSeams &seams,
     };
     seams.showAccountDetails = [cloudDialog, adminEntry](KorvaneViewerPage &page) {
         CloudLibraryDialogs::of(page, cloudDialog, adminEntry).showAccountDetails();
+    };
+    seams.showSharedProjects = [cloudDialog, adminEntry](KorvaneViewerPage &page,
+                                   WorkspaceLayoutActions &layout,
+                                   const std::optional<QString> &teamId) {
+        CloudLibraryDialogs::of(page, cloudDialog, adminEntry).showSharedProjects(layout, teamId);
     };
 }
 

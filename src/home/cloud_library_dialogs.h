@@ -19,6 +19,7 @@ namespace korvane {
 class KorvaneViewerPage;
 class ViewerModalDialog;
 struct KorvaneWorkspaceSeams;
+class WorkspaceLayoutActions;
 
 // The page's ways to the cloud library's dialogs: the account details, with the way on to the
 // cloud dialog, and the cloud dialog itself, one at a time. Made once per page, with it.
@@ -46,6 +47,11 @@ public:
     // opens in a tab as a cloud copy; otherwise, signed in, the projects are refreshed once.
     // Then, with `resumeInvitation`, a pending team invitation is taken up again.
     void showCloudProjects(bool resumeInvitation = true);
+    // The home screen's projects shared through teams: the section of teams opens (and is
+    // saved open), `teamId` is focused (none: every team), the library is shown through
+    // `layout`, and after the next frame the panel of teams scrolls into view. Nothing while the
+    // page is off screen or busy.
+    void showSharedProjects(WorkspaceLayoutActions &layout, const std::optional<QString> &teamId);
 
     bool isCloudDialogOpen() const { return m_cloudDialogOpen; }
     // Ends when the cloud dialog has closed and its choice was taken up; at once while none is
@@ -66,8 +72,8 @@ private:
     QPointer<ViewerModalDialog> m_accountDialog;
 };
 
-// Puts the dialogs in the program: the top bar's account and cloud buttons and the home
-// screen's sign-in open them over the window's page.
+// Puts the dialogs in the program: the top bar's account, cloud and shared-news buttons and the
+// home screen's sign-in open them over the window's page.
 void useCloudLibraryDialogs(KorvaneWorkspaceSeams &seams,
     CloudLibraryDialogs::CloudDialog cloudDialog, CloudLibraryDialogs::AdminEntry adminEntry);
 

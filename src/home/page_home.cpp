@@ -102,6 +102,12 @@ void PageHome::carryOutRevisionChoice(
     }
 }
 
+void PageHome::setFocusedTeamId(const std::optional<QString> &teamId)
+{
+    m_focusedTeamId = teamId;
+    notifyChanged();
+}
+
 QFuture<void> PageHome::refreshCardDates()
 {
     // Asked after every change of the recent files: the screen shows the new list at once.

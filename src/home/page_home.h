@@ -63,6 +63,10 @@ public:
     // A recent file with this path (letter case aside) carries the favourite mark.
     bool isFavorite(const QString &path) const;
 
+    // The team the home screen's part about teams is focused on; none: every team.
+    const std::optional<QString> &focusedTeamId() const { return m_focusedTeamId; }
+    void setFocusedTeamId(const std::optional<QString> &teamId);
+
     // Clears the pending team invitation and its notice.
     void dismissPendingInvitation();
 
@@ -85,6 +89,7 @@ private:
     CardDatesController *m_cardDates;
     CloudActionMarkers *m_markers;
     bool m_archiveExpanded = false;
+    std::optional<QString> m_focusedTeamId;
 };
 
 // The page's home library for PageServices, with the seams `seams` gives for each page.

@@ -27,6 +27,7 @@ class KorvaneWorkspaceController;
 class WorkspaceArchiveProjection;
 class WorkspaceCanvasComposition;
 class WorkspaceHomeSections;
+class WorkspaceLayoutActions;
 class WorkspaceLayoutController;
 class WorkspaceMeasuredAnchors;
 class WorkspacePage;
@@ -64,6 +65,12 @@ struct KorvaneWorkspaceSeams
     // Shows the signed-in account's details over the page (the top bar's account button);
     // nothing by default.
     std::function<void(KorvaneViewerPage &page)> showAccountDetails;
+    // Shows the home screen's projects shared through teams, focused on one team when given
+    // (the top bar's shared-news button); back to the library goes through `layout`. Nothing by
+    // default.
+    std::function<void(KorvaneViewerPage &page, WorkspaceLayoutActions &layout,
+        const std::optional<QString> &teamId)>
+        showSharedProjects;
     // Opens the team dialog over the page (the top bar's teams button, the cloud inbox's
     // access), focused on `project` when one is given; nothing by default.
     std::function<void(KorvaneViewerPage &page, const std::optional<ViewerCloudProject> &project)>

@@ -252,6 +252,8 @@ protected:
                 [this] { return filledIf(seams.showCloudProjects); } },
             { u"KorvaneWorkspaceSeams::showAccountDetails"_s,
                 [this] { return filledIf(seams.showAccountDetails); } },
+            { u"KorvaneWorkspaceSeams::showSharedProjects"_s,
+                [this] { return filledIf(seams.showSharedProjects); } },
             { u"KorvaneWorkspaceSeams::showTeams"_s, [this] { return filledIf(seams.showTeams); } },
         };
     }

@@ -1,5 +1,10 @@
 #include "home/cloud_library_dialogs.h"
 
+#include "home/home_sections_controller.h"
+#include "home/page_home.h"
+#include "shell/page/page_liveness.h"
+#include "workspace/layout/workspace_layout_page.h"
+
 #include "home_fixtures.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
@@ -51,9 +56,12 @@ class CloudLibraryDialogsTest : public home_testing::HomeWidgetTest
 protected:
     void dropWidgets() override { page.reset(); }
 
-    void makePage(std::optional<QString> invitation = std::nullopt)
+    void makePage(std::optional<QString> invitation = std::nullopt, bool withHome = false)
     {
         PageServices services;
+        if (withHome) {
+            services.home = pageHomeFactory();
+        }
         services.cloudSync = [calls = calls](KorvaneViewerPage &) {
             return std::make_unique<CountingSync>(calls);
         };
@@ -188,6 +196,32 @@ TEST_F(CloudLibraryDialogsTest, SignedOutThereAreNoAccountDetails)
     page->setAccount(std::nullopt);
     dialogs->showAccountDetails();
     EXPECT_EQ(dialogs->accountDialog(), nullptr);
+}
+
+// The window's layout, as far as the shared projects use it.
+struct CountingLayout : WorkspaceLayoutActions
+{
+    void showProjectLibrary() override { ++libraries; }
+    int libraries = 0;
+};
+
+TEST_F(CloudLibraryDialogsTest, SharedProjectsOpenTheTeamsSectionFocusTheTeamAndShowTheLibrary)
+{
+    makePage(std::nullopt, true);
+    PageHome *home = PageHome::of(*page);
+    ASSERT_NE(home, nullptr);
+    ASSERT_FALSE(home->sections().preferences().teams);
+    CountingLayout layout;
+    dialogs->showSharedProjects(layout, u"team-1"_s);
+    EXPECT_TRUE(home->sections().preferences().teams);
+    EXPECT_EQ(home->focusedTeamId(), u"team-1"_s);
+    EXPECT_EQ(layout.libraries, 1);
+    page->liveness().runFrameActions(); // the scroll finds no panel of teams: nothing happens
+
+    page->status().setBusy(true);
+    dialogs->showSharedProjects(layout, std::nullopt);
+    EXPECT_EQ(layout.libraries, 1);
+    EXPECT_EQ(home->focusedTeamId(), u"team-1"_s);
 }
 
 TEST_F(CloudLibraryDialogsTest, GalleryOfTheAccountDialog)

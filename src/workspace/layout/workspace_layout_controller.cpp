@@ -233,6 +233,30 @@ void WorkspaceLayoutController::setCloudInboxOpen(bool open)
     rebuild();
 }
 
+void WorkspaceLayoutController::showProjectLibrary()
+{
+    PageTabs &tabs = m_page.tabs();
+    // Without a tab the home screen shows whatever the flag says.
+    const bool homeShown = tabs.isShowingHome() || !tabs.activeTab();
+    if (m_page.status().isBusy() || (homeShown && !m_cloudInboxOpen)) {
+        return;
+    }
+    m_page.workspace().clearPhotoLinkHover();
+    tabs.saveActiveSession(m_page.status());
+    m_workspace.state().backStack.clear();
+    m_cloudInboxOpen = false;
+    tabs.setShowingHome(true);
+    m_page.status().setStatus(QStringLiteral("Knjižnica projektov je odprta."), false);
+    rebuild();
+}
+
+void WorkspaceLayoutController::showSharedProjects()
+{
+    if (const auto &show = m_workspace.seams().showSharedProjects) {
+        show(m_page, *this, std::nullopt);
+    }
+}
+
 void WorkspaceLayoutController::showTeams()
 {
     if (const auto &show = m_workspace.seams().showTeams) {

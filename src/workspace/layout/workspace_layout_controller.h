@@ -45,6 +45,11 @@ public:
     void showAccountDetails() override;
     void showTeams() override;
     void setCloudInboxOpen(bool open) override;
+    // Back to the home screen from a tab or the cloud inbox view: the tab's view is saved, the
+    // floor plan's way back is forgotten and the status says the library is open. Nothing while
+    // the page is busy or the plain home screen shows already.
+    void showProjectLibrary() override;
+    void showSharedProjects() override;
     void showViewerSettings() override;
     void showAboutDiagnostics() override;
     void chooseFile() override;

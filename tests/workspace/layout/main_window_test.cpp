@@ -142,6 +142,39 @@ public:
     void dispose() override { }
 };
 
+TEST_F(MainWindowTest, TheProjectLibraryIsShownFromATabOrTheInboxOnce)
+{
+    WorkspaceLayoutController &layout = fixture.layout();
+    // The plain home screen already shows: nothing changes.
+    fixture.page->status().setStatus(u"Prejšnje sporočilo"_s, false);
+    layout.showProjectLibrary();
+    EXPECT_EQ(fixture.page->status().text(), u"Prejšnje sporočilo"_s);
+
+    ASSERT_TRUE(fixture.open(writeProject(fixture.dir, u"prvi.korvane"_s, u"Hiša Kranj"_s, 3, 1)));
+    fixture.page->tabs().view().selectedSpaceId = u"space-1"_s;
+    layout.showProjectLibrary();
+    EXPECT_TRUE(fixture.page->tabs().isShowingHome());
+    EXPECT_EQ(fixture.screen()->centre()->shownRow(), CentreRow::home);
+    EXPECT_EQ(fixture.page->status().text(), u"Knjižnica projektov je odprta."_s);
+    EXPECT_FALSE(fixture.page->status().isError());
+    EXPECT_EQ(fixture.page->tabs().activeTab()->view.selectedSpaceId, u"space-1"_s)
+        << "the tab's view is saved";
+
+    // From the cloud inbox view on the home screen: back to the projects.
+    layout.setCloudInboxOpen(true);
+    fixture.page->status().setStatus(u"Nabiralnik"_s, false);
+    layout.showProjectLibrary();
+    EXPECT_FALSE(layout.facts().inboxOpen);
+    EXPECT_EQ(fixture.page->status().text(), u"Knjižnica projektov je odprta."_s);
+
+    // Not while the page is busy.
+    layout.setCloudInboxOpen(true);
+    fixture.page->status().setBusy(true);
+    layout.showProjectLibrary();
+    EXPECT_TRUE(layout.facts().inboxOpen);
+    fixture.page->status().setBusy(false);
+}
+
 TEST_F(MainWindowTest, TheTeamsButtonShowsWhileTheCloudHasATeamGateway)
 {
     EXPECT_EQ(fixture.screen()->topBar()->buttonFor(TopBarAction::teams), nullptr);
