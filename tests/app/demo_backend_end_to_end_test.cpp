@@ -5,9 +5,14 @@
 //   opens its head, makes one edit, publishes it and sees the new head;
 // - the program, wired as its main wires it, signs in through its cloud dialog and, started
 //   again with the kept session, opens the demo project for editing; the gallery keeps the
-//   signed-in top bar, the dialog listing the project and the editor with its toolbar.
+//   signed-in top bar, the dialog listing the project and the editor with its toolbar;
+// - the program with the demo project open takes a floor plan the sibling published into the
+//   project's structure: the plan shows as a capture after the refresh, which publishes it once
+//   as the project's next revision and keeps the plan's receipt.
 // Stopping the script stops everything it started.
 #include "app/viewer_program_wiring.h"
+#include "base/json.h"
+#include "bridge/tarnel_floor_plan_fixture.h"
 #include "cloud/cloud_await.h"
 #include "cloud/library/viewer_cloud_library.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
@@ -27,6 +32,7 @@
 #include "model/viewer_edited_package_service.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_services.h"
 #include "shell/page/page_status.h"
@@ -45,8 +51,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -58,6 +66,7 @@
 #include <csignal>
 #include <map>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvane::demo_backend_end_to_end_test {
 namespace {
@@ -149,6 +158,26 @@ public:
     }
 
     QString demoEmail() const { return settings.at(u"KORVANE_CLOUD_DEMO_EMAIL"_s); }
+
+    // Runs `sql` on the backend's database as the cluster's owner, with `variables` as psql
+    // variables (quoted in the text as :'name'); gives what it printed, rows unaligned.
+    QString runSql(const QString &sql, const std::map<QString, QString> &variables) const
+    {
+        QStringList arguments = { u"-X"_s, u"-q"_s, u"-tA"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s,
+            u"-h"_s, folder() + u"/socket"_s, u"-U"_s,
+            geteuid() == 0 ? u"postgres"_s : qEnvironmentVariable("USER"), u"-d"_s, u"korvane"_s };
+        for (const auto &[name, value] : variables) {
+            arguments << u"-v"_s << name + u'=' + value;
+        }
+        QProcess psql;
+        psql.start(u"/usr/lib/postgresql/15/bin/psql"_s, arguments);
+        psql.write(sql.toUtf8());
+        psql.closeWriteChannel();
+        if (!psql.waitForFinished(60'000) || psql.exitCode() != 0) {
+            throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
+        }
+        return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+    }
     QString demoPassword() const
     {
         QFile file(settings.at(u"KORVANE_CLOUD_DEMO_PASSWORD_FILE"_s));
@@ -315,6 +344,49 @@ public:
             window->findChild<QWidget *>(u"viewer-cloud-dialog-body"_s));
     }
 
+    // Opens the cloud dialog from the top bar and waits until it lists the project of `name`;
+    // gives the project's id, empty when it did not come.
+    QString listProject(const QString &name = u"Vzorec"_s)
+    {
+        if (!press(u"viewer-topbar-cloud"_s)) {
+            return QString();
+        }
+        QString projectId;
+        runUntil(
+            [&] {
+                ViewerCloudDialog *dialog = cloudDialog();
+                if (dialog && !dialog->isBusy()) {
+                    for (const ViewerCloudProject &project : dialog->projects()) {
+                        projectId = project.projectName == name ? project.projectId : projectId;
+                    }
+                }
+                return !projectId.isEmpty();
+            },
+            60'000);
+        settle();
+        return projectId;
+    }
+
+    // Opens the listed project of the dialog: its head downloads into a tab of its owner.
+    bool openFromCloudDialog(const QString &projectId)
+    {
+        ViewerCloudDialog *dialog = cloudDialog();
+        auto *open = dialog
+            ? dialog->frame()->findChild<QPushButton *>(u"viewer-cloud-open-"_s + projectId)
+            : nullptr;
+        if (!open) {
+            return false;
+        }
+        open->click();
+        const bool opened = runUntil(
+            [&] {
+                return !page->tabs().tabs().isEmpty() && !page->status().isBusy() && !cloudDialog();
+            },
+            60'000);
+        settle();
+        return opened;
+    }
+
     KorvaneViewerApp *window = nullptr;
     KorvaneViewerPage *page = nullptr;
 
@@ -383,37 +455,13 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
     }));
     program.settle();
     saveGallery(*program.window, u"home-signed-in"_s, kGalleryFolder);
-    ASSERT_TRUE(program.press(u"viewer-topbar-cloud"_s));
-    ViewerCloudDialog *dialog = nullptr;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            dialog = program.cloudDialog();
-            return dialog && !dialog->isBusy()
-                && std::any_of(dialog->projects().begin(), dialog->projects().end(),
-                    [](const ViewerCloudProject &project) {
-                        return project.projectName == u"Vzorec";
-                    });
-        },
-        60'000));
-    program.settle();
-    saveGalleryImage(renderWithPopup(*program.window, dialog->frame()), u"cloud-dialog-signed-in"_s,
-        kGalleryFolder);
+    const QString projectId = program.listProject();
+    ASSERT_FALSE(projectId.isEmpty());
+    saveGalleryImage(renderWithPopup(*program.window, program.cloudDialog()->frame()),
+        u"cloud-dialog-signed-in"_s, kGalleryFolder);
 
     // Opening the project downloads its head into a tab of its signed-in owner.
-    const QString projectId = std::find_if(dialog->projects().begin(), dialog->projects().end(),
-        [](const ViewerCloudProject &project) {
-            return project.projectName == u"Vzorec";
-        })->projectId;
-    auto *open = dialog->frame()->findChild<QPushButton *>(u"viewer-cloud-open-"_s + projectId);
-    ASSERT_NE(open, nullptr);
-    open->click();
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return !program.page->tabs().tabs().isEmpty() && !program.page->status().isBusy()
-                && !program.cloudDialog();
-        },
-        60'000));
-    program.settle();
+    ASSERT_TRUE(program.openFromCloudDialog(projectId));
     QWidget *topBar = program.window->findChild<QWidget *>(u"viewer-topbar"_s);
     ASSERT_NE(topBar, nullptr);
     EXPECT_NE(program.window->findChild<QAbstractButton *>(u"viewer-topbar-account"_s), nullptr);
@@ -440,6 +488,110 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
     EXPECT_TRUE(toolbar->isEnabled());
     program.settle();
     saveGallery(*program.window, u"editor-signed-in"_s, kGalleryFolder);
+}
+
+// The sibling publishes a floor plan into the open project's structure; the program's refresh
+// imports it as a floor-plan capture, publishes that once as the project's next revision, opens
+// it and keeps the plan's receipt, so that a later refresh publishes nothing.
+TEST_F(DemoBackendEndToEnd, TheOpenProjectTakesTheSiblingsFloorPlanAndPublishesItOnce)
+{
+    // The sample as a cloud project of its own id (the demo project keeps the sample under
+    // another id than its package's, which the structure, named by the package, cannot follow).
+    QTemporaryDir folder;
+    {
+        ViewerCloudEnvironment environment;
+        environment.paths = AppPaths(PathPolicy::portable(), folder.filePath(u"client"_s));
+        environment.cacheRoot = folder.filePath(u"client/cache"_s);
+        auto client = ViewerCloudConfiguration::initializeIfConfigured(
+            s_backend->buildSettings(), environment);
+        ASSERT_TRUE(client);
+        useViewerCloudTransfers(*client, std::make_shared<NoPreviewRenderer>());
+        await(client->signIn(s_backend->demoEmail(), s_backend->demoPassword()));
+        const QString file = QStringLiteral(KORVANE_SOURCE_DIR "/samples/sample.korvane");
+        const ViewerProjectPackage sample = awaitLong(KorvaneViewerPackageReader().open(file));
+        awaitLong(viewerCloudTransfersOf(*client)->publish().publishVerifiedPackage(
+            QFileInfo(file).size(), std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(),
+            *client->account(), file, sample.project.id, sample.project.name,
+            sample.project.updatedAt, sample.sha256));
+        awaitLong(sample.dispose());
+        await(client->signOut());
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"program"_s));
+    DemoProgram program(*s_backend, folder.filePath(u"program"_s));
+    ASSERT_NE(program.page, nullptr);
+    ASSERT_NE(program.cloud(), nullptr);
+    await(program.cloud()->signIn(s_backend->demoEmail(), s_backend->demoPassword()));
+    ASSERT_TRUE(runUntil([&] { return program.page->account().has_value(); }, 60'000));
+    const QString projectId = program.listProject(u"Vzorčno stanovanje"_s);
+    ASSERT_EQ(projectId, u"sample-project"_s);
+    ASSERT_TRUE(program.openFromCloudDialog(projectId));
+    const QString ownerId = program.page->account()->id;
+    const std::map<QString, QString> project = { { u"owner"_s, ownerId },
+        { u"project"_s, projectId } };
+    const auto revisions = [&] {
+        return s_backend->runSql(u"SELECT count(*) FROM public.korvane_project_backups "
+                                 "WHERE user_id = :'owner'::uuid AND project_id = :'project'"_s,
+            project);
+    };
+    const QString before = revisions();
+
+    const QByteArray image = pngImage(64, 48, 7);
+    const KorvaneTarnelFloorPlan plan = plainPlan(u"f1"_s, u"Pritličje"_s, image, 64, 48);
+    Json snapshot = { { "version", 1 }, { "projectId", jsonString(projectId) },
+        { "projectName", "Vzorčno stanovanje" }, { "updatedAt", "2026-03-01T10:00:00Z" },
+        { "floors", Json::array({ Json{ { "id", "f1" }, { "name", "Pritličje" } } }) },
+        { "rooms", Json::array() }, { "floorPlans", Json::array({ plan.toJson() }) } };
+    std::map<QString, QString> seed = project;
+    seed[u"snapshot"_s] = QString::fromUtf8(writeJson(snapshot));
+    seed[u"image"_s] = QString::fromLatin1(image.toHex());
+    s_backend->runSql(
+        u"INSERT INTO public.korvane_structure_floor_plan_images (user_id, project_id, sha256, "
+        "content) VALUES (:'owner'::uuid, :'project', encode(sha256(decode(:'image', 'hex')), "
+        "'hex'), decode(:'image', 'hex'));"
+        "INSERT INTO public.korvane_structure_snapshots (user_id, project_id, version, snapshot) "
+        "VALUES (:'owner'::uuid, :'project', 1, :'snapshot'::jsonb);"_s,
+        seed);
+
+    // The change hint brings a refresh; the test asks for one too, in case the hint is slow.
+    program.page->cloudSync().refreshLinkedStructure(false);
+    const auto planShown = [&] {
+        const PagePackage &open = program.page->tabs().view().package;
+        return open
+            && std::any_of(
+                open->captures.begin(), open->captures.end(), [](const ViewerCapture &capture) {
+                    return capture.capture.kind == KorvaneCaptureKind::floorPlan;
+                });
+    };
+    ASSERT_TRUE(runUntil([&] { return planShown() && !program.page->status().isBusy(); }, 60'000))
+        << program.page->status().text().toStdString();
+    program.settle();
+    EXPECT_EQ(revisions().toInt(), before.toInt() + 1) << "published once";
+    const QString head = s_backend->runSql(u"SELECT revision_key FROM public.korvane_project_heads "
+                                           "WHERE user_id = :'owner'::uuid AND project_id = "
+                                           ":'project'"_s,
+        project);
+    EXPECT_EQ(head, program.page->tabs().view().package->sha256) << "the new head is open";
+    EXPECT_EQ(
+        s_backend->runSql(u"SELECT generation FROM public.korvane_structure_acks WHERE user_id = "
+                          ":'owner'::uuid AND project_id = :'project'"_s,
+            project),
+        u"1"_s);
+    QStringList receipts;
+    for (QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+         files.hasNext();) {
+        const QString path = files.next();
+        receipts.append(path.contains(u"tarnel-plan-receipts-v1"_s) ? path : QString());
+    }
+    receipts.removeAll(QString());
+    EXPECT_FALSE(receipts.isEmpty()) << "the plan's receipt is kept";
+
+    // A later refresh finds the plan imported and publishes nothing.
+    const QFuture<void> again = program.page->cloudSync().refreshLinkedStructure(false);
+    ASSERT_TRUE(runUntil([&] { return again.isFinished(); }, 60'000));
+    program.settle();
+    EXPECT_EQ(revisions().toInt(), before.toInt() + 1);
+    EXPECT_FALSE(program.page->status().isError()) << program.page->status().text().toStdString();
+    saveGallery(*program.window, u"floor-plan-from-sibling"_s, kGalleryFolder);
 }
 
 } // namespace
