@@ -31,7 +31,9 @@ ViewerCloudLifetime::ViewerCloudLifetime(
 ViewerCloudLifetime::~ViewerCloudLifetime()
 {
     // The lifecycle connection ends with QObject's destructor, which runs after this one: no
-    // lifecycle change can arrive in between on the UI thread.
+    // lifecycle change can arrive in between on the UI thread. The page ends first, while the
+    // service still serves its own end.
+    delete m_child;
     release(m_service);
 }
 

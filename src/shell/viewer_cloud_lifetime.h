@@ -9,8 +9,10 @@ class ViewerCloudGateway;
 
 // Holds the process's cloud service around the main page and releases it (disposes it) when
 // the app is detached (see ViewerAppLifecycle), when it is given another service (the old one)
-// and when the holder itself goes away. The service stays the entry point's to delete; its
-// dispose does the work only once, so the exit action disposing it again is harmless.
+// and when the holder itself goes away, after the page it holds: a call still in flight, which
+// the release ends, then finds no page to change while its widgets are taken down. The service
+// stays the entry point's to delete; its dispose does the work only once, so the exit action
+// disposing it again is harmless.
 class ViewerCloudLifetime : public QWidget
 {
 public:
@@ -29,7 +31,7 @@ public:
 
 private:
     QPointer<ViewerCloudGateway> m_service;
-    QWidget *m_child;
+    QPointer<QWidget> m_child;
 };
 
 } // namespace korvane

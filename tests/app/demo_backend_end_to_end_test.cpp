@@ -52,6 +52,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -552,8 +553,8 @@ TEST_F(DemoBackendEndToEnd, TheOpenProjectTakesTheSiblingsFloorPlanAndPublishesI
         "VALUES (:'owner'::uuid, :'project', 1, :'snapshot'::jsonb);"_s,
         seed);
 
-    // The change hint brings a refresh; the test asks for one too, in case the hint is slow.
-    program.page->cloudSync().refreshLinkedStructure(false);
+    // The change hint brings a refresh; the test asks for one every two seconds too, in case
+    // the hint comes late or the page was busy (a refresh asked for while one runs is skipped).
     const auto planShown = [&] {
         const PagePackage &open = program.page->tabs().view().package;
         return open
@@ -562,7 +563,16 @@ TEST_F(DemoBackendEndToEnd, TheOpenProjectTakesTheSiblingsFloorPlanAndPublishesI
                     return capture.capture.kind == KorvaneCaptureKind::floorPlan;
                 });
     };
-    ASSERT_TRUE(runUntil([&] { return planShown() && !program.page->status().isBusy(); }, 60'000))
+    QElapsedTimer sinceAsked;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (!sinceAsked.isValid() || sinceAsked.elapsed() > 2000) {
+                program.page->cloudSync().refreshLinkedStructure(false);
+                sinceAsked.start();
+            }
+            return planShown() && !program.page->status().isBusy();
+        },
+        60'000))
         << program.page->status().text().toStdString();
     program.settle();
     EXPECT_EQ(revisions().toInt(), before.toInt() + 1) << "published once";
@@ -571,11 +581,16 @@ TEST_F(DemoBackendEndToEnd, TheOpenProjectTakesTheSiblingsFloorPlanAndPublishesI
                                            ":'project'"_s,
         project);
     EXPECT_EQ(head, program.page->tabs().view().package->sha256) << "the new head is open";
-    EXPECT_EQ(
-        s_backend->runSql(u"SELECT generation FROM public.korvane_structure_acks WHERE user_id = "
-                          ":'owner'::uuid AND project_id = :'project'"_s,
-            project),
-        u"1"_s);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return s_backend->runSql(u"SELECT generation FROM public.korvane_structure_acks "
+                                     "WHERE user_id = :'owner'::uuid AND project_id = "
+                                     ":'project'"_s,
+                       project)
+                == u"1"_s;
+        },
+        60'000))
+        << "the applied version acknowledged";
     QStringList receipts;
     for (QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
          files.hasNext();) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace korvane {
 namespace {
 
@@ -44,6 +46,19 @@ TEST_F(CloudLifetimeTest, DetachReleasesTheServiceOnceThoughItsReleaseFails)
         EXPECT_EQ(service.releases(), 1);
         ViewerAppLifecycle::instance()->setState(ViewerAppLifecycleState::resumed);
     }
+}
+
+TEST_F(CloudLifetimeTest, GoingAwayEndsThePageBeforeTheServiceIsReleased)
+{
+    FakeCloudService service;
+    std::optional<bool> disposedWhenThePageEnded;
+    {
+        ViewerCloudLifetime holder(&service, new QWidget);
+        QObject::connect(holder.child(), &QObject::destroyed,
+            [&] { disposedWhenThePageEnded = service.isDisposed(); });
+    }
+    EXPECT_EQ(disposedWhenThePageEnded, false);
+    EXPECT_EQ(service.releases(), 1);
 }
 
 TEST_F(CloudLifetimeTest, AnotherServiceReleasesTheOldOneAndGoingAwayTheNewOne)
