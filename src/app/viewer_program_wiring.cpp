@@ -166,15 +166,20 @@ void wireDialogs(ViewerWiring &wiring)
     useViewerDialogs(*wiring.page, wiring.settingsExtras);
 }
 
-// "Sinhroniziraj zdaj" fetches failed floor plans again through the floor-plan sync.
+// Fetches again the floor plans of a project whose download failed, through the floor-plan
+// sync over the cloud.
+DataSyncFloorPlanRetry floorPlanRetryOf(const ViewerWiring &wiring)
+{
+    return [paths = wiring.paths](
+               ViewerCloudService &service, const QString &ownerId, const QString &projectId) {
+        return ViewerTarnelFloorPlanSync::forCloud(service, paths)
+            ->retryFailedDownloads(ownerId, projectId);
+    };
+}
+
 void wireDataSync(ViewerWiring &wiring)
 {
-    useViewerDataSyncFeeder(*wiring.page, wiring.cloud,
-        [paths = wiring.paths](
-            ViewerCloudService &service, const QString &ownerId, const QString &projectId) {
-            return ViewerTarnelFloorPlanSync::forCloud(service, paths)
-                ->retryFailedDownloads(ownerId, projectId);
-        });
+    useViewerDataSyncFeeder(*wiring.page, wiring.cloud, floorPlanRetryOf(wiring));
 }
 
 void wireWindowChannels(ViewerWiring &wiring)
@@ -229,7 +234,8 @@ std::function<QFuture<void>(KorvaneViewerPage &page, bool resumeInvitation)> clo
 void wireSiblingLink(ViewerWiring &wiring)
 {
     useViewerSiblingLaunches(*wiring.page, wiring.paths,
-        [cloud = wiring.cloud, paths = wiring.paths, dialogs = cloudLibraryDialogsOf(wiring),
+        [cloud = wiring.cloud, retry = floorPlanRetryOf(wiring),
+            dialogs = cloudLibraryDialogsOf(wiring),
             showDialog = cloudDialogShownOf(wiring)](KorvaneViewerPage &page) {
             const QPointer<KorvaneViewerPage> guard(&page);
             SiblingLaunchSeams seams;
@@ -243,13 +249,11 @@ void wireSiblingLink(ViewerWiring &wiring)
                 return guard ? openViewerCloudProject(*guard, cloud.service(), project)
                              : QtFuture::makeReadyFuture();
             };
-            seams.retryFailedFloorPlanDownloads = [cloud, paths](const QString &ownerId,
+            seams.retryFailedFloorPlanDownloads = [cloud, retry](const QString &ownerId,
                                                       const QString &projectId) {
                 ViewerCloudService *service = cloud.service();
-                return service && !service->isDisposed()
-                    ? ViewerTarnelFloorPlanSync::forCloud(*service, paths)
-                          ->retryFailedDownloads(ownerId, projectId)
-                    : QtFuture::makeReadyFuture();
+                return service && !service->isDisposed() ? retry(*service, ownerId, projectId)
+                                                         : QtFuture::makeReadyFuture();
             };
             return seams;
         });

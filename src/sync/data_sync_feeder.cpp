@@ -372,6 +372,12 @@ private:
 
 } // namespace
 
+std::unique_ptr<DataSyncSources> pageDataSyncSources(
+    KorvaneViewerPage &page, ViewerCloudService *cloud, DataSyncFloorPlanRetry retryFloorPlans)
+{
+    return std::make_unique<PageDataSyncSources>(page, cloud, std::move(retryFloorPlans));
+}
+
 void useViewerDataSyncFeeder(
     PageServices &services, ViewerCloudServiceHandle cloud, DataSyncFloorPlanRetry retryFloorPlans)
 {
@@ -380,8 +386,7 @@ void useViewerDataSyncFeeder(
         if (service && service->isDisposed()) {
             service = nullptr;
         }
-        auto *feeder = new DataSyncFeeder(
-            std::make_unique<PageDataSyncSources>(page, service, retryFloorPlans));
+        auto *feeder = new DataSyncFeeder(pageDataSyncSources(page, service, retryFloorPlans));
         LiveCloudScreenService *screens = service ? new LiveCloudScreenService(*service) : nullptr;
         ViewerDataSyncDialog *dialog = ViewerDataSyncDialog::show(&page, feeder->inputs(screens));
         // Both go with the dialog.

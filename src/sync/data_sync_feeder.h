@@ -92,10 +92,16 @@ private:
     std::unique_ptr<DataSyncSources> m_sources;
 };
 
-// Gives the page the data and sync dialog fed from its cloud synchronisation over `cloud`;
-// `retryFloorPlans` fetches again the floor plans whose download failed (empty: none).
+// Fetches again the floor plans of a project whose download failed.
 using DataSyncFloorPlanRetry = std::function<QFuture<void>(
     ViewerCloudService &service, const QString &ownerId, const QString &projectId)>;
+
+// The program's sources: the page, its cloud synchronisation and `cloud` (none: signed out).
+std::unique_ptr<DataSyncSources> pageDataSyncSources(
+    KorvaneViewerPage &page, ViewerCloudService *cloud, DataSyncFloorPlanRetry retryFloorPlans);
+
+// Gives the page the data and sync dialog fed from its cloud synchronisation over `cloud`;
+// without `retryFloorPlans` no floor plans are fetched again.
 void useViewerDataSyncFeeder(
     PageServices &services, ViewerCloudServiceHandle cloud, DataSyncFloorPlanRetry retryFloorPlans);
 

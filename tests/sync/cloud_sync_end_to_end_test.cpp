@@ -20,6 +20,7 @@
 #include "shell/page/viewer_message_bar.h"
 #include "support/package_fixture.h"
 #include "sync/cloud_inbox_controller.h"
+#include "sync/data_sync_feeder.h"
 #include "sync/linked_structure_cloud.h"
 #include "sync/linked_structure_controller.h"
 #include "sync/tab_draft_controller.h"
@@ -42,14 +43,15 @@ namespace {
 
 using namespace korvane::testing;
 
-// Publishes a one-photo package of the project `projectId`, named "Neurejeno" and marked as the
-// inbox, as its first revision.
-void publishInbox(ViewerCloudService &service, const QString &folder, const QString &projectId)
+// Publishes a one-photo package of the project `projectId` named `name` (the inbox when
+// `inbox`) as its first revision; gives the package file.
+QString publishProject(ViewerCloudService &service, const QString &folder, const QString &projectId,
+    const QString &name, bool inbox)
 {
     PackageFixture fixture = PackageFixture::sample(1);
     fixture.project.id = projectId;
-    fixture.project.name = u"Neurejeno"_s;
-    fixture.project.isInbox = true;
+    fixture.project.name = name;
+    fixture.project.isInbox = inbox;
     for (KorvaneFolder &item : fixture.folders) {
         item.projectId = projectId;
     }
@@ -66,6 +68,13 @@ void publishInbox(ViewerCloudService &service, const QString &folder, const QStr
             std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(), *service.account(), file,
             projectId, package.project.name, package.project.updatedAt, package.sha256));
     awaitLong(package.dispose());
+    return file;
+}
+
+// The same, named "Neurejeno" and marked as the inbox.
+void publishInbox(ViewerCloudService &service, const QString &folder, const QString &projectId)
+{
+    publishProject(service, folder, projectId, u"Neurejeno"_s, true);
 }
 
 // Another window of the same user, in a home folder of its own.
@@ -508,6 +517,71 @@ TEST(CloudSyncEndToEnd, TheStructureIsAcknowledgedAndEachPassReloadsTheInbox)
     refresh();
     EXPECT_EQ(acknowledged(), QStringList{ u"5 "_s + clientId + u" viewer"_s });
     EXPECT_FALSE(structure->pendingAcknowledgements().value(machine.userId + u'/' + projectId));
+}
+
+// "Sinhroniziraj zdaj" of the data and sync dialog publishes two edited cloud tabs one after
+// the other: while the first tab's commit waits, the second has not begun.
+TEST(CloudSyncEndToEnd, SyncNowPublishesTwoPendingTabsOneAfterTheOther)
+{
+    SyncMachine machine;
+    const QString firstFile =
+        publishProject(*machine.service, machine.files.path(), u"project-a"_s, u"Hiša"_s, false);
+    const QString secondFile =
+        publishProject(*machine.service, machine.files.path(), u"project-b"_s, u"Pisarna"_s, false);
+    const ViewerCloudServiceHandle cloud(machine.service.get());
+    ASSERT_TRUE(machine.startPage([&](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.drafts = std::make_shared<TabDraftController>(
+            page, viewerTabPublishCloudOf(cloud), machine.timers);
+    }));
+    KorvaneViewerPage &page = *machine.page;
+    QList<std::shared_ptr<PageTab>> tabs;
+    for (const QString &file : { firstFile, secondFile }) {
+        const std::shared_ptr<PageTab> tab = machine.showCloudTab(file);
+        const ViewerCapture capture = tab->view.package->captures.first();
+        auto editor =
+            std::make_shared<ViewerEditController>(capture.capture.document, capture.sha256,
+                double(capture.capture.imageWidth), double(capture.capture.imageHeight));
+        editor->setTool(ViewerEditorTool::text);
+        ASSERT_TRUE(editor->addText({ 0.4, 0.4 }, tab->title));
+        tab->view.editors.insert(capture.capture.id, editor);
+        page.tabs().view() = tab->view;
+        tabs.append(tab);
+    }
+    const TestJson stall = machine.server.hook("POST", u"rules"_s,
+        TestJson{ { "method", "POST" }, { "family", "rpc" },
+            { "name", "publish_korvane_viewer_revision" }, { "action", "stall" }, { "uses", 1 } });
+
+    DataSyncFeeder feeder(pageDataSyncSources(page, machine.service.get(), {}));
+    EXPECT_EQ(feeder.pendingProjectIds(), (QSet<QString>{ u"project-a"_s, u"project-b"_s }));
+    const QFuture<void> synced = feeder.syncNow();
+    // Released only once the first commit has reached the gateway and waits there.
+    bool released = false;
+    ASSERT_TRUE(runUntil([&] {
+        released = released
+            || (!tabs[1]->pendingUpload
+                && machine.server.hook(
+                       "POST", u"release"_s, TestJson{ { "id", stall["id"] } })["released"]
+                    == 1);
+        return released;
+    })) << "the second waits for the first";
+    EXPECT_TRUE(tabs[0]->pendingUpload.has_value());
+    EXPECT_FALSE(tabs[1]->pendingUpload.has_value());
+    ASSERT_TRUE(runUntil([&] { return synced.isFinished(); }));
+    for (const std::shared_ptr<PageTab> &tab : tabs) {
+        SCOPED_TRACE(tab->title.toStdString());
+        EXPECT_EQ(tab->status, TabPublishController::acknowledgedText());
+        EXPECT_FALSE(TabPublishController::sessionHasPendingCloudEdits(*tab));
+    }
+    EXPECT_EQ(machine.server
+                  .sql("SELECT count(*) FROM public.korvane_project_backups WHERE sha256 IN ($1, "
+                       "$2)",
+                      { tabs[0]->view.package->sha256.toStdString(),
+                          tabs[1]->view.package->sha256.toStdString() })
+                  .at(0)
+                  .at(0)
+                  .value_or(""),
+        "2");
+    EXPECT_TRUE(feeder.pendingProjectIds().isEmpty());
 }
 
 } // namespace

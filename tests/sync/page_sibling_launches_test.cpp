@@ -2,21 +2,12 @@
 // host queued before "ready" are carried out once after it, the window is shown only for a
 // launch in the foreground, and a background process exits after its last launch unless the
 // link was cancelled.
-#include "../bridge/host_window_fixture.h"
+#include "../bridge/bridge_folder_fixture.h"
 #include "../cloud/fake_realtime.h"
 #include "bridge/windows_tarnel_bridge.h"
-#include "host/sibling_hand_off.h"
-#include "platform/app_paths.h"
 #include "sibling_launch_fakes.h"
-#include "support/tarnel_request_builder.h"
 #include "sync/page_sibling_launches.h"
 #include "sync/sibling_launch_controller.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -26,39 +17,9 @@ namespace {
 using namespace korvane::testing;
 using namespace std::chrono_literals;
 
-class PageSiblingLaunchesTest : public ::testing::Test
+class PageSiblingLaunchesTest : public BridgeFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        appData = QDir(dir.path()).canonicalPath();
-        requests = appData + u"/Ostrel/TarnelKorvane/dev/requests"_s;
-        makeStore().initialize();
-    }
-
-    ViewerTarnelBridgeStore makeStore() const
-    {
-        return ViewerTarnelBridgeStore(AppPaths(PathPolicy::portable(), appData));
-    }
-
-    QString request(int number)
-    {
-        const std::string id = tarnelRoomId(number);
-        const QString path = requests + u'/' + QString::fromStdString(id) + u".json"_s;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(
-            TarnelRequestBuilder::valid("sync").with("requestId", id).text()));
-        return path;
-    }
-
-    void handOff(const QString &path, bool background)
-    {
-        const std::vector<std::uint8_t> bytes = encodeHandOff({ path.toStdString(), background });
-        ASSERT_TRUE(host.receiveHandOff(handOffTag, bytes.data(), bytes.size()));
-    }
-
     // The link as the page makes it: every launch from the host goes to `handleLaunch`.
     void makeLink(std::optional<WindowsTarnelBridgeLaunch> start)
     {
@@ -73,21 +34,6 @@ protected:
         });
     }
 
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    QTemporaryDir dir;
-    QString appData;
-    QString requests;
-    ChannelMessenger messenger{ eventLoopPoster() };
-    CountingHostWindow window;
-    HostChannels host{ messenger, window };
     std::shared_ptr<FakeRealtimeTimers> timers = std::make_shared<FakeRealtimeTimers>();
     FakePage *page = nullptr;
     std::unique_ptr<PageSiblingLaunches> link;
