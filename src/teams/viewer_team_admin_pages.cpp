@@ -17,19 +17,6 @@ namespace korvane {
 
 namespace {
 
-QString roleName(ViewerTeamRole role)
-{
-    switch (role) {
-    case ViewerTeamRole::owner:
-        return QStringLiteral("Lastnik");
-    case ViewerTeamRole::admin:
-        return QStringLiteral("Skrbnik");
-    case ViewerTeamRole::member:
-        return QStringLiteral("Član");
-    }
-    return {};
-}
-
 ViewerDropdownButtonFormField *dropdown(const QString &label, const QString &key,
     const QString &value, const QList<std::pair<QString, QString>> &entries, bool enabled,
     std::function<void(const QString &)> onChanged)
@@ -84,7 +71,7 @@ void addMembers(ViewerTeamPageContext context, QVBoxLayout &page)
         }
         QList<QWidget *> lines{
             teamText(member.email, true),
-            teamText(roleName(member.role) + QStringLiteral(" · ")
+            teamText(viewerTeamRoleLabel(member.role) + QStringLiteral(" · ")
                 + (member.isActive ? QStringLiteral("Aktiven") : QStringLiteral("Preklican"))),
             teamText(
                 QStringLiteral("Projekti za ogled: %1 / %2").arg(seen).arg(admin.projects.size()))
@@ -306,7 +293,7 @@ void addViewerTeamMember(ViewerTeamPageContext context, QVBoxLayout &page)
     const ViewerTeamMember member = *controller.selectedMember();
     const bool busy = controller.frame().busy;
     page.addWidget(teamText(member.email, true));
-    page.addWidget(teamText(roleName(member.role)));
+    page.addWidget(teamText(viewerTeamRoleLabel(member.role)));
     page.addWidget(teamText(QStringLiteral("Dodeliš ogled zadnje objavljene različice.")));
     page.addWidget(teamHeading(QStringLiteral("Dostop do projektov")));
     if (admin.projects.isEmpty()) {

@@ -16,19 +16,6 @@ namespace korvane {
 
 namespace {
 
-QString roleLabel(ViewerTeamRole role)
-{
-    switch (role) {
-    case ViewerTeamRole::owner:
-        return QStringLiteral("Lastnik");
-    case ViewerTeamRole::admin:
-        return QStringLiteral("Skrbnik");
-    case ViewerTeamRole::member:
-        return QStringLiteral("Član");
-    }
-    return {};
-}
-
 QString projectNames(const QList<ViewerTeamProjectRef> &projects)
 {
     QStringList names;
@@ -126,7 +113,8 @@ void addViewerTeamOverview(ViewerTeamPageContext context, QVBoxLayout &page)
             "naslov tvojega računa.")));
     }
     for (const ViewerTeam &team : overview.teams) {
-        QList<QWidget *> lines{ teamText(team.name, true), teamText(roleLabel(team.role)) };
+        QList<QWidget *> lines{ teamText(team.name, true),
+            teamText(viewerTeamRoleLabel(team.role)) };
         if (team.role == ViewerTeamRole::member) {
             lines.append(teamText(QStringLiteral("Dodeljene projekte odpreš na začetni strani v "
                                                  "razdelku »Deljeno z mano«.")));

@@ -89,6 +89,19 @@ QString viewerTeamInvitationStatusLabel(const ViewerTeamInvitation &invitation, 
     return {};
 }
 
+QString viewerTeamRoleLabel(ViewerTeamRole role)
+{
+    switch (role) {
+    case ViewerTeamRole::owner:
+        return QStringLiteral("Lastnik");
+    case ViewerTeamRole::admin:
+        return QStringLiteral("Skrbnik");
+    case ViewerTeamRole::member:
+        return QStringLiteral("Član");
+    }
+    return {};
+}
+
 QString viewerTeamEmailStatusText(ViewerTeamEmailStatus status)
 {
     switch (status) {

@@ -31,6 +31,9 @@ struct ViewerTeamInvitation;
 // expiry ahead, "Poteklo" once that passed or it expired, "Sprejeto", "Preklicano".
 QString viewerTeamInvitationStatusLabel(const ViewerTeamInvitation &invitation, const Instant &now);
 
+// A role as the team screens name it: "Lastnik", "Skrbnik" or "Član".
+QString viewerTeamRoleLabel(ViewerTeamRole role);
+
 // What the team screens say of an e-mail in `status`.
 QString viewerTeamEmailStatusText(ViewerTeamEmailStatus status);
 

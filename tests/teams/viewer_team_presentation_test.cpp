@@ -118,4 +118,14 @@ TEST(ViewerTeamEmailStatusText, OneTextPerStatus)
     }
 }
 
+TEST(ViewerTeamRoleLabel, OneNamePerRole)
+{
+    const std::vector<std::pair<ViewerTeamRole, const char *>> cases{ { ViewerTeamRole::owner,
+                                                                          "Lastnik" },
+        { ViewerTeamRole::admin, "Skrbnik" }, { ViewerTeamRole::member, "Član" } };
+    for (const auto &[role, text] : cases) {
+        EXPECT_EQ(viewerTeamRoleLabel(role), QString::fromUtf8(text));
+    }
+}
+
 } // namespace korvane::viewer_team_presentation_test
