@@ -122,6 +122,7 @@ std::optional<HomeTeamPanelInputs> teamInputs(PageHome &home, const WorkspaceLay
     inputs.openInvitation = [&page] { page.cloudSync().openPendingTeamInvitation(); };
     inputs.changeAccount = [teams] { teams->openPendingInvitationWithOtherAccount(); };
     inputs.dismissInvitation = [&home] { home.dismissPendingInvitation(); };
+    inputs.sharedProjects = teams->sharedProjectsPanel();
     return inputs;
 }
 

@@ -123,6 +123,8 @@ public:
     virtual void invitationDismissed() { }
     // The dialog of teams and access, focused on `project` when given.
     virtual void showTeams(const std::optional<ViewerCloudProject> &project) { Q_UNUSED(project); }
+    // The panel of projects shared with the user, brought up to date; none without one.
+    virtual QWidget *sharedProjectsPanel() { return nullptr; }
 };
 
 // What the home screen of a page is given; each empty member takes its default.

@@ -11,6 +11,8 @@
 
 namespace korvane {
 
+class ViewerSharedProjectPreviewGateway;
+
 // The team backend as the page's team-shared projects use it: the team service's lists and
 // the cloud's downloads of shared projects. The program gives the one over the cloud service's
 // team service (`viewerTeamProjectSources`, src/teams); tests give fakes. Futures fail with
@@ -30,6 +32,8 @@ public:
     // Checks access, identity and the local file again; conflict when the revision changed.
     virtual QFuture<ViewerTeamSharedProject> revalidateSharedProject(
         const std::shared_ptr<ViewerTeamOpenedProject> &opened) = 0;
+    // Where the cards of shared projects take their pictures from; none without.
+    virtual ViewerSharedProjectPreviewGateway *previewGateway() { return nullptr; }
 };
 
 } // namespace korvane

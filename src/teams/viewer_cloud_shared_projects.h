@@ -1,5 +1,6 @@
 #pragma once
 
+#include "teams/viewer_shared_project_preview_gateway.h"
 #include "teams/viewer_team_opened_project.h"
 #include "teams/viewer_team_project_preview.h"
 
@@ -25,7 +26,7 @@ class ViewerTeamService;
 // project before and after its work, handing out nothing whose revision changed meanwhile.
 //
 // UI thread. Disposing it disposes every project it opened that is still open.
-class ViewerCloudSharedProjects : public QObject
+class ViewerCloudSharedProjects : public QObject, public ViewerSharedProjectPreviewGateway
 {
     Q_OBJECT
 
@@ -52,7 +53,7 @@ public:
     // after disposal; invalidData for a picture that fails its checks, conflict when the card
     // changed while it was fetched.
     QFuture<std::optional<ViewerTeamProjectPreview>> loadSharedProjectPreview(
-        const ViewerTeamSharedProject &shared);
+        const ViewerTeamSharedProject &shared) override;
 
     int openCount() const { return int(m_openedBy.size()); }
     void dispose();

@@ -3,6 +3,7 @@
 #include "base/when_finished.h"
 #include "cloud/viewer_cloud_service.h"
 #include "home/home_screen_seams.h"
+#include "home/home_sections_controller.h"
 #include "home/page_home.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
@@ -15,6 +16,8 @@
 #include "sync/team_invitation_controller.h"
 #include "sync/team_invitation_page.h"
 #include "sync/team_projects_controller.h"
+#include "teams/viewer_quick_project_share.h"
+#include "teams/viewer_shared_projects_window.h"
 #include "teams/viewer_team_dialog.h"
 #include "teams/viewer_team_dialog_view.h"
 #include "teams/viewer_team_service.h"
@@ -71,6 +74,7 @@ QFuture<bool> showTeamDialogFor(KorvaneViewerPage &page, ViewerTeamService &serv
     dialog.onChangeAccount = request.onChangeAccount;
     dialog.onOpenProjects = request.onAccepted;
     dialog.fileDialog = page.fileDialog();
+    dialog.quickShare = viewerQuickProjectShares();
     if (manageAccount) {
         dialog.onManageAccount = std::move(*manageAccount);
     }
@@ -229,10 +233,13 @@ public:
         return m_page ? m_page->cloudSync().openSharedProject(project)
                       : QtFuture::makeReadyFuture();
     }
-    // The home screen lists every team's shared projects together.
+    // The home screen's section of shared projects, open and focused on the team.
     void showSharedProjects(const QString &teamId) override
     {
-        Q_UNUSED(teamId);
+        if (PageHome *home = m_page ? PageHome::of(*m_page) : nullptr) {
+            home->sections().setHomeSectionExpanded(ViewerHomeSection::teams, true);
+            home->setFocusedTeamId(teamId);
+        }
         showHome();
         updateScreen();
     }
@@ -254,6 +261,7 @@ public:
     WindowHomeTeams(KorvaneViewerPage &page, ViewerTeamDialogWiring wiring)
         : m_page(&page)
         , m_wiring(std::move(wiring))
+        , m_sharedProjects([this] { showTeams(std::nullopt); })
     {
     }
 
@@ -292,10 +300,15 @@ public:
             invitations->dismissMessage();
         }
     }
+    QWidget *sharedProjectsPanel() override
+    {
+        return m_page ? m_sharedProjects.update(*m_page, hasTeamService()) : nullptr;
+    }
 
 private:
     QPointer<KorvaneViewerPage> m_page;
     ViewerTeamDialogWiring m_wiring;
+    PageSharedProjectsPanel m_sharedProjects;
 };
 
 } // namespace

@@ -58,6 +58,8 @@ public:
                       : unavailable<ViewerTeamSharedProject>();
     }
 
+    ViewerSharedProjectPreviewGateway *previewGateway() override { return sharedProjects(); }
+
 private:
     template <typename T>
     static QFuture<T> unavailable()
