@@ -41,6 +41,8 @@
 #include "support/child_process.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
+#include "teams/viewer_shared_projects_panel.h"
+#include "teams/viewer_teams_window.h"
 #include "transfer/transfer_machine.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
@@ -286,6 +288,7 @@ public:
                 ViewerCloudConfiguration::initializeIfConfigured(settings, cloudEnvironment);
             if (service) {
                 useViewerCloudTransfers(*service);
+                useViewerTeamService(*service);
             }
             m_wiring.cloud().set(service.get());
             return std::unique_ptr<ViewerCloudGateway>(std::move(service));
@@ -453,6 +456,13 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
             home ? home->cloudSection()->grid()->cards() : QList<CloudProjectCard *>();
         return std::any_of(cards.begin(), cards.end(),
             [&](const CloudProjectCard *card) { return isDemo(card->inputs().project); });
+    }));
+    // Beside them stands the section of projects teams share, fed by the page's team refresh.
+    ASSERT_TRUE(runUntil([&] {
+        auto *shared =
+            program.window->findChild<ViewerSharedProjectsPanel *>(u"home-shared-projects"_s);
+        return shared && shared->isVisible() && shared->inputs().overview.has_value()
+            && shared->inputs().accountId == program.cloud()->account()->id;
     }));
     program.settle();
     saveGallery(*program.window, u"home-signed-in"_s, kGalleryFolder);
