@@ -3,6 +3,7 @@
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/winter_palette.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -259,30 +260,100 @@ double launchCornersScale(QSizeF size)
     return std::min({ size.width() / 1000, size.height() / 600, 1.1 });
 }
 
+namespace {
+
+// Corner `i`'s garland with the painter at the area's origin: 0 top left, 1 top right, 2 bottom
+// left, 3 bottom right.
+void paintCorner(QPainter &painter, QSizeF size, double alpha, int i)
+{
+    const bool right = i % 2 == 1;
+    const bool bottom = i >= 2;
+    const double b = launchCornersScale(size);
+    painter.save();
+    painter.translate(right ? size.width() : 0, bottom ? size.height() : 0);
+    painter.scale(right ? -b : b, bottom ? -b : b);
+    paintFoliage(painter, bottom ? bottomSwag() : topSwag(), alpha);
+    paintAccents(painter, palettes[i], bottom, alpha);
+    painter.restore();
+}
+
+bool paintsCorners(QSizeF size, double strength)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0
+        && size.height() > 0 && std::isfinite(strength) && strength > 0;
+}
+
+} // namespace
+
+QRectF launchCornerBounds(QSizeF size, int corner)
+{
+    // In the garland's own units every bough, needle, bauble and bow lies in this box (with
+    // room to spare for strokes and anti-aliasing); the corners mirror it.
+    const QRectF box(QPointF(-40, -40), QPointF(230, 175));
+    const double b = launchCornersScale(size);
+    const bool right = corner % 2 == 1;
+    const bool bottom = corner >= 2;
+    const double left = right ? size.width() - b * box.right() : b * box.left();
+    const double top = bottom ? size.height() - b * box.bottom() : b * box.top();
+    return QRectF(left, top, b * box.width(), b * box.height());
+}
+
 void paintTarnelChristmasLaunchCorners(QPainter &painter, QSizeF size, double strength)
 {
-    const double width = size.width();
-    const double height = size.height();
-    if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)
-        || !std::isfinite(strength) || !(strength > 0)) {
+    if (!paintsCorners(size, strength)) {
         return;
     }
     const double alpha = std::clamp(strength, 0.0, 1.0);
-    const double b = launchCornersScale(size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
+    painter.setClipRect(QRectF(0, 0, size.width(), size.height()), Qt::IntersectClip);
     for (int i = 0; i < 4; ++i) {
-        const bool right = i % 2 == 1;
-        const bool bottom = i >= 2;
-        painter.save();
-        painter.translate(right ? width : 0, bottom ? height : 0);
-        painter.scale(right ? -b : b, bottom ? -b : b);
-        paintFoliage(painter, bottom ? bottomSwag() : topSwag(), alpha);
-        paintAccents(painter, palettes[i], bottom, alpha);
-        painter.restore();
+        paintCorner(painter, size, alpha, i);
     }
     painter.restore();
+}
+
+void LaunchCornersPicture::paint(QPainter &painter, QSizeF size, double strength, qreal ratio)
+{
+    if (!paintsCorners(size, strength)) {
+        return;
+    }
+    if (size != m_size || strength != m_strength || ratio != m_ratio) {
+        redraw(size, strength, ratio);
+    }
+    for (const Piece &piece : m_pieces) {
+        painter.drawImage(piece.at, piece.image);
+    }
+}
+
+void LaunchCornersPicture::redraw(QSizeF size, double strength, qreal ratio)
+{
+    m_size = size;
+    m_strength = strength;
+    m_ratio = ratio;
+    m_pieces.clear();
+    const double alpha = std::clamp(strength, 0.0, 1.0);
+    // Whole device pixels, so that each garland is rasterised exactly as on the area itself.
+    const QRect area(QPoint(0, 0), (size * ratio).toSize());
+    for (int i = 0; i < 4; ++i) {
+        const QRectF bounds = launchCornerBounds(size, i);
+        const QRect device =
+            QRectF(bounds.topLeft() * ratio, bounds.size() * ratio).toAlignedRect() & area;
+        if (device.isEmpty()) {
+            continue;
+        }
+        Piece piece;
+        piece.at = QPointF(device.topLeft()) / ratio;
+        piece.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        piece.image.setDevicePixelRatio(ratio);
+        piece.image.fill(Qt::transparent);
+        QPainter p(&piece.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-piece.at);
+        paintCorner(p, size, alpha, i);
+        p.end();
+        m_pieces.push_back(std::move(piece));
+    }
 }
 
 } // namespace korvane

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
+
+#include <limits>
+#include <vector>
 
 class QPainter;
 
@@ -15,6 +19,35 @@ void paintTarnelChristmasLaunchLights(
     QPainter &painter, const QRectF &rect, bool animated, double progress, double strength);
 // The fir garlands of the four corners of an area of `size`, at `strength`.
 void paintTarnelChristmasLaunchCorners(QPainter &painter, QSizeF size, double strength);
+// The rectangle that the garland of corner `corner` (0 top left, 1 top right, 2 bottom left,
+// 3 bottom right) of an area of `size` stays within.
+QRectF launchCornerBounds(QSizeF size, int corner);
+
+// The corner garlands drawn once for a size and strength and then put down as pictures: while
+// the launch decoration is held at full strength they are the same frame after frame. Each
+// garland is drawn on a transparent picture of its own bounds at whole device pixels, so the
+// pictures put down differ from painting the garlands on the area only by the rounding of one
+// more blend.
+class LaunchCornersPicture
+{
+public:
+    // As paintTarnelChristmasLaunchCorners on a device of pixel ratio `ratio`.
+    void paint(QPainter &painter, QSizeF size, double strength, qreal ratio);
+
+private:
+    struct Piece
+    {
+        QPointF at;
+        QImage image;
+    };
+    void redraw(QSizeF size, double strength, qreal ratio);
+
+    QSizeF m_size;
+    double m_strength = std::numeric_limits<double>::quiet_NaN();
+    qreal m_ratio = 0;
+    std::vector<Piece> m_pieces;
+};
+
 // One frame of the sleigh's crossing of an area of `size` at the crossing fraction `t`.
 void paintTarnelChristmasLaunchSleigh(QPainter &painter, QSizeF size, double t);
 

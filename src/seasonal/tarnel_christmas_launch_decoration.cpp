@@ -69,6 +69,7 @@ void paintSnow(QPainter &painter, QSizeF size, const QRectF &clear, double progr
 
 TarnelChristmasLaunchDecoration::TarnelChristmasLaunchDecoration(QWidget *parent)
     : QWidget(parent)
+    , m_corners(std::make_unique<LaunchCornersPicture>())
 {
     setObjectName(QStringLiteral("tarnel-christmas-launch-decoration"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -97,6 +98,15 @@ int TarnelChristmasLaunchDecoration::flakeCount(double width)
 void TarnelChristmasLaunchDecoration::paintFrame(
     QPainter &painter, QSizeF size, double progress, const QRectF &lightsRect, bool animated)
 {
+    paintFrameWith(painter, size, progress, lightsRect, animated,
+        [](QPainter &p, QSizeF area, double strength) {
+            paintTarnelChristmasLaunchCorners(p, area, strength);
+        });
+}
+
+void TarnelChristmasLaunchDecoration::paintFrameWith(QPainter &painter, QSizeF size,
+    double progress, const QRectF &lightsRect, bool animated, const CornersPainter &corners)
+{
     if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(progress)) {
         return;
     }
@@ -110,7 +120,7 @@ void TarnelChristmasLaunchDecoration::paintFrame(
                                (size.height() - clearSize.height()) / 2),
             clearSize);
         paintSnow(painter, size, clear, progress, animated, e);
-        paintTarnelChristmasLaunchCorners(painter, size, e);
+        corners(painter, size, e);
         if (lightsRect.left() < lightsRect.right() && lightsRect.top() < lightsRect.bottom()) {
             paintTarnelChristmasLaunchLights(painter, lightsRect, animated, progress, e);
         }
@@ -140,7 +150,12 @@ void TarnelChristmasLaunchDecoration::paintEvent(QPaintEvent *)
         return;
     }
     QPainter painter(this);
-    paintFrame(painter, size(), m_progress, m_lightsRect, m_animated);
+    paintFrameWith(painter, size(), m_progress, m_lightsRect, m_animated,
+        [this](QPainter &p, QSizeF area, double strength) {
+            m_corners->paint(p, area, strength, devicePixelRatioF());
+        });
 }
+
+TarnelChristmasLaunchDecoration::~TarnelChristmasLaunchDecoration() = default;
 
 } // namespace korvane

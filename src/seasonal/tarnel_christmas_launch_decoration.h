@@ -3,7 +3,12 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 namespace korvane {
+
+class LaunchCornersPicture;
 
 // Seasonal decoration over the launch intro: snow around a clear centre, a string of lights
 // along `lightsRect` around the brand mark, fir garlands in the four corners and, with motion,
@@ -18,6 +23,7 @@ public:
     static constexpr qreal hiddenFromAnimated = 0.995;
 
     explicit TarnelChristmasLaunchDecoration(QWidget *parent = nullptr);
+    ~TarnelChristmasLaunchDecoration() override;
 
     static bool isShownAt(qreal progress, bool animated);
     // The fade envelope: up from 16 % to 34 %, held, down from 67 % to 86 %.
@@ -38,6 +44,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    using CornersPainter = std::function<void(QPainter &, QSizeF, double)>;
+    // paintFrame with the corner garlands painted by `corners`: on screen they are put down as
+    // pictures kept from frame to frame.
+    static void paintFrameWith(QPainter &painter, QSizeF size, double progress,
+        const QRectF &lightsRect, bool animated, const CornersPainter &corners);
+
+    std::unique_ptr<LaunchCornersPicture> m_corners;
     qreal m_progress = 0;
     QRectF m_lightsRect;
     bool m_animated = false;

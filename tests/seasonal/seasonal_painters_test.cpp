@@ -181,6 +181,65 @@ TEST(SeasonalPainters, LaunchTopRightCornerMirrorsTheTopLeft)
     EXPECT_LT(differing, drawn / 100); // anti-aliasing at the shapes' edges only
 }
 
+TEST(SeasonalPainters, LaunchCornerPicturesMatchTheGarlandsPaintedInPlace)
+{
+    // Over a ground and a flake, as on screen; small sizes let the corners overlap.
+    struct Case
+    {
+        QSize size;
+        double strength;
+        qreal ratio;
+    } cases[] = { { { 1280, 720 }, 1, 1 }, { { 1280, 720 }, 0.37, 1 }, { { 300, 160 }, 1, 1 },
+        { { 1000, 600 }, 0.8, 2 }, { { 1000, 600 }, 1, 1.5 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size.width() * 1000 + c.strength * 100 + c.ratio);
+        const auto frame = [&](const std::function<void(QPainter &)> &corners) {
+            QImage image(c.size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(QColor(0xF7, 0xF0, 0xE6));
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x66, 0x7F, 0x92, 120));
+            p.drawEllipse(QPointF(40, 40), 30, 30);
+            corners(p);
+            return image;
+        };
+        const QImage inPlace =
+            frame([&](QPainter &p) { paintTarnelChristmasLaunchCorners(p, c.size, c.strength); });
+        LaunchCornersPicture picture;
+        const QImage pictures = frame([&](QPainter &p) {
+            picture.paint(p, c.size, c.strength, c.ratio);
+            picture.paint(p, c.size, c.strength, c.ratio); // kept, put down again
+        });
+        const QImage once =
+            frame([&](QPainter &p) { picture.paint(p, c.size, c.strength, c.ratio); });
+        int worst = 0;
+        int changed = 0;
+        for (int y = 0; y < inPlace.height(); ++y) {
+            for (int x = 0; x < inPlace.width(); ++x) {
+                const QRgb a = inPlace.pixel(x, y);
+                const QRgb b = once.pixel(x, y);
+                changed += a != b;
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
+                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        EXPECT_LE(worst, 3); // the rounding of blending the garland apart, nothing cut off or moved
+        EXPECT_LT(changed, inPlace.width() * inPlace.height() / 20);
+        EXPECT_NE(pictures, once); // the second put-down blends again: the pictures were kept
+        // Nothing of a garland lies outside its bounds.
+        QImage outside = painted(c.size, [&](QPainter &p) {
+            paintTarnelChristmasLaunchCorners(p, c.size, 1);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            for (int i = 0; i < 4; ++i) {
+                p.fillRect(launchCornerBounds(c.size, i), Qt::transparent);
+            }
+        });
+        EXPECT_TRUE(isBlank(outside));
+    }
+}
+
 TEST(SeasonalPainters, NoLaunchFlakeInTheClearCentre)
 {
     for (const QSize size : { QSize(1280, 720), QSize(480, 800) }) {
