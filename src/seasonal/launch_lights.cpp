@@ -41,7 +41,7 @@ struct SampledOutline
     }
 };
 
-SampledOutline sampleOutline(const QRectF &r, double radius)
+SampledOutline sampleOutlineOnce(const QRectF &r, double radius)
 {
     SampledOutline outline;
     QPainterPath &path = outline.path;
@@ -66,6 +66,24 @@ SampledOutline sampleOutline(const QRectF &r, double radius)
         previous = p;
     }
     return outline;
+}
+
+// The outline stays the same from frame to frame while the intro's size does, and sampling it
+// measures the path 720 times: the last one is kept (per thread, as painters may run anywhere).
+const SampledOutline &sampleOutline(const QRectF &r, double radius)
+{
+    thread_local QRectF lastRect;
+    thread_local double lastRadius = -1;
+    thread_local SampledOutline last;
+    // Exactly the same numbers (QRectF's own comparison is fuzzy).
+    const bool same = r.x() == lastRect.x() && r.y() == lastRect.y()
+        && r.width() == lastRect.width() && r.height() == lastRect.height() && radius == lastRadius;
+    if (!same) {
+        last = sampleOutlineOnce(r, radius);
+        lastRect = r;
+        lastRadius = radius;
+    }
+    return last;
 }
 
 } // namespace
@@ -95,7 +113,7 @@ void paintTarnelChristmasLaunchLights(
     }
     const double alpha = std::clamp(strength, 0.0, 1.0);
     const double u = std::clamp(std::min(rect.width() / 440, rect.height() / 204), 0.0, 1.15);
-    const SampledOutline outline = sampleOutline(rect, 14 * u);
+    const SampledOutline &outline = sampleOutline(rect, 14 * u);
     const double length = outline.length();
     const double grown = g * length;
 

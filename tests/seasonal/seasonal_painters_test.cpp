@@ -240,6 +240,27 @@ TEST(SeasonalPainters, LaunchCornerPicturesMatchTheGarlandsPaintedInPlace)
     }
 }
 
+TEST(SeasonalPainters, LaunchLightsFollowTheirRectangleFromFrameToFrame)
+{
+    const QSize size(640, 400);
+    const auto lights = [&](const QRectF &rect) {
+        return painted(
+            size, [&](QPainter &p) { paintTarnelChristmasLaunchLights(p, rect, true, 0.6, 1); });
+    };
+    // The outline kept from the last frame is used only for exactly that rectangle.
+    const QRectF a(200, 100, 232, 200);
+    const QRectF nearlyA(200, 100, 232.000001, 200);
+    const QRectF b(150, 80, 300, 240);
+    const QImage first = lights(a);
+    const QImage other = lights(b);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(lights(a), first);
+    EXPECT_EQ(lights(b), other);
+    const QImage nearly = lights(nearlyA);
+    EXPECT_EQ(lights(nearlyA), nearly);
+    EXPECT_EQ(lights(a), first);
+}
+
 TEST(SeasonalPainters, NoLaunchFlakeInTheClearCentre)
 {
     for (const QSize size : { QSize(1280, 720), QSize(480, 800) }) {
