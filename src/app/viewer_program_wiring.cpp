@@ -11,10 +11,11 @@
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "home/cloud_library_dialogs.h"
+#include "home/cloud_photo_save.h"
 #include "home/home_page_sync.h"
-#include "home/home_revision_actions.h"
 #include "home/home_window_inbox.h"
 #include "home/page_home.h"
+#include "home/page_home_cloud_actions.h"
 #include "home/viewer_cloud_bulk_save_window.h"
 #include "home/viewer_home_screen.h"
 #include "host/host_instance.h"
@@ -369,13 +370,13 @@ void wireHomeLibrary(ViewerWiring &wiring)
     });
 }
 
-// A project's revision history from its card's menu and the inbox, opened and saved as the
-// cloud dialog's choices are.
-void wireHomeCloudHistory(ViewerWiring &wiring)
+// The cards' and the history's cloud actions: opening, verified copies, archiving and new
+// projects; the revision history from a card's menu and the inbox.
+void wireHomeCloudActions(ViewerWiring &wiring)
 {
     addHomeScreenSeam(
         wiring, [cloud = wiring.cloud](HomeScreenSeams &seams, KorvaneViewerPage &page) {
-            useHomeCloudHistory(seams, page, cloud);
+            usePageHomeCloudActions(seams, page, cloud);
         });
 }
 
@@ -519,6 +520,12 @@ void wireHomeScreen(ViewerWiring &wiring)
     useViewerHomeScreen(*wiring.workspace);
 }
 
+// The project tree's "Prenesi v lokalno" of a cloud photo.
+void wireCloudPhotoSave(ViewerWiring &wiring)
+{
+    wiring.workspace->saveCloudPhotoLocally = saveViewerCloudPhotoLocally;
+}
+
 void wireCloudInbox(ViewerWiring &wiring)
 {
     useViewerCloudInbox(*wiring.workspace,
@@ -587,8 +594,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
         { page, u"HomeScreenSeams::library"_s, u"PageCloudLibrary"_s, wireHomeLibrary },
-        { page, u"HomeScreenSeams::actions"_s, u"HomeRevisionActions"_s, wireHomeCloudHistory },
-        { page, u"HomeScreenSeams::historyCloud"_s, u"HomeRevisionActions"_s, filledAbove },
+        { page, u"HomeScreenSeams::actions"_s, u"PageHomeCloudActions"_s, wireHomeCloudActions },
+        { page, u"HomeScreenSeams::historyCloud"_s, u"PageHomeCloudActions"_s, filledAbove },
         { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
         { page, u"HomeScreenSeams::teams"_s, u"WindowHomeTeams"_s, wireHomeTeams },
@@ -625,6 +632,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::showAccountDetails"_s, u"CloudLibraryDialogs"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::showSharedProjects"_s, u"CloudLibraryDialogs"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::showTeams"_s, u"ViewerTeamDialog"_s, wireTeamDialog },
+        { workspace, u"KorvaneWorkspaceSeams::saveCloudPhotoLocally"_s, u"saveViewerCloudPhotoLocally"_s, wireCloudPhotoSave },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },
     };

@@ -2,6 +2,7 @@
 
 #include "base/when_finished.h"
 #include "cloud/viewer_cloud_gateway.h"
+#include "home/home_actions_library.h"
 #include "home/viewer_cloud_bulk_download_result_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -52,6 +53,11 @@ ViewerCloudBulkSave::ViewerCloudBulkSave(
     setObjectName(QStringLiteral("viewer-cloud-bulk-save"));
     if (!m_services.chooseFolder) {
         m_services.chooseFolder = chooseFolderWithSystemDialog;
+    }
+    if (!m_services.clearLibraryError) {
+        m_services.clearLibraryError = [library = pageHomeActionsLibrary(page)] {
+            library->setActionError(std::nullopt);
+        };
     }
     if (ViewerCloudGateway *cloud = page.inputs().cloudService) {
         connect(cloud, &ViewerCloudGateway::signInChanged, this, [this] { accountChanged(); });
@@ -135,6 +141,7 @@ void ViewerCloudBulkSave::start(const std::shared_ptr<Run> &run)
     m_running = true;
     m_progress.reset();
     run->ticket = ++m_runTicket;
+    m_services.clearLibraryError();
     m_page.status().setStatus(QStringLiteral("Pripravljam varen prenos ")
             + QString::number(run->projects.size()) + QStringLiteral(" projektov…"),
         false);

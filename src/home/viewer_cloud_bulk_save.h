@@ -32,6 +32,9 @@ struct ViewerCloudBulkSaveServices
     // Asks for a fresh card preview of a project whose package now lies in the package cache;
     // none asks nothing.
     std::function<void(const ViewerCloudProject &project)> retryCardPreview;
+    // Clears the cloud library section's error text when a run starts; empty: the page's
+    // cloud synchronisation's.
+    std::function<void()> clearLibraryError;
 };
 
 // Saves the latest revision of every listed cloud project into one folder the user chooses:

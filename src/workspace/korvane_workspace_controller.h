@@ -75,6 +75,10 @@ struct KorvaneWorkspaceSeams
     // access), focused on `project` when one is given; nothing by default.
     std::function<void(KorvaneViewerPage &page, const std::optional<ViewerCloudProject> &project)>
         showTeams;
+    // The project tree's "Prenesi v lokalno" of a photo of the open cloud project; nothing by
+    // default.
+    std::function<void(KorvaneViewerPage &page, const ViewerCapture &capture)>
+        saveCloudPhotoLocally;
     // The recent files' annotated thumbnail of a capture with its measured anchors; none drawn
     // without it.
     std::function<QFuture<std::optional<QByteArray>>(const ViewerCapture &capture,

@@ -255,6 +255,8 @@ protected:
             { u"KorvaneWorkspaceSeams::showSharedProjects"_s,
                 [this] { return filledIf(seams.showSharedProjects); } },
             { u"KorvaneWorkspaceSeams::showTeams"_s, [this] { return filledIf(seams.showTeams); } },
+            { u"KorvaneWorkspaceSeams::saveCloudPhotoLocally"_s,
+                [this] { return filledIf(seams.saveCloudPhotoLocally); } },
         };
     }
 

@@ -162,6 +162,19 @@ TEST(ViewerProjectLifecycle, FilterDropsTrashedProjectsAndRecordsFoldersOfCurren
     EXPECT_EQ(filtered.archivedFolderIdsByProject.value(u"house"_qs), QSet<QString>{ u"f1"_qs });
     EXPECT_TRUE(filterViewerLifecycle(library, { lifecycleOf(stale) })
                     .archivedFolderIdsByProject.isEmpty());
+
+    // An archived row moves the card to the archive; a row no longer archived moves it back.
+    Json archived = lifecycleRow(u"flat"_qs, 2, 1, 'b');
+    archived["archived"] = true;
+    const ViewerCloudLibrary moved = filterViewerLifecycle(library, { lifecycleOf(archived) });
+    ASSERT_EQ(moved.projects.size(), 1);
+    EXPECT_EQ(moved.projects[0].projectId, u"house");
+    ASSERT_EQ(moved.archivedProjects.size(), 1);
+    EXPECT_EQ(moved.archivedProjects[0].projectId, u"flat");
+    archived["archived"] = false;
+    const ViewerCloudLibrary back = filterViewerLifecycle(moved, { lifecycleOf(archived) });
+    EXPECT_EQ(back.projects.size(), 2);
+    EXPECT_TRUE(back.archivedProjects.isEmpty());
 }
 
 TEST(ViewerLifecycleCache, SetsADamagedFileAsideAndGoesOnWithFreshRows)

@@ -113,6 +113,7 @@ struct BulkSavePage
     QStringList folderQuestions; // the confirm texts it was asked with
     std::function<void()> whileChoosing; // what happens while the folder dialog stands
     QStringList retried; // projects whose card preview was asked for
+    int libraryErrorsCleared = 0;
     QList<std::pair<QString, bool>> statuses; // every status, with its error flag
 
     BulkSavePage()
@@ -158,6 +159,7 @@ struct BulkSavePage
         saveServices.retryCardPreview = [this](const ViewerCloudProject &project) {
             retried.append(project.projectId);
         };
+        saveServices.clearLibraryError = [this] { libraryErrorsCleared += 1; };
         save = new ViewerCloudBulkSave(*page, std::move(saveServices));
         QObject::connect(&page->status(), &PageStatus::changed, &page->status(), [this] {
             statuses.append({ page->status().text(), page->status().isError() });

@@ -126,6 +126,7 @@ TEST(ViewerCloudBulkSave, ReportsEveryProjectAndRecordsTheSavedFiles)
     ASSERT_TRUE(window.run(projects));
 
     EXPECT_EQ(window.folderQuestions, QStringList{ QStringLiteral("Izberi mapo") });
+    EXPECT_EQ(window.libraryErrorsCleared, 1) << "a run clears the library's error text";
     ASSERT_GE(window.statuses.size(), 7);
     EXPECT_EQ(window.statuses.at(0),
         std::make_pair(QStringLiteral("Pripravljam varen prenos 5 projektov…"), false));

@@ -33,8 +33,8 @@ TEST(ErrorMessageTablesTest, ListsHoldTheirFixedNumberOfDistinctEntries)
     for (const char16_t *entry : vettedErrorMessages()) {
         vetted.insert(QString::fromUtf16(entry));
     }
-    EXPECT_EQ(vettedErrorMessages().size(), 132u);
-    EXPECT_EQ(vetted.size(), 132);
+    EXPECT_EQ(vettedErrorMessages().size(), 134u);
+    EXPECT_EQ(vetted.size(), 134);
 }
 
 TEST(ErrorMessageTablesTest, KnownMessagesAreTranslatedByExactMatchOnly)

@@ -179,9 +179,14 @@ ViewerCloudLibrary filterViewerLifecycle(
     const ViewerCloudLibrary &library, const QList<ViewerProjectLifecycle> &rows)
 {
     QSet<QString> trashed;
+    // The archived flag of a project's lifecycle row decides where its card goes; a project
+    // without a row keeps the place its archive item gave it.
+    QHash<QString, bool> archivedByRow;
     for (const ViewerProjectLifecycle &row : rows) {
         if (row.isTrashed()) {
             trashed.insert(row.projectId);
+        } else {
+            archivedByRow.insert(row.projectId, row.archived);
         }
     }
     QHash<QString, QString> currentKeys;
@@ -197,13 +202,20 @@ ViewerCloudLibrary filterViewerLifecycle(
             folders.insert(row.projectId, *row.archivedFolderIds);
         }
     }
-    if (trashed.isEmpty() && folders.isEmpty()) {
-        return library;
-    }
     ViewerCloudLibrary filtered = library;
+    filtered.projects.clear();
+    filtered.archivedProjects.clear();
+    for (const auto *list : { &library.projects, &library.archivedProjects }) {
+        for (const ViewerCloudProject &project : *list) {
+            if (trashed.contains(project.projectId)) {
+                continue;
+            }
+            const bool archived =
+                archivedByRow.value(project.projectId, list == &library.archivedProjects);
+            (archived ? filtered.archivedProjects : filtered.projects).append(project);
+        }
+    }
     const auto keep = [&](const auto &entry) { return !trashed.contains(entry.projectId); };
-    filtered.projects.removeIf([&](const auto &p) { return !keep(p); });
-    filtered.archivedProjects.removeIf([&](const auto &p) { return !keep(p); });
     filtered.unavailableProjects.removeIf([&](const auto &p) { return !keep(p); });
     filtered.archivedFolderIdsByProject = folders;
     return filtered;

@@ -45,8 +45,9 @@ struct ViewerProjectLifecycle
 QList<ViewerProjectLifecycle> decodeViewerLifecycle(const Json &snapshot, const QString &ownerId);
 Json encodeViewerLifecycle(const QList<ViewerProjectLifecycle> &rows, const QString &ownerId);
 
-// The library as the user sees it: trashed projects gone, the archived folders of current
-// revisions recorded.
+// The library as the user sees it: trashed projects gone, projects whose row is archived among
+// the archived ones (and those whose row is not among the active ones), the archived folders of
+// current revisions recorded.
 ViewerCloudLibrary filterViewerLifecycle(
     const ViewerCloudLibrary &library, const QList<ViewerProjectLifecycle> &rows);
 

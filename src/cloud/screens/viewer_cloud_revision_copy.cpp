@@ -1,14 +1,13 @@
 #include "cloud/screens/viewer_cloud_revision_copy.h"
 
-#include "base/async.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/instant.h"
-#include "base/sha256.h"
+#include "base/verified_copy.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -18,32 +17,31 @@ const QString kPackageExtension = QStringLiteral(".korvane");
 constexpr int kRevisionIdPrefix = 8;
 constexpr int kIsoDateLength = 10;
 
-void copyRevisionPackage(const QString &packageFile, const QString &target)
-{
-    // The copy is made beside the target and takes its name only when whole.
-    const QString partial = target + QStringLiteral(".partial");
-    QFile::remove(partial);
-    if (!QFile::copy(packageFile, partial)) {
-        throw FileException(FileFailure::writeFailed,
-            QStringLiteral("Could not write the local copy: %1").arg(target));
-    }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        throw FileException(FileFailure::writeFailed,
-            QStringLiteral("Could not write the local copy: %1").arg(target));
-    }
-}
-
 } // namespace
+
+std::optional<int> viewerCloudRevisionNumber(
+    const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+{
+    for (qsizetype position = 0; position < project.backups.size(); ++position) {
+        if (project.backups.at(position).id == revision.id) {
+            return int(project.backups.size() - position);
+        }
+    }
+    return std::nullopt;
+}
 
 QString viewerCloudRevisionCopyName(
     const ViewerCloudProject &project, const ViewerCloudBackup &revision)
 {
     QString name = project.projectName.trimmed();
     if (revision.id != project.latestBackup.id) {
-        name += QStringLiteral(" - ") + formatIso8601Utc(revision.createdAt).left(kIsoDateLength)
-            + QStringLiteral(" - ") + revision.id.left(kRevisionIdPrefix);
+        if (const std::optional<int> number = viewerCloudRevisionNumber(project, revision)) {
+            name += QStringLiteral(" - Različica ") + QString::number(*number);
+        } else {
+            name += QStringLiteral(" - ")
+                + formatIso8601Utc(revision.createdAt).left(kIsoDateLength) + QStringLiteral(" - ")
+                + revision.id.left(kRevisionIdPrefix);
+        }
     }
     static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
     name.replace(unsafe, QStringLiteral("_"));
@@ -53,23 +51,27 @@ QString viewerCloudRevisionCopyName(
     return name + kPackageExtension;
 }
 
-QFuture<QString> saveViewerCloudRevisionCopy(
-    const QString &packageFile, const QString &target, const ViewerCloudBackup &revision)
+QString viewerCloudRevisionCopyPath(const QString &target)
 {
-    QString path = target;
-    if (!path.endsWith(kPackageExtension, Qt::CaseInsensitive)) {
-        path += kPackageExtension;
-    }
-    return runInBackground(
-        [packageFile, path, length = revision.byteLength, sha256 = revision.sha256] {
-            copyRevisionPackage(packageFile, path);
-            if (QFileInfo(path).size() != length || sha256HexOfFile(path) != sha256) {
-                QFile::remove(path);
-                throw FormatException(
-                    QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256."));
-            }
-            return path;
-        });
+    return target.endsWith(kPackageExtension, Qt::CaseInsensitive) ? target
+                                                                   : target + kPackageExtension;
+}
+
+QFuture<QString> saveViewerCloudRevisionCopy(const QString &packageFile, const QString &target,
+    const ViewerCloudBackup &revision, std::function<void(const QString &temporary)> written)
+{
+    const VerifiedCopyCheck check{ revision.byteLength, revision.sha256,
+        QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256.") };
+    // A promise's work, so that the future fails with exactly what the copy threw.
+    return QtConcurrent::run([packageFile, path = viewerCloudRevisionCopyPath(target), check,
+                                 written = std::move(written)](QPromise<QString> &promise) {
+        try {
+            copyFileVerified(packageFile, path, check, written);
+            promise.addResult(path);
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
 }
 
 } // namespace korvane

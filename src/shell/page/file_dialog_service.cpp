@@ -44,6 +44,9 @@ void SystemFileDialogService::chooseFileToSave(
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setLabelText(QFileDialog::Accept, request.confirmButtonText);
     dialog->setNameFilters(nameFilters(request.typeGroups));
+    if (!request.defaultSuffix.isEmpty()) {
+        dialog->setDefaultSuffix(request.defaultSuffix);
+    }
     dialog->selectFile(request.suggestedName);
     openAndAnswer(dialog, std::move(chosen));
 }

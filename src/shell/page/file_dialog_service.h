@@ -34,6 +34,9 @@ struct FileSaveRequest
     QString confirmButtonText;
     QList<FileTypeGroup> typeGroups;
     QString suggestedName;
+    // Added by the dialog to a name typed without an extension, so that the question about
+    // replacing a file asks about the name that is used; empty: none.
+    QString defaultSuffix;
 
     bool operator==(const FileSaveRequest &) const = default;
 };

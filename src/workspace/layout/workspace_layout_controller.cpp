@@ -264,6 +264,13 @@ void WorkspaceLayoutController::showTeams()
     }
 }
 
+void WorkspaceLayoutController::saveCloudPhotoLocally(const ViewerCapture &capture)
+{
+    if (const auto &save = m_workspace.seams().saveCloudPhotoLocally) {
+        save(m_page, capture);
+    }
+}
+
 void WorkspaceLayoutController::showViewerSettings()
 {
     m_page.showViewerSettings();

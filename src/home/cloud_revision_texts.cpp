@@ -1,0 +1,29 @@
+#include "home/cloud_revision_texts.h"
+
+#include "base/instant.h"
+#include "cloud/screens/viewer_cloud_revision_copy.h"
+
+#include <QDateTime>
+
+namespace korvane {
+
+QString cloudStatusDate(const Instant &time)
+{
+    return time.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy 'ob' HH:mm"));
+}
+
+QString cloudRevisionTitle(const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+{
+    if (revision.id == project.latestBackup.id) {
+        return QStringLiteral("projekt ") + project.projectName;
+    }
+    const std::optional<int> number = viewerCloudRevisionNumber(project, revision);
+    if (!number) {
+        return QStringLiteral("različico z dne ") + cloudStatusDate(revision.createdAt)
+            + QStringLiteral(" projekta ") + project.projectName;
+    }
+    return QStringLiteral("različico ") + QString::number(*number) + QStringLiteral(" projekta ")
+        + project.projectName;
+}
+
+} // namespace korvane

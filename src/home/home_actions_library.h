@@ -1,0 +1,34 @@
+#pragma once
+
+#include "sync/cloud_library_state.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class KorvaneViewerPage;
+
+// The owner's cloud library as the page's cloud library actions read and refresh it, and the
+// library section's error text they set. The program gives the one over the page's cloud
+// synchronisation (`pageHomeActionsLibrary`); tests give fakes.
+class HomeActionsLibrary
+{
+public:
+    virtual ~HomeActionsLibrary();
+
+    virtual CloudLibraryFields view() const = 0;
+    // The text the cloud library section shows for the last failed library action; none clears it.
+    virtual void setActionError(const std::optional<QString> &text) = 0;
+    // One refresh pass of the owner's projects; ends when it has ended, never fails.
+    virtual QFuture<void> refreshCloudProjects(bool background) = 0;
+};
+
+// Over the cloud synchronisation of `page`, looked up at every call: a page without it lists
+// nothing and its refreshes end at once.
+std::shared_ptr<HomeActionsLibrary> pageHomeActionsLibrary(KorvaneViewerPage &page);
+
+} // namespace korvane
