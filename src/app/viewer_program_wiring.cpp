@@ -11,6 +11,7 @@
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
 #include "home/cloud_library_dialogs.h"
+#include "home/cloud_photo_archive.h"
 #include "home/cloud_photo_save.h"
 #include "home/home_page_sync.h"
 #include "home/home_window_inbox.h"
@@ -526,6 +527,14 @@ void wireCloudPhotoSave(ViewerWiring &wiring)
     wiring.workspace->saveCloudPhotoLocally = saveViewerCloudPhotoLocally;
 }
 
+// The tree's archive and restore of a cloud photo, and the project grid's archive of a
+// selection.
+void wireCloudPhotoArchive(ViewerWiring &wiring)
+{
+    wiring.workspace->setCloudPhotoArchived = setViewerCloudPhotoArchived;
+    wiring.workspace->archiveGridCaptures = archiveViewerGridCaptures;
+}
+
 void wireCloudInbox(ViewerWiring &wiring)
 {
     useViewerCloudInbox(*wiring.workspace,
@@ -633,6 +642,8 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::showSharedProjects"_s, u"CloudLibraryDialogs"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::showTeams"_s, u"ViewerTeamDialog"_s, wireTeamDialog },
         { workspace, u"KorvaneWorkspaceSeams::saveCloudPhotoLocally"_s, u"saveViewerCloudPhotoLocally"_s, wireCloudPhotoSave },
+        { workspace, u"KorvaneWorkspaceSeams::setCloudPhotoArchived"_s, u"setViewerCloudPhotoArchived"_s, wireCloudPhotoArchive },
+        { workspace, u"KorvaneWorkspaceSeams::archiveGridCaptures"_s, u"archiveViewerGridCaptures"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },
     };

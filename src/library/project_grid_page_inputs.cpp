@@ -76,6 +76,11 @@ ViewerProjectGridInputs projectGridPageInputs(
         }
     }
     addStructureEdits(inputs, facts, actions);
+    if (actions.canArchiveGridCaptures() && !facts.busy) {
+        inputs.onArchiveCaptures = [&actions](const ViewerCaptureIdSet &ids) {
+            actions.archiveGridCaptures(gridIdSet(ids));
+        };
+    }
     if (actions.gridExports()) {
         inputs.onExportCaptures = [&actions](const ViewerCaptureIdSet &ids, const QString &format) {
             if (WorkspaceGridExports *exports = actions.gridExports()) {

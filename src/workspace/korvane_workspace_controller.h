@@ -79,6 +79,12 @@ struct KorvaneWorkspaceSeams
     // default.
     std::function<void(KorvaneViewerPage &page, const ViewerCapture &capture)>
         saveCloudPhotoLocally;
+    // The tree's archive and restore of a photo of the open cloud project, and the project
+    // grid's archive of the selected photos; nothing by default, and the grid offers none.
+    std::function<void(KorvaneViewerPage &page, const ViewerCapture &capture, bool archived)>
+        setCloudPhotoArchived;
+    std::function<void(KorvaneViewerPage &page, const QSet<QString> &captureIds)>
+        archiveGridCaptures;
     // The recent files' annotated thumbnail of a capture with its measured anchors; none drawn
     // without it.
     std::function<QFuture<std::optional<QByteArray>>(const ViewerCapture &capture,

@@ -257,6 +257,10 @@ protected:
             { u"KorvaneWorkspaceSeams::showTeams"_s, [this] { return filledIf(seams.showTeams); } },
             { u"KorvaneWorkspaceSeams::saveCloudPhotoLocally"_s,
                 [this] { return filledIf(seams.saveCloudPhotoLocally); } },
+            { u"KorvaneWorkspaceSeams::setCloudPhotoArchived"_s,
+                [this] { return filledIf(seams.setCloudPhotoArchived); } },
+            { u"KorvaneWorkspaceSeams::archiveGridCaptures"_s,
+                [this] { return filledIf(seams.archiveGridCaptures); } },
         };
     }
 

@@ -10,6 +10,7 @@
 #include "cloud/screens/viewer_cloud_revision_copy.h"
 #include "home/cloud_action_markers.h"
 #include "home/cloud_library_rules.h"
+#include "home/cloud_photo_archive.h"
 #include "home/cloud_photo_save.h"
 #include "home/cloud_revision_texts.h"
 #include "home/page_home.h"
@@ -31,9 +32,9 @@ using namespace korvane::testing;
 using namespace Qt::StringLiterals;
 
 // The package of project `projectId`, made distinct by `seed`.
-QByteArray packageBytes(const QString &projectId, const QString &name, int seed)
+QByteArray packageBytes(const QString &projectId, const QString &name, int seed, int photos = 1)
 {
-    PackageFixture fixture = PackageFixture::sample(1);
+    PackageFixture fixture = PackageFixture::sample(photos);
     fixture.project.id = projectId;
     fixture.project.name = name;
     fixture.exportedAt = Instant::fromMilliseconds(1735689600000 + seed * 1000);
@@ -50,14 +51,14 @@ QByteArray packageBytes(const QString &projectId, const QString &name, int seed)
 }
 
 // `count` revisions of one project a minute apart, each stored; the head is the newest.
-void seedRevisions(
-    TransferMachine &machine, const QString &projectId, const QString &name, int count)
+void seedRevisions(TransferMachine &machine, const QString &projectId, const QString &name,
+    int count, int photos = 1)
 {
     const std::string user = machine.userId.toStdString();
     std::optional<std::string> headId;
     ViewerCloudBackup revision;
     for (int i = 1; i <= count; ++i) {
-        const QByteArray bytes = packageBytes(projectId, name, i);
+        const QByteArray bytes = packageBytes(projectId, name, i, photos);
         revision = machine.revisionOf(bytes, projectId);
         const std::string at = "2026-03-01T10:0" + std::to_string(i) + ":00Z";
         const SqlRows rows = machine.server.sql(
@@ -132,6 +133,14 @@ private:
     std::shared_ptr<HomeActionsCloud> m_live;
 };
 
+// The signed-in owner may change the open cloud project.
+class OwnerEditing : public PageWorkspaceHooks
+{
+public:
+    bool canEdit() const override { return true; }
+    bool canMutateCloudProject() const override { return true; }
+};
+
 struct ActionsMachine : TransferMachine
 {
     QTemporaryDir files;
@@ -150,6 +159,7 @@ struct ActionsMachine : TransferMachine
         cloud = std::make_shared<RenamingCloud>(liveHomeActionsCloud(handle));
         PageServices services = syncPageServices(files, std::make_shared<QStringList>());
         services.fileDialog = dialog;
+        services.workspace = [](KorvaneViewerPage &) { return std::make_unique<OwnerEditing>(); };
         services.home = pageHomeFactory([this, handle](KorvaneViewerPage &made) {
             HomeScreenSeams seams;
             PageHomeCloudActionsServices parts;
@@ -221,6 +231,7 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     seedRevisions(machine, u"hisa"_s, u"Hiša"_s, 3);
     seedRevisions(machine, u"vrt"_s, u"Vrt"_s, 1);
     seedRevisions(machine, u"garaza"_s, u"Garaža"_s, 1);
+    seedRevisions(machine, u"dom"_s, u"Dom"_s, 1, 5);
     ASSERT_TRUE(machine.startPage());
     std::optional<ViewerCloudProject> house = machine.listed(u"hisa"_s);
     ASSERT_TRUE(house);
@@ -373,6 +384,55 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     EXPECT_EQ(page.status().text(),
         u"Cloud projekta ni bilo mogoče ustvariti: Novi projekt je objavljen, vendar ga knjižnica "
         u"še ni potrdila."_s);
+
+    // Archiving a selection of five photos whose third write fails: two stay archived.
+    machine.actions->openCloudProject(*machine.listed(u"dom"_s));
+    ASSERT_TRUE(machine.settle());
+    ASSERT_EQ(machine.activeProjectId(), u"dom"_s);
+    QSet<QString> selected;
+    for (const ViewerCapture &capture : page.tabs().view().package->captures) {
+        selected.insert(capture.capture.id);
+    }
+    ASSERT_EQ(selected.size(), 5);
+    const TestJson archiveItem{ { "family", "rpc" },
+        { "name", "set_korvane_viewer_archive_item" } };
+    TestJson pass = archiveItem;
+    pass["action"] = "delay";
+    pass["delayMs"] = 0;
+    pass["uses"] = 2;
+    TestJson fail = archiveItem;
+    fail["action"] = "reply";
+    fail["status"] = 500;
+    fail["body"] = TestJson{ { "code", "XX000" }, { "message", "disk" } };
+    fail["uses"] = 1;
+    machine.server.hook("POST", u"rules"_s, pass);
+    machine.server.hook("POST", u"rules"_s, fail);
+    archiveViewerGridCaptures(page, selected);
+    ASSERT_TRUE(runUntil([&] { return page.status().text().startsWith(u"Arhiviranih 2/5: "_s); }))
+        << page.status().text().toStdString();
+    EXPECT_TRUE(page.status().isError());
+    const auto archivedPhotos = [&] {
+        return machine.library().archivedPhotoIdsByProject.value(u"dom"_s);
+    };
+    ASSERT_TRUE(runUntil([&] { return archivedPhotos().size() == 2; }));
+
+    // The tree's restore of one of them.
+    const ViewerCapture first = page.tabs().view().package->captures.first();
+    ASSERT_TRUE(archivedPhotos().contains(first.capture.id));
+    setViewerCloudPhotoArchived(page, first, false);
+    ASSERT_TRUE(runUntil([&] {
+        return page.status().text() == u"Fotografija je obnovljena iz arhiva."_s;
+    })) << page.status().text().toStdString();
+    EXPECT_EQ(archivedPhotos().size(), 1);
+
+    // Signed out while a selection is archived: the run stops without a word.
+    archiveViewerGridCaptures(page, selected);
+    await(machine.service->signOut());
+    ASSERT_TRUE(runUntil([&] { return !page.account(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_FALSE(page.status().text().startsWith(u"Arhiviranih"_s))
+        << page.status().text().toStdString();
 
     machine.page.reset();
     QThreadPool::globalInstance()->waitForDone();

@@ -271,6 +271,25 @@ void WorkspaceLayoutController::saveCloudPhotoLocally(const ViewerCapture &captu
     }
 }
 
+void WorkspaceLayoutController::setCloudPhotoArchived(const ViewerCapture &capture, bool archived)
+{
+    if (const auto &set = m_workspace.seams().setCloudPhotoArchived) {
+        set(m_page, capture, archived);
+    }
+}
+
+bool WorkspaceLayoutController::canArchiveGridCaptures() const
+{
+    return m_workspace.seams().archiveGridCaptures && m_page.workspace().canMutateCloudProject();
+}
+
+void WorkspaceLayoutController::archiveGridCaptures(const QSet<QString> &captureIds)
+{
+    if (const auto &archive = m_workspace.seams().archiveGridCaptures) {
+        archive(m_page, captureIds);
+    }
+}
+
 void WorkspaceLayoutController::showViewerSettings()
 {
     m_page.showViewerSettings();

@@ -45,6 +45,9 @@ public:
     void showAccountDetails() override;
     void showTeams() override;
     void saveCloudPhotoLocally(const ViewerCapture &capture) override;
+    void setCloudPhotoArchived(const ViewerCapture &capture, bool archived) override;
+    bool canArchiveGridCaptures() const override;
+    void archiveGridCaptures(const QSet<QString> &captureIds) override;
     void setCloudInboxOpen(bool open) override;
     // Back to the home screen from a tab or the cloud inbox view: the tab's view is saved, the
     // floor plan's way back is forgotten and the status says the library is open. Nothing while

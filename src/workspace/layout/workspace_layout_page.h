@@ -148,6 +148,9 @@ public:
         Q_UNUSED(capture);
         Q_UNUSED(archived);
     }
+    // Archives the grid's selected photos of the open cloud project; none by default.
+    virtual bool canArchiveGridCaptures() const { return false; }
+    virtual void archiveGridCaptures(const QSet<QString> &captureIds) { Q_UNUSED(captureIds); }
     // The tree's structure edits; none by default.
     virtual WorkspaceTreeStructureActions *treeStructureActions() { return nullptr; }
     // The project grid's structure edits and photo exports; none by default.
