@@ -1,8 +1,10 @@
 #include "app/viewer_program_wiring.h"
 
 #include "admin/screens/viewer_administration_window.h"
+#include "app/viewer_review_cloud_facts.h"
 #include "app/viewer_winter_stage_part.h"
 #include "bridge/viewer_tarnel_floor_plan_sync.h"
+#include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "cloud/viewer_cloud_configuration.h"
@@ -466,6 +468,12 @@ void wirePlacement(ViewerWiring &wiring)
     useWorkspacePlacement(*wiring.workspace);
 }
 
+// The review binding reads the page's share, library and sign-in generation.
+void wireReviewCloud(ViewerWiring &wiring)
+{
+    wiring.reviewCloud = [] { return std::make_unique<ViewerReviewCloudFacts>(); };
+}
+
 void wireReview(ViewerWiring &wiring)
 {
     const LocalReviewGatewayOpener openLocal = [](const QString &folder,
@@ -477,10 +485,26 @@ void wireReview(ViewerWiring &wiring)
         wiring.reviewCloud ? wiring.reviewCloud() : nullptr);
 }
 
+// A notification's photo opens from a fresh load of the owner's library, through the revision
+// downloads.
 void wireReviewHooks(ViewerWiring &wiring)
 {
-    wiring.page->review = [](KorvaneViewerPage &page) -> std::unique_ptr<PageReviewHooks> {
-        return std::make_unique<ViewerPageReviewHooks>(page);
+    wiring.page->review = [cloud = wiring.cloud](
+                              KorvaneViewerPage &page) -> std::unique_ptr<PageReviewHooks> {
+        const QPointer<KorvaneViewerPage> guard(&page);
+        PageReviewCloud reviewCloud;
+        reviewCloud.loadLibrary = [cloud]() -> QFuture<ViewerCloudLibrary> {
+            ViewerCloudService *service = cloud.service();
+            if (!service || service->isDisposed()) {
+                return QtFuture::makeReadyFuture(ViewerCloudLibrary{ .fromCache = true });
+            }
+            return service->library().loadLibrary();
+        };
+        reviewCloud.openCloudProject = [guard, cloud](const ViewerCloudProject &project) {
+            return guard ? openViewerCloudProject(*guard, cloud.service(), project)
+                         : QtFuture::makeReadyFuture();
+        };
+        return std::make_unique<ViewerPageReviewHooks>(page, std::move(reviewCloud));
     };
 }
 
@@ -628,7 +652,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::annotatedThumbnails"_s, u"renderExportComposite"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"WorkspaceEditorSurfaces"_s, wireEditing },
         { workspace, u"KorvaneWorkspaceSeams::photoActions"_s, u"WorkspacePlacementActions"_s, wirePlacement },
-        { workspace, u"ReviewCloudFacts"_s, {}, nullptr },
+        { workspace, u"ReviewCloudFacts"_s, u"ViewerReviewCloudFacts"_s, wireReviewCloud },
         { workspace, u"KorvaneWorkspaceSeams::reviewController"_s, u"HookedReviewController"_s, wireReview },
         { workspace, u"KorvaneWorkspaceSeams::review"_s, u"HookedActivation"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::exportReview"_s, u"HookedExportReview"_s, filledAbove },

@@ -30,6 +30,9 @@ public:
     // Ends the gateway, once: later calls find nobody to act for, calls under way end with
     // accountChanged.
     virtual void dispose() = 0;
+    // The local store pins the package's captures before every load; the cloud only once, by
+    // the owner.
+    virtual bool registersBeforeEachLoad() const { return false; }
 
     // The review of `scope`; only `captureId`'s when one is given.
     virtual QFuture<ReviewSnapshot> loadReview(

@@ -24,9 +24,9 @@ ReviewGateway::~ReviewGateway() = default;
 
 bool ViewerReviewBinding::matches(const ViewerReviewBinding &other) const
 {
-    if (gateway != other.gateway || !(scope == other.scope) || actorId != other.actorId
-        || syncGeneration != other.syncGeneration
-        || archivedCaptureIds != other.archivedCaptureIds) {
+    if (gateway != other.gateway || !(scope == other.scope) || accountId != other.accountId
+        || accountGeneration != other.accountGeneration
+        || excludedCaptureIds != other.excludedCaptureIds) {
         return false;
     }
     const std::optional<ReviewCaptureContext> pin = pinOf(capture);

@@ -133,6 +133,8 @@ public:
     virtual void accountChanged() { }
     virtual QFuture<void> openSharedProject(const ViewerTeamSharedProject &project);
     virtual quint64 teamAccessGeneration() const { return 0; }
+    // New plus changed shared projects since the user last looked.
+    virtual int sharedProjectNews() const { return 0; }
     virtual bool isSharedCaptureVisible(const ViewerCapture &capture) const
     {
         Q_UNUSED(capture);

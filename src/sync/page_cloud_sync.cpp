@@ -136,6 +136,11 @@ quint64 PageCloudSync::teamAccessGeneration() const
     return m_parts.teams->teamAccessGeneration();
 }
 
+int PageCloudSync::sharedProjectNews() const
+{
+    return m_parts.teams ? m_parts.teams->sharedProjectNews() : 0;
+}
+
 bool PageCloudSync::persistSessionDraft(PageTab &tab)
 {
     return m_parts.drafts->persistSessionDraft(tab);

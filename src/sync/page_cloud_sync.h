@@ -66,6 +66,7 @@ public:
     QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;
     QFuture<void> openSharedProject(const ViewerTeamSharedProject &project) override;
     quint64 teamAccessGeneration() const override;
+    int sharedProjectNews() const override;
     bool persistSessionDraft(PageTab &tab) override;
     std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const override;
     bool isSharedCaptureVisible(const ViewerCapture &capture) const override;

@@ -55,6 +55,7 @@ public:
     }
     QFuture<void> openSharedProject(const ViewerTeamSharedProject &project, bool acknowledge);
     quint64 teamAccessGeneration() const override { return m_teamAccessGeneration; }
+    int sharedProjectNews() const override { return int(m_fields.notifications.count()); }
     bool isSharedCaptureVisible(const ViewerCapture &capture) const override;
 
     QFuture<void> observeTeamNotifications(const QString &accountId, quint64 generation,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/measurement_document.h"
+
 #include "model/korvane_capture.h"
 
 #include <QList>
@@ -7,6 +9,8 @@
 #include <QString>
 
 #include <optional>
+
+class QWidget;
 
 namespace korvane {
 
@@ -31,6 +35,20 @@ class WorkspaceReviewActivation
 public:
     virtual ~WorkspaceReviewActivation();
     virtual void activateReview(bool background) { Q_UNUSED(background); }
+    // Opens the review panel when it is closed and activates the review.
+    virtual void showReviewPanel() { }
+    // The layer rail's review toggle, offered only with a review panel; the panel shows beside
+    // the rail while open.
+    virtual bool hasReviewPanel() const { return false; }
+    virtual void toggleReviewPanel() { }
+    virtual bool isReviewPanelOpen() const { return false; }
+    // The review panel of the shown capture with its document while open (the caller owns it);
+    // none otherwise.
+    virtual QWidget *buildReviewPanel(const MeasurementDocument &document)
+    {
+        Q_UNUSED(document);
+        return nullptr;
+    }
 };
 
 // The home screen's section preferences, here only the sort of the unorganized photos, by its

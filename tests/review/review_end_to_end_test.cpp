@@ -7,6 +7,12 @@
 #include "review/cloud/review_notification_service.h"
 #include "review/cloud/review_service.h"
 #include "review/cloud/viewer_review_rpc_transport.h"
+#ifdef KORVANE_REVIEW_CONTROLLER_END_TO_END
+#include "review/screens/viewer_review_controller.h"
+#include "review/viewer_review_contexts.h"
+#include "screens/review_inbox_fakes.h"
+#include "support/event_waits.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -375,5 +381,77 @@ TEST(ReviewEndToEnd, TheOwnerIsNotifiedOfOthersNewRowsAsTheSwitchesSay)
     EXPECT_EQ(inbox[0].kind, ReviewNotificationKind::missingMeasurement);
     EXPECT_EQ(inbox[1].kind, ReviewNotificationKind::comment);
 }
+
+#ifdef KORVANE_REVIEW_CONTROLLER_END_TO_END
+// The package of revision "a" with the one photo the review pins.
+std::shared_ptr<ViewerProjectPackage> reviewedPackage()
+{
+    ViewerCapture capture;
+    capture.capture.id = QStringLiteral("cap-1");
+    capture.capture.projectId = kProject;
+    capture.capture.document =
+        MeasurementDocument::createEmpty(capture.capture.id, Instant::fromMilliseconds(0));
+    capture.capture.document.layers.front().id = QStringLiteral("layer-a");
+    capture.capture.document.activeLayerId = QStringLiteral("layer-a");
+    capture.sha256 = kPhoto;
+    auto package = std::make_shared<ViewerProjectPackage>();
+    package->project.id = kProject;
+    package->sha256 = kRevision;
+    package->captures = { capture };
+    return package;
+}
+
+// The owner's controller registers the photo, loads it and adds a line; the member's, over
+// the team's scope, sees the line at its next poll.
+TEST(ReviewEndToEnd, ControllersOfOwnerAndMemberShareTheReview)
+{
+    ReviewMachine machine;
+    const std::shared_ptr<ViewerProjectPackage> package = reviewedPackage();
+    const auto bindingOf = [&](Party &party, const ReviewScope &scope) {
+        ViewerReviewBinding binding;
+        binding.gateway = party.reviews.get();
+        binding.scope = scope;
+        binding.accountId = party.id;
+        binding.package = package;
+        binding.capture = package->captures.first();
+        return binding;
+    };
+    const ViewerReviewBinding ownerBinding = bindingOf(machine.owner, machine.ownerScope());
+    const ViewerReviewBinding memberBinding = bindingOf(machine.member, machine.memberScope());
+    ManualInboxTimers ownerTimers;
+    ManualInboxTimers memberTimers;
+    ViewerReviewController owner(
+        [&] { return std::optional(ownerBinding); }, [] { return true; }, ownerTimers.start());
+    ViewerReviewController member(
+        [&] { return std::optional(memberBinding); }, [] { return true; }, memberTimers.start());
+    const auto idle = [](const ViewerReviewController &controller) {
+        return !controller.isLoading() && !controller.isWriting();
+    };
+
+    member.activate();
+    ASSERT_TRUE(runUntil([&] { return idle(member); }));
+    EXPECT_EQ(member.message(),
+        QStringLiteral("Pregled fotografije še ni pripravljen. Lastnik naj odpre projekt."));
+
+    owner.activate(); // unregistered: the owner registers and loads again
+    ASSERT_TRUE(runUntil([&] { return idle(owner); }));
+    ASSERT_TRUE(owner.snapshot().has_value()) << owner.message().value_or(QString()).toStdString();
+    EXPECT_EQ(machine.logged("korvane_review_register_context"), 1);
+    QFuture<bool> added = owner.addLine(*owner.freeze(), line());
+    ASSERT_TRUE(await(added));
+    ASSERT_EQ(owner.snapshot()->requests().size(), 1);
+    EXPECT_EQ(owner.snapshot()->requests().first().authorName(), u"ana");
+
+    const QList<ManualInboxTimers::Started *> polls =
+        memberTimers.active(ViewerReviewController::foregroundPoll);
+    ASSERT_EQ(polls.size(), 1);
+    memberTimers.fire(polls.first());
+    ASSERT_TRUE(runUntil([&] { return idle(member) && member.snapshot().has_value(); }));
+    ASSERT_EQ(member.snapshot()->requests().size(), 1);
+    EXPECT_EQ(
+        member.snapshot()->requests().first().id(), owner.snapshot()->requests().first().id());
+    EXPECT_EQ(member.snapshot()->scope().teamId(), machine.teamId);
+}
+#endif
 
 } // namespace korvane::review_end_to_end_test

@@ -99,10 +99,10 @@ TEST(ViewerReviewBinding, BindingsMatchOnlyWhileEverythingThatChoosesTheReviewIs
     ViewerReviewBinding binding;
     binding.gateway = &gateway;
     binding.scope = ReviewScope(kOwner, u"Project-1"_s, kSha);
-    binding.actorId = kOwner;
+    binding.accountId = kOwner;
     binding.package = packageOf({});
     binding.capture = captureOf(u"a"_s);
-    binding.syncGeneration = 3;
+    binding.accountGeneration = 3;
     EXPECT_TRUE(binding.matches(binding));
 
     const QList<std::pair<const char *, std::function<void(ViewerReviewBinding &)>>> changes = {
@@ -111,9 +111,9 @@ TEST(ViewerReviewBinding, BindingsMatchOnlyWhileEverythingThatChoosesTheReviewIs
             [](ViewerReviewBinding &b) {
                 b.scope = ReviewScope(kOwner, u"Project-1"_s, kSha, kTeam);
             } },
-        { "actor", [](ViewerReviewBinding &b) { b.actorId = kTeam; } },
-        { "sync generation", [](ViewerReviewBinding &b) { b.syncGeneration = 4; } },
-        { "archived", [](ViewerReviewBinding &b) { b.archivedCaptureIds = { u"b"_s }; } },
+        { "actor", [](ViewerReviewBinding &b) { b.accountId = kTeam; } },
+        { "account generation", [](ViewerReviewBinding &b) { b.accountGeneration = 4; } },
+        { "excluded", [](ViewerReviewBinding &b) { b.excludedCaptureIds = { u"b"_s }; } },
         { "capture pin", [](ViewerReviewBinding &b) { b.capture.sha256 = QString(64, u'c'); } },
         { "unpinnable capture", [](ViewerReviewBinding &b) { b.capture.sha256.clear(); } },
     };

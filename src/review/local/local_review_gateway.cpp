@@ -359,8 +359,7 @@ QFuture<ReviewSnapshot> LocalReviewGateway::addPresentedOrPlainComment(const Rev
                 const ReviewComment &held = document.comments()[index];
                 require(held.captureId() == context.captureId()
                         && held.sourceSha256() == context.sourceSha256() && held.layerId() == layer
-                        && held.body() == text
-                        && (!presentation || held.presentation() == presentation),
+                        && held.body() == text && held.presentation() == presentation,
                     ReviewFailure::conflict);
                 return { acknowledge(document, held.captureId(), { held }, {}), std::nullopt };
             }

@@ -40,6 +40,7 @@ public:
     std::optional<QString> currentAccountId() const override;
     ReviewAccountEvents &accountIds() override { return m_events; }
     void dispose() override;
+    bool registersBeforeEachLoad() const override { return true; }
 
     QFuture<ReviewSnapshot> loadReview(
         const ReviewScope &scope, const std::optional<QString> &captureId) override;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 
@@ -13,5 +14,8 @@ namespace korvane {
 QLabel *reviewWrappedLabel(const QString &text);
 // The thin indeterminate bar shown while something loads.
 QProgressBar *reviewProgressBar();
+// Enter and Return press `button` as Space does, so every control of the review screens works
+// from the keyboard.
+void reviewClickOnEnter(QAbstractButton *button);
 
 } // namespace korvane

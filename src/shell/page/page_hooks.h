@@ -171,6 +171,8 @@ public:
     // Rises when the signed-in account changes or the shared project being opened stops being
     // shared; an opening compares it before and after its wait.
     virtual quint64 teamAccessGeneration() const { return 0; }
+    // The news of team-shared projects: how many are new or changed since last seen.
+    virtual int sharedProjectNews() const { return 0; }
     // A revision built from the sibling-linked structure is being published: review input and
     // photo moves wait meanwhile.
     virtual bool isPublishingLinkedStructure() const { return false; }

@@ -3,26 +3,24 @@
 #include "review/review_geometry.h"
 #include "review/review_rows.h"
 #include "review/review_snapshot.h"
+#include "review/viewer_review_binding.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace korvane {
 
 struct ViewerCapture;
 
-// A frozen view of the review's binding and load counter: a write carried by it applies only
-// while nothing changed the binding (another photo shown, another account signed in).
-struct WorkspaceReviewTicket
-{
-    quint64 binding = 0;
-    quint64 load = 0;
-
-    bool operator==(const WorkspaceReviewTicket &) const = default;
-};
+// A ticket of the review (its binding and the controller's binding generation when taken): a
+// write carried by it applies only while nothing changed the binding (another photo shown,
+// another account signed in). Compared by identity.
+using WorkspaceReviewTicket = std::shared_ptr<const ViewerReviewTicket>;
 
 // How the review shows comments: at all, of every layer or of the one chosen.
 struct ReviewCommentDisplay
@@ -65,6 +63,10 @@ public:
     virtual void invalidate(const QString &message) { Q_UNUSED(message); }
     // Reloads when the page's binding no longer matches the loaded one.
     virtual void sync() { }
+    // The app entered or left the foreground: the polling follows.
+    virtual void setForeground(bool foreground) { Q_UNUSED(foreground); }
+    // The page's end: no poll, load or write applies any more.
+    virtual void dispose() { }
 
     // What the canvas draws of the review of `capture`: the requests and comments shown, and
     // the document lines hidden (`pageHidden`, the lines the user hid, plus the lines an open
@@ -95,31 +97,16 @@ public:
         Q_UNUSED(color);
     }
 
-    virtual void updateComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment,
-        const ReviewCommentPresentation &presentation)
-    {
-        Q_UNUSED(ticket);
-        Q_UNUSED(comment);
-        Q_UNUSED(presentation);
-    }
-    virtual void withdrawComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment)
-    {
-        Q_UNUSED(ticket);
-        Q_UNUSED(comment);
-    }
-    virtual void withdrawLine(
-        const WorkspaceReviewTicket &ticket, const MissingMeasurementRequest &request)
-    {
-        Q_UNUSED(ticket);
-        Q_UNUSED(request);
-    }
-    virtual void updateMissingGeometry(const WorkspaceReviewTicket &ticket,
-        const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry)
-    {
-        Q_UNUSED(ticket);
-        Q_UNUSED(request);
-        Q_UNUSED(geometry);
-    }
+    // The writes of the canvas's callbacks; each yields true only for a confirmed write (false
+    // by default: nothing written).
+    virtual QFuture<bool> updateComment(const WorkspaceReviewTicket &ticket,
+        const ReviewComment &comment, const ReviewCommentPresentation &presentation);
+    virtual QFuture<bool> withdrawComment(
+        const WorkspaceReviewTicket &ticket, const ReviewComment &comment);
+    virtual QFuture<bool> withdrawLine(
+        const WorkspaceReviewTicket &ticket, const MissingMeasurementRequest &request);
+    virtual QFuture<bool> updateMissingGeometry(const WorkspaceReviewTicket &ticket,
+        const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry);
 
     // The dialogs: the new missing-measurement request for a drawn line, and the text of an
     // image comment (a new one without `comment`).

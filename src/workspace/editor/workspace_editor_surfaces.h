@@ -67,8 +67,10 @@ public:
     // Runs a toolbar control's press on the active edit controller and the page.
     void runToolbarCommand(const EditorToolbarControl &control);
 
-private:
+    // The shown capture's document as the user sees it now; empty without one.
     MeasurementDocument shownDocument();
+
+private:
 
     WorkspacePage &m_page;
     CaptureSelectionController &m_selection;

@@ -27,8 +27,8 @@ QFuture<bool> WorkspaceExportReviewSource::loadFresh()
     // Gateways answer on the UI thread, so the check below runs there too.
     return m_binding->gateway->loadReview(m_binding->scope, std::nullopt)
         .then([binding = *m_binding, loaded = m_loaded](const ReviewSnapshot &snapshot) {
-            const bool stillBound = binding.gateway->currentAccountId() == binding.actorId
-                && snapshot.scope() == binding.scope && snapshot.actorId() == binding.actorId;
+            const bool stillBound = binding.gateway->currentAccountId() == binding.accountId
+                && snapshot.scope() == binding.scope && snapshot.actorId() == binding.accountId;
             if (stillBound) {
                 *loaded = snapshot;
             }

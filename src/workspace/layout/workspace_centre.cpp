@@ -265,7 +265,8 @@ void WorkspaceCentre::applyRightPanel(const WorkspaceLayoutFacts &facts, PartSlo
 {
     slot->place(m_rightPanel);
     m_rightPanel->setRail(m_rail->update(facts));
-    m_rightPanel->setPanel(facts.editToolsAllowed() ? m_editorSurface : nullptr);
+    const bool panelShown = facts.editToolsAllowed() || facts.reviewPanelOpen;
+    m_rightPanel->setPanel(panelShown ? m_editorSurface : nullptr);
 }
 
 void WorkspaceCentre::setEditorPanel(QWidget *panel)

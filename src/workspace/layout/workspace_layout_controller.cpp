@@ -120,7 +120,10 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     if (view.sharedProject && view.package) {
         facts.sharedProjectName = view.package->project.name;
     }
+    facts.sharedProjectNews = m_page.cloudSync().sharedProjectNews();
     facts.reviewInbox = m_page.review().hasInbox();
+    facts.reviewPanelOpen =
+        m_workspace.seams().review && m_workspace.seams().review->isReviewPanelOpen();
     facts.notificationBadge = m_page.review().notificationBadge(facts.sharedProjectNews);
     CaptureSelectionController &selection = m_workspace.selection();
     facts.dirtyEdits = selection.hasDirtyEdits();

@@ -57,6 +57,7 @@ struct WorkspaceLayoutFacts
     int sharedProjectNews = 0;
     bool reviewInbox = false;
     int notificationBadge = 0;
+    bool reviewPanelOpen = false; // the review panel shows beside the layer rail
     bool dirtyEdits = false;
     bool activeEditor = false;
     bool isEditing = false;

@@ -66,6 +66,14 @@ void HookedReviewController::sync()
 {
     inner().sync();
 }
+void HookedReviewController::setForeground(bool foreground)
+{
+    inner().setForeground(foreground);
+}
+void HookedReviewController::dispose()
+{
+    m_hooks->dispose();
+}
 
 QList<MissingMeasurementRequest> HookedReviewController::visibleRequests(
     const ViewerCapture &capture) const
@@ -110,25 +118,25 @@ void HookedReviewController::setCommentStyle(double fontSize, qint64 color)
 {
     inner().setCommentStyle(fontSize, color);
 }
-void HookedReviewController::updateComment(const WorkspaceReviewTicket &ticket,
+QFuture<bool> HookedReviewController::updateComment(const WorkspaceReviewTicket &ticket,
     const ReviewComment &comment, const ReviewCommentPresentation &presentation)
 {
-    inner().updateComment(ticket, comment, presentation);
+    return inner().updateComment(ticket, comment, presentation);
 }
-void HookedReviewController::withdrawComment(
+QFuture<bool> HookedReviewController::withdrawComment(
     const WorkspaceReviewTicket &ticket, const ReviewComment &comment)
 {
-    inner().withdrawComment(ticket, comment);
+    return inner().withdrawComment(ticket, comment);
 }
-void HookedReviewController::withdrawLine(
+QFuture<bool> HookedReviewController::withdrawLine(
     const WorkspaceReviewTicket &ticket, const MissingMeasurementRequest &request)
 {
-    inner().withdrawLine(ticket, request);
+    return inner().withdrawLine(ticket, request);
 }
-void HookedReviewController::updateMissingGeometry(const WorkspaceReviewTicket &ticket,
+QFuture<bool> HookedReviewController::updateMissingGeometry(const WorkspaceReviewTicket &ticket,
     const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry)
 {
-    inner().updateMissingGeometry(ticket, request, geometry);
+    return inner().updateMissingGeometry(ticket, request, geometry);
 }
 void HookedReviewController::showLineDialog(
     const WorkspaceReviewTicket &ticket, const ReviewLineGeometry &line)

@@ -28,6 +28,9 @@ public:
     void activate() override;
     void invalidate(const QString &message) override;
     void sync() override;
+    void setForeground(bool foreground) override;
+    // Disposes the controller and then the local review store.
+    void dispose() override;
 
     QList<MissingMeasurementRequest> visibleRequests(const ViewerCapture &capture) const override;
     QList<ReviewComment> visibleComments(const ViewerCapture &capture) const override;
@@ -40,22 +43,23 @@ public:
     void setMissingVisible(bool visible) override;
     void setDrawing(bool drawing) override;
     void setCommentStyle(double fontSize, qint64 color) override;
-    void updateComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment,
+    QFuture<bool> updateComment(const WorkspaceReviewTicket &ticket, const ReviewComment &comment,
         const ReviewCommentPresentation &presentation) override;
-    void withdrawComment(
+    QFuture<bool> withdrawComment(
         const WorkspaceReviewTicket &ticket, const ReviewComment &comment) override;
-    void withdrawLine(
+    QFuture<bool> withdrawLine(
         const WorkspaceReviewTicket &ticket, const MissingMeasurementRequest &request) override;
-    void updateMissingGeometry(const WorkspaceReviewTicket &ticket,
+    QFuture<bool> updateMissingGeometry(const WorkspaceReviewTicket &ticket,
         const MissingMeasurementRequest &request, const ReviewLineGeometry &geometry) override;
     void showLineDialog(
         const WorkspaceReviewTicket &ticket, const ReviewLineGeometry &line) override;
     void showImageCommentDialog(const ReviewCommentPresentation &presentation,
         const std::optional<ReviewComment> &comment) override;
 
-private:
+    // The page's own controller the hooks hold.
     WorkspaceReviewController &inner() const;
 
+private:
     std::shared_ptr<WorkspaceReviewHooks> m_hooks;
 };
 

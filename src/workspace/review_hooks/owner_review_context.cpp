@@ -17,10 +17,10 @@ namespace {
 
 QString contextKey(const ViewerReviewBinding &binding)
 {
-    QStringList archived(binding.archivedCaptureIds.cbegin(), binding.archivedCaptureIds.cend());
+    QStringList archived(binding.excludedCaptureIds.cbegin(), binding.excludedCaptureIds.cend());
     std::sort(archived.begin(), archived.end());
-    return QStringList{ binding.actorId, binding.scope.revisionKey(),
-        QString::number(binding.syncGeneration), archived.join(u"/"_s) }
+    return QStringList{ binding.accountId, binding.scope.revisionKey(),
+        QString::number(binding.accountGeneration), archived.join(u"/"_s) }
         .join(u"/"_s);
 }
 
@@ -41,7 +41,7 @@ void OwnerReviewContextRegistrar::prepare(const ReviewGateway *localGateway)
 {
     const std::optional<ViewerReviewBinding> binding = m_bindings();
     if (!binding || !binding->gateway || binding->gateway == localGateway
-        || binding->actorId != binding->scope.ownerId()) {
+        || binding->accountId != binding->scope.ownerId()) {
         return;
     }
     const QString key = contextKey(*binding);

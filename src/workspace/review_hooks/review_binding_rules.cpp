@@ -58,10 +58,10 @@ std::optional<ViewerReviewBinding> reviewBindingFor(const ReviewBindingFacts &fa
     }
     ViewerReviewBinding binding;
     binding.gateway = gateway;
-    binding.actorId = *actorId;
+    binding.accountId = *actorId;
     binding.package = facts.package;
     binding.capture = *facts.capture;
-    binding.syncGeneration = facts.syncGeneration;
+    binding.accountGeneration = facts.accountGeneration;
     if (local) {
         try {
             binding.scope =
@@ -76,7 +76,7 @@ std::optional<ViewerReviewBinding> reviewBindingFor(const ReviewBindingFacts &fa
         return std::nullopt;
     }
     binding.scope = *scope;
-    binding.archivedCaptureIds = facts.archivedCaptureIds;
+    binding.excludedCaptureIds = facts.archivedCaptureIds;
     return binding;
 }
 

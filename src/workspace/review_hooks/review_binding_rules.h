@@ -47,7 +47,7 @@ struct ReviewBindingFacts
     // The SHA-256 of the project's latest revision in the cloud library, when it lists one.
     std::optional<QString> latestRevisionSha256;
     Instant now;
-    quint64 syncGeneration = 0;
+    quint64 accountGeneration = 0; // the page's sign-in generation
     QSet<QString> archivedCaptureIds;
 };
 

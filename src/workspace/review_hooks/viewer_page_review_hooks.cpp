@@ -11,14 +11,17 @@
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
 #include "shell/page/viewer_message_bar.h"
+#include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_layout_controller.h"
+#include "workspace/workspace_seams.h"
 
 namespace korvane {
 
 using namespace Qt::StringLiterals;
 
-// What opening a notification reads of the page and its inbox. The cloud library and the
-// opening of a cloud project are not reachable from here: a library that is not known fresh
-// ends the opening with its message, and the notification stays unread.
+// What opening a notification reads of the page and its inbox, with the cloud library and the
+// opening of a cloud project that the program gives. The library loaded last answers which
+// project to open and which of its photos are archived.
 class ViewerPageReviewHooks::NotificationPage : public ReviewNotificationPage
 {
 public:
@@ -26,6 +29,49 @@ public:
         : m_page(page)
         , m_hooks(hooks)
     {
+    }
+
+    QFuture<ReviewLibraryLoad> loadLibrary() override
+    {
+        m_library.reset();
+        if (!m_hooks.m_cloud.loadLibrary) {
+            return ReviewNotificationPage::loadLibrary();
+        }
+        return continueOn(
+            &m_page, m_hooks.m_cloud.loadLibrary(), [this](QFuture<ViewerCloudLibrary> loaded) {
+                m_library = loaded.result();
+                ReviewLibraryLoad load;
+                load.fresh = !m_library->fromCache && !m_library->loadIssue;
+                for (const ViewerCloudProject &project : m_library->projects) {
+                    load.projects.append({ project.projectId, project.latestBackup.sha256 });
+                }
+                return load;
+            });
+    }
+    QFuture<void> openCloudProject(const ReviewLibraryProject &project) override
+    {
+        if (m_library && m_hooks.m_cloud.openCloudProject) {
+            for (const ViewerCloudProject &listed : m_library->projects) {
+                if (listed.projectId == project.projectId) {
+                    return m_hooks.m_cloud.openCloudProject(listed);
+                }
+            }
+        }
+        return ReviewNotificationPage::openCloudProject(project);
+    }
+    bool isArchived(const ViewerCapture &capture) const override
+    {
+        const std::optional<QString> project = cloudProjectId();
+        return m_library && project
+            && m_library->archivedPhotoIdsByProject.value(*project).contains(capture.capture.id);
+    }
+    void showReviewPanel() override
+    {
+        if (KorvaneWorkspaceController *workspace = m_hooks.workspace()) {
+            if (workspace->seams().review) {
+                workspace->seams().review->showReviewPanel();
+            }
+        }
     }
 
     bool hasInbox() const override { return m_hooks.hasInbox(); }
@@ -54,7 +100,7 @@ public:
     }
     std::optional<QString> cloudOwnerId() const override
     {
-        return m_page.tabs().view().cloudProjectId ? accountId() : std::nullopt;
+        return m_page.tabs().view().cloudOwnerId;
     }
     std::optional<QString> cloudProjectId() const override
     {
@@ -90,10 +136,12 @@ public:
 private:
     KorvaneViewerPage &m_page;
     ViewerPageReviewHooks &m_hooks;
+    std::optional<ViewerCloudLibrary> m_library;
 };
 
-ViewerPageReviewHooks::ViewerPageReviewHooks(KorvaneViewerPage &page)
+ViewerPageReviewHooks::ViewerPageReviewHooks(KorvaneViewerPage &page, PageReviewCloud cloud)
     : m_page(page)
+    , m_cloud(std::move(cloud))
     , m_notificationPage(std::make_unique<NotificationPage>(page, *this))
     , m_opening(std::make_unique<ReviewNotificationOpening>(*m_notificationPage))
 {
@@ -101,7 +149,7 @@ ViewerPageReviewHooks::ViewerPageReviewHooks(KorvaneViewerPage &page)
 
 ViewerPageReviewHooks::~ViewerPageReviewHooks()
 {
-    dispose();
+    disposeInbox(); // the workspace may be gone by now; it ends its own controller
 }
 
 ReviewNotificationGateway *ViewerPageReviewHooks::gateway() const
@@ -112,6 +160,34 @@ ReviewNotificationGateway *ViewerPageReviewHooks::gateway() const
     }
     ViewerCloudTeamGateway *team = cloud->teamGateway();
     return team ? team->notificationGateway() : nullptr;
+}
+
+KorvaneWorkspaceController *ViewerPageReviewHooks::workspace() const
+{
+    return dynamic_cast<KorvaneWorkspaceController *>(&m_page.workspace());
+}
+
+// The home screen's shared projects, as the top bar's news button shows them.
+void ViewerPageReviewHooks::showSharedProjects()
+{
+    KorvaneWorkspaceController *shown = workspace();
+    if (shown && shown->layout() && m_page.liveness().isActive()) {
+        shown->layout()->showSharedProjects();
+    }
+}
+
+// The review controller of the photo on screen, which the workspace holds for the page.
+WorkspaceReviewController *ViewerPageReviewHooks::reviewController() const
+{
+    KorvaneWorkspaceController *shown = workspace();
+    return shown ? shown->seams().reviewController.get() : nullptr;
+}
+
+void ViewerPageReviewHooks::start(bool foreground)
+{
+    if (WorkspaceReviewController *controller = reviewController(); controller && !m_disposed) {
+        controller->setForeground(foreground);
+    }
 }
 
 bool ViewerPageReviewHooks::createInbox(bool foreground)
@@ -145,6 +221,9 @@ void ViewerPageReviewHooks::setForeground(bool foreground)
     if (m_inbox) {
         m_inbox->setForeground(foreground);
     }
+    if (WorkspaceReviewController *controller = reviewController(); controller && !m_disposed) {
+        controller->setForeground(foreground);
+    }
 }
 
 int ViewerPageReviewHooks::notificationBadge(int teamNews) const
@@ -157,12 +236,20 @@ int ViewerPageReviewHooks::notificationBadge(int teamNews) const
 
 void ViewerPageReviewHooks::showInbox()
 {
-    if (!m_inbox || m_disposed || m_inboxDialog || !m_page.liveness().isActive()) {
+    if (!m_inbox || m_disposed || m_inboxDialog || !m_page.liveness().isActive()
+        || !m_inbox->gateway().currentAccountId()) {
         return;
     }
     m_inbox->refresh();
     ViewerReviewInboxActions actions;
     actions.onOpenSettings = [this] { showNotificationSettings(); };
+    actions.teamNewsCount = m_page.cloudSync().sharedProjectNews();
+    actions.onShowTeamNews = [this] {
+        if (m_inboxDialog) {
+            m_inboxDialog->reject();
+        }
+        showSharedProjects();
+    };
     actions.onOpen = [this](const ReviewNotification &notification) {
         if (m_inboxDialog) {
             m_inboxDialog->accept();
@@ -189,10 +276,10 @@ void ViewerPageReviewHooks::showNotificationSettings()
     m_settingsDialog->open();
 }
 
-void ViewerPageReviewHooks::dispose()
+bool ViewerPageReviewHooks::disposeInbox()
 {
     if (m_disposed) {
-        return;
+        return false;
     }
     m_disposed = true;
     m_opening.reset(); // an opening under way stops with it
@@ -200,6 +287,17 @@ void ViewerPageReviewHooks::dispose()
     delete m_inboxDialog;
     if (m_inbox) {
         m_inbox->dispose();
+    }
+    return true;
+}
+
+void ViewerPageReviewHooks::dispose()
+{
+    // The inbox, then the review controller and the local review store.
+    if (disposeInbox()) {
+        if (WorkspaceReviewController *controller = reviewController()) {
+            controller->dispose();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/library/viewer_cloud_library.h"
 #include "review/screens/viewer_notification_settings_dialog.h"
 #include "review/screens/viewer_review_inbox_dialog.h"
 #include "shell/page/page_hooks.h"
@@ -7,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -14,6 +16,17 @@ namespace korvane {
 class KorvaneViewerPage;
 class ViewerReviewInboxController;
 class ReviewNotificationGateway;
+class KorvaneWorkspaceController;
+class WorkspaceReviewController;
+
+// What opening a notification needs of the cloud above the workspace: a fresh load of the
+// owner's library and the opening of one of its projects in a tab. Empty members stand for "not
+// available": no library is known fresh, so nothing is opened.
+struct PageReviewCloud
+{
+    std::function<QFuture<ViewerCloudLibrary>()> loadLibrary;
+    std::function<QFuture<void>(const ViewerCloudProject &project)> openCloudProject;
+};
 
 // The page's review inbox: made over the team service when the cloud offers one, started after
 // the first frame, told the foreground, shown from the top bar's bell and counted on its badge,
@@ -23,9 +36,10 @@ class ReviewNotificationGateway;
 class ViewerPageReviewHooks : public PageReviewHooks
 {
 public:
-    explicit ViewerPageReviewHooks(KorvaneViewerPage &page);
+    explicit ViewerPageReviewHooks(KorvaneViewerPage &page, PageReviewCloud cloud = {});
     ~ViewerPageReviewHooks() override;
 
+    void start(bool foreground) override;
     bool createInbox(bool foreground) override;
     void startInbox() override;
     bool hasInbox() const override { return m_inbox != nullptr; }
@@ -43,8 +57,13 @@ private:
     class NotificationPage;
 
     ReviewNotificationGateway *gateway() const;
+    WorkspaceReviewController *reviewController() const;
+    bool disposeInbox(); // false when disposed before
+    KorvaneWorkspaceController *workspace() const;
+    void showSharedProjects();
 
     KorvaneViewerPage &m_page;
+    PageReviewCloud m_cloud;
     std::unique_ptr<NotificationPage> m_notificationPage;
     std::unique_ptr<ReviewNotificationOpening> m_opening;
     std::unique_ptr<ViewerReviewInboxController> m_inbox;

@@ -3,13 +3,17 @@
 #include "cloud/viewer_cloud_gateway.h"
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "editing/edit_controller.h"
+#include "review/screens/viewer_review_controller.h"
+#include "review/screens/viewer_review_panel.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_view_state.h"
 #include "workspace/korvane_workspace_controller.h"
+#include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/layout/workspace_real_parts.h"
+#include "workspace/layout/workspace_screen.h"
 #include "workspace/review_hooks/hooked_review_controller.h"
 #include "workspace/workspace_page.h"
 #include "workspace/workspace_seams.h"
@@ -27,14 +31,40 @@ WorkspaceReviewHooks::WorkspaceReviewHooks(std::unique_ptr<WorkspaceReviewContro
     , m_activation(std::move(activation))
     , m_owner([this] { return currentReviewBinding(); })
 {
+    if (!m_controller) {
+        m_controller = std::make_unique<ViewerReviewController>(
+            [this] { return currentReviewBinding(); }, [this] { return allowsReviewWrites(); });
+    }
 }
 
-WorkspaceReviewHooks::~WorkspaceReviewHooks() = default;
+WorkspaceReviewHooks::~WorkspaceReviewHooks()
+{
+    dispose(); // the controller lets go of the local store before the store goes
+}
+
+void WorkspaceReviewHooks::attachPage(KorvaneViewerPage &page)
+{
+    m_cloud->attach(page);
+}
 
 void WorkspaceReviewHooks::attach(KorvaneWorkspaceController &workspace, ViewerCloudGateway *cloud)
 {
     m_workspace = &workspace;
     m_cloudService = cloud;
+    // The page shows every change of the review, on the next frame: a change seen while the
+    // page rebuilds must not rebuild it again within.
+    if (auto *viewer = dynamic_cast<ViewerReviewController *>(m_controller.get())) {
+        QObject::disconnect(viewer, &ViewerReviewController::changed, nullptr, nullptr);
+        QObject::connect(viewer, &ViewerReviewController::changed, viewer, [this] {
+            if (m_workspace && m_workspace->layout() && !m_disposed) {
+                m_workspace->layout()->scheduleRebuild();
+            }
+        });
+        viewer->setDialogParent([this]() -> QWidget * {
+            WorkspaceLayoutController *layout = m_workspace ? m_workspace->layout() : nullptr;
+            return layout && layout->screen() ? layout->screen()->window() : nullptr;
+        });
+    }
 }
 
 ReviewGateway *WorkspaceReviewHooks::teamReviewGateway() const
@@ -79,7 +109,7 @@ ReviewBindingFacts WorkspaceReviewHooks::bindingFacts() const
         facts.latestRevisionSha256 = m_cloud->latestRevisionSha256(*view.cloudProjectId);
     }
     facts.now = Instant::now();
-    facts.syncGeneration = m_cloud->syncGeneration();
+    facts.accountGeneration = m_cloud->accountGeneration();
     return facts;
 }
 
@@ -112,6 +142,15 @@ void WorkspaceReviewHooks::toggleReviewPanel()
         activateReview();
     } else {
         m_controller->setDrawing(false);
+    }
+}
+
+void WorkspaceReviewHooks::showReviewPanel()
+{
+    if (m_panelOpen) {
+        activateReview();
+    } else {
+        toggleReviewPanel();
     }
 }
 
@@ -160,6 +199,27 @@ ReviewExportPainter WorkspaceReviewHooks::reviewExportPainter(
         visibleReviewComments(capture, snapshot), visibleReviewRequests(capture, snapshot));
 }
 
+QWidget *WorkspaceReviewHooks::buildReviewPanel(const MeasurementDocument &document)
+{
+    auto *viewer = dynamic_cast<ViewerReviewController *>(m_controller.get());
+    if (!m_panelOpen || !viewer || !m_workspace || m_disposed) {
+        return nullptr;
+    }
+    return new ViewerReviewPanel(*viewer, document, [this] { toggleReviewPanel(); });
+}
+
+void WorkspaceReviewHooks::dispose()
+{
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    m_controller->dispose();
+    if (ReviewGateway *local = m_activation->localGateway()) {
+        local->dispose();
+    }
+}
+
 void WorkspaceReviewHooks::afterRebuild()
 {
     if (!m_workspace || !m_workspace->page().liveness().isActive()) {
@@ -179,6 +239,14 @@ public:
     {
     }
     void activateReview(bool background) override { m_hooks->activateReview(background); }
+    void showReviewPanel() override { m_hooks->showReviewPanel(); }
+    void toggleReviewPanel() override { m_hooks->toggleReviewPanel(); }
+    bool isReviewPanelOpen() const override { return m_hooks->isReviewPanelOpen(); }
+    bool hasReviewPanel() const override { return true; }
+    QWidget *buildReviewPanel(const MeasurementDocument &document) override
+    {
+        return m_hooks->buildReviewPanel(document);
+    }
 
 private:
     std::shared_ptr<WorkspaceReviewHooks> m_hooks;
@@ -244,9 +312,6 @@ void useWorkspaceReview(KorvaneWorkspaceSeams &seams, AppPaths paths,
     std::unique_ptr<ReviewCloudFacts> cloud)
 {
     std::unique_ptr<WorkspaceReviewController> inner = std::move(seams.reviewController);
-    if (!inner) {
-        inner = std::make_unique<WorkspaceReviewController>();
-    }
     auto hooks = std::make_shared<WorkspaceReviewHooks>(std::move(inner),
         cloud ? std::move(cloud) : std::make_unique<ReviewCloudFacts>(),
         std::make_unique<ReviewActivation>(std::move(paths), std::move(opener), options));
@@ -260,6 +325,7 @@ void useWorkspaceReview(KorvaneWorkspaceSeams &seams, AppPaths paths,
             previous(parts, page, workspace);
         }
         hooks->attach(workspace, page.inputs().cloudService);
+        hooks->attachPage(page);
         if (!parts.photoArea) {
             const WorkspaceLayoutParts real = workspaceParts(page, workspace);
             parts.photoArea = real.photoArea;

@@ -18,6 +18,7 @@
 #include "workspace/perspective/dialog_perspective_editor_launcher.h"
 #include "workspace/saving/workspace_edit_operations.h"
 #include "workspace/window/editing_window_keys.h"
+#include "workspace/workspace_seams.h"
 
 #include <QPointer>
 
@@ -118,6 +119,11 @@ public:
     {
         placeEditorPanel();
         ViewerLayerRailInputs inputs = m_window->surfaces.layerRailInputs(&m_window->viewer);
+        WorkspaceReviewActivation &review = reviewSeam();
+        if (review.hasReviewPanel() && m_window->page.view().selectedCapture) {
+            inputs.reviewOpen = review.isReviewPanelOpen();
+            inputs.onToggleReview = [&review] { review.toggleReviewPanel(); };
+        }
         LayerRailKey key = layerRailKey(inputs);
         if (!m_rail || !m_railKey || *m_railKey != key) {
             retireWidget(m_rail, m_rail ? m_rail->parentWidget() : nullptr);
@@ -135,6 +141,19 @@ private:
         if (!screen) {
             return;
         }
+        WorkspaceReviewActivation &review = reviewSeam();
+        if (review.isReviewPanelOpen() && m_window->page.view().selectedCapture) {
+            // The review panel takes the editor panel's place while it is open.
+            const ReviewPanelKey key{ m_window->page.view().selectedCapture->capture.id,
+                m_window->surfaces.shownDocument() };
+            if (!m_reviewKey || *m_reviewKey != key) {
+                screen->centre()->setEditorPanel(review.buildReviewPanel(key.document));
+                m_reviewKey = key;
+                m_panelKey.reset();
+            }
+            return;
+        }
+        m_reviewKey.reset();
         EditorPanelKey key = editorPanelKey(m_window->page, m_window->workspace.selection());
         if (!m_panelKey || *m_panelKey != key) {
             screen->centre()->setEditorPanel(m_window->surfaces.buildEditorPanel());
@@ -142,10 +161,21 @@ private:
         }
     }
 
+    WorkspaceReviewActivation &reviewSeam() const { return *m_window->workspace.seams().review; }
+
+    // The capture and document a review panel was made for.
+    struct ReviewPanelKey
+    {
+        QString captureId;
+        MeasurementDocument document;
+        bool operator==(const ReviewPanelKey &) const = default;
+    };
+
     std::shared_ptr<EditingWindow> m_window;
     QPointer<QWidget> m_rail;
     std::optional<LayerRailKey> m_railKey;
     std::optional<EditorPanelKey> m_panelKey;
+    std::optional<ReviewPanelKey> m_reviewKey;
 };
 
 // A saved package enters the recent files as the page records an opened one: the project's

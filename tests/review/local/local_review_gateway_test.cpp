@@ -110,6 +110,13 @@ TEST_F(LocalReviewGatewayTest, RepeatedCallsAreAnsweredOrRefusedAsTheCloudDoes)
     EXPECT_EQ(answer(addComment(kCommentId, u"body"_s)).comments().first().createdAt(),
         added.createdAt());
     EXPECT_EQ(failureOf(addComment(kCommentId, u"other body"_s)), ReviewFailure::conflict);
+    // A plain comment under a callout's id is another comment, as the cloud answers it.
+    const QString calloutId = u"c0000000-0000-4000-8000-000000000007"_s;
+    const ReviewCommentPresentation callout(
+        ReviewPoint(0.2, 0.2), ReviewPoint(0.3, 0.1), 16, 0xFF302F34);
+    answer(m_gateway->addPresentedComment(m_binding->scope(), u"body"_s,
+        *m_binding->contextFor(u"capture-1"_s), calloutId, u"layer-a"_s, callout));
+    EXPECT_EQ(failureOf(addComment(calloutId, u"body"_s)), ReviewFailure::conflict);
 
     const ReviewComment updated =
         answer(m_gateway->updateComment(m_binding->scope(), added, u"new body"_s, std::nullopt))

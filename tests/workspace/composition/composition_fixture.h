@@ -34,11 +34,12 @@ public:
         if (!writable) {
             return std::nullopt;
         }
-        return WorkspaceReviewTicket{ binding, 0 };
+        return std::make_shared<const ViewerReviewTicket>(
+            ViewerReviewTicket{ .binding = {}, .generation = binding });
     }
     bool isCurrent(const WorkspaceReviewTicket &ticket) const override
     {
-        return ticket.binding == binding;
+        return ticket->generation == binding;
     }
     void setPlacingComment(bool placing) override
     {

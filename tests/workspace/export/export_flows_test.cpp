@@ -438,7 +438,7 @@ public:
         ViewerReviewBinding binding;
         binding.gateway = &m_gateway;
         binding.scope = ownerScope();
-        binding.actorId = kOwner;
+        binding.accountId = kOwner;
         return binding;
     }
     QSet<QString> hiddenLineIds(

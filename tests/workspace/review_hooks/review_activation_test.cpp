@@ -79,7 +79,7 @@ TEST(OwnerReviewContext, TheOwnerRegistersOncePerKeyAndLetsASilentGatewayGoAfter
     ViewerReviewBinding binding;
     binding.gateway = &gateway;
     binding.scope = ownerScope();
-    binding.actorId = kOwner;
+    binding.accountId = kOwner;
     binding.package = reviewPackage({ reviewCapture(u"a"_s), reviewCapture(u"b"_s) });
     binding.capture = binding.package->captures.first();
     std::optional<ViewerReviewBinding> current = binding;
@@ -102,15 +102,15 @@ TEST(OwnerReviewContext, TheOwnerRegistersOncePerKeyAndLetsASilentGatewayGoAfter
     settle();
     EXPECT_EQ(gateway.registered.size(), 1); // the same key is not tried again
 
-    current->syncGeneration = 2; // a new key registers again
+    current->accountGeneration = 2; // a new key registers again
     registrar.prepare(nullptr);
     settle();
     EXPECT_EQ(gateway.registered.size(), 2);
 
-    current->syncGeneration = 3;
-    current->actorId = kMember; // only the owner registers
+    current->accountGeneration = 3;
+    current->accountId = kMember; // only the owner registers
     registrar.prepare(nullptr);
-    current->actorId = kOwner;
+    current->accountId = kOwner;
     registrar.prepare(&gateway); // nor for the local review
     settle();
     EXPECT_EQ(gateway.registered.size(), 2);

@@ -27,7 +27,7 @@ ReviewBindingFacts fileFacts(Gateways &gateways)
     facts.localGateway = &gateways.local;
     facts.teamGateway = &gateways.team;
     facts.now = Instant::fromMilliseconds(1'000'000);
-    facts.syncGeneration = 7;
+    facts.accountGeneration = 7;
     facts.archivedCaptureIds = { u"x"_s };
     return facts;
 }
@@ -116,8 +116,8 @@ TEST(ReviewBindingRules, WhichReviewIsOnScreen)
         }
         EXPECT_EQ(binding->gateway, c.local ? &gateways.local : &gateways.team);
         EXPECT_EQ(binding->scope.teamId(), c.teamId);
-        EXPECT_EQ(binding->syncGeneration, 7u);
-        EXPECT_EQ(binding->archivedCaptureIds.isEmpty(), c.local);
+        EXPECT_EQ(binding->accountGeneration, 7u);
+        EXPECT_EQ(binding->excludedCaptureIds.isEmpty(), c.local);
         EXPECT_EQ(binding->capture.capture.id, u"a"_s);
     }
 }
