@@ -221,7 +221,6 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
     auto *buttons = new QHBoxLayout;
     m->addComment = new QPushButton;
     m->addComment->setObjectName(u"viewer-review-add-comment"_s);
-    m->addComment->setIcon(glyphIcon(kPanelAddCommentGlyph, scheme.primary));
     m->addComment->setToolTip(u"Dodaj komentar v pregled"_s);
     m->addComment->setAccessibleName(u"Dodaj komentar v pregled"_s);
     setViewerButtonKind(m->addComment, ViewerButtonKind::outlined);
@@ -260,7 +259,6 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
     column->addWidget(m->message);
     m->refresh = new QPushButton(u"Osveži pregled"_s);
     m->refresh->setObjectName(u"viewer-review-refresh"_s);
-    m->refresh->setIcon(glyphIcon(kPanelRefreshGlyph, scheme.primary));
     setViewerButtonKind(m->refresh, ViewerButtonKind::text);
     connect(m->refresh, &QPushButton::clicked, this, [this] {
         if (m_controller) {
@@ -280,6 +278,12 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
 
 ViewerReviewPanel::~ViewerReviewPanel() = default;
 
+void ViewerReviewPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    render(); // drawn in the theme of where it is shown
+}
+
 void ViewerReviewPanel::render()
 {
     if (!m_controller) {
@@ -287,6 +291,10 @@ void ViewerReviewPanel::render()
     }
     ViewerReviewController &controller = *m_controller;
     const ColorScheme &scheme = themeOf(this).colorScheme;
+    // The icons follow the theme the panel is shown in.
+    m->close->setIcon(glyphIcon(kPanelCloseGlyph, scheme.onSurfaceVariant, 16));
+    m->addComment->setIcon(glyphIcon(kPanelAddCommentGlyph, scheme.primary));
+    m->refresh->setIcon(glyphIcon(kPanelRefreshGlyph, scheme.primary));
     const bool busy = controller.isLoading() || controller.isWriting();
     m->progress->setVisible(busy);
     renderRequests();

@@ -56,6 +56,9 @@ public:
     struct Parts;
     const Parts &parts() const { return *m; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void renderRequests();
     void renderComments(const QList<ViewerReviewLayerChoice> &choices, const QString &layer);

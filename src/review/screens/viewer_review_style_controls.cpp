@@ -112,7 +112,7 @@ ViewerReviewStyleControls::ViewerReviewStyleControls(
         connect(m_colors[i], &QToolButton::clicked, this,
             [this, color] { m_controller.setCommentStyleOf(std::nullopt, color); });
     }
-    column->addWidget(colors);
+    column->addWidget(colors, 0, Qt::AlignLeft);
     render();
 }
 
