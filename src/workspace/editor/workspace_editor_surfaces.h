@@ -71,7 +71,6 @@ public:
     MeasurementDocument shownDocument();
 
 private:
-
     WorkspacePage &m_page;
     CaptureSelectionController &m_selection;
     CaptureNavigationController &m_navigation;
