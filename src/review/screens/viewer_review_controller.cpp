@@ -487,14 +487,13 @@ void ViewerReviewController::loadAfterRegistration(const std::shared_ptr<Load> &
             });
             return;
         }
-        loaded(load, *snapshot, true);
+        loaded(load, *snapshot);
     });
 }
 
 void ViewerReviewController::loaded(
-    const std::shared_ptr<Load> &load, const ReviewSnapshot &snapshot, bool registered)
+    const std::shared_ptr<Load> &load, const ReviewSnapshot &snapshot)
 {
-    Q_UNUSED(registered);
     if (holdsRead(*load)) {
         const ViewerReviewBinding &binding = load->ticket->binding;
         try {

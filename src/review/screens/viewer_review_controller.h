@@ -151,7 +151,7 @@ private:
     void followAccount(ReviewGateway &gateway);
     bool holdsRead(const Load &load) const;
     void loadAfterRegistration(const std::shared_ptr<Load> &load);
-    void loaded(const std::shared_ptr<Load> &load, const ReviewSnapshot &snapshot, bool registered);
+    void loaded(const std::shared_ptr<Load> &load, const ReviewSnapshot &snapshot);
     void loadFailed(const std::shared_ptr<Load> &load, std::exception_ptr failure);
     void endLoad(const std::shared_ptr<Load> &load);
     QFuture<ReviewSnapshot> registerContexts(const Load &load);
