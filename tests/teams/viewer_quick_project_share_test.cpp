@@ -2,6 +2,7 @@
 #include "shared_project_records.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
+#include "team_dialog_fixture.h"
 #include "teams/viewer_quick_project_share.h"
 
 #include <QAbstractButton>
@@ -289,6 +290,43 @@ TEST_F(QuickShareTest, Gallery)
     QApplication::processEvents();
     saveGallery(window, QStringLiteral("quick_share_message"), QStringLiteral("teams"));
     EXPECT_TRUE(share->message());
+}
+
+// The team dialog rebuilds its overview on every change; the control of the quick-share slot
+// stays the same through it, makes the dialog busy while it shares and marks it changed after.
+TEST(QuickShareInTheDialog, OneControlLivesThroughTheOverviewsRebuilds)
+{
+    TeamDialogMachine machine([](ViewerTeamDialog &dialog) {
+        dialog.focusProject = teamProject(QStringLiteral("p-9"), QStringLiteral("Vikendica"));
+        dialog.quickShare = viewerQuickProjectShares();
+    });
+    machine.service.answer(QStringLiteral("listTeams"), teamOverview());
+    machine.settle();
+    const QPointer<ViewerQuickProjectShare> share =
+        machine.view->findChild<ViewerQuickProjectShare *>(QStringLiteral("team-quick-share"));
+    ASSERT_TRUE(share && share->isVisibleTo(machine.view));
+    // Only the team the user owns is offered, so it loads at once.
+    ASSERT_EQ(machine.service.callsOf(QStringLiteral("loadAdmin")).size(), 1);
+    ASSERT_TRUE(machine.service.answer(QStringLiteral("loadAdmin"), teamSnapshot()));
+    machine.settle();
+    share->choose(QStringLiteral("user-2"));
+    share->share();
+    machine.settle();
+    EXPECT_TRUE(machine.controller().frame().busy);
+    ASSERT_TRUE(share);
+    EXPECT_EQ(
+        machine.view->findChild<ViewerQuickProjectShare *>(QStringLiteral("team-quick-share")),
+        share.data());
+    ASSERT_TRUE(machine.service.answer(QStringLiteral("attachProject")));
+    machine.settle();
+    ASSERT_TRUE(machine.service.answer(QStringLiteral("setProjectAccess")));
+    machine.settle();
+    ASSERT_TRUE(machine.service.answer(QStringLiteral("loadAdmin"), teamSnapshot()));
+    machine.settle();
+    ASSERT_TRUE(share);
+    EXPECT_FALSE(machine.controller().frame().busy);
+    EXPECT_TRUE(machine.controller().frame().changed);
+    EXPECT_TRUE(machine.shows(QStringLiteral("Projekt je deljen z 1 izbranimi osebami.")));
 }
 
 } // namespace korvane::viewer_quick_project_share_test
