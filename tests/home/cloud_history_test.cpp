@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,47 @@ TEST_F(CloudHistoryTest, AChoiceFromACardAndFromTheInboxReachesTheSameOpenAndSav
     QApplication::processEvents();
 
     EXPECT_EQ(actions->calls, QStringList({ u"open p-1 rev-older"_s, u"save p-1 rev-older"_s }));
+}
+
+// The keyboard alone: Tab reaches every row's buttons, Enter carries out the focused one, and
+// Escape closes the dialog.
+TEST_F(CloudHistoryTest, TabAndEnterReachTheRowsAndEscapeCloses)
+{
+    makePage();
+    QApplication::setActiveWindow(page.get());
+    const ViewerCloudProject project = home_testing::cloudProject(u"p-1"_s, u"Hiša"_s);
+    const ViewerCloudBackup older = revisionOf(project, u"rev-older"_s, -60);
+    ASSERT_TRUE(home->showCloudHistory(project));
+    ViewerModalDialog *dialog = listed({ project.latestBackup, older });
+    ASSERT_NE(dialog, nullptr);
+
+    QStringList reached;
+    QWidget *open = dialog->findChild<QWidget *>(u"cloud-revision-open-rev-older"_s);
+    ASSERT_NE(open, nullptr);
+    dialog->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30 && QApplication::focusWidget() != open; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        reached.append(focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), open) << reached.join(u", "_s).toStdString();
+    // The row's download button comes just before its open button.
+    EXPECT_EQ(reached.last(), u"cloud-revision-download-rev-older"_s)
+        << reached.join(u", "_s).toStdString();
+    QTest::keyClick(open, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(actions->calls, QStringList{ u"open p-1 rev-older"_s });
+
+    ASSERT_TRUE(home->showCloudHistory(project));
+    dialog = listed({ project.latestBackup, older });
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    for (int i = 0; i < 4; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(actions->calls.size(), 1) << "Escape chooses nothing";
 }
 
 TEST_F(CloudHistoryTest, NoHistoryWithoutItsCloudOrWhileThePageIsBusy)

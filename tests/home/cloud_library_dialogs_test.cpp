@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,15 @@ TEST_F(CloudLibraryDialogsTest, ManagingTheAccountOpensTheCloudDialogOnlyForTheS
 
     dialogs->showAccountDetails();
     pressInAccountDialog(u"viewer-account-done"_s);
+    EXPECT_EQ(shown.size(), 1);
+
+    // Escape closes the details and opens nothing.
+    dialogs->showAccountDetails();
+    QPointer<ViewerModalDialog> details = dialogs->accountDialog();
+    ASSERT_NE(details, nullptr);
+    QTest::keyClick(details, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!details || !details->isVisible());
     EXPECT_EQ(shown.size(), 1);
 }
 

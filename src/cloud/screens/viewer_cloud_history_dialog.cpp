@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +28,33 @@ constexpr char16_t kExpandGlyph = 0xe5cf; // "expand_more"
 constexpr char16_t kDownloadGlyph = 0xe2c4; // "file_download"
 constexpr int kHistoryDialogWidth = 640;
 constexpr int kRevisionMarkSize = 20;
+
+// Enter carries out a row's focused button, as Space does: the rows are worked from the keyboard
+// alone. The cloud screens' buttons take no default role, so Qt's own Enter handling is off.
+class EnterClicks : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *button = qobject_cast<QAbstractButton *>(watched);
+            if (button && button->isEnabled() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void clickOnEnter(QAbstractButton *button)
+{
+    button->installEventFilter(new EnterClicks(button));
+}
 
 } // namespace
 
@@ -176,6 +204,7 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
     QToolButton *download = cloudIconButton(kDownloadGlyph, QStringLiteral("Prenesi v lokalno"),
         QStringLiteral("cloud-revision-download-") + revision.id);
     download->setEnabled(!m_accountChanged);
+    clickOnEnter(download);
     connect(download, &QToolButton::clicked, this, [this, revision] {
         if (!m_accountChanged && m_onChoice) {
             m_onChoice(revision, ViewerCloudRevisionAction::download);
@@ -186,6 +215,7 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
         cloudButton(QStringLiteral("Odpri"), QStringLiteral("cloud-revision-open-") + revision.id,
             ViewerButtonKind::outlined, cloudGlyphs::openInNew);
     open->setEnabled(!m_accountChanged);
+    clickOnEnter(open);
     connect(open, &QPushButton::clicked, this, [this, revision] {
         if (!m_accountChanged && m_onChoice) {
             m_onChoice(revision, ViewerCloudRevisionAction::open);
