@@ -15,6 +15,7 @@
 #include "home/cloud_library_dialogs.h"
 #include "home/cloud_photo_archive.h"
 #include "home/cloud_photo_save.h"
+#include "home/home_card_pictures.h"
 #include "home/home_page_sync.h"
 #include "home/home_window_inbox.h"
 #include "home/page_home.h"
@@ -313,6 +314,14 @@ void wireHomeSyncState(ViewerWiring &wiring)
     });
 }
 
+// The cards' previews follow the refresh cycle and the account.
+void wireCardPictureSync(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.pictures = homeCloudProjectPictures(page);
+    });
+}
+
 void wireInstallationReportFeed(ViewerWiring &wiring)
 {
     addCloudSyncPart(wiring, [](CloudSyncParts &parts, KorvaneViewerPage &page) {
@@ -415,6 +424,13 @@ void wireTeamInvitations(ViewerWiring &wiring)
         wiring, [teams = teamDialogWiring(wiring)](CloudSyncParts &parts, KorvaneViewerPage &page) {
             parts.invitations = viewerTeamInvitations(page, teams);
         });
+}
+
+void wireHomeCardPictures(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &page) {
+        seams.pictures = homeCardPictures(page);
+    });
 }
 
 void wireHomeInbox(ViewerWiring &wiring)
@@ -623,13 +639,13 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::teams"_s, u"TeamProjectsController"_s, wireTeamProjects },
         { page, u"CloudSyncParts::invitations"_s, u"TeamInvitationController"_s, wireTeamInvitations },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
-        { page, u"CloudSyncParts::pictures"_s, {}, nullptr },
+        { page, u"CloudSyncParts::pictures"_s, u"PageProjectPictures"_s, wireCardPictureSync },
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
         { page, u"HomeScreenSeams::library"_s, u"PageCloudLibrary"_s, wireHomeLibrary },
         { page, u"HomeScreenSeams::actions"_s, u"PageHomeCloudActions"_s, wireHomeCloudActions },
         { page, u"HomeScreenSeams::historyCloud"_s, u"PageHomeCloudActions"_s, filledAbove },
-        { page, u"HomeScreenSeams::pictures"_s, {}, nullptr },
+        { page, u"HomeScreenSeams::pictures"_s, u"PageCardPictures"_s, wireHomeCardPictures },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
         { page, u"HomeScreenSeams::teams"_s, u"WindowHomeTeams"_s, wireHomeTeams },
         { page, u"HomeScreenSeams::winterWelcome"_s, u"ViewerWinterWelcome"_s, wireHomeWinterWelcome },

@@ -1,7 +1,9 @@
 #include "home/home_actions_cloud.h"
 
+#include "base/async.h"
 #include "base/failure.h"
 #include "base/shared_future.h"
+#include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/viewer_cloud_revision_downloads.h"
 #include "cloud/viewer_cloud_service.h"
 #include "transfer/viewer_cloud_project_create.h"

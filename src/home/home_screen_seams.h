@@ -69,7 +69,7 @@ public:
         Q_UNUSED(project);
         Q_UNUSED(archived);
     }
-    // The archive sub-section was expanded: its projects' previews are fetched.
+    // The archive sub-section was expanded; the page has asked for its projects' previews.
     virtual void archiveExpanded(bool expanded) { Q_UNUSED(expanded); }
 };
 

@@ -4,6 +4,8 @@
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "home/card_dates_controller.h"
 #include "home/cloud_action_markers.h"
+#include "home/cloud_preview_controller.h"
+#include "home/cloud_preview_loaders.h"
 #include "home/home_sections_controller.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -57,9 +59,12 @@ PageHome::PageHome(KorvaneViewerPage &page, HomeScreenSeams seams)
             return library.projects + library.archivedProjects;
         },
         this);
+    m_previews = new CloudPreviewController(
+        page, [this] { return cloudLibrary(); }, cloudPreviewLoadersOf(page), this);
     connect(m_sections, &HomeSectionsController::changed, this, &PageHome::changed);
     connect(m_markers, &CloudActionMarkers::changed, this, &PageHome::changed);
     connect(m_cardDates, &CardDatesController::changed, this, &PageHome::changed);
+    connect(m_previews, &CloudPreviewController::changed, this, &PageHome::changed);
     m_seams.library->follow(this, [this] { notifyChanged(); });
 }
 
@@ -128,6 +133,8 @@ void PageHome::setCloudArchiveExpanded(bool expanded)
     m_archiveExpanded = expanded;
     notifyChanged();
     if (expanded && m_page.account()) {
+        m_previews->prefetchCloudProjectPreviews(
+            cloudLibrary().archivedProjects, *m_page.account());
         m_seams.actions->archiveExpanded(true);
     }
 }

@@ -14,14 +14,16 @@ namespace korvane {
 
 class CardDatesController;
 class CloudActionMarkers;
+class CloudPreviewController;
 class HomeSectionsController;
 class KorvaneViewerPage;
 
 // The page's home library: the home sections' preferences, the cards' dates, the cloud
-// library's one-at-a-time marks, the archive sub-section's expanded flag and the recent files'
-// favourites, with the seams through which the home screen reaches later subsystems. The page
-// owns it as its home hooks; the home screen of its window and the cloud synchronisation find
-// it with `of`. `changed` tells the home screen that something it shows changed.
+// library's one-at-a-time marks, the cloud cards' previews, the archive sub-section's expanded flag
+// and the recent files' favourites, with the seams through which the home screen reaches later
+// subsystems. The page owns it as its home hooks; the home screen of its window and the cloud
+// synchronisation find it with `of`. `changed` tells the home screen that something it shows
+// changed.
 class PageHome : public QObject, public PageHomeHooks
 {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
     HomeSectionsController &sections() const { return *m_sections; }
     CardDatesController &cardDates() const { return *m_cardDates; }
     CloudActionMarkers &markers() const { return *m_markers; }
+    // The cloud project cards' previews.
+    CloudPreviewController &previews() const { return *m_previews; }
     const HomeScreenSeams &seams() const { return m_seams; }
 
     void loadHomeSections() override;
@@ -88,6 +92,7 @@ private:
     HomeSectionsController *m_sections;
     CardDatesController *m_cardDates;
     CloudActionMarkers *m_markers;
+    CloudPreviewController *m_previews;
     bool m_archiveExpanded = false;
     std::optional<QString> m_focusedTeamId;
 };

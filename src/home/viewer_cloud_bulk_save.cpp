@@ -187,8 +187,11 @@ void ViewerCloudBulkSave::downloaded(
     const std::shared_ptr<Run> &run, const ViewerCloudBulkDownloadResult &result)
 {
     if (isPageActive() && signedInAccountId() == run->accountId && m_services.retryCardPreview) {
-        for (const ViewerCloudProject &project : std::as_const(run->projects)) {
-            m_services.retryCardPreview(project);
+        // Only a copied project's package now lies in the package cache.
+        for (const ViewerCloudBulkDownloadItem &item : result.items) {
+            if (item.file) {
+                m_services.retryCardPreview(item.project);
+            }
         }
     }
     recordSaved(run, result, 0);

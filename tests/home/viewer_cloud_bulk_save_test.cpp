@@ -194,6 +194,9 @@ TEST(ViewerCloudBulkSave, OneFailureAmongTenIsCountedAndListed)
     EXPECT_EQ(window.statuses.last(),
         std::make_pair(QStringLiteral("9 projektov je shranjenih, 1 ni uspelo."), true));
     EXPECT_EQ(window.recent->entries.size(), 9);
+    EXPECT_EQ(window.retried.size(), 9);
+    EXPECT_FALSE(window.retried.contains(QStringLiteral("p4")))
+        << "a project not copied has no package for its preview";
     ViewerCloudBulkDownloadResultDialog *dialog = window.resultDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(titleOf(*dialog), QStringLiteral("Prenos je delno končan"));
