@@ -30,7 +30,9 @@ void PageTarnelLink::subscribe(LaunchHandler handler)
     QObject::disconnect(m_launches);
     m_launches = QObject::connect(&WindowsTarnelBridge::requests(), &WindowsTarnelBridge::launched,
         [this, handler = std::move(handler)](const WindowsTarnelBridgeLaunch &launch) {
-            answer(launch);
+            if (answersReads()) {
+                answer(launch);
+            }
             if (handler) {
                 handler(launch);
             }
@@ -40,8 +42,8 @@ void PageTarnelLink::subscribe(LaunchHandler handler)
 void PageTarnelLink::ready()
 {
     WindowsTarnelBridge::ready(m_messenger);
-    if (m_startLaunch) {
-        answer(*std::exchange(m_startLaunch, std::nullopt));
+    if (const auto start = std::exchange(m_startLaunch, std::nullopt); start && answersReads()) {
+        answer(*start);
     }
 }
 

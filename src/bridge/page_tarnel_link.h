@@ -40,6 +40,11 @@ public:
     // receipt written (or could not be).
     QFuture<void> answer(const WindowsTarnelBridgeLaunch &launch);
 
+protected:
+    // Whether the link reads each launch's request itself and answers one that cannot be read;
+    // a link whose launches reach a request service leaves that to the service.
+    virtual bool answersReads() const { return true; }
+
 private:
     ChannelMessenger &m_messenger;
     std::optional<WindowsTarnelBridgeLaunch> m_startLaunch;

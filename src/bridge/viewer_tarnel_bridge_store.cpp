@@ -315,6 +315,47 @@ std::optional<Json> ViewerTarnelBridgeStore::readReceipt(const ViewerTarnelEnvel
     return std::nullopt;
 }
 
+std::optional<std::string> ViewerTarnelBridgeStore::readRecordFile(
+    const QString &file, const QString &invalid) const
+{
+    initialize();
+    if (entryTypeAt(file) == FileEntryType::missing) {
+        return std::nullopt;
+    }
+    const auto refuse = [&invalid] {
+        throw ViewerTarnelBridgeException(ViewerTarnelBridgeFailure::invalidStore, invalid);
+    };
+    RegularFile record;
+    const RegularFile::Outcome opened = record.open(storePath(file));
+    if (opened == RegularFile::Outcome::notRegular) {
+        refuse(); // a link, folder or device under the record's name
+    }
+    if (opened == RegularFile::Outcome::failed) {
+        throwFileFailure(FileFailure::readFailed, QStringLiteral("Could not open %1.").arg(file),
+            record.error());
+    }
+    std::filesystem::path resolved;
+    if (const std::error_code error = record.resolvedPath(resolved)) {
+        throwFileFailure(
+            FileFailure::readFailed, QStringLiteral("Could not resolve %1.").arg(file), error);
+    }
+    if (!m_paths.equals(storeText(resolved), file)
+        || record.size() > std::uint64_t(kMaxRecordBytes)) {
+        refuse();
+    }
+    // One byte past the limit tells a file that grew since its size was taken; nothing more
+    // is read.
+    std::string bytes;
+    if (const std::error_code error = record.read(std::size_t(kMaxRecordBytes) + 1, bytes)) {
+        throwFileFailure(
+            FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(file), error);
+    }
+    if (qint64(bytes.size()) > kMaxRecordBytes) {
+        refuse();
+    }
+    return bytes;
+}
+
 void ViewerTarnelBridgeStore::receipt(
     const ViewerTarnelEnvelope &envelope, const Json &members) const
 {

@@ -5,6 +5,7 @@
 #include "bridge/tarnel_paths.h"
 #include "bridge/viewer_tarnel_envelope.h"
 
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -38,6 +39,8 @@ class ViewerTarnelBridgeStore
 public:
     // A request file is at least one byte and at most this long.
     static constexpr qint64 kMaxRequestBytes = 262144;
+    // The store's own record files are read up to this length.
+    static constexpr qint64 kMaxRecordBytes = 1048576;
     // Renames onto a target another process holds: eight attempts, 40 to 280 ms apart.
     static constexpr int kRenameAttempts = 8;
     static constexpr std::chrono::milliseconds kRenameWaitStep{ 40 };
@@ -80,6 +83,22 @@ public:
     // no such file or it holds no JSON object.
     std::optional<Json> readReceipt(const ViewerTarnelEnvelope &envelope) const;
 
+    // The connection records of "connections-v1.json" in the root, each a whole object in file
+    // order (members this program does not know included), or none when there is no file.
+    // Refused as "invalid_store" when the file is larger than kMaxRecordBytes, redirected, or
+    // not an object with "schemaVersion" 1 and an array "connections"; text that is no JSON
+    // and an entry that is no object fail as FormatException. A failed read changes nothing.
+    QList<Json> grants() const;
+    // Writes the whole list as the connections file, replacing it.
+    void saveGrants(const QList<Json> &records) const;
+    // The retarget record of the operation ("retarget-<operation id>.json"), or none. The id
+    // must be a link identity, so the name stays in the folder. Refused as "invalid_store" when
+    // too large, redirected, no object with "schemaVersion" 1, or of another operation.
+    std::optional<Json> retargetAttempt(const QString &operationId) const;
+    // Writes the retarget record: "schemaVersion" 1 and "operationId" first, then `members`
+    // (an object) in their order.
+    void saveRetargetAttempt(const QString &operationId, const Json &members) const;
+
     // Writes `object` as compact UTF-8 JSON to `target` in one step; a target that exists
     // and is redirected is refused. A failed write leaves the earlier target as it was.
     void write(const QString &target, const Json &object) const;
@@ -90,6 +109,9 @@ private:
     // with a request file's name, else empty.
     QString requestFilePath(const QString &path) const;
     QString receiptPath(const QString &requestId) const;
+    // The text of a record file of the root; none when there is none. What is too large or
+    // reached through a link fails with `invalid` ("invalid_store").
+    std::optional<std::string> readRecordFile(const QString &file, const QString &invalid) const;
 
     TarnelPaths m_paths;
     QString m_root;

@@ -31,6 +31,6 @@ korvane_add_library(NAME sync_page
             team_invitation_page.h team_invitation_controller.h team_invitation_controller.cpp
             data_sync_feeder.h data_sync_feeder.cpp
     LIBS korvane_sync korvane_sync_tabs korvane_transfer_structure korvane_transfer korvane_editing
-         korvane_workspace_imports korvane_cloud_screens_window korvane_workspace korvane_bridge_page korvane_shell
+         korvane_workspace_imports korvane_cloud_screens_window korvane_workspace korvane_bridge_page korvane_bridge_service korvane_shell
          korvane_project_structure korvane_bridge_store korvane_bridge korvane_teams korvane_cloud Qt6::Widgets
     AUTOMOC)

@@ -2,6 +2,8 @@
 
 #include "base/guarded_call.h"
 #include "base/when_finished.h"
+#include "bridge/viewer_tarnel_bridge_actions.h"
+#include "bridge/viewer_tarnel_bridge_service.h"
 #include "platform/app_paths.h"
 #include "platform/channel_messenger.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -13,17 +15,25 @@ namespace korvane {
 
 PageSiblingLaunches::PageSiblingLaunches(ChannelMessenger &messenger,
     std::optional<WindowsTarnelBridgeLaunch> startLaunch, StoreFactory makeStore,
-    std::unique_ptr<SiblingLaunchPage> page, std::shared_ptr<RealtimeTimers> timers)
+    std::unique_ptr<SiblingLaunchPage> page, std::shared_ptr<RealtimeTimers> timers,
+    ViewerCloudGateway *cloud, ActionsFactory actions)
     : PageTarnelLink(messenger, startLaunch, makeStore)
     , m_messenger(messenger)
     , m_makeStore(std::move(makeStore))
     , m_startsInBackground(startLaunch && startLaunch->background)
     , m_page(std::move(page))
     , m_timers(timers ? std::move(timers) : qtRealtimeTimers())
+    , m_cloud(cloud)
+    , m_actions(std::move(actions))
 {
 }
 
-PageSiblingLaunches::~PageSiblingLaunches() = default;
+// The controller goes before the service whose runs it waits for.
+PageSiblingLaunches::~PageSiblingLaunches()
+{
+    m_controller.reset();
+    m_service.reset();
+}
 
 PageSiblingLaunches *PageSiblingLaunches::of(KorvaneViewerPage &page)
 {
@@ -33,10 +43,29 @@ PageSiblingLaunches *PageSiblingLaunches::of(KorvaneViewerPage &page)
 void PageSiblingLaunches::createBridge()
 {
     PageTarnelLink::createBridge();
-    // No request service is given: a request that reads well is left for the sibling to see
-    // unanswered, one that does not is answered by the link with its error receipt.
-    auto bridge = std::make_shared<ViewerSiblingLaunchBridge>(
-        m_messenger, m_makeStore(), ViewerSiblingLaunchBridge::RequestHandler());
+    const ViewerTarnelBridgeStore store = m_makeStore();
+    // The page's operations ask the controller, made next, at the time they are called.
+    ViewerTarnelBridgeService::PageOperations operations;
+    operations.chooseConnection = [this](const ViewerTarnelRequest &request,
+                                      const QList<ViewerCloudProject> &projects) {
+        return m_controller
+            ? m_controller->chooseConnection(request, projects)
+            : QtFuture::makeReadyFuture(std::optional<ViewerTarnelConnectionChoice>());
+    };
+    operations.isProjectBusy = [this](const QString &projectId) {
+        return !m_controller || m_controller->isProjectBusy(projectId);
+    };
+    operations.openRoom = [this](const ViewerTarnelBridgeResult &result) {
+        return m_controller ? m_controller->openTarnelRoom(result) : QtFuture::makeReadyFuture();
+    };
+    m_service = std::make_unique<ViewerTarnelBridgeService>(
+        store, m_cloud, std::move(operations), m_actions ? m_actions() : nullptr);
+    auto bridge = std::make_shared<ViewerSiblingLaunchBridge>(m_messenger, store,
+        [service = QPointer<ViewerTarnelBridgeService>(m_service.get())](
+            const QString &path, bool background, std::function<void()> answeredOnItsOwn) {
+            return service ? service->handle(path, background, std::move(answeredOnItsOwn))
+                           : QtFuture::makeReadyFuture();
+        });
     m_controller = std::make_unique<SiblingLaunchController>(
         *m_page, std::move(bridge), *m_timers, m_startsInBackground);
 }
@@ -60,16 +89,17 @@ void PageSiblingLaunches::handleLaunch(const WindowsTarnelBridgeLaunch &launch)
     });
 }
 
-void useViewerSiblingLaunches(
-    PageServices &services, const AppPaths &paths, SiblingLaunchSeamsFor seamsFor)
+void useViewerSiblingLaunches(PageServices &services, const AppPaths &paths,
+    SiblingLaunchSeamsFor seamsFor, PageSiblingLaunches::ActionsFactory actions)
 {
-    services.sibling = [paths, seamsFor = std::move(seamsFor)](KorvaneViewerPage &page) {
+    services.sibling = [paths, seamsFor = std::move(seamsFor), actions = std::move(actions)](
+                           KorvaneViewerPage &page) {
         return std::make_unique<PageSiblingLaunches>(
             ChannelMessenger::process(), page.inputs().siblingLaunch,
             [paths] { return ViewerTarnelBridgeStore(paths); },
             std::make_unique<ViewerSiblingLaunchPage>(
                 page, seamsFor ? seamsFor(page) : SiblingLaunchSeams{}),
-            nullptr);
+            nullptr, page.inputs().cloudService, actions);
     };
 }
 

@@ -298,6 +298,25 @@ void SiblingLaunchController::exitWhenIdle()
     }
 }
 
+QFuture<std::optional<ViewerTarnelConnectionChoice>> SiblingLaunchController::chooseConnection(
+    const ViewerTarnelRequest &request, const QList<ViewerCloudProject> &projects)
+{
+    try {
+        if (interactionBlocked()) {
+            throw ViewerTarnelBridgeException(ViewerTarnelBridgeFailure::busy, kBusyReceiptMessage);
+        }
+        return m_page.chooseConnection(request, projects);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<std::optional<ViewerTarnelConnectionChoice>>(
+            std::current_exception());
+    }
+}
+
+bool SiblingLaunchController::isProjectBusy(const QString &projectId) const
+{
+    return interactionBlocked() || m_page.hasPendingEdits(projectId);
+}
+
 void SiblingLaunchController::cancel()
 {
     m_exitTimer->stop();

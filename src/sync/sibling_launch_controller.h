@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/viewer_tarnel_bridge_result.h"
+#include "bridge/viewer_tarnel_connection_choice.h"
 #include "bridge/windows_tarnel_bridge_launch.h"
 #include "cloud/realtime/realtime_timers.h"
 
@@ -50,6 +51,13 @@ public:
     // Opens the result's project and the requested room or overview; fails with
     // ViewerTarnelBridgeException ("busy", "project_unavailable", "room_unavailable").
     QFuture<void> openTarnelRoom(const ViewerTarnelBridgeResult &result);
+
+    // The request service's dialog: fails "busy" while interaction is blocked, else shows the
+    // connection dialog over the page.
+    QFuture<std::optional<ViewerTarnelConnectionChoice>> chooseConnection(
+        const ViewerTarnelRequest &request, const QList<ViewerCloudProject> &projects);
+    // Interaction is blocked, or a tab of the project has pending edits.
+    bool isProjectBusy(const QString &projectId) const;
 
     // Stops the exit timer (the page's end).
     void cancel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/viewer_tarnel_bridge_result.h"
+#include "bridge/viewer_tarnel_connection_choice.h"
 
 #include <QFuture>
 #include <QString>
@@ -55,6 +56,14 @@ public:
     virtual bool hasSpace(const QString &spaceId) const = 0;
     virtual void showProjectGrid(bool allowBusy, bool clearSelection) = 0;
     virtual QFuture<void> selectSpace(const QString &spaceId) = 0;
+
+    // The request service's questions.
+    // The connection dialog over the page; none when it was closed without a choice.
+    virtual QFuture<std::optional<ViewerTarnelConnectionChoice>> chooseConnection(
+        const ViewerTarnelRequest &request, const QList<ViewerCloudProject> &projects) = 0;
+    // An open tab of the cloud project (the shown one included) has an editor with unsaved or
+    // unpublished edits.
+    virtual bool hasPendingEdits(const QString &projectId) const = 0;
 };
 
 } // namespace korvane

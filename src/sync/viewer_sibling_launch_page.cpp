@@ -1,5 +1,7 @@
 #include "sync/viewer_sibling_launch_page.h"
 
+#include "bridge/viewer_tarnel_connection_dialog.h"
+#include "editing/edit_controller.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
@@ -201,6 +203,50 @@ QFuture<void> ViewerSiblingLaunchPage::selectSpace(const QString &spaceId)
         }
     }
     return QtFuture::makeReadyFuture();
+}
+
+QFuture<std::optional<ViewerTarnelConnectionChoice>> ViewerSiblingLaunchPage::chooseConnection(
+    const ViewerTarnelRequest &request, const QList<ViewerCloudProject> &projects)
+{
+    if (!m_page) {
+        return QtFuture::makeReadyFuture(std::optional<ViewerTarnelConnectionChoice>());
+    }
+    return chooseTarnelConnection(request, projects, m_page);
+}
+
+namespace {
+
+bool hasEditsOf(const PageViewState &view, const QString &projectId)
+{
+    if (view.cloudProjectId != projectId) {
+        return false;
+    }
+    for (const std::shared_ptr<ViewerEditController> &editor : view.editors) {
+        if (editor && (editor->isDirty() || editor->hasUnpublishedChanges())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The shown tab's view lives on the page until it leaves the tab; the others in their records.
+bool ViewerSiblingLaunchPage::hasPendingEdits(const QString &projectId) const
+{
+    if (!m_page) {
+        return false;
+    }
+    const PageTabs &tabs = m_page->tabs();
+    if (hasEditsOf(tabs.view(), projectId)) {
+        return true;
+    }
+    for (qsizetype index = 0; index < tabs.tabs().size(); ++index) {
+        if (index != tabs.activeIndex() && hasEditsOf(tabs.tabs().at(index)->view, projectId)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace korvane

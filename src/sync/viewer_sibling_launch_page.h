@@ -58,6 +58,9 @@ public:
     bool hasSpace(const QString &spaceId) const override;
     void showProjectGrid(bool allowBusy, bool clearSelection) override;
     QFuture<void> selectSpace(const QString &spaceId) override;
+    QFuture<std::optional<ViewerTarnelConnectionChoice>> chooseConnection(
+        const ViewerTarnelRequest &request, const QList<ViewerCloudProject> &projects) override;
+    bool hasPendingEdits(const QString &projectId) const override;
 
 private:
     QPointer<KorvaneViewerPage> m_page;

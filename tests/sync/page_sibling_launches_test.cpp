@@ -6,6 +6,7 @@
 #include "../cloud/fake_realtime.h"
 #include "bridge/windows_tarnel_bridge.h"
 #include "sibling_launch_fakes.h"
+#include "support/event_waits.h"
 #include "sync/page_sibling_launches.h"
 #include "sync/sibling_launch_controller.h"
 
@@ -34,6 +35,17 @@ protected:
         });
     }
 
+    // Runs until `count` launches were delivered and every one has ended (the request service
+    // reads and answers each off the UI thread).
+    void settleLaunches(int count)
+    {
+        ASSERT_TRUE(runUntil([&] {
+            settle();
+            return delivered == count && link->controller()->pendingLaunches() == 0;
+        })) << delivered
+            << " delivered, " << link->controller()->pendingLaunches() << " pending";
+    }
+
     std::shared_ptr<FakeRealtimeTimers> timers = std::make_shared<FakeRealtimeTimers>();
     FakePage *page = nullptr;
     std::unique_ptr<PageSiblingLaunches> link;
@@ -50,15 +62,19 @@ TEST_F(PageSiblingLaunchesTest, ALaunchHandedOffBeforeReadyIsCarriedOutOnceAfter
     EXPECT_EQ(page->refreshes, 0);
 
     link->ready();
-    settle();
+    settleLaunches(1);
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(window.shown, 1); // "show", sent by the launch in the foreground
     EXPECT_EQ(page->refreshes, 1); // carried out, then the cloud projects refreshed
+    // Without a cloud the request service answered it, and the page explained the answer.
+    ASSERT_EQ(page->questions.size(), 1u);
+    EXPECT_EQ(page->questions[0].first,
+        QStringLiteral("Za povezavo Tarnel se prijavi v Korvane Cloud in ponovi zahtevo."));
     EXPECT_EQ(link->controller()->pendingLaunches(), 0);
 
     // Later launches go at once; one in the background leaves the window as it is.
     handOff(request(2), true);
-    settle();
+    settleLaunches(2);
     EXPECT_EQ(delivered, 2);
     EXPECT_EQ(window.shown, 1);
     EXPECT_EQ(page->refreshes, 2);
@@ -72,7 +88,10 @@ TEST_F(PageSiblingLaunchesTest, ABackgroundProcessExitsAfterItsLastLaunchUnlessC
         makeLink(WindowsTarnelBridgeLaunch{ path, true });
         link->ready();
         link->handleLaunch({ path, true });
-        settle();
+        ASSERT_TRUE(runUntil([&] {
+            settle();
+            return link->controller()->pendingLaunches() == 0;
+        }));
         EXPECT_EQ(window.shown, 0);
         EXPECT_TRUE(link->controller()->isExitArmed());
         if (cancelled) {

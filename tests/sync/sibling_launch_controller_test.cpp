@@ -157,6 +157,56 @@ TEST(SiblingLaunchController, AnswersBusyWhileTheUserIsOccupied)
     }
 }
 
+// The request service's dialog is shown only over a page the user is free on; a covering
+// dialog answers "busy" without showing it.
+TEST(SiblingLaunchController, ShowsTheConnectionDialogOnlyWhenThePageIsFree)
+{
+    ViewerTarnelRequest request;
+    request.requestId = u"r"_s;
+    const QList<ViewerCloudProject> projects(2);
+    const std::vector<std::pair<const char *, std::function<void(Fixture &)>>> blocked = {
+        { "modal dialog over the page", [](Fixture &f) { f.page.topmost = false; } },
+        { "cloud dialog open", [](Fixture &f) { f.page.cloudDialog = true; } },
+        { "page busy", [](Fixture &f) { f.page.busy = true; } },
+        { "page going", [](Fixture &f) { f.page.disposing = true; } },
+    };
+    for (const auto &[name, occupy] : blocked) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        occupy(f);
+        QFuture<std::optional<ViewerTarnelConnectionChoice>> shown =
+            f.controller.chooseConnection(request, projects);
+        ASSERT_TRUE(shown.isFinished());
+        try {
+            shown.waitForFinished();
+            ADD_FAILURE() << "shown";
+        } catch (const ViewerTarnelBridgeException &failure) {
+            EXPECT_EQ(failure.code(), u"busy"_s);
+            EXPECT_EQ(failure.message(), SiblingLaunchController::kBusyReceiptMessage);
+        }
+        EXPECT_TRUE(f.page.calls.isEmpty());
+    }
+    Fixture f;
+    f.page.choice = ViewerTarnelConnectionChoice{ u"p1"_s };
+    QFuture<std::optional<ViewerTarnelConnectionChoice>> shown =
+        f.controller.chooseConnection(request, projects);
+    ASSERT_TRUE(shown.isFinished());
+    EXPECT_EQ(shown.result(), f.page.choice);
+    EXPECT_EQ(f.page.calls, QStringList{ u"dialog r 2"_s });
+}
+
+// A project is busy while the page is, or while a tab of it has pending edits.
+TEST(SiblingLaunchController, AProjectWithPendingEditsOrABlockedPageIsBusy)
+{
+    Fixture f;
+    EXPECT_FALSE(f.controller.isProjectBusy(u"p1"_s));
+    f.page.pendingEditProjects = { u"p1"_s };
+    EXPECT_TRUE(f.controller.isProjectBusy(u"p1"_s));
+    EXPECT_FALSE(f.controller.isProjectBusy(u"p2"_s));
+    f.page.topmost = false;
+    EXPECT_TRUE(f.controller.isProjectBusy(u"p2"_s));
+}
+
 // What the read-back receipt leads to for a visible launch.
 TEST(SiblingLaunchController, ExplainsUnsuccessfulReceipts)
 {

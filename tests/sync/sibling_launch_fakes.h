@@ -101,6 +101,20 @@ struct FakePage : SiblingLaunchPage
         calls << u"select "_s + spaceId;
         return QtFuture::makeReadyFuture();
     }
+
+    // The request service's questions.
+    std::optional<ViewerTarnelConnectionChoice> choice; // what the dialog closes with
+    QStringList pendingEditProjects;
+    QFuture<std::optional<ViewerTarnelConnectionChoice>> chooseConnection(
+        const ViewerTarnelRequest &request, const QList<ViewerCloudProject> &projects) override
+    {
+        calls << u"dialog %1 %2"_s.arg(request.requestId).arg(projects.size());
+        return QtFuture::makeReadyFuture(choice);
+    }
+    bool hasPendingEdits(const QString &projectId) const override
+    {
+        return pendingEditProjects.contains(projectId);
+    }
 };
 
 } // namespace korvane::testing

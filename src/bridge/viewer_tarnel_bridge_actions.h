@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFuture>
+
+#include <memory>
+
+namespace korvane {
+
+class ViewerTarnelBridgeRun;
+class ViewerTarnelBridgeService;
+
+// The actions of the requests that touch a link, which the request service dispatches to once
+// the request was read, the start account is known and watched and the connection records are
+// read. Each handler writes its own success receipt through the service; what it raises, or
+// the future it returns fails with, becomes the run's failure receipt. Called and ended on the
+// UI thread.
+class ViewerTarnelBridgeActions
+{
+public:
+    virtual ~ViewerTarnelBridgeActions();
+
+    // "connect" and "sync".
+    virtual QFuture<void> connectOrSync(
+        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) = 0;
+    // "bind", "unbind" and "health".
+    virtual QFuture<void> liveLink(
+        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) = 0;
+    // "open", a foreground request only.
+    virtual QFuture<void> openReadOnly(
+        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) = 0;
+    // "retarget", a foreground request only; checks `run->accountGuard()` after each wait.
+    virtual QFuture<void> retarget(
+        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) = 0;
+};
+
+} // namespace korvane
