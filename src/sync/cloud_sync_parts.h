@@ -135,6 +135,10 @@ public:
     virtual quint64 teamAccessGeneration() const { return 0; }
     // New plus changed shared projects since the user last looked.
     virtual int sharedProjectNews() const { return 0; }
+    // A shared project refused the signed-in user: the team-access generation rises.
+    virtual void teamAccessLost() { }
+    // The page's end: the generations rise and nothing running counts any more.
+    virtual void dispose() { }
     virtual bool isSharedCaptureVisible(const ViewerCapture &capture) const
     {
         Q_UNUSED(capture);

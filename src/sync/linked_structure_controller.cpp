@@ -495,6 +495,7 @@ void LinkedStructureController::fail(const RunPtr &run, std::exception_ptr failu
         }
         others.remove(identity);
         if (PageCloudSync *sync = PageCloudSync::of(*m_page)) {
+            sync->parts().teams->teamAccessLost();
             sync->accounts().dropSharedSessions(others);
             sync->parts().teams->refreshTeamProjects(true);
         }

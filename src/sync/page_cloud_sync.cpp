@@ -175,6 +175,7 @@ void PageCloudSync::cancelTimersAndSubscriptions()
 {
     m_refresh->cancelTimersAndSubscriptions();
     m_parts.drafts->cancelTimers();
+    m_parts.teams->dispose();
 }
 
 void useViewerCloudSync(

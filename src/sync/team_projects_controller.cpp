@@ -463,6 +463,7 @@ void TeamProjectsController::openFailed(
             }
         }
         others.remove(open->project.identity());
+        ++m_teamAccessGeneration; // what ran for this project's tabs no longer counts
         dropSharedSessions(others);
         const QString text = teamFailureText(failure, kOpenFailedText);
         update([&](TeamProjectsFields &fields) { fields.errorText = text; });

@@ -66,9 +66,9 @@ public:
     // The sources while they serve teams; none otherwise.
     TeamProjectSources *teamDownloader() const;
     // Team access was lost or failed (a shared project refused the signed-in user).
-    void teamAccessLost() { ++m_teamAccessGeneration; }
+    void teamAccessLost() override { ++m_teamAccessGeneration; }
     // The page's end: every generation rises, nothing running counts any more.
-    void dispose();
+    void dispose() override;
 
 Q_SIGNALS:
     // One screen update of the fields.

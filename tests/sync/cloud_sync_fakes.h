@@ -260,6 +260,7 @@ public:
                                    : QtFuture::makeReadyFuture();
     }
     void accountChanged() override { m_parts.log->append(QStringLiteral("teams: account")); }
+    void teamAccessLost() override { m_parts.log->append(QStringLiteral("teams: access lost")); }
 
 private:
     RecordingSyncParts &m_parts;

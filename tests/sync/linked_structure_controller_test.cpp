@@ -341,6 +341,7 @@ TEST(LinkedStructureController, LostAccessToAShareClosesItsTabsAndRefreshesTheTe
         page.refresh();
         EXPECT_TRUE(page.page->tabs().tabs().isEmpty());
         EXPECT_EQ(page.parts.count(u"teams in background"_s), 1);
+        EXPECT_EQ(page.parts.count(u"teams: access lost"_s), 1);
         EXPECT_TRUE(page.page->status().isError());
         EXPECT_TRUE(page.page->status().text().startsWith(
             u"Samodejno usklajevanje prostorov začasno ni uspelo: "_s));

@@ -336,11 +336,13 @@ TEST(TeamProjectsController, AFailedOpenClosesOnlyThatProjectsTabsAndLeavesNoDow
     const ViewerTeamSharedProject newer = sharedProject(u"hisa"_s, u'c');
     page.sources->current.insert(newer.identity(), newer);
     page.sources->failOpen = true;
+    const quint64 access = page.teams->teamAccessGeneration();
     page.open(newer);
     EXPECT_EQ(page.teams->fields().errorText,
         u"Skupnega projekta ni mogoče odpreti. Preveri dostop in povezavo."_s);
     EXPECT_EQ(page.sharedTabs(), QStringList({ vrt.identity() }));
     EXPECT_EQ(page.teams->fields().openingIdentity, std::nullopt);
+    EXPECT_GT(page.teams->teamAccessGeneration(), access) << "the failed access counts";
 
     // A download the page does not take (another project's package) is deleted.
     page.sources->failOpen = false;
@@ -350,6 +352,54 @@ TEST(TeamProjectsController, AFailedOpenClosesOnlyThatProjectsTabsAndLeavesNoDow
     page.open(foreign);
     EXPECT_EQ(page.sharedTabs(), QStringList({ vrt.identity() }));
     EXPECT_TRUE(runUntil([&] { return !QDir(page.sources->folders.last()).exists(); }));
+
+    // The page's end: what ran for team access no longer counts.
+    const quint64 beforeEnd = page.teams->teamAccessGeneration();
+    page.page->dispose();
+    EXPECT_GT(page.teams->teamAccessGeneration(), beforeEnd);
+}
+
+// A new revision of the shown shared project reopens its tab as it was: the same capture when
+// it still shows, never one the owner archived, and the project grid when that was shown.
+TEST(TeamProjectsController, AReopenedTabKeepsItsGridOrReselectsItsCapture)
+{
+    TeamPage page;
+    page.refreshWith({ sharedProject(u"hisa"_s, u'a') });
+    page.open(sharedProject(u"hisa"_s, u'a'));
+    ASSERT_EQ(page.sharedTabs().size(), 1);
+    const auto reopenWith = [&](const ViewerTeamSharedProject &newer) {
+        const qsizetype downloads = page.sources->opened.size();
+        page.editing->selected.reset();
+        page.refreshWith({ newer });
+        EXPECT_TRUE(runUntil([&] {
+            return page.sources->opened.size() == downloads + 1
+                && !page.teams->fields().openingIdentity;
+        }));
+        page.settleUntilIdle();
+        EXPECT_EQ(page.sharedTabs(), QStringList({ newer.identity() }));
+        EXPECT_EQ(
+            page.page->tabs().view().sharedProject->project().backup.sha256, newer.backup.sha256);
+    };
+
+    const ViewerCapture second = page.page->tabs().view().package->captures.at(1);
+    page.page->tabs().view().projectGridOpen = false; // a photo shown, not the grid
+    page.page->tabs().view().selectedCapture = second;
+    reopenWith(sharedProject(u"hisa"_s, u'b'));
+    EXPECT_EQ(page.editing->selected, second.capture.id);
+
+    ViewerTeamSharedProject archived = sharedProject(u"hisa"_s, u'c');
+    archived.archivedPhotoIds = { second.capture.id };
+    page.page->tabs().view().projectGridOpen = false;
+    page.page->tabs().view().selectedCapture = second;
+    reopenWith(archived);
+    EXPECT_NE(page.editing->selected, std::optional(second.capture.id));
+
+    page.page->tabs().view().projectGridOpen = true;
+    page.page->tabs().view().selectedCapture = second;
+    reopenWith(sharedProject(u"hisa"_s, u'd'));
+    EXPECT_NE(page.editing->selected, std::optional(second.capture.id))
+        << "the grid, not the photo chosen before";
+    EXPECT_TRUE(page.page->tabs().view().projectGridOpen);
 }
 
 } // namespace

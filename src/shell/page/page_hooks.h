@@ -202,7 +202,8 @@ public:
     virtual quint64 syncGeneration() const { return 0; }
 
     // The teardown: empties the cloud inbox; then cancels the realtime subscription, its
-    // debounce, the cloud refresh, every publish timer and the owner-draft resume timer.
+    // debounce, the cloud refresh, every publish timer and the owner-draft resume timer, and
+    // ends the team projects' work (their generations rise).
     virtual void clearCloudInbox() { }
     virtual void cancelTimersAndSubscriptions() { }
 };
