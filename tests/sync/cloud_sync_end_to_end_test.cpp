@@ -2,9 +2,11 @@
 // one refresh pass after its hint, a signed-out page neither hears nor loads, and a photo
 // imported into the open cloud project is published as its next revision, and a cloud tab's
 // edits are published once each, also when a commit's reply is lost or another writer moves
-// the head meanwhile; the open project takes its linked structure and acknowledges it, and
-// each refresh pass reloads the cloud inbox. The loads are counted in the gateway's request
-// log; the refresh and debounce timers are the test's.
+// the head meanwhile; the open project takes its linked structure and acknowledges it, a team
+// member's shared tab takes it until the member's access ends, and each refresh pass reloads
+// the cloud inbox, which opens only what changed and counts what fails. The loads are counted
+// in the gateway's request log; the refresh and debounce timers are the test's.
+#include "../teams/team_owner_fixture.h"
 #include "cloud_sync_fakes.h"
 #include "sync_end_to_end_support.h"
 
@@ -27,6 +29,11 @@
 #include "sync/tab_publish_cloud.h"
 #include "sync/tab_publish_controller.h"
 #include "sync/viewer_cloud_import_gateway.h"
+#include "teams/supabase_viewer_team_service.h"
+#include "teams/supabase_viewer_team_transport.h"
+#include "teams/viewer_cloud_shared_projects.h"
+#include "teams/viewer_team_opened_project.h"
+#include "transfer/viewer_cloud_revision_download.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
 
@@ -43,12 +50,14 @@ namespace {
 
 using namespace korvane::testing;
 
-// Publishes a one-photo package of the project `projectId` named `name` (the inbox when
-// `inbox`) as its first revision; gives the package file.
+// Publishes a package of `captures` photos of the project `projectId` named `name` (the inbox
+// when `inbox`): its first revision, or the next one over the revision key `head`; gives the
+// package file.
 QString publishProject(ViewerCloudService &service, const QString &folder, const QString &projectId,
-    const QString &name, bool inbox)
+    const QString &name, bool inbox, int captures = 1,
+    const std::optional<QString> &head = std::nullopt)
 {
-    PackageFixture fixture = PackageFixture::sample(1);
+    PackageFixture fixture = PackageFixture::sample(captures);
     fixture.project.id = projectId;
     fixture.project.name = name;
     fixture.project.isInbox = inbox;
@@ -63,10 +72,12 @@ QString publishProject(ViewerCloudService &service, const QString &folder, const
     }
     const QString file = fixture.writeTo(folder + u'/' + projectId + u".korvane"_s);
     const ViewerProjectPackage package = awaitLong(KorvaneViewerPackageReader().open(file));
-    awaitLong(
-        viewerCloudTransfersOf(service)->publish().publishVerifiedPackage(QFileInfo(file).size(),
-            std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(), *service.account(), file,
-            projectId, package.project.name, package.project.updatedAt, package.sha256));
+    awaitLong(viewerCloudTransfersOf(service)->publish().publishVerifiedPackage(
+        QFileInfo(file).size(), head,
+        head ? ViewerCloudRevisionPublish::photoImportKind()
+             : ViewerCloudRevisionPublish::projectCreateKind(),
+        *service.account(), file, projectId, package.project.name, package.project.updatedAt,
+        package.sha256));
     awaitLong(package.dispose());
     return file;
 }
@@ -517,6 +528,242 @@ TEST(CloudSyncEndToEnd, TheStructureIsAcknowledgedAndEachPassReloadsTheInbox)
     refresh();
     EXPECT_EQ(acknowledged(), QStringList{ u"5 "_s + clientId + u" viewer"_s });
     EXPECT_FALSE(structure->pendingAcknowledgements().value(machine.userId + u'/' + projectId));
+}
+
+// The inbox through the gateway, its downloads counted in the request log: a lone inbox project
+// is not opened; a project named "neurejeno" without the inbox mark is opened once; a project
+// whose download fails is counted and stays known; a reload asked for during a refresh runs once
+// after it; and signing out during a refresh leaves the inbox empty.
+TEST(CloudSyncEndToEnd, TheInboxOpensOnlyWhatChangedAndCountsWhatFails)
+{
+    SyncMachine machine;
+    OtherClient other(machine);
+    publishInbox(*other.service, other.home.path(), u"inbox-a"_s);
+    LiveCloudScreenService screens(*machine.service);
+    ViewerCloudInboxSources inbox(&screens);
+    const auto closePage = qScopeGuard([&] { machine.page.reset(); }); // before the inbox ends
+    int refreshes = 0;
+    inbox.setOnChanged([&, loading = false]() mutable {
+        refreshes += inbox.state().loading && !loading ? 1 : 0;
+        loading = inbox.state().loading;
+    });
+    ASSERT_TRUE(machine.startPage([&](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.inbox = std::make_shared<CloudInboxController>(page, [&] { return &inbox; });
+    }));
+    KorvaneViewerPage &page = *machine.page;
+    const auto pass = [&] {
+        const int loads = machine.libraryLoads();
+        page.cloudSync().refreshCloudProjects(false);
+        EXPECT_TRUE(runUntil(
+            [&] { return machine.libraryLoads() == loads + 1 && !machine.library().loading; }));
+        EXPECT_TRUE(runUntil([&] { return !inbox.state().loading; }));
+        settle();
+    };
+    const auto headOf = [&](const QString &projectId) {
+        for (const ViewerCloudProject &project : machine.library().projects) {
+            if (project.projectId == projectId) {
+                return project.latestBackup.revisionKey;
+            }
+        }
+        return QString();
+    };
+    const auto sourceIds = [&] {
+        QStringList ids;
+        for (const ViewerCloudInboxSource &source : inbox.state().sources) {
+            ids.append(source.project.projectId);
+        }
+        ids.sort();
+        return ids;
+    };
+    const auto storageRule = [&](const char *action, TestJson extra = TestJson::object()) {
+        TestJson rule = { { "family", "storage" }, { "method", "GET" }, { "action", action },
+            { "uses", 1 } };
+        rule.update(extra);
+        return machine.server.hook("POST", u"rules"_s, rule);
+    };
+
+    // One inbox project alone stays an ordinary card: nothing is downloaded.
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(machine.downloadsLogged(), 0);
+    EXPECT_TRUE(inbox.state().sources.isEmpty());
+
+    // A second inbox and a "neurejeno" without the mark: each is opened once.
+    publishInbox(*other.service, other.home.path(), u"inbox-b"_s);
+    publishProject(*other.service, other.home.path(), u"zbirka"_s, u"neurejeno"_s, false);
+    pass();
+    EXPECT_EQ(machine.downloadsLogged(), 3);
+    EXPECT_EQ(sourceIds(), QStringList({ u"inbox-a"_s, u"inbox-b"_s }));
+    EXPECT_TRUE(inbox.state().nonInboxRevisions.contains(u"zbirka"_s));
+    pass();
+    EXPECT_EQ(machine.downloadsLogged(), 3) << "the same heads, and no inbox at its head";
+
+    // A new head of a known inbox whose download fails: counted, still known.
+    publishProject(*other.service, other.home.path(), u"inbox-b"_s, u"Neurejeno"_s, true, 2,
+        headOf(u"inbox-b"_s));
+    storageRule("reply", { { "status", 404 }, { "body", { { "error", "not_found" } } } });
+    pass();
+    EXPECT_EQ(inbox.state().failedSourceCount, 1);
+    EXPECT_TRUE(inbox.state().knownInboxIds.contains(u"inbox-b"_s));
+    EXPECT_EQ(sourceIds(), QStringList({ u"inbox-a"_s }));
+    pass();
+    EXPECT_EQ(inbox.state().failedSourceCount, 0);
+    EXPECT_EQ(sourceIds(), QStringList({ u"inbox-a"_s, u"inbox-b"_s }));
+
+    // A reload asked for while a download waits runs once after the refresh.
+    publishProject(*other.service, other.home.path(), u"inbox-a"_s, u"Neurejeno"_s, true, 2,
+        headOf(u"inbox-a"_s));
+    const TestJson stalled = storageRule("stall");
+    const int before = refreshes;
+    page.cloudSync().refreshCloudProjects(false);
+    ASSERT_TRUE(runUntil([&] { return inbox.state().loading; }));
+    inbox.reload();
+    machine.server.hook("POST", u"release"_s, TestJson{ { "id", stalled["id"] } });
+    ASSERT_TRUE(runUntil([&] { return refreshes == before + 2 && !inbox.state().loading; }));
+    settle();
+    EXPECT_EQ(refreshes, before + 2);
+    EXPECT_EQ(sourceIds(), QStringList({ u"inbox-a"_s, u"inbox-b"_s }));
+
+    // Signing out while a download waits leaves the inbox empty.
+    publishProject(*other.service, other.home.path(), u"inbox-a"_s, u"Neurejeno"_s, true, 3,
+        headOf(u"inbox-a"_s));
+    const TestJson held = storageRule("stall");
+    page.cloudSync().refreshCloudProjects(false);
+    ASSERT_TRUE(runUntil([&] { return inbox.state().loading; }));
+    awaitLong(machine.service->signOut());
+    machine.server.hook("POST", u"release"_s, TestJson{ { "id", held["id"] } });
+    ASSERT_TRUE(runUntil([&] { return !inbox.state().loading; }));
+    settle();
+    EXPECT_TRUE(inbox.state().sources.isEmpty());
+    EXPECT_TRUE(inbox.state().knownInboxIds.isEmpty());
+}
+
+// Counts the team refreshes the page asks for and the team access it reports lost.
+class CountingTeams : public CloudTeamProjects
+{
+public:
+    QFuture<void> refreshTeamProjects(bool background) override
+    {
+        (background ? backgroundRefreshes : refreshes) += 1;
+        return QtFuture::makeReadyFuture();
+    }
+    quint64 teamAccessGeneration() const override { return lost; }
+    void teamAccessLost() override { ++lost; }
+
+    int refreshes = 0;
+    int backgroundRefreshes = 0;
+    quint64 lost = 0;
+};
+
+// A team member's shared tab takes the owner's linked structure through the gateway and never
+// acknowledges it; once the member's grant ends, the next refresh closes the shared tab, counts
+// the team access as lost and refreshes the teams in the background.
+TEST(CloudSyncEndToEnd, ASharedTabTakesTheStructureUntilItsAccessEnds)
+{
+    SyncMachine machine;
+    const QString ownerEmail = u"lastnik@example.com"_s;
+    const QString ownerId = machine.server.createUser(ownerEmail, kPassword);
+    const QByteArray ownerBearer = QByteArray::fromStdString(
+        machine.server.signIn(ownerEmail, kPassword)["access_token"].get<std::string>());
+    const std::string teamId =
+        *machine.server
+             .sql("INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') RETURNING id::text")
+             .at(0)
+             .at(0);
+    machine.server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES "
+                       "($1::uuid, $2::uuid, 'owner'), ($1::uuid, $3::uuid, 'member')",
+        { teamId, ownerId.toStdString(), machine.userId.toStdString() });
+    machine.server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, "
+                       "project_id) VALUES ($1::uuid, $2::uuid, 'hisa')",
+        { teamId, ownerId.toStdString() });
+    machine.server.sql("INSERT INTO public.korvane_team_grants (team_id, user_id, owner_id, "
+                       "project_id) VALUES ($1::uuid, $2::uuid, $3::uuid, 'hisa')",
+        { teamId, machine.userId.toStdString(), ownerId.toStdString() });
+    PackageFixture fixture = PackageFixture::sample(1);
+    fixture.project.id = u"hisa"_s;
+    for (KorvaneFolder &item : fixture.folders) {
+        item.projectId = u"hisa"_s;
+    }
+    for (KorvaneSpace &item : fixture.spaces) {
+        item.projectId = u"hisa"_s;
+    }
+    for (FixtureCapture &item : fixture.captures) {
+        item.capture.projectId = u"hisa"_s;
+    }
+    QFile written(fixture.writeTo(machine.files.filePath(u"hisa.korvane"_s)));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    publishAsOwner(machine.server, ownerId, ownerBearer, written.readAll(), u"hisa"_s);
+
+    const ViewerCloudServiceHandle cloud(machine.service.get());
+    auto teams = std::make_shared<CountingTeams>();
+    ASSERT_TRUE(machine.startPage([&](CloudSyncParts &parts, KorvaneViewerPage &page) {
+        parts.linkedStructure = std::make_shared<LinkedStructureController>(
+            page, viewerLinkedStructureCloudOf(cloud, {}));
+        parts.teams = teams;
+    }));
+    KorvaneViewerPage &page = *machine.page;
+
+    // The member opens the share in a tab of its own.
+    SupabaseViewerTeamService teamService(
+        std::make_unique<SupabaseViewerTeamTransport>(*machine.service));
+    ViewerCloudRevisionDownload downloads(
+        machine.service->transport(), [&] { return machine.service->defaultCacheDirectory(); });
+    ViewerCloudSharedProjects shared(*machine.service, teamService, downloads);
+    const std::shared_ptr<ViewerTeamOpenedProject> opened =
+        awaitLong(shared.openSharedProject(awaitLong(
+            teamService.resolveSharedProject(ownerId, u"hisa"_s, QString::fromStdString(teamId)))));
+    auto tab = std::make_shared<PageTab>();
+    tab->path = opened->packagePath();
+    tab->title = u"Hiša"_s;
+    tab->view.package = std::make_shared<const ViewerProjectPackage>(
+        awaitLong(KorvaneViewerPackageReader().open(opened->packagePath())));
+    tab->view.sharedProject = opened;
+    page.tabs().tabs().append(tab);
+    page.tabs().setActiveIndex(int(page.tabs().tabs().size()) - 1);
+    page.tabs().setShowingHome(false);
+    page.tabs().view() = tab->view;
+
+    const auto publishStructure = [&](int version) {
+        const TestJson snapshot = {
+            { "version", version }, { "projectId", "hisa" }, { "projectName", "Hiša" },
+            { "updatedAt", "2026-03-01T10:00:00Z" },
+            { "floors", TestJson::array({ TestJson{ { "id", "f1" }, { "name", "Pritličje" } } }) },
+            { "rooms",
+                TestJson::array({ TestJson{ { "id", "r" + std::to_string(version) },
+                    { "name", "Soba " + std::to_string(version) }, { "floorLevelId", "f1" } } }) }
+        };
+        machine.server.sql("INSERT INTO public.korvane_structure_snapshots (user_id, project_id, "
+                           "version, snapshot) VALUES ($1::uuid, 'hisa', $2::bigint, $3::jsonb) "
+                           "ON CONFLICT (user_id, project_id) DO UPDATE SET version = "
+                           "EXCLUDED.version, snapshot = EXCLUDED.snapshot",
+            { ownerId.toStdString(), std::to_string(version), snapshot.dump() });
+    };
+    const auto refresh = [&] {
+        awaitLong(page.cloudSync().refreshLinkedStructure(false));
+        settle();
+    };
+    const auto acknowledgements = [&] {
+        return machine.server.sql("SELECT generation FROM public.korvane_structure_acks").size();
+    };
+
+    publishStructure(2);
+    const PagePackage before = page.tabs().view().package;
+    refresh();
+    EXPECT_NE(page.tabs().view().package, before) << "the owner's structure is laid over";
+    EXPECT_FALSE(page.status().isError()) << page.status().text().toStdString();
+    EXPECT_EQ(acknowledgements(), 0u) << "a member never acknowledges";
+    EXPECT_EQ(page.tabs().tabs().size(), 1);
+
+    machine.server.sql("DELETE FROM public.korvane_team_grants WHERE user_id = $1::uuid",
+        { machine.userId.toStdString() });
+    publishStructure(3);
+    refresh();
+    EXPECT_TRUE(page.tabs().tabs().isEmpty()) << "the share's tab closed";
+    EXPECT_EQ(teams->lost, 1u);
+    EXPECT_EQ(teams->backgroundRefreshes, 1);
+    EXPECT_TRUE(page.status().isError());
+    EXPECT_TRUE(page.status().text().startsWith(LinkedStructureController::refreshFailedText()))
+        << page.status().text().toStdString();
+    EXPECT_EQ(acknowledgements(), 0u);
 }
 
 // "Sinhroniziraj zdaj" of the data and sync dialog publishes two edited cloud tabs one after
