@@ -118,6 +118,12 @@ TEST(TarnelFloorPlanGatewayEndToEnd, TheOwnerReadsVerifiedBytesAndChecksThePlan)
         machine.gateway().readAsset(5, other, machine.plan, kProject, std::nullopt);
     EXPECT_THROW(await(refused), BackendFunctionFailure);
 
+    // An answer longer than the plan's image is read to one byte past it and refused.
+    KorvaneTarnelFloorPlan shorter = machine.plan;
+    shorter.byteLength -= 10;
+    EXPECT_EQ(messageOf(machine.gateway().readAsset(5, machine.userId, shorter, kProject, {})),
+        QStringLiteral("Tlorisa ni mogoče varno prenesti."));
+
     // An answer of 200 that is not bytes is no image.
     machine.server.hook("POST", QStringLiteral("rules"),
         TestJson{ { "family", "function" }, { "name", "korvane-live-structure" },

@@ -130,6 +130,40 @@ TEST_F(RetryFolder, OversizedOrMalformedHoldFilesAreIgnored)
     EXPECT_FALSE(isHeld()) << "retryAt not an integer";
 }
 
+struct CachedImage
+{
+    QByteArray bytes;
+    KorvaneTarnelFloorPlan plan;
+    QString identity;
+};
+
+CachedImage cachedImage(int shade)
+{
+    const QByteArray bytes = pngImage(8, 8, shade);
+    return { bytes, plainPlan(QStringLiteral("f1"), QStringLiteral("P"), bytes, 8, 8),
+        sha256Hex(QByteArray::number(shade)) };
+}
+
+// Hold and cache files planted as links are not followed: another user's file counts for
+// nothing.
+TEST_F(RetryFolder, HoldAndCacheFilesReachedThroughALinkAreIgnored)
+{
+    createFolders(retry.folder());
+    const QString planted = root.filePath(QStringLiteral("planted.hold"));
+    writeFileAtomically(planted,
+        "{\"state\":\"" + kState.toUtf8() + "\",\"permanent\":true,\"epoch\":0,\"retryAt\":0}");
+    const QString hold = retry.folder() + QStringLiteral("/") + project + QStringLiteral(".hold");
+    ASSERT_TRUE(QFile::link(planted, hold));
+    EXPECT_FALSE(isHeld());
+
+    const CachedImage image = cachedImage(4);
+    const QString bytes = root.filePath(QStringLiteral("planted.png"));
+    writeFileAtomically(bytes, image.bytes);
+    ASSERT_TRUE(
+        QFile::link(bytes, retry.folder() + u'/' + image.identity + QStringLiteral(".png")));
+    EXPECT_FALSE(retry.read(image.identity, image.plan));
+}
+
 TEST_F(RetryFolder, AtMost128HoldFilesRemainTheNewestKept)
 {
     createFolders(retry.folder());
@@ -145,20 +179,6 @@ TEST_F(RetryFolder, AtMost128HoldFilesRemainTheNewestKept)
     EXPECT_FALSE(holds.contains(QStringLiteral("old-000.hold")));
     EXPECT_TRUE(holds.contains(project + QStringLiteral(".hold")));
     EXPECT_EQ(QDir(retry.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
-}
-
-struct CachedImage
-{
-    QByteArray bytes;
-    KorvaneTarnelFloorPlan plan;
-    QString identity;
-};
-
-CachedImage cachedImage(int shade)
-{
-    const QByteArray bytes = pngImage(8, 8, shade);
-    return { bytes, plainPlan(QStringLiteral("f1"), QStringLiteral("P"), bytes, 8, 8),
-        sha256Hex(QByteArray::number(shade)) };
 }
 
 TEST_F(RetryFolder, TheCacheKeepsSixImagesTheNewestAlways)

@@ -187,6 +187,21 @@ TEST_F(SyncFixture, PlansThatDoNotFitTheProjectFailWithoutAHold)
     EXPECT_EQ(gateway->downloads, 0);
 }
 
+TEST_F(SyncFixture, APlanOfAFloorTheProjectDoesNotHoldFailsAndIsHeld)
+{
+    const QString expected = QString::fromUtf16(u"Etaža tlorisa ni prisotna.");
+    const auto plan = publish(QStringLiteral("f1"), QStringLiteral("Pritličje"));
+    snapshot.floorPlans = { plan };
+    snapshot.floors[0].name = QStringLiteral("Klet");
+    EXPECT_EQ(failureOf(prepare()), expected) << "the snapshot's floor has another name";
+    EXPECT_TRUE(isHeld());
+    await(sync.retryFailedDownloads(kOwner, kProject));
+    snapshot.floors[0].name = QStringLiteral("Pritličje");
+    package.project.floorLevels.clear();
+    EXPECT_EQ(failureOf(prepare()), expected) << "the package has no such floor";
+    EXPECT_EQ(gateway->downloads, 0);
+}
+
 TEST_F(SyncFixture, ANewPlanBecomesACaptureInAFolderAndSpaceOfItsOwn)
 {
     auto plan = publish(QStringLiteral("f1"), QStringLiteral("Pritličje"));
@@ -287,6 +302,62 @@ TEST_F(SyncFixture, ANewImageAddsACaptureBesideTheEarlierOne)
     EXPECT_EQ(
         captureOf(snapshot.floorPlans[0])->capture.spaceId, captureOf(earlier)->capture.spaceId);
     EXPECT_EQ(package.folders.size(), 1);
+}
+
+// A plain plan whose capture has no rooms yet arrives with a room overlay: the same capture
+// takes the background image and the anchors.
+TEST_F(SyncFixture, APlainPlanTakesItsRoomOverlayInPlace)
+{
+    const auto plain = publish(QStringLiteral("f1"), QStringLiteral("Pritličje"));
+    snapshot.floorPlans = { plain };
+    adopt();
+    const QByteArray background = pngImage(40, 30, 60);
+    gateway->images.insert(sha256Hex(background), background);
+    auto overlaid = plain;
+    overlaid.background = std::make_shared<const KorvaneTarnelFloorPlan>(
+        plainPlan(QStringLiteral("f1"), QStringLiteral("Pritličje"), background, 40, 30));
+    TarnelRoomAnchor anchor;
+    anchor.id = QStringLiteral("a1");
+    anchor.label = QStringLiteral("P1");
+    anchor.roomName = QStringLiteral("Kuhinja");
+    anchor.roomIconKey = QStringLiteral("kitchen");
+    anchor.x = 0.4;
+    anchor.y = 0.6;
+    overlaid.anchors = QList<TarnelRoomAnchor>{ anchor };
+    ASSERT_NO_THROW(overlaid.validate());
+    snapshot.floorPlans = { overlaid };
+
+    const auto prepared = adopt();
+    EXPECT_EQ(prepared->changedCount(), 1);
+    ASSERT_EQ(package.captures.size(), 1);
+    const ViewerCapture *capture = captureOf(overlaid);
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->capture.id, plain.captureId(kOwner, kProject));
+    EXPECT_EQ(capture->sha256, sha256Hex(background));
+    EXPECT_EQ(sha256HexOfFile(capture->sourcePath), sha256Hex(background));
+    EXPECT_EQ(capture->capture.tarnelRoomAnchors, overlaid.anchors);
+    EXPECT_EQ(
+        prepared->receiptIdentities(), QStringList{ overlaid.importIdentity(kOwner, kProject) });
+}
+
+TEST_F(SyncFixture, AHoldLastsOnlyWhileTheStateIsTheSame)
+{
+    const auto plan = publish(QStringLiteral("f1"), QStringLiteral("Pritličje"));
+    gateway->current = false;
+    snapshot.floorPlans = { plan };
+    EXPECT_EQ(failureOf(prepare()), QString::fromUtf16(u"Prejeti tloris ni več aktualen."));
+    EXPECT_TRUE(isHeld());
+    gateway->current = true;
+    // Door plans, a package or a generation of their own are another state.
+    snapshot.doorPlans = QList<ViewerTarnelDoorPlan>{};
+    EXPECT_FALSE(isHeld());
+    snapshot.doorPlans.reset();
+    EXPECT_TRUE(isHeld());
+    package.sha256 = QString(64, u'f');
+    EXPECT_FALSE(isHeld());
+    package.sha256 = QString(64, u'e');
+    snapshot.version = 5;
+    EXPECT_EQ(failureOf(prepare()), QString()) << "another generation runs";
 }
 
 TEST_F(SyncFixture, AnAlteredLocalImageFailsAndIsHeld)
