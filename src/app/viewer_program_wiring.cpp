@@ -18,6 +18,7 @@
 #include "home/home_card_pictures.h"
 #include "home/home_page_sync.h"
 #include "home/home_window_inbox.h"
+#include "home/page_cloud_pictures.h"
 #include "home/page_home.h"
 #include "home/page_home_cloud_actions.h"
 #include "home/viewer_cloud_bulk_save_window.h"
@@ -375,6 +376,20 @@ void addHomeScreenSeam(ViewerWiring &wiring, Fill fill)
     addToPageSeams(wiring.homeScreen, fill);
 }
 
+// The cards' covers over their previews: kept in step by the refresh cycle, shown by the home
+// screen. Each wraps what the rows before it gave.
+void wireCloudCovers(ViewerWiring &wiring)
+{
+    addCloudSyncPart(wiring,
+        [](CloudSyncParts &parts, KorvaneViewerPage &page) { useCloudCovers(parts, page); });
+}
+
+void wireCoverCards(ViewerWiring &wiring)
+{
+    addHomeScreenSeam(wiring,
+        [](HomeScreenSeams &seams, KorvaneViewerPage &page) { useCloudCovers(seams, page); });
+}
+
 void wireHomeLibrary(ViewerWiring &wiring)
 {
     addHomeScreenSeam(wiring, [](HomeScreenSeams &seams, KorvaneViewerPage &page) {
@@ -640,12 +655,14 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"CloudSyncParts::invitations"_s, u"TeamInvitationController"_s, wireTeamInvitations },
         { page, u"CloudSyncParts::home"_s, u"PageHomeSyncState"_s, wireHomeSyncState },
         { page, u"CloudSyncParts::pictures"_s, u"PageProjectPictures"_s, wireCardPictureSync },
+        { page, u"CloudSyncParts::pictures"_s, u"CoverProjectPictures"_s, wireCloudCovers },
         { page, u"CloudSyncParts::reporter"_s, u"PageInstallationReportFeed"_s, wireInstallationReportFeed },
         { page, u"PageServices::cloudSync"_s, u"PageCloudSync"_s, wireCloudSync },
         { page, u"HomeScreenSeams::library"_s, u"PageCloudLibrary"_s, wireHomeLibrary },
         { page, u"HomeScreenSeams::actions"_s, u"PageHomeCloudActions"_s, wireHomeCloudActions },
         { page, u"HomeScreenSeams::historyCloud"_s, u"PageHomeCloudActions"_s, filledAbove },
         { page, u"HomeScreenSeams::pictures"_s, u"PageCardPictures"_s, wireHomeCardPictures },
+        { page, u"HomeScreenSeams::pictures"_s, u"CoverCardPictures"_s, wireCoverCards },
         { page, u"HomeScreenSeams::inbox"_s, u"WindowInbox"_s, wireHomeInbox },
         { page, u"HomeScreenSeams::teams"_s, u"WindowHomeTeams"_s, wireHomeTeams },
         { page, u"HomeScreenSeams::winterWelcome"_s, u"ViewerWinterWelcome"_s, wireHomeWinterWelcome },

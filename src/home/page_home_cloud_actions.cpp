@@ -8,8 +8,10 @@
 #include "cloud/viewer_cloud_conflicts.h"
 #include "cloud/viewer_cloud_service.h"
 #include "home/cloud_action_markers.h"
+#include "home/cloud_cover_controller.h"
 #include "home/cloud_library_rules.h"
 #include "home/cloud_revision_texts.h"
+#include "home/page_cloud_pictures.h"
 #include "home/page_home.h"
 #include "shell/error_message.h"
 #include "shell/page/file_dialog_service.h"
@@ -290,6 +292,11 @@ void PageHomeCloudActions::failAction(const std::exception_ptr &failure)
 }
 
 // --- Archiving -------------------------------------------------------------------------------
+
+void PageHomeCloudActions::chooseCloudProjectCover(const ViewerCloudProject &project)
+{
+    pageCloudCovers(m_page).chooseCloudProjectCover(project);
+}
 
 void PageHomeCloudActions::setCloudProjectArchived(const ViewerCloudProject &project, bool archived)
 {

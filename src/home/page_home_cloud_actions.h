@@ -57,6 +57,8 @@ public:
     void saveCloudBackupLocally(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision) override;
     void setCloudProjectArchived(const ViewerCloudProject &project, bool archived) override;
+    // Carried out by the page's covers (CloudCoverController), under the same card-action mark.
+    void chooseCloudProjectCover(const ViewerCloudProject &project) override;
 
 private:
     struct Creation;

@@ -1,22 +1,12 @@
 #pragma once
 
 #include "base/service_failures.h"
+#include "shell/page/page_project_cover.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace korvane {
-
-// A cloud project's cover as stored: the capture it was made from, the JPEG and its
-// lower-case hexadecimal SHA-256.
-struct ViewerProjectCover
-{
-    QString captureId;
-    QByteArray jpegBytes;
-    QString sha256;
-
-    bool operator==(const ViewerProjectCover &) const = default;
-};
 
 // The card picture's form: a 720 × 405 JPEG of at most 512 KiB.
 inline constexpr int kViewerProjectCoverWidth = 720;

@@ -34,11 +34,11 @@ public:
     // id and FormatException for a JPEG that is not a cover.
     QFuture<ViewerProjectCover> save(const QString &ownerId, const QString &projectId,
         const QString &captureId, const QByteArray &jpegBytes,
-        std::optional<Instant> savedAt = std::nullopt);
+        std::optional<Instant> savedAt = std::nullopt) override;
     // The stored cover, or none when there is none or it fails any check.
     QFuture<std::optional<ViewerProjectCover>> load(
-        const QString &ownerId, const QString &projectId);
-    QFuture<void> remove(const QString &ownerId, const QString &projectId);
+        const QString &ownerId, const QString &projectId) override;
+    QFuture<void> remove(const QString &ownerId, const QString &projectId) override;
 
 private:
     struct Place;

@@ -6,6 +6,7 @@ list(APPEND shell_sources
     page/page_liveness.h page/page_liveness.cpp
     page/page_view_state.h page/page_tab.h page/page_tabs.h page/page_tabs.cpp
     page/viewer_recent_file.h page/page_stores.h page/page_stores.cpp
+    page/page_project_cover.h
     page/page_lifecycle.h page/page_lifecycle.cpp
     page/page_hooks.h page/page_hooks.cpp page/page_services.h
     page/korvane_project_tree_controller.h page/korvane_project_tree_controller.cpp

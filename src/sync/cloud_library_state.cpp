@@ -17,6 +17,16 @@ std::optional<ViewerCloudProject> listedProject(
     return std::nullopt;
 }
 
+void replaceSelectionIn(QList<ViewerCloudProject> &projects, const QString &projectId,
+    const std::optional<ViewerCloudProjectCardImageSelection> &selection)
+{
+    for (ViewerCloudProject &project : projects) {
+        if (project.projectId == projectId) {
+            project.cardImageSelection = selection;
+        }
+    }
+}
+
 } // namespace
 
 CloudLibraryState::CloudLibraryState(GenerationTicket &refreshGeneration, QObject *parent)
@@ -66,6 +76,22 @@ void CloudLibraryState::install(CloudLibraryFields &fields, const ViewerCloudLib
     fields.live = !library.fromCache && !library.loadIssue;
     fields.loadIssue = library.loadIssue;
     fields.actionError.reset();
+}
+
+void CloudLibraryState::replaceCloudProjectCardImageSelection(
+    const QString &projectId, const std::optional<ViewerCloudProjectCardImageSelection> &selection)
+{
+    update([&](CloudLibraryFields &fields) {
+        replaceSelectionIn(fields.projects, projectId, selection);
+        replaceSelectionIn(fields.archivedProjects, projectId, selection);
+    });
+}
+
+void CloudLibraryState::replaceCloudProjectCardImage(
+    const QString &projectId, const ViewerCloudProjectCardImageMetadata &image)
+{
+    replaceCloudProjectCardImageSelection(
+        projectId, ViewerCloudProjectCardImageSelection::fromImage(image));
 }
 
 void CloudLibraryState::clearAccount(CloudLibraryFields &fields)

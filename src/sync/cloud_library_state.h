@@ -62,6 +62,14 @@ public:
     static void install(CloudLibraryFields &fields, const ViewerCloudLibrary &library);
     // The account changed: nothing of the previous account's library remains.
     static void clearAccount(CloudLibraryFields &fields);
+    // Every listed project (active and archived) with that id now carries `selection`, or no
+    // selection at all when it is none; one screen update.
+    void replaceCloudProjectCardImageSelection(const QString &projectId,
+        const std::optional<ViewerCloudProjectCardImageSelection> &selection);
+    // The same with the selection of a newly chosen image: its owner, project, generation and
+    // selection time.
+    void replaceCloudProjectCardImage(
+        const QString &projectId, const ViewerCloudProjectCardImageMetadata &image);
 
 Q_SIGNALS:
     void changed();

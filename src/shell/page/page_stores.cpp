@@ -51,6 +51,33 @@ QFuture<ViewerCardDateMap> PageCardDatesStore::observe(
     return nothingKept<ViewerCardDateMap>(u"The card dates store");
 }
 
+QFuture<std::optional<ViewerProjectCover>> PageProjectCoverStore::load(
+    const QString &ownerId, const QString &projectId)
+{
+    Q_UNUSED(ownerId);
+    Q_UNUSED(projectId);
+    return QtFuture::makeReadyFuture(std::optional<ViewerProjectCover>());
+}
+
+QFuture<ViewerProjectCover> PageProjectCoverStore::save(const QString &ownerId,
+    const QString &projectId, const QString &captureId, const QByteArray &jpegBytes,
+    std::optional<Instant> savedAt)
+{
+    Q_UNUSED(ownerId);
+    Q_UNUSED(projectId);
+    Q_UNUSED(captureId);
+    Q_UNUSED(jpegBytes);
+    Q_UNUSED(savedAt);
+    return nothingKept<ViewerProjectCover>(u"The project cover store");
+}
+
+QFuture<void> PageProjectCoverStore::remove(const QString &ownerId, const QString &projectId)
+{
+    Q_UNUSED(ownerId);
+    Q_UNUSED(projectId);
+    return QtFuture::makeReadyFuture();
+}
+
 QFuture<ViewerHomeSectionPreferences> PageHomeSectionStore::load(
     const std::optional<QString> &accountId)
 {

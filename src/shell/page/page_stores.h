@@ -2,6 +2,7 @@
 
 #include "base/instant.h"
 #include "library/viewer_home_section_preferences.h"
+#include "shell/page/page_project_cover.h"
 #include "shell/page/viewer_recent_file.h"
 #include "shell/settings/viewer_settings.h"
 #include "teams/viewer_team_project_notifications.h"
@@ -65,11 +66,21 @@ public:
         const QStringList &keys, const ViewerCardDateMap &known);
 };
 
-// The cover images of cloud projects.
+// The cover images of cloud projects, one per owner and project. Without the library nothing
+// is stored: a load finds none, a save fails and a removal has nothing to remove.
 class PageProjectCoverStore
 {
 public:
     virtual ~PageProjectCoverStore();
+    // The stored cover, or none when there is none or it fails a check.
+    virtual QFuture<std::optional<ViewerProjectCover>> load(
+        const QString &ownerId, const QString &projectId);
+    // Stores the JPEG made from `captureId` as the project's cover (saved now when `savedAt`
+    // is none) and gives it back as stored.
+    virtual QFuture<ViewerProjectCover> save(const QString &ownerId, const QString &projectId,
+        const QString &captureId, const QByteArray &jpegBytes,
+        std::optional<Instant> savedAt = std::nullopt);
+    virtual QFuture<void> remove(const QString &ownerId, const QString &projectId);
 };
 
 // Which home sections are expanded and how each is sorted, per account (none: signed out).
