@@ -3,12 +3,15 @@
 #include "admin/screens/viewer_administration_window.h"
 #include "app/viewer_review_cloud_facts.h"
 #include "app/viewer_winter_stage_part.h"
+#include "base/service_failures.h"
 #include "bridge/viewer_tarnel_floor_plan_sync.h"
+#include "bridge/viewer_tarnel_live_link.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
+#include "cloud/viewer_structure_gateway.h"
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
@@ -235,11 +238,34 @@ std::function<QFuture<void>(KorvaneViewerPage &page, bool resumeInvitation)> clo
         };
 }
 
+// The request service's actions on a link: the live link over the cloud's structure gateway.
+PageSiblingLaunches::ActionsFactory siblingLinkActionsOf(const ViewerWiring &wiring)
+{
+    return [cloud = wiring.cloud] {
+        return std::make_shared<ViewerTarnelLiveLinkActions>(
+            [cloud](const QString &action, const QString &companyId, const QString &ownerId,
+                const QString &projectId, const QString &sourceProjectId,
+                const ViewerStructureConnectionOptions &options)
+                -> QFuture<std::optional<KorvaneStructureHealth>> {
+                ViewerCloudService *service = cloud.service();
+                if (!service || service->isDisposed()) {
+                    return QtFuture::makeExceptionalFuture<std::optional<KorvaneStructureHealth>>(
+                        std::make_exception_ptr(
+                            StateFailure(QStringLiteral("The cloud service is gone."))));
+                }
+                return ViewerStructureGateway(*service).connection(
+                    action, companyId, ownerId, projectId, sourceProjectId, options);
+            });
+    };
+}
+
 // Sibling launches wait for the cloud dialog's sign-in, open own cloud projects through the
-// revision downloads and fetch failed floor plans again through the floor-plan sync.
+// revision downloads and fetch failed floor plans again through the floor-plan sync; the
+// request service's live-link actions go through the cloud's structure gateway.
 void wireSiblingLink(ViewerWiring &wiring)
 {
-    useViewerSiblingLaunches(*wiring.page, wiring.paths,
+    useViewerSiblingLaunches(
+        *wiring.page, wiring.paths,
         [cloud = wiring.cloud, retry = floorPlanRetryOf(wiring),
             dialogs = cloudLibraryDialogsOf(wiring),
             showDialog = cloudDialogShownOf(wiring)](KorvaneViewerPage &page) {
@@ -262,7 +288,8 @@ void wireSiblingLink(ViewerWiring &wiring)
                                                          : QtFuture::makeReadyFuture();
             };
             return seams;
-        });
+        },
+        siblingLinkActionsOf(wiring));
 }
 
 // Adds what `fill` gives to the seams a page's provider is made with (`chain`), after what the
