@@ -23,6 +23,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace korvane::page_home_cloud_actions_end_to_end_test {
@@ -202,6 +204,22 @@ struct ActionsMachine : TransferMachine
     bool settle() const
     {
         return runUntil([&] { return idle(); }, 60000);
+    }
+    // A refresh asked for while another load of the library runs shares that load, which may
+    // have read the listing before the last write: refresh again until the listing shows it.
+    bool listsAfterRefresh(const std::function<bool()> &shown) const
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (shown()) {
+                return true;
+            }
+            const QFuture<void> refreshed =
+                PageCloudSync::of(*page)->refresh().refreshCloudProjects(true);
+            if (!runUntil([&] { return refreshed.isFinished(); }, 60000)) {
+                return false;
+            }
+        }
+        return shown();
     }
 
     std::optional<ViewerCloudProject> listed(const QString &id) const
@@ -414,7 +432,7 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     const auto archivedPhotos = [&] {
         return machine.library().archivedPhotoIdsByProject.value(u"dom"_s);
     };
-    ASSERT_TRUE(runUntil([&] { return archivedPhotos().size() == 2; }));
+    ASSERT_TRUE(machine.listsAfterRefresh([&] { return archivedPhotos().size() == 2; }));
 
     // The tree's restore of one of them.
     const ViewerCapture first = page.tabs().view().package->captures.first();
@@ -423,7 +441,7 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     ASSERT_TRUE(runUntil([&] {
         return page.status().text() == u"Fotografija je obnovljena iz arhiva."_s;
     })) << page.status().text().toStdString();
-    EXPECT_EQ(archivedPhotos().size(), 1);
+    EXPECT_TRUE(machine.listsAfterRefresh([&] { return archivedPhotos().size() == 1; }));
 
     // Signed out while a selection is archived: the run stops without a word.
     archiveViewerGridCaptures(page, selected);
