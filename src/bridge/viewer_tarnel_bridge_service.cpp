@@ -270,15 +270,7 @@ void ViewerTarnelBridgeService::answerFailure(
         end(handling, std::current_exception());
         return;
     }
-    whenFinished(this, written, [this, handling](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            end(handling, std::current_exception());
-            return;
-        }
-        end(handling);
-    });
+    endWhenWritten(handling, written);
 }
 
 void ViewerTarnelBridgeService::reject(
@@ -287,6 +279,12 @@ void ViewerTarnelBridgeService::reject(
     QFuture<void> written = offThread<void>([store = m_store, path = handling->path, failure] {
         rejectFailedTarnelRead(store, path, failure);
     });
+    endWhenWritten(handling, written);
+}
+
+void ViewerTarnelBridgeService::endWhenWritten(
+    const std::shared_ptr<Handling> &handling, const QFuture<void> &written)
+{
     whenFinished(this, written, [this, handling](QFuture<void> done) {
         try {
             done.waitForFinished();

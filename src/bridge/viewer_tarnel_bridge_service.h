@@ -95,6 +95,8 @@ private:
     void answerFailure(const std::shared_ptr<Handling> &handling, std::exception_ptr failure);
     void reject(const std::shared_ptr<Handling> &handling, std::exception_ptr failure);
     void end(const std::shared_ptr<Handling> &handling, std::exception_ptr failure = {});
+    // Ends `handling` once `written` has, with its failure.
+    void endWhenWritten(const std::shared_ptr<Handling> &handling, const QFuture<void> &written);
 
     ViewerTarnelBridgeStore m_store;
     QPointer<ViewerCloudGateway> m_cloud;
