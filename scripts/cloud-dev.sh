@@ -183,12 +183,13 @@ rm -f "$dev/front/nginx.pid"
 front_pid=$!
 wait_for_file "$dev/front/nginx.pid" "$front_pid" front "$dev/front/error.log"
 
-# The demo user's sample project, stored in segments as the backend stores packages; a rerun
+# The demo user's sample project, published as the viewer publishes it: under the package's own
+# project id, stored in segments as the backend stores packages, with its card preview. A rerun
 # publishes only when the sample changed, and then only its new segments travel.
 seed="$build/server/korvane_cloud_seed"
 if [ -x "$seed" ]; then
   "$seed" --url "https://localhost:$port" --key-file "$dev/publishable-key" --ca-file "$dev/ca.pem" \
-    --email "$demo_email" --password-file "$dev/demo-password" --project vzorec --name "Vzorec" \
+    --email "$demo_email" --password-file "$dev/demo-password" --name "Vzorec" \
     "$repo/samples/sample.korvane" 9>&- \
     || echo "cloud-dev: the sample project was not published; see the message above" >&2
 else

@@ -46,16 +46,16 @@ GatewayReply sendToGateway(const GatewayEndpoint &endpoint, const QByteArray &me
     return answer;
 }
 
-nlohmann::ordered_json jsonOf(const GatewayReply &reply, const char *what)
+nlohmann::ordered_json jsonOf(const GatewayReply &reply, const std::string &what)
 {
     if (reply.status != 200) {
-        throw std::runtime_error(std::string(what) + " failed (" + std::to_string(reply.status)
+        throw std::runtime_error(what + " failed (" + std::to_string(reply.status)
             + "): " + reply.body.left(300).toStdString());
     }
     nlohmann::ordered_json json =
         nlohmann::ordered_json::parse(reply.body.toStdString(), nullptr, false);
     if (json.is_discarded()) {
-        throw std::runtime_error(std::string(what) + " gave no JSON");
+        throw std::runtime_error(what + " gave no JSON");
     }
     return json;
 }
@@ -99,9 +99,15 @@ bool GatewaySegmentStore::storeOnce(const QString &path, const QByteArray &bytes
 
 void GatewaySegmentStore::store(const QString &path, const QByteArray &bytes)
 {
+    storeObject(path, bytes, kOctets);
+}
+
+void GatewaySegmentStore::storeObject(
+    const QString &path, const QByteArray &bytes, const QByteArray &mediaType)
+{
     jsonOf(sendToGateway(m_endpoint, "POST", objectRoute(path), bytes, m_accessToken,
-               { { "content-type", kOctets }, { "x-upsert", "true" } }),
-        "storing the manifest");
+               { { "content-type", mediaType }, { "x-upsert", "true" } }),
+        "storing " + path.toStdString());
 }
 
 nlohmann::ordered_json GatewaySegmentStore::call(
@@ -109,7 +115,7 @@ nlohmann::ordered_json GatewaySegmentStore::call(
 {
     return jsonOf(sendToGateway(m_endpoint, "POST", QStringLiteral("/rest/v1/rpc/") + procedure,
                       QByteArray::fromStdString(parameters.dump()), m_accessToken),
-        "publishing the revision");
+        "calling " + procedure.toStdString());
 }
 
 nlohmann::ordered_json GatewaySegmentStore::rows(const QString &table, const QString &query)

@@ -30,6 +30,8 @@ public:
 
     bool storeOnce(const QString &path, const QByteArray &bytes) override;
     void store(const QString &path, const QByteArray &bytes) override;
+    // Stores the object with its media type, replacing one of that path.
+    void storeObject(const QString &path, const QByteArray &bytes, const QByteArray &mediaType);
     nlohmann::ordered_json call(
         const QString &procedure, const nlohmann::ordered_json &parameters) override;
     // Rows of an exposed table, `query` as the REST route reads it (e.g. "project_id=eq.x").

@@ -1,7 +1,10 @@
-// korvane_cloud_seed: publishes a package file as a segmented revision of one project of a
-// user, through a running gateway, the way the backend stores packages: only segments that
-// are not stored yet travel. Used by scripts/cloud-dev.sh to give the demo user a project.
+// korvane_cloud_seed: publishes a package file as a project of a user through a running gateway
+// the way the viewer publishes one: under the package's own project id, as a segmented revision
+// (only segments that are not stored yet travel), with the revision's card preview made by the
+// viewer's own preview codec. Used by scripts/cloud-dev.sh to give the demo user a project.
 // The password and the publishable key come from files, never from the command line.
+#include "cloud/previews/viewer_cloud_preview_codec.h"
+#include "model/korvane_viewer_package_reader.h"
 #include "segments/gateway_segment_store.h"
 
 #include <QCommandLineParser>
@@ -43,6 +46,54 @@ QString packageSha256(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+QString text(const nlohmann::ordered_json &row, const char *key)
+{
+    return QString::fromStdString(row.at(key).get<std::string>());
+}
+
+QString percentEncoded(const QString &value)
+{
+    return QString::fromUtf8(QUrl::toPercentEncoding(value));
+}
+
+// The project the package says it is, read and checked the way the viewer opens a package.
+korvane::KorvaneProject projectOf(const QString &package)
+{
+    const korvane::ViewerProjectPackage opened =
+        korvane::KorvaneViewerPackageReader().openPackage(package, true);
+    opened.dispose().waitForFinished();
+    return opened.project;
+}
+
+// Publishes the revision's card preview as the viewer does after a publish: the contact sheet
+// of the package at "<owner>/<project>/<revision>/preview-v1-<sha256>.jpg", then its row.
+void publishPreview(GatewaySegmentStore &store, const QString &package, const QString &ownerId,
+    const nlohmann::ordered_json &revision)
+{
+    const QString projectId = text(revision, "project_id");
+    const QString revisionKey = text(revision, "revision_key");
+    const std::optional<korvane::ViewerCloudGeneratedPreview> preview =
+        korvane::createPreviewFromPackage(package, projectId);
+    if (!preview) {
+        std::printf("%s has no photo to preview\n", qPrintable(package));
+        return;
+    }
+    const QString sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(preview->jpegBytes, QCryptographicHash::Sha256).toHex());
+    const QString path =
+        ownerId + u'/' + projectId + u'/' + revisionKey + u"/preview-v1-"_qs + sha256 + u".jpg"_qs;
+    store.storeObject(path, preview->jpegBytes, QByteArrayLiteral("image/jpeg"));
+    store.call(u"publish_korvane_viewer_preview"_qs,
+        { { "p_backup_id", revision.at("id") }, { "p_project_id", projectId.toStdString() },
+            { "p_revision_key", revisionKey.toStdString() },
+            { "p_storage_path", path.toStdString() },
+            { "p_byte_length", preview->jpegBytes.size() }, { "p_sha256", sha256.toStdString() },
+            { "p_media_type", "image/jpeg" }, { "p_width", 720 }, { "p_height", 405 },
+            { "p_capture_count", preview->captureCount }, { "p_variant_version", 1 } });
+    std::printf(
+        "%s: preview of %d photos published\n", qPrintable(projectId), preview->captureCount);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,15 +109,14 @@ int main(int argc, char **argv)
     const QCommandLineOption email(u"email"_qs, u"Owner's e-mail"_qs, u"email"_qs);
     const QCommandLineOption passwordFile(
         u"password-file"_qs, u"File holding the owner's password"_qs, u"file"_qs);
-    const QCommandLineOption project(u"project"_qs, u"Cloud project id"_qs, u"id"_qs);
-    const QCommandLineOption name(u"name"_qs, u"Project name"_qs, u"name"_qs);
-    parser.addOptions({ url, keyFile, caFile, email, passwordFile, project, name });
+    const QCommandLineOption name(
+        u"name"_qs, u"Project name (the package's own when not given)"_qs, u"name"_qs);
+    parser.addOptions({ url, keyFile, caFile, email, passwordFile, name });
     parser.addPositionalArgument(u"package"_qs, u"The .korvane file"_qs);
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(url) || !parser.isSet(keyFile)
-        || !parser.isSet(email) || !parser.isSet(passwordFile) || !parser.isSet(project)) {
-        stopWith(
-            u"--url, --key-file, --email, --password-file, --project and one package are required"_qs);
+        || !parser.isSet(email) || !parser.isSet(passwordFile)) {
+        stopWith(u"--url, --key-file, --email, --password-file and one package are required"_qs);
     }
     const QString package = parser.positionalArguments().front();
 
@@ -81,6 +131,7 @@ int main(int argc, char **argv)
         endpoint.tls.setCaCertificates(authority);
     }
     try {
+        const korvane::KorvaneProject project = projectOf(package);
         const nlohmann::ordered_json session = GatewaySegmentStore::signIn(endpoint,
             parser.value(email), QString::fromUtf8(firstLineOf(parser.value(passwordFile))));
         GatewaySegmentStore store(
@@ -89,27 +140,39 @@ int main(int argc, char **argv)
         SegmentedRevisionRequest request;
         request.packageFile = package;
         request.ownerId = QString::fromStdString(session["user"]["id"].get<std::string>());
-        request.projectId = parser.value(project);
-        request.projectName =
-            parser.isSet(name) ? parser.value(name) : QFileInfo(package).completeBaseName();
-        request.projectUpdatedAt = QFileInfo(package).lastModified();
+        request.projectId = project.id;
+        request.projectName = parser.isSet(name) ? parser.value(name) : project.name;
+        request.projectUpdatedAt = project.updatedAt.toDateTime();
         request.writerDeviceId = u"viewer-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces);
         const nlohmann::ordered_json heads = store.rows(u"korvane_project_heads"_qs,
-            u"select=revision_key&project_id=eq."_qs
-                + QString::fromUtf8(QUrl::toPercentEncoding(request.projectId)));
+            u"select=revision_key&project_id=eq."_qs + percentEncoded(request.projectId));
         if (!heads.empty()) {
-            request.expectedRevisionKey =
-                QString::fromStdString(heads[0]["revision_key"].get<std::string>());
-            if (*request.expectedRevisionKey == packageSha256(package)) {
+            request.expectedRevisionKey = text(heads[0], "revision_key");
+        }
+        nlohmann::ordered_json revision;
+        if (request.expectedRevisionKey && *request.expectedRevisionKey == packageSha256(package)) {
+            // A rerun: the sample is the head already; its preview follows when it is missing.
+            revision = store
+                           .rows(u"korvane_project_backups"_qs,
+                               u"select=id,project_id,revision_key&project_id=eq."_qs
+                                   + percentEncoded(request.projectId) + u"&revision_key=eq."_qs
+                                   + percentEncoded(*request.expectedRevisionKey))
+                           .at(0);
+            const nlohmann::ordered_json previews = store.rows(u"korvane_project_previews"_qs,
+                u"select=backup_id&backup_id=eq."_qs + text(revision, "id"));
+            if (!previews.empty()) {
                 std::printf("%s is already the current revision of %s\n", qPrintable(package),
                     qPrintable(request.projectId));
                 return 0;
             }
+        } else {
+            const WrittenSegmentedRevision written = writeSegmentedRevision(request, store);
+            std::printf("%s published as project %s: %d segments stored, %d already stored\n",
+                qPrintable(package), qPrintable(request.projectId), written.storedSegments,
+                written.keptSegments);
+            revision = written.revisionRow;
         }
-        const WrittenSegmentedRevision written = writeSegmentedRevision(request, store);
-        std::printf("%s published as project %s: %d segments stored, %d already stored\n",
-            qPrintable(package), qPrintable(request.projectId), written.storedSegments,
-            written.keptSegments);
+        publishPreview(store, package, request.ownerId, revision);
     } catch (const std::exception &failure) {
         stopWith(QString::fromUtf8(failure.what()));
     }

@@ -230,6 +230,10 @@ TEST_F(DemoBackendEndToEnd, TheDemoUserEditsThePublishedSampleAndSeesTheNewHead)
     const auto demo = std::find_if(library.projects.begin(), library.projects.end(),
         [](const ViewerCloudProject &project) { return project.projectName == u"Vzorec"; });
     ASSERT_NE(demo, library.projects.end());
+    // Published as the program publishes the sample: under its package's id, with its preview.
+    EXPECT_EQ(demo->projectId, u"sample-project"_s);
+    ASSERT_TRUE(demo->latestBackup.preview);
+    EXPECT_GT(demo->latestBackup.preview->captureCount, 0);
 
     const QString file = awaitLong(transfers.downloadLatest(*demo));
     const ViewerProjectPackage opened = awaitLong(KorvaneViewerPackageReader().open(file));
@@ -506,34 +510,15 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
 // it and keeps the plan's receipt, so that a later refresh publishes nothing.
 TEST_F(DemoBackendEndToEnd, TheOpenProjectTakesTheSiblingsFloorPlanAndPublishesItOnce)
 {
-    // The sample as a cloud project of its own id (the demo project keeps the sample under
-    // another id than its package's, which the structure, named by the package, cannot follow).
+    // The demo project is the sample under its package's own id, which names its structure.
     QTemporaryDir folder;
-    {
-        ViewerCloudEnvironment environment;
-        environment.paths = AppPaths(PathPolicy::portable(), folder.filePath(u"client"_s));
-        environment.cacheRoot = folder.filePath(u"client/cache"_s);
-        auto client = ViewerCloudConfiguration::initializeIfConfigured(
-            s_backend->buildSettings(), environment);
-        ASSERT_TRUE(client);
-        useViewerCloudTransfers(*client, std::make_shared<NoPreviewRenderer>());
-        await(client->signIn(s_backend->demoEmail(), s_backend->demoPassword()));
-        const QString file = QStringLiteral(KORVANE_SOURCE_DIR "/samples/sample.korvane");
-        const ViewerProjectPackage sample = awaitLong(KorvaneViewerPackageReader().open(file));
-        awaitLong(viewerCloudTransfersOf(*client)->publish().publishVerifiedPackage(
-            QFileInfo(file).size(), std::nullopt, ViewerCloudRevisionPublish::projectCreateKind(),
-            *client->account(), file, sample.project.id, sample.project.name,
-            sample.project.updatedAt, sample.sha256));
-        awaitLong(sample.dispose());
-        await(client->signOut());
-    }
     ASSERT_TRUE(QDir(folder.path()).mkpath(u"program"_s));
     DemoProgram program(*s_backend, folder.filePath(u"program"_s));
     ASSERT_NE(program.page, nullptr);
     ASSERT_NE(program.cloud(), nullptr);
     await(program.cloud()->signIn(s_backend->demoEmail(), s_backend->demoPassword()));
     ASSERT_TRUE(runUntil([&] { return program.page->account().has_value(); }, 60'000));
-    const QString projectId = program.listProject(u"Vzorčno stanovanje"_s);
+    const QString projectId = program.listProject();
     ASSERT_EQ(projectId, u"sample-project"_s);
     ASSERT_TRUE(program.openFromCloudDialog(projectId));
     const QString ownerId = program.page->account()->id;
