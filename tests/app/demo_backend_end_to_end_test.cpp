@@ -23,6 +23,7 @@
 #include "home/cloud_card_grid.h"
 #include "home/cloud_library_section.h"
 #include "home/cloud_project_card.h"
+#include "home/cloud_project_preview_strip.h"
 #include "home/welcome_panel.h"
 #include "look/accessibility_settings.h"
 #include "look/viewer_launch_intro.h"
@@ -468,6 +469,20 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
         return shared && shared->isVisible() && shared->inputs().overview.has_value()
             && shared->inputs().accountId == program.cloud()->account()->id;
     }));
+    // Its card then shows the project's preview picture with the photo count.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            WelcomePanel *home = homeScreen();
+            const QList<CloudProjectCard *> cards =
+                home ? home->cloudSection()->grid()->cards() : QList<CloudProjectCard *>();
+            return std::any_of(cards.begin(), cards.end(), [&](const CloudProjectCard *card) {
+                return isDemo(card->inputs().project) && card->inputs().preview
+                    && card->inputs().preview->captureCount > 0
+                    && card->previewStrip()->hasPicture();
+            });
+        },
+        60'000))
+        << "the demo project's card shows no preview";
     program.settle();
     saveGallery(*program.window, u"home-signed-in"_s, kGalleryFolder);
     const QString projectId = program.listProject();
