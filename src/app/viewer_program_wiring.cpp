@@ -4,8 +4,11 @@
 #include "app/viewer_review_cloud_facts.h"
 #include "app/viewer_winter_stage_part.h"
 #include "base/service_failures.h"
+#include "bridge/viewer_tarnel_action_groups.h"
+#include "bridge/viewer_tarnel_connect_sync.h"
 #include "bridge/viewer_tarnel_floor_plan_sync.h"
 #include "bridge/viewer_tarnel_live_link.h"
+#include "bridge/viewer_tarnel_service_link_cloud.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
 #include "cloud/screens/viewer_cloud_screens_window.h"
@@ -238,11 +241,15 @@ std::function<QFuture<void>(KorvaneViewerPage &page, bool resumeInvitation)> clo
         };
 }
 
-// The request service's actions on a link: the live link over the cloud's structure gateway.
+// The request service's actions on a link: connect and sync over the cloud service and its
+// package transfer, the live link over the cloud's structure gateway.
 PageSiblingLaunches::ActionsFactory siblingLinkActionsOf(const ViewerWiring &wiring)
 {
     return [cloud = wiring.cloud] {
-        return std::make_shared<ViewerTarnelLiveLinkActions>(
+        ViewerTarnelActionGroups::Handlers handlers;
+        handlers.connectOrSync = std::make_shared<ViewerTarnelConnectSyncActions>(
+            std::make_shared<ViewerTarnelServiceLinkCloud>([cloud] { return cloud.service(); }));
+        handlers.liveLink = std::make_shared<ViewerTarnelLiveLinkActions>(
             [cloud](const QString &action, const QString &companyId, const QString &ownerId,
                 const QString &projectId, const QString &sourceProjectId,
                 const ViewerStructureConnectionOptions &options)
@@ -256,6 +263,7 @@ PageSiblingLaunches::ActionsFactory siblingLinkActionsOf(const ViewerWiring &wir
                 return ViewerStructureGateway(*service).connection(
                     action, companyId, ownerId, projectId, sourceProjectId, options);
             });
+        return std::make_shared<ViewerTarnelActionGroups>(std::move(handlers));
     };
 }
 

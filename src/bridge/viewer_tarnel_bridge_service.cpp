@@ -119,6 +119,40 @@ Json failureMembers(std::exception_ptr failure)
 
 ViewerTarnelBridgeActions::~ViewerTarnelBridgeActions() = default;
 
+namespace {
+
+QFuture<void> notCarriedOut()
+{
+    return failedFuture(std::make_exception_ptr(
+        StateFailure(QStringLiteral("This action of the link is not available."))));
+}
+
+} // namespace
+
+QFuture<void> ViewerTarnelBridgeActions::connectOrSync(
+    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
+{
+    return notCarriedOut();
+}
+
+QFuture<void> ViewerTarnelBridgeActions::liveLink(
+    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
+{
+    return notCarriedOut();
+}
+
+QFuture<void> ViewerTarnelBridgeActions::openReadOnly(
+    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
+{
+    return notCarriedOut();
+}
+
+QFuture<void> ViewerTarnelBridgeActions::retarget(
+    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
+{
+    return notCarriedOut();
+}
+
 struct ViewerTarnelBridgeService::Handling
 {
     QString path;

@@ -181,12 +181,6 @@ LiveLinkStep prepare(const std::shared_ptr<ViewerTarnelBridgeRun> &run)
     return step;
 }
 
-QFuture<void> notHandledHere()
-{
-    return QtFuture::makeExceptionalFuture(std::make_exception_ptr(
-        StateFailure(QStringLiteral("This action of the link is not available."))));
-}
-
 } // namespace
 
 ViewerTarnelLiveLinkActions::ViewerTarnelLiveLinkActions(Connection connection)
@@ -199,7 +193,8 @@ QFuture<void> ViewerTarnelLiveLinkActions::liveLink(
 {
     auto step = std::make_shared<LiveLinkStep>(prepare(run));
     if (!m_connection) {
-        return notHandledHere();
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(
+            StateFailure(QStringLiteral("This action of the link is not available."))));
     }
     const ViewerTarnelRequest &request = run->request();
     ViewerStructureConnectionOptions options;
@@ -259,24 +254,6 @@ QFuture<void> ViewerTarnelLiveLinkActions::liveLink(
             }
         });
     return result;
-}
-
-QFuture<void> ViewerTarnelLiveLinkActions::connectOrSync(
-    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
-{
-    return notHandledHere();
-}
-
-QFuture<void> ViewerTarnelLiveLinkActions::openReadOnly(
-    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
-{
-    return notHandledHere();
-}
-
-QFuture<void> ViewerTarnelLiveLinkActions::retarget(
-    ViewerTarnelBridgeService &, std::shared_ptr<ViewerTarnelBridgeRun>)
-{
-    return notHandledHere();
 }
 
 } // namespace korvane

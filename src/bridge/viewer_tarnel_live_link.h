@@ -16,8 +16,6 @@ namespace korvane {
 // "tarnel-<source project>" that a first "connect" creates needs no record. A mapping of the
 // request that contradicts a stored one is refused before anything is sent. Never changes the
 // cloud project's content.
-//
-// The other actions are not this class's: each is answered "cloud_unavailable".
 class ViewerTarnelLiveLinkActions : public ViewerTarnelBridgeActions
 {
 public:
@@ -30,12 +28,6 @@ public:
     explicit ViewerTarnelLiveLinkActions(Connection connection);
 
     QFuture<void> liveLink(
-        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) override;
-    QFuture<void> connectOrSync(
-        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) override;
-    QFuture<void> openReadOnly(
-        ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) override;
-    QFuture<void> retarget(
         ViewerTarnelBridgeService &service, std::shared_ptr<ViewerTarnelBridgeRun> run) override;
 
 private:
