@@ -45,6 +45,10 @@ echo "linked: no receipt"
 "$standin" --viewer "$viewer" --data "$data" --preset capabilities --keep-running \
     >/dev/null 2>"$dir/first.err"
 first=$(sed -n 's/^viewer //p' "$dir/first.err")
+# A sync in the background is answered there, with nobody signed in, before the window shows.
+out=$("$standin" --viewer "$viewer" --data "$data" --preset sync --background --timeout 15000)
+echo "sync: $out"
+case "$out" in *'"code":"needs_sign_in"'*) ;; *) echo "unexpected receipt"; exit 1 ;; esac
 out=$("$standin" --viewer "$viewer" --data "$data" --preset health --timeout 15000)
 echo "handed over: $out"
 case "$out" in *'"code":"needs_sign_in"'*) ;; *) echo "unexpected receipt"; exit 1 ;; esac

@@ -125,6 +125,9 @@ public:
                                     const QList<ViewerCloudProject> &projects) {
             offered.append(projects);
             ++dialogs;
+            if (offeredHook) {
+                offeredHook();
+            }
             return QtFuture::makeReadyFuture(choice);
         };
         page.openRoom = [this](const ViewerTarnelBridgeResult &result) {
@@ -169,6 +172,7 @@ public:
     std::optional<ViewerTarnelConnectionChoice> choice;
     QList<ViewerCloudProject> offered;
     int dialogs = 0;
+    std::function<void()> offeredHook; // while the dialog is open
     std::vector<ViewerTarnelBridgeResult> opened;
     QString busy;
 };
@@ -206,6 +210,32 @@ TEST_F(ViewerTarnelConnectSyncTest, AChosenProjectOfAnotherAccountIsRefused)
     choice = ViewerTarnelConnectionChoice{ u"foreign"_s };
     expectRefused(handle(TarnelRequestBuilder::valid("connect")), "pending", "access_denied",
         "Izbrani projekt ne pripada prijavljenemu računu.");
+    EXPECT_TRUE(store.grants().isEmpty());
+}
+
+TEST_F(ViewerTarnelConnectSyncTest, AChosenProjectIsLinkedAndItsRoomsLaidOut)
+{
+    links.put(linkedProject(u"own"_s, 0));
+    choice = ViewerTarnelConnectionChoice{ u"own"_s };
+    const Json receipt = handle(TarnelRequestBuilder::valid("connect"));
+    EXPECT_EQ(receipt.value("status", ""), "connected") << writeJson(receipt);
+    EXPECT_EQ(receipt.at("korvaneProjectId"), "own");
+    EXPECT_EQ(links.created, 0);
+    EXPECT_EQ(links.published, 1);
+    const Json record = store.grants().at(0);
+    EXPECT_EQ(record.at("korvaneProjectId"), "own");
+    EXPECT_EQ(record.at("initialNameMatching"), false); // the first pass has run
+    EXPECT_EQ(head(u"own"_s).spaces.size(), 2);
+}
+
+TEST_F(ViewerTarnelConnectSyncTest, ASignOutInTheDialogSavesNoRecord)
+{
+    links.put(linkedProject(u"own"_s, 0));
+    choice = ViewerTarnelConnectionChoice{ u"own"_s };
+    // The user signs out while the dialog is open.
+    offeredHook = [this] { cloud.switchTo(std::nullopt); };
+    expectRefused(handle(TarnelRequestBuilder::valid("connect")), "pending", "account_mismatch",
+        "Račun Korvane se je spremenil. Povezavo ponovno preveri.");
     EXPECT_TRUE(store.grants().isEmpty());
 }
 
