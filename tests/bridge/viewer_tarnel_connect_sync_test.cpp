@@ -480,6 +480,93 @@ TEST_F(ViewerTarnelConnectSyncTest, ARenameIsPublishedAsOneRevision)
     }
 }
 
+TEST_F(ViewerTarnelConnectSyncTest, FloorsAndIconsAreManagedOnlyWithStructureVersion1)
+{
+    for (const bool managed : { true, false }) {
+        SCOPED_TRACE(managed ? "structure version 1" : "no structure version");
+        PackageFixture project = linkedProject(kCreated, 2);
+        project.folders[2].iconKey = u"old-icon"_s; // a field of the second room's folder
+        links.put(project);
+        store.saveGrants({ recordOf(kCreated, linkedMappings(2)) });
+        TarnelRequestBuilder request = TarnelRequestBuilder::valid("sync");
+        Json rooms = request.json().at("rooms");
+        rooms[0]["floorLevelId"] = "floor-up";
+        rooms[0]["floorName"] = "Nadstropje";
+        rooms[0]["floorSortOrder"] = 1;
+        rooms[0]["iconKey"] = "kitchen";
+        rooms[1]["floorLevelId"] = "floor-down";
+        rooms[1]["floorName"] = "Pritličje";
+        request.with("rooms", rooms).with("sourceAttestation", "proof-of-source");
+        if (managed) {
+            request.with("structureVersion", 1);
+        }
+        const int published = links.published;
+        const Json receipt = handle(request, false, tarnelRoomId(managed ? 950 : 951));
+        EXPECT_EQ(receipt.value("status", ""), "synced") << writeJson(receipt);
+        // Without structure version 1 nothing the rooms state changed: no revision.
+        EXPECT_EQ(links.published - published, managed ? 1 : 0);
+        const ViewerProjectPackage latest = head(kCreated);
+        const KorvaneFolder &first = latest.folders[1];
+        const KorvaneFolder &second = latest.folders[2];
+        if (managed) {
+            ASSERT_EQ(latest.project.floorLevels.size(), 2);
+            EXPECT_EQ(latest.project.floorLevels[0].id, u"floor-down"_s); // by sort order
+            EXPECT_EQ(first.floorLevelId, u"floor-up"_s);
+            EXPECT_EQ(first.iconKey, u"kitchen"_s);
+            EXPECT_EQ(first.sourceRoomId, roomId(0));
+            EXPECT_TRUE(first.structureManaged);
+            EXPECT_EQ(second.iconKey, std::nullopt);
+        } else {
+            EXPECT_TRUE(latest.project.floorLevels.isEmpty());
+            EXPECT_EQ(first.floorLevelId, std::nullopt);
+            EXPECT_FALSE(first.structureManaged);
+            EXPECT_EQ(second.iconKey, u"old-icon"_s);
+        }
+        // The attestation is the backend's only: no record or receipt holds it.
+        EXPECT_EQ(writeJson(receipt).find("proof-of-source"), std::string::npos);
+        EXPECT_EQ(writeJson(store.grants().at(0)).find("proof-of-source"), std::string::npos);
+    }
+}
+
+TEST_F(ViewerTarnelConnectSyncTest, AUsedFloorThatWouldBeLostWaits)
+{
+    // 40 floors from the sibling and, in one case, a photo on a floor it no longer names: 41
+    // cannot be kept.
+    for (const bool used : { false, true }) {
+        SCOPED_TRACE(used ? "the old floor holds a photo" : "the old floor is empty");
+        PackageFixture project = linkedProject(kCreated, 40);
+        project.project.floorLevels = { KorvaneFloorLevel{ u"floor-old"_s, u"Podstrešje"_s, 0 } };
+        if (used) {
+            testing::FixtureCapture photo;
+            photo.capture = PackageFixture::makeCapture(
+                u"capture-1"_s, kCreated, project.folders[1].id, project.spaces[0].id);
+            photo.capture.floorLevelId = u"floor-old"_s;
+            photo.capture.roomName = roomName(0);
+            photo.photo = PackageFixture::photoBytes(1, 64);
+            project.captures.push_back(photo);
+        }
+        links.put(project);
+        store.saveGrants({ recordOf(kCreated, linkedMappings(40)) });
+        TarnelRequestBuilder request = TarnelRequestBuilder::valid("sync").withRooms(40);
+        Json rooms = request.json().at("rooms");
+        for (int index = 0; index < 40; ++index) {
+            rooms[index]["floorLevelId"] = "floor-" + std::to_string(index);
+            rooms[index]["floorName"] = "Etaža " + std::to_string(index);
+            rooms[index]["floorSortOrder"] = index;
+        }
+        const Json receipt = handle(request.with("rooms", rooms).with("structureVersion", 1), false,
+            tarnelRoomId(used ? 961 : 960));
+        if (used) {
+            expectRefused(receipt, "pending", "cloud_unavailable",
+                "Preverjanje povezave z Korvane Cloud trenutno ni uspelo. Poskusi znova v "
+                "Tarnelu.");
+        } else {
+            EXPECT_EQ(receipt.value("status", ""), "synced") << writeJson(receipt);
+            EXPECT_EQ(head(kCreated).project.floorLevels.size(), 40);
+        }
+    }
+}
+
 TEST_F(ViewerTarnelConnectSyncTest, ARemovedRoomGoesUnlessSomethingLiesInIt)
 {
     for (const bool withPhoto : { false, true }) {
@@ -585,6 +672,9 @@ TEST_F(ViewerTarnelConnectSyncTest, OtherDevicesPublishingFirst)
         } else {
             expectRefused(receipt, "pending", "conflict",
                 "Projekt se hkrati spreminja na drugi napravi. Tarnel bo usklajevanje ponovil.");
+            // Each attempt saved the mappings, so a repeat finds them in place.
+            EXPECT_EQ(store.grants().at(0).at("roomMappings"), linkedMappings(2));
+            EXPECT_FALSE(store.grants().at(0).contains("completed"));
         }
         for (const QString &file : links.publishedFiles) {
             EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
