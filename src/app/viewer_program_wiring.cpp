@@ -18,6 +18,7 @@
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "home/cloud_action_markers.h"
 #include "home/cloud_library_dialogs.h"
 #include "home/cloud_photo_archive.h"
 #include "home/cloud_photo_save.h"
@@ -584,9 +585,19 @@ void wireStructure(ViewerWiring &wiring)
     useViewerStructureCloud(*wiring.workspace, wiring.cloud, wiring.cloudLibrary);
 }
 
+// The photo moves read the page's listing and its home screen's opening marker.
+ViewerCaptureMovesSeams captureMovesSeams(const ViewerWiring &wiring)
+{
+    return { .library = wiring.cloudLibrary, .isOpeningCloudProject = [](KorvaneViewerPage &page) {
+                const PageHome *home = PageHome::of(page);
+                return home && home->markers().openingId().has_value();
+            } };
+}
+
 void wireProjectGrid(ViewerWiring &wiring)
 {
-    useViewerProjectGridMoves(*wiring.workspace, viewerCaptureMoves(wiring.cloud));
+    useViewerProjectGridMoves(
+        *wiring.workspace, viewerCaptureMoves(wiring.cloud, captureMovesSeams(wiring)));
 }
 
 void wireCloudImports(ViewerWiring &wiring)
@@ -629,7 +640,7 @@ void wireCloudInbox(ViewerWiring &wiring)
 {
     useViewerCloudInbox(*wiring.workspace,
         { .service = wiring.cloud,
-            .moves = viewerCloudInboxMoves(wiring.cloud),
+            .moves = viewerCloudInboxMoves(wiring.cloud, captureMovesSeams(wiring)),
             .drivenByPage = true });
 }
 

@@ -46,7 +46,7 @@ bool unorganizedMoveOffered(const WorkspaceLayoutFacts &facts)
 void addProjectMoves(ViewerProjectGridInputs &inputs, const WorkspaceLayoutFacts &facts,
     const std::shared_ptr<ViewerProjectGridProjectMoves> &moves)
 {
-    if (!projectMoveOffered(facts) || !movesIdle(moves)) {
+    if (!projectMoveOffered(facts) || !movesIdle(moves) || !moves->canMoveProjectCaptures()) {
         return;
     }
     inputs.canMoveToProject = true;
@@ -67,7 +67,8 @@ void addUnorganizedMoves(ViewerUnorganizedGridInputs &inputs, const WorkspaceLay
         };
         return;
     }
-    if (!unorganizedMoveOffered(facts) || !movesIdle(moves)) {
+    if (!unorganizedMoveOffered(facts) || !movesIdle(moves)
+        || !moves->canMoveUnorganizedCaptures()) {
         return;
     }
     inputs.canMove = true;

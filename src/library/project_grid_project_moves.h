@@ -19,6 +19,10 @@ public:
 
     virtual bool running() const = 0;
     virtual void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) = 0;
+    // Whether the moves' own rules offer moving out of the open project, or out of the open
+    // inbox package of unorganized photos, now (the listing, the open revision, the publisher).
+    virtual bool canMoveProjectCaptures() const { return true; }
+    virtual bool canMoveUnorganizedCaptures() const { return true; }
 
     // A move of the signed-in account whose outcome is not known yet; while it holds no other
     // move is offered and the inbox grid shows its notice.

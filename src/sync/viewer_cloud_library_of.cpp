@@ -36,6 +36,28 @@ public:
     {
         return m_sync ? m_sync->refresh().refreshCloudProjects(false) : QtFuture::makeReadyFuture();
     }
+    ViewerCloudLibrary listing() const override
+    {
+        if (!m_sync) {
+            return {};
+        }
+        const CloudLibraryFields &fields = m_sync->library().fields();
+        return { .projects = fields.projects,
+            .archivedProjects = fields.archivedProjects,
+            .archivedPhotoIdsByProject = fields.archivedPhotoIdsByProject,
+            .archivedFolderIdsByProject = fields.archivedFolderIdsByProject,
+            .unavailableProjects = fields.unavailableProjects,
+            .fromCache = fields.fromCache,
+            .loadIssue = fields.loadIssue };
+    }
+    quint64 refreshGeneration() const override
+    {
+        return m_sync ? m_sync->library().refreshGeneration() : 0;
+    }
+    QFuture<void> refreshInBackground() override
+    {
+        return m_sync ? m_sync->refresh().refreshCloudProjects(true) : QtFuture::makeReadyFuture();
+    }
 
 private:
     QPointer<PageCloudSync> m_sync;

@@ -9,4 +9,9 @@ QFuture<void> ViewerCloudLibraryView::refresh()
     return QtFuture::makeReadyFuture();
 }
 
+QFuture<void> ViewerCloudLibraryView::refreshInBackground()
+{
+    return QtFuture::makeReadyFuture();
+}
+
 } // namespace korvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/library/viewer_cloud_project.h"
+#include "cloud/library/viewer_cloud_library.h"
 
 #include <QFuture>
 #include <QString>
@@ -31,6 +31,14 @@ public:
     // A visible refresh pass, after which the open tab has followed a newer head of its project
     // when it could; ends when the pass has ended, never fails.
     virtual QFuture<void> refresh();
+
+    // The lists of the newest installed pass as one listing, with its cache mark and load issue
+    // (empty without a library); `isLive` tells whether it is fresh.
+    virtual ViewerCloudLibrary listing() const { return {}; }
+    // Rises when a refresh pass starts (and with every account change).
+    virtual quint64 refreshGeneration() const { return 0; }
+    // A refresh pass without the loading mark; ends when the pass has ended, never fails.
+    virtual QFuture<void> refreshInBackground();
 };
 
 } // namespace korvane

@@ -42,4 +42,10 @@ bool ViewerPagePendingMoves::pendingFor(const QObject &page, const QString &acco
     return source && source->hasPendingMove(accountId);
 }
 
+bool ViewerPagePendingMoves::captureMoveEditsFor(const QObject &page, const QString &projectId)
+{
+    const ViewerPendingMoveSource *source = sourceOf(page);
+    return source && source->hasCaptureMoveEdits(projectId);
+}
+
 } // namespace korvane

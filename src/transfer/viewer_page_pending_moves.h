@@ -20,6 +20,13 @@ public:
 
     // A move of `accountId` was sent and its outcome is not known yet.
     virtual bool hasPendingMove(const QString &accountId) const = 0;
+    // A tab of the owner's project `projectId` holds unsent edits (the shown tab's editors, or
+    // another tab of the signed-in owner's own project).
+    virtual bool hasCaptureMoveEdits(const QString &projectId) const
+    {
+        Q_UNUSED(projectId);
+        return false;
+    }
     // The pending move of `ownerId` when `listing` (a fresh one, of the refresh pass
     // `passGeneration`) decides it: removed and given back. None while the heads cannot tell, or
     // when the move was recorded during that pass or after it.
@@ -44,6 +51,8 @@ public:
     static ViewerPendingMoveSource *sourceOf(const QObject &page);
     // A move of `accountId` on `page` was sent and its outcome is not known yet.
     static bool pendingFor(const QObject &page, const QString &accountId);
+    // The same for a tab's unsent edits of `projectId`; false without moves.
+    static bool captureMoveEditsFor(const QObject &page, const QString &projectId);
 
     // Until it is replaced or cleared; the source clears it before it goes.
     void setSource(ViewerPendingMoveSource *source) { m_source = source; }

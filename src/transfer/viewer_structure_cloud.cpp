@@ -7,6 +7,8 @@
 #include "cloud/viewer_cloud_gateway.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -93,6 +95,15 @@ bool ViewerStructureCloud::hasCurrentCloudHead() const
     return record && packageSha256 && record->latestBackup.sha256 == *packageSha256;
 }
 
+bool ViewerStructureCloud::isListedActive() const
+{
+    const std::optional<QString> projectId = m_tab->cloudProjectId();
+    const ViewerCloudLibrary listing = m_library->listing();
+    return projectId
+        && std::any_of(listing.projects.cbegin(), listing.projects.cend(),
+            [&](const ViewerCloudProject &project) { return project.projectId == *projectId; });
+}
+
 bool ViewerStructureCloud::hasCaptureMoveEditsForProject() const
 {
     const std::optional<QString> projectId = m_tab->cloudProjectId();
@@ -107,7 +118,7 @@ bool ViewerStructureCloud::folderArchiveBusy() const
 bool ViewerStructureCloud::canMoveGridCaptures() const
 {
     if (!canMutateCloudProject() || !hasCurrentCloudHead() || !m_library->isLive()
-        || hasCaptureMoveEditsForProject()) {
+        || !isListedActive() || hasCaptureMoveEditsForProject()) {
         return false;
     }
     const std::optional<QString> accountId = signedInAccountId();

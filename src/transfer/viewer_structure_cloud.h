@@ -92,6 +92,8 @@ public:
 
 private:
     std::optional<QString> signedInAccountId() const;
+    // The open project is among the listed active projects.
+    bool isListedActive() const;
 
     std::unique_ptr<ViewerStructureCloudService> m_service;
     std::unique_ptr<ViewerStructureCloudTab> m_tab;

@@ -100,6 +100,12 @@ void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHan
                     return page && ViewerPagePendingMoves::pendingFor(*page, accountId);
                 };
             }
+            if (!pageActivity.captureMoveEdits) {
+                pageActivity.captureMoveEdits = [page = QPointer<QObject>(&page)](
+                                                    const QString &projectId) {
+                    return page && ViewerPagePendingMoves::captureMoveEditsFor(*page, projectId);
+                };
+            }
             return std::make_unique<ViewerStructureCloud>(viewerStructureCloudServiceOf(*service),
                 viewerStructureCloudTabOf(workspace), library ? library(page) : nullptr,
                 std::move(pageActivity));

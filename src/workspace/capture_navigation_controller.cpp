@@ -182,8 +182,10 @@ void CaptureNavigationController::selectProjectOverview()
 
 void CaptureNavigationController::showProjectGrid(bool allowBusy, bool clearSelection)
 {
+    // A photo move or a structure publish holds the busy flag by its ticket and may show the
+    // grid meanwhile.
     if (!m_page.liveness().isActive() || !m_page.view().package
-        || (!allowBusy && isBusyWithoutGridOperation())) {
+        || (!allowBusy && isBusyWithoutGridOperation() && !m_page.status().busyHolder())) {
         return;
     }
     PageViewState &view = m_page.view();

@@ -120,6 +120,10 @@ public:
         return std::nullopt;
     }
     bool isLive() const override { return m_state->live; }
+    ViewerCloudLibrary listing() const override
+    {
+        return { .projects = m_state->projects, .archivedProjects = m_state->archivedProjects };
+    }
     quint64 accountGeneration() const override { return m_state->accountGeneration; }
     quint64 syncGeneration() const override { return m_state->syncGeneration; }
     QFuture<void> refresh() override

@@ -44,6 +44,7 @@ public:
         return std::nullopt;
     }
     bool isLive() const override { return !m_library.fromCache && !m_library.loadIssue; }
+    ViewerCloudLibrary listing() const override { return m_library; }
     QFuture<void> refresh() override
     {
         m_library = awaitLong(m_service.library().loadLibrary());

@@ -51,11 +51,12 @@ TEST(ViewerStructureCloud, EachConditionOfAStructureEditIsAnsweredFromThePagesLi
     const Case cases[] = {
         { "the owner's open project at its head", [](StructureCloudRig &) {}, true, true, true,
             true },
+        // Its record and head are known, but only the current (active) projects take edits.
         { "an archived project",
             [](StructureCloudRig &rig) {
                 std::swap(rig.library->projects, rig.library->archivedProjects);
             },
-            true, true, true, true },
+            true, true, true, false },
         { "editing not allowed", [](StructureCloudRig &rig) { rig.tab->ownerMayEdit = false; },
             false, true, true, false },
         { "another owner's project",

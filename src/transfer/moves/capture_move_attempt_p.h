@@ -27,7 +27,6 @@ struct CaptureMoveAttempt
     std::shared_ptr<const ViewerProjectPackage> sourcePackage;
     ViewerCloudProject pinnedSource;
     QStringList connected;
-    ViewerCloudLibrary listing; // the latest fresh listing
     QList<ViewerCloudProject> candidates;
     QHash<QString, QString> folderCache; // package SHA-256 -> downloaded file
     std::optional<ViewerCloudProject> pinnedTarget;

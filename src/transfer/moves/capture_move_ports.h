@@ -51,38 +51,50 @@ public:
     // Asks where the photos go; the future gives none when the dialog closed without one.
     virtual QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) = 0;
-    // After a move settled: moves the open tab on to `project`'s latest revision in place and
-    // closes the other tabs of `projectIds` that hold no unsent edits.
-    virtual QFuture<void> showNewHead(
-        const ViewerCloudProject &project, const QSet<QString> &projectIds) = 0;
     // Closes the inactive tabs of `projectIds` owned by `ownerId` that hold no unsent edits.
     virtual QFuture<void> closeSettledTabs(
         const QString &ownerId, const QSet<QString> &projectIds) = 0;
+    // The shown tab returns to its project grid, also while a move holds the busy flag.
+    virtual void showProjectGrid() = 0;
+    // The open package is the inbox package of unorganized photos.
+    virtual bool isUnorganizedPackage() const = 0;
 
     // The home screen shows the cloud inbox.
     virtual bool inboxShown() const = 0;
     // The inbox's source of the project as it is registered now (none when it is not one).
     virtual std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const = 0;
-    // Loads the inbox's sources afresh, so that moved photos leave it.
-    virtual void reloadInbox() = 0;
+    // A cloud project is being opened from the home screen (its opening marker is set).
+    virtual bool isOpeningCloudProject() const = 0;
     // The page's cloud refresh generation, which each refresh pass raises: a pending move is
     // settled only by a pass that began after it was recorded.
     virtual quint64 refreshGeneration() const = 0;
-    // Starts a visible refresh of the owner's cloud projects, which settles a pending move when
-    // the heads tell.
-    virtual void refreshCloudProjects() = 0;
+    // One pass of the page's refresh of the owner's cloud projects (`background` without the
+    // loading mark), which installs the listing, reloads the inbox, moves the open tab on to a
+    // newer head and settles a pending move when the heads tell. Ends when the pass has ended;
+    // never fails.
+    virtual QFuture<void> refreshCloudProjects(bool background) = 0;
     virtual void rebuild() = 0;
 };
 
-// What a photo move needs of the cloud: the signed-in owner's library loaded afresh, the
-// packages of its latest revisions, and the move's own steps (preflight, preparation,
-// publish) over the cloud service.
+// The page's listing of the owner's cloud projects as its refresh cycle installed it last.
+struct CaptureMoveListing
+{
+    ViewerCloudLibrary library; // with its cache mark and load issue
+    bool fresh = false; // loaded from the server, not from the cache, without a load issue
+};
+
+// What a photo move needs of the cloud: the page's listing of the signed-in owner's library
+// (never a load of its own, so that a move is judged on what the page shows and every refresh
+// pass may replace it at any wait), the packages of its latest revisions, and the move's own
+// steps (preflight, preparation, publish) over the cloud service.
 class CaptureMoveCloud
 {
 public:
     virtual ~CaptureMoveCloud();
 
-    virtual QFuture<ViewerCloudLibrary> loadLibrary() = 0;
+    virtual CaptureMoveListing listing() const = 0;
+    // The cloud service is there and can publish the atomic move.
+    virtual bool canPublishMoves() const = 0;
     // The verified package file of the project's latest revision (cached or downloaded), and
     // whether a file of an earlier download is still there.
     virtual QFuture<QString> downloadLatest(const ViewerCloudProject &project) = 0;

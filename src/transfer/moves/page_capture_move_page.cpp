@@ -10,6 +10,8 @@
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
 #include "sync/capture_move_tabs.h"
+#include "transfer/viewer_cloud_library_view.h"
+#include "workspace/capture_navigation_controller.h"
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/centre_rules.h"
 #include "workspace/layout/workspace_layout_controller.h"
@@ -21,10 +23,13 @@
 
 namespace korvane {
 
-PageCaptureMovePage::PageCaptureMovePage(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+PageCaptureMovePage::PageCaptureMovePage(KorvaneViewerPage &page,
+    KorvaneWorkspaceController &workspace, std::shared_ptr<ViewerCloudLibraryView> library,
+    std::function<bool()> isOpening)
     : m_page(page)
     , m_workspace(workspace)
+    , m_library(library ? std::move(library) : std::make_shared<ViewerCloudLibraryView>())
+    , m_isOpening(std::move(isOpening))
 {
 }
 
@@ -64,9 +69,13 @@ quint64 PageCaptureMovePage::refreshGeneration() const
     return m_page.liveness().tickets().cloudRefresh.current();
 }
 
-void PageCaptureMovePage::refreshCloudProjects()
+QFuture<void> PageCaptureMovePage::refreshCloudProjects(bool background)
 {
-    m_page.cloudSync().refreshCloudProjects(false);
+    try {
+        return background ? m_library->refreshInBackground() : m_library->refresh();
+    } catch (...) {
+        return QtFuture::makeReadyFuture(); // a refresh never fails
+    }
 }
 
 QString PageCaptureMovePage::statusText() const
@@ -130,22 +139,19 @@ QFuture<std::optional<ViewerCaptureMoveDestination>> PageCaptureMovePage::choose
     return promise.future();
 }
 
-QFuture<void> PageCaptureMovePage::showNewHead(
-    const ViewerCloudProject &project, const QSet<QString> &projectIds)
+void PageCaptureMovePage::showProjectGrid()
 {
-    const QString ownerId = project.latestBackup.userId;
-    const QFuture<void> followed = m_page.cloudSync().refreshOpenCloudHead(project);
-    SharedPromise<void> done;
-    QPointer<KorvaneViewerPage> page(&m_page);
-    whenFinished(&m_page, followed, [page, ownerId, projectIds, done](QFuture<void>) {
-        if (!page) {
-            done.resolve();
-            return;
-        }
-        whenFinished(page, closeInactiveCaptureMoveTabs(*page, ownerId, projectIds),
-            [done](QFuture<void>) { done.resolve(); });
-    });
-    return done.future();
+    m_workspace.navigation().showProjectGrid();
+}
+
+bool PageCaptureMovePage::isUnorganizedPackage() const
+{
+    return m_workspace.isUnorganizedPackage();
+}
+
+bool PageCaptureMovePage::isOpeningCloudProject() const
+{
+    return m_isOpening && m_isOpening();
 }
 
 QFuture<void> PageCaptureMovePage::closeSettledTabs(
@@ -169,13 +175,6 @@ std::optional<ViewerCloudInboxSource> PageCaptureMovePage::inboxSource(
     const QString &projectId) const
 {
     return m_inbox ? m_inbox->sourceOf(projectId) : std::nullopt;
-}
-
-void PageCaptureMovePage::reloadInbox()
-{
-    if (m_inbox) {
-        m_inbox->reload();
-    }
 }
 
 void PageCaptureMovePage::rebuild()

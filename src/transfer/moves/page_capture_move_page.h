@@ -5,21 +5,25 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace korvane {
 
 class KorvaneViewerPage;
 class KorvaneWorkspaceController;
 class ViewerCloudInboxSources;
+class ViewerCloudLibraryView;
 
 // A photo move's view of the main page: its account, status and busy flag, the shown tab, the
-// edit state of every tab, the destination dialog over the window, the shown tab moved on to a
-// project's new head in place by the page's cloud synchronisation, and the window's cloud inbox
-// once it is attached.
+// edit state of every tab, the destination dialog over the window, the page's cloud refresh
+// (`library`, as the page's cloud synchronisation keeps it), the home screen's opening marker
+// (`isOpening`; none: nothing is being opened) and the window's cloud inbox once it is attached.
 class PageCaptureMovePage : public CaptureMovePage
 {
 public:
-    PageCaptureMovePage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace);
+    PageCaptureMovePage(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
+        std::shared_ptr<ViewerCloudLibraryView> library = nullptr,
+        std::function<bool()> isOpening = {});
 
     bool isActive() const override;
     std::optional<QString> accountId() const override;
@@ -36,15 +40,15 @@ public:
     bool hasUnsentEdits(const QString &projectId) const override;
     QFuture<std::optional<ViewerCaptureMoveDestination>> chooseDestination(
         ViewerCaptureMoveDestinationInputs inputs) override;
-    QFuture<void> showNewHead(
-        const ViewerCloudProject &project, const QSet<QString> &projectIds) override;
     QFuture<void> closeSettledTabs(
         const QString &ownerId, const QSet<QString> &projectIds) override;
+    void showProjectGrid() override;
+    bool isUnorganizedPackage() const override;
     bool inboxShown() const override;
     std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const override;
-    void reloadInbox() override;
+    bool isOpeningCloudProject() const override;
     quint64 refreshGeneration() const override;
-    void refreshCloudProjects() override;
+    QFuture<void> refreshCloudProjects(bool background) override;
     void rebuild() override;
 
     // The sources of the window's cloud inbox, which moves out of the inbox read.
@@ -53,6 +57,8 @@ public:
 private:
     KorvaneViewerPage &m_page;
     KorvaneWorkspaceController &m_workspace;
+    std::shared_ptr<ViewerCloudLibraryView> m_library;
+    std::function<bool()> m_isOpening;
     QPointer<ViewerCloudInboxSources> m_inbox;
 };
 

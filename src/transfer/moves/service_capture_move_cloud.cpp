@@ -2,7 +2,6 @@
 
 #include "base/service_failures.h"
 #include "cloud/cloud_future.h"
-#include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/viewer_cloud_service.h"
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "model/korvane_viewer_package_reader.h"
@@ -11,6 +10,7 @@
 #include "transfer/viewer_capture_move_preflight.h"
 #include "transfer/viewer_capture_move_service.h"
 #include "transfer/viewer_cloud_caching_capture_move_publisher.h"
+#include "transfer/viewer_cloud_library_view.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <QFileInfo>
@@ -26,9 +26,11 @@ StateFailure serviceCaptureMoveGone()
 
 } // namespace
 
-ServiceCaptureMoveCloud::ServiceCaptureMoveCloud(ViewerCloudService &service, QObject *parent)
+ServiceCaptureMoveCloud::ServiceCaptureMoveCloud(ViewerCloudService &service,
+    std::shared_ptr<const ViewerCloudLibraryView> library, QObject *parent)
     : QObject(parent)
     , m_service(&service)
+    , m_library(library ? std::move(library) : std::make_shared<ViewerCloudLibraryView>())
 {
     if (ViewerCloudTeamGateway *teams = service.teamGateway()) {
         m_team = std::make_unique<ViewerCloudMoveTeamAccess>(*teams);
@@ -37,12 +39,14 @@ ServiceCaptureMoveCloud::ServiceCaptureMoveCloud(ViewerCloudService &service, QO
 
 ServiceCaptureMoveCloud::~ServiceCaptureMoveCloud() = default;
 
-QFuture<ViewerCloudLibrary> ServiceCaptureMoveCloud::loadLibrary()
+CaptureMoveListing ServiceCaptureMoveCloud::listing() const
 {
-    if (!m_service) {
-        return failedFuture<ViewerCloudLibrary>(serviceCaptureMoveGone());
-    }
-    return m_service->library().loadLibrary();
+    return { .library = m_library->listing(), .fresh = m_library->isLive() };
+}
+
+bool ServiceCaptureMoveCloud::canPublishMoves() const
+{
+    return m_service && viewerCloudTransfersOf(*m_service) != nullptr;
 }
 
 QFuture<QString> ServiceCaptureMoveCloud::downloadLatest(const ViewerCloudProject &project)
@@ -76,9 +80,9 @@ QFuture<void> ServiceCaptureMoveCloud::preflight(const QString &ownerId,
     const ViewerProjectPackage &sourcePackage, const ViewerCloudProject &sourceProject,
     const std::optional<ViewerCloudProject> &targetProject)
 {
-    return ViewerCaptureMovePreflight().registerMove(ownerId, targetPackage,
-        m_service && m_team ? m_team.get() : nullptr, std::move(isCurrent), sourcePackage,
-        sourceProject, targetProject);
+    return ViewerCaptureMovePreflight(m_timeouts.preflight)
+        .registerMove(ownerId, targetPackage, m_service && m_team ? m_team.get() : nullptr,
+            std::move(isCurrent), sourcePackage, sourceProject, targetProject);
 }
 
 QStringList ServiceCaptureMoveCloud::connectedCaptureIds(
@@ -110,6 +114,7 @@ QFuture<ViewerCloudCaptureMoveResult> ServiceCaptureMoveCloud::publish(
         m_publisher = std::make_unique<ViewerCloudCachingCaptureMovePublisher>(
             transfers->download(), transfers->publish());
     }
+    m_publisher->moveTransport().setCommitTimeout(m_timeouts.commit);
     return m_publisher->publishCaptureMove(request);
 }
 

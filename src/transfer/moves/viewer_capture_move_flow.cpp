@@ -68,9 +68,12 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
     const std::optional<QString> accountId = m_page.accountId();
     const std::shared_ptr<const ViewerProjectPackage> source = m_page.openPackage();
     const std::optional<QString> projectId = m_page.openCloudProjectId();
-    if (running() || m_page.isBusy() || !accountId || !source || !projectId
-        || !m_page.canMutateCloudProject() || captureIds.isEmpty()
-        || !refuseWhilePending(*accountId)) {
+    if (running() || m_page.isBusy() || !accountId || !source || !projectId || captureIds.isEmpty()
+        || !canMoveProjectCaptures()) {
+        return;
+    }
+    const ViewerCloudProject *listed = listedCloudProject(m_cloud.listing().library, *projectId);
+    if (!listed) {
         return;
     }
     if (m_page.hasUnsentEdits(*projectId)) {
@@ -80,23 +83,17 @@ void ViewerCaptureMoveFlow::moveCapturesToProject(const ViewerCaptureIdSet &capt
     auto attempt = std::make_shared<CaptureMoveAttempt>();
     attempt->accountId = *accountId;
     attempt->sourcePackage = source;
-    attempt->pinnedSource.projectId = *projectId;
+    attempt->pinnedSource = *listed;
     attempt->selection = selectionInPackageOrder(*source, captureIds);
     start(attempt);
-}
-
-bool ViewerCaptureMoveFlow::canMoveInboxCaptures() const
-{
-    const std::optional<QString> accountId = m_page.accountId();
-    return accountId && !running() && !m_pending.contains(*accountId);
 }
 
 void ViewerCaptureMoveFlow::moveInboxCaptures(
     const ViewerCloudInboxSource &source, const QStringList &captureIds)
 {
     const std::optional<QString> accountId = m_page.accountId();
-    if (!canMoveInboxCaptures() || m_page.isBusy() || !source.package || captureIds.isEmpty()
-        || !m_page.inboxShown()) {
+    if (running() || m_page.isBusy() || !accountId || !source.package || captureIds.isEmpty()
+        || !canMoveCloudInboxCaptures() || !m_page.inboxShown() || m_page.isOpeningCloudProject()) {
         return;
     }
     const std::optional<ViewerCloudInboxSource> registered =
@@ -108,21 +105,23 @@ void ViewerCaptureMoveFlow::moveInboxCaptures(
     if (selection.size() != QSet<QString>(captureIds.cbegin(), captureIds.cend()).size()) {
         return; // a photo the source no longer holds
     }
-    if (m_page.hasUnsentEdits(registered->project.projectId)) {
-        m_page.setStatus(sourceHasUnsentEditsText(), true);
-        return;
-    }
     auto attempt = std::make_shared<CaptureMoveAttempt>();
     attempt->accountId = *accountId;
     attempt->inboxSource = registered;
     attempt->sourcePackage = registered->package;
     attempt->pinnedSource = registered->project;
     attempt->selection = selection;
+    if (!inboxSourceCurrent(*attempt)) {
+        return;
+    }
+    if (m_page.hasUnsentEdits(registered->project.projectId)) {
+        m_page.setStatus(sourceHasUnsentEditsText(), true);
+        return;
+    }
     start(attempt);
 }
 
-// Takes the attempt's ticket, then loads a fresh listing, so that the move starts from the
-// heads as the backend holds them now.
+// Takes the attempt's ticket and asks for the destination among the projects the page lists.
 void ViewerCaptureMoveFlow::start(const Attempt &attempt)
 {
     attempt->accountGeneration = m_page.accountGeneration();
@@ -130,51 +129,11 @@ void ViewerCaptureMoveFlow::start(const Attempt &attempt)
     attempt->ticket = ++m_ticket;
     m_running = attempt;
     m_page.rebuild();
-    whenFinished(this, m_cloud.loadLibrary(), [this, attempt](QFuture<ViewerCloudLibrary> loaded) {
-        if (attempt->ended) {
-            return;
-        }
-        try {
-            attempt->listing = loaded.result();
-        } catch (...) {
-            end(attempt);
-            if (sameScope(*attempt)) {
-                m_page.setStatus(viewerErrorMessage(std::current_exception()), true);
-            }
-            return;
-        }
-        if (!current(*attempt)) {
-            end(attempt);
-            return;
-        }
-        if (attempt->listing.loadIssue || attempt->listing.fromCache) {
-            end(attempt);
-            m_page.setStatus(attempt->listing.loadIssue
-                    ? viewerCloudLoadIssueMessage(*attempt->listing.loadIssue)
-                    : captureMoveFailureText(changedFailure(), false),
-                true);
-            return;
-        }
-        if (!inboxSourceCurrent(*attempt)) {
-            end(attempt);
-            return;
-        }
-        chooseDestination(attempt, attempt->listing);
-    });
+    chooseDestination(attempt);
 }
 
-void ViewerCaptureMoveFlow::chooseDestination(
-    const Attempt &attempt, const ViewerCloudLibrary &library)
+void ViewerCaptureMoveFlow::chooseDestination(const Attempt &attempt)
 {
-    const ViewerCloudProject *source = listedCloudProject(library, attempt->pinnedSource.projectId);
-    // The tab must show the listed head of the owner's project.
-    if (!source || source->latestBackup.userId != attempt->accountId
-        || source->latestBackup.sha256 != attempt->sourcePackage->sha256) {
-        end(attempt);
-        m_page.setStatus(captureMoveFailureText(changedFailure(), false), true);
-        return;
-    }
-    attempt->pinnedSource = *source;
     try {
         attempt->connected =
             m_cloud.connectedCaptureIds(attempt->selection, *attempt->sourcePackage);
@@ -182,7 +141,8 @@ void ViewerCaptureMoveFlow::chooseDestination(
         fail(attempt, std::current_exception());
         return;
     }
-    attempt->candidates = captureMoveCandidates(library, source->projectId, attempt->accountId);
+    attempt->candidates = captureMoveCandidates(
+        m_cloud.listing().library, attempt->pinnedSource.projectId, attempt->accountId);
     ViewerCaptureMoveDestinationInputs inputs;
     for (const ViewerCloudProject &project : std::as_const(attempt->candidates)) {
         inputs.projects.append({ project.projectId, project.projectName });
@@ -362,27 +322,12 @@ void ViewerCaptureMoveFlow::runPreflight(const Attempt &attempt)
                 fail(attempt, std::current_exception());
                 return;
             }
-            recheckPinned(attempt, [this, attempt] {
-                m_page.setStatus(preparingCaptureMoveText(attempt->connected.size()), false);
-                prepareMove(attempt);
-            });
-        });
-}
-
-void ViewerCaptureMoveFlow::recheckPinned(const Attempt &attempt, std::function<void()> next)
-{
-    whenFinished(
-        this, m_cloud.loadLibrary(), [this, attempt, next](QFuture<ViewerCloudLibrary> loaded) {
-            try {
-                attempt->listing = loaded.result();
-            } catch (...) {
-                attempt->listing.loadIssue = ViewerCloudLoadIssue::unavailable;
-            }
             if (!pinnedProjectsCurrent(*attempt)) {
                 fail(attempt, changedFailure());
                 return;
             }
-            next();
+            m_page.setStatus(preparingCaptureMoveText(attempt->connected.size()), false);
+            prepareMove(attempt);
         });
 }
 
@@ -398,7 +343,11 @@ void ViewerCaptureMoveFlow::prepareMove(const Attempt &attempt)
                 fail(attempt, std::current_exception());
                 return;
             }
-            recheckPinned(attempt, [this, attempt] { publishMove(attempt); });
+            if (!pinnedProjectsCurrent(*attempt)) {
+                fail(attempt, changedFailure());
+                return;
+            }
+            publishMove(attempt);
         });
 }
 
@@ -438,65 +387,54 @@ void ViewerCaptureMoveFlow::publishMove(const Attempt &attempt)
                         attempt->accountId, prepared.targetPackage.sha256)) {
                     throw ViewerCloudCaptureMoveUncertainException();
                 }
-                finishSuccess(attempt, result);
             } catch (...) {
                 fail(attempt, std::current_exception());
+                return;
             }
+            finishSuccess(attempt);
         });
 }
 
-void ViewerCaptureMoveFlow::finishSuccess(
-    const Attempt &attempt, const ViewerCloudCaptureMoveResult &result)
+// The commit is verified. The page's refresh then installs both new heads, moves the open tab
+// on to the source's new head and reloads the inbox; the busy flag is released before it, so
+// that the refresh may follow the head.
+void ViewerCaptureMoveFlow::finishSuccess(const Attempt &attempt)
 {
     if (const auto pending = m_pending.constFind(attempt->accountId);
         pending != m_pending.cend() && pending->requestId == attempt->requestId) {
         m_pending.remove(attempt->accountId);
     }
+    if (!current(*attempt)) {
+        end(attempt);
+        return;
+    }
     const QString text = capturesMovedText(
         attempt->prepared->plan.movedCaptureIds.size(), attempt->targetPackage->project.name);
-    const bool stillShown = current(*attempt);
+    m_page.setStatus(text, false);
     const QSet<QString> projects{ attempt->pinnedSource.projectId,
         attempt->targetPackage->project.id };
-    ViewerCloudProject source = attempt->pinnedSource;
-    source.latestBackup = result.sourceRevision;
-    end(attempt);
-    if (attempt->inboxSource) {
-        finishInboxSuccess(attempt, projects, stillShown ? std::optional(text) : std::nullopt);
-        return;
-    }
-    if (!stillShown) {
-        return;
-    }
-    m_page.setStatus(text, false);
-    // The open tab moves on to the source's new head, which the publish put into the cache.
-    whenFinished(this, m_page.showNewHead(source, projects), [this, attempt, text](QFuture<void>) {
-        if (sameScope(*attempt)) {
-            m_page.setStatus(text, false);
-        }
-    });
-}
-
-// The moved photos leave the inbox even when it is no longer shown; no tab is moved on, since
-// the move did not start from one.
-void ViewerCaptureMoveFlow::finishInboxSuccess(
-    const Attempt &attempt, const QSet<QString> &projectIds, const std::optional<QString> &text)
-{
-    if (!sameScope(*attempt)) {
-        return;
-    }
-    m_page.reloadInbox();
-    if (!text) {
-        return;
-    }
-    m_page.setStatus(*text, false);
-    whenFinished(this, m_page.closeSettledTabs(attempt->accountId, projectIds),
+    whenFinished(this, m_page.closeSettledTabs(attempt->accountId, projects),
         [this, attempt, text](QFuture<void>) {
-            if (sameScope(*attempt)) {
-                m_page.setStatus(*text, false);
+            end(attempt);
+            if (!sameScope(*attempt)) {
+                return;
             }
+            whenFinished(
+                this, m_page.refreshCloudProjects(false), [this, attempt, text](QFuture<void>) {
+                    if (!sameScope(*attempt)) {
+                        return;
+                    }
+                    if (attempt->inboxSource) {
+                        m_page.setStatus(text, false);
+                    } else if (m_page.openCloudProjectId() == attempt->pinnedSource.projectId) {
+                        m_page.showProjectGrid();
+                        m_page.setStatus(text, false);
+                    }
+                });
         });
 }
 
+// What changed meanwhile is listed before the message shows.
 void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr failure)
 {
     if (!isCaptureMoveFailureOf<ViewerCloudCaptureMoveUncertainException>(failure)
@@ -510,11 +448,13 @@ void ViewerCaptureMoveFlow::fail(const Attempt &attempt, std::exception_ptr fail
     if (!sameScope(*attempt)) {
         return;
     }
-    if (attempt->inboxSource) {
-        m_page.reloadInbox(); // what changed meanwhile shows before the next try
-    }
-    m_page.setStatus(
-        captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
+    whenFinished(this, m_page.refreshCloudProjects(true), [this, attempt, failure](QFuture<void>) {
+        if (!sameScope(*attempt)) {
+            return;
+        }
+        m_page.setStatus(
+            captureMoveFailureText(failure, pendingMove(attempt->accountId).has_value()), true);
+    });
 }
 
 void ViewerCaptureMoveFlow::end(const Attempt &attempt)

@@ -22,12 +22,14 @@ class CaptureMovePage;
 struct CaptureMoveAttempt;
 struct ViewerCloudLibrary;
 
-// Moves photos chosen in the project grid of the owner's open cloud project, or in the cloud
-// inbox, to another of the owner's cloud projects, or to a new one: the destination dialog, the
-// target's latest package, the preflight, the two revision packages, the atomic publish, and the
-// open tab moved on to the source's new head (the inbox reloaded). Each attempt holds its own
-// ticket; a later attempt, an account change or a changed tab ends an earlier one silently. A
-// publish whose outcome is unknown stays a pending move of its owner, and no move is offered
+// Moves photos chosen in the project grid of the owner's open cloud project, in the grid of the
+// inbox package's unorganized photos, or in the cloud inbox, to another of the owner's cloud
+// projects, or to a new one: the destination dialog, the target's latest package, the
+// preflight, the two revision packages, the atomic publish, and a refresh of the page's cloud
+// projects after it. Every check reads the page's own listing, which a refresh pass may replace
+// at any wait; the pinned projects are compared by their revision keys. Each attempt holds its
+// own ticket; a later attempt, an account change or a changed tab ends an earlier one silently.
+// A publish whose outcome is unknown stays a pending move of its owner, and no move is offered
 // until the page's refresh cycle settles it from the projects' heads (ViewerPendingMoveSource).
 class ViewerCaptureMoveFlow : public QObject, public ViewerProjectGridProjectMoves
 {
@@ -40,10 +42,23 @@ public:
     void moveCapturesToProject(const ViewerCaptureIdSet &captureIds) override;
     // The same move out of a source project of the cloud inbox while the inbox is shown: no tab
     // is involved, the source must stay registered with the same package and its photos
-    // unarchived, and after the commit the inbox reloads instead of a tab moving on.
+    // unarchived.
     void moveInboxCaptures(const ViewerCloudInboxSource &source, const QStringList &captureIds);
-    // Signed in, no move runs and none of the account waits for its outcome.
-    bool canMoveInboxCaptures() const;
+
+    // When moving is offered. The open tab is the owner's editable cloud project, listed active
+    // in a fresh listing (not from the cache) with the open package as its head, the cloud
+    // publishes moves and no move of the account waits for its outcome.
+    bool canMoveProjectCaptures() const override;
+    // The same for the open inbox package of unorganized photos.
+    bool canMoveUnorganizedCaptures() const override;
+    // As `canMoveProjectCaptures` without the publisher, and no tab of the open project holds
+    // unsent edits.
+    bool canMoveGridCaptures() const;
+    // Signed in, the cloud publishes moves, the listing is fresh and no move of the account
+    // waits for its outcome.
+    bool canMoveCloudInboxCaptures() const;
+    // The open tab's editors, or any tab of the owner's own project, hold unsent edits.
+    bool hasCaptureMoveEditsForProject(const std::optional<QString> &projectId) const;
 
     // The move of `ownerId` whose outcome is not known yet.
     std::optional<ViewerPendingCaptureMove> pendingMove(const QString &ownerId) const;
@@ -55,17 +70,17 @@ public:
     // listing of a pass that began after the move was recorded decides it from the heads.
     std::optional<ViewerPendingCaptureMove> settlePendingMove(
         const QString &ownerId, const ViewerCloudLibrary &listing, quint64 passGeneration);
-    // After a move settled: the uncertain text goes, the inactive tabs of both projects that
-    // hold nothing unsent close and the inbox reloads with the settled heads.
+    // After a move settled: the uncertain text goes and the inactive tabs of both projects that
+    // hold nothing unsent close.
     QFuture<void> closeSettledTabs(const QString &ownerId, const QSet<QString> &projectIds);
 
 private:
     using Attempt = std::shared_ptr<CaptureMoveAttempt>;
 
+    // Movable without the test of the publisher.
+    bool projectMovesAllowed() const;
     void start(const Attempt &attempt);
-    // False, with the uncertain text, while a move of the account waits for its outcome.
-    bool refuseWhilePending(const QString &accountId);
-    void chooseDestination(const Attempt &attempt, const ViewerCloudLibrary &library);
+    void chooseDestination(const Attempt &attempt);
     QFuture<QList<KorvaneFolder>> loadDestinationFolders(
         const Attempt &attempt, const QString &projectId);
     void startMove(const Attempt &attempt, const ViewerCaptureMoveDestination &destination);
@@ -73,13 +88,9 @@ private:
     void runPreflight(const Attempt &attempt);
     void prepareMove(const Attempt &attempt);
     void publishMove(const Attempt &attempt);
-    void finishSuccess(const Attempt &attempt, const ViewerCloudCaptureMoveResult &result);
-    void finishInboxSuccess(const Attempt &attempt, const QSet<QString> &projectIds,
-        const std::optional<QString> &text);
+    void finishSuccess(const Attempt &attempt);
     void fail(const Attempt &attempt, std::exception_ptr failure);
     void end(const Attempt &attempt);
-    // Loads the library again and goes on with `next` while the pinned projects still stand.
-    void recheckPinned(const Attempt &attempt, std::function<void()> next);
 
     bool sameScope(const CaptureMoveAttempt &attempt) const;
     bool current(const CaptureMoveAttempt &attempt) const;

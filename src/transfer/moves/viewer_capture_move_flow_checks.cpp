@@ -9,6 +9,15 @@
 
 namespace korvane {
 
+namespace {
+
+bool isFreshListing(const CaptureMoveListing &listing)
+{
+    return listing.fresh && !listing.library.fromCache;
+}
+
+} // namespace
+
 bool ViewerCaptureMoveFlow::sameScope(const CaptureMoveAttempt &attempt) const
 {
     return m_page.isActive() && m_page.accountGeneration() == attempt.accountGeneration
@@ -38,11 +47,11 @@ bool ViewerCaptureMoveFlow::inboxSourceCurrent(const CaptureMoveAttempt &attempt
     }
     const QString &projectId = attempt.inboxSource->project.projectId;
     const std::optional<ViewerCloudInboxSource> registered = m_page.inboxSource(projectId);
+    const ViewerCloudLibrary listing = m_cloud.listing().library;
     if (!registered || registered->package != attempt.sourcePackage
-        || !isStillListedAs(attempt.listing, attempt.inboxSource->project, attempt.accountId)) {
+        || !isStillListedAs(listing, attempt.inboxSource->project, attempt.accountId)) {
         return false;
     }
-    const ViewerCloudLibrary &listing = attempt.listing;
     const QSet<QString> archivedFolders = listing.archivedFolderIdsByProject.contains(projectId)
         ? listing.archivedFolderIdsByProject.value(projectId)
         : registered->archive.hiddenFolderIds;
@@ -59,18 +68,65 @@ bool ViewerCaptureMoveFlow::inboxSourceCurrent(const CaptureMoveAttempt &attempt
 
 bool ViewerCaptureMoveFlow::pinnedSourceCurrent(const CaptureMoveAttempt &attempt) const
 {
-    return current(attempt) && isFreshCloudListing(attempt.listing) && inboxSourceCurrent(attempt);
+    return current(attempt) && isFreshListing(m_cloud.listing()) && inboxSourceCurrent(attempt);
 }
 
 bool ViewerCaptureMoveFlow::pinnedProjectsCurrent(const CaptureMoveAttempt &attempt) const
 {
     if (!pinnedSourceCurrent(attempt) || m_page.hasUnsentEdits(attempt.pinnedSource.projectId)
-        || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))
-        || !isStillListedAs(attempt.listing, attempt.pinnedSource, attempt.accountId)) {
+        || (attempt.targetPackage && m_page.hasUnsentEdits(attempt.targetPackage->project.id))) {
         return false;
     }
-    return !attempt.pinnedTarget
-        || isStillListedAs(attempt.listing, *attempt.pinnedTarget, attempt.accountId);
+    const ViewerCloudLibrary listing = m_cloud.listing().library;
+    return isStillListedAs(listing, attempt.pinnedSource, attempt.accountId)
+        && (!attempt.pinnedTarget
+            || isStillListedAs(listing, *attempt.pinnedTarget, attempt.accountId));
+}
+
+bool ViewerCaptureMoveFlow::projectMovesAllowed() const
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    const std::optional<QString> projectId = m_page.openCloudProjectId();
+    const std::shared_ptr<const ViewerProjectPackage> package = m_page.openPackage();
+    if (!accountId || !projectId || !package || !m_page.canMutateCloudProject()
+        || m_pending.contains(*accountId)) {
+        return false;
+    }
+    const CaptureMoveListing listing = m_cloud.listing();
+    if (!isFreshListing(listing)) {
+        return false;
+    }
+    // Listed active, and the tab shows its head.
+    const ViewerCloudProject *listed = listedCloudProject(listing.library, *projectId);
+    return listed && listed->latestBackup.sha256 == package->sha256;
+}
+
+bool ViewerCaptureMoveFlow::canMoveProjectCaptures() const
+{
+    return m_cloud.canPublishMoves() && projectMovesAllowed();
+}
+
+bool ViewerCaptureMoveFlow::canMoveUnorganizedCaptures() const
+{
+    return m_page.isUnorganizedPackage() && canMoveProjectCaptures();
+}
+
+bool ViewerCaptureMoveFlow::canMoveGridCaptures() const
+{
+    return projectMovesAllowed() && !hasCaptureMoveEditsForProject(m_page.openCloudProjectId());
+}
+
+bool ViewerCaptureMoveFlow::canMoveCloudInboxCaptures() const
+{
+    const std::optional<QString> accountId = m_page.accountId();
+    return accountId && m_cloud.canPublishMoves() && isFreshListing(m_cloud.listing())
+        && !m_pending.contains(*accountId);
+}
+
+bool ViewerCaptureMoveFlow::hasCaptureMoveEditsForProject(
+    const std::optional<QString> &projectId) const
+{
+    return projectId && m_page.hasUnsentEdits(*projectId);
 }
 
 } // namespace korvane

@@ -14,15 +14,6 @@ std::optional<ViewerPendingCaptureMove> ViewerCaptureMoveFlow::pendingMove(
     return found == m_pending.cend() ? std::nullopt : std::optional(*found);
 }
 
-bool ViewerCaptureMoveFlow::refuseWhilePending(const QString &accountId)
-{
-    if (!m_pending.contains(accountId)) {
-        return true;
-    }
-    m_page.setStatus(uncertainCaptureMoveText(), true);
-    return false;
-}
-
 bool ViewerCaptureMoveFlow::hasUnconfirmedMove() const
 {
     const std::optional<QString> accountId = m_page.accountId();
@@ -33,7 +24,7 @@ void ViewerCaptureMoveFlow::recheckUnconfirmedMove()
 {
     const std::optional<QString> accountId = m_page.accountId();
     if (accountId && m_pending.contains(*accountId) && !running() && !m_page.isBusy()) {
-        m_page.refreshCloudProjects();
+        m_page.refreshCloudProjects(false);
     }
 }
 
@@ -68,7 +59,6 @@ QFuture<void> ViewerCaptureMoveFlow::closeSettledTabs(
     if (m_page.statusText() == uncertainCaptureMoveText()) {
         m_page.setStatus(QString(), false);
     }
-    m_page.reloadInbox();
     return m_page.closeSettledTabs(ownerId, projectIds);
 }
 

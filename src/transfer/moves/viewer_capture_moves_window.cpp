@@ -21,11 +21,13 @@ class WindowCaptureMoves : public ViewerProjectGridProjectMoves,
                            public ViewerPendingMoveSource
 {
 public:
-    WindowCaptureMoves(
-        KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService &service)
-        : m_pendingReporter(&ViewerPagePendingMoves::of(page))
-        , m_page(page, workspace)
-        , m_cloud(service)
+    WindowCaptureMoves(KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
+        ViewerCloudService &service, const ViewerCaptureMovesSeams &seams)
+        : m_library(seams.library ? std::shared_ptr<ViewerCloudLibraryView>(seams.library(page))
+                                  : std::make_shared<ViewerCloudLibraryView>())
+        , m_pendingReporter(&ViewerPagePendingMoves::of(page))
+        , m_page(page, workspace, m_library, openingOf(page, seams))
+        , m_cloud(service, m_library)
         , m_flow(m_page, m_cloud)
     {
         // The structure edits wait while a move's outcome is unknown, and the refresh cycle
@@ -44,6 +46,10 @@ public:
     {
         return m_flow.pendingMove(accountId).has_value();
     }
+    bool hasCaptureMoveEdits(const QString &projectId) const override
+    {
+        return m_flow.hasCaptureMoveEditsForProject(projectId);
+    }
     std::optional<ViewerPendingCaptureMove> settlePendingMove(
         const QString &ownerId, const ViewerCloudLibrary &listing, quint64 passGeneration) override
     {
@@ -59,7 +65,12 @@ public:
     {
         m_flow.moveCapturesToProject(captureIds);
     }
-    bool canMove() const override { return m_flow.canMoveInboxCaptures(); }
+    bool canMoveProjectCaptures() const override { return m_flow.canMoveProjectCaptures(); }
+    bool canMoveUnorganizedCaptures() const override { return m_flow.canMoveUnorganizedCaptures(); }
+    bool canMove() const override
+    {
+        return !m_flow.running() && m_flow.canMoveCloudInboxCaptures();
+    }
     void moveInboxCaptures(
         const ViewerCloudInboxSource &source, const QStringList &captureIds) override
     {
@@ -71,6 +82,18 @@ public:
     void attachInbox(ViewerCloudInboxSources &sources) { m_page.setInbox(&sources); }
 
 private:
+    static std::function<bool()> openingOf(
+        KorvaneViewerPage &page, const ViewerCaptureMovesSeams &seams)
+    {
+        if (!seams.isOpeningCloudProject) {
+            return {};
+        }
+        return [guard = QPointer(&page), opening = seams.isOpeningCloudProject] {
+            return guard && opening(*guard);
+        };
+    }
+
+    std::shared_ptr<ViewerCloudLibraryView> m_library;
     QPointer<ViewerPagePendingMoves> m_pendingReporter;
     PageCaptureMovePage m_page;
     ServiceCaptureMoveCloud m_cloud;
@@ -91,8 +114,9 @@ public:
     std::weak_ptr<WindowCaptureMoves> moves;
 };
 
-std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
-    KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, ViewerCloudService *service)
+std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(KorvaneViewerPage &page,
+    KorvaneWorkspaceController &workspace, ViewerCloudService *service,
+    const ViewerCaptureMovesSeams &seams)
 {
     if (!service) {
         return nullptr;
@@ -104,7 +128,7 @@ std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
     }
     std::shared_ptr<WindowCaptureMoves> moves = link->moves.lock();
     if (!moves) {
-        moves = std::make_shared<WindowCaptureMoves>(page, workspace, *service);
+        moves = std::make_shared<WindowCaptureMoves>(page, workspace, *service, seams);
         link->moves = moves;
     }
     return moves;
@@ -112,20 +136,22 @@ std::shared_ptr<WindowCaptureMoves> windowCaptureMoves(
 
 } // namespace
 
-ViewerProjectGridMovesFactory viewerCaptureMoves(ViewerCloudServiceHandle cloud)
+ViewerProjectGridMovesFactory viewerCaptureMoves(
+    ViewerCloudServiceHandle cloud, ViewerCaptureMovesSeams seams)
 {
-    return [cloud](KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
+    return [cloud, seams](KorvaneViewerPage &page, KorvaneWorkspaceController &workspace)
                -> std::shared_ptr<ViewerProjectGridProjectMoves> {
-        return windowCaptureMoves(page, workspace, cloud.service());
+        return windowCaptureMoves(page, workspace, cloud.service(), seams);
     };
 }
 
-ViewerCloudInboxMovesFactory viewerCloudInboxMoves(ViewerCloudServiceHandle cloud)
+ViewerCloudInboxMovesFactory viewerCloudInboxMoves(
+    ViewerCloudServiceHandle cloud, ViewerCaptureMovesSeams seams)
 {
-    return [cloud](KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
+    return [cloud, seams](KorvaneViewerPage &page, KorvaneWorkspaceController &workspace,
                ViewerCloudInboxSources &sources) -> std::shared_ptr<ViewerCloudInboxMoves> {
         std::shared_ptr<WindowCaptureMoves> moves =
-            windowCaptureMoves(page, workspace, cloud.service());
+            windowCaptureMoves(page, workspace, cloud.service(), seams);
         if (moves) {
             moves->attachInbox(sources);
         }

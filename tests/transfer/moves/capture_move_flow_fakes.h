@@ -65,14 +65,18 @@ struct FakeMovePage : CaptureMovePage
     QSet<QString> projectsWithEdits;
     std::optional<ViewerCaptureMoveDestinationInputs> dialog;
     std::optional<SharedPromise<std::optional<ViewerCaptureMoveDestination>>> dialogAnswer;
-    QList<std::pair<QString, QSet<QString>>> newHeads; // the head shown, projects whose tabs settle
     QList<QSet<QString>> settledTabs; // projects whose inactive tabs were closed
+    int grids = 0; // the shown tab returned to its project grid
+    bool unorganized = false; // the open package is the inbox of unorganized photos
     bool inbox = false; // the home screen shows the cloud inbox
+    bool opening = false; // a cloud project is being opened from the home screen
     QHash<QString, ViewerCloudInboxSource> inboxSources; // by project id
-    int inboxReloads = 0;
     int rebuilds = 0;
     quint64 refreshPasses = 0; // the page's refresh generation
     int refreshRequests = 0;
+    QList<bool> refreshes; // each pass asked for: true in the background
+    QString statusAtRefresh; // the status when the last pass was asked for
+    std::function<void()> onRefresh; // runs as a pass would, before it ends
 
     bool isActive() const override { return active; }
     std::optional<QString> accountId() const override { return account; }
@@ -112,26 +116,32 @@ struct FakeMovePage : CaptureMovePage
         dialogAnswer.emplace();
         return dialogAnswer->future();
     }
-    QFuture<void> showNewHead(
-        const ViewerCloudProject &project, const QSet<QString> &projects) override
-    {
-        newHeads.append({ project.latestBackup.sha256, projects });
-        return QtFuture::makeReadyFuture();
-    }
     QFuture<void> closeSettledTabs(const QString &, const QSet<QString> &projects) override
     {
         settledTabs.append(projects);
         return QtFuture::makeReadyFuture();
     }
+    void showProjectGrid() override { ++grids; }
+    bool isUnorganizedPackage() const override { return unorganized; }
     bool inboxShown() const override { return inbox; }
+    bool isOpeningCloudProject() const override { return opening; }
     std::optional<ViewerCloudInboxSource> inboxSource(const QString &projectId) const override
     {
         const auto found = inboxSources.constFind(projectId);
         return found == inboxSources.cend() ? std::nullopt : std::optional(*found);
     }
-    void reloadInbox() override { ++inboxReloads; }
     quint64 refreshGeneration() const override { return refreshPasses; }
-    void refreshCloudProjects() override { ++refreshRequests; }
+    QFuture<void> refreshCloudProjects(bool background) override
+    {
+        ++refreshRequests;
+        ++refreshPasses;
+        refreshes.append(background);
+        statusAtRefresh = status;
+        if (onRefresh) {
+            onRefresh();
+        }
+        return QtFuture::makeReadyFuture();
+    }
     void rebuild() override { ++rebuilds; }
 
     void answer(const std::optional<ViewerCaptureMoveDestination> &destination)
@@ -140,13 +150,16 @@ struct FakeMovePage : CaptureMovePage
     }
 };
 
-// The cloud side of a move with scripted answers; `steps` records the order of the calls.
+// The cloud side of a move with scripted answers; `steps` records the order of the calls, and
+// `onStep` runs at each (a refresh pass replacing the page's listing meanwhile, say).
 struct FakeMoveCloud : CaptureMoveCloud
 {
-    ViewerCloudLibrary library;
-    QList<ViewerCloudLibrary> laterLibraries; // served, in turn, after the first load
-    bool holdLibrary = false; // loads wait for the test to answer `heldLibrary`
-    std::optional<SharedPromise<ViewerCloudLibrary>> heldLibrary;
+    ViewerCloudLibrary library; // the page's listing
+    bool fresh = true; // as its refresh installed it: also false from the cache or with an issue
+    bool publisher = true;
+    std::function<void(const QString &step)> onStep;
+    bool holdPreflight = false; // the preflight waits for the test to answer `heldPreflight`
+    std::optional<SharedPromise<void>> heldPreflight;
     QHash<QString, ViewerProjectPackage> packages; // by file
     QHash<QString, QString> latestFiles; // project id -> file
     std::exception_ptr preflightFailure;
@@ -156,33 +169,33 @@ struct FakeMoveCloud : CaptureMoveCloud
     QStringList steps;
     QString requestId = QStringLiteral("3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a9f");
 
-    QFuture<ViewerCloudLibrary> loadLibrary() override
+    void step(const QString &name)
     {
-        steps.append(QStringLiteral("library"));
-        if (steps.count(QStringLiteral("library")) > 1 && !laterLibraries.isEmpty()) {
-            library = laterLibraries.takeFirst();
+        steps.append(name);
+        if (onStep) {
+            onStep(name);
         }
-        if (holdLibrary) {
-            heldLibrary.emplace();
-            return heldLibrary->future();
-        }
-        return QtFuture::makeReadyFuture(library);
     }
+    CaptureMoveListing listing() const override
+    {
+        return { library, fresh && !library.fromCache && !library.loadIssue };
+    }
+    bool canPublishMoves() const override { return publisher; }
     QFuture<QString> downloadLatest(const ViewerCloudProject &project) override
     {
-        steps.append(QStringLiteral("download ") + project.projectId);
+        step(QStringLiteral("download ") + project.projectId);
         return QtFuture::makeReadyFuture(latestFiles.value(project.projectId));
     }
     bool fileExists(const QString &file) const override { return packages.contains(file); }
     QFuture<ViewerProjectPackage> openPackage(const QString &file, bool progressive) override
     {
-        steps.append(
+        step(
             (progressive ? QStringLiteral("open progressively ") : QStringLiteral("open ")) + file);
         return QtFuture::makeReadyFuture(packages.value(file));
     }
     ViewerCloudInitialProjectArtifact createProjectPackage(const QString &name) override
     {
-        steps.append(QStringLiteral("create ") + name);
+        step(QStringLiteral("create ") + name);
         ViewerCloudInitialProjectArtifact artifact;
         artifact.file = QStringLiteral("/new/") + name + QStringLiteral(".korvane");
         artifact.project.id = QStringLiteral("nov-projekt");
@@ -194,8 +207,11 @@ struct FakeMoveCloud : CaptureMoveCloud
         std::function<bool()> isCurrent, const ViewerProjectPackage &, const ViewerCloudProject &,
         const std::optional<ViewerCloudProject> &) override
     {
-        steps.append(
-            target ? QStringLiteral("preflight both") : QStringLiteral("preflight source"));
+        step(target ? QStringLiteral("preflight both") : QStringLiteral("preflight source"));
+        if (holdPreflight) {
+            heldPreflight.emplace();
+            return heldPreflight->future();
+        }
         if (preflightFailure) {
             return failedFuture<void>(preflightFailure);
         }
@@ -214,8 +230,8 @@ struct FakeMoveCloud : CaptureMoveCloud
         const ViewerProjectPackage &, const ViewerProjectPackage &target,
         const std::optional<QString> &folderId) override
     {
-        steps.append(QStringLiteral("prepare ") + selection.join(u',') + u' ' + target.project.id
-            + u' ' + folderId.value_or(QStringLiteral("-")));
+        step(QStringLiteral("prepare ") + selection.join(u',') + u' ' + target.project.id + u' '
+            + folderId.value_or(QStringLiteral("-")));
         ViewerPreparedCaptureMove prepared;
         prepared.plan.movedCaptureIds = selection + QStringList{ QStringLiteral("povezana") };
         prepared.sourcePackage.sha256 = shaOf('c');
@@ -226,7 +242,7 @@ struct FakeMoveCloud : CaptureMoveCloud
     QFuture<ViewerCloudCaptureMoveResult> publish(
         const ViewerCloudCaptureMoveRequest &request) override
     {
-        steps.append(QStringLiteral("publish"));
+        step(QStringLiteral("publish"));
         published = request;
         if (publishFailure) {
             return failedFuture<ViewerCloudCaptureMoveResult>(publishFailure);

@@ -75,33 +75,10 @@ TEST(PageCaptureMovePage, TheInboxCountsAsShownOnlyOverTheHomeScreen)
     EXPECT_FALSE(page.inboxShown()) << "a tab is shown";
 }
 
-// The page's cloud synchronisation as far as the head refresh: it records what it is asked.
-class HeadRecordingSync : public PageCloudSyncHooks
-{
-public:
-    explicit HeadRecordingSync(std::shared_ptr<QStringList> heads)
-        : m_heads(std::move(heads))
-    {
-    }
-    QFuture<void> refreshOpenCloudHead(const ViewerCloudProject &project) override
-    {
-        m_heads->append(project.projectId);
-        return QtFuture::makeReadyFuture();
-    }
-
-private:
-    std::shared_ptr<QStringList> m_heads;
-};
-
-TEST(PageCaptureMovePage, ANewHeadIsFollowedInPlaceAndSettledTabsOfBothProjectsClose)
+TEST(PageCaptureMovePage, SettledTabsOfBothProjectsCloseAndTheGridShowsUnderTheMovesBusyFlag)
 {
     MainWindowFixture window;
-    auto heads = std::make_shared<QStringList>();
-    window.make(QSize(1280, 800), {}, [heads](PageServices &services) {
-        services.cloudSync = [heads](KorvaneViewerPage &) {
-            return std::make_unique<HeadRecordingSync>(heads);
-        };
-    });
+    window.make();
     auto &workspace = dynamic_cast<KorvaneWorkspaceController &>(window.page->workspace());
     PageCaptureMovePage page(*window.page, workspace);
     const QString target = writeProject(window.dir, u"cilj.korvane"_s, u"Cilj"_s, 1, 3);
@@ -114,20 +91,27 @@ TEST(PageCaptureMovePage, ANewHeadIsFollowedInPlaceAndSettledTabsOfBothProjectsC
     EXPECT_EQ(page.openCloudProjectId(), u"izvor"_s);
     EXPECT_EQ(page.accountId(), u"user-1"_s);
     EXPECT_FALSE(page.hasUnsentEdits(u"izvor"_s));
+    EXPECT_FALSE(page.isUnorganizedPackage());
+    EXPECT_FALSE(page.isOpeningCloudProject());
 
-    ViewerCloudProject project;
-    project.projectId = u"izvor"_s;
-    project.latestBackup.userId = u"user-1"_s;
-    project.latestBackup.projectId = u"izvor"_s;
-    ASSERT_TRUE(waitFor(page.showNewHead(project, { u"izvor"_s, u"cilj"_s })));
-
-    // The shown tab follows the head in place; the target's tab went, the other stayed.
-    EXPECT_EQ(*heads, QStringList{ u"izvor"_s });
+    ASSERT_TRUE(waitFor(page.closeSettledTabs(u"user-1"_s, { u"izvor"_s, u"cilj"_s })));
+    // The target's inactive tab went, the other stayed, and so did the shown one.
     QStringList paths;
     for (const auto &tab : window.page->tabs().tabs()) {
         paths.append(QFileInfo(tab->path).fileName());
     }
     EXPECT_EQ(paths, (QStringList{ u"drugo.korvane"_s, u"izvor.korvane"_s }));
+
+    // Busy without a holder keeps the view; a move holding the flag may show the grid.
+    window.page->tabs().view().projectGridOpen = false;
+    window.page->status().setBusy(true);
+    page.showProjectGrid();
+    EXPECT_FALSE(window.page->tabs().view().projectGridOpen);
+    page.holdBusy(4);
+    page.showProjectGrid();
+    EXPECT_TRUE(window.page->tabs().view().projectGridOpen);
+    page.releaseBusy(4);
+    EXPECT_FALSE(page.isBusy());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "transfer/moves/capture_move_listing.h"
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
+#include "transfer/viewer_cloud_library_view.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,26 @@ std::shared_ptr<const ViewerProjectPackage> publishAndOpen(TransferMachine &mach
         await(KorvaneViewerPackageReader().open(path)));
 }
 
+// The page's listing as its refresh cycle keeps it: loaded from the service when made and at
+// each refresh the page is asked for.
+class RefreshedLibraryView : public ViewerCloudLibraryView
+{
+public:
+    explicit RefreshedLibraryView(ViewerCloudService &service)
+        : m_service(service)
+    {
+        reload();
+    }
+
+    ViewerCloudLibrary listing() const override { return m_library; }
+    bool isLive() const override { return !m_library.fromCache && !m_library.loadIssue; }
+    void reload() { m_library = await(m_service.library().loadLibrary()); }
+
+private:
+    ViewerCloudService &m_service;
+    ViewerCloudLibrary m_library;
+};
+
 // Waits for the destination dialog, which offers "cilj" alone, and chooses it.
 void chooseCilj(FakeMovePage &page, const ViewerCaptureMoveFlow &flow)
 {
@@ -107,7 +128,6 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     useViewerCloudTransfers(*machine.service);
     useViewerTeamService(*machine.service);
     QTemporaryDir folder;
-    ServiceCaptureMoveCloud cloud(*machine.service);
     FakeMovePage page;
     page.account = machine.userId;
     page.package = publishAndOpen(
@@ -116,22 +136,27 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
         ->dispose()
         .waitForFinished();
     page.cloudProjectId = u"izvor"_s;
+    const auto library = std::make_shared<RefreshedLibraryView>(*machine.service);
+    ServiceCaptureMoveCloud cloud(*machine.service, library);
+    page.onRefresh = [&] { library->reload(); };
     ViewerCaptureMoveFlow flow(page, cloud);
 
     flow.moveCapturesToProject({ u"izvor-0"_s });
     chooseCilj(page, flow);
-    ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && !page.newHeads.isEmpty(); }))
+    ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && page.grids > 0; }))
         << page.status.toStdString();
 
     EXPECT_EQ(page.status.toStdString(), "1 fotografij je premaknjenih v projekt »Cilj«.");
     EXPECT_FALSE(page.busy);
     EXPECT_FALSE(flow.pendingMove(machine.userId).has_value());
-    // Both heads moved: the source's new head, which the tab moves on to, lacks the photo, and
-    // the target's holds it beside its own.
+    // Both heads moved, and the page's refresh lists them: the source's new head lacks the
+    // photo, and the target's holds it beside its own.
+    EXPECT_EQ(page.refreshes, QList<bool>{ false });
+    EXPECT_EQ(page.settledTabs, (QList<QSet<QString>>{ { u"izvor"_s, u"cilj"_s } }));
     const ViewerProjectPackage source = latestPackageOf(machine, u"izvor"_s);
     EXPECT_EQ(captureIdsOf(source), QStringList{ u"izvor-1"_s });
-    EXPECT_EQ(page.newHeads.front().first, source.sha256);
-    EXPECT_EQ(page.newHeads.front().second, (QSet<QString>{ u"izvor"_s, u"cilj"_s }));
+    EXPECT_EQ(
+        listedCloudProject(library->listing(), u"izvor"_s)->latestBackup.sha256, source.sha256);
     const ViewerProjectPackage target = latestPackageOf(machine, u"cilj"_s);
     EXPECT_EQ(captureIdsOf(target), (QStringList{ u"cilj-0"_s, u"izvor-0"_s }));
     EXPECT_EQ(
@@ -161,8 +186,10 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
     const ViewerCloudProject *project = listedCloudProject(listed, u"telefon"_s);
     ASSERT_NE(project, nullptr);
     source.project = *project;
-    ServiceCaptureMoveCloud cloud(*machine.service);
+    const auto library = std::make_shared<RefreshedLibraryView>(*machine.service);
+    ServiceCaptureMoveCloud cloud(*machine.service, library);
     FakeMovePage page;
+    page.onRefresh = [&] { library->reload(); };
     page.account = machine.userId;
     page.inbox = true;
     page.inboxSources.insert(u"telefon"_s, source);
@@ -170,11 +197,12 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
 
     flow.moveInboxCaptures(source, { u"telefon-1"_s });
     chooseCilj(page, flow);
-    ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && page.inboxReloads > 0; }))
+    ASSERT_TRUE(runUntilMoved([&] { return !flow.running() && !page.refreshes.isEmpty(); }))
         << page.status.toStdString();
 
     EXPECT_EQ(page.status.toStdString(), "1 fotografij je premaknjenih v projekt »Cilj«.");
-    EXPECT_TRUE(page.newHeads.isEmpty());
+    EXPECT_EQ(page.refreshes, QList<bool>{ false });
+    EXPECT_EQ(page.grids, 0);
     EXPECT_FALSE(flow.hasUnconfirmedMove());
     const ViewerProjectPackage left = latestPackageOf(machine, u"telefon"_s);
     EXPECT_EQ(captureIdsOf(left), QStringList{ u"telefon-0"_s });

@@ -108,15 +108,14 @@ TEST(ViewerCaptureMoveFlow, DialogListsTheOtherActiveProjectsByName)
     EXPECT_TRUE(scene.cloud.steps.contains(u"open progressively "_s + kTargetFile));
 }
 
-TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNewHead)
+TEST(ViewerCaptureMoveFlow, ConfirmedMoveRefreshesOnceInTheForegroundAndShowsTheGrid)
 {
     MoveScene scene;
     scene.moveTo(MoveScene::intoVila());
 
     EXPECT_EQ(scene.cloud.steps,
-        (QStringList{ u"library"_s, u"download vila"_s, u"open "_s + kTargetFile,
-            u"preflight both"_s, u"library"_s, u"prepare p1 vila mapa"_s, u"library"_s,
-            u"publish"_s }));
+        (QStringList{ u"download vila"_s, u"open "_s + kTargetFile, u"preflight both"_s,
+            u"prepare p1 vila mapa"_s, u"publish"_s }));
     ASSERT_TRUE(scene.cloud.published.has_value());
     const ViewerCloudCaptureMoveRequest &request = *scene.cloud.published;
     EXPECT_EQ(request.requestId, scene.cloud.requestId);
@@ -126,16 +125,157 @@ TEST(ViewerCaptureMoveFlow, ConfirmedDestinationRunsTheStepsInOrderAndShowsTheNe
     EXPECT_EQ(request.targetProjectId, u"vila"_s);
     EXPECT_EQ(request.targetProjectName, u"Vila"_s);
 
+    const QString moved = u"2 fotografij je premaknjenih v projekt »Vila«."_s;
     EXPECT_TRUE(scene.page.statuses.contains(u"Pripravljam varni premik 2 fotografij…"_s));
     EXPECT_TRUE(scene.page.statuses.contains(u"Preverjam pripravljenost projektov za premik …"_s));
-    EXPECT_EQ(scene.page.status, u"2 fotografij je premaknjenih v projekt »Vila«."_s);
+    EXPECT_EQ(scene.page.settledTabs, (QList<QSet<QString>>{ { u"hisa"_s, u"vila"_s } }));
+    EXPECT_EQ(scene.page.refreshes, QList<bool>{ false }) << "one pass, in the foreground";
+    EXPECT_EQ(scene.page.statusAtRefresh, moved);
+    EXPECT_EQ(scene.page.grids, 1);
+    EXPECT_EQ(scene.page.status, moved);
     EXPECT_FALSE(scene.page.statusIsError);
-    ASSERT_EQ(scene.page.newHeads.size(), 1);
-    EXPECT_EQ(scene.page.newHeads.front().first, shaOf('c'));
-    EXPECT_EQ(scene.page.newHeads.front().second, (QSet<QString>{ u"hisa"_s, u"vila"_s }));
     EXPECT_FALSE(scene.page.busy);
     EXPECT_FALSE(scene.flow.running());
     EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
+}
+
+TEST(ViewerCaptureMoveFlow, TabLeftDuringTheRefreshKeepsItsViewAfterTheCommit)
+{
+    MoveScene scene;
+    scene.page.onRefresh = [&] { scene.page.cloudProjectId = u"drug"_s; };
+    scene.moveTo(MoveScene::intoVila());
+    EXPECT_EQ(scene.page.refreshes, QList<bool>{ false });
+    EXPECT_EQ(scene.page.grids, 0);
+}
+
+// Each case changes the page or its listing as one row of the conditions under which moving is
+// offered; every other condition holds.
+TEST(ViewerCaptureMoveFlow, MovingIsOfferedOnlyWhileThePagesListingAllowsIt)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(MoveScene &)> arrange;
+        bool project;
+        bool grid;
+        bool inbox;
+    } cases[] = {
+        { "all conditions hold", {}, true, true, true },
+        { "listing from the cache", [](MoveScene &s) { s.cloud.library.fromCache = true; }, false,
+            false, false },
+        { "listing not fresh after a failed pass", [](MoveScene &s) { s.cloud.fresh = false; },
+            false, false, false },
+        { "tab shows an older revision",
+            [](MoveScene &s) {
+                s.cloud.library.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('7'));
+            },
+            false, false, true },
+        { "project listed archived only",
+            [](MoveScene &s) {
+                s.cloud.library.archivedProjects = { s.cloud.library.projects.takeFirst() };
+            },
+            false, false, true },
+        { "unsent edits in another tab of the project",
+            [](MoveScene &s) { s.page.projectsWithEdits = { u"hisa"_s }; }, true, false, true },
+        { "unsent edits in another project",
+            [](MoveScene &s) { s.page.projectsWithEdits = { u"vila"_s }; }, true, true, true },
+        { "cloud cannot publish moves", [](MoveScene &s) { s.cloud.publisher = false; }, false,
+            true, false },
+        { "tab may not be edited", [](MoveScene &s) { s.page.mutable_ = false; }, false, false,
+            true },
+        { "pending move of the account",
+            [](MoveScene &s) {
+                s.cloud.publishFailure =
+                    std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
+                s.moveTo(MoveScene::intoVila());
+                ASSERT_TRUE(s.flow.hasUnconfirmedMove());
+            },
+            false, false, false },
+        { "signed out", [](MoveScene &s) { s.page.account.reset(); }, false, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveScene scene;
+        if (c.arrange) {
+            c.arrange(scene);
+        }
+        EXPECT_EQ(scene.flow.canMoveProjectCaptures(), c.project);
+        EXPECT_EQ(scene.flow.canMoveGridCaptures(), c.grid);
+        EXPECT_EQ(scene.flow.canMoveCloudInboxCaptures(), c.inbox);
+        EXPECT_FALSE(scene.flow.canMoveUnorganizedCaptures()) << "not the inbox package";
+        scene.page.unorganized = true;
+        EXPECT_EQ(scene.flow.canMoveUnorganizedCaptures(), c.project);
+
+        // A move asked for anyway starts nothing.
+        if (!c.project) {
+            scene.page.dialog.reset();
+            scene.page.statuses.clear();
+            scene.cloud.steps.clear();
+            scene.flow.moveCapturesToProject({ u"p1"_s });
+            settleMoveEvents();
+            EXPECT_FALSE(scene.page.dialog.has_value());
+            EXPECT_TRUE(scene.cloud.steps.isEmpty());
+            EXPECT_TRUE(scene.page.statuses.isEmpty());
+        }
+    }
+}
+
+TEST(ViewerCaptureMoveFlow, UnsentEditsAreTheProjectsOwn)
+{
+    MoveScene scene;
+    EXPECT_FALSE(scene.flow.hasCaptureMoveEditsForProject(std::nullopt));
+    EXPECT_FALSE(scene.flow.hasCaptureMoveEditsForProject(u"hisa"_s));
+    scene.page.projectsWithEdits = { u"hisa"_s };
+    EXPECT_TRUE(scene.flow.hasCaptureMoveEditsForProject(u"hisa"_s));
+    EXPECT_FALSE(scene.flow.hasCaptureMoveEditsForProject(u"vila"_s));
+}
+
+// A refresh pass installs a listing with another target head while the target downloads: the
+// preflight's check fails, and nothing is prepared or published.
+TEST(ViewerCaptureMoveFlow, ListingReplacedBeforeThePreparationGivesTheChangedText)
+{
+    const struct
+    {
+        const char *name;
+        QString at; // the step during which the pass installs the listing
+        std::function<void(ViewerCloudLibrary &)> change;
+    } cases[] = {
+        { "target head moved", u"download vila"_s,
+            [](ViewerCloudLibrary &l) {
+                l.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('7'));
+            } },
+        { "source head moved", u"open "_s + kTargetFile,
+            [](ViewerCloudLibrary &l) {
+                l.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('7'));
+            } },
+        { "listing from the cache", u"download vila"_s,
+            [](ViewerCloudLibrary &l) { l.fromCache = true; } },
+        { "target moved during the preparation", u"prepare p1 vila mapa"_s,
+            [](ViewerCloudLibrary &l) {
+                l.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('7'));
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveScene scene;
+        scene.cloud.onStep = [&](const QString &step) {
+            if (step == c.at) {
+                c.change(scene.cloud.library);
+            }
+        };
+        scene.moveTo(MoveScene::intoVila());
+        EXPECT_EQ(scene.page.status,
+            u"Premik ni bil začet: Račun ali projekt se je med pripravo premika spremenil. Preveri "
+            u"osvežena projekta in ponovno izberi fotografije."_s);
+        EXPECT_TRUE(scene.page.statusIsError);
+        EXPECT_FALSE(scene.cloud.published.has_value());
+        EXPECT_EQ(
+            scene.cloud.steps.filter(u"prepare"_s).size(), c.at.startsWith(u"prepare"_s) ? 1 : 0);
+        EXPECT_EQ(scene.page.refreshes, QList<bool>{ true })
+            << "in the background, before the text";
+        EXPECT_FALSE(scene.page.busy);
+        EXPECT_FALSE(scene.flow.running());
+    }
 }
 
 TEST(ViewerCaptureMoveFlow, NewProjectStartsFromItsFirstRevisionWithoutTheTargetsPreflight)
@@ -168,9 +308,11 @@ TEST(ViewerCaptureMoveFlow, FailuresShowTheirTextsAndPublishNothingBeforeTheComm
             u"v izvornem projektu. Osveži projekta in poskusi znova."_s },
         { "target head moved after the preflight",
             [](MoveScene &s) {
-                ViewerCloudLibrary moved = s.cloud.library;
-                moved.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('7'));
-                s.cloud.laterLibraries = { moved };
+                s.cloud.onStep = [&s](const QString &step) {
+                    if (step == u"preflight both"_s) {
+                        s.cloud.library.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('7'));
+                    }
+                };
             },
             u"Premik ni bil začet: Račun ali projekt se je med pripravo premika spremenil. Preveri "
             u"osvežena "
@@ -194,6 +336,8 @@ TEST(ViewerCaptureMoveFlow, FailuresShowTheirTextsAndPublishNothingBeforeTheComm
         EXPECT_FALSE(scene.cloud.published.has_value());
         EXPECT_FALSE(scene.page.busy);
         EXPECT_FALSE(scene.flow.pendingMove(kMoveOwner).has_value());
+        EXPECT_EQ(scene.page.refreshes, QList<bool>{ true });
+        EXPECT_TRUE(scene.page.statusAtRefresh != c.status) << "the text follows the refresh";
     }
 }
 
@@ -223,8 +367,10 @@ TEST(ViewerCaptureMoveFlow, UnsentEditsOrAChangedTabStopTheMove)
     switched.page.index = 1;
     switched.page.answer(MoveScene::intoVila());
     settleMoveEvents();
-    EXPECT_EQ(switched.cloud.steps, QStringList{ u"library"_s });
+    EXPECT_TRUE(switched.cloud.steps.isEmpty());
     EXPECT_TRUE(switched.page.statuses.isEmpty());
+    EXPECT_TRUE(switched.page.refreshes.isEmpty());
+    EXPECT_FALSE(switched.page.busy);
     EXPECT_FALSE(switched.flow.running());
 }
 
@@ -249,25 +395,41 @@ TEST(ViewerCaptureMoveFlow, UncertainPublishStaysPendingAndNoMoveStartsUntilAPas
     EXPECT_EQ(pending->refreshGeneration, 7);
     EXPECT_FALSE(scene.page.busy);
 
-    // Nothing is loaded or asked while the outcome is unknown.
+    EXPECT_EQ(scene.page.refreshes, QList<bool>{ true });
+    EXPECT_EQ(scene.page.refreshPasses, 8u);
+
+    // Nothing is offered, loaded or asked while the outcome is unknown.
+    EXPECT_FALSE(scene.flow.canMoveProjectCaptures());
     scene.page.dialog.reset();
-    scene.page.status.clear();
+    scene.page.statuses.clear();
     scene.cloud.steps.clear();
     scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     EXPECT_FALSE(scene.page.dialog.has_value());
     EXPECT_TRUE(scene.cloud.steps.isEmpty());
-    EXPECT_EQ(scene.page.status, uncertain);
+    EXPECT_TRUE(scene.page.statuses.isEmpty());
 
-    // The next pass finds both heads after the move: committed, and moving is offered again.
     ViewerCloudLibrary later = scene.cloud.library;
     later.projects[0] = moveProject(u"hisa"_s, u"Hiša"_s, shaOf('c'));
     later.projects[1] = moveProject(u"vila"_s, u"Vila"_s, shaOf('d'));
-    EXPECT_EQ(scene.flow.settlePendingMove(kMoveOwner, later, 8), pending);
+    // The pass that ran when the record was made may have read the heads before the commit, and
+    // a listing from the cache tells nothing: both leave the move pending.
+    EXPECT_EQ(scene.flow.settlePendingMove(kMoveOwner, later, 7), std::nullopt);
+    ViewerCloudLibrary cached = later;
+    cached.fromCache = true;
+    EXPECT_EQ(scene.flow.settlePendingMove(kMoveOwner, cached, 9), std::nullopt);
+    // A fresh pass started after the record that still sees both heads before the move, too.
+    EXPECT_EQ(scene.flow.settlePendingMove(kMoveOwner, scene.cloud.library, 9), std::nullopt);
+    EXPECT_TRUE(scene.flow.hasUnconfirmedMove());
+
+    // A fresh pass after it finds both heads after the move: committed, and moving is offered
+    // again once the tab shows the new head.
+    EXPECT_EQ(scene.flow.settlePendingMove(kMoveOwner, later, 9), pending);
     EXPECT_FALSE(scene.flow.hasUnconfirmedMove());
     scene.cloud.library = later;
     scene.page.package = std::make_shared<const ViewerProjectPackage>(
         movePackage(u"hisa"_s, u"Hiša"_s, shaOf('c'), { u"p2"_s }));
+    EXPECT_TRUE(scene.flow.canMoveProjectCaptures());
     scene.flow.moveCapturesToProject({ u"p2"_s });
     settleMoveEvents();
     EXPECT_TRUE(scene.page.dialog.has_value());
@@ -279,19 +441,21 @@ TEST(ViewerCaptureMoveFlow, AnAccountChangeTakesTheBusyFlagBackFromTheRunningMov
     scene.flow.moveCapturesToProject({ u"p1"_s });
     settleMoveEvents();
     ASSERT_TRUE(scene.page.dialogAnswer.has_value());
-    scene.cloud.holdLibrary = true;
+    scene.cloud.holdPreflight = true;
     scene.page.answer(MoveScene::intoVila());
     settleMoveEvents();
     ASSERT_TRUE(scene.page.busy);
-    ASSERT_TRUE(scene.cloud.heldLibrary.has_value()) << "rechecking the pinned projects";
+    ASSERT_TRUE(scene.cloud.heldPreflight.has_value());
 
     // The account change took the flag back, and another operation set it since.
     scene.page.busyTicket.reset();
     scene.page.generation += 1;
-    scene.cloud.heldLibrary->resolve(scene.cloud.library);
+    scene.cloud.heldPreflight->resolve();
     settleMoveEvents();
     EXPECT_FALSE(scene.flow.running());
     EXPECT_TRUE(scene.page.busy) << "the late end left the flag alone";
+    EXPECT_TRUE(scene.page.refreshes.isEmpty());
+    EXPECT_TRUE(scene.page.statuses.filter(u"Premik"_s).isEmpty());
 }
 
 TEST(ViewerCaptureMoveFlow, ConflictAfterDispatchClearsThePendingMove)

@@ -86,21 +86,21 @@ TEST(ViewerCaptureMoveInbox, MovesFromTheInboxSourceAndReloadsTheInboxLeavingThe
     }
     EXPECT_EQ(names, (QStringList{ u"Hiša"_s, u"Vila"_s })); // never the inbox itself
     EXPECT_EQ(scene.cloud.steps,
-        (QStringList{ u"library"_s, u"download vila"_s, u"open "_s + kTargetFile,
-            u"preflight both"_s, u"library"_s, u"prepare i2,i3 vila mapa"_s, u"library"_s,
-            u"publish"_s }));
+        (QStringList{ u"download vila"_s, u"open "_s + kTargetFile, u"preflight both"_s,
+            u"prepare i2,i3 vila mapa"_s, u"publish"_s }));
     ASSERT_TRUE(scene.cloud.published.has_value());
     EXPECT_EQ(scene.cloud.published->source.projectId, kInboxId);
     EXPECT_EQ(scene.cloud.published->source.latestBackup.revisionKey, shaOf('e'));
 
     EXPECT_EQ(scene.page.status, u"3 fotografij je premaknjenih v projekt »Vila«."_s);
     EXPECT_FALSE(scene.page.statusIsError);
-    EXPECT_EQ(scene.page.inboxReloads, 1);
+    // The page's refresh reloads the inbox; the open tab is left as it is.
+    EXPECT_EQ(scene.page.refreshes, QList<bool>{ false });
     EXPECT_EQ(scene.page.settledTabs, (QList<QSet<QString>>{ { kInboxId, u"vila"_s } }));
-    EXPECT_TRUE(scene.page.newHeads.isEmpty()); // the open tab is left as it is
+    EXPECT_EQ(scene.page.grids, 0);
     EXPECT_FALSE(scene.page.busy);
     EXPECT_FALSE(scene.flow.running());
-    EXPECT_TRUE(scene.flow.canMoveInboxCaptures());
+    EXPECT_TRUE(scene.flow.canMoveCloudInboxCaptures());
 }
 
 TEST(ViewerCaptureMoveInbox, ChangedInboxEndsTheMoveWithoutAWord)
@@ -141,6 +141,15 @@ TEST(ViewerCaptureMoveInbox, ChangedInboxEndsTheMoveWithoutAWord)
             },
             {} },
         { "inbox not shown", [](InboxMoveScene &s) { s.page.inbox = false; }, {} },
+        { "a cloud project being opened", [](InboxMoveScene &s) { s.page.opening = true; }, {} },
+        { "listing from the cache", [](InboxMoveScene &s) { s.cloud.library.fromCache = true; },
+            {} },
+        { "listing stale while the dialog was open", {},
+            [](InboxMoveScene &s) { s.cloud.fresh = false; } },
+        { "source's head moved while the dialog was open", {},
+            [](InboxMoveScene &s) {
+                s.cloud.library.projects[2] = moveProject(kInboxId, u"Neurejeno"_s, shaOf('7'));
+            } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +165,7 @@ TEST(ViewerCaptureMoveInbox, ChangedInboxEndsTheMoveWithoutAWord)
         EXPECT_FALSE(scene.cloud.steps.contains(u"publish"_s));
         EXPECT_FALSE(scene.cloud.steps.contains(u"download vila"_s));
         EXPECT_TRUE(scene.page.statuses.isEmpty()) << scene.page.status.toStdString();
+        EXPECT_TRUE(scene.page.refreshes.isEmpty());
         EXPECT_FALSE(scene.page.busy);
         EXPECT_FALSE(scene.flow.running());
     }
@@ -164,15 +174,17 @@ TEST(ViewerCaptureMoveInbox, ChangedInboxEndsTheMoveWithoutAWord)
 TEST(ViewerCaptureMoveInbox, PhotoArchivedAfterThePreflightStopsItAsChanged)
 {
     InboxMoveScene scene;
-    ViewerCloudLibrary archived = scene.cloud.library;
-    archived.archivedPhotoIdsByProject.insert(kInboxId, { u"i2"_s });
-    scene.cloud.laterLibraries = { archived };
+    scene.cloud.onStep = [&](const QString &step) {
+        if (step == u"preflight both"_s) {
+            scene.cloud.library.archivedPhotoIdsByProject.insert(kInboxId, { u"i2"_s });
+        }
+    };
     scene.move({ u"i2"_s }, intoVila());
     EXPECT_EQ(scene.page.status,
         u"Premik ni bil začet: Račun ali projekt se je med pripravo premika spremenil. Preveri "
         u"osvežena projekta in ponovno izberi fotografije."_s);
     EXPECT_FALSE(scene.cloud.steps.contains(u"publish"_s));
-    EXPECT_EQ(scene.page.inboxReloads, 1); // the inbox catches up before the next try
+    EXPECT_EQ(scene.page.refreshes, QList<bool>{ true }); // the inbox catches up first
 }
 
 TEST(ViewerCaptureMoveInbox, StalePhotosOrAnUnconfirmedMoveStartNothing)
@@ -193,7 +205,7 @@ TEST(ViewerCaptureMoveInbox, StalePhotosOrAnUnconfirmedMoveStartNothing)
         std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
     pending.move({ u"i1"_s }, intoVila());
     EXPECT_TRUE(pending.flow.hasUnconfirmedMove());
-    EXPECT_FALSE(pending.flow.canMoveInboxCaptures());
+    EXPECT_FALSE(pending.flow.canMoveCloudInboxCaptures());
     pending.cloud.steps.clear();
     pending.page.dialogAnswer.reset();
     pending.move({ u"i2"_s }, intoVila());
@@ -249,16 +261,14 @@ TEST(ViewerCaptureMoveInbox, AFreshPassAfterTheRecordSettlesTheUnconfirmedMoveFr
             scene.flow.settlePendingMove(kMoveOwner, later, c.pass);
         EXPECT_EQ(settled.has_value(), c.settled);
         EXPECT_EQ(scene.flow.hasUnconfirmedMove(), !c.settled);
-        EXPECT_EQ(scene.flow.canMoveInboxCaptures(), c.settled);
+        EXPECT_EQ(scene.flow.canMoveCloudInboxCaptures(), c.settled);
         if (!settled) {
             continue;
         }
-        const int reloads = scene.page.inboxReloads;
         scene.page.settledTabs.clear();
         scene.flow.closeSettledTabs(
             kMoveOwner, { settled->sourceProjectId, settled->targetProjectId });
         EXPECT_TRUE(scene.page.status.isEmpty()) << scene.page.status.toStdString();
-        EXPECT_EQ(scene.page.inboxReloads, reloads + 1);
         EXPECT_EQ(scene.page.settledTabs, (QList<QSet<QString>>{ { kInboxId, u"vila"_s } }));
     }
 }
@@ -272,6 +282,7 @@ TEST(ViewerCaptureMoveInbox, RecheckAsksThePageForARefreshWhenItCanSettleAnythin
     scene.cloud.publishFailure =
         std::make_exception_ptr(ViewerCloudCaptureMoveUncertainException());
     scene.move({ u"i1"_s }, intoVila());
+    scene.page.refreshRequests = 0;
     scene.page.busy = true;
     scene.flow.recheckUnconfirmedMove();
     EXPECT_EQ(scene.page.refreshRequests, 0) << "busy";
@@ -279,7 +290,7 @@ TEST(ViewerCaptureMoveInbox, RecheckAsksThePageForARefreshWhenItCanSettleAnythin
     scene.page.busy = false;
     scene.flow.recheckUnconfirmedMove();
     EXPECT_EQ(scene.page.refreshRequests, 1);
-    EXPECT_TRUE(scene.cloud.steps.contains(u"library"_s));
+    EXPECT_FALSE(scene.page.refreshes.back()) << "in the foreground";
     EXPECT_TRUE(scene.flow.hasUnconfirmedMove()) << "only the refresh pass settles it";
 
     // Another account's listing settles nothing of this one's move.
