@@ -2,6 +2,7 @@
 // first connect with its dialog, the record's checks (read-only, account, busy, repeated and
 // stale requests), the project made for the sibling, and the room structure a pass publishes
 // (removed rooms, name matching, folder limits, other devices publishing first).
+#include "bridge/viewer_tarnel_action_groups.h"
 #include "bridge/viewer_tarnel_connect_sync.h"
 #include "bridge_service_fakes.h"
 #include "model/korvane_viewer_package_reader.h"
@@ -135,9 +136,12 @@ public:
             return QtFuture::makeReadyFuture();
         };
         page.isProjectBusy = [this](const QString &projectId) { return projectId == busy; };
-        auto actions = std::make_shared<ViewerTarnelConnectSyncActions>(
+        // As the program gathers its handlers; the other groups have none here.
+        ViewerTarnelActionGroups::Handlers handlers;
+        handlers.connectOrSync = std::make_shared<ViewerTarnelConnectSyncActions>(
             std::shared_ptr<ViewerTarnelLinkCloud>(&links, [](ViewerTarnelLinkCloud *) {}),
             [] { return kNow; });
+        auto actions = std::make_shared<ViewerTarnelActionGroups>(handlers);
         ViewerTarnelBridgeService service(store, &cloud, page, actions);
         const QString path = store.requests() + u'/' + QString::fromStdString(id) + u".json"_s;
         QFile file(path);
@@ -182,6 +186,13 @@ void expectRefused(const Json &receipt, const char *status, const char *code, co
     EXPECT_EQ(receipt.value("status", ""), status) << writeJson(receipt);
     EXPECT_EQ(receipt.value("code", ""), code);
     EXPECT_EQ(receipt.value("message", ""), message);
+}
+
+TEST_F(ViewerTarnelConnectSyncTest, AGroupWithoutItsHandlerIsAnsweredAsUnavailable)
+{
+    expectRefused(handle(TarnelRequestBuilder::valid("health"), true), "pending",
+        "cloud_unavailable",
+        "Preverjanje povezave z Korvane Cloud trenutno ni uspelo. Poskusi znova v Tarnelu.");
 }
 
 TEST_F(ViewerTarnelConnectSyncTest, ABackgroundFirstConnectNeedsConfirmationAndSavesNothing)
