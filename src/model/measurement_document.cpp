@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace korvane {
@@ -25,26 +26,75 @@ void checkElementLayer(
     }
 }
 
-// The element ids met so far, each with whether it names a line (areas refer only to lines).
-// Each check below looks its key up once: on a document of many lines the tables outgrow the
-// processor's caches, and every lookup is a trip to memory.
-using ElementIds = IdTable<bool>;
-
-void checkNewElementId(ElementIds &elementIds, const QString &id, bool isLine = false)
+// The id of the element numbered `ref`, counting the lines, then the notes, the markers and
+// the areas: the element table's keys.
+struct ElementIdOf
 {
-    const auto [namesLine, added] = elementIds.findOrAdd(id);
-    if (!added) {
+    const MeasurementDocument *document;
+
+    const QString &operator()(quint32 ref) const
+    {
+        size_t at = ref;
+        if (at < document->lines.size()) {
+            return document->lines[at].id;
+        }
+        at -= document->lines.size();
+        if (at < document->textNotes.size()) {
+            return document->textNotes[at].id;
+        }
+        at -= document->textNotes.size();
+        if (at < document->markers.size()) {
+            return document->markers[at].id;
+        }
+        return document->areas[at - document->markers.size()].id;
+    }
+};
+
+// A line end's number, 2 × the line's index plus 1 for its end node, and back: the node
+// table's refs, which give the node id and the place it was met at.
+quint32 nodeRef(size_t lineIndex, bool isEnd)
+{
+    return quint32(2 * lineIndex + (isEnd ? 1 : 0));
+}
+
+struct NodeIdOf
+{
+    const MeasurementDocument *document;
+
+    const QString &operator()(quint32 ref) const
+    {
+        const MeasurementLine &line = document->lines[ref / 2];
+        return ref % 2 ? *line.endNodeId : *line.startNodeId;
+    }
+};
+
+// The place of a line end's node: for an anchored line its anchor, else the drawn end.
+const NormalizedPoint &nodePlace(const MeasurementLine &line, bool isEnd)
+{
+    if (line.isAnchored()) {
+        return isEnd ? *line.korvaneEndAnchor : *line.korvaneStartAnchor;
+    }
+    return isEnd ? line.end : line.start;
+}
+
+// The element ids met so far. Each check below looks its key up once: on a document of many
+// lines the tables outgrow the processor's caches, and every lookup is a trip to memory.
+using ElementIds = IdTable<ElementIdOf>;
+using NodePlaces = IdTable<NodeIdOf>;
+
+void checkNewElementId(ElementIds &elementIds, const QString &id, quint32 ref)
+{
+    if (!elementIds.findOrAdd(id, ref).second) {
         checks::fail(QStringLiteral("Duplicate sketch element id."));
     }
-    *namesLine = isLine;
 }
 
 // The ids of a line about to be checked: a document too large for the caches then waits for
 // several lines' lookups at once rather than for each in turn.
 constexpr size_t kLookAhead = 8;
 
-void prefetchLineIds(const MeasurementLine &line, const ElementIds &elementIds,
-    const IdTable<NormalizedPoint> &nodePlaces)
+void prefetchLineIds(
+    const MeasurementLine &line, const ElementIds &elementIds, const NodePlaces &nodePlaces)
 {
     elementIds.prefetch(line.id);
     if (line.startNodeId) {
@@ -55,20 +105,27 @@ void prefetchLineIds(const MeasurementLine &line, const ElementIds &elementIds,
     }
 }
 
-// Records the place of a node, or checks it against the place recorded before.
-void checkNode(IdTable<NormalizedPoint> &nodePlaces, const std::optional<QString> &nodeId,
-    const NormalizedPoint &place)
+// Records where a line end's node is, or checks it against the place met last: the node then
+// takes this end's place, the one the next end with its id is compared with.
+void checkNode(
+    NodePlaces &nodePlaces, const MeasurementDocument &document, size_t lineIndex, bool isEnd)
 {
+    const MeasurementLine &line = document.lines[lineIndex];
+    const std::optional<QString> &nodeId = isEnd ? line.endNodeId : line.startNodeId;
     if (!nodeId) {
         return;
     }
-    const auto [recorded, added] = nodePlaces.findOrAdd(*nodeId);
-    if (!added
-        && (std::fabs(recorded->x - place.x) > kNodeTolerance
-            || std::fabs(recorded->y - place.y) > kNodeTolerance)) {
-        checks::fail(QStringLiteral("Linked polyline endpoints must share the same position."));
+    const quint32 ref = nodeRef(lineIndex, isEnd);
+    const auto [slot, added] = nodePlaces.findOrAdd(*nodeId, ref);
+    if (!added) {
+        const NormalizedPoint &recorded = nodePlace(document.lines[slot->ref / 2], slot->ref % 2);
+        const NormalizedPoint &place = nodePlace(line, isEnd);
+        if (std::fabs(recorded.x - place.x) > kNodeTolerance
+            || std::fabs(recorded.y - place.y) > kNodeTolerance) {
+            checks::fail(QStringLiteral("Linked polyline endpoints must share the same position."));
+        }
+        slot->ref = ref;
     }
-    *recorded = place;
 }
 
 } // namespace
@@ -161,9 +218,17 @@ void MeasurementDocument::validate() const
         fail(QStringLiteral("The active sketch layer is unknown."));
     }
 
-    ElementIds elementIds(lines.size() + textNotes.size() + markers.size() + areas.size());
-    // Lines in chains share their nodes: about one node a line, more grow the table.
-    IdTable<NormalizedPoint> nodePlaces(lines.size());
+    const size_t elementCount = lines.size() + textNotes.size() + markers.size() + areas.size();
+    if (elementCount > UINT32_MAX / 2) { // more than the tables number; never in memory
+        fail(QStringLiteral("Measurement document metadata is invalid."));
+    }
+    // Each line has at most two node ids; lines in chains share them.
+    const size_t elementSlots = ElementIds::capacityFor(elementCount);
+    const size_t nodeSlots = NodePlaces::capacityFor(2 * lines.size());
+    const IdSlotMemory slots(elementSlots + nodeSlots);
+    ElementIds elementIds(slots.data(), elementSlots, ElementIdOf{ this });
+    NodePlaces nodePlaces(slots.data() + elementSlots, nodeSlots, NodeIdOf{ this });
+    quint32 elementRef = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const MeasurementLine &line = lines[i];
         if (i + kLookAhead < lines.size()) {
@@ -172,10 +237,9 @@ void MeasurementDocument::validate() const
         line.validate();
         checkElementLayer(
             layerIds, line.layerId, QStringLiteral("A line references an unknown layer."));
-        checkNewElementId(elementIds, line.id, true);
-        const bool anchored = line.isAnchored();
-        checkNode(nodePlaces, line.startNodeId, anchored ? *line.korvaneStartAnchor : line.start);
-        checkNode(nodePlaces, line.endNodeId, anchored ? *line.korvaneEndAnchor : line.end);
+        checkNewElementId(elementIds, line.id, elementRef++);
+        checkNode(nodePlaces, *this, i, false);
+        checkNode(nodePlaces, *this, i, true);
     }
     for (const QString &nodeId : lockedNodeIds) {
         if (isBlankText(nodeId)) {
@@ -186,23 +250,24 @@ void MeasurementDocument::validate() const
         note.validate();
         checkElementLayer(
             layerIds, note.layerId, QStringLiteral("A note references an unknown layer."));
-        checkNewElementId(elementIds, note.id);
+        checkNewElementId(elementIds, note.id, elementRef++);
     }
     for (const SketchMarker &marker : markers) {
         marker.validate();
         checkElementLayer(
             layerIds, marker.layerId, QStringLiteral("A marker references an unknown layer."));
-        checkNewElementId(elementIds, marker.id);
+        checkNewElementId(elementIds, marker.id, elementRef++);
     }
     for (const SketchArea &area : areas) {
         area.validate();
         checkElementLayer(
             layerIds, area.layerId, QStringLiteral("An area references an unknown layer."));
-        checkNewElementId(elementIds, area.id);
-        // Line ids are unique by now, so the table answers the lookup the same as a scan would.
-        const bool *namesLine =
+        checkNewElementId(elementIds, area.id, elementRef++);
+        // Line ids are unique by now, so the table answers the lookup the same as a scan would;
+        // the lines are the first elements numbered.
+        const IdSlot *named =
             area.referenceLineId ? elementIds.find(*area.referenceLineId) : nullptr;
-        if (area.referenceLineId && !(namesLine && *namesLine)) {
+        if (area.referenceLineId && !(named && named->ref < lines.size())) {
             fail(QStringLiteral("An area references an unknown line."));
         }
     }

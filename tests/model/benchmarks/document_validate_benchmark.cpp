@@ -3,7 +3,8 @@
 // ratio is the cost of a line in the large document over its cost in the small one, which a
 // check linear in its total keeps flat. Beside each row, reading every line's strings once (the
 // least any check of them does) is timed the same way: the share of the ratio that the large
-// document's memory, not the checks, costs. Not a test: run it by hand:
+// document's memory, not the checks, costs; and reading every cache line of each line's record
+// and of what it points to, as the checks must. Not a test: run it by hand:
 // model_document_benchmark [rounds] [line count]
 #include "model/measurement_document.h"
 #include "support/benchmark_ratio.h"
@@ -74,6 +75,36 @@ qsizetype readLineStrings(const MeasurementDocument &document)
     return sum;
 }
 
+// Reads every cache line of every line's record, its history and its texts once: the document's
+// memory as the checks, which look at each field, must bring it in, without the checks.
+qsizetype readLineMemory(const MeasurementDocument &document)
+{
+    const auto read = [](const void *data, size_t bytes) {
+        const auto *at = static_cast<const unsigned char *>(data);
+        qsizetype sum = 0;
+        for (size_t offset = 0; offset < bytes; offset += 64) {
+            sum += at[offset];
+        }
+        return sum + at[bytes - 1];
+    };
+    const auto readText = [&](const QString &text) {
+        return text.isEmpty() ? 0 : read(text.constData(), size_t(text.size()) * sizeof(QChar));
+    };
+    qsizetype sum = 0;
+    for (const MeasurementLine &line : document.lines) {
+        sum += read(&line, sizeof line) + readText(line.id) + readText(line.layerId)
+            + readText(line.startNodeId.value_or(QString()))
+            + readText(line.endNodeId.value_or(QString()));
+        if (!line.history.empty()) {
+            sum += read(line.history.data(), line.history.size() * sizeof(MeasurementAuditEntry));
+        }
+        for (const MeasurementAuditEntry &entry : line.history) {
+            sum += readText(entry.inputLabel);
+        }
+    }
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,6 +139,16 @@ int main(int argc, char **argv)
                     "%.2f)\n",
             read.medianWorkMs() * 1e6 / lineCount, read.medianRatio(), read.minRatio(),
             read.maxRatio());
+        const testing::RatioRounds memory = testing::interleavedRatio(
+            rounds, { [&] { sink = sink + readLineMemory(document); } }, { [&] {
+                for (int i = 0; i < lineCount / kSmallLines; ++i) {
+                    sink = sink + readLineMemory(small);
+                }
+            } });
+        std::printf("  reading every line's record, history and texts alone: %.0f ns per line, "
+                    "ratio %.2f (%.2f .. %.2f)\n",
+            memory.medianWorkMs() * 1e6 / lineCount, memory.medianRatio(), memory.minRatio(),
+            memory.maxRatio());
     }
     return goals.finish();
 }
