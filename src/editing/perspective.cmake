@@ -4,6 +4,7 @@ korvane_part_sources(
     perspective/photo_decoder.h perspective/photo_decoder.cpp
     perspective/photo_perspective_exception.h perspective/photo_perspective_exception.cpp
     perspective/viewer_perspective_edit_result.h
+    perspective/bicubic_sampler.h perspective/bicubic_sampler.cpp
     perspective/photo_warp.h perspective/photo_warp.cpp
     perspective/edge_lines.h perspective/edge_lines.cpp
     perspective/vanishing_geometry.h perspective/vanishing_geometry.cpp

@@ -3,6 +3,7 @@ korvane_add_test(NAME editing_perspective_tests
         perspective/perspective_fixtures.h perspective/perspective_fixtures.cpp
         perspective/homography_test.cpp
         perspective/photo_decoder_test.cpp
+        perspective/bicubic_sampler_test.cpp
         perspective/photo_warp_test.cpp
         perspective/edge_lines_test.cpp
         perspective/vanishing_geometry_test.cpp

@@ -1,6 +1,7 @@
 #include "editing/perspective/photo_warp.h"
 
 #include "base/failure.h"
+#include "editing/perspective/bicubic_sampler.h"
 #include "editing/perspective/photo_decoder.h"
 #include "editing/perspective/photo_perspective_exception.h"
 
@@ -15,7 +16,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <csetjmp>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -32,23 +35,6 @@ constexpr int kPngLevel = 4;
 double pixelDistance(QPointF p, QPointF q, QSize size)
 {
     return std::hypot((p.x() - q.x()) * size.width(), (p.y() - q.y()) * size.height());
-}
-
-// Catmull-Rom weights for the four samples around a fraction t in [0, 1). The kernel passes
-// through its samples, so an exact pixel position reproduces that pixel.
-void cubicWeights(double t, double weights[4])
-{
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    weights[0] = 0.5 * (-t3 + 2 * t2 - t);
-    weights[1] = 0.5 * (3 * t3 - 5 * t2 + 2);
-    weights[2] = 0.5 * (-3 * t3 + 4 * t2 + t);
-    weights[3] = 0.5 * (t3 - t2);
-}
-
-int channelValue(double value)
-{
-    return int(std::clamp(value, 0.0, 255.0) + 0.5);
 }
 
 } // namespace
@@ -118,161 +104,186 @@ QImage samplingSource(const QImage &photo)
         : photo.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Fills rows of the corrected photo from the source photo, bicubic. Reads and writes raw row
-// pointers taken once: bands of rows are filled on several threads, and scanLine() on a shared
-// image could detach it from under another band.
+// Fills rows of the corrected photo from the source photo, bicubic, into memory it is handed.
+// Reads the source through a raw pointer taken once: bands of rows are filled on several
+// threads, and constBits() on a shared image could detach it from under another band.
 class WarpSampler
 {
 public:
-    WarpSampler(const QImage &source, QImage &output, const PerspectiveCorners &corners)
-        : m_sourceBits(source.constBits())
-        , m_sourceStride(source.bytesPerLine())
-        , m_outputBits(output.bits())
-        , m_outputStride(output.bytesPerLine())
+    WarpSampler(const QImage &source, QSize outputSize, const PerspectiveCorners &corners)
+        : m_source(source.constBits(), source.bytesPerLine(), source.width(), source.height())
         , m_lastColumn(source.width() - 1)
         , m_lastRow(source.height() - 1)
         , m_opaque(source.format() == QImage::Format_RGB32)
         , m_sampling(ProjectiveSampling::fromCorners(corners))
-        , m_width(output.width())
-        , m_height(output.height())
+        , m_width(outputSize.width())
+        , m_height(outputSize.height())
+        , m_kernel(widestBicubicKernel())
     {
     }
 
+    int width() const { return m_width; }
     int height() const { return m_height; }
-    const uchar *row(int i) const { return m_outputBits + m_outputStride * i; }
 
-    void fillRows(int first, int end) const
+    // Rows `first` to `end` (excluded), the first at `target`, each `stride` bytes further.
+    void fillRows(int first, int end, uchar *target, qsizetype stride) const
     {
+        std::vector<int> xs(static_cast<size_t>(m_width));
+        std::vector<int> ys(static_cast<size_t>(m_width));
         for (int i = first; i < end; ++i) {
-            fillRow(i);
+            fillRow(i, xs.data(), ys.data(), reinterpret_cast<QRgb *>(target));
+            target += stride;
         }
     }
 
 private:
-    void fillRow(int i) const
+    // The row's source positions first, then its samples.
+    void fillRow(int i, int *xs, int *ys, QRgb *target) const
     {
         const double v = m_height > 1 ? double(i) / (m_height - 1) : 0.5;
-        auto *target = reinterpret_cast<QRgb *>(m_outputBits + m_outputStride * i);
         for (int j = 0; j < m_width; ++j) {
             const double u = m_width > 1 ? double(j) / (m_width - 1) : 0.5;
             const QPointF photoPoint = m_sampling.map(u, v);
-            double sx = photoPoint.x() * m_lastColumn;
-            double sy = photoPoint.y() * m_lastRow;
-            sx = std::isfinite(sx) ? std::clamp(sx, 0.0, double(m_lastColumn)) : 0.0;
-            sy = std::isfinite(sy) ? std::clamp(sy, 0.0, double(m_lastRow)) : 0.0;
-            const int baseX = int(sx);
-            const int baseY = int(sy);
-            double wx[4];
-            double wy[4];
-            cubicWeights(sx - baseX, wx);
-            cubicWeights(sy - baseY, wy);
-            int columns[4];
-            for (int k = 0; k < 4; ++k) {
-                columns[k] = std::clamp(baseX - 1 + k, 0, m_lastColumn);
-            }
-            double red = 0, green = 0, blue = 0, alpha = 0;
-            for (int row = 0; row < 4; ++row) {
-                const auto *line = reinterpret_cast<const QRgb *>(
-                    m_sourceBits + m_sourceStride * std::clamp(baseY - 1 + row, 0, m_lastRow));
-                double rowRed = 0, rowGreen = 0, rowBlue = 0, rowAlpha = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const QRgb pixel = line[columns[k]];
-                    rowRed += wx[k] * qRed(pixel);
-                    rowGreen += wx[k] * qGreen(pixel);
-                    rowBlue += wx[k] * qBlue(pixel);
-                    rowAlpha += wx[k] * qAlpha(pixel);
-                }
-                red += wy[row] * rowRed;
-                green += wy[row] * rowGreen;
-                blue += wy[row] * rowBlue;
-                alpha += wy[row] * rowAlpha;
-            }
-            target[j] = qRgba(channelValue(red), channelValue(green), channelValue(blue),
-                m_opaque ? 255 : channelValue(alpha));
+            xs[j] = m_source.fixedX(photoPoint.x() * m_lastColumn);
+            ys[j] = m_source.fixedY(photoPoint.y() * m_lastRow);
         }
+        m_source.sampleRow(xs, ys, m_width, target, m_opaque, m_kernel);
     }
 
-    const uchar *m_sourceBits;
-    qsizetype m_sourceStride;
-    uchar *m_outputBits;
-    qsizetype m_outputStride;
+    BicubicSampler m_source;
     int m_lastColumn;
     int m_lastRow;
     bool m_opaque;
     ProjectiveSampling m_sampling;
     int m_width;
     int m_height;
+    BicubicKernel m_kernel;
 };
 
-// The bands of a warp, handed out in order to whoever asks: the pool's threads and the thread
-// that waits for them in turn, which fills a band itself rather than wait while one is left, so
-// the warp ends even when the pool has no thread to spare.
+// The bands of a warp on their way to the encoder, handed out in order to whoever asks: the
+// pool's threads and the encoding thread, which fills a band itself rather than wait while one
+// is left, so the warp ends even when the pool has no thread to spare. The bands take turns in
+// a ring of `slots` buffers: a band is filled only once the encoder has released the band that
+// used its buffer before, so the corrected photo is never held whole, and a band is still in
+// the processor's caches when the encoder reads it.
 class WarpBands
 {
 public:
-    explicit WarpBands(const WarpSampler &sampler)
+    WarpBands(const WarpSampler &sampler, int slots)
         : m_sampler(sampler)
         , m_count((sampler.height() + kRowsPerBand - 1) / kRowsPerBand)
+        , m_slots(std::clamp(slots, 1, m_count))
+        , m_rowBytes(qsizetype(sampler.width()) * 4)
         , m_done(size_t(m_count))
     {
-    }
-
-    // No band is handed out any more.
-    void stop() { m_next.store(m_count); }
-
-    // Fills bands until none is left to take.
-    void help()
-    {
-        while (fillNext()) { }
-    }
-
-    // Returns once band `band` is filled.
-    void waitFor(int band)
-    {
-        while (!m_done[size_t(band)].load(std::memory_order_acquire)) {
-            if (!fillNext()) {
-                std::unique_lock lock(m_mutex);
-                m_filled.wait(
-                    lock, [&] { return m_done[size_t(band)].load(std::memory_order_acquire); });
-            }
+        const qsizetype bytes = m_rowBytes * kRowsPerBand * m_slots;
+        m_buffer.reset(new (std::nothrow) uchar[size_t(bytes)]);
+        if (!m_buffer) {
+            throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::outputTooLarge);
         }
     }
 
     int count() const { return m_count; }
 
+    // No band is handed out any more.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_next = m_count;
+        }
+        m_changed.notify_all();
+    }
+
+    // Fills bands until none is left to take, waiting for the encoder while the ring is full.
+    void help()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_next >= m_count || hasFreeSlot(); });
+                if (m_next >= m_count) {
+                    return;
+                }
+            }
+            fillNext();
+        }
+    }
+
+    // Row `row` once its band is filled; the rows of earlier bands are no longer needed.
+    const uchar *row(int row)
+    {
+        const int band = row / kRowsPerBand;
+        if (band > m_released) {
+            release(band);
+        }
+        while (!m_done[size_t(band)].load(std::memory_order_acquire)) {
+            if (!fillNext()) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(
+                    lock, [&] { return m_done[size_t(band)].load(std::memory_order_acquire); });
+            }
+        }
+        return slot(band) + m_rowBytes * (row % kRowsPerBand);
+    }
+
 private:
+    bool hasFreeSlot() const { return m_next < m_released + m_slots; }
+
+    uchar *slot(int band) const
+    {
+        return m_buffer.get() + m_rowBytes * kRowsPerBand * (band % m_slots);
+    }
+
+    void release(int band)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = band;
+        }
+        m_changed.notify_all();
+    }
+
+    // Fills the next band when its buffer is free; false when none is left or free.
     bool fillNext()
     {
-        const int band = m_next.fetch_add(1);
-        if (band >= m_count) {
-            return false;
+        int band = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_next >= m_count || !hasFreeSlot()) {
+                return false;
+            }
+            band = m_next++;
         }
         const int first = band * kRowsPerBand;
-        m_sampler.fillRows(first, std::min(first + kRowsPerBand, m_sampler.height()));
+        m_sampler.fillRows(
+            first, std::min(first + kRowsPerBand, m_sampler.height()), slot(band), m_rowBytes);
         {
             std::lock_guard lock(m_mutex);
             m_done[size_t(band)].store(true, std::memory_order_release);
         }
-        m_filled.notify_all();
+        m_changed.notify_all();
         return true;
     }
 
     const WarpSampler &m_sampler;
     const int m_count;
+    const int m_slots;
+    const qsizetype m_rowBytes;
+    std::unique_ptr<uchar[]> m_buffer;
     std::vector<std::atomic_bool> m_done;
-    std::atomic_int m_next = 0;
+    int m_next = 0; // the next band to hand out
+    int m_released = 0; // the bands before it are encoded
     std::mutex m_mutex;
-    std::condition_variable m_filled;
+    std::condition_variable m_changed;
 };
 
-QImage allocateWarpOutput(const QImage &source, QSize outputSize)
+void checkWarpSource(const QImage &source)
 {
-    QImage output(outputSize, QImage::Format_ARGB32);
-    // Either image comes out null when memory runs short.
-    if (source.isNull() || output.isNull()) {
+    // The converted photo comes out null when memory runs short.
+    if (source.isNull()) {
         throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::outputTooLarge);
     }
-    return output;
 }
 
 } // namespace
@@ -280,15 +291,22 @@ QImage allocateWarpOutput(const QImage &source, QSize outputSize)
 QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, QSize outputSize)
 {
     const QImage source = samplingSource(photo);
-    QImage output = allocateWarpOutput(source, outputSize);
-    const WarpSampler sampler(source, output, corners);
+    checkWarpSource(source);
+    QImage output(outputSize, QImage::Format_ARGB32);
+    if (output.isNull()) {
+        throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::outputTooLarge);
+    }
+    const WarpSampler sampler(source, outputSize, corners);
+    uchar *const bits = output.bits();
+    const qsizetype stride = output.bytesPerLine();
     std::vector<std::pair<int, int>> bands;
     for (int first = 0; first < outputSize.height(); first += kRowsPerBand) {
         bands.emplace_back(first, std::min(first + kRowsPerBand, outputSize.height()));
     }
     // The calling worker takes part in the bands, so this cannot stall a busy pool.
-    QtConcurrent::blockingMap(
-        bands, [&](const std::pair<int, int> &band) { sampler.fillRows(band.first, band.second); });
+    QtConcurrent::blockingMap(bands, [&](const std::pair<int, int> &band) {
+        sampler.fillRows(band.first, band.second, bits + stride * band.first, stride);
+    });
     return output;
 }
 
@@ -304,14 +322,14 @@ void flushPngBytes(png_structp) { }
 
 void ignorePngWarning(png_structp, png_const_charp) { }
 
-using PngRowSource = const uchar *(*)(const void *context, int row) noexcept;
+using PngRowSource = const uchar *(*)(void *context, int row) noexcept;
 
 // Writes `height` rows of `width` pixels of QImage::Format_ARGB32 as an 8-bit RGBA PNG at zlib
 // level 4 (on a 12-megapixel photo about four times faster than the default level, for a file a
 // few per cent larger), taking each row from `rowOf` when it is due; false when libpng fails.
 // libpng reports a failure by jumping back to the setjmp below, so nothing made after it here
 // may need destroying.
-bool writePngRows(QByteArray &png, int width, int height, const void *context, PngRowSource rowOf)
+bool writePngRows(QByteArray &png, int width, int height, void *context, PngRowSource rowOf)
 {
     png_structp writer =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignorePngWarning);
@@ -348,26 +366,19 @@ bool writePngRows(QByteArray &png, int width, int height, const void *context, P
 QByteArray warpIntoPng(const QImage &photo, const PerspectiveCorners &corners, QSize outputSize)
 {
     const QImage source = samplingSource(photo);
-    QImage output = allocateWarpOutput(source, outputSize);
-    const WarpSampler sampler(source, output, corners);
-    WarpBands bands(sampler);
+    checkWarpSource(source);
+    const WarpSampler sampler(source, outputSize, corners);
+    const int helperCount = std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 1);
+    // Two bands in the ring for each thread that fills them: one being filled, one waiting.
+    WarpBands bands(sampler, 2 * (helperCount + 1));
     QList<QFuture<void>> helpers;
-    const int helperCount =
-        std::min(bands.count(), std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 1));
-    for (int i = 0; i < helperCount; ++i) {
+    for (int i = 0; i < std::min(helperCount, bands.count()); ++i) {
         helpers.append(QtConcurrent::run([&bands] { bands.help(); }));
     }
-    struct Rows
-    {
-        WarpBands &bands;
-        const WarpSampler &sampler;
-    } rows{ bands, sampler };
     QByteArray png;
-    const bool written = writePngRows(png, outputSize.width(), outputSize.height(), &rows,
-        [](const void *context, int row) noexcept {
-            const Rows &rows = *static_cast<const Rows *>(context);
-            rows.bands.waitFor(row / kRowsPerBand);
-            return rows.sampler.row(row);
+    const bool written = writePngRows(
+        png, outputSize.width(), outputSize.height(), &bands, [](void *context, int row) noexcept {
+            return static_cast<WarpBands *>(context)->row(row);
         });
     bands.stop(); // a failed encoder leaves bands that no longer matter
     for (QFuture<void> &helper : helpers) {
@@ -383,13 +394,13 @@ QByteArray warpIntoPng(const QImage &photo, const PerspectiveCorners &corners, Q
 
 QByteArray encodeCorrectedPhotoPng(const QImage &image)
 {
-    const QImage pixels = image.format() == QImage::Format_ARGB32
+    QImage pixels = image.format() == QImage::Format_ARGB32
         ? image
         : image.convertToFormat(QImage::Format_ARGB32);
     QByteArray png;
     if (pixels.isNull()
-        || !writePngRows(png, pixels.width(), pixels.height(), &pixels,
-            [](const void *context, int row) noexcept {
+        || !writePngRows(
+            png, pixels.width(), pixels.height(), &pixels, [](void *context, int row) noexcept {
                 return static_cast<const QImage *>(context)->constScanLine(row);
             })) {
         throw PhotoPerspectiveException::make(PhotoPerspectiveFailure::encodingFailed);

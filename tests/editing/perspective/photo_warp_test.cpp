@@ -138,15 +138,28 @@ TEST(PhotoWarpTest, TrapezoidStretchesItsNarrowEndToTheFullWidth)
 
 TEST(PhotoWarpTest, TheEncodedWarpHoldsEveryRowOfTheWarpInOrder)
 {
-    // Many bands of rows, encoded while they are filled: the PNG decodes to the warp exactly.
-    const QImage photo = testing::noiseImage(240, 330);
+    // Many bands of rows, encoded while they are filled: the PNG decodes to the warp exactly,
+    // also when there are more bands than buffers in the ring that carries them to the encoder.
+    struct Case
+    {
+        const char *name;
+        QSize photo;
+    };
+    const Case cases[] = {
+        { "a few bands", QSize(240, 330) },
+        { "the ring of bands goes round many times", QSize(24, 3000) },
+    };
     const PerspectiveCorners corners{ QPointF(0.05, 0.1), QPointF(0.9, 0), QPointF(1, 0.95),
         QPointF(0.1, 0.85) };
-    const PhotoPerspectiveRenderResult result =
-        renderPerspectivePhoto(encodeImage(photo, "png"), corners, std::nullopt);
-    const QImage expected = warpPerspective(
-        photo.convertToFormat(QImage::Format_ARGB32), corners, QSize(result.width, result.height));
-    EXPECT_EQ(decoded(result).convertToFormat(QImage::Format_ARGB32), expected);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage photo = testing::noiseImage(c.photo.width(), c.photo.height());
+        const PhotoPerspectiveRenderResult result =
+            renderPerspectivePhoto(encodeImage(photo, "png"), corners, std::nullopt);
+        const QImage expected = warpPerspective(photo.convertToFormat(QImage::Format_ARGB32),
+            corners, QSize(result.width, result.height));
+        EXPECT_EQ(decoded(result).convertToFormat(QImage::Format_ARGB32), expected);
+    }
 }
 
 TEST(PhotoWarpTest, UndecodableBytesFail)
