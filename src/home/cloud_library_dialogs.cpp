@@ -9,6 +9,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_cloud_opening.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
@@ -183,7 +184,10 @@ void CloudLibraryDialogs::cloudDialogClosed(
     KorvaneViewerPage &page = *m_page;
     const std::optional<ViewerCloudAccount> &account = page.account();
     if (selection && account && selection->project.latestBackup.userId == account->id) {
-        openViewerCloudSelection(page, *selection);
+        // The dialog's download lies in the package cache: the opening finds it there.
+        if (PageCloudOpening *opening = PageCloudOpening::of(page)) {
+            opening->openCloudBackup(selection->project, selection->project.latestBackup);
+        }
     } else if (account) {
         page.cloudSync().refreshCloudProjects(false);
     }

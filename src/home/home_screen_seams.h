@@ -7,6 +7,7 @@
 #include "model/viewer_project_package.h"
 #include "sync/cloud_library_state.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -48,14 +49,19 @@ class HomeCloudActions
 public:
     virtual ~HomeCloudActions();
     virtual void createCloudProject() { }
-    virtual void openCloudProject(const ViewerCloudProject &project) { Q_UNUSED(project); }
+    // Opening ends when the revision is shown in a tab or the attempt ended; it never fails.
+    virtual QFuture<void> openCloudProject(const ViewerCloudProject &project)
+    {
+        return openCloudBackup(project, project.latestBackup);
+    }
     virtual void saveCloudProjectLocally(const ViewerCloudProject &project) { Q_UNUSED(project); }
     // One revision of a project, chosen in its history: opened in a tab, or saved as a copy.
-    virtual void openCloudBackup(
+    virtual QFuture<void> openCloudBackup(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision)
     {
         Q_UNUSED(project);
         Q_UNUSED(revision);
+        return QtFuture::makeReadyFuture();
     }
     virtual void saveCloudBackupLocally(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision)

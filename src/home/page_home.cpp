@@ -97,6 +97,12 @@ bool PageHome::showCloudHistory(const ViewerCloudProject &project)
     return true;
 }
 
+QFuture<void> PageHome::openCloudBackup(
+    const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+{
+    return m_seams.actions->openCloudBackup(project, revision);
+}
+
 void PageHome::carryOutRevisionChoice(
     const ViewerCloudProject &project, const CloudRevisionChoice &choice)
 {

@@ -2,6 +2,7 @@
 
 #include "home/cloud_revision_choice.h"
 #include "home/home_screen_seams.h"
+#include "shell/page/page_cloud_opening.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
 
@@ -24,7 +25,7 @@ class KorvaneViewerPage;
 // subsystems. The page owns it as its home hooks; the home screen of its window and the cloud
 // synchronisation find it with `of`. `changed` tells the home screen that something it shows
 // changed.
-class PageHome : public QObject, public PageHomeHooks
+class PageHome : public QObject, public PageHomeHooks, public PageCloudOpening
 {
     Q_OBJECT
 
@@ -49,6 +50,9 @@ public:
     // The project's revision history over the page (nothing while the page is busy or without
     // a history); the revision chosen there is carried out while the page is on screen.
     bool showCloudHistory(const ViewerCloudProject &project) override;
+    // Through the cloud actions (PageHomeCloudActions), under the opening mark.
+    QFuture<void> openCloudBackup(
+        const ViewerCloudProject &project, const ViewerCloudBackup &revision) override;
     // Opens or saves the chosen revision through the cloud actions.
     void carryOutRevisionChoice(
         const ViewerCloudProject &project, const CloudRevisionChoice &choice);

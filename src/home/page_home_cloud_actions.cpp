@@ -10,6 +10,7 @@
 #include "home/cloud_action_markers.h"
 #include "home/cloud_cover_controller.h"
 #include "home/cloud_library_rules.h"
+#include "home/cloud_preview_controller.h"
 #include "home/cloud_revision_texts.h"
 #include "home/page_cloud_pictures.h"
 #include "home/page_home.h"
@@ -121,19 +122,19 @@ CloudActionMarkers *PageHomeCloudActions::markers() const
 
 // --- Opening ---------------------------------------------------------------------------------
 
-void PageHomeCloudActions::openCloudProject(const ViewerCloudProject &project)
+QFuture<void> PageHomeCloudActions::openCloudProject(const ViewerCloudProject &project)
 {
-    openCloudBackup(project, project.latestBackup);
+    return openCloudBackup(project, project.latestBackup);
 }
 
-void PageHomeCloudActions::openCloudBackup(
+QFuture<void> PageHomeCloudActions::openCloudBackup(
     const ViewerCloudProject &project, const ViewerCloudBackup &revision)
 {
     CloudActionMarkers *marks = markers();
     const std::optional<QString> account = accountId();
     if (!marks || !m_services.cloud->isAvailable() || !account || marks->openingId()
         || m_page.status().isBusy()) {
-        return;
+        return QtFuture::makeReadyFuture();
     }
     marks->beginOpening(project.projectId);
     m_services.library->setActionError(std::nullopt);
@@ -141,26 +142,31 @@ void PageHomeCloudActions::openCloudBackup(
             + cloudRevisionTitle(project, revision).toLower() + QStringLiteral("…"),
         false);
     const QString id = project.projectId;
+    const SharedPromise<void> done;
     whenSucceeded(
         this, m_services.cloud->downloadBackup(revision),
-        [this, project, revision, account = *account](
-            const QString &file) { openDownloaded(project, revision, account, file); },
-        [this, id](const std::exception_ptr &failure) {
+        [this, project, revision, account = *account, done](
+            const QString &file) { openDownloaded(project, revision, account, file, done); },
+        [this, id, done](const std::exception_ptr &failure) {
             failOpening(failure);
-            if (CloudActionMarkers *marks = markers()) {
+            if (CloudActionMarkers *marks = isActive() ? markers() : nullptr) {
                 marks->endOpening(id);
             }
+            done.resolve();
         });
+    return done.future();
 }
 
 void PageHomeCloudActions::openDownloaded(const ViewerCloudProject &project,
-    const ViewerCloudBackup &revision, const QString &account, const QString &file)
+    const ViewerCloudBackup &revision, const QString &account, const QString &file,
+    const SharedPromise<void> &done)
 {
     const QString id = project.projectId;
-    const auto end = [this, id] {
+    const auto end = [this, id, done] {
         if (CloudActionMarkers *marks = isActive() ? markers() : nullptr) {
             marks->endOpening(id);
         }
+        done.resolve();
     };
     // A signed-out or switched account never sees the revision opened.
     if (!isActive() || accountId() != account) {
@@ -174,11 +180,12 @@ void PageHomeCloudActions::openDownloaded(const ViewerCloudProject &project,
     whenSucceeded(
         this, opened,
         [this, id, revision, account, end] {
-            if (isActive() && accountId() == account && m_services.retryCardPreview) {
+            if (isActive() && accountId() == account) {
+                // The package now lies in the package cache: the card may show its preview.
                 const std::optional<ViewerCloudProject> listed =
                     listedProject(m_services.library->view(), id);
                 if (listed && listed->latestBackup.id == revision.id) {
-                    m_services.retryCardPreview(*listed);
+                    retryCardPreview(*listed);
                 }
             }
             end();
@@ -187,6 +194,18 @@ void PageHomeCloudActions::openDownloaded(const ViewerCloudProject &project,
             failOpening(failure);
             end();
         });
+}
+
+void PageHomeCloudActions::retryCardPreview(const ViewerCloudProject &project)
+{
+    if (m_services.retryCardPreview) {
+        m_services.retryCardPreview(project);
+        return;
+    }
+    PageHome *home = PageHome::of(m_page);
+    if (home && m_page.account()) {
+        home->previews().retryCloudProjectPreview(project, *m_page.account());
+    }
 }
 
 void PageHomeCloudActions::failOpening(const std::exception_ptr &failure)
@@ -243,8 +262,8 @@ void PageHomeCloudActions::saveTo(const ViewerCloudProject &project,
         this, m_services.cloud->downloadBackup(revision),
         [this, project, revision, account, target](const QString &file) {
             if (isActive() && account && accountId() == account
-                && revision.id == project.latestBackup.id && m_services.retryCardPreview) {
-                m_services.retryCardPreview(project);
+                && revision.id == project.latestBackup.id) {
+                retryCardPreview(project);
             }
             copyDownloaded(project, revision, target, file);
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_future.h"
 #include "home/create_cloud_project_dialog.h"
 #include "home/home_actions_cloud.h"
 #include "home/home_actions_library.h"
@@ -27,7 +28,7 @@ struct PageHomeCloudActionsServices
         const QString &packageFile, const QString &target, const ViewerCloudBackup &revision)>
         copyRevision;
     // Asks for a fresh card preview of a project whose latest package now lies in the package
-    // cache; none asks nothing.
+    // cache; none: the page's card previews (CloudPreviewController).
     std::function<void(const ViewerCloudProject &project)> retryCardPreview;
     // The new-project dialog: openCreateCloudProjectDialog.
     std::function<void(
@@ -50,9 +51,9 @@ public:
     ~PageHomeCloudActions() override;
 
     void createCloudProject() override;
-    void openCloudProject(const ViewerCloudProject &project) override;
+    QFuture<void> openCloudProject(const ViewerCloudProject &project) override;
     void saveCloudProjectLocally(const ViewerCloudProject &project) override;
-    void openCloudBackup(
+    QFuture<void> openCloudBackup(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision) override;
     void saveCloudBackupLocally(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision) override;
@@ -68,7 +69,9 @@ private:
     CloudActionMarkers *markers() const;
     void failOpening(const std::exception_ptr &failure);
     void openDownloaded(const ViewerCloudProject &project, const ViewerCloudBackup &revision,
-        const QString &accountId, const QString &file);
+        const QString &accountId, const QString &file, const SharedPromise<void> &done);
+    // The card's preview of a project whose latest package now lies in the package cache.
+    void retryCardPreview(const ViewerCloudProject &project);
     void saveTo(const ViewerCloudProject &project, const ViewerCloudBackup &revision,
         const std::optional<QString> &accountId, const QString &chosen);
     void copyDownloaded(const ViewerCloudProject &project, const ViewerCloudBackup &revision,

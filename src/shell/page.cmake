@@ -9,6 +9,7 @@ list(APPEND shell_sources
     page/page_project_cover.h
     page/page_lifecycle.h page/page_lifecycle.cpp
     page/page_hooks.h page/page_hooks.cpp page/page_services.h
+    page/page_cloud_opening.h page/page_cloud_opening.cpp
     page/korvane_project_tree_controller.h page/korvane_project_tree_controller.cpp
     page/file_dialog_service.h page/file_dialog_service.cpp
     page/display_package_cache.h page/display_package_cache.cpp

@@ -29,10 +29,11 @@ const ViewerCloudAccount kSignedIn{ home_testing::kOwner, u"ana.novak@example.si
 // What the page was asked to do with chosen revisions, in order: "open rev" or "save rev".
 struct RecordingActions : HomeCloudActions
 {
-    void openCloudBackup(
+    QFuture<void> openCloudBackup(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision) override
     {
         calls.append(u"open "_s + project.projectId + u" "_s + revision.id);
+        return QtFuture::makeReadyFuture();
     }
     void saveCloudBackupLocally(
         const ViewerCloudProject &project, const ViewerCloudBackup &revision) override

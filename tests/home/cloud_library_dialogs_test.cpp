@@ -9,6 +9,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_cloud_opening.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_services.h"
 #include "shell/page/page_status.h"
@@ -53,6 +54,22 @@ struct CountingSync : PageCloudSyncHooks
     std::shared_ptr<SyncCalls> calls;
 };
 
+// The page's home library as far as the dialogs use it: the revisions it was asked to open.
+struct OpeningHome : PageHomeHooks, PageCloudOpening
+{
+    explicit OpeningHome(std::shared_ptr<QStringList> opened)
+        : opened(std::move(opened))
+    {
+    }
+    QFuture<void> openCloudBackup(
+        const ViewerCloudProject &project, const ViewerCloudBackup &revision) override
+    {
+        opened->append(project.projectId + u' ' + revision.id);
+        return QtFuture::makeReadyFuture();
+    }
+    std::shared_ptr<QStringList> opened;
+};
+
 class CloudLibraryDialogsTest : public home_testing::HomeWidgetTest
 {
 protected:
@@ -63,6 +80,10 @@ protected:
         PageServices services;
         if (withHome) {
             services.home = pageHomeFactory();
+        } else {
+            services.home = [opened = opened](KorvaneViewerPage &) {
+                return std::make_unique<OpeningHome>(opened);
+            };
         }
         services.cloudSync = [calls = calls](KorvaneViewerPage &) {
             return std::make_unique<CountingSync>(calls);
@@ -106,6 +127,7 @@ protected:
     }
 
     std::shared_ptr<SyncCalls> calls = std::make_shared<SyncCalls>();
+    std::shared_ptr<QStringList> opened = std::make_shared<QStringList>();
     std::unique_ptr<KorvaneViewerPage> page;
     CloudLibraryDialogs *dialogs = nullptr;
     QList<ViewerCloudDialog::Done> shown;
@@ -135,11 +157,15 @@ TEST_F(CloudLibraryDialogsTest, OnlyAnOwnSelectionOpensAndAnotherOwnersRefreshes
 {
     makePage();
     dialogs->showCloudProjects();
-    shown.last()(selectionOf(kSignedIn));
+    const ViewerCloudOpenSelection own = selectionOf(kSignedIn);
+    shown.last()(own);
     EXPECT_EQ(calls->refreshes, 0) << "the own project opens instead";
+    EXPECT_EQ(*opened, QStringList({ u"p1 "_s + own.project.latestBackup.id }))
+        << "through the page's one opening of cloud revisions";
     dialogs->showCloudProjects();
     shown.last()(selectionOf(kSignedInElsewhere));
     EXPECT_EQ(calls->refreshes, 1);
+    EXPECT_EQ(opened->size(), 1);
 }
 
 TEST_F(CloudLibraryDialogsTest, AFailingDialogStopsAtTheBoundaryAndLeavesTheWayOpen)

@@ -2,16 +2,13 @@
 
 #include "base/shared_future.h"
 #include "cloud/screens/cloud_screen_async.h"
-#include "cloud/screens/viewer_cloud_dialog.h"
 #include "cloud/screens/viewer_cloud_folder_archive_dialog.h"
-#include "cloud/screens/viewer_cloud_history_dialog.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
-#include "cloud/screens/viewer_cloud_revision_road.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
-#include "cloud/screens/viewer_cloud_screens_window.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_cloud_opening.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
@@ -64,42 +61,53 @@ void restoreArchivedFolder(KorvaneViewerPage &page, ViewerCloudScreenService &cl
         });
 }
 
-} // namespace
-
-ViewerCloudInboxActions::ViewerCloudInboxActions(KorvaneViewerPage &page,
-    WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud,
-    ViewerCloudInboxSources &sources, ViewerCloudSaveTarget saveTarget)
-    : m_page(page)
-    , m_layout(layout)
-    , m_cloud(cloud)
-    , m_sources(sources)
-    , m_saveTarget(std::move(saveTarget))
+// The inbox still holds the source at the same latest revision of the signed-in owner.
+bool isCurrentSource(const ViewerCloudInboxSources &sources, const ViewerCloudScreenService &cloud,
+    const ViewerCloudInboxSource &source)
 {
-}
-
-bool ViewerCloudInboxActions::isCurrent(const ViewerCloudInboxSource &source) const
-{
-    const std::optional<ViewerCloudInboxSource> known =
-        m_sources.sourceOf(source.project.projectId);
-    const std::optional<ViewerCloudAccount> account = m_cloud.account();
+    const std::optional<ViewerCloudInboxSource> known = sources.sourceOf(source.project.projectId);
+    const std::optional<ViewerCloudAccount> account = cloud.account();
     return known && account && known->package
         && known->project.latestBackup == source.project.latestBackup
         && source.project.latestBackup.userId == account->id;
 }
 
+} // namespace
+
+ViewerCloudInboxActions::ViewerCloudInboxActions(KorvaneViewerPage &page,
+    WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud,
+    ViewerCloudInboxSources &sources)
+    : m_page(page)
+    , m_layout(layout)
+    , m_cloud(cloud)
+    , m_sources(sources)
+{
+}
+
+bool ViewerCloudInboxActions::isCurrent(const ViewerCloudInboxSource &source) const
+{
+    return isCurrentSource(m_sources, m_cloud, source);
+}
+
 QFuture<bool> ViewerCloudInboxActions::openSource(const ViewerCloudInboxSource &source)
 {
-    const QString file = m_sources.packageFileOf(source.project.projectId);
-    if (!isCurrent(source) || m_page.status().isBusy() || file.isEmpty()) {
+    if (!isCurrent(source) || m_page.status().isBusy()) {
         return inboxActionDone(false);
     }
     SharedPromise<bool> shown;
     WorkspaceLayoutActions &layout = m_layout;
     KorvaneViewerPage &page = m_page;
+    QPointer<ViewerCloudInboxSources> sources(&m_sources);
+    QPointer<ViewerCloudScreenService> cloud(&m_cloud);
+    // The page opens it as every cloud project opens: under its opening mark, from the package
+    // cache the inbox's refresh filled.
+    PageCloudOpening *opening = PageCloudOpening::of(m_page);
     whenFinished(&m_page,
-        openViewerCloudSelection(m_page, ViewerCloudOpenSelection{ file, source.project }),
-        [&page, &layout, project = source.project, shown](QFuture<void>) {
-            const bool opened = showsLatestRevision(page, project);
+        opening ? opening->openCloudBackup(source.project, source.project.latestBackup)
+                : QtFuture::makeReadyFuture(),
+        [&page, &layout, source, sources, cloud, shown](QFuture<void>) {
+            const bool opened = sources && cloud && isCurrentSource(*sources, *cloud, source)
+                && showsLatestRevision(page, source.project);
             if (opened) {
                 layout.setCloudInboxOpen(false); // the tab is what the user now looks at
             }
@@ -167,33 +175,7 @@ void ViewerCloudInboxActions::showHistory(const ViewerCloudInboxSource &source)
         return;
     }
     // The page's home library carries out a chosen revision as the project cards do.
-    if (m_page.home().showCloudHistory(source.project)) {
-        return;
-    }
-    KorvaneViewerPage &page = m_page;
-    WorkspaceLayoutActions &layout = m_layout;
-    QPointer<ViewerCloudScreenService> cloud(&m_cloud);
-    const ViewerCloudProject project = source.project;
-    const ViewerCloudSaveTarget saveTarget = m_saveTarget;
-    showViewerCloudHistory(&m_page, m_cloud, project,
-        [&page, &layout, cloud, saveTarget, project](
-            const ViewerCloudBackup &revision, ViewerCloudRevisionAction action) {
-            if (!cloud || page.status().isBusy()) {
-                return;
-            }
-            if (action == ViewerCloudRevisionAction::download) {
-                saveViewerCloudRevisionLocally(page, *cloud, saveTarget, project, revision);
-                return;
-            }
-            openViewerCloudRevision(
-                page, *cloud, project, revision, [&layout] { layout.setCloudInboxOpen(false); });
-        });
-}
-
-void ViewerCloudInboxActions::saveRevisionCopy(
-    const ViewerCloudProject &project, const ViewerCloudBackup &revision)
-{
-    saveViewerCloudRevisionLocally(m_page, m_cloud, m_saveTarget, project, revision);
+    m_page.home().showCloudHistory(source.project);
 }
 
 void ViewerCloudInboxActions::run(

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cloud/screens/viewer_cloud_inbox.h"
-#include "cloud/screens/viewer_cloud_revision_road.h"
 
 #include <QFuture>
 
@@ -19,24 +18,21 @@ class WorkspaceLayoutActions;
 
 // What the cloud inbox's photos and source menu do in the window: open a source project in a
 // tab (leaving the inbox), open one photo of it, its folder archive, its revision history or
-// its team access, or save a verified copy of one of its revisions. Each acts only on a source that
-// is still current (the same latest revision as the inbox's sources) while the page is not busy,
-// and reports failures in the page's status line. Made per call; the page, the cloud and the
-// sources outlive the calls.
+// its team access. A source opens, and its history shows, through the page's home library, as
+// every cloud project does. Each acts only on a source that is still current (the same latest
+// revision as the inbox's sources) while the page is not busy, and reports failures in the
+// page's status line. Made per call; the page, the cloud and the sources outlive the calls.
 class ViewerCloudInboxActions
 {
 public:
     ViewerCloudInboxActions(KorvaneViewerPage &page, WorkspaceLayoutActions &layout,
-        ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources,
-        ViewerCloudSaveTarget saveTarget);
+        ViewerCloudScreenService &cloud, ViewerCloudInboxSources &sources);
 
     // True once the page shows the source's latest revision in a tab.
     QFuture<bool> openSource(const ViewerCloudInboxSource &source);
     void openCapture(const ViewerCapture &capture);
     void showFolderArchive(const ViewerCloudInboxSource &source);
     void showHistory(const ViewerCloudInboxSource &source);
-    // Asks where the copy goes, then downloads the revision and writes a verified copy there.
-    void saveRevisionCopy(const ViewerCloudProject &project, const ViewerCloudBackup &revision);
     // `access` is carried out only when team access can be managed.
     void run(const ViewerCloudInboxSource &source, ViewerCloudInboxSourceAction action,
         bool teamsAvailable);
@@ -48,7 +44,6 @@ private:
     WorkspaceLayoutActions &m_layout;
     ViewerCloudScreenService &m_cloud;
     ViewerCloudInboxSources &m_sources;
-    ViewerCloudSaveTarget m_saveTarget;
 };
 
 } // namespace korvane

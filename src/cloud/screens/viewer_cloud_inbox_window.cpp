@@ -25,7 +25,6 @@ struct CloudInboxWindowState
 {
     std::unique_ptr<ViewerCloudScreenService> cloud;
     std::unique_ptr<ViewerCloudInboxSources> sources;
-    ViewerCloudSaveTarget saveTarget;
     std::shared_ptr<ViewerCloudInboxMoves> moves; // none: no move is offered
     bool drivenByPage = false; // the page's cloud synchronisation refreshes the sources
 
@@ -74,8 +73,7 @@ private:
     void withActions(Act act)
     {
         if (m_state->cloud) {
-            ViewerCloudInboxActions actions(
-                m_page, m_actions, *m_state->cloud, *m_state->sources, m_state->saveTarget);
+            ViewerCloudInboxActions actions(m_page, m_actions, *m_state->cloud, *m_state->sources);
             act(actions);
         }
     }
@@ -202,7 +200,6 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         // One cloud and one set of sources per window.
         auto state = std::make_shared<CloudInboxWindowState>();
         state->cloud = options.cloud ? options.cloud(page) : screensOf(options.service.service());
-        state->saveTarget = options.saveTarget ? options.saveTarget : chooseViewerCloudSaveTarget;
         state->drivenByPage = options.drivenByPage;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
         if (options.moves) {

@@ -22,7 +22,6 @@ struct ViewerCloudInboxOptions
 {
     ViewerCloudServiceHandle service; // the program's cloud service; empty: no cloud
     ViewerCloudInboxCloud cloud; // screens over `service`
-    ViewerCloudSaveTarget saveTarget; // the system's save dialog
     ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
     // The page's cloud synchronisation refreshes and clears the sources (CloudInboxController);
     // otherwise they load their own library when the account changes.

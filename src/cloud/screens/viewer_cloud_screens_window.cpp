@@ -10,6 +10,7 @@
 #include "cloud/viewer_cloud_service.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_cloud_opening.h"
 #include "shell/page/page_tab.h"
 #include "shell/page/page_tabs.h"
 #include "shell/tabs/page_file_opener.h"
@@ -42,7 +43,9 @@ void showCloudDialogOver(
         [page = QPointer<KorvaneViewerPage>(&page)](
             const std::optional<ViewerCloudOpenSelection> &selection) {
             if (page && selection) {
-                openViewerCloudSelection(*page, *selection);
+                if (PageCloudOpening *opening = PageCloudOpening::of(*page)) {
+                    opening->openCloudBackup(selection->project, selection->project.latestBackup);
+                }
             }
         },
         saveAll);

@@ -1,6 +1,6 @@
 // The cloud inbox in the main window: the inbox's order of photos, the inbox view in place of
-// the home screen, the source menu's actions through the cloud, and the packages the inbox
-// opens, which leave no extraction folder behind.
+// the home screen, the source menu's actions through the page and the cloud, and the packages
+// the inbox opens, which leave no extraction folder behind.
 #include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
@@ -9,7 +9,11 @@
 #include "look/viewer_modal_dialog.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "shell/error_message.h"
+#include "shell/page/page_cloud_opening.h"
+#include "shell/page/page_hooks.h"
 #include "shell/page/viewer_message_bar.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
 #include "support/gallery.h"
 #include "workspace/layout/main_window_fixture.h"
 
@@ -175,6 +179,43 @@ struct FakeInboxMoves : ViewerCloudInboxMoves
     void recheckUnconfirmedMove() override { ++rechecks; }
 };
 
+// The page's home library as far as the inbox uses it: a revision opens from the package file
+// the test names for it (as the page's opening finds the inbox's download in the package
+// cache), none: nothing opens; the history only records its project.
+struct InboxHome : PageHomeHooks, PageCloudOpening
+{
+    InboxHome(KorvaneViewerPage &page, QStringList &calls,
+        std::function<QString(const ViewerCloudBackup &)> fileOf)
+        : page(page)
+        , calls(calls)
+        , fileOf(std::move(fileOf))
+    {
+    }
+
+    QFuture<void> openCloudBackup(
+        const ViewerCloudProject &project, const ViewerCloudBackup &revision) override
+    {
+        calls.append(QStringLiteral("open ") + revision.id);
+        const QString file = fileOf(revision);
+        if (file.isEmpty()) {
+            return QtFuture::makeReadyFuture();
+        }
+        return page.openTabs().opener().openPath(file,
+            { .cloudOwnerId = revision.userId,
+                .cloudProjectId = project.projectId,
+                .recentOrigin = ViewerRecentFileOrigin::korvaneCloud });
+    }
+    bool showCloudHistory(const ViewerCloudProject &project) override
+    {
+        calls.append(QStringLiteral("history ") + project.projectId);
+        return true;
+    }
+
+    KorvaneViewerPage &page;
+    QStringList &calls;
+    std::function<QString(const ViewerCloudBackup &)> fileOf;
+};
+
 // The main window with the inbox over a fake cloud, the system's temporary folder moved to a
 // folder of the test's own so its extraction folders can be counted. The cloud lists the inbox
 // project and a second project named like it whose package is not marked as the inbox.
@@ -189,25 +230,33 @@ protected:
         plainFile = writeInboxPackage(
             files, QStringLiteral("plain.korvane"), false, 1, QStringLiteral("phone-2"));
         inboxProject = cloudProjectOf(kInboxProject, inboxFile);
-        window.make(QSize(1280, 800), [this](KorvaneWorkspaceSeams &seams) {
-            ViewerCloudInboxOptions options;
-            options.cloud = [this](KorvaneViewerPage &) {
-                auto cloud = std::make_unique<FakeCloudScreenService>();
-                cloud->current = ViewerCloudAccount{ kOwner, QStringLiteral("ana@example.si") };
-                fake = cloud.get();
-                return cloud;
-            };
-            options.moves = [this](KorvaneViewerPage &, KorvaneWorkspaceController &,
-                                ViewerCloudInboxSources &sources) {
-                moves->sources = &sources;
-                return moves;
-            };
-            options.saveTarget = [this](QWidget *, const QString &suggestedName) {
-                suggestedNames.append(suggestedName);
-                return std::optional(files.filePath(QStringLiteral("kopija")));
-            };
-            useViewerCloudInbox(seams, std::move(options));
-        });
+        window.make(
+            QSize(1280, 800),
+            [this](KorvaneWorkspaceSeams &seams) {
+                ViewerCloudInboxOptions options;
+                options.cloud = [this](KorvaneViewerPage &) {
+                    auto cloud = std::make_unique<FakeCloudScreenService>();
+                    cloud->current = ViewerCloudAccount{ kOwner, QStringLiteral("ana@example.si") };
+                    fake = cloud.get();
+                    return cloud;
+                };
+                options.moves = [this](KorvaneViewerPage &, KorvaneWorkspaceController &,
+                                    ViewerCloudInboxSources &sources) {
+                    moves->sources = &sources;
+                    return moves;
+                };
+                useViewerCloudInbox(seams, std::move(options));
+            },
+            [this](PageServices &services) {
+                services.home = [this](KorvaneViewerPage &page) {
+                    return std::make_unique<InboxHome>(
+                        page, homeCalls, [this](const ViewerCloudBackup &revision) {
+                            return opens && revision.sha256 == inboxProject.latestBackup.sha256
+                                ? inboxFile
+                                : QString();
+                        });
+                };
+            });
     }
 
     void TearDown() override
@@ -308,28 +357,6 @@ protected:
         ASSERT_TRUE(runUntil([&] { return window.page->status().text() != before; }));
     }
 
-    // Opens the source's history from the inbox, answered with `revisions` in one page.
-    ViewerModalDialog *openHistory(const QList<ViewerCloudBackup> &revisions)
-    {
-        ViewerCloudInboxView *inbox = openInbox();
-        if (!inbox) {
-            return nullptr;
-        }
-        chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
-        if (!runUntil([&] { return fake->historyPages.count() == 1; })) {
-            return nullptr;
-        }
-        fake->historyPages.last().resolve(ViewerCloudHistoryPage{ revisions, false, std::nullopt });
-        auto *dialog =
-            findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
-        const bool listed = dialog && runUntil([&] {
-            return findKeyed<QWidget>(
-                       dialog, QStringLiteral("cloud-revision-") + revisions.last().id)
-                != nullptr;
-        });
-        return listed ? dialog : nullptr;
-    }
-
     bool showsInboxProjectTab() const
     {
         const PageViewState &view = window.page->tabs().view();
@@ -344,7 +371,8 @@ protected:
     ViewerCloudProject inboxProject;
     FakeCloudScreenService *fake = nullptr;
     std::shared_ptr<FakeInboxMoves> moves = std::make_shared<FakeInboxMoves>();
-    QStringList suggestedNames;
+    QStringList homeCalls; // what the inbox asked of the page's home library
+    bool opens = true; // the page opens the inbox project's latest revision
     MainWindowFixture window;
 
 private:
@@ -462,114 +490,22 @@ TEST_F(InboxWindowTest, APhotoOpensInItsSourceProject)
     })) << "the photo is chosen in its project as in the project's grid";
 }
 
-TEST_F(InboxWindowTest, TheHistoryPagesThroughTheCloudAndOpensTheChosenRevision)
+TEST_F(InboxWindowTest, TheHistoryIsThePagesAndASourceThePageDoesNotOpenKeepsTheInbox)
 {
     loadSources();
     ViewerCloudInboxView *inbox = openInbox();
     ASSERT_NE(inbox, nullptr);
     chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::history);
-    ASSERT_TRUE(runUntil([&] { return fake->historyPages.count() == 1; }));
-    EXPECT_EQ(
-        fake->historyCursors, QList<std::optional<ViewerCloudHistoryCursor>>({ std::nullopt }));
-    auto *dialog =
-        findKeyed<ViewerModalDialog>(window.page.get(), QStringLiteral("cloud-history-dialog"));
-    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(homeCalls, QStringList({ QStringLiteral("history ") + kInboxProject }));
 
-    // A failed page keeps the button, now to try again, with the same cursor.
-    fake->historyPages.last().fail(Failure(QStringLiteral("Zgodovina ni dosegljiva.")));
-    auto *error = findKeyed<QLabel>(dialog, QStringLiteral("cloud-history-error"));
-    auto *more = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-history-load-more"));
-    ASSERT_TRUE(runUntil([&] { return error->isVisible(); }));
-    EXPECT_EQ(error->text(),
-        viewerErrorMessage(
-            std::make_exception_ptr(Failure(QStringLiteral("Zgodovina ni dosegljiva.")))));
-    EXPECT_EQ(more->text(), QStringLiteral("Poskusi znova"));
-    more->click();
-    ASSERT_EQ(fake->historyPages.count(), 2);
-    EXPECT_EQ(fake->historyCursors.last(), std::nullopt);
-
-    ViewerCloudHistoryPage page;
-    const ViewerCloudBackup older =
-        revisionOf(kInboxProject, QStringLiteral("rev-older"), inboxFile, 30);
-    page.backups = { inboxProject.latestBackup, older };
-    page.nextCursor = ViewerCloudHistoryCursor{ older.createdAt, older.id };
-    fake->historyPages.last().resolve(page);
-    ASSERT_TRUE(runUntil([&] { return !more->isVisible(); })) << "a short page ends the paging";
-    EXPECT_FALSE(error->isVisible());
-
-    auto *open = findKeyed<QPushButton>(dialog, QStringLiteral("cloud-revision-open-rev-older"));
-    ASSERT_NE(open, nullptr);
-    open->click();
-    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
-    EXPECT_EQ(fake->downloadedRevisions, QStringList({ QStringLiteral("rev-older") }));
-    fake->revisionDownloads.last().resolve(inboxFile);
-    EXPECT_TRUE(runUntil([&] { return showsInboxProjectTab(); }));
-}
-
-TEST_F(InboxWindowTest, AFailedRevisionDownloadIsReportedInTheStatusLine)
-{
-    loadSources();
-    ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup });
-    ASSERT_NE(dialog, nullptr);
-    findKeyed<QPushButton>(
-        dialog, QStringLiteral("cloud-revision-open-") + inboxProject.latestBackup.id)
-        ->click();
-    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
-    const Failure refused(QStringLiteral("Izbrana kopija ne pripada prijavljenemu računu."));
-    fake->revisionDownloads.last().fail(refused);
-    ASSERT_TRUE(runUntil([&] { return window.page->status().isError(); }));
-    EXPECT_EQ(window.page->status().text(), viewerErrorMessage(std::make_exception_ptr(refused)));
+    opens = false;
+    homeCalls.clear();
+    inbox->inputs().onOpenCapture(inbox->inputs().captures.first());
+    ASSERT_TRUE(runUntil([&] { return !homeCalls.isEmpty(); }));
+    EXPECT_EQ(homeCalls, QStringList({ QStringLiteral("open ") + inboxProject.latestBackup.id }));
+    QApplication::processEvents();
     EXPECT_TRUE(window.layout().facts().inboxOpen) << "nothing opened, the inbox stays";
-}
-
-TEST_F(InboxWindowTest, ARevisionIsSavedLocallyOnlyAsAVerifiedCopy)
-{
-    const QString target = files.filePath(QStringLiteral("kopija.korvane"));
-    const ViewerCloudBackup older =
-        revisionOf(kInboxProject, QStringLiteral("rev-older-1234"), inboxFile, 30);
-    loadSources();
-    ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup, older });
-    ASSERT_NE(dialog, nullptr);
-    saveGallery(*dialog, QStringLiteral("cloud-inbox-history"), QStringLiteral("cloud"));
-    findKeyed<QToolButton>(dialog, QStringLiteral("cloud-revision-download-rev-older-1234"))
-        ->click();
-    EXPECT_EQ(suggestedNames,
-        QStringList({ QStringLiteral("Neurejeno - 2025-01-01 - rev-olde.korvane") }));
-    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
-    EXPECT_EQ(
-        window.page->status().text(), QStringLiteral("Prenašam in preverjam lokalno kopijo…"));
-    fake->revisionDownloads.last().resolve(inboxFile);
-    ASSERT_TRUE(runUntil(
-        [&] { return !window.page->status().text().startsWith(QStringLiteral("Prenašam")); }));
-    EXPECT_EQ(window.page->status().text(),
-        QStringLiteral("Projekt je varno shranjen lokalno: ") + target);
-    EXPECT_FALSE(window.page->status().isError());
-    QFile copy(target);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(
-                  QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256).toHex()),
-        older.sha256);
-    copy.close();
-}
-
-TEST_F(InboxWindowTest, ACopyThatDoesNotMatchTheRevisionIsDeletedAndReported)
-{
-    const QString target = files.filePath(QStringLiteral("kopija.korvane"));
-    // The cloud states another package than the one the download gives.
-    const ViewerCloudBackup older =
-        revisionOf(kInboxProject, QStringLiteral("rev-other"), plainFile, 30);
-    loadSources();
-    ViewerModalDialog *dialog = openHistory({ inboxProject.latestBackup, older });
-    ASSERT_NE(dialog, nullptr);
-    findKeyed<QToolButton>(dialog, QStringLiteral("cloud-revision-download-rev-other"))->click();
-    ASSERT_TRUE(runUntil([&] { return fake->revisionDownloads.count() == 1; }));
-    fake->revisionDownloads.last().resolve(inboxFile);
-    ASSERT_TRUE(runUntil([&] { return window.page->status().isError(); }));
-    EXPECT_EQ(window.page->status().text(),
-        viewerErrorMessage(std::make_exception_ptr(
-            FormatException(QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256.")))));
-    EXPECT_FALSE(QFile::exists(target));
-    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".partial")));
+    EXPECT_FALSE(window.page->tabs().view().package);
 }
 
 TEST_F(InboxWindowTest, TheFolderArchiveRestoresTheChosenFolderThroughTheCloud)
