@@ -77,6 +77,7 @@ struct FakeMovePage : CaptureMovePage
     QList<bool> refreshes; // each pass asked for: true in the background
     QString statusAtRefresh; // the status when the last pass was asked for
     std::function<void()> onRefresh; // runs as a pass would, before it ends
+    std::function<QFuture<void>()> refreshPass; // when given, the pass itself, waited for
 
     bool isActive() const override { return active; }
     std::optional<QString> accountId() const override { return account; }
@@ -140,7 +141,7 @@ struct FakeMovePage : CaptureMovePage
         if (onRefresh) {
             onRefresh();
         }
-        return QtFuture::makeReadyFuture();
+        return refreshPass ? refreshPass() : QtFuture::makeReadyFuture();
     }
     void rebuild() override { ++rebuilds; }
 

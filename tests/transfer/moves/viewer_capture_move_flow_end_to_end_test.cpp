@@ -4,6 +4,7 @@
 #include "../capture_move_seeding.h"
 #include "capture_move_flow_fakes.h"
 
+#include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "support/package_fixture.h"
@@ -95,10 +96,26 @@ public:
     ViewerCloudLibrary listing() const override { return m_library; }
     bool isLive() const override { return !m_library.fromCache && !m_library.loadIssue; }
     void reload() { m_library = await(m_service.library().loadLibrary()); }
+    // A refresh pass as the page runs one: the listing is installed when the load ends.
+    QFuture<void> refresh() override
+    {
+        SharedPromise<void> done;
+        whenFinished(&m_context, m_service.library().loadLibrary(),
+            [this, done](QFuture<ViewerCloudLibrary> loaded) {
+                try {
+                    m_library = loaded.result();
+                } catch (...) {
+                    m_library.loadIssue = ViewerCloudLoadIssue::unavailable;
+                }
+                done.resolve();
+            });
+        return done.future();
+    }
 
 private:
     ViewerCloudService &m_service;
     ViewerCloudLibrary m_library;
+    QObject m_context;
 };
 
 // Waits for the destination dialog, which offers "cilj" alone, and chooses it.
@@ -138,7 +155,7 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     page.cloudProjectId = u"izvor"_s;
     const auto library = std::make_shared<RefreshedLibraryView>(*machine.service);
     ServiceCaptureMoveCloud cloud(*machine.service, library);
-    page.onRefresh = [&] { library->reload(); };
+    page.refreshPass = [library] { return library->refresh(); };
     ViewerCaptureMoveFlow flow(page, cloud);
 
     flow.moveCapturesToProject({ u"izvor-0"_s });
@@ -189,7 +206,7 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
     const auto library = std::make_shared<RefreshedLibraryView>(*machine.service);
     ServiceCaptureMoveCloud cloud(*machine.service, library);
     FakeMovePage page;
-    page.onRefresh = [&] { library->reload(); };
+    page.refreshPass = [library] { return library->refresh(); };
     page.account = machine.userId;
     page.inbox = true;
     page.inboxSources.insert(u"telefon"_s, source);
