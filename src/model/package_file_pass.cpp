@@ -18,19 +18,64 @@ namespace korvane::package {
 namespace {
 
 constexpr size_t kExtractionThreads = 2;
-// Blocks kept while the open does not know yet which photos to extract: the manifest comes
-// first and is read long before a package's photos are, so the reader rarely waits.
-constexpr size_t kHeldBlocks = 16;
+// Small enough that the blocks in flight stay few megabytes, large enough that a read costs
+// little beside its bytes.
+constexpr qint64 kBlockBytes = 256 * 1024;
+// Blocks kept while the open does not know yet which photos to extract (16 MiB): the manifest
+// comes first and is read long before a package's photos are, so the reader rarely waits.
+constexpr size_t kHeldBlocks = 64;
 // Pieces waiting for one extraction thread; the reader waits when there are more.
-constexpr size_t kQueuedPieces = 4;
+constexpr size_t kQueuedPieces = 8;
 
 } // namespace
+
+// The bytes of one read of the pass.
+struct PassBlock
+{
+    std::unique_ptr<char[]> bytes;
+    qint64 size = 0;
+};
+
+// The pass's blocks, each read into again once the reader and every piece of it are done with
+// it: memory the process takes fresh costs a page fault per page on first touch, and a pass that
+// took a new block for every read spent on those faults a good part of what copying the file
+// costs. The pool outlives every block it gives.
+class PassBlockPool
+{
+public:
+    std::shared_ptr<PassBlock> take()
+    {
+        std::unique_ptr<char[]> bytes;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                bytes = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!bytes) {
+            bytes.reset(new char[kBlockBytes]);
+        }
+        return std::shared_ptr<PassBlock>(
+            new PassBlock{ std::move(bytes), 0 }, [this](PassBlock *block) {
+                std::lock_guard lock(m_mutex);
+                m_free.push_back(std::move(block->bytes));
+                delete block;
+            });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<char[]>> m_free;
+};
+
+using SharedBlock = std::shared_ptr<const PassBlock>;
 
 // A part of a block that holds data of one photo; `last` when the photo's data ends there.
 struct PassPiece
 {
     size_t photo = 0;
-    QByteArray block; // shared with the reader and the other photos' pieces
+    SharedBlock block; // shared with the reader and the other photos' pieces
     qsizetype start = 0;
     qsizetype length = 0;
     bool last = false;
@@ -111,9 +156,9 @@ public:
     ~Extractions() { join(); }
 
     // The parts of the block read at `offset` that hold photo data go to their threads.
-    void dispatch(quint64 offset, const QByteArray &block)
+    void dispatch(quint64 offset, const SharedBlock &block)
     {
-        const quint64 end = offset + quint64(block.size());
+        const quint64 end = offset + quint64(block->size);
         for (size_t rank = m_firstOpen; rank < m_byStart.size(); ++rank) {
             const size_t photo = m_byStart[rank];
             const ZipEntry &entry = m_photos[photo].entry;
@@ -195,7 +240,9 @@ private:
                     extraction = std::make_unique<StreamedExtraction>(
                         target.entry, target.target, target.limit);
                 }
-                extraction->feed(piece->block.constData() + piece->start, piece->length);
+                extraction->feed(
+                    piece->length > 0 ? piece->block->bytes.get() + piece->start : nullptr,
+                    piece->length);
                 if (piece->last) {
                     m_written[photo] = extraction->finish();
                 }
@@ -223,6 +270,7 @@ private:
 // What the open tells the reading thread.
 struct PackageFilePass::Plan
 {
+    PassBlockPool blocks; // first, so that it goes last
     std::mutex mutex;
     std::condition_variable told;
     bool known = false; // the photos to extract are given, or none follow
@@ -323,7 +371,7 @@ QString PackageFilePass::readAndHash()
     struct Block
     {
         quint64 offset;
-        QByteArray bytes;
+        SharedBlock bytes;
     };
     std::deque<Block> held;
     bool known = false;
@@ -349,16 +397,16 @@ QString PackageFilePass::readAndHash()
     learnPlan(false);
     quint64 offset = 0;
     while (!plan.cancelled.load()) {
-        QByteArray block(ZipContainer::kBlockBytes, Qt::Uninitialized);
-        const qint64 read = file.read(block.data(), block.size());
+        const std::shared_ptr<PassBlock> block = plan.blocks.take();
+        const qint64 read = file.read(block->bytes.get(), kBlockBytes);
         if (read < 0) {
             throw FileException(FileFailure::readFailed, file.errorString());
         }
         if (read == 0) {
             break;
         }
-        block.truncate(qsizetype(read));
-        hash.addData(block);
+        block->size = read;
+        hash.addData(block->bytes.get(), read);
         if (known) {
             if (extractions) {
                 extractions->dispatch(offset, block);

@@ -20,10 +20,12 @@ struct PassPhoto
 };
 
 // The open's one pass over the package file. The file is read once, in order, in blocks of
-// ZipContainer::kBlockBytes on a thread of its own; every block goes to the SHA-256 of the
-// whole file and, where it holds a photo's data, to that photo's extraction, which inflates,
-// hashes and writes on one of two threads of their own: hashing a photo and writing it take
-// about as long as hashing the file, so two threads keep up with the reading one.
+// 256 KiB on a thread of its own; every block goes to the SHA-256 of the whole file and, where it
+// holds a photo's data, to that photo's extraction, which inflates, hashes and writes on one of
+// two threads of their own: hashing a photo and writing it take about as long as hashing the
+// file, so two threads keep up with the reading one. A block is read into again once every
+// photo's piece of it is done, so the pass holds and first touches only as much memory as is in
+// flight, not as much as the file.
 //
 // The digest comes first in the open's order, so the pass starts before the open knows which
 // photos to extract, and keeps the first blocks until it is told (`extract`); a metadata-only

@@ -128,6 +128,45 @@ TEST_F(PackageReaderTest, FullOpenExtractsAndVerifiesEveryPhoto)
     EXPECT_FALSE(QFileInfo::exists(package.extractionDirectory));
 }
 
+// Photos from a few bytes to a few hundred kilobytes, so that the open's pass reads them in
+// many blocks, with photos that begin, end or lie whole within a block and blocks read again
+// into once their photos are done: each extracted file against the photo itself, and a byte
+// changed deep in a later photo refused as it is when the photo fits one block.
+TEST_F(PackageReaderTest, FullOpenOfPhotosOverManyBlocks)
+{
+    const qint64 sizes[] = { 700000, 17, 262144, 262143, 90000, 1048577, 3 };
+    for (const quint16 method : { quint16(0), quint16(8) }) {
+        SCOPED_TRACE(method);
+        PackageFixture fixture = PackageFixture::sample(std::size(sizes), 1);
+        fixture.photoMethod = method;
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            fixture.captures[i].photo = PackageFixture::photoBytes(int(i) + 40, sizes[i]);
+        }
+        const QString path = write(fixture, QStringLiteral("blocks-%1.korvane").arg(method));
+        const ViewerProjectPackage package = reader.openPackage(path);
+        EXPECT_EQ(package.sha256, sha256HexOfFile(path));
+        ASSERT_EQ(package.captures.size(), qsizetype(std::size(sizes)));
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            SCOPED_TRACE(i);
+            QFile photo(package.captures[qsizetype(i)].sourcePath);
+            ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(photo.readAll().toStdString() == fixture.captures[i].photo);
+        }
+        waitFor(package.dispose());
+
+        fixture.editEntries = [](Entries &entries) { entries[6].data[1000000] ^= 0x20; };
+        try {
+            reader.openPackage(write(fixture, QStringLiteral("changed-%1.korvane").arg(method)));
+            ADD_FAILURE() << "opened";
+        } catch (const ViewerPackageException &failure) {
+            EXPECT_EQ(failure.failure(), ViewerPackageFailure::integrityMismatch);
+            EXPECT_EQ(failure.message(),
+                QStringLiteral("A source photo SHA-256 does not match its manifest."));
+        }
+        EXPECT_EQ(extractionFolders(), QStringList());
+    }
+}
+
 TEST_F(PackageReaderTest, ProgressiveOpenExtractsOnlyOnDemand)
 {
     PackageFixture fixture = PackageFixture::sample(2, 3000);
