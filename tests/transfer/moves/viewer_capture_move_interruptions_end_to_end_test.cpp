@@ -1,7 +1,8 @@
 // Photo moves of the project grid interrupted at each step through the real gateway, with the
-// program's cloud side and the page's listing kept as its refresh would keep it. After every
-// interruption both heads are before the move or both after it, every photo of both projects is
-// in exactly one head with its bytes unchanged, no move or new-project folder is left behind,
+// program's cloud side and the page's listing kept as its refresh would keep it, and a window
+// (capture_move_child) killed with kill -9 after the pending record and after the commit. After
+// every interruption both heads are before the move or both after it, every photo of both projects
+// is in exactly one head with its bytes unchanged, no move or new-project folder is left behind,
 // the busy flag is free, and where nothing moved a new attempt (in a new window where an unknown
 // outcome keeps the old one waiting) moves the photo once.
 #include "../capture_move_seeding.h"
@@ -11,6 +12,7 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "model/korvane_viewer_package_reader.h"
+#include "support/line_child_process.h"
 #include "support/package_fixture.h"
 #include "teams/viewer_teams_window.h"
 #include "transfer/moves/capture_move_listing.h"
@@ -288,6 +290,12 @@ struct InterruptionMachine : TransferMachine
             server.signIn(kEmail, kPassword)["access_token"].get<std::string>());
     }
 
+    int committedMoves() const
+    {
+        return std::stoi(
+            *server.sql("SELECT count(*) FROM public.korvane_capture_move_requests")[0][0]);
+    }
+
     QStringList leftovers() const
     {
         return QDir(temporary.path())
@@ -322,6 +330,55 @@ struct Row
     QString status; // how the status begins; empty: no word at all
     bool moved = false;
 };
+
+// Both heads before the move, or both after it; true after it.
+bool expectHeadsTogether(const InterruptionMachine &machine)
+{
+    const QHash<QString, QString> heads = machine.heads();
+    const bool moved = heads.value(machine.source) != machine.headsBefore.value(machine.source)
+        && heads.value(machine.target) != machine.headsBefore.value(machine.target);
+    EXPECT_TRUE(moved || heads == machine.headsBefore);
+    return moved;
+}
+
+// Every photo of both projects is in exactly one head, with its bytes; the first photo of the
+// source is in the target's when the move happened.
+void expectPhotosInOneHead(InterruptionMachine &machine, bool moved)
+{
+    const std::shared_ptr<const ViewerProjectPackage> source = machine.latest(machine.source);
+    const std::shared_ptr<const ViewerProjectPackage> target = machine.latest(machine.target);
+    const QHash<QString, QString> inSource = photosOf(*source);
+    const QHash<QString, QString> inTarget = photosOf(*target);
+    for (auto photo = machine.photosBefore.cbegin(); photo != machine.photosBefore.cend();
+         ++photo) {
+        EXPECT_NE(inSource.contains(photo.key()), inTarget.contains(photo.key()))
+            << photo.key().toStdString();
+        EXPECT_EQ(inSource.value(photo.key(), inTarget.value(photo.key())), photo.value());
+    }
+    EXPECT_EQ(inSource.size() + inTarget.size(), machine.photosBefore.size());
+    EXPECT_EQ(inTarget.contains(machine.source + u"-0"_s), moved);
+    source->dispose().waitForFinished();
+    target->dispose().waitForFinished();
+}
+
+// A new attempt in `window` moves the photo once and leaves nothing behind.
+void expectRetryMovesOnce(InterruptionMachine &machine, MoveWindow &window)
+{
+    window.page.dialog.reset();
+    window.page.dialogAnswer.reset();
+    window.page.statuses.clear();
+    startMove(machine, window);
+    ASSERT_TRUE(runUntil([&] { return window.page.grids > 0; }))
+        << window.page.status.toStdString();
+    settleMoveEvents();
+    EXPECT_TRUE(window.page.status.endsWith(
+        u"fotografij je premaknjenih v projekt »"_s + machine.target + u"«."_s))
+        << window.page.status.toStdString();
+    EXPECT_TRUE(expectHeadsTogether(machine));
+    expectPhotosInOneHead(machine, true);
+    EXPECT_TRUE(machine.leftovers().isEmpty()) << machine.leftovers().join(u' ').toStdString();
+    EXPECT_FALSE(window.page.busy);
+}
 
 TEST(CaptureMoveInterruptionsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
 {
@@ -430,33 +487,9 @@ TEST(CaptureMoveInterruptionsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
                 << window->page.status.toStdString();
         }
 
-        // Both heads before, or both after.
-        const QHash<QString, QString> heads = machine.heads();
-        const bool moved = heads.value(machine.source) != machine.headsBefore.value(machine.source)
-            && heads.value(machine.target) != machine.headsBefore.value(machine.target);
-        const bool untouched = heads == machine.headsBefore;
-        ASSERT_TRUE(moved || untouched);
+        const bool moved = expectHeadsTogether(machine);
         EXPECT_EQ(moved, row.moved);
-        // Each photo in exactly one head, with its bytes.
-        const auto checkPhotos = [&](bool movedNow) {
-            const std::shared_ptr<const ViewerProjectPackage> source =
-                machine.latest(machine.source);
-            const std::shared_ptr<const ViewerProjectPackage> target =
-                machine.latest(machine.target);
-            const QHash<QString, QString> inSource = photosOf(*source);
-            const QHash<QString, QString> inTarget = photosOf(*target);
-            for (auto photo = machine.photosBefore.cbegin(); photo != machine.photosBefore.cend();
-                 ++photo) {
-                EXPECT_NE(inSource.contains(photo.key()), inTarget.contains(photo.key()))
-                    << photo.key().toStdString();
-                EXPECT_EQ(inSource.value(photo.key(), inTarget.value(photo.key())), photo.value());
-            }
-            EXPECT_EQ(inSource.size() + inTarget.size(), machine.photosBefore.size());
-            EXPECT_EQ(inTarget.contains(machine.source + u"-0"_s), movedNow);
-            source->dispose().waitForFinished();
-            target->dispose().waitForFinished();
-        };
-        checkPhotos(moved);
+        expectPhotosInOneHead(machine, moved);
         EXPECT_TRUE(machine.leftovers().isEmpty()) << machine.leftovers().join(u' ').toStdString();
         EXPECT_FALSE(window->page.busy);
 
@@ -474,19 +507,60 @@ TEST(CaptureMoveInterruptionsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
         if (moved) {
             continue;
         }
-        // A new attempt moves the photo once.
-        window->page.dialog.reset();
-        window->page.dialogAnswer.reset();
-        window->page.statuses.clear();
-        startMove(machine, *window);
-        ASSERT_TRUE(runUntil([&] { return window->page.grids > 0; }))
-            << window->page.status.toStdString();
-        settleMoveEvents();
-        EXPECT_TRUE(window->page.status.endsWith(
-            u"fotografij je premaknjenih v projekt »"_s + machine.target + u"«."_s))
-            << window->page.status.toStdString();
-        EXPECT_NE(machine.heads().value(machine.source), machine.headsBefore.value(machine.source));
-        checkPhotos(true);
+        expectRetryMovesOnce(machine, *window);
+    }
+}
+
+TEST(CaptureMoveInterruptionsEndToEnd, AWindowKilledDuringTheMoveLeavesBothHeadsTogether)
+{
+    const struct
+    {
+        const char *name;
+        const char *commitAction; // the gateway's hold on the commit
+        bool moved;
+    } rows[] = {
+        { "kill -9 after the pending record", "stall", false },
+        { "kill -9 after the commit", "stallAfter", true },
+    };
+    InterruptionMachine machine;
+    const QString authority = machine.files.filePath(u"authority.pem"_s);
+    QFile pem(authority);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(machine.server.certificateAuthority().toPem());
+    pem.close();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        machine.startRound(int(&row - rows));
+        machine.rule({ { "family", "rpc" }, { "name", "publish_korvane_viewer_capture_move" },
+            { "action", row.commitAction } });
+        const QString home = machine.files.filePath(u"okno-"_s + QString::number(machine.round));
+        const QString temporary = home + u"/tmp"_s;
+        QDir().mkpath(temporary);
+        const int committedBefore = machine.committedMoves();
+        LineChildProcess window(QStringLiteral(KORVANE_CAPTURE_MOVE_CHILD),
+            { machine.server.url().toString(), authority,
+                QString::fromLatin1(machine.server.publishableKey()), home, kEmail, kPassword,
+                machine.source, machine.target },
+            { u"TMPDIR="_s + temporary });
+        const std::optional<QString> pending = window.nextLine();
+        ASSERT_EQ(pending, u"pending"_s) << window.errorOutput().toStdString();
+        if (row.moved) {
+            ASSERT_TRUE(runUntil([&] { return machine.committedMoves() > committedBefore; }));
+        }
+        window.killHard();
+        // The gateway drops what the dead window left stalled once it sees the connection go;
+        // only then is the rest let go.
+        machine.server.hook("DELETE", u"rules"_s);
+        runUntil([] { return false; }, 1000);
+        machine.letGo();
+
+        EXPECT_EQ(expectHeadsTogether(machine), row.moved);
+        expectPhotosInOneHead(machine, row.moved);
+        if (!row.moved) {
+            // Started again, the program knows no pending move and moves the photo once.
+            MoveWindow restarted(*machine.service, machine.userId);
+            expectRetryMovesOnce(machine, restarted);
+        }
         EXPECT_TRUE(machine.leftovers().isEmpty()) << machine.leftovers().join(u' ').toStdString();
     }
 }
