@@ -3,6 +3,7 @@
 #include "cloud/screens/cloud_screen_parts.h"
 #include "look/dialog_future.h"
 #include "look/theme_data.h"
+#include "look/viewer_field_label.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
 
@@ -29,15 +30,6 @@ constexpr int kMaxSpaceNameLength = 80;
 constexpr int kRoomsMinLines = 3;
 constexpr int kRoomsMaxLines = 6;
 constexpr int kDialogWidth = 560;
-
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
 
 QLineEdit *lineField(const QString &key, const QString &label, int maxLength)
 {
@@ -134,7 +126,7 @@ CreateCloudProjectForm::CreateCloudProjectForm(
     column->addWidget(intro);
     column->addSpacing(10);
 
-    column->addWidget(fieldLabel(QStringLiteral("Ime projekta *")));
+    column->addWidget(viewerFieldLabel(QStringLiteral("Ime projekta *")));
     m_name = lineField(QStringLiteral("viewer-create-cloud-project-name"),
         QStringLiteral("Ime projekta"), kMaxNameLength);
     m_name->setPlaceholderText(QStringLiteral("npr. Novak – kopalnica"));
@@ -143,19 +135,19 @@ CreateCloudProjectForm::CreateCloudProjectForm(
     column->addWidget(m_nameError);
     column->addSpacing(6);
 
-    column->addWidget(fieldLabel(QStringLiteral("Naročnik")));
+    column->addWidget(viewerFieldLabel(QStringLiteral("Naročnik")));
     m_client = lineField(QStringLiteral("viewer-create-cloud-project-client"),
         QStringLiteral("Naročnik"), kMaxClientLength);
     column->addWidget(m_client);
     column->addSpacing(6);
 
-    column->addWidget(fieldLabel(QStringLiteral("Naslov")));
+    column->addWidget(viewerFieldLabel(QStringLiteral("Naslov")));
     m_address = lineField(QStringLiteral("viewer-create-cloud-project-address"),
         QStringLiteral("Naslov"), kMaxAddressLength);
     column->addWidget(m_address);
     column->addSpacing(6);
 
-    column->addWidget(fieldLabel(QStringLiteral("Prostori *")));
+    column->addWidget(viewerFieldLabel(QStringLiteral("Prostori *")));
     m_rooms = new QPlainTextEdit(QStringLiteral("Prostor 1"));
     m_rooms->setObjectName(QStringLiteral("viewer-create-cloud-project-rooms"));
     m_rooms->setAccessibleName(QStringLiteral("Prostori"));

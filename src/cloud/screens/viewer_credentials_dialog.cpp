@@ -4,6 +4,7 @@
 #include "cloud/screens/cloud_screen_parts.h"
 #include "look/dialog_future.h"
 #include "look/theme_data.h"
+#include "look/viewer_field_label.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
 
@@ -21,15 +22,6 @@ namespace {
 constexpr int kCredentialsDialogWidth = 500;
 constexpr int kCredentialsBodyWidth = 420;
 constexpr int kErrorLines = 3;
-
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
 
 } // namespace
 
@@ -54,7 +46,7 @@ ViewerCredentialsForm::ViewerCredentialsForm(ViewerCredentialsRequest request,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    column->addWidget(fieldLabel(QStringLiteral("E-pošta")));
+    column->addWidget(viewerFieldLabel(QStringLiteral("E-pošta")));
     m_email = new QLineEdit(request.initialEmail);
     m_email->setObjectName(QStringLiteral("viewer-cloud-email"));
     m_email->setAccessibleName(QStringLiteral("E-pošta"));
@@ -62,7 +54,7 @@ ViewerCredentialsForm::ViewerCredentialsForm(ViewerCredentialsRequest request,
     column->addWidget(m_email);
     column->addSpacing(10);
 
-    column->addWidget(fieldLabel(QStringLiteral("Geslo")));
+    column->addWidget(viewerFieldLabel(QStringLiteral("Geslo")));
     m_password = new QLineEdit;
     m_password->setObjectName(QStringLiteral("viewer-cloud-password"));
     m_password->setAccessibleName(QStringLiteral("Geslo"));
