@@ -67,8 +67,9 @@ ProjectiveSampling ProjectiveSampling::fromCorners(const PerspectiveCorners &cor
 
 QPointF ProjectiveSampling::map(double u, double v) const
 {
-    const double w = m_g * u + m_h * v + 1;
-    return QPointF((m_a * u + m_b * v + m_c) / w, (m_d * u + m_e * v + m_f) / w);
+    // One division for both coordinates: the warp maps every output pixel.
+    const double inverse = 1 / (m_g * u + m_h * v + 1);
+    return QPointF((m_a * u + m_b * v + m_c) * inverse, (m_d * u + m_e * v + m_f) * inverse);
 }
 
 QSize perspectiveOutputSize(
@@ -141,8 +142,9 @@ private:
     void fillRow(int i, int *xs, int *ys, QRgb *target) const
     {
         const double v = m_height > 1 ? double(i) / (m_height - 1) : 0.5;
+        const double step = m_width > 1 ? 1.0 / (m_width - 1) : 0.0;
         for (int j = 0; j < m_width; ++j) {
-            const double u = m_width > 1 ? double(j) / (m_width - 1) : 0.5;
+            const double u = m_width > 1 ? j * step : 0.5;
             const QPointF photoPoint = m_sampling.map(u, v);
             xs[j] = m_source.fixedX(photoPoint.x() * m_lastColumn);
             ys[j] = m_source.fixedY(photoPoint.y() * m_lastRow);
