@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "home/cloud_cover_rules.h"
+#include "look/dialog_future.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
@@ -296,24 +297,10 @@ QFuture<std::optional<ProjectCoverChoice>> showCloudProjectCoverPicker(QWidget *
     const QString &projectName, const QList<ViewerCapture> &candidates,
     const std::optional<QString> &markedCaptureId)
 {
-    auto promise = std::make_shared<QPromise<std::optional<ProjectCoverChoice>>>();
-    promise->start();
     auto *dialog =
         new CloudProjectCoverPickerDialog(projectName, candidates, markedCaptureId, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [promise, dialog](int) {
-        promise->addResult(dialog->choice());
-        promise->finish();
-    });
-    // A dialog taken down with its window ends the wait without a choice.
-    QObject::connect(dialog, &QObject::destroyed, [promise] {
-        if (!promise->future().isFinished()) {
-            promise->addResult(std::nullopt);
-            promise->finish();
-        }
-    });
-    dialog->open();
-    return promise->future();
+    return openDialogForOutcome<ProjectCoverChoice>(
+        dialog, [](const CloudProjectCoverPickerDialog &picker) { return picker.choice(); });
 }
 
 } // namespace korvane

@@ -30,6 +30,29 @@ QFuture<std::optional<T>> openDialogForResult(Dialog *dialog, Read read)
     return promise->future();
 }
 
+// Opens `dialog` window-modal and ends the future with `read` of the dialog once it has closed,
+// however it closed; a dialog taken down with its window ends it with nothing. The dialog goes
+// once it has closed.
+template <typename T, typename Dialog, typename Read>
+QFuture<std::optional<T>> openDialogForOutcome(Dialog *dialog, Read read)
+{
+    auto promise = std::make_shared<QPromise<std::optional<T>>>();
+    promise->start();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, read] {
+        promise->addResult(read(*dialog));
+        promise->finish();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [promise] {
+        if (!promise->future().isFinished()) {
+            promise->addResult(std::nullopt);
+            promise->finish();
+        }
+    });
+    dialog->open();
+    return promise->future();
+}
+
 // A modal dialog around a form that hands over one value when confirmed. The form is given
 // `confirm()`, which keeps the value and accepts the dialog; `open` shows the dialog, whose
 // cancel button rejects it and which goes once closed, and `onResult` then hears the value kept,

@@ -6,9 +6,9 @@
 #include "editing/perspective_editor/perspective_editor_footer.h"
 #include "editing/perspective_editor/perspective_editor_look.h"
 #include "editing/perspective_editor/perspective_editor_state.h"
+#include "look/dialog_future.h"
 
 #include <QKeyEvent>
-#include <QPromise>
 #include <QToolButton>
 
 #include <memory>
@@ -140,25 +140,11 @@ void ViewerPerspectiveEditor::keyPressEvent(QKeyEvent *event)
 QFuture<std::optional<ViewerPerspectiveEditResult>> showViewerPerspectiveEditor(
     QWidget *parent, ViewerPerspectiveEditorInputs inputs, ViewerPerspectiveEditorShellParts shell)
 {
-    auto promise = std::make_shared<QPromise<std::optional<ViewerPerspectiveEditResult>>>();
-    promise->start();
     auto *dialog =
         new ViewerPerspectiveEditor(std::move(inputs), ViewerPerspectiveEditorServices::standard(),
             std::move(shell), parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise] {
-        promise->addResult(dialog->result());
-        promise->finish();
-    });
-    // A dialog that goes with its window ends the wait without a result.
-    QObject::connect(dialog, &QObject::destroyed, [promise] {
-        if (!promise->future().isFinished()) {
-            promise->addResult(std::nullopt);
-            promise->finish();
-        }
-    });
-    dialog->open();
-    return promise->future();
+    return openDialogForOutcome<ViewerPerspectiveEditResult>(
+        dialog, [](const ViewerPerspectiveEditor &editor) { return editor.result(); });
 }
 
 } // namespace korvane
