@@ -25,6 +25,7 @@
 #include "home/home_card_pictures.h"
 #include "home/home_page_sync.h"
 #include "home/home_window_inbox.h"
+#include "home/page_cloud_inbox.h"
 #include "home/page_cloud_pictures.h"
 #include "home/page_home.h"
 #include "home/page_home_cloud_actions.h"
@@ -641,6 +642,7 @@ void wireCloudInbox(ViewerWiring &wiring)
     useViewerCloudInbox(*wiring.workspace,
         { .service = wiring.cloud,
             .moves = viewerCloudInboxMoves(wiring.cloud, captureMovesSeams(wiring)),
+            .page = pageCloudInbox(),
             .drivenByPage = true });
 }
 

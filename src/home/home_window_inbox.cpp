@@ -2,6 +2,9 @@
 
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
+#include "home/cloud_inbox_rules.h"
+#include "home/page_home.h"
+#include "shell/page/korvane_viewer_page.h"
 
 namespace korvane {
 
@@ -17,22 +20,32 @@ public:
 
     QSet<QString> groupedProjectIds() const override
     {
-        QSet<QString> ids;
-        if (const ViewerCloudInboxSources *sources = viewerCloudInboxSourcesOf(m_page)) {
-            for (const ViewerCloudInboxSource &source : sources->state().sources) {
-                ids.insert(source.project.projectId);
-            }
-        }
-        return ids;
+        return withFacts(
+            [](const CloudInboxFacts &facts) { return facts.groupedInboxProjectIds(); });
     }
 
     QList<ViewerCapture> captures() const override
     {
-        const ViewerCloudInboxSources *sources = viewerCloudInboxSourcesOf(m_page);
-        return sources ? sources->state().captures : QList<ViewerCapture>();
+        return withFacts([](const CloudInboxFacts &facts) { return facts.cloudInboxCaptures(); });
     }
 
 private:
+    // What `read` gives of the inbox as the page's listing judges it; nothing without the
+    // window's inbox or the page's home library.
+    template <typename Read>
+    auto withFacts(Read read) const -> decltype(read(std::declval<const CloudInboxFacts &>()))
+    {
+        const ViewerCloudInboxSources *sources = viewerCloudInboxSourcesOf(m_page);
+        const PageHome *home = PageHome::of(m_page);
+        if (!sources || !home) {
+            return {};
+        }
+        const CloudLibraryFields library = home->cloudLibrary();
+        const std::optional<ViewerCloudAccount> &account = m_page.account();
+        return read(CloudInboxFacts{
+            sources->state(), library, account ? std::optional(account->id) : std::nullopt });
+    }
+
     const KorvaneViewerPage &m_page;
 };
 

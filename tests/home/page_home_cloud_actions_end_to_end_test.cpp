@@ -16,6 +16,7 @@
 #include "home/page_home.h"
 #include "home/page_home_cloud_actions.h"
 #include "shell/page/file_dialog_service.h"
+#include "shell/page/page_cloud_opening.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
 #include "support/package_fixture.h"
@@ -276,11 +277,23 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     EXPECT_EQ(machine.activeProjectId(), u"hisa"_s);
     EXPECT_EQ(page.tabs().tabs().size(), 2) << "the open revision's tab is shown again";
 
+    // The cloud dialog, the history and the inbox open through the page's one opening: the
+    // revision comes from the server under the opening mark and shows in a tab.
+    PageCloudOpening *opening = PageCloudOpening::of(page);
+    ASSERT_NE(opening, nullptr);
+    const ViewerCloudProject garage = *machine.listed(u"garaza"_s);
+    const QFuture<void> opened = opening->openCloudBackup(garage, garage.latestBackup);
+    EXPECT_EQ(machine.markers().openingId(), u"garaza"_s);
+    EXPECT_EQ(page.status().text(), u"Varno pripravljam projekt garaža…"_s);
+    ASSERT_TRUE(runUntil([&] { return opened.isFinished(); }, 60000));
+    EXPECT_FALSE(machine.markers().openingId());
+    EXPECT_EQ(machine.activeProjectId(), u"garaza"_s);
+
     // The second-oldest revision, and one the listing no longer names.
     machine.actions->openCloudBackup(*house, house->backups.at(1));
     EXPECT_EQ(page.status().text(), u"Varno pripravljam različico 2 projekta hiša…"_s);
     ASSERT_TRUE(machine.settle());
-    EXPECT_EQ(page.tabs().tabs().size(), 3);
+    EXPECT_EQ(page.tabs().tabs().size(), 4);
     ViewerCloudProject shortList = *house;
     shortList.backups = { house->latestBackup };
     machine.actions->openCloudBackup(shortList, house->backups.at(2));
@@ -288,10 +301,9 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
         u"Varno pripravljam različico z dne "_s + cloudStatusDate(house->backups.at(2).createdAt)
             + u" projekta hiša…"_s);
     ASSERT_TRUE(machine.settle());
-    EXPECT_EQ(page.tabs().tabs().size(), 4);
+    EXPECT_EQ(page.tabs().tabs().size(), 5);
 
     // A second save while one downloads does nothing.
-    const ViewerCloudProject garage = *machine.listed(u"garaza"_s);
     machine.dialog->answer = machine.files.filePath(u"Garaža"_s);
     machine.actions->saveCloudProjectLocally(garage);
     machine.actions->saveCloudProjectLocally(garage);

@@ -335,6 +335,27 @@ TEST_P(WelcomePanelGallery, EveryState)
     show(inputs);
     save(u"acting"_s, 1300);
 
+    // Two inbox projects grouped into the inbox card: they leave the list, their photos show.
+    fresh();
+    inputs.cloud = signedInCloud();
+    const QString phonePhoto = files.filePath(u"telefon.jpg"_s);
+    {
+        QFile jpeg(phonePhoto);
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(jpegOf(QColor(0x7d9c7a), QSize(640, 480)));
+    }
+    QList<ViewerCapture> inboxPhotos;
+    for (int i = 0; i < 3; ++i) {
+        ViewerCapture capture;
+        capture.capture.id = u"c"_s + QString::number(i);
+        capture.sourcePath = phonePhoto;
+        inboxPhotos.append(capture);
+    }
+    inputs.cloud.inboxCard = HomeInboxCardInputs{ inboxPhotos, [] {} };
+    show(inputs);
+    QTest::qWait(300); // the photo decodes on a worker
+    save(u"grouped-inbox"_s, 900);
+
     // The stored copy after a failed refresh, with its issue and a waiting project.
     fresh();
     inputs.cloud = signedInCloud();

@@ -26,6 +26,7 @@ korvane_add_library(NAME cloud_screens
 # dialog, so this lies above the workspace too.
 korvane_add_library(NAME cloud_screens_window
     SOURCES screens/viewer_cloud_screens_window.h screens/viewer_cloud_screens_window.cpp
+            screens/viewer_cloud_inbox_page.h screens/viewer_cloud_inbox_page.cpp
             screens/viewer_cloud_inbox_actions.h screens/viewer_cloud_inbox_actions.cpp
             screens/viewer_cloud_inbox_window.h screens/viewer_cloud_inbox_window.cpp
     LIBS korvane_cloud_screens korvane_workspace)

@@ -3,6 +3,7 @@
 #include "base/shared_future.h"
 #include "cloud/screens/cloud_screen_async.h"
 #include "cloud/screens/viewer_cloud_folder_archive_dialog.h"
+#include "cloud/screens/viewer_cloud_inbox_page.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "look/viewer_modal_dialog.h"
@@ -61,32 +62,31 @@ void restoreArchivedFolder(KorvaneViewerPage &page, ViewerCloudScreenService &cl
         });
 }
 
-// The inbox still holds the source at the same latest revision of the signed-in owner.
-bool isCurrentSource(const ViewerCloudInboxSources &sources, const ViewerCloudScreenService &cloud,
+// The page still counts the source, and the inbox still holds it with its package.
+bool isCurrentSource(const ViewerCloudInboxSources &sources, const ViewerCloudInboxPage &side,
     const ViewerCloudInboxSource &source)
 {
     const std::optional<ViewerCloudInboxSource> known = sources.sourceOf(source.project.projectId);
-    const std::optional<ViewerCloudAccount> account = cloud.account();
-    return known && account && known->package
-        && known->project.latestBackup == source.project.latestBackup
-        && source.project.latestBackup.userId == account->id;
+    return known && known->package && known->project.latestBackup == source.project.latestBackup
+        && side.isCurrentInboxProject(source.project);
 }
 
 } // namespace
 
 ViewerCloudInboxActions::ViewerCloudInboxActions(KorvaneViewerPage &page,
     WorkspaceLayoutActions &layout, ViewerCloudScreenService &cloud,
-    ViewerCloudInboxSources &sources)
+    ViewerCloudInboxSources &sources, std::shared_ptr<ViewerCloudInboxPage> side)
     : m_page(page)
     , m_layout(layout)
     , m_cloud(cloud)
     , m_sources(sources)
+    , m_side(std::move(side))
 {
 }
 
 bool ViewerCloudInboxActions::isCurrent(const ViewerCloudInboxSource &source) const
 {
-    return isCurrentSource(m_sources, m_cloud, source);
+    return isCurrentSource(m_sources, *m_side, source);
 }
 
 QFuture<bool> ViewerCloudInboxActions::openSource(const ViewerCloudInboxSource &source)
@@ -98,15 +98,16 @@ QFuture<bool> ViewerCloudInboxActions::openSource(const ViewerCloudInboxSource &
     WorkspaceLayoutActions &layout = m_layout;
     KorvaneViewerPage &page = m_page;
     QPointer<ViewerCloudInboxSources> sources(&m_sources);
-    QPointer<ViewerCloudScreenService> cloud(&m_cloud);
+    const std::shared_ptr<ViewerCloudInboxPage> side = m_side;
     // The page opens it as every cloud project opens: under its opening mark, from the package
     // cache the inbox's refresh filled.
     PageCloudOpening *opening = PageCloudOpening::of(m_page);
     whenFinished(&m_page,
         opening ? opening->openCloudBackup(source.project, source.project.latestBackup)
                 : QtFuture::makeReadyFuture(),
-        [&page, &layout, source, sources, cloud, shown](QFuture<void>) {
-            const bool opened = sources && cloud && isCurrentSource(*sources, *cloud, source)
+        [&page, &layout, source, sources, side, shown](QFuture<void>) {
+            // A newer revision listed meanwhile is not what the inbox showed: the inbox stays.
+            const bool opened = sources && isCurrentSource(*sources, *side, source)
                 && showsLatestRevision(page, source.project);
             if (opened) {
                 layout.setCloudInboxOpen(false); // the tab is what the user now looks at
@@ -116,11 +117,17 @@ QFuture<bool> ViewerCloudInboxActions::openSource(const ViewerCloudInboxSource &
     return shown.future();
 }
 
-void ViewerCloudInboxActions::openCapture(const ViewerCapture &capture)
+void ViewerCloudInboxActions::openCapture(const ViewerCapture &capture, bool archived)
 {
     const std::optional<ViewerCloudInboxSource> source =
         m_sources.sourceOf(capture.capture.projectId);
-    if (!source) {
+    if (!source || !isCurrent(*source)) {
+        return; // until the sources are refreshed
+    }
+    // A photo of an archived folder is shown as it is, without opening its project.
+    const std::optional<QString> &folderId = capture.capture.folderId;
+    if (archived && folderId && source->archive.hiddenFolderIds.contains(*folderId)) {
+        m_side->showArchivedFolderCapture(*source, capture);
         return;
     }
     WorkspaceLayoutActions &layout = m_layout;
@@ -179,7 +186,7 @@ void ViewerCloudInboxActions::showHistory(const ViewerCloudInboxSource &source)
 }
 
 void ViewerCloudInboxActions::run(
-    const ViewerCloudInboxSource &source, ViewerCloudInboxSourceAction action, bool teamsAvailable)
+    const ViewerCloudInboxSource &source, ViewerCloudInboxSourceAction action)
 {
     if (!isCurrent(source)) {
         return;
@@ -195,8 +202,8 @@ void ViewerCloudInboxActions::run(
         showHistory(source);
         break;
     case ViewerCloudInboxSourceAction::access:
-        if (teamsAvailable) {
-            m_layout.showTeams();
+        if (m_side->hasTeamService()) {
+            m_side->showTeams(source.project);
         }
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_actions.h"
+#include "cloud/screens/viewer_cloud_inbox_page.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/viewer_cloud_service.h"
@@ -25,6 +26,8 @@ struct CloudInboxWindowState
 {
     std::unique_ptr<ViewerCloudScreenService> cloud;
     std::unique_ptr<ViewerCloudInboxSources> sources;
+    // The page's side of the inbox over `sources`; made after them, gone before them.
+    std::shared_ptr<ViewerCloudInboxPage> page;
     std::shared_ptr<ViewerCloudInboxMoves> moves; // none: no move is offered
     bool drivenByPage = false; // the page's cloud synchronisation refreshes the sources
 
@@ -46,6 +49,8 @@ public:
         , m_actions(actions)
         , m_state(std::move(state))
     {
+        // What the page shows besides the sources (its listing, marks, sort) changes the view.
+        m_state->page->follow(&m_followed, [&actions] { actions.scheduleRebuild(); });
     }
     ~CloudInboxPart() override { m_state->sources->setOnChanged({}); } // the actions may go first
 
@@ -73,42 +78,45 @@ private:
     void withActions(Act act)
     {
         if (m_state->cloud) {
-            ViewerCloudInboxActions actions(m_page, m_actions, *m_state->cloud, *m_state->sources);
+            ViewerCloudInboxActions actions(
+                m_page, m_actions, *m_state->cloud, *m_state->sources, m_state->page);
             act(actions);
         }
     }
 
     ViewerCloudInboxInputs inputsFor(const WorkspaceLayoutFacts &facts, bool signedIn)
     {
-        const ViewerCloudInboxSources::State &state = m_state->sources->state();
+        ViewerCloudInboxPage &side = *m_state->page;
         ViewerCloudInboxInputs inputs;
         if (signedIn) {
-            inputs.sources = state.sources;
-            inputs.captures = state.captures;
-            inputs.loading = state.loading;
-            inputs.failedSourceCount = state.failedSourceCount;
+            inputs.sources = side.currentInboxSources();
+            inputs.captures = side.cloudInboxCaptures();
+            inputs.loading = side.isLoading();
+            inputs.failedSourceCount = side.failedSourceCount();
         }
-        inputs.sort = m_sort;
-        inputs.busy = facts.blockingBusy();
-        inputs.showAccess = facts.teamGateway;
+        inputs.sort = side.sort();
+        inputs.busy = facts.blockingBusy() || side.isOpening();
+        inputs.showAccess = side.hasTeamService();
         inputs.onSortChanged = [this](ViewerProjectSort sort) {
-            m_sort = sort;
+            m_state->page->setSort(sort);
             m_actions.scheduleRebuild();
         };
         inputs.onBack = [this] { m_actions.setCloudInboxOpen(false); };
-        inputs.onRefresh = [this] { m_state->sources->reload(); };
-        const auto openCapture = [this](const ViewerCapture &capture) {
-            withActions(
-                [&capture](ViewerCloudInboxActions &actions) { actions.openCapture(capture); });
+        inputs.onRefresh = [this] { m_state->page->refresh(); };
+        addMoves(inputs, signedIn && m_state->sources->state().listingFresh);
+        inputs.onOpenCapture = [this](const ViewerCapture &capture) {
+            withActions([&capture](ViewerCloudInboxActions &actions) {
+                actions.openCapture(capture, false);
+            });
         };
-        addMoves(inputs, signedIn && state.listingFresh);
-        inputs.onOpenCapture = openCapture;
-        inputs.onOpenArchivedCapture = openCapture;
-        const bool teams = facts.teamGateway;
-        inputs.onSourceAction = [this, teams](const ViewerCloudInboxSource &source,
+        inputs.onOpenArchivedCapture = [this](const ViewerCapture &capture) {
+            withActions([&capture](ViewerCloudInboxActions &actions) {
+                actions.openCapture(capture, true);
+            });
+        };
+        inputs.onSourceAction = [this](const ViewerCloudInboxSource &source,
                                     ViewerCloudInboxSourceAction action) {
-            withActions(
-                [&](ViewerCloudInboxActions &actions) { actions.run(source, action, teams); });
+            withActions([&](ViewerCloudInboxActions &actions) { actions.run(source, action); });
         };
         return inputs;
     }
@@ -138,7 +146,7 @@ private:
             return;
         }
         const std::optional<ViewerCloudInboxMoveSelection> selection =
-            viewerCloudInboxMoveSelection(m_state->sources->state().captures, keys);
+            viewerCloudInboxMoveSelection(m_state->page->cloudInboxCaptures(), keys);
         if (!selection) {
             if (ViewerMessageBar *bar = m_page.messageBar()) {
                 bar->showMessage({ .key = QStringLiteral("viewer-cloud-inbox-move-message"),
@@ -155,8 +163,8 @@ private:
     KorvaneViewerPage &m_page;
     WorkspaceLayoutActions &m_actions;
     std::shared_ptr<CloudInboxWindowState> m_state;
-    ViewerProjectSort m_sort = ViewerProjectSort::newestFirst;
     QPointer<ViewerCloudInboxView> m_view;
+    QObject m_followed; // ends the page's notices with the part
 };
 
 // Where the page finds its window's inbox sources; a child of the page.
@@ -202,6 +210,12 @@ void useViewerCloudInbox(KorvaneWorkspaceSeams &seams, ViewerCloudInboxOptions o
         state->cloud = options.cloud ? options.cloud(page) : screensOf(options.service.service());
         state->drivenByPage = options.drivenByPage;
         state->sources = std::make_unique<ViewerCloudInboxSources>(state->cloud.get());
+        if (options.page) {
+            state->page = options.page(page, *state->sources);
+        }
+        if (!state->page) {
+            state->page = std::make_shared<ViewerCloudInboxPage>(page, *state->sources);
+        }
         if (options.moves) {
             state->moves = options.moves(page, workspace, *state->sources);
         }

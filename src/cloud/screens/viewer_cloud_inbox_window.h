@@ -2,6 +2,7 @@
 
 #include "cloud/screens/viewer_cloud_inbox_actions.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
+#include "cloud/screens/viewer_cloud_inbox_page.h"
 #include "cloud/viewer_cloud_service_handle.h"
 
 #include <functional>
@@ -23,6 +24,9 @@ struct ViewerCloudInboxOptions
     ViewerCloudServiceHandle service; // the program's cloud service; empty: no cloud
     ViewerCloudInboxCloud cloud; // screens over `service`
     ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
+    // The page's side of the inbox (its listing, marks, sort, refresh, teams); none: the
+    // inbox's sources alone (ViewerCloudInboxPage).
+    ViewerCloudInboxPageFactory page;
     // The page's cloud synchronisation refreshes and clears the sources (CloudInboxController);
     // otherwise they load their own library when the account changes.
     bool drivenByPage = false;

@@ -10,6 +10,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_popup_menu_button.h"
 #include "look/viewer_tarnel_backdrop.h"
+#include "look/viewer_theme_scope.h"
 #include "support/gallery.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,32 @@ TEST(ViewerCloudInbox, Gallery)
         view->sourceDialog()->reject();
         settle();
     }
+    // A source's dialog over the warning about sources that could not be checked, light and
+    // dark.
+    for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
+        applyViewerTheme(*qApp, brightness);
+        ViewerTarnelBackdrop window;
+        auto *view = new ViewerCloudInboxView({ .sources = inbox.sources,
+            .captures = inbox.active(),
+            .failedSourceCount = 1,
+            .showAccess = true });
+        window.setChild(view);
+        window.resize(1000, 640);
+        window.show();
+        settle();
+        QTest::qWait(300);
+        settle();
+        view->openSource(0);
+        settle();
+        korvane::testing::saveGalleryImage(
+            korvane::testing::renderWithPopup(window, view->sourceDialog()),
+            u"inbox-source-dialog-unchecked-"_s
+                + (brightness == Brightness::dark ? u"dark"_s : u"light"_s),
+            u"cloud"_s);
+        view->sourceDialog()->reject();
+        settle();
+    }
+    applyViewerTheme(*qApp, Brightness::light);
     for (const bool full : { true, false }) {
         ViewerTarnelBackdrop window;
         auto *holder = new QWidget;

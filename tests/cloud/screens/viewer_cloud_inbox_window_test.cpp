@@ -3,6 +3,7 @@
 // the inbox opens, which leave no extraction folder behind.
 #include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
+#include "cloud/screens/viewer_cloud_inbox_page.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 #include "cloud/screens/viewer_cloud_inbox_window.h"
@@ -216,6 +217,37 @@ struct InboxHome : PageHomeHooks, PageCloudOpening
     std::function<QString(const ViewerCloudBackup &)> fileOf;
 };
 
+// The page's side of the inbox as a test sets it: whether the page still counts a source's
+// project, whether it has a team service; what it was asked to show goes to `asked`.
+struct FakeInboxPage : ViewerCloudInboxPage
+{
+    FakeInboxPage(KorvaneViewerPage &page, ViewerCloudInboxSources &sources, QStringList &asked)
+        : ViewerCloudInboxPage(page, sources)
+        , asked(asked)
+    {
+    }
+
+    bool isCurrentInboxProject(const ViewerCloudProject &project) const override
+    {
+        return current && ViewerCloudInboxPage::isCurrentInboxProject(project);
+    }
+    bool hasTeamService() const override { return true; }
+    void showTeams(const ViewerCloudProject &project) override
+    {
+        asked.append(QStringLiteral("teams ") + project.projectId);
+    }
+    bool showArchivedFolderCapture(
+        const ViewerCloudInboxSource &source, const ViewerCapture &capture) override
+    {
+        asked.append(
+            QStringLiteral("archived ") + source.project.projectId + u'/' + capture.capture.id);
+        return true;
+    }
+
+    QStringList &asked;
+    bool current = true; // false: a newer revision is listed than the inbox holds
+};
+
 // The main window with the inbox over a fake cloud, the system's temporary folder moved to a
 // folder of the test's own so its extraction folders can be counted. The cloud lists the inbox
 // project and a second project named like it whose package is not marked as the inbox.
@@ -244,6 +276,11 @@ protected:
                                     ViewerCloudInboxSources &sources) {
                     moves->sources = &sources;
                     return moves;
+                };
+                options.page = [this](KorvaneViewerPage &page, ViewerCloudInboxSources &sources) {
+                    auto side = std::make_unique<FakeInboxPage>(page, sources, homeCalls);
+                    pageSide = side.get();
+                    return side;
                 };
                 useViewerCloudInbox(seams, std::move(options));
             },
@@ -373,6 +410,7 @@ protected:
     std::shared_ptr<FakeInboxMoves> moves = std::make_shared<FakeInboxMoves>();
     QStringList homeCalls; // what the inbox asked of the page's home library
     bool opens = true; // the page opens the inbox project's latest revision
+    FakeInboxPage *pageSide = nullptr;
     MainWindowFixture window;
 
 private:
@@ -505,6 +543,45 @@ TEST_F(InboxWindowTest, TheHistoryIsThePagesAndASourceThePageDoesNotOpenKeepsThe
     EXPECT_EQ(homeCalls, QStringList({ QStringLiteral("open ") + inboxProject.latestBackup.id }));
     QApplication::processEvents();
     EXPECT_TRUE(window.layout().facts().inboxOpen) << "nothing opened, the inbox stays";
+    EXPECT_FALSE(window.page->tabs().view().package);
+}
+
+TEST_F(InboxWindowTest, AccessOpensTheTeamsDialogOfTheSourceAndAMovedOnSourceOpensNothing)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_TRUE(inbox->inputs().showAccess);
+    chooseSourceAction(*inbox, ViewerCloudInboxSourceAction::access);
+    EXPECT_EQ(homeCalls, QStringList({ QStringLiteral("teams ") + kInboxProject }));
+
+    // The page lists a newer revision than the inbox holds: until the inbox is refreshed
+    // nothing of that source opens, and the view no longer shows it.
+    homeCalls.clear();
+    const ViewerCapture photo = inbox->inputs().captures.first();
+    pageSide->current = false;
+    inbox->inputs().onOpenCapture(photo);
+    inbox->inputs().onSourceAction(
+        inbox->inputs().sources.first(), ViewerCloudInboxSourceAction::open);
+    QApplication::processEvents();
+    EXPECT_TRUE(homeCalls.isEmpty());
+    EXPECT_TRUE(window.layout().facts().inboxOpen);
+    window.layout().rebuild();
+    EXPECT_TRUE(runUntil([&] { return inbox->inputs().captures.isEmpty(); }));
+}
+
+TEST_F(InboxWindowTest, APhotoOfAnArchivedFolderShowsReadOnlyWithoutOpeningItsProject)
+{
+    loadSources();
+    ViewerCloudInboxView *inbox = openInbox();
+    ASSERT_NE(inbox, nullptr);
+    ViewerCapture archived = inbox->inputs().captures.first();
+    archived.capture.folderId = kArchivedFolder;
+    inbox->inputs().onOpenArchivedCapture(archived);
+    EXPECT_EQ(homeCalls,
+        QStringList({ QStringLiteral("archived ") + kInboxProject + u'/' + archived.capture.id }));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.layout().facts().inboxOpen);
     EXPECT_FALSE(window.page->tabs().view().package);
 }
 
