@@ -6,6 +6,7 @@ if(NOT KORVANE_SANITIZE)
         SOURCES screens/viewer_inbox_timer.h screens/viewer_inbox_timer.cpp
                 screens/viewer_review_inbox_controller.h screens/viewer_review_inbox_controller.cpp
                 screens/viewer_review_screen_parts.h screens/viewer_review_screen_parts.cpp
+                screens/review_glyphs.h
                 screens/viewer_notification_switch.h screens/viewer_notification_switch.cpp
                 screens/viewer_review_inbox_dialog.h screens/viewer_review_inbox_dialog.cpp
                 screens/viewer_notification_settings_dialog.h

@@ -4,6 +4,7 @@
 #include "look/theme_data.h"
 #include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
+#include "review/screens/review_glyphs.h"
 #include "review/screens/viewer_review_inbox_controller.h"
 #include "review/screens/viewer_review_screen_parts.h"
 
@@ -24,11 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t kRulerGlyph = 0xe41c; // straighten
-constexpr char16_t kCommentGlyph = 0xe0b9; // comment
-constexpr char16_t kRingingBellGlyph = 0xe7f7; // notifications_active
-constexpr char16_t kGroupsGlyph = 0xe7ef; // group
-constexpr char16_t kInboxGlyph = 0xe7f4; // notifications
 constexpr int kRowHeight = 76;
 constexpr int kIconSize = 24;
 constexpr int kDotSize = 8;
@@ -91,8 +87,8 @@ protected:
         }
         const bool unread = m_notification.isUnread();
         const char16_t glyph = m_notification.kind == ReviewNotificationKind::missingMeasurement
-            ? kRulerGlyph
-            : kCommentGlyph;
+            ? reviewGlyphs::ruler
+            : reviewGlyphs::comment;
         paintMaterialIcon(painter, QRectF(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
             glyph, kIconSize, unread ? scheme.primary : scheme.onSurfaceVariant);
         const qreal textLeft = 16 + kIconSize + 16;
@@ -213,7 +209,7 @@ ViewerModalDialog::Options inboxOptions(const ViewerReviewInboxDialog::Parts &pa
 {
     ViewerModalDialog::Options options;
     options.title = u"Obvestila o merah in komentarjih"_s;
-    options.icon = kInboxGlyph;
+    options.icon = reviewGlyphs::notifications;
     options.body = parts.body;
     for (QPushButton *action :
         { parts.settings, parts.teamNews, parts.refresh, parts.markRead, parts.close }) {
@@ -244,12 +240,12 @@ ViewerReviewInboxDialog::ViewerReviewInboxDialog(ViewerReviewInboxController &co
     setObjectName(u"viewer-review-inbox-dialog"_s);
     const QColor primary = themeOf(this).colorScheme.primary;
     if (m_parts->settings) {
-        m_parts->settings->setIcon(glyphIcon(kRingingBellGlyph, primary));
+        m_parts->settings->setIcon(glyphIcon(reviewGlyphs::notificationsActive, primary));
         connect(
             m_parts->settings, &QPushButton::clicked, this, [this] { m_actions.onOpenSettings(); });
     }
     if (m_parts->teamNews) {
-        m_parts->teamNews->setIcon(glyphIcon(kGroupsGlyph, primary));
+        m_parts->teamNews->setIcon(glyphIcon(reviewGlyphs::group, primary));
         connect(m_parts->teamNews, &QPushButton::clicked, this, [this] {
             if (m_actions.onShowTeamNews) {
                 m_actions.onShowTeamNews();

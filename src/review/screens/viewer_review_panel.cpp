@@ -6,6 +6,7 @@
 #include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
 #include "review/review_scope.h"
+#include "review/screens/review_glyphs.h"
 #include "review/screens/viewer_notification_switch.h"
 #include "review/screens/viewer_review_controller.h"
 #include "review/screens/viewer_review_dialogs.h"
@@ -28,12 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t kPanelCloseGlyph = 0xe5cd; // close
-constexpr char16_t kPanelRulerGlyph = 0xe41c; // straighten
-constexpr char16_t kPanelNotesGlyph = 0xe26c; // notes
-constexpr char16_t kPanelAddCommentGlyph = 0xe266; // add_comment
-constexpr char16_t kPanelImageGlyph = 0xe3f4; // image
-constexpr char16_t kPanelRefreshGlyph = 0xe5d5; // refresh
 constexpr int kPanelIconSize = 20;
 constexpr int kPanelWidth = 300;
 
@@ -169,7 +164,7 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
     bold.setBold(true);
     title->setFont(bold);
     header->addWidget(title, 1);
-    m->close = smallIconButton(kPanelCloseGlyph, u"Zapri pregled"_s, scheme.onSurfaceVariant);
+    m->close = smallIconButton(reviewGlyphs::close, u"Zapri pregled"_s, scheme.onSurfaceVariant);
     m->close->setObjectName(u"viewer-review-panel-close"_s);
     connect(m->close, &QToolButton::clicked, this, [this] {
         if (m_onClose) {
@@ -292,9 +287,9 @@ void ViewerReviewPanel::render()
     ViewerReviewController &controller = *m_controller;
     const ColorScheme &scheme = themeOf(this).colorScheme;
     // The icons follow the theme the panel is shown in.
-    m->close->setIcon(glyphIcon(kPanelCloseGlyph, scheme.onSurfaceVariant, 16));
-    m->addComment->setIcon(glyphIcon(kPanelAddCommentGlyph, scheme.primary));
-    m->refresh->setIcon(glyphIcon(kPanelRefreshGlyph, scheme.primary));
+    m->close->setIcon(glyphIcon(reviewGlyphs::close, scheme.onSurfaceVariant, 16));
+    m->addComment->setIcon(glyphIcon(reviewGlyphs::addComment, scheme.primary));
+    m->refresh->setIcon(glyphIcon(reviewGlyphs::refresh, scheme.primary));
     const bool busy = controller.isLoading() || controller.isWriting();
     m->progress->setVisible(busy);
     renderRequests();
@@ -312,7 +307,7 @@ void ViewerReviewPanel::render()
     const QString placeTip =
         placing ? u"Prekliči komentar na sliki"_s : u"Dodaj komentar na sliko"_s;
     m->placeComment->setIcon(
-        glyphIcon(placing ? kPanelCloseGlyph : kPanelImageGlyph, scheme.primary));
+        glyphIcon(placing ? reviewGlyphs::close : reviewGlyphs::image, scheme.primary));
     m->placeComment->setToolTip(placeTip);
     m->placeComment->setAccessibleName(placeTip);
     m->placingHint->setVisible(placing);
@@ -368,8 +363,8 @@ void ViewerReviewPanel::renderRequests()
         }
         QToolButton *withdraw = nullptr;
         if (open && request.authorId() == snapshot->actorId()) {
-            withdraw = smallIconButton(
-                kPanelCloseGlyph, u"Umakni zahtevo"_s, themeOf(this).colorScheme.onSurfaceVariant);
+            withdraw = smallIconButton(reviewGlyphs::close, u"Umakni zahtevo"_s,
+                themeOf(this).colorScheme.onSurfaceVariant);
             withdraw->setObjectName(u"viewer-review-withdraw-request-"_s + request.id());
             withdraw->setEnabled(controller.canWrite());
             connect(withdraw, &QToolButton::clicked, this, [this, request] {
@@ -382,8 +377,9 @@ void ViewerReviewPanel::renderRequests()
         }
         const QString title = request.note().isEmpty() ? u"Manjkajoča mera"_s : request.note();
         const QString state = open ? u"Čaka na meritev"_s : u"Na terenu"_s;
-        m->requests->layout()->addWidget(listRow(u"viewer-review-request-"_s + request.id(),
-            kPanelRulerGlyph, title, request.authorName() + u" · "_s + state, iconColor, withdraw));
+        m->requests->layout()->addWidget(
+            listRow(u"viewer-review-request-"_s + request.id(), reviewGlyphs::ruler, title,
+                request.authorName() + u" · "_s + state, iconColor, withdraw));
     }
 }
 
@@ -408,7 +404,7 @@ void ViewerReviewPanel::renderComments(
             QToolButton *withdraw = nullptr;
             if (comment.authorId() == snapshot->actorId()) {
                 withdraw = smallIconButton(
-                    kPanelCloseGlyph, u"Umakni komentar"_s, scheme.onSurfaceVariant);
+                    reviewGlyphs::close, u"Umakni komentar"_s, scheme.onSurfaceVariant);
                 withdraw->setObjectName(u"viewer-review-withdraw-comment-"_s + comment.id());
                 withdraw->setEnabled(controller.canWrite());
                 connect(withdraw, &QToolButton::clicked, this, [this, comment] {
@@ -420,7 +416,7 @@ void ViewerReviewPanel::renderComments(
                 });
             }
             list->addWidget(listRow(u"viewer-review-comment-"_s + comment.id(),
-                kPanelAddCommentGlyph, comment.body(),
+                reviewGlyphs::addComment, comment.body(),
                 comment.authorName() + u" · "_s + layerName(choices, comment.layerId()),
                 scheme.primary, withdraw));
             ++rows;
@@ -428,14 +424,14 @@ void ViewerReviewPanel::renderComments(
     }
     for (const SketchTextNote &note : m_document.textNotes) {
         if (onLayer(note.layerId)) {
-            list->addWidget(listRow(u"viewer-review-note-"_s + note.id, kPanelNotesGlyph, note.text,
-                layerName(choices, note.layerId), scheme.onSurfaceVariant));
+            list->addWidget(listRow(u"viewer-review-note-"_s + note.id, reviewGlyphs::notes,
+                note.text, layerName(choices, note.layerId), scheme.onSurfaceVariant));
             ++rows;
         }
     }
     for (const SketchMarker &marker : m_document.markers) {
         if (onLayer(marker.layerId) && !marker.note.trimmed().isEmpty()) {
-            list->addWidget(listRow(u"viewer-review-marker-"_s + marker.id, kPanelNotesGlyph,
+            list->addWidget(listRow(u"viewer-review-marker-"_s + marker.id, reviewGlyphs::notes,
                 marker.note, layerName(choices, marker.layerId), scheme.onSurfaceVariant));
             ++rows;
         }
