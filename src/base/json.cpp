@@ -81,9 +81,9 @@ void writeString(std::string &out, const std::string &text)
 
 void newline(std::string &out, JsonStyle style, int depth)
 {
-    if (style == JsonStyle::Indented) {
+    if (style != JsonStyle::Compact) {
         out += '\n';
-        out.append(static_cast<size_t>(depth) * 2, ' ');
+        out.append(static_cast<size_t>(depth) * (style == JsonStyle::Indented ? 2 : 1), ' ');
     }
 }
 
@@ -145,7 +145,7 @@ void writeValue(std::string &out, const Json &value, JsonStyle style, int depth)
             first = false;
             newline(out, style, depth + 1);
             writeString(out, it.key());
-            out += style == JsonStyle::Indented ? ": " : ":";
+            out += style == JsonStyle::Compact ? ":" : ": ";
             writeValue(out, it.value(), style, depth + 1);
         }
         newline(out, style, depth);

@@ -16,7 +16,11 @@ using Json = nlohmann::ordered_json;
 // Deepest nesting of arrays and objects accepted from outside.
 inline constexpr int kMaxJsonDepth = 256;
 
-enum class JsonStyle { Compact, Indented };
+// Compact: no white space. Indented: a line break after each opening bracket and comma, members
+// indented two spaces per level, ": " after names. IndentedOneSpace: the same with one space
+// per level, the layout the sibling program measures its link markers in. Empty objects and
+// arrays stay "{}" and "[]" in every style.
+enum class JsonStyle { Compact, Indented, IndentedOneSpace };
 
 // Parses strict UTF-8 JSON text. Throws FormatException on a syntax error, invalid UTF-8
 // or nesting deeper than kMaxJsonDepth (checked before parsing, so no walk of the value
@@ -26,7 +30,6 @@ Json parseJson(const QByteArray &text);
 
 // Writes a value: keys in insertion order, integers as integers, reals always with a
 // fraction or an exponent in shortest round-trip form (3.0, 0.5, 1e-7, 1e+21).
-// Indented output uses two spaces.
 std::string writeJson(const Json &value, JsonStyle style = JsonStyle::Compact);
 QByteArray writeJsonBytes(const Json &value, JsonStyle style = JsonStyle::Compact);
 

@@ -50,6 +50,13 @@ TEST(JsonTest, KeysKeepInsertionOrderAndIndentIsTwoSpaces)
     EXPECT_EQ(writeJson(object), R"({"zeta":1,"alpha":[true,null],"empty":{}})");
     EXPECT_EQ(writeJson(object, JsonStyle::Indented),
         "{\n  \"zeta\": 1,\n  \"alpha\": [\n    true,\n    null\n  ],\n  \"empty\": {}\n}");
+    Json nested = Json::object();
+    nested["a"] = Json::object({ { "b", Json::object({ { "c", "d" } }) } });
+    nested["e"] = Json::object();
+    EXPECT_EQ(writeJson(nested, JsonStyle::IndentedOneSpace),
+        "{\n \"a\": {\n  \"b\": {\n   \"c\": \"d\"\n  }\n },\n \"e\": {}\n}");
+    EXPECT_EQ(writeJson(object, JsonStyle::IndentedOneSpace),
+        "{\n \"zeta\": 1,\n \"alpha\": [\n  true,\n  null\n ],\n \"empty\": {}\n}");
 }
 
 TEST(JsonTest, ControlCharactersAreEscapedAndOthersKept)
