@@ -2,6 +2,7 @@
 
 #include "admin/screens/viewer_administration_window.h"
 #include "app/viewer_review_cloud_facts.h"
+#include "app/viewer_sibling_link_services.h"
 #include "app/viewer_winter_stage_part.h"
 #include "base/service_failures.h"
 #include "bridge/viewer_tarnel_action_groups.h"
@@ -244,7 +245,8 @@ std::function<QFuture<void>(KorvaneViewerPage &page, bool resumeInvitation)> clo
 }
 
 // The request service's actions on a link: connect and sync over the cloud service and its
-// package transfer, the live link over the cloud's structure gateway.
+// package transfer, the live link over the cloud's structure gateway, the retarget and the
+// read-only open over the cloud service, its team sharing and the package reader.
 PageSiblingLaunches::ActionsFactory siblingLinkActionsOf(const ViewerWiring &wiring)
 {
     return [cloud = wiring.cloud] {
@@ -265,13 +267,16 @@ PageSiblingLaunches::ActionsFactory siblingLinkActionsOf(const ViewerWiring &wir
                 return ViewerStructureGateway(*service).connection(
                     action, companyId, ownerId, projectId, sourceProjectId, options);
             });
+        const ViewerTarnelLinkServices services = viewerTarnelLinkServices(cloud);
+        handlers.openReadOnly = std::make_shared<ViewerTarnelReadOnlyOpen>(services);
+        handlers.retarget = std::make_shared<ViewerTarnelRetarget>(services);
         return std::make_shared<ViewerTarnelActionGroups>(std::move(handlers));
     };
 }
 
 // Sibling launches wait for the cloud dialog's sign-in, open own cloud projects through the
 // revision downloads and fetch failed floor plans again through the floor-plan sync; the
-// request service's live-link actions go through the cloud's structure gateway.
+// request service's actions on a link go through the cloud service.
 void wireSiblingLink(ViewerWiring &wiring)
 {
     useViewerSiblingLaunches(
