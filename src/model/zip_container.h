@@ -93,7 +93,10 @@ public:
     // Releases the file (or the bytes); safe to call twice.
     void close();
 
-    static constexpr qint64 kBlockBytes = 1024 * 1024;
+    // A sink that writes each block to a file makes the system cache the file in pieces of the
+    // block's size: at a megabyte, writing photos out spent more in finding whole free
+    // megabytes of memory than in copying them.
+    static constexpr qint64 kBlockBytes = 256 * 1024;
 
 private:
     explicit ZipContainer(std::unique_ptr<QIODevice> device);
