@@ -8,7 +8,8 @@ korvane_add_test(NAME capture_move_flow_tests
     LIBS korvane_transfer_moves korvane_teams_window korvane_test_gallery korvane_package_fixtures
     GUI)
 if(TARGET capture_move_end_to_end_tests AND TARGET korvane_transfer_moves)
-    target_sources(capture_move_end_to_end_tests PRIVATE moves/viewer_capture_move_flow_end_to_end_test.cpp
+    target_sources(capture_move_end_to_end_tests PRIVATE moves/capture_move_end_to_end_support.h
+        moves/viewer_capture_move_flow_end_to_end_test.cpp
         moves/viewer_capture_move_interruptions_end_to_end_test.cpp)
     target_link_libraries(capture_move_end_to_end_tests PRIVATE korvane_transfer_moves korvane_teams_window korvane_package_fixtures
         korvane_test_children)

@@ -2,6 +2,7 @@
 // cloud side, the review registration of both projects and the atomic commit, with the page
 // given as plain members.
 #include "../capture_move_seeding.h"
+#include "capture_move_end_to_end_support.h"
 #include "capture_move_flow_fakes.h"
 
 #include "cloud/cloud_future.h"
@@ -25,37 +26,6 @@ namespace korvane::viewer_capture_move_flow_end_to_end_test {
 namespace {
 
 using namespace korvane::testing;
-
-// A project of its own ids: `prefix` names its folder, space and photos apart from others'.
-PackageFixture projectFixture(
-    const QString &projectId, const QString &name, const QString &prefix, int photos)
-{
-    PackageFixture fixture = PackageFixture::sample(photos);
-    fixture.project.id = projectId;
-    fixture.project.name = name;
-    fixture.folders[0].id = prefix + u"-root"_s;
-    fixture.folders[0].projectId = projectId;
-    fixture.spaces[0].id = prefix + u"-prostor"_s;
-    fixture.spaces[0].projectId = projectId;
-    fixture.spaces[0].folderId = fixture.folders[0].id;
-    for (size_t i = 0; i < fixture.captures.size(); ++i) {
-        fixture.captures[i].capture =
-            PackageFixture::makeCapture(prefix + u'-' + QString::number(i), projectId,
-                fixture.folders[0].id, fixture.spaces[0].id);
-        fixture.captures[i].capture.sortOrder = int(i);
-    }
-    return fixture;
-}
-
-template <typename Condition>
-bool runUntilMoved(Condition condition)
-{
-    QDeadlineTimer limit(60000);
-    while (!condition() && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return condition();
-}
 
 QStringList captureIdsOf(const ViewerProjectPackage &package)
 {
@@ -81,42 +51,6 @@ std::shared_ptr<const ViewerProjectPackage> publishAndOpen(TransferMachine &mach
     return std::make_shared<const ViewerProjectPackage>(
         await(KorvaneViewerPackageReader().open(path)));
 }
-
-// The page's listing as its refresh cycle keeps it: loaded from the service when made and at
-// each refresh the page is asked for.
-class RefreshedLibraryView : public ViewerCloudLibraryView
-{
-public:
-    explicit RefreshedLibraryView(ViewerCloudService &service)
-        : m_service(service)
-    {
-        reload();
-    }
-
-    ViewerCloudLibrary listing() const override { return m_library; }
-    bool isLive() const override { return !m_library.fromCache && !m_library.loadIssue; }
-    void reload() { m_library = await(m_service.library().loadLibrary()); }
-    // A refresh pass as the page runs one: the listing is installed when the load ends.
-    QFuture<void> refresh() override
-    {
-        SharedPromise<void> done;
-        whenFinished(&m_context, m_service.library().loadLibrary(),
-            [this, done](QFuture<ViewerCloudLibrary> loaded) {
-                try {
-                    m_library = loaded.result();
-                } catch (...) {
-                    m_library.loadIssue = ViewerCloudLoadIssue::unavailable;
-                }
-                done.resolve();
-            });
-        return done.future();
-    }
-
-private:
-    ViewerCloudService &m_service;
-    ViewerCloudLibrary m_library;
-    QObject m_context;
-};
 
 // Waits for the destination dialog, which offers "cilj" alone, and chooses it.
 void chooseCilj(FakeMovePage &page, const ViewerCaptureMoveFlow &flow)
@@ -148,8 +82,9 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoBetweenTwoProjects)
     FakeMovePage page;
     page.account = machine.userId;
     page.package = publishAndOpen(
-        machine, folder, u"izvor"_s, projectFixture(u"izvor"_s, u"Izvor"_s, u"izvor"_s, 2));
-    publishAndOpen(machine, folder, u"cilj"_s, projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1))
+        machine, folder, u"izvor"_s, moveProjectFixture(u"izvor"_s, u"Izvor"_s, u"izvor"_s, 2));
+    publishAndOpen(
+        machine, folder, u"cilj"_s, moveProjectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1))
         ->dispose()
         .waitForFinished();
     page.cloudProjectId = u"izvor"_s;
@@ -191,12 +126,13 @@ TEST(CaptureMoveFlowEndToEnd, MovesOnePhotoOutOfAnInboxProject)
     useViewerCloudTransfers(*machine.service);
     useViewerTeamService(*machine.service);
     QTemporaryDir folder;
-    PackageFixture inbox = projectFixture(u"telefon"_s, u"Neurejeno"_s, u"telefon"_s, 2);
+    PackageFixture inbox = moveProjectFixture(u"telefon"_s, u"Neurejeno"_s, u"telefon"_s, 2);
     inbox.project.isInbox = true;
     // The inbox holds the project's latest package as its one source; no tab is open.
     ViewerCloudInboxSource source;
     source.package = publishAndOpen(machine, folder, u"telefon"_s, inbox);
-    publishAndOpen(machine, folder, u"cilj"_s, projectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1))
+    publishAndOpen(
+        machine, folder, u"cilj"_s, moveProjectFixture(u"cilj"_s, u"Cilj"_s, u"cilj"_s, 1))
         ->dispose()
         .waitForFinished();
     const ViewerCloudLibrary listed = await(machine.service->library().loadLibrary());

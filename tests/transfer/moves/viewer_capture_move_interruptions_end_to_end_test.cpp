@@ -6,6 +6,7 @@
 // the busy flag is free, and where nothing moved a new attempt (in a new window where an unknown
 // outcome keeps the old one waiting) moves the photo once.
 #include "../capture_move_seeding.h"
+#include "capture_move_end_to_end_support.h"
 #include "capture_move_flow_fakes.h"
 
 #include "base/sha256.h"
@@ -39,79 +40,6 @@ const QString kUncertain = u"Izid premika še ni potrjen. Ponovno pošiljanje je
 const QString kChanged = kNotStarted
     + u"Račun ali projekt se je med pripravo premika spremenil. Preveri osvežena projekta in "
       u"ponovno izberi fotografije."_s;
-
-template <typename Condition>
-bool runUntil(Condition condition, int milliseconds = 60000)
-{
-    QDeadlineTimer limit(milliseconds);
-    while (!condition() && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return condition();
-}
-
-// A project of its own ids: `prefix` names its folder, space and photos apart from others'.
-PackageFixture projectFixture(const QString &projectId, const QString &prefix, int photos)
-{
-    PackageFixture fixture = PackageFixture::sample(photos);
-    fixture.project.id = projectId;
-    fixture.project.name = projectId;
-    fixture.folders[0].id = prefix + u"-root"_s;
-    fixture.folders[0].projectId = projectId;
-    fixture.spaces[0].id = prefix + u"-prostor"_s;
-    fixture.spaces[0].projectId = projectId;
-    fixture.spaces[0].folderId = fixture.folders[0].id;
-    for (size_t i = 0; i < fixture.captures.size(); ++i) {
-        fixture.captures[i].capture =
-            PackageFixture::makeCapture(prefix + u'-' + QString::number(i), projectId,
-                fixture.folders[0].id, fixture.spaces[0].id);
-        fixture.captures[i].capture.sortOrder = int(i);
-    }
-    return fixture;
-}
-
-// The page's listing as its refresh cycle keeps it: loaded when made and at every refresh the
-// page is asked for; a refresh while signed out leaves the lists stale.
-class RefreshedLibraryView : public ViewerCloudLibraryView
-{
-public:
-    explicit RefreshedLibraryView(ViewerCloudService &service)
-        : m_service(service)
-    {
-        reload();
-    }
-
-    ViewerCloudLibrary listing() const override { return m_library; }
-    bool isLive() const override { return !m_library.fromCache && !m_library.loadIssue; }
-    void reload()
-    {
-        try {
-            m_library = awaitLong(m_service.library().loadLibrary(), 30000);
-        } catch (...) {
-            m_library.loadIssue = ViewerCloudLoadIssue::unavailable;
-        }
-    }
-    // A refresh pass as the page runs one: the listing is installed when the load ends.
-    QFuture<void> refresh() override
-    {
-        SharedPromise<void> done;
-        whenFinished(&m_context, m_service.library().loadLibrary(),
-            [this, done](QFuture<ViewerCloudLibrary> loaded) {
-                try {
-                    m_library = loaded.result();
-                } catch (...) {
-                    m_library.loadIssue = ViewerCloudLoadIssue::unavailable;
-                }
-                done.resolve();
-            });
-        return done.future();
-    }
-
-private:
-    ViewerCloudService &m_service;
-    ViewerCloudLibrary m_library;
-    QObject m_context;
-};
 
 // One window's move: the page as plain members over the machine's listing, the program's cloud
 // side with short waits, and the flow.
@@ -180,8 +108,8 @@ struct InterruptionMachine : TransferMachine
     // downloaded, so that the move's own download of the target is the first.
     void publish(const QString &projectId, int photos)
     {
-        const QByteArray bytes =
-            QByteArray::fromStdString(projectFixture(projectId, projectId, photos).build());
+        const QByteArray bytes = QByteArray::fromStdString(
+            moveProjectFixture(projectId, projectId, projectId, photos).build());
         publishFirstRevision(*this, projectId, bytes);
         addPhotos(projectId, bytes);
     }
@@ -243,15 +171,15 @@ struct InterruptionMachine : TransferMachine
 
     bool reached(const std::string &route) const
     {
-        return runUntil([&] { return server.hook("GET", u"peaks"_s).contains(route); }, 20000);
+        return runUntilMoved([&] { return server.hook("GET", u"peaks"_s).contains(route); }, 20000);
     }
 
     // Another device of the owner publishes a new revision of `projectId` with one more photo:
     // the heads and photos before the move are then those of that revision.
     void publishElsewhere(const QString &projectId)
     {
-        const QByteArray bytes =
-            QByteArray::fromStdString(projectFixture(projectId, projectId, 3).build());
+        const QByteArray bytes = QByteArray::fromStdString(
+            moveProjectFixture(projectId, projectId, projectId, 3).build());
         const ViewerCloudBackup stored = revisionOf(bytes, projectId);
         storeObject(stored.storagePath, bytes);
         const TestJson body{ { "p_project_id", projectId.toStdString() },
@@ -313,7 +241,7 @@ void startMove(
     window.page.cloudProjectId = machine.source;
     window.library->reload();
     window.flow.moveCapturesToProject({ machine.source + u"-0"_s });
-    ASSERT_TRUE(runUntil([&] { return window.page.dialogAnswer.has_value(); }))
+    ASSERT_TRUE(runUntilMoved([&] { return window.page.dialogAnswer.has_value(); }))
         << window.page.status.toStdString();
     if (meanwhile) {
         meanwhile();
@@ -368,7 +296,7 @@ void expectRetryMovesOnce(InterruptionMachine &machine, MoveWindow &window)
     window.page.dialogAnswer.reset();
     window.page.statuses.clear();
     startMove(machine, window);
-    ASSERT_TRUE(runUntil([&] { return window.page.grids > 0; }))
+    ASSERT_TRUE(runUntilMoved([&] { return window.page.grids > 0; }))
         << window.page.status.toStdString();
     settleMoveEvents();
     EXPECT_TRUE(window.page.status.endsWith(
@@ -470,7 +398,7 @@ TEST(CaptureMoveInterruptionsEndToEnd, EveryInterruptionLeavesBothHeadsTogether)
             row.running(machine, *window);
         }
         // A failure's message follows the refresh after it.
-        ASSERT_TRUE(runUntil(
+        ASSERT_TRUE(runUntilMoved(
             [&] {
                 return !window->flow.running() && !window->page.busy
                     && (row.status.isEmpty() || window->page.status.startsWith(row.status));
@@ -545,13 +473,13 @@ TEST(CaptureMoveInterruptionsEndToEnd, AWindowKilledDuringTheMoveLeavesBothHeads
         const std::optional<QString> pending = window.nextLine();
         ASSERT_EQ(pending, u"pending"_s) << window.errorOutput().toStdString();
         if (row.moved) {
-            ASSERT_TRUE(runUntil([&] { return machine.committedMoves() > committedBefore; }));
+            ASSERT_TRUE(runUntilMoved([&] { return machine.committedMoves() > committedBefore; }));
         }
         window.killHard();
         // The gateway drops what the dead window left stalled once it sees the connection go;
         // only then is the rest let go.
         machine.server.hook("DELETE", u"rules"_s);
-        runUntil([] { return false; }, 1000);
+        runUntilMoved([] { return false; }, 1000);
         machine.letGo();
 
         EXPECT_EQ(expectHeadsTogether(machine), row.moved);
