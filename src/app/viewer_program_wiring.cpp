@@ -28,6 +28,7 @@
 #include "home/home_window_inbox.h"
 #include "home/page_cloud_inbox.h"
 #include "home/page_cloud_pictures.h"
+#include "home/page_folder_archive_projection.h"
 #include "home/page_home.h"
 #include "home/page_home_cloud_actions.h"
 #include "home/viewer_cloud_bulk_save_window.h"
@@ -623,6 +624,12 @@ void wireCloudDialog(ViewerWiring &wiring)
         accountAdminEntryOf(wiring));
 }
 
+// The open cloud project's folder archive, kept by the page's home library.
+void wireFolderArchives(ViewerWiring &wiring)
+{
+    usePageFolderArchives(*wiring.workspace);
+}
+
 void wireHomeScreen(ViewerWiring &wiring)
 {
     useViewerHomeScreen(*wiring.workspace);
@@ -726,7 +733,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::sibling"_s, u"PageSiblingLaunches"_s, wireSiblingLink },
         { page, u"PageServices::windowChannels"_s, u"PageHostWindowChannels"_s, wireWindowChannels },
 
-        { workspace, u"KorvaneWorkspaceSeams::archive"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::archive"_s, u"PageFolderArchiveProjection"_s, wireFolderArchives },
         { workspace, u"KorvaneWorkspaceSeams::homeSections"_s, u"PageHomeSections"_s, wireHomeScreen },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"WelcomePanel"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::measuredAnchors"_s, {}, nullptr },

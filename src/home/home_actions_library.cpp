@@ -1,6 +1,7 @@
 #include "home/home_actions_library.h"
 
 #include "shell/page/korvane_viewer_page.h"
+#include "sync/cloud_account_state.h"
 #include "sync/cloud_refresh_controller.h"
 #include "sync/page_cloud_sync.h"
 
@@ -38,6 +39,21 @@ public:
         PageCloudSync *sync = PageCloudSync::of(m_page);
         return sync ? sync->refresh().refreshCloudProjects(background)
                     : QtFuture::makeReadyFuture();
+    }
+
+    quint64 accountGeneration() const override
+    {
+        PageCloudSync *sync = PageCloudSync::of(m_page);
+        return sync ? sync->account().accountGeneration() : 0;
+    }
+
+    void setArchivedFolderIds(const QString &projectId, const QSet<QString> &folderIds) override
+    {
+        if (PageCloudSync *sync = PageCloudSync::of(m_page)) {
+            sync->library().update([&](CloudLibraryFields &fields) {
+                fields.archivedFolderIdsByProject.insert(projectId, folderIds);
+            });
+        }
     }
 
 private:

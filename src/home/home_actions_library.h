@@ -25,6 +25,15 @@ public:
     virtual void setActionError(const std::optional<QString> &text) = 0;
     // One refresh pass of the owner's projects; ends when it has ended, never fails.
     virtual QFuture<void> refreshCloudProjects(bool background) = 0;
+    // Rises with every change of the signed-in account; 0 without the cloud synchronisation.
+    virtual quint64 accountGeneration() const { return 0; }
+    // The listed archived folders of one project become `folderIds`, in one screen update (a
+    // folder archive newer than the last refresh); nothing without the cloud synchronisation.
+    virtual void setArchivedFolderIds(const QString &projectId, const QSet<QString> &folderIds)
+    {
+        Q_UNUSED(projectId);
+        Q_UNUSED(folderIds);
+    }
 };
 
 // Over the cloud synchronisation of `page`, looked up at every call: a page without it lists

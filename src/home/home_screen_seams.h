@@ -1,5 +1,7 @@
 #pragma once
 
+#include "home/folder_archive_services.h"
+
 #include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/library/viewer_cloud_project.h"
 #include "cloud/previews/viewer_cloud_project_preview.h"
@@ -145,6 +147,8 @@ struct HomeScreenSeams
     std::function<ViewerCloudScreenService *()> historyCloud;
     // The seasonal welcome at the top; none outside its season, and without it.
     std::function<QWidget *()> winterWelcome;
+    // What the open cloud project's folder archive works with (the page's own where empty).
+    FolderArchiveServices folderArchive;
 
     // Puts the default where a member is empty.
     void fillEmpty();

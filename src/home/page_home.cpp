@@ -6,6 +6,7 @@
 #include "home/cloud_action_markers.h"
 #include "home/cloud_preview_controller.h"
 #include "home/cloud_preview_loaders.h"
+#include "home/folder_archive_controller.h"
 #include "home/home_sections_controller.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -61,6 +62,17 @@ PageHome::PageHome(KorvaneViewerPage &page, HomeScreenSeams seams)
         this);
     m_previews = new CloudPreviewController(
         page, [this] { return cloudLibrary(); }, cloudPreviewLoadersOf(page), this);
+    FolderArchiveServices archives = m_seams.folderArchive;
+    if (!archives.retryCardPreview) {
+        archives.retryCardPreview = [this](const ViewerCloudProject &project) {
+            if (m_page.account()) {
+                m_previews->retryCloudProjectPreview(project, *m_page.account());
+            }
+        };
+    }
+    m_folderArchives = new FolderArchiveController(page, std::move(archives), this);
+    m_previews->setRememberedFolderArchive(
+        [this](const QString &key) { return m_folderArchives->rememberedSnapshot(key); });
     connect(m_sections, &HomeSectionsController::changed, this, &PageHome::changed);
     connect(m_markers, &CloudActionMarkers::changed, this, &PageHome::changed);
     connect(m_cardDates, &CardDatesController::changed, this, &PageHome::changed);
@@ -124,6 +136,22 @@ QFuture<void> PageHome::refreshCardDates()
     // Asked after every change of the recent files: the screen shows the new list at once.
     notifyChanged();
     return m_cardDates->refreshCardDates();
+}
+
+void PageHome::leaveArchivedFolderSelection()
+{
+    m_folderArchives->leaveArchivedFolderSelection();
+}
+
+void PageHome::refreshFolderArchives()
+{
+    m_folderArchives->refreshFolderArchives();
+}
+
+QFuture<void> PageHome::openArchivedFolderCapture(
+    const ViewerCloudProject &project, const ViewerCapture &capture)
+{
+    return m_folderArchives->openArchivedFolderCapture(project, capture);
 }
 
 CloudLibraryFields PageHome::cloudLibrary() const
@@ -201,6 +229,7 @@ void PageHome::clearAccountState()
 {
     m_archiveExpanded = false;
     m_markers->clearForAccountChange();
+    m_folderArchives->clearAccountState();
     notifyChanged();
 }
 

@@ -16,6 +16,7 @@ namespace korvane {
 class CardDatesController;
 class CloudActionMarkers;
 class CloudPreviewController;
+class FolderArchiveController;
 class HomeSectionsController;
 class KorvaneViewerPage;
 
@@ -42,10 +43,19 @@ public:
     CloudActionMarkers &markers() const { return *m_markers; }
     // The cloud project cards' previews.
     CloudPreviewController &previews() const { return *m_previews; }
+    // The open cloud project's folder archive.
+    FolderArchiveController &folderArchives() const { return *m_folderArchives; }
     const HomeScreenSeams &seams() const { return m_seams; }
 
     void loadHomeSections() override;
     QFuture<void> refreshCardDates() override;
+    void leaveArchivedFolderSelection() override;
+    void refreshFolderArchives() override;
+
+    // The read-only view of a photo of `project` that lies in an archived folder (the cloud
+    // inbox's archived photos and the inbox project's photo archive show such photos this way).
+    QFuture<void> openArchivedFolderCapture(
+        const ViewerCloudProject &project, const ViewerCapture &capture);
 
     // The project's revision history over the page (nothing while the page is busy or without
     // a history); the revision chosen there is carried out while the page is on screen.
@@ -97,6 +107,7 @@ private:
     CardDatesController *m_cardDates;
     CloudActionMarkers *m_markers;
     CloudPreviewController *m_previews;
+    FolderArchiveController *m_folderArchives;
     bool m_archiveExpanded = false;
     std::optional<QString> m_focusedTeamId;
 };

@@ -63,7 +63,8 @@ ViewerProjectGridInputs projectGridPageInputs(
     const WorkspaceLayoutFacts &facts, WorkspaceLayoutActions &actions)
 {
     ViewerProjectGridInputs inputs;
-    inputs.package = facts.package;
+    // The grid shows no folder the archive hides, nor what lies in one.
+    inputs.package = facts.visiblePackage ? facts.visiblePackage : facts.package;
     inputs.onOpenCapture = [&actions](
                                const ViewerCapture &capture) { actions.openGridCapture(capture); };
     inputs.busy = facts.blockingBusy();
@@ -79,6 +80,11 @@ ViewerProjectGridInputs projectGridPageInputs(
     if (actions.canArchiveGridCaptures() && !facts.busy) {
         inputs.onArchiveCaptures = [&actions](const ViewerCaptureIdSet &ids) {
             actions.archiveGridCaptures(gridIdSet(ids));
+        };
+    }
+    if (facts.folderArchiveAvailable) {
+        inputs.onArchiveFolder = [&actions](const KorvaneFolder &folder) {
+            actions.setFolderArchived(folder, true);
         };
     }
     if (actions.gridExports()) {

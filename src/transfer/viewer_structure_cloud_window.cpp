@@ -9,6 +9,7 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/structure/workspace_structure.h"
 #include "workspace/workspace_page.h"
+#include "workspace/workspace_seams.h"
 
 #include <QPointer>
 
@@ -104,6 +105,12 @@ void useViewerStructureCloud(KorvaneWorkspaceSeams &seams, ViewerCloudServiceHan
                 pageActivity.captureMoveEdits = [page = QPointer<QObject>(&page)](
                                                     const QString &projectId) {
                     return page && ViewerPagePendingMoves::captureMoveEditsFor(*page, projectId);
+                };
+            }
+            if (!pageActivity.folderArchiveBusy) {
+                // The workspace's archive knows whether a folder archive change runs.
+                pageActivity.folderArchiveBusy = [&workspace] {
+                    return workspace.archive().folderArchiveBusy();
                 };
             }
             return std::make_unique<ViewerStructureCloud>(viewerStructureCloudServiceOf(*service),

@@ -3,11 +3,13 @@
 #include "model/measurement_document.h"
 
 #include "model/korvane_capture.h"
+#include "workspace/folder_visible_package.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -18,7 +20,8 @@ namespace korvane {
 // Each does nothing by default.
 
 // The open cloud project's archive: archived photos and folders hidden with their archived
-// branch. Nothing is archived by default.
+// branch, and the archive's actions the workspace offers. Nothing is archived by default, folder
+// archiving is not available and the actions do nothing.
 class WorkspaceArchiveProjection
 {
 public:
@@ -27,6 +30,29 @@ public:
     virtual void refresh() { }
     virtual QSet<QString> archivedCaptureIds() const { return {}; }
     virtual QSet<QString> hiddenFolderIds() const { return {}; }
+    // `package` (the open one, as displayed) without the folders the archive hides.
+    virtual FolderVisiblePackage visiblePackage(
+        const std::shared_ptr<const ViewerProjectPackage> &package) const
+    {
+        return FolderVisiblePackage(package, {});
+    }
+
+    // Folders of the open project may be archived and restored now.
+    virtual bool folderArchiveAvailable() const { return false; }
+    // The number of the open package's folders archived themselves, while the folder archive
+    // of the open project is known and available; none otherwise (no "Arhiv map" button).
+    virtual std::optional<int> archivedFolderCount() const { return std::nullopt; }
+    // A folder archive change runs.
+    virtual bool folderArchiveBusy() const { return false; }
+
+    virtual void setFolderArchived(const KorvaneFolder &folder, bool archived)
+    {
+        Q_UNUSED(folder);
+        Q_UNUSED(archived);
+    }
+    // The dialogs "Arhiv map" and "Arhiv fotografij" (the archived photos of the inbox project).
+    virtual void showFolderArchive() { }
+    virtual void showPhotoArchive(const QList<ViewerCapture> &captures) { Q_UNUSED(captures); }
 };
 
 // Review of the shown capture; activation finds its binding in the page's view.

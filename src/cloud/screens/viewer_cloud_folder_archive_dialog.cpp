@@ -83,16 +83,9 @@ ViewerModalDialog *showViewerFolderArchive(QWidget *parent, const QList<KorvaneF
     }
     auto *close = cloudButton(QStringLiteral("Zapri"),
         QStringLiteral("viewer-folder-archive-close"), ViewerButtonKind::text);
-    ViewerModalDialog::Options frame;
-    frame.title = QStringLiteral("Arhiv map");
-    frame.icon = cloudGlyphs::archive;
-    frame.body = body;
-    frame.actions = { close };
-    frame.maxWidth = ViewerModalDialog::narrowWidth;
-    auto *dialog = new ViewerModalDialog(std::move(frame), parent);
+    ViewerModalDialog *dialog = openViewerArchiveDialog(parent, QStringLiteral("Arhiv map"), body,
+        { close }, ViewerModalDialog::narrowWidth, QStringLiteral("viewer-folder-archive-dialog"));
     *dialogOf = dialog;
-    dialog->setObjectName(QStringLiteral("viewer-folder-archive-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(
         dialog, &QDialog::finished, dialog, [chosen, onRestore = std::move(onRestore)](int) {
@@ -100,6 +93,21 @@ ViewerModalDialog *showViewerFolderArchive(QWidget *parent, const QList<KorvaneF
                 onRestore(**chosen);
             }
         });
+    return dialog;
+}
+
+ViewerModalDialog *openViewerArchiveDialog(QWidget *parent, const QString &title, QWidget *body,
+    const QList<QWidget *> &actions, qreal maxWidth, const QString &objectName)
+{
+    ViewerModalDialog::Options frame;
+    frame.title = title;
+    frame.icon = cloudGlyphs::archive;
+    frame.body = body;
+    frame.actions = actions;
+    frame.maxWidth = maxWidth;
+    auto *dialog = new ViewerModalDialog(std::move(frame), parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
 }

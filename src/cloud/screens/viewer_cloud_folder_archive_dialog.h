@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QString>
 
 #include <functional>
 
@@ -18,6 +19,12 @@ class ViewerModalDialog;
 // order.
 QList<KorvaneFolder> viewerArchivedFolders(
     const ViewerProjectPackage &package, const QSet<QString> &archivedFolderIds);
+
+// The frame the archive dialogs share: a modal dialog over `parent`'s window titled `title`
+// with the archive icon, around `body` and `actions`, `width` wide at most, deleted when
+// closed. Shown at once; the caller connects its actions and its end.
+ViewerModalDialog *openViewerArchiveDialog(QWidget *parent, const QString &title, QWidget *body,
+    const QList<QWidget *> &actions, qreal maxWidth, const QString &objectName);
 
 // The modal dialog "Arhiv map" over `parent`'s window: the folders with their restore buttons
 // when `canRestore`, or the note that none is archived. `onRestore` gets the folder chosen,

@@ -9,8 +9,8 @@ KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
     ViewerCaptureSort captureSort, bool compact)
 {
     KorvaneProjectTreeInputs inputs;
-    if (facts.package) {
-        inputs.package = *facts.package;
+    if (const auto &shown = facts.visiblePackage ? facts.visiblePackage : facts.package) {
+        inputs.package = *shown;
     }
     if (facts.selectedCapture) {
         inputs.selectedCaptureId = facts.selectedCapture->capture.id;
@@ -71,6 +71,11 @@ KorvaneProjectTreeInputs projectTreeInputs(const WorkspaceLayoutFacts &facts,
             edits->moveCaptureToFolder(capture, folderId);
         };
         inputs.onManageFloorLevels = [edits] { edits->manageFloorLevels(); };
+    }
+    if (facts.folderArchiveAvailable) {
+        inputs.onArchiveFolder = [&actions](const KorvaneFolder &folder) {
+            actions.setFolderArchived(folder, true);
+        };
     }
     inputs.onCaptureDragStarted = [&actions](const ViewerCapture &capture) {
         actions.setDraggedTreeCapture(capture);

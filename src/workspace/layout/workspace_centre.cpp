@@ -218,8 +218,9 @@ void WorkspaceCentre::applyProject(const WorkspaceLayoutFacts &facts, QWidget *p
         m_sharedText->setText(sharedProjectLine(*facts.sharedProjectName));
     }
     m_backgroundLine->setVisible(facts.busy && facts.gridOperationRunning);
-    // The folder archive needs the cloud project's archive state, which the facts do not hold.
-    m_folderArchive->hide();
+    m_folderArchive->setVisible(facts.archivedFolderCount.has_value());
+    m_folderArchive->setText(folderArchiveButtonText(facts.archivedFolderCount.value_or(0)));
+    m_folderArchive->setEnabled(!facts.folderArchiveBusy);
     m_archived = archivedCaptures(facts);
     m_photoArchive->setVisible(!m_archived.isEmpty());
     m_photoArchive->setText(photoArchiveButtonText(int(m_archived.size())));

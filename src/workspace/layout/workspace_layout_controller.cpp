@@ -131,7 +131,13 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     facts.isEditing = selection.isEditing();
     facts.gridGeneration = m_workspace.state().grid.current();
     facts.canvasKey = tabs.canvasKey();
-    facts.archivedCaptureIds = m_workspace.archivedCaptureIds();
+    WorkspaceArchiveProjection &archive = m_workspace.archive();
+    archive.refresh();
+    facts.archivedCaptureIds = archive.archivedCaptureIds();
+    facts.visiblePackage = archive.visiblePackage(facts.package).records();
+    facts.folderArchiveAvailable = archive.folderArchiveAvailable();
+    facts.archivedFolderCount = archive.archivedFolderCount();
+    facts.folderArchiveBusy = archive.folderArchiveBusy();
     facts.selectedSpaceId = view.selectedSpaceId;
     facts.cloudProjectId = view.cloudProjectId;
     if (const std::optional<PhotoLinkHoverData> hover =
@@ -291,6 +297,21 @@ void WorkspaceLayoutController::archiveGridCaptures(const QSet<QString> &capture
     if (const auto &archive = m_workspace.seams().archiveGridCaptures) {
         archive(m_page, captureIds);
     }
+}
+
+void WorkspaceLayoutController::setFolderArchived(const KorvaneFolder &folder, bool archived)
+{
+    m_workspace.archive().setFolderArchived(folder, archived);
+}
+
+void WorkspaceLayoutController::showFolderArchive()
+{
+    m_workspace.archive().showFolderArchive();
+}
+
+void WorkspaceLayoutController::showPhotoArchive(const QList<ViewerCapture> &captures)
+{
+    m_workspace.archive().showPhotoArchive(captures);
 }
 
 void WorkspaceLayoutController::showViewerSettings()

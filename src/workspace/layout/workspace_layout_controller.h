@@ -48,6 +48,10 @@ public:
     void setCloudPhotoArchived(const ViewerCapture &capture, bool archived) override;
     bool canArchiveGridCaptures() const override;
     void archiveGridCaptures(const QSet<QString> &captureIds) override;
+    // The folder archive's actions, carried out by the workspace's archive seam.
+    void setFolderArchived(const KorvaneFolder &folder, bool archived) override;
+    void showFolderArchive() override;
+    void showPhotoArchive(const QList<ViewerCapture> &captures) override;
     void setCloudInboxOpen(bool open) override;
     // Back to the home screen from a tab or the cloud inbox view: the tab's view is saved, the
     // floor plan's way back is forgotten and the status says the library is open. Nothing while

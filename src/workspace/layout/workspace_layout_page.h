@@ -64,6 +64,12 @@ struct WorkspaceLayoutFacts
     quint64 gridGeneration = 0;
     quint64 canvasKey = 0;
     QSet<QString> archivedCaptureIds;
+    // The package the project tree and grid show: without the folders the archive hides (the
+    // package itself when none is hidden).
+    std::shared_ptr<const ViewerProjectPackage> visiblePackage;
+    bool folderArchiveAvailable = false; // folders may be archived now
+    std::optional<int> archivedFolderCount; // the "Arhiv map" button's number, when it shows
+    bool folderArchiveBusy = false;
     bool cloudProjectRecord = false; // the open cloud project's record is known
     std::optional<QString> selectedSpaceId;
     std::optional<QString> cloudProjectId;
@@ -133,6 +139,12 @@ public:
     virtual void selectProjectOverview() { }
     virtual void selectFloorOverview(const QString &floorLevelId) { Q_UNUSED(floorLevelId); }
     virtual void showFolderArchive() { }
+    // Archives (or restores) a folder of the open cloud project, from the tree or the grid.
+    virtual void setFolderArchived(const KorvaneFolder &folder, bool archived)
+    {
+        Q_UNUSED(folder);
+        Q_UNUSED(archived);
+    }
     virtual void showPhotoArchive(const QList<ViewerCapture> &captures) { Q_UNUSED(captures); }
 
     // The project tree's operations.

@@ -1,0 +1,42 @@
+#include "workspace/folder_visible_package.h"
+
+namespace korvane {
+
+FolderVisiblePackage::FolderVisiblePackage(
+    std::shared_ptr<const ViewerProjectPackage> open, const QSet<QString> &hiddenFolderIds)
+    : m_open(std::move(open))
+    , m_records(m_open)
+{
+    if (!m_open) {
+        return;
+    }
+    const auto hidden = [&hiddenFolderIds](const std::optional<QString> &folderId) {
+        return folderId && hiddenFolderIds.contains(*folderId);
+    };
+    ViewerProjectPackage shown;
+    shown.path = m_open->path;
+    shown.sha256 = m_open->sha256;
+    shown.extractionDirectory = m_open->extractionDirectory;
+    shown.project = m_open->project;
+    for (const KorvaneFolder &folder : m_open->folders) {
+        if (!hiddenFolderIds.contains(folder.id)) {
+            shown.folders.append(folder);
+        }
+    }
+    if (shown.folders.size() == m_open->folders.size()) {
+        return; // none of its folders is hidden
+    }
+    for (const KorvaneSpace &space : m_open->spaces) {
+        if (!hiddenFolderIds.contains(space.folderId)) {
+            shown.spaces.append(space);
+        }
+    }
+    for (const ViewerCapture &capture : m_open->captures) {
+        if (!hidden(capture.capture.folderId)) {
+            shown.captures.append(capture);
+        }
+    }
+    m_records = std::make_shared<const ViewerProjectPackage>(std::move(shown));
+}
+
+} // namespace korvane
