@@ -7,14 +7,18 @@
 #include "home/folder_archive_controller.h"
 #include "home/page_home.h"
 #include "home_fixtures.h"
+#include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
+#include "shell/page/viewer_message_bar.h"
 #include "shell/settings/viewer_settings_store.h"
+#include "support/event_waits.h"
 #include "teams/viewer_team_opened_project.h"
 #include "workspace/layout/centre_rules.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -401,6 +405,45 @@ TEST_F(FolderArchiveControllerTest, AFailedOrUnavailableLoadMarksTheKeyUnavailab
     EXPECT_FALSE(archives().isUnavailable(ownKey()));
     EXPECT_TRUE(archives().folderArchiveAvailable());
     EXPECT_EQ(archives().archivedFolderCount(), 0);
+}
+
+TEST_F(FolderArchiveControllerTest, APhotoOfAnArchivedFolderShowsReadOnlyOnceItsBytesAreChecked)
+{
+    ViewerCapture photo = *package->captureById(u"p-b"_s);
+    photo.sourcePath = home.filePath(u"p-b.jpg"_s);
+    {
+        QFile file(photo.sourcePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(home_testing::jpegOf(Qt::darkCyan, QSize(64, 48)));
+    }
+    photo.capture.imageWidth = 64;
+    photo.capture.imageHeight = 48;
+    const ViewerCloudProject house = library->fields.projects.first();
+    const auto dialog = [this] {
+        return page->findChild<ViewerModalDialog *>(u"viewer-archived-capture-dialog"_s);
+    };
+    PageHome::of(*page)->openArchivedFolderCapture(house, photo);
+    ASSERT_TRUE(testing::runUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->options().title, photo.capture.displayPhotoName());
+    dialog()->reject();
+    ASSERT_TRUE(testing::runUntil([&] { return dialog() == nullptr; }));
+
+    // Bytes that are not the recorded photo: the message bar says why, nothing opens.
+    photo.capture.imageWidth = 65;
+    const QFuture<void> shown = archives().openArchivedFolderCapture(house, photo);
+    ASSERT_TRUE(testing::runUntil([&] { return shown.isFinished(); }));
+    EXPECT_EQ(dialog(), nullptr);
+    ASSERT_TRUE(page->messageBar()->message());
+    EXPECT_EQ(page->messageBar()->message()->text,
+        viewerErrorMessage(std::make_exception_ptr(FormatException(
+            u"Dimenzije fotografije 64 × 48 se ne ujemajo s podatki projekta 65 × 48."_s))));
+
+    // A project the library no longer lists shows nothing.
+    ViewerCloudProject gone = house;
+    gone.projectId = u"drugo"_s;
+    const QFuture<void> dropped = archives().openArchivedFolderCapture(gone, photo);
+    ASSERT_TRUE(testing::runUntil([&] { return dropped.isFinished(); }));
+    EXPECT_EQ(dialog(), nullptr);
 }
 
 } // namespace
