@@ -18,6 +18,8 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace korvane {
@@ -99,26 +101,52 @@ TEST_F(LocalReviewStoreProcessesTest, TwoWindowsShareOneGuestAndOneWriteOfAGener
     EXPECT_EQ(read.result()->generation(), 4);
 }
 
-// True once the kernel lists a process waiting for a lock (a "->" line of /proc/locks).
-bool someoneWaitsForALock()
+// The file's "MAJ:MIN:INODE" as /proc/locks names it (device numbers in hex, the inode in
+// decimal); empty when the file cannot be read.
+QByteArray lockedFileKey(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return {};
+    }
+    return QString::asprintf("%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+        static_cast<unsigned long long>(status.st_ino))
+        .toLatin1();
+}
+
+// True once the kernel lists someone waiting for a lock on the file of `key` (a "->" line of
+// /proc/locks naming it). Other processes' waits on other files do not count, and the waiter's
+// pid is no help: an open-file-description lock shows -1.
+bool someoneWaitsForTheLockOf(const QByteArray &key)
 {
     QFile locks(u"/proc/locks"_s);
-    return locks.open(QIODevice::ReadOnly) && locks.readAll().contains("->");
+    if (key.isEmpty() || !locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields[1] == "->" && fields.contains(key)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_F(LocalReviewStoreProcessesTest, AWindowWaitsWhileAnotherHoldsTheLock)
 {
     const QString guest = actor();
     ViewerFileLocalReviewStore(root()).read(guest, kLocalProject).waitForFinished();
+    const QString lockFile = projectFolder(guest) + u"/.store.lock"_s;
     FileLock held;
-    ASSERT_EQ(held.tryLock((projectFolder(guest) + u"/.store.lock"_s).toStdString()),
-        FileLock::Outcome::locked);
+    ASSERT_EQ(held.tryLock(lockFile.toStdString()), FileLock::Outcome::locked);
+    const QByteArray key = lockedFileKey(lockFile);
+    ASSERT_FALSE(key.isEmpty());
     const pid_t writer = start(1, { u"cas"_s, root(), guest, u"0"_s });
     QDeadlineTimer bound(kBoundMilliseconds);
-    while (!someoneWaitsForALock() && !bound.hasExpired()) {
+    while (!someoneWaitsForTheLockOf(key) && !bound.hasExpired()) {
         QThread::yieldCurrentThread();
     }
-    EXPECT_TRUE(someoneWaitsForALock());
+    EXPECT_TRUE(someoneWaitsForTheLockOf(key));
     EXPECT_TRUE(linesOf(1).isEmpty());
     held.unlock();
     ASSERT_EQ(waitChild(writer), 0);
