@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/service_failures.h"
-#include "base/shared_future.h"
-#include "base/when_finished.h"
+#include "base/time_limit.h"
 #include "cloud/realtime/realtime_timers.h"
 
 #include <QFuture>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -18,24 +18,18 @@ template <typename T>
 QFuture<T> withAdminTimeLimit(
     QObject *context, QFuture<T> future, RealtimeTimers &timers, std::chrono::milliseconds limit)
 {
-    SharedPromise<T> promise;
-    auto timer = std::shared_ptr<RealtimeTimer>(timers.create(
-        [promise] { promise.fail(TimeoutFailure(QStringLiteral("The time limit passed."))); }));
-    timer->start(std::max(limit, std::chrono::milliseconds(0)));
-    whenFinished(context, future, [promise, timer](QFuture<T> done) {
-        timer->stop();
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                promise.resolve();
-            } else {
-                promise.resolve(done.result());
-            }
-        } catch (...) {
-            promise.fail(std::current_exception());
-        }
-    });
-    return promise.future();
+    return withTimeLimit(context, std::move(future),
+        std::make_exception_ptr(TimeoutFailure(QStringLiteral("The time limit passed."))),
+        [&](std::function<void()> expired) -> std::shared_ptr<void> {
+            // Dropping the deadline stops its timer.
+            std::shared_ptr<RealtimeTimer> timer(
+                timers.create(std::move(expired)).release(), [](RealtimeTimer *stopped) {
+                    stopped->stop();
+                    delete stopped;
+                });
+            timer->start(std::max(limit, std::chrono::milliseconds(0)));
+            return timer;
+        });
 }
 
 } // namespace korvane

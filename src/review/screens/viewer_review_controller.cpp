@@ -1,6 +1,7 @@
 #include "review/screens/viewer_review_controller.h"
 
 #include "base/shared_future.h"
+#include "base/time_limit.h"
 #include "base/uuid_v4.h"
 #include "base/when_finished.h"
 #include "review/review_editing_gateway.h"
@@ -359,23 +360,8 @@ void ViewerReviewController::setDrawing(bool drawing)
 template <typename T>
 QFuture<T> ViewerReviewController::limited(QFuture<T> future, std::chrono::milliseconds limit)
 {
-    SharedPromise<T> promise;
-    std::shared_ptr<void> deadline =
-        m_timers(limit, [promise] { promise.fail(std::make_exception_ptr(TimedOut())); });
-    whenFinished(this, future, [promise, deadline](QFuture<T> done) mutable {
-        deadline.reset();
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                promise.resolve();
-            } else {
-                promise.resolve(done.result());
-            }
-        } catch (...) {
-            promise.fail(std::current_exception());
-        }
-    });
-    return promise.future();
+    return withTimeLimit(this, std::move(future), std::make_exception_ptr(TimedOut()),
+        [&](std::function<void()> expired) { return m_timers(limit, std::move(expired)); });
 }
 
 // The load.

@@ -1,6 +1,7 @@
 #include "review/screens/viewer_review_inbox_controller.h"
 
 #include "base/shared_future.h"
+#include "base/time_limit.h"
 #include "review/review_failure.h"
 
 namespace korvane {
@@ -66,23 +67,9 @@ ViewerReviewInboxController::~ViewerReviewInboxController()
 template <typename T>
 QFuture<T> ViewerReviewInboxController::limited(QFuture<T> future)
 {
-    SharedPromise<T> promise;
-    std::shared_ptr<void> deadline = m_timers(
-        callLimit, [promise] { promise.fail(ReviewException(ReviewFailure::unavailable)); });
-    whenFinished(this, future, [promise, deadline](QFuture<T> done) mutable {
-        deadline.reset();
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                promise.resolve();
-            } else {
-                promise.resolve(done.result());
-            }
-        } catch (...) {
-            promise.fail(std::current_exception());
-        }
-    });
-    return promise.future();
+    return withTimeLimit(this, std::move(future),
+        std::make_exception_ptr(ReviewException(ReviewFailure::unavailable)),
+        [&](std::function<void()> expired) { return m_timers(callLimit, std::move(expired)); });
 }
 
 ViewerReviewInboxController::Call ViewerReviewInboxController::beginCall() const
