@@ -8,9 +8,9 @@
 #include "bridge/viewer_tarnel_bridge_run.h"
 #include "bridge/viewer_tarnel_read_rejection.h"
 #include "cloud/viewer_cloud_gateway.h"
+#include "model/background_work_p.h"
 
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -23,25 +23,6 @@ constexpr char16_t kCapabilitiesMessage[] = u"Viewer podpira odpiranje projekta 
 [[noreturn]] void fail(ViewerTarnelBridgeFailure kind, const char16_t *message)
 {
     throw ViewerTarnelBridgeException(kind, QString::fromUtf16(message));
-}
-
-// Runs the store's blocking `work` on the thread pool; the future fails with exactly what it
-// threw (QtConcurrent::run alone would wrap what is not a QException), so that the link's own
-// failures keep their codes.
-template <typename T, typename Work>
-QFuture<T> offThread(Work work)
-{
-    return QtConcurrent::run([work = std::move(work)](QPromise<T> &promise) {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                work();
-            } else {
-                promise.addResult(work());
-            }
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
 }
 
 QFuture<void> failedFuture(std::exception_ptr failure)
@@ -197,7 +178,7 @@ QFuture<void> ViewerTarnelBridgeService::handle(
 
 void ViewerTarnelBridgeService::process(const std::shared_ptr<Handling> &handling)
 {
-    QFuture<ViewerTarnelEnvelope> read = offThread<ViewerTarnelEnvelope>(
+    QFuture<ViewerTarnelEnvelope> read = runWork<ViewerTarnelEnvelope>(
         [store = m_store, path = handling->path] { return store.read(path); });
     whenFinished(this, read, [this, handling](QFuture<ViewerTarnelEnvelope> done) {
         try {
@@ -264,7 +245,7 @@ QFuture<void> ViewerTarnelBridgeService::carryOut(const std::shared_ptr<Handling
     }
     run->watch(*cloud, *account);
     QFuture<QList<Json>> records =
-        offThread<QList<Json>>([store = m_store] { return store.grants(); });
+        runWork<QList<Json>>([store = m_store] { return store.grants(); });
     return thenRun(this, records, [this, run](const QList<Json> &read) {
         run->setRecords(read);
         return dispatch(run);
@@ -310,7 +291,7 @@ void ViewerTarnelBridgeService::answerFailure(
 void ViewerTarnelBridgeService::reject(
     const std::shared_ptr<Handling> &handling, std::exception_ptr failure)
 {
-    QFuture<void> written = offThread<void>([store = m_store, path = handling->path, failure] {
+    QFuture<void> written = runWork<void>([store = m_store, path = handling->path, failure] {
         rejectFailedTarnelRead(store, path, failure);
     });
     endWhenWritten(handling, written);
@@ -387,13 +368,13 @@ bool ViewerTarnelBridgeService::isProjectBusy(const QString &projectId) const
 QFuture<void> ViewerTarnelBridgeService::writeReceipt(
     const ViewerTarnelEnvelope &envelope, const Json &members) const
 {
-    return offThread<void>(
+    return runWork<void>(
         [store = m_store, envelope, members] { store.receipt(envelope, members); });
 }
 
 QFuture<void> ViewerTarnelBridgeService::saveGrants(const QList<Json> &records) const
 {
-    return offThread<void>([store = m_store, records] { store.saveGrants(records); });
+    return runWork<void>([store = m_store, records] { store.saveGrants(records); });
 }
 
 } // namespace korvane
