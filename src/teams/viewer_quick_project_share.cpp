@@ -4,13 +4,14 @@
 #include "base/when_finished.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "cloud/viewer_team_exception.h"
+#include "look/material_icons.h"
 #include "look/tarnel_decoration.h"
 #include "look/theme_data.h"
 #include "look/viewer_dropdown_button_form_field.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/viewer_loading_bar.h"
-#include "teams/shared_project_glyphs_p.h"
+#include "teams/team_glyphs_p.h"
 #include "teams/viewer_quick_share_people.h"
 #include "teams/viewer_team_dialog_widgets_p.h"
 #include "teams/viewer_team_service.h"
@@ -76,7 +77,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(12);
-        row->addWidget(cloudGlyphLabel(sharedGlyphs::person, 20, colors.onSurfaceVariant));
+        row->addWidget(cloudGlyphLabel(cloudGlyphs::person, 20, colors.onSurfaceVariant));
         auto *lines = new QVBoxLayout;
         lines->setSpacing(0);
         lines->addWidget(teamText(viewerMemberLabel(member)));
@@ -464,7 +465,7 @@ void ViewerQuickProjectShare::build()
     m_search->setPlaceholderText(QStringLiteral("Poišči osebo v ekipi"));
     m_search->setAccessibleName(QStringLiteral("Poišči osebo v ekipi"));
     m_search->addAction(
-        cloudGlyphIcon(sharedGlyphs::personSearch, themeOf(this).colorScheme.onSurfaceVariant),
+        cloudGlyphIcon(teamGlyphs::personSearch, themeOf(this).colorScheme.onSurfaceVariant),
         QLineEdit::LeadingPosition);
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
@@ -486,7 +487,7 @@ void ViewerQuickProjectShare::build()
     chips->setSpacing(8);
     people->addWidget(m_chips);
     m_confirm = teamButton(
-        QString(), [this] { share(); }, false, sharedGlyphs::share,
+        QString(), [this] { share(); }, false, teamGlyphs::share,
         QStringLiteral("team-quick-share-confirm"));
     people->addWidget(m_confirm, 0, Qt::AlignRight);
     column->addWidget(m_people);
@@ -501,7 +502,7 @@ void ViewerQuickProjectShare::build()
                 load(*m_teamId);
             }
         },
-        true, teamGlyphs::refresh, QStringLiteral("team-quick-share-retry"));
+        true, cloudGlyphs::refresh, QStringLiteral("team-quick-share-retry"));
     column->addWidget(m_retry, 0, Qt::AlignLeft);
     column->addStretch();
     surface->setChild(content);
@@ -625,7 +626,7 @@ void ViewerQuickProjectShare::refreshChips()
         inside->addWidget(teamText(viewerMemberLabel(member)));
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("team-quick-share-remove-") + member.userId);
-        remove->setIcon(cloudGlyphIcon(sharedGlyphs::close, colors.onSecondaryContainer, 16));
+        remove->setIcon(cloudGlyphIcon(materialIcons::close, colors.onSecondaryContainer, 16));
         remove->setToolTip(QStringLiteral("Odstrani"));
         remove->setAutoRaise(true);
         remove->setEnabled(!m_sharing);

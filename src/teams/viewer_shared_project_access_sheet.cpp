@@ -1,8 +1,9 @@
 #include "teams/viewer_shared_project_access_sheet.h"
 
 #include "cloud/screens/cloud_screen_parts.h"
+#include "home/home_glyphs.h"
 #include "look/viewer_modal_dialog.h"
-#include "teams/shared_project_glyphs_p.h"
+#include "teams/team_glyphs_p.h"
 #include "teams/viewer_shared_projects_rules.h"
 
 #include <QGridLayout>
@@ -53,7 +54,7 @@ ViewerModalDialog *showViewerSharedProjectAccess(
     ViewerModalDialog::Options options;
     options.title = QStringLiteral("Dostop do projekta");
     options.subtitle = project.project.projectName;
-    options.icon = sharedGlyphs::people;
+    options.icon = homeGlyphs::people;
     options.body = accessRows(project);
     options.footer =
         cloudMutedText(QStringLiteral("Dostop se znova preveri ob odprtju projekta."), parent);

@@ -3,9 +3,10 @@
 #include "base/guarded_call.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "home/card_hover_tooltip.h"
+#include "home/home_glyphs.h"
 #include "library/viewer_library_project_card.h"
 #include "library/viewer_library_project_origin.h"
-#include "teams/shared_project_glyphs_p.h"
+#include "teams/team_glyphs_p.h"
 #include "teams/viewer_shared_project_picture.h"
 #include "teams/viewer_shared_projects_rules.h"
 
@@ -44,7 +45,7 @@ void ViewerSharedProjectCard::build()
     m_picture = new ViewerSharedProjectPicture;
     m_access =
         cloudButton(QStringLiteral("Dostop"), QStringLiteral("shared-project-access-") + identity,
-            ViewerButtonKind::text, sharedGlyphs::people, this);
+            ViewerButtonKind::text, homeGlyphs::people, this);
     connect(m_access, &QPushButton::clicked, this, [this] {
         if (m_inputs.enabled) {
             runCardAction(m_inputs.showAccess);
@@ -52,7 +53,7 @@ void ViewerSharedProjectCard::build()
     });
     ViewerLibraryProjectCardInputs card;
     card.key = QStringLiteral("shared-project-") + identity;
-    card.header = new ViewerLibraryProjectOrigin(sharedGlyphs::folderShared,
+    card.header = new ViewerLibraryProjectOrigin(teamGlyphs::folderShared,
         QStringLiteral("Deljeno z mano"), QStringLiteral("shared-project-origin-") + identity);
     card.preview = m_picture;
     card.title = m_inputs.project.project.projectName;

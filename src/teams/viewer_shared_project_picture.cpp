@@ -2,10 +2,11 @@
 
 #include "base/async.h"
 #include "cloud/screens/cloud_screen_parts.h"
+#include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/viewer_loading_indicator.h"
-#include "teams/shared_project_glyphs_p.h"
+#include "teams/team_glyphs_p.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -100,7 +101,7 @@ ViewerSharedProjectPicture::ViewerSharedProjectPicture(QWidget *parent)
     setMinimumHeight(176);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_image = new CoverImage(*this, this);
-    QLabel *placeholder = cloudGlyphLabel(sharedGlyphs::photoLibrary, 56, colors.primary);
+    QLabel *placeholder = cloudGlyphLabel(materialIcons::photoLibrary, 56, colors.primary);
     placeholder->setParent(this);
     placeholder->setAlignment(Qt::AlignCenter);
     m_placeholder = placeholder;

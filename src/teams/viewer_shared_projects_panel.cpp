@@ -9,7 +9,7 @@
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/viewer_loading_bar.h"
-#include "teams/shared_project_glyphs_p.h"
+#include "teams/team_glyphs_p.h"
 #include "teams/viewer_shared_project_access_sheet.h"
 #include "teams/viewer_shared_project_card.h"
 #include "teams/viewer_shared_project_previews.h"
@@ -67,17 +67,17 @@ void ViewerSharedProjectsPanel::build()
     column->setSpacing(16);
 
     m_manage = cloudButton(viewerTeamManageLabel(0), QStringLiteral("home-team-manage"),
-        ViewerButtonKind::outlined, sharedGlyphs::manageAccounts);
+        ViewerButtonKind::outlined, teamGlyphs::manageAccounts);
     connect(m_manage, &QPushButton::clicked, this, [this] { callPanel(m_inputs.onManage); });
     // The section orders by dates and names, never by opening.
     m_sort = new ViewerProjectSortButton(
         m_inputs.sort, [this](ViewerProjectSort sort) { callPanel(m_inputs.onSortChanged, sort); },
         QStringLiteral("teams"), false);
-    m_refresh = cloudIconButton(sharedGlyphs::refresh, QStringLiteral("Osveži skupne projekte"),
+    m_refresh = cloudIconButton(cloudGlyphs::refresh, QStringLiteral("Osveži skupne projekte"),
         QStringLiteral("home-team-refresh"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { refreshClicked(); });
     LibrarySectionHeaderInputs header;
-    header.icon = sharedGlyphs::groups;
+    header.icon = teamGlyphs::groups;
     header.title = QStringLiteral("Ekipe in skupni projekti");
     header.actions = { m_manage, m_sort, m_refresh };
     header.expanded = m_inputs.expanded;
@@ -126,7 +126,7 @@ void ViewerSharedProjectsPanel::buildBody(QVBoxLayout *column)
     column->addWidget(m_focus);
 
     m_invitations = cloudButton(QString(), QStringLiteral("home-team-invitations"),
-        ViewerButtonKind::outlined, sharedGlyphs::mail, m_body);
+        ViewerButtonKind::outlined, teamGlyphs::mail, m_body);
     connect(m_invitations, &QPushButton::clicked, this, [this] { callPanel(m_inputs.onManage); });
     column->addWidget(m_invitations, 0, Qt::AlignLeft);
 
@@ -135,7 +135,7 @@ void ViewerSharedProjectsPanel::buildBody(QVBoxLayout *column)
     auto *news = new QHBoxLayout(m_news);
     news->setContentsMargins(0, 0, 0, 0);
     news->setSpacing(10);
-    news->addWidget(cloudGlyphLabel(sharedGlyphs::bell, 20, colors.primary));
+    news->addWidget(cloudGlyphLabel(teamGlyphs::bell, 20, colors.primary));
     m_newsText = cloudText(QString());
     news->addWidget(m_newsText, 1);
     QPushButton *read = cloudButton(QStringLiteral("Označi kot prebrano"),

@@ -1,6 +1,7 @@
 #include "teams/viewer_team_access_matrix.h"
 
 #include "cloud/screens/cloud_screen_parts.h"
+#include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "teams/viewer_team_admin_filters.h"
@@ -218,7 +219,7 @@ void ViewerTeamAccessMatrix::build(int areaWidth)
                 m_state.pageIndex -= 1;
                 QTimer::singleShot(0, this, [this] { rebuild(); });
             },
-            page.index > 0, teamGlyphs::chevronLeft, QStringLiteral("team-matrix-previous")));
+            page.index > 0, materialIcons::chevronLeft, QStringLiteral("team-matrix-previous")));
         row->addWidget(teamButton(
             QStringLiteral("Naslednji člani"),
             [this] {
@@ -226,7 +227,7 @@ void ViewerTeamAccessMatrix::build(int areaWidth)
                 QTimer::singleShot(0, this, [this] { rebuild(); });
             },
             page.index * ViewerTeamMatrixPage::kSize + ViewerTeamMatrixPage::kSize < members.size(),
-            teamGlyphs::chevronRight, QStringLiteral("team-matrix-next")));
+            materialIcons::chevronRight, QStringLiteral("team-matrix-next")));
         column->addWidget(pager);
     }
     static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
@@ -324,7 +325,7 @@ QWidget *ViewerTeamAccessMatrix::accessCell(
     const QColor primary = themeOf(this).colorScheme.primary;
     if (owns) {
         auto *lock = new QLabel;
-        lock->setPixmap(cloudGlyphIcon(teamGlyphs::lock, primary, 12).pixmap(12, 12));
+        lock->setPixmap(cloudGlyphIcon(cloudGlyphs::lock, primary, 12).pixmap(12, 12));
         layout->addWidget(teamRow({ lock, sized(QStringLiteral("Lastnik"), 11, false, 1) }, 4));
     } else if (!member.isActive) {
         layout->addWidget(sized(QStringLiteral("Preklican"), 11, false, 1), 0, Qt::AlignHCenter);

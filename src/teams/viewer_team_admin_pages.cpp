@@ -1,3 +1,5 @@
+#include "cloud/screens/cloud_screen_parts.h"
+#include "home/home_glyphs.h"
 #include "look/viewer_dropdown_button_form_field.h"
 #include "teams/date_picker.h"
 #include "teams/viewer_team_access_end_date.h"
@@ -193,7 +195,7 @@ void addTeamProjects(ViewerTeamPageContext context, QVBoxLayout &page)
         }
         page.addWidget(teamRow({ teamButton(
             QStringLiteral("Dodaj: ") + project.projectName,
-            [&controller, project] { controller.attachProject(project); }, !busy, teamGlyphs::add,
+            [&controller, project] { controller.attachProject(project); }, !busy, homeGlyphs::add,
             QStringLiteral("team-project-attach:") + project.projectKey()) }));
     }
 }
@@ -263,16 +265,16 @@ void addViewerTeamAdmin(ViewerTeamPageContext context, QVBoxLayout &page)
     page.addWidget(teamRow({ teamButton(
                                  QStringLiteral("Povabi člana"),
                                  [&controller] { controller.beginInvitation(std::nullopt); }, !busy,
-                                 teamGlyphs::personAdd, QStringLiteral("team-invite")),
+                                 cloudGlyphs::personAdd, QStringLiteral("team-invite")),
         teamButton(
             QStringLiteral("Tabela dostopov"), [&controller] { controller.openMatrix(); }, !busy,
             teamGlyphs::table, QStringLiteral("team-access-matrix")),
         teamButton(
             QStringLiteral("Osveži"), [&controller, team] { controller.openTeam(team); }, !busy,
-            teamGlyphs::refresh, QStringLiteral("team-admin-refresh")),
+            cloudGlyphs::refresh, QStringLiteral("team-admin-refresh")),
         teamButton(
             QStringLiteral("Zgodovina"), [&controller] { controller.openHistory(); }, !busy,
-            teamGlyphs::history, QStringLiteral("team-history")) }));
+            homeGlyphs::history, QStringLiteral("team-history")) }));
     if (const std::optional<ViewerTeamProjectRef> &focus = controller.dialog().focusProject) {
         page.addWidget(teamNotice(QStringLiteral("Dostop do projekta: ") + focus->projectName
                 + QStringLiteral(". Izberi člana ali povabi novega."),

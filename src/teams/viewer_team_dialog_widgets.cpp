@@ -1,6 +1,7 @@
 #include "teams/viewer_team_dialog_widgets_p.h"
 
 #include "cloud/screens/cloud_screen_parts.h"
+#include "home/home_glyphs.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
@@ -111,7 +112,7 @@ QLineEdit *teamSearch(const QString &placeholder, const QString &key, const QStr
     field->setPlaceholderText(placeholder);
     field->setObjectName(key);
     field->setClearButtonEnabled(true);
-    field->addAction(cloudGlyphIcon(teamGlyphs::search, field->palette().color(QPalette::Text)),
+    field->addAction(cloudGlyphIcon(homeGlyphs::search, field->palette().color(QPalette::Text)),
         QLineEdit::LeadingPosition);
     QObject::connect(field, &QLineEdit::textEdited, field,
         [onChanged](const QString &typed) { onChanged(typed); });

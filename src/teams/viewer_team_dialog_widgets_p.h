@@ -1,5 +1,7 @@
 #pragma once
 
+#include "teams/team_glyphs_p.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,31 +16,6 @@ class QPushButton;
 class QWidget;
 
 namespace korvane {
-
-// The team dialog's glyphs (Material Icons).
-namespace teamGlyphs {
-inline constexpr char16_t add = 0xe145;
-inline constexpr char16_t refresh = 0xe5d5;
-inline constexpr char16_t manageAccounts = 0xf02e;
-inline constexpr char16_t check = 0xe5ca;
-inline constexpr char16_t checkCircle = 0xe86c;
-inline constexpr char16_t folder = 0xe2c7;
-inline constexpr char16_t send = 0xe163;
-inline constexpr char16_t mail = 0xe158;
-inline constexpr char16_t unreadMail = 0xf18a;
-inline constexpr char16_t groups = 0xf233;
-inline constexpr char16_t search = 0xe8b6;
-inline constexpr char16_t switchAccount = 0xe9ed;
-inline constexpr char16_t personAdd = 0xe7fe;
-inline constexpr char16_t table = 0xe265;
-inline constexpr char16_t personRemove = 0xef66;
-inline constexpr char16_t history = 0xe889;
-inline constexpr char16_t lock = 0xe897;
-inline constexpr char16_t calendar = 0xe935;
-inline constexpr char16_t download = 0xf090;
-inline constexpr char16_t chevronLeft = 0xe5cb;
-inline constexpr char16_t chevronRight = 0xe5cc;
-} // namespace teamGlyphs
 
 // The parts the team dialog's pages are made of.
 QLabel *teamText(const QString &text, bool bold = false);

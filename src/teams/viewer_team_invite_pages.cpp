@@ -1,3 +1,4 @@
+#include "home/home_glyphs.h"
 #include "teams/date_picker.h"
 #include "teams/viewer_team_access_end_date.h"
 #include "teams/viewer_team_dialog_controller.h"
@@ -295,7 +296,7 @@ QWidget *viewerTeamInvitationCard(
                 QStringLiteral("Pošlji opomnik"),
                 [&controller, invitation] { controller.sendInvitationMail(invitation, true); },
                 !busy && !inFlight && !mail.result(invitation.id) && invitation.canRemind(now),
-                teamGlyphs::unreadMail, QStringLiteral("team-invitation-remind")));
+                homeGlyphs::markEmailUnread, QStringLiteral("team-invitation-remind")));
         }
         actions.append(teamButton(
             QStringLiteral("Prekliči povabilo"),

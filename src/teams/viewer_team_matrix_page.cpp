@@ -1,3 +1,4 @@
+#include "cloud/screens/cloud_screen_parts.h"
 #include "teams/viewer_team_access_matrix.h"
 #include "teams/viewer_team_dialog_controller.h"
 #include "teams/viewer_team_dialog_pages_p.h"
@@ -20,7 +21,7 @@ void addViewerTeamMatrix(ViewerTeamPageContext context, QVBoxLayout &page)
     page.addWidget(teamRow({ name,
         teamButton(
             QStringLiteral("Osveži"), [&controller] { controller.refreshMatrix(); },
-            !frame.busy && !frame.confirmation, teamGlyphs::refresh,
+            !frame.busy && !frame.confirmation, cloudGlyphs::refresh,
             QStringLiteral("team-matrix-refresh")) }));
     if (controller.isAccessStale()) {
         QLabel *stale = teamText(QStringLiteral("Tabela še ni sveže preverjena. Urejanje bo na "

@@ -1,4 +1,6 @@
 #include "cloud/screens/cloud_screen_parts.h"
+#include "home/home_glyphs.h"
+#include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "teams/viewer_team_dialog_controller.h"
@@ -82,10 +84,10 @@ void addViewerTeamOverview(ViewerTeamPageContext context, QVBoxLayout &page)
     page.addWidget(teamRow({ teamButton(
                                  QStringLiteral("Ustvari ekipo"),
                                  [&controller] { controller.go(ViewerTeamDialogPage::create); },
-                                 !busy, teamGlyphs::add, QStringLiteral("team-create")),
+                                 !busy, homeGlyphs::add, QStringLiteral("team-create")),
         teamButton(
             QStringLiteral("Osveži"), [&controller] { controller.refreshOverview(); }, !busy,
-            teamGlyphs::refresh, QStringLiteral("team-overview-refresh")) }));
+            cloudGlyphs::refresh, QStringLiteral("team-overview-refresh")) }));
     if (!controller.overview()) {
         return;
     }
@@ -101,7 +103,7 @@ void addViewerTeamOverview(ViewerTeamPageContext context, QVBoxLayout &page)
             lines.append(teamRow({ teamButton(
                 QStringLiteral("Sprejmi povabilo"),
                 [&controller, invitation] { controller.acceptOverviewInvitation(invitation); },
-                !busy && open, teamGlyphs::check,
+                !busy && open, materialIcons::check,
                 QStringLiteral("team-invitation-accept:") + invitation.id) }));
             page.addWidget(teamCard(lines));
         }
@@ -152,7 +154,7 @@ void addViewerTeamCreate(ViewerTeamPageContext context, QVBoxLayout &page)
     page.addWidget(counter);
     page.addWidget(teamRow({ teamButton(
         QStringLiteral("Ustvari ekipo"), [&controller] { controller.createTeam(); }, !busy,
-        teamGlyphs::add, QStringLiteral("team-create-submit")) }));
+        homeGlyphs::add, QStringLiteral("team-create-submit")) }));
 }
 
 void addViewerTeamTargetInvitation(ViewerTeamPageContext context, QVBoxLayout &page)
@@ -169,7 +171,7 @@ void addViewerTeamTargetInvitation(ViewerTeamPageContext context, QVBoxLayout &p
                                              "sprejemom povabila.")));
         lines.append(teamRow({ teamButton(
             QStringLiteral("Sprejmi povabilo"),
-            [&controller] { controller.acceptTargetInvitation(); }, !busy, teamGlyphs::check,
+            [&controller] { controller.acceptTargetInvitation(); }, !busy, materialIcons::check,
             QStringLiteral("team-target-invitation-accept")) }));
         page.addWidget(teamCard(lines));
     } else if (!busy && !controller.frame().noticeText) {
@@ -179,7 +181,7 @@ void addViewerTeamTargetInvitation(ViewerTeamPageContext context, QVBoxLayout &p
     }
     QList<QWidget *> buttons{ teamButton(
         QStringLiteral("Osveži"), [&controller] { controller.refreshOverview(); },
-        !busy && controller.isValidTargetId(), teamGlyphs::refresh,
+        !busy && controller.isValidTargetId(), cloudGlyphs::refresh,
         QStringLiteral("team-target-invitation-refresh")) };
     if (controller.dialog().onChangeAccount) {
         buttons.append(teamButton(
@@ -217,7 +219,7 @@ void addViewerTeamAccepted(ViewerTeamPageContext context, QVBoxLayout &page)
                                     : QStringLiteral("Prikaži moje projekte");
     page.addWidget(teamRow({ teamButton(
         label, [&controller] { controller.openAcceptedProjects(); },
-        controller.canOpenAcceptedProjects(), teamGlyphs::folder,
+        controller.canOpenAcceptedProjects(), cloudGlyphs::folder,
         QStringLiteral("team-accepted-projects")) }));
 }
 
