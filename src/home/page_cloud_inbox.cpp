@@ -100,7 +100,17 @@ void PageCloudInbox::showTeams(const ViewerCloudProject &project)
 bool PageCloudInbox::showArchivedFolderCapture(
     const ViewerCloudInboxSource &source, const ViewerCapture &capture)
 {
-    return m_archivedView && m_archivedView(page(), source, capture);
+    if (m_archivedView) {
+        return m_archivedView(page(), source, capture);
+    }
+    // The page's own read-only view, which checks the photo and that the project is still listed
+    // at the same revision before it shows.
+    PageHome *pageHome = home();
+    if (!pageHome) {
+        return false;
+    }
+    pageHome->openArchivedFolderCapture(source.project, capture);
+    return true;
 }
 
 void PageCloudInbox::follow(QObject *context, std::function<void()> changed)

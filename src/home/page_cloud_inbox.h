@@ -20,7 +20,8 @@ class PageHome;
 class PageCloudInbox : public ViewerCloudInboxPage
 {
 public:
-    // Shows a photo of an archived folder read-only; false: there is no such view.
+    // Shows a photo of an archived folder read-only; false: there is no such view. Without one,
+    // the page's read-only view (PageHome::openArchivedFolderCapture) shows it.
     using ArchivedFolderCaptureView = std::function<bool(KorvaneViewerPage &page,
         const ViewerCloudInboxSource &source, const ViewerCapture &capture)>;
 
