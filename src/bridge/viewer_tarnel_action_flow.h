@@ -3,10 +3,10 @@
 #include "base/service_failures.h"
 #include "base/when_finished.h"
 #include "bridge/viewer_tarnel_bridge_service.h"
+#include "model/background_work_p.h"
 
 #include <QFuture>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <functional>
@@ -71,24 +71,6 @@ public:
     {
         return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(
             StateFailure(QStringLiteral("This operation of the link is not available."))));
-    }
-
-    // Runs the blocking `work` (the bridge folder's store) on the thread pool; the future
-    // fails with exactly what it threw.
-    template <typename T, typename Work>
-    static QFuture<T> offThread(Work work)
-    {
-        return QtConcurrent::run([work = std::move(work)](QPromise<T> &promise) {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    work();
-                } else {
-                    promise.addResult(work());
-                }
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-        });
     }
 
 private:

@@ -195,10 +195,9 @@ void prepareOnTarget(const Step &step, const ViewerCloudProject &target)
                     step->guard();
                     const ViewerTarnelBridgeStore store = step->service().store();
                     const QString operationId = step->request().requestId;
-                    step->flow->then(
-                        ViewerTarnelActionFlow::offThread<void>([store, operationId, attempt] {
-                            store.saveRetargetAttempt(operationId, attempt);
-                        }),
+                    step->flow->then(runWork<void>([store, operationId, attempt] {
+                        store.saveRetargetAttempt(operationId, attempt);
+                    }),
                         [step, attempt] {
                             step->attempt = attempt;
                             validateAttempt(step);
@@ -460,7 +459,7 @@ QFuture<void> ViewerTarnelRetarget::retarget(
         step->fingerprint = fingerprint(request);
         const ViewerTarnelBridgeStore store = service.store();
         const QString operationId = request.requestId;
-        step->flow->then(ViewerTarnelActionFlow::offThread<std::optional<Json>>(
+        step->flow->then(runWork<std::optional<Json>>(
                              [store, operationId] { return store.retargetAttempt(operationId); }),
             [step](const std::optional<Json> &stored) {
                 step->guard();
