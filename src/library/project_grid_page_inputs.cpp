@@ -63,8 +63,10 @@ ViewerProjectGridInputs projectGridPageInputs(
     const WorkspaceLayoutFacts &facts, WorkspaceLayoutActions &actions)
 {
     ViewerProjectGridInputs inputs;
-    // The grid shows no folder the archive hides, nor what lies in one.
-    inputs.package = facts.visiblePackage ? facts.visiblePackage : facts.package;
+    // The grid shows no folder the archive hides, nor what lies in one, nor an archived photo.
+    inputs.package = facts.gridPackage
+        ? facts.gridPackage
+        : (facts.visiblePackage ? facts.visiblePackage : facts.package);
     inputs.onOpenCapture = [&actions](
                                const ViewerCapture &capture) { actions.openGridCapture(capture); };
     inputs.busy = facts.blockingBusy();

@@ -39,4 +39,30 @@ FolderVisiblePackage::FolderVisiblePackage(
     m_records = std::make_shared<const ViewerProjectPackage>(std::move(shown));
 }
 
+const std::shared_ptr<const ViewerProjectPackage> &GridVisiblePackage::records(
+    const std::shared_ptr<const ViewerProjectPackage> &shown,
+    const QSet<QString> &archivedCaptureIds)
+{
+    if (m_records == nullptr || shown != m_shown || archivedCaptureIds != m_archived) {
+        m_shown = shown;
+        m_archived = archivedCaptureIds;
+        m_records = shown;
+        if (shown) {
+            QList<ViewerCapture> kept;
+            kept.reserve(shown->captures.size());
+            for (const ViewerCapture &capture : shown->captures) {
+                if (!archivedCaptureIds.contains(capture.capture.id)) {
+                    kept.append(capture);
+                }
+            }
+            if (kept.size() != shown->captures.size()) {
+                ViewerProjectPackage grid = *shown; // records only: the tab owns the files
+                grid.captures = std::move(kept);
+                m_records = std::make_shared<const ViewerProjectPackage>(std::move(grid));
+            }
+        }
+    }
+    return m_records;
+}
+
 } // namespace korvane

@@ -46,4 +46,21 @@ private:
     std::shared_ptr<const ViewerProjectPackage> m_records;
 };
 
+// The records the project grid shows: the folder archive's view without the photos archived by
+// themselves, which the grid leaves out while the tree keeps and marks them. While neither input
+// changes the same records come back, so the grid, which compares its package by identity,
+// keeps its place; with no archived photo among them they are `shown` itself.
+class GridVisiblePackage
+{
+public:
+    const std::shared_ptr<const ViewerProjectPackage> &records(
+        const std::shared_ptr<const ViewerProjectPackage> &shown,
+        const QSet<QString> &archivedCaptureIds);
+
+private:
+    std::shared_ptr<const ViewerProjectPackage> m_shown;
+    QSet<QString> m_archived;
+    std::shared_ptr<const ViewerProjectPackage> m_records;
+};
+
 } // namespace korvane

@@ -135,6 +135,8 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     archive.refresh();
     facts.archivedCaptureIds = archive.archivedCaptureIds();
     facts.visiblePackage = archive.visiblePackage(facts.package).records();
+    facts.gridPackage = m_gridPackage.records(
+        facts.visiblePackage ? facts.visiblePackage : facts.package, facts.archivedCaptureIds);
     facts.folderArchiveAvailable = archive.folderArchiveAvailable();
     facts.archivedFolderCount = archive.archivedFolderCount();
     facts.folderArchiveBusy = archive.folderArchiveBusy();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/folder_visible_package.h"
 #include "workspace/layout/workspace_layout_page.h"
 #include "workspace/layout/workspace_parts.h"
 
@@ -118,6 +119,7 @@ private:
     std::shared_ptr<WorkspaceTreeStructureActions> m_treeStructure;
     std::shared_ptr<WorkspaceGridStructureActions> m_gridStructure;
     std::shared_ptr<WorkspaceGridExports> m_gridExports;
+    mutable GridVisiblePackage m_gridPackage; // kept across facts() so the grid keeps its place
 };
 
 } // namespace korvane

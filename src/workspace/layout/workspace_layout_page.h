@@ -67,6 +67,9 @@ struct WorkspaceLayoutFacts
     // The package the project tree and grid show: without the folders the archive hides (the
     // package itself when none is hidden).
     std::shared_ptr<const ViewerProjectPackage> visiblePackage;
+    // The package the project grid shows: the visible package without the photos archived by
+    // themselves (GridVisiblePackage).
+    std::shared_ptr<const ViewerProjectPackage> gridPackage;
     bool folderArchiveAvailable = false; // folders may be archived now
     std::optional<int> archivedFolderCount; // the "Arhiv map" button's number, when it shows
     bool folderArchiveBusy = false;

@@ -1,3 +1,4 @@
+#include "workspace/folder_visible_package.h"
 #include "workspace/layout/centre_rules.h"
 #include "workspace/layout/layout_facts.h"
 #include "workspace/layout/logging_actions.h"
@@ -338,6 +339,34 @@ TEST(CentreRules, InboxCapturesNeedARevision)
     EXPECT_TRUE(archivedCaptures(facts).isEmpty());
     facts.cloudProjectRecord = true;
     EXPECT_EQ(ids(archivedCaptures(facts)), QStringList{ u"c3"_s });
+}
+
+// The project grid leaves out photos archived by themselves and keeps its records, and so its
+// place, while neither the shown package nor the archived ids change.
+TEST(GridVisiblePackage, LeavesArchivedPhotosOutAndKeepsItsRecordsWhileNothingChanges)
+{
+    const std::shared_ptr<const ViewerProjectPackage> shown = layoutPackage(3);
+    const auto ids = [](const std::shared_ptr<const ViewerProjectPackage> &package) {
+        QStringList listed;
+        for (const ViewerCapture &capture : package->captures) {
+            listed.append(capture.capture.id);
+        }
+        return listed;
+    };
+    GridVisiblePackage grid;
+    EXPECT_EQ(grid.records(shown, {}), shown);
+    EXPECT_EQ(grid.records(shown, { u"other"_s }), shown);
+
+    const std::shared_ptr<const ViewerProjectPackage> first = grid.records(shown, { u"c2"_s });
+    ASSERT_NE(first, shown);
+    EXPECT_EQ(ids(first), (QStringList{ u"c1"_s, u"c3"_s }));
+    EXPECT_EQ(first->path, shown->path);
+    EXPECT_EQ(first->project.id, shown->project.id);
+    EXPECT_EQ(grid.records(shown, { u"c2"_s }), first);
+
+    EXPECT_EQ(ids(grid.records(shown, { u"c1"_s, u"c3"_s })), QStringList{ u"c2"_s });
+    EXPECT_EQ(grid.records(shown, {}), shown);
+    EXPECT_EQ(grid.records(nullptr, { u"c1"_s }), nullptr);
 }
 
 TEST(CentreRules, GridIdentities)
