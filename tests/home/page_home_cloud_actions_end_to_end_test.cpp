@@ -303,10 +303,17 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     ASSERT_TRUE(machine.settle());
     EXPECT_EQ(page.tabs().tabs().size(), 5);
 
-    // A second save while one downloads does nothing.
+    // A second save asked while one runs does nothing. It is asked as the first one starts: the
+    // revision is already downloaded here, so the first may end before the next line runs.
     machine.dialog->answer = machine.files.filePath(u"Garaža"_s);
+    const QMetaObject::Connection again =
+        QObject::connect(&page.status(), &PageStatus::changed, &page, [&] {
+            if (page.status().text() == u"Prenašam in preverjam lokalno kopijo…"_s) {
+                machine.actions->saveCloudProjectLocally(garage);
+            }
+        });
     machine.actions->saveCloudProjectLocally(garage);
-    machine.actions->saveCloudProjectLocally(garage);
+    QObject::disconnect(again);
     EXPECT_EQ(machine.dialog->asked, 1) << statuses.join(u'\n').toStdString();
     ASSERT_TRUE(machine.settle());
     EXPECT_EQ(
