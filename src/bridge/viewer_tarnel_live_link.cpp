@@ -5,6 +5,7 @@
 #include "bridge/viewer_tarnel_bridge_exception.h"
 #include "bridge/viewer_tarnel_bridge_run.h"
 #include "bridge/viewer_tarnel_bridge_service.h"
+#include "bridge/viewer_tarnel_room_structure.h"
 
 #include <QPromise>
 
@@ -12,37 +13,9 @@ namespace korvane {
 
 namespace {
 
-// Room id to space id, in insertion order.
-using RoomMappings = QList<std::pair<QString, QString>>;
-
 [[noreturn]] void refuseLink(ViewerTarnelBridgeFailure kind, const char16_t *message)
 {
     throw ViewerTarnelBridgeException(kind, QString::fromUtf16(message));
-}
-
-const QString *mappedSpace(const RoomMappings &mappings, const QString &roomId)
-{
-    for (const auto &[room, space] : mappings) {
-        if (room == roomId) {
-            return &space;
-        }
-    }
-    return nullptr;
-}
-
-RoomMappings storedMappings(const Json &record)
-{
-    RoomMappings mappings;
-    const auto found = record.find("roomMappings");
-    if (found == record.end() || !found->is_object()) {
-        return mappings;
-    }
-    for (const auto &[room, space] : found->items()) {
-        if (space.is_string()) {
-            mappings.append({ QString::fromStdString(room), qStringFromJson(space) });
-        }
-    }
-    return mappings;
 }
 
 bool isText(const Json &record, const char *key, const QString &text)
@@ -104,7 +77,7 @@ struct LiveLinkStep
     std::shared_ptr<ViewerTarnelBridgeRun> run;
     QString projectId;
     bool matches = false;
-    RoomMappings mappings;
+    TarnelRoomMappings mappings;
 };
 
 Json receiptOf(const LiveLinkStep &step, const KorvaneStructureHealth &health)
@@ -159,22 +132,22 @@ LiveLinkStep prepare(const std::shared_ptr<ViewerTarnelBridgeRun> &run)
             u"Samodejno povezavo obstoječega projekta naj potrdi lastnik povezave.");
     }
     if (step.matches) {
-        step.mappings = storedMappings(*record);
+        step.mappings = tarnelMappingsOf(*record);
     }
     for (const ViewerTarnelRoomMapping &mapping : request.roomMappings) {
-        const QString *stored = mappedSpace(step.mappings, mapping.sourceRoomId);
+        const QString *stored = tarnelMappedSpace(step.mappings, mapping.sourceRoomId);
         if (stored && *stored != mapping.korvaneSpaceId) {
             refuseLink(ViewerTarnelBridgeFailure::mappingConflict,
                 u"Povezane oznake prostorov so se spremenile. Obstoječe izmere so ohranjene.");
         }
     }
     for (const ViewerTarnelRoomMapping &mapping : request.roomMappings) {
-        if (!mappedSpace(step.mappings, mapping.sourceRoomId)) {
+        if (!tarnelMappedSpace(step.mappings, mapping.sourceRoomId)) {
             step.mappings.append({ mapping.sourceRoomId, mapping.korvaneSpaceId });
         }
     }
     for (const ViewerTarnelRoom &room : request.rooms) {
-        if (!mappedSpace(step.mappings, room.id)) {
+        if (!tarnelMappedSpace(step.mappings, room.id)) {
             step.mappings.append({ room.id, QStringLiteral("tarnel-") + room.id });
         }
     }
