@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace korvane {
 
@@ -159,98 +162,165 @@ const BowOutlines &bowOutlines()
     return bow;
 }
 
-void fillPath(QPainter &p, const QPainterPath &path, QRgb colour, double opacity)
+// One shape of a garland in its design units: an outline filled, or stroked with round ends and
+// joins, in one colour at `opacity` times the strength.
+struct Mark
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(seasonalColor(colour, opacity));
-    p.drawPath(path);
-}
+    QPainterPath path;
+    QRgb colour;
+    double opacity;
+    double strokeWidth = 0; // 0: filled
+};
 
-void paintFoliage(QPainter &p, const SwagFoliage &foliage, double alpha)
+// Collects a garland's shapes in painting order, through a transform like a painter's.
+class Marks
 {
-    strokePath(p, foliage.stems, seasonalColor(winterFirGreen, 0.94 * alpha), 3.3);
-    fillPath(p, foliage.darkNeedles, winterFirGreen, 0.94 * alpha);
-    fillPath(p, foliage.lightNeedles, winterOlive, 0.94 * alpha);
-    fillPath(p, foliage.highlights, winterNeedleHighlight, 0.69 * alpha);
-    fillPath(p, foliage.snow, winterSnowWhite, 0.9 * alpha);
-}
+public:
+    QTransform transform;
+    std::vector<Mark> marks;
 
-void bauble(
-    QPainter &p, QPointF anchor, QRgb colour, bool bottom, double r, double string, double alpha)
-{
-    p.save();
-    p.translate(anchor);
-    if (bottom) {
-        p.scale(1, -1);
+    void fill(const QPainterPath &path, QRgb colour, double opacity)
+    {
+        marks.push_back({ transform.map(path), colour, opacity });
     }
-    strokeLine(
-        p, QPointF(0, 0), QPointF(0, string), seasonalColor(winterAmber, 0.72 * alpha), 1.15);
-    const QPointF centre(0, string + r);
-    fillDisc(p, centre + QPointF(0.45, 0.85), r + 0.8, seasonalColor(winterFirGreen, 0.21 * alpha));
-    fillDisc(p, centre, r, seasonalColor(colour, 0.97 * alpha));
-    p.setBrush(seasonalColor(winterCream, 0.93 * alpha));
-    p.drawRoundedRect(QRectF(-2.5, string - 1.5, 5, 3), 0.7, 0.7);
-    fillOval(p,
-        QRectF(
-            centre.x() - 0.3 * r - 0.155 * r, centre.y() - 0.32 * r - 0.2 * r, 0.31 * r, 0.4 * r),
-        seasonalColor(winterSnowWhite, 0.69 * alpha));
-    p.restore();
+    void stroke(const QPainterPath &path, QRgb colour, double opacity, double width)
+    {
+        // The transforms here scale alike in both directions, so the width scales with them.
+        const double scale = std::sqrt(std::abs(transform.determinant()));
+        marks.push_back({ transform.map(path), colour, opacity, width * scale });
+    }
+    void line(QPointF from, QPointF to, QRgb colour, double opacity, double width)
+    {
+        QPainterPath path(from);
+        path.lineTo(to);
+        stroke(path, colour, opacity, width);
+    }
+    void oval(const QRectF &box, QRgb colour, double opacity)
+    {
+        QPainterPath path;
+        path.addEllipse(box);
+        fill(path, colour, opacity);
+    }
+    void disc(QPointF centre, double radius, QRgb colour, double opacity)
+    {
+        oval(QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)), colour,
+            opacity);
+    }
+    void roundedRect(const QRectF &box, double radius, QRgb colour, double opacity)
+    {
+        QPainterPath path;
+        path.addRoundedRect(box, radius, radius);
+        fill(path, colour, opacity);
+    }
+};
+
+void paintMark(QPainter &p, const Mark &mark, double alpha)
+{
+    const QColor colour = seasonalColor(mark.colour, mark.opacity * alpha);
+    if (mark.strokeWidth > 0) {
+        p.setPen(QPen(colour, mark.strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+    }
+    p.drawPath(mark.path);
 }
 
-void cone(QPainter &p, QPointF centre, double alpha)
+void addFoliage(Marks &m, const SwagFoliage &foliage)
 {
-    p.save();
-    p.translate(centre);
-    fillOval(p, QRectF(-5, -7.5, 10, 15), seasonalColor(winterBrick, 0.88 * alpha));
+    m.stroke(foliage.stems, winterFirGreen, 0.94, 3.3);
+    m.fill(foliage.darkNeedles, winterFirGreen, 0.94);
+    m.fill(foliage.lightNeedles, winterOlive, 0.94);
+    m.fill(foliage.highlights, winterNeedleHighlight, 0.69);
+    m.fill(foliage.snow, winterSnowWhite, 0.9);
+}
+
+void addBauble(Marks &m, QPointF anchor, QRgb colour, bool bottom, double r, double string)
+{
+    const QTransform outer = m.transform;
+    m.transform = QTransform::fromTranslate(anchor.x(), anchor.y()) * outer;
+    if (bottom) {
+        m.transform = QTransform::fromScale(1, -1) * m.transform;
+    }
+    m.line(QPointF(0, 0), QPointF(0, string), winterAmber, 0.72, 1.15);
+    const QPointF centre(0, string + r);
+    m.disc(centre + QPointF(0.45, 0.85), r + 0.8, winterFirGreen, 0.21);
+    m.disc(centre, r, colour, 0.97);
+    m.roundedRect(QRectF(-2.5, string - 1.5, 5, 3), 0.7, winterCream, 0.93);
+    m.oval(QRectF(centre.x() - 0.3 * r - 0.155 * r, centre.y() - 0.32 * r - 0.2 * r, 0.31 * r,
+               0.4 * r),
+        winterSnowWhite, 0.69);
+    m.transform = outer;
+}
+
+void addCone(Marks &m, QPointF centre)
+{
+    const QTransform outer = m.transform;
+    m.transform = QTransform::fromTranslate(centre.x(), centre.y()) * outer;
+    m.oval(QRectF(-5, -7.5, 10, 15), winterBrick, 0.88);
     const double rows[] = { -3, 0.4, 3.8 };
     for (int row = 0; row < 3; ++row) {
         for (double column : { -2.4, 0.0, 2.4 }) {
-            fillOval(p, QRectF(column - 1.65, rows[row] - 1.15, 3.3, 2.3),
-                seasonalColor(row == 1 ? winterAmber : winterBeige, 0.88 * alpha));
+            m.oval(QRectF(column - 1.65, rows[row] - 1.15, 3.3, 2.3),
+                row == 1 ? winterAmber : winterBeige, 0.88);
         }
     }
-    fillOval(p, QRectF(-2.85, -5.4 - 1.3, 5.7, 2.6), seasonalColor(winterSnowWhite, 0.85 * alpha));
-    p.restore();
+    m.oval(QRectF(-2.85, -5.4 - 1.3, 5.7, 2.6), winterSnowWhite, 0.85);
+    m.transform = outer;
 }
 
-void bow(QPainter &p, QPointF centre, QRgb colour, bool bottom, double alpha)
+void addBow(Marks &m, QPointF centre, QRgb colour, bool bottom)
 {
     const BowOutlines &outlines = bowOutlines();
-    p.save();
-    p.translate(centre);
+    const QTransform outer = m.transform;
+    m.transform = QTransform::fromTranslate(centre.x(), centre.y()) * outer;
     if (bottom) {
-        p.scale(0.88, -0.88);
+        m.transform = QTransform::fromScale(0.88, -0.88) * m.transform;
     }
-    fillPath(p, outlines.tails, colour, 0.9 * alpha);
-    fillPath(p, outlines.loops, colour, 0.99 * alpha);
-    strokePath(p, outlines.creases, seasonalColor(winterCream, 0.53 * alpha), 1.45);
-    p.setPen(Qt::NoPen);
-    p.setBrush(seasonalColor(colour, alpha));
-    p.drawRoundedRect(QRectF(QPointF(-5.4, -6), QPointF(5.4, 7)), 2.8, 2.8);
-    p.setBrush(seasonalColor(winterCream, 0.72 * alpha));
-    p.drawRoundedRect(QRectF(QPointF(-3.1, -4.7), QPointF(-0.8, 3.3)), 1, 1);
-    p.restore();
+    m.fill(outlines.tails, colour, 0.9);
+    m.fill(outlines.loops, colour, 0.99);
+    m.stroke(outlines.creases, winterCream, 0.53, 1.45);
+    m.roundedRect(QRectF(QPointF(-5.4, -6), QPointF(5.4, 7)), 2.8, colour, 1);
+    m.roundedRect(QRectF(QPointF(-3.1, -4.7), QPointF(-0.8, 3.3)), 1, winterCream, 0.72);
+    m.transform = outer;
 }
 
-void paintAccents(QPainter &p, const CornerPalette &palette, bool bottom, double alpha)
+void addAccents(Marks &m, const CornerPalette &palette, bool bottom)
 {
-    bauble(p, bottom ? QPointF(77, 51) : QPointF(82, 30), palette.near, bottom, 10, 13, alpha);
-    bauble(p, bottom ? QPointF(128, 44) : QPointF(127, 23), palette.far, bottom, 7.7, 10, alpha);
-    bauble(p, bottom ? QPointF(28, 78) : QPointF(21, 74), palette.side, bottom, 7.5, 12, alpha);
-    cone(p, bottom ? QPointF(53, 61) : QPointF(104, 26), alpha);
-    cone(p, bottom ? QPointF(26, 94) : QPointF(27, 102), alpha);
+    addBauble(m, bottom ? QPointF(77, 51) : QPointF(82, 30), palette.near, bottom, 10, 13);
+    addBauble(m, bottom ? QPointF(128, 44) : QPointF(127, 23), palette.far, bottom, 7.7, 10);
+    addBauble(m, bottom ? QPointF(28, 78) : QPointF(21, 74), palette.side, bottom, 7.5, 12);
+    addCone(m, bottom ? QPointF(53, 61) : QPointF(104, 26));
+    addCone(m, bottom ? QPointF(26, 94) : QPointF(27, 102));
     for (const QPointF cluster : { QPointF(47, 34), QPointF(113, 18) }) {
         for (const QPointF offset : { QPointF(-3, 1), QPointF(0, -2), QPointF(3, 2) }) {
-            fillDisc(p, cluster + offset, 2.4, seasonalColor(winterRed, 0.86 * alpha));
+            m.disc(cluster + offset, 2.4, winterRed, 0.86);
         }
-        fillDisc(p, cluster + QPointF(-0.7, -2.7), 0.75, seasonalColor(winterRose, 0.77 * alpha));
+        m.disc(cluster + QPointF(-0.7, -2.7), 0.75, winterRose, 0.77);
     }
     for (const QPointF glint : { QPointF(147, 46), QPointF(61, 89), QPointF(33, 116) }) {
-        const QColor colour = seasonalColor(winterAmber, 0.55 * alpha);
-        strokeLine(p, glint + QPointF(0, -4), glint + QPointF(0, 4), colour, 1.15);
-        strokeLine(p, glint + QPointF(-3, 0), glint + QPointF(3, 0), colour, 1.15);
+        m.line(glint + QPointF(0, -4), glint + QPointF(0, 4), winterAmber, 0.55, 1.15);
+        m.line(glint + QPointF(-3, 0), glint + QPointF(3, 0), winterAmber, 0.55, 1.15);
     }
-    bow(p, bottom ? QPointF(27, 35) : QPointF(27, 24), palette.bow, bottom, alpha);
+    addBow(m, bottom ? QPointF(27, 35) : QPointF(27, 24), palette.bow, bottom);
+}
+
+// The shapes of corner `i`'s garland in its own design space, built once.
+const std::vector<Mark> &cornerMarks(int i)
+{
+    static const std::array<std::vector<Mark>, 4> built = [] {
+        std::array<std::vector<Mark>, 4> all;
+        for (int corner = 0; corner < 4; ++corner) {
+            const bool bottom = corner >= 2;
+            Marks m;
+            addFoliage(m, bottom ? bottomSwag() : topSwag());
+            addAccents(m, palettes[corner], bottom);
+            all[corner] = std::move(m.marks);
+        }
+        return all;
+    }();
+    return built[i];
 }
 
 } // namespace
@@ -262,18 +332,25 @@ double launchCornersScale(QSizeF size)
 
 namespace {
 
-// Corner `i`'s garland with the painter at the area's origin: 0 top left, 1 top right, 2 bottom
-// left, 3 bottom right.
-void paintCorner(QPainter &painter, QSizeF size, double alpha, int i)
+// Corner `i`'s design space on the area: 0 top left, 1 top right, 2 bottom left, 3 bottom
+// right, each mirrored into place.
+QTransform cornerTransform(QSizeF size, int i)
 {
     const bool right = i % 2 == 1;
     const bool bottom = i >= 2;
     const double b = launchCornersScale(size);
+    return QTransform::fromScale(right ? -b : b, bottom ? -b : b)
+        * QTransform::fromTranslate(right ? size.width() : 0, bottom ? size.height() : 0);
+}
+
+// Corner `i`'s garland with the painter at the area's origin.
+void paintCorner(QPainter &painter, QSizeF size, double alpha, int i)
+{
     painter.save();
-    painter.translate(right ? size.width() : 0, bottom ? size.height() : 0);
-    painter.scale(right ? -b : b, bottom ? -b : b);
-    paintFoliage(painter, bottom ? bottomSwag() : topSwag(), alpha);
-    paintAccents(painter, palettes[i], bottom, alpha);
+    painter.setTransform(cornerTransform(size, i), true);
+    for (const Mark &mark : cornerMarks(i)) {
+        paintMark(painter, mark, alpha);
+    }
     painter.restore();
 }
 
@@ -318,41 +395,71 @@ void LaunchCornersPicture::paint(QPainter &painter, QSizeF size, double strength
     if (!paintsCorners(size, strength)) {
         return;
     }
-    if (size != m_size || strength != m_strength || ratio != m_ratio) {
-        redraw(size, strength, ratio);
+    if (size != m_size || ratio != m_ratio) {
+        redraw(size, ratio);
     }
-    for (const Piece &piece : m_pieces) {
-        painter.drawImage(piece.at, piece.image);
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::clamp(strength, 0.0, 1.0));
+    for (const Layer &layer : m_layers) {
+        painter.drawImage(layer.at, layer.image);
     }
+    painter.restore();
 }
 
-void LaunchCornersPicture::redraw(QSizeF size, double strength, qreal ratio)
+void LaunchCornersPicture::redraw(QSizeF size, qreal ratio)
 {
     m_size = size;
-    m_strength = strength;
     m_ratio = ratio;
-    m_pieces.clear();
-    const double alpha = std::clamp(strength, 0.0, 1.0);
-    // Whole device pixels, so that each garland is rasterised exactly as on the area itself.
+    m_layers.clear();
+    ++m_redraws;
+    // Whole device pixels, so that each shape is rasterised exactly as on the area itself.
     const QRect area(QPoint(0, 0), (size * ratio).toSize());
     for (int i = 0; i < 4; ++i) {
-        const QRectF bounds = launchCornerBounds(size, i);
-        const QRect device =
-            QRectF(bounds.topLeft() * ratio, bounds.size() * ratio).toAlignedRect() & area;
-        if (device.isEmpty()) {
-            continue;
+        const QTransform toDevice = cornerTransform(size, i) * QTransform::fromScale(ratio, ratio);
+        const std::vector<Mark> &marks = cornerMarks(i);
+        // A shape goes on the first layer above every earlier shape that it may touch, so the
+        // shapes of one layer share no pixel and a layer put down at the strength blends each
+        // of them as painting it at that strength would. Corners are laid one after the other.
+        std::vector<int> levels(marks.size(), -1);
+        std::vector<QRect> bounds(marks.size());
+        std::vector<QRect> layerBounds;
+        for (size_t k = 0; k < marks.size(); ++k) {
+            const double reach = marks[k].strokeWidth / 2;
+            const QRectF outline =
+                marks[k].path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+            bounds[k] = toDevice.mapRect(outline).toAlignedRect().adjusted(-1, -1, 1, 1) & area;
+            if (bounds[k].isEmpty()) {
+                continue;
+            }
+            int level = 0;
+            for (size_t j = 0; j < k; ++j) {
+                if (levels[j] >= level && bounds[j].intersects(bounds[k])) {
+                    level = levels[j] + 1;
+                }
+            }
+            levels[k] = level;
+            if (size_t(level) == layerBounds.size()) {
+                layerBounds.emplace_back();
+            }
+            layerBounds[level] |= bounds[k];
         }
-        Piece piece;
-        piece.at = QPointF(device.topLeft()) / ratio;
-        piece.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
-        piece.image.setDevicePixelRatio(ratio);
-        piece.image.fill(Qt::transparent);
-        QPainter p(&piece.image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-piece.at);
-        paintCorner(p, size, alpha, i);
-        p.end();
-        m_pieces.push_back(std::move(piece));
+        for (size_t level = 0; level < layerBounds.size(); ++level) {
+            const QRect device = layerBounds[level];
+            QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(image.rect()); // thin strokes then blend by the same rule as on the area
+            p.setTransform(toDevice * QTransform::fromTranslate(-device.left(), -device.top()));
+            for (size_t k = 0; k < marks.size(); ++k) {
+                if (levels[k] == int(level)) {
+                    paintMark(p, marks[k], 1);
+                }
+            }
+            p.end();
+            image.setDevicePixelRatio(ratio);
+            m_layers.push_back({ QPointF(device.topLeft()) / ratio, std::move(image) });
+        }
     }
 }
 

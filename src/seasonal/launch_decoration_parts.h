@@ -4,7 +4,6 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include <limits>
 #include <vector>
 
 class QPainter;
@@ -23,29 +22,31 @@ void paintTarnelChristmasLaunchCorners(QPainter &painter, QSizeF size, double st
 // 3 bottom right) of an area of `size` stays within.
 QRectF launchCornerBounds(QSizeF size, int corner);
 
-// The corner garlands drawn once for a size and strength and then put down as pictures: while
-// the launch decoration is held at full strength they are the same frame after frame. Each
-// garland is drawn on a transparent picture of its own bounds at whole device pixels, so the
-// pictures put down differ from painting the garlands on the area only by the rounding of one
-// more blend.
+// The corner garlands drawn once for a size and pixel ratio and then put down as pictures at
+// each frame's strength. Each garland's shapes are drawn at full strength on layers of whole
+// device pixels, a shape on the first layer above every earlier shape that it may touch; a layer
+// put down at the strength then blends each of its shapes as painting it at that strength
+// would, so the pictures differ from painting the garlands on the area only by rounding.
 class LaunchCornersPicture
 {
 public:
     // As paintTarnelChristmasLaunchCorners on a device of pixel ratio `ratio`.
     void paint(QPainter &painter, QSizeF size, double strength, qreal ratio);
+    // How many times the layers were drawn: once for each size and pixel ratio.
+    int redrawCount() const { return m_redraws; }
 
 private:
-    struct Piece
+    struct Layer
     {
         QPointF at;
         QImage image;
     };
-    void redraw(QSizeF size, double strength, qreal ratio);
+    void redraw(QSizeF size, qreal ratio);
 
     QSizeF m_size;
-    double m_strength = std::numeric_limits<double>::quiet_NaN();
     qreal m_ratio = 0;
-    std::vector<Piece> m_pieces;
+    std::vector<Layer> m_layers;
+    int m_redraws = 0;
 };
 
 // One frame of the sleigh's crossing of an area of `size` at the crossing fraction `t`.

@@ -225,8 +225,13 @@ TEST(SeasonalPainters, LaunchCornerPicturesMatchTheGarlandsPaintedInPlace)
                     std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
             }
         }
-        EXPECT_LE(worst, 3); // the rounding of blending the garland apart, nothing cut off or moved
-        EXPECT_LT(changed, inPlace.width() * inPlace.height() / 20);
+        // The rounding of blending the garland apart, nothing cut off or moved. Below full
+        // strength each of the layers that overlap at a pixel is blended at the strength apart,
+        // one more rounding each; blending a whole garland at the strength at once instead
+        // would differ by tens of levels where its shapes overlap.
+        const bool full = c.strength >= 1;
+        EXPECT_LE(worst, full ? 3 : 6);
+        EXPECT_LT(changed, inPlace.width() * inPlace.height() / (full ? 20 : 8));
         EXPECT_NE(pictures, once); // the second put-down blends again: the pictures were kept
         // Nothing of a garland lies outside its bounds.
         QImage outside = painted(c.size, [&](QPainter &p) {
@@ -237,6 +242,28 @@ TEST(SeasonalPainters, LaunchCornerPicturesMatchTheGarlandsPaintedInPlace)
             }
         });
         EXPECT_TRUE(isBlank(outside));
+    }
+}
+
+TEST(SeasonalPainters, LaunchCornerPicturesAreDrawnOncePerSizeAndPixelRatio)
+{
+    QImage image(QSize(1000, 600), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    LaunchCornersPicture picture;
+    struct Step
+    {
+        QSizeF size;
+        double strength;
+        qreal ratio;
+        int redraws; // after this frame
+    } steps[] = { { { 1000, 600 }, 0.2, 1, 1 }, { { 1000, 600 }, 0.55, 1, 1 },
+        { { 1000, 600 }, 1, 1, 1 }, { { 1000, 600 }, 0.3, 1, 1 }, { { 900, 600 }, 0.3, 1, 2 },
+        { { 900, 600 }, 0.3, 2, 3 }, { { 900, 600 }, 0.9, 2, 3 }, { { 1000, 600 }, 0.9, 2, 4 },
+        { { 1000, 600 }, 0, 1, 4 } }; // nothing to paint at strength 0: nothing drawn
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.size.width() + step.strength + step.ratio);
+        picture.paint(painter, step.size, step.strength, step.ratio);
+        EXPECT_EQ(picture.redrawCount(), step.redraws);
     }
 }
 
