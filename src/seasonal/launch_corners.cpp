@@ -390,27 +390,65 @@ void paintTarnelChristmasLaunchCorners(QPainter &painter, QSizeF size, double st
     painter.restore();
 }
 
+LaunchCornersPicture::LaunchCornersPicture(QSizeF size, qreal ratio)
+{
+    if (paintsCorners(size, 1)) {
+        redraw(size, ratio);
+    }
+}
+
+bool LaunchCornersPicture::fits(QSizeF size, qreal ratio) const
+{
+    return size == m_size && ratio == m_ratio;
+}
+
 void LaunchCornersPicture::paint(QPainter &painter, QSizeF size, double strength, qreal ratio)
 {
     if (!paintsCorners(size, strength)) {
         return;
     }
-    if (size != m_size || ratio != m_ratio) {
+    if (!fits(size, ratio)) {
         redraw(size, ratio);
     }
+    const double alpha = std::clamp(strength, 0.0, 1.0);
     painter.save();
-    painter.setOpacity(painter.opacity() * std::clamp(strength, 0.0, 1.0));
-    for (const Layer &layer : m_layers) {
-        painter.drawImage(layer.at, layer.image);
+    // The pictures lie on whole device pixels: put down as they are, a plain blend.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setOpacity(painter.opacity() * alpha);
+    for (const Piece &piece : alpha < 1 ? m_layers : m_whole) {
+        painter.drawImage(piece.at, piece.image);
     }
     painter.restore();
 }
+
+namespace {
+
+// A transparent picture of the device pixels `device` with `marks` painted on it through
+// `toDevice` at full strength.
+QImage pictureOf(const QRect &device, const QTransform &toDevice, const std::vector<Mark> &marks,
+    const std::vector<size_t> &which)
+{
+    QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(image.rect()); // thin strokes then blend by the same rule as on a clipped area
+    p.setTransform(toDevice * QTransform::fromTranslate(-device.left(), -device.top()));
+    for (size_t k : which) {
+        paintMark(p, marks[k], 1);
+    }
+    p.end();
+    return image;
+}
+
+} // namespace
 
 void LaunchCornersPicture::redraw(QSizeF size, qreal ratio)
 {
     m_size = size;
     m_ratio = ratio;
     m_layers.clear();
+    m_whole.clear();
     ++m_redraws;
     // Whole device pixels, so that each shape is rasterised exactly as on the area itself.
     const QRect area(QPoint(0, 0), (size * ratio).toSize());
@@ -419,10 +457,17 @@ void LaunchCornersPicture::redraw(QSizeF size, qreal ratio)
         const std::vector<Mark> &marks = cornerMarks(i);
         // A shape goes on the first layer above every earlier shape that it may touch, so the
         // shapes of one layer share no pixel and a layer put down at the strength blends each
-        // of them as painting it at that strength would. Corners are laid one after the other.
-        std::vector<int> levels(marks.size(), -1);
+        // of them as painting it at that strength would. A layer's shapes that lie close
+        // together share a picture. Corners are laid one after the other.
+        struct Cluster
+        {
+            QRect device;
+            std::vector<size_t> marks;
+        };
+        std::vector<std::vector<Cluster>> levels;
+        std::vector<int> levelOf(marks.size(), -1);
         std::vector<QRect> bounds(marks.size());
-        std::vector<QRect> layerBounds;
+        QRect whole;
         for (size_t k = 0; k < marks.size(); ++k) {
             const double reach = marks[k].strokeWidth / 2;
             const QRectF outline =
@@ -433,32 +478,43 @@ void LaunchCornersPicture::redraw(QSizeF size, qreal ratio)
             }
             int level = 0;
             for (size_t j = 0; j < k; ++j) {
-                if (levels[j] >= level && bounds[j].intersects(bounds[k])) {
-                    level = levels[j] + 1;
+                if (levelOf[j] >= level && bounds[j].intersects(bounds[k])) {
+                    level = levelOf[j] + 1;
                 }
             }
-            levels[k] = level;
-            if (size_t(level) == layerBounds.size()) {
-                layerBounds.emplace_back();
+            levelOf[k] = level;
+            if (size_t(level) == levels.size()) {
+                levels.emplace_back();
             }
-            layerBounds[level] |= bounds[k];
+            constexpr int near = 8;
+            std::vector<Cluster> &clusters = levels[level];
+            const QRect reach8 = bounds[k].adjusted(-near, -near, near, near);
+            auto cluster = std::find_if(clusters.begin(), clusters.end(),
+                [&](const Cluster &c) { return c.device.intersects(reach8); });
+            if (cluster == clusters.end()) {
+                clusters.push_back({ bounds[k], { k } });
+            } else {
+                cluster->device |= bounds[k];
+                cluster->marks.push_back(k);
+            }
+            whole |= bounds[k];
         }
-        for (size_t level = 0; level < layerBounds.size(); ++level) {
-            const QRect device = layerBounds[level];
-            QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setClipRect(image.rect()); // thin strokes then blend by the same rule as on the area
-            p.setTransform(toDevice * QTransform::fromTranslate(-device.left(), -device.top()));
-            for (size_t k = 0; k < marks.size(); ++k) {
-                if (levels[k] == int(level)) {
-                    paintMark(p, marks[k], 1);
-                }
+        // The whole garland is its layers put down at full strength, the same picture.
+        QImage picture(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter onWhole(&picture);
+        for (const std::vector<Cluster> &clusters : levels) {
+            for (const Cluster &c : clusters) {
+                QImage layer = pictureOf(c.device, toDevice, marks, c.marks);
+                onWhole.drawImage(c.device.topLeft() - whole.topLeft(), layer);
+                layer.setDevicePixelRatio(ratio);
+                m_layers.push_back({ QPointF(c.device.topLeft()) / ratio, std::move(layer) });
             }
-            p.end();
-            image.setDevicePixelRatio(ratio);
-            m_layers.push_back({ QPointF(device.topLeft()) / ratio, std::move(image) });
+        }
+        onWhole.end();
+        if (!whole.isEmpty()) {
+            picture.setDevicePixelRatio(ratio);
+            m_whole.push_back({ QPointF(whole.topLeft()) / ratio, std::move(picture) });
         }
     }
 }

@@ -23,20 +23,29 @@ void paintTarnelChristmasLaunchCorners(QPainter &painter, QSizeF size, double st
 QRectF launchCornerBounds(QSizeF size, int corner);
 
 // The corner garlands drawn once for a size and pixel ratio and then put down as pictures at
-// each frame's strength. Each garland's shapes are drawn at full strength on layers of whole
-// device pixels, a shape on the first layer above every earlier shape that it may touch; a layer
-// put down at the strength then blends each of its shapes as painting it at that strength
-// would, so the pictures differ from painting the garlands on the area only by rounding.
+// each frame's strength. At full strength each garland is one picture. Below it, each
+// garland's shapes are drawn at full strength on layers of whole device pixels, a shape on the
+// first layer above every earlier shape that it may touch; a layer put down at the strength
+// then blends each of its shapes as painting it at that strength would. So the pictures differ
+// from painting the garlands on the area only by rounding. A value: it may be drawn on any
+// thread and handed to the UI thread.
 class LaunchCornersPicture
 {
 public:
-    // As paintTarnelChristmasLaunchCorners on a device of pixel ratio `ratio`.
+    LaunchCornersPicture() = default;
+    // The pictures for an area of `size` on a device of pixel ratio `ratio`.
+    LaunchCornersPicture(QSizeF size, qreal ratio);
+
+    // Whether the pictures are those for `size` and `ratio`.
+    bool fits(QSizeF size, qreal ratio) const;
+    // As paintTarnelChristmasLaunchCorners on a device of pixel ratio `ratio`; draws the
+    // pictures first when they do not fit.
     void paint(QPainter &painter, QSizeF size, double strength, qreal ratio);
-    // How many times the layers were drawn: once for each size and pixel ratio.
+    // How many times the pictures were drawn: once for each size and pixel ratio.
     int redrawCount() const { return m_redraws; }
 
 private:
-    struct Layer
+    struct Piece
     {
         QPointF at;
         QImage image;
@@ -45,7 +54,8 @@ private:
 
     QSizeF m_size;
     qreal m_ratio = 0;
-    std::vector<Layer> m_layers;
+    std::vector<Piece> m_layers; // the garlands' layers, put down below full strength
+    std::vector<Piece> m_whole; // one picture of each garland, put down at full strength
     int m_redraws = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "seasonal/tarnel_christmas_launch_decoration.h"
 
+#include "base/async.h"
 #include "seasonal/launch_decoration_parts.h"
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/winter_palette.h"
@@ -144,6 +145,38 @@ void TarnelChristmasLaunchDecoration::setFrame(
     }
 }
 
+bool TarnelChristmasLaunchDecoration::hasCornerPictures() const
+{
+    return m_corners->fits(size(), devicePixelRatioF());
+}
+
+void TarnelChristmasLaunchDecoration::prepareCorners()
+{
+    const QSizeF area = size();
+    const qreal ratio = devicePixelRatioF();
+    if (m_corners->fits(area, ratio) || (area == m_cornersAsked && ratio == m_cornersAskedRatio)) {
+        return;
+    }
+    m_cornersAsked = area;
+    m_cornersAskedRatio = ratio;
+    // Drawn away from the UI thread: the garlands take tens of milliseconds to draw, and the
+    // decoration is laid well before it first shows.
+    const quint64 ticket = m_cornersTicket.next();
+    deliverTo(this, runInBackground([area, ratio] { return LaunchCornersPicture(area, ratio); }),
+        [this, ticket](LaunchCornersPicture pictures) {
+            if (m_cornersTicket.isCurrent(ticket)) {
+                *m_corners = std::move(pictures);
+                update();
+            }
+        });
+}
+
+void TarnelChristmasLaunchDecoration::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    prepareCorners();
+}
+
 void TarnelChristmasLaunchDecoration::paintEvent(QPaintEvent *)
 {
     if (!isShown()) {
@@ -152,7 +185,15 @@ void TarnelChristmasLaunchDecoration::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintFrameWith(painter, size(), m_progress, m_lightsRect, m_animated,
         [this](QPainter &p, QSizeF area, double strength) {
-            m_corners->paint(p, area, strength, devicePixelRatioF());
+            const qreal ratio = devicePixelRatioF();
+            if (m_corners->fits(area, ratio)) {
+                m_corners->paint(p, area, strength, ratio);
+                return;
+            }
+            // Until the pictures for this size are drawn, the garlands are painted in place:
+            // the same picture.
+            prepareCorners();
+            paintTarnelChristmasLaunchCorners(p, area, strength);
         });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/async.h"
+
 #include <QRectF>
 #include <QWidget>
 
@@ -39,9 +41,12 @@ public:
     QRectF lightsRect() const { return m_lightsRect; }
     bool isAnimated() const { return m_animated; }
     bool isShown() const { return isShownAt(m_progress, m_animated); }
+    // Whether the corner garlands' pictures for the current size and pixel ratio are drawn.
+    bool hasCornerPictures() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     using CornersPainter = std::function<void(QPainter &, QSizeF, double)>;
@@ -50,7 +55,14 @@ private:
     static void paintFrameWith(QPainter &painter, QSizeF size, double progress,
         const QRectF &lightsRect, bool animated, const CornersPainter &corners);
 
+    // Draws the corner garlands' pictures for the current size in the background, unless they
+    // are drawn or being drawn.
+    void prepareCorners();
+
     std::unique_ptr<LaunchCornersPicture> m_corners;
+    GenerationTicket m_cornersTicket;
+    QSizeF m_cornersAsked;
+    qreal m_cornersAskedRatio = 0;
     qreal m_progress = 0;
     QRectF m_lightsRect;
     bool m_animated = false;

@@ -1,7 +1,8 @@
 // Processor time per frame of the launch intro over a window of surfaces, in the season (the
 // decoration animated) and out of it. Each frame moves the intro to the next step of its 3.6 s
-// at 60 frames a second and paints the window; the processor time counts the painting threads
-// too. Prints the time per frame for each stretch of the timeline and in all; checks nothing.
+// at 60 frames a second, and the events run until the frame is due, so the window is painted
+// and work in the background ends as it would on screen; the processor time counts every
+// thread. Prints the time per frame for each stretch of the timeline and in all; checks nothing.
 // Run by hand: build/tests/look/launch_intro_benchmark [passes]
 #include "look/viewer_brand.h"
 #include "look/viewer_launch_intro.h"
@@ -11,8 +12,10 @@
 #include "seasonal/tarnel_christmas_scope.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -79,7 +82,9 @@ void run(QApplication &app, bool season, int passes)
             const double t = (frame + 0.5) / frames;
             const double start = processSeconds();
             intro->seek(t);
-            host.repaint();
+            QEventLoop frameLoop;
+            QTimer::singleShot(1000 / 60, &frameLoop, &QEventLoop::quit);
+            frameLoop.exec();
             const double spent = processSeconds() - start;
             for (Stretch &stretch : stretches) {
                 if (t >= stretch.from && t < stretch.to) {

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -178,6 +179,24 @@ TEST(TarnelChristmasLaunchDecoration, VisibilityWindow)
         SCOPED_TRACE(c.progress);
         EXPECT_EQ(TarnelChristmasLaunchDecoration::isShownAt(c.progress, c.animated), c.shown);
     }
+}
+
+TEST(TarnelChristmasLaunchDecoration, DrawsItsCornerPicturesInTheBackgroundForEachSize)
+{
+    TarnelChristmasLaunchDecoration decoration;
+    const auto drawn = [&] {
+        for (int i = 0; i < 1000 && !decoration.hasCornerPictures(); ++i) {
+            QThread::msleep(5);
+            QApplication::processEvents();
+        }
+        return decoration.hasCornerPictures();
+    };
+    decoration.resize(800, 600);
+    decoration.show();
+    EXPECT_TRUE(drawn());
+    decoration.resize(640, 480);
+    EXPECT_FALSE(decoration.hasCornerPictures()); // those of the old size are not used
+    EXPECT_TRUE(drawn());
 }
 
 TEST_F(LaunchIntroTest, SeasonalOrnamentsJoinWhenTheScopeIsActive)
