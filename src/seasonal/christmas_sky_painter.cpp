@@ -2,12 +2,13 @@
 
 #include "seasonal/christmas_sky_painter_p.h"
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/seasonal_time.h"
 #include "seasonal/winter_palette.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +87,6 @@ void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame 
 
     const int n = christmasSkyBulbCount(w);
     const int elfBulb = christmasSkyElfBulb(w);
-    const double glow[] = { 0.7, 0.35, 0.08, 0 };
-    const double lightGlow[] = { 0.52, 0.25, 0.05, 0 };
-    const double stops[] = { 0, 0.28, 0.63, 1 };
     for (int i = 0; i < n; ++i) {
         const double x = bulbSpacing * i + bulbSpacing / 2;
         const double wireY = christmasSkyWireY(x);
@@ -96,14 +94,7 @@ void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame 
         const QPointF centre(x, wireY + 5.5);
         const double beta = bulbBrightness(i, t, frame, elfBulb);
         const QRgb colour = bulbColours[i % 4];
-        QRadialGradient gradient(centre, 15.5);
-        for (int s = 0; s < 4; ++s) {
-            gradient.setColorAt(
-                stops[s], seasonalColor(colour, (frame.dark ? glow[s] : lightGlow[s]) * beta));
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(centre, 15.5, 15.5);
+        paintSeasonalGlow(painter, centre, christmasSkyBulbGlow(i % 4, frame.dark), beta);
         fillOval(painter, QRectF(centre.x() - 2.9, centre.y() - 3.7, 5.8, 7.4),
             seasonalColor(colour, 0.96 * beta + 0.04));
         fillDisc(painter, centre + QPointF(-0.65, -1), 1.1,
@@ -184,6 +175,24 @@ void paintAurora(QPainter &painter, double w, double tau, double nightAmount)
 }
 
 } // namespace
+
+const SeasonalGlow &christmasSkyBulbGlow(int colourIndex, bool dark)
+{
+    static const std::vector<SeasonalGlow> glows = [] {
+        std::vector<SeasonalGlow> all;
+        for (bool darkTheme : { false, true }) {
+            for (QRgb colour : bulbColours) {
+                const double opacities[2][4] = { { 0.52, 0.25, 0.05, 0 }, { 0.7, 0.35, 0.08, 0 } };
+                const double *o = opacities[darkTheme ? 1 : 0];
+                all.emplace_back(colour, 15.5,
+                    SeasonalGlow::Stops{
+                        { 0, o[0] }, { 0.28, o[1] }, { 0.63, o[2] }, { 1, o[3] } });
+            }
+        }
+        return all;
+    }();
+    return glows[size_t((dark ? 4 : 0) + colourIndex % 4)];
+}
 
 double christmasSkyWireY(double x)
 {

@@ -1,6 +1,7 @@
 #include "seasonal/launch_decoration_parts.h"
 
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/seasonal_time.h"
 #include "seasonal/winter_palette.h"
 
@@ -86,6 +87,23 @@ const SampledOutline &sampleOutline(const QRectF &r, double radius)
     return last;
 }
 
+// A bulb's glow, two faint discs, at strength `s`: put down from a picture drawn at full
+// strength, which differs from drawing the discs at strength s by at most 0.02 × s × (1 − s) of
+// opacity where they overlap (1.3 steps of 255), as the discs' opacities then compound.
+void paintGlowDiscs(QPainter &painter, QPointF bulb, QRgb colour, double u, double s)
+{
+    const auto discs = [colour, u](QPainter &p, QPointF centre, double strength) {
+        fillDisc(p, centre, 10.8 * u, seasonalColor(colour, 0.1 * strength));
+        fillDisc(p, centre, 6.3 * u, seasonalColor(colour, 0.2 * strength));
+    };
+    const QString look =
+        QStringLiteral("launch-glow|%1|%2").arg(colour, 6, 16, QLatin1Char('0')).arg(u, 0, 'g', 17);
+    if (!putSeasonalSprite(painter, bulb, 10.8 * u, s, look,
+            [&discs](QPainter &inner) { discs(inner, QPointF(0, 0), 1); })) {
+        discs(painter, bulb, s);
+    }
+}
+
 } // namespace
 
 LaunchLightsLayout launchLightsLayout(const QRectF &rect)
@@ -147,8 +165,7 @@ void paintTarnelChristmasLaunchLights(
         strokeLine(painter, point, bulb, wire, 1.35 * u);
         const QRgb colour = lightColours[j % 5];
         const double s = k * alpha * twinkle;
-        fillDisc(painter, bulb, 10.8 * u, seasonalColor(colour, 0.1 * s));
-        fillDisc(painter, bulb, 6.3 * u, seasonalColor(colour, 0.2 * s));
+        paintGlowDiscs(painter, bulb, colour, u, s);
         fillDisc(painter, bulb, 3 * u, seasonalColor(colour, 0.98 * s));
         fillDisc(painter, bulb + QPointF(-0.55 * u, -0.65 * u), 0.9 * u,
             seasonalColor(winterSnowWhite, s));

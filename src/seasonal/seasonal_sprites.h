@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QRgb>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace korvane {
+
+// Small pictures that recur from frame to frame and differ only in their strength (a bulb's
+// glow): drawn once at full strength and then put down at an opacity. Putting a picture down
+// at opacity a gives the pixels of drawing it with every opacity times a, up to rounding, and
+// costs a plain blend instead of a shape or a gradient on every frame (the raster engine also
+// splits large gradient fills into thread-pool tasks and waits for them).
+
+// Puts down the picture that `draw` paints around the origin, within `bounds` (in the painter's
+// units, around the origin), with the origin on `at`, at `opacity`. It is drawn once for each
+// `look` (a key naming everything `draw` depends on), device scale and sub-pixel position of
+// `at` on the device (to 1/64 of a pixel), kept and reused. Returns false, and draws nothing,
+// when the painter does more than move and scale evenly, does not blend over or sprites are
+// turned off: the caller then draws directly.
+bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw);
+// The same for a picture within `reach` of the origin on every side.
+bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw);
+
+// Turns the sprites off (or on again) on the calling thread: every painter then draws
+// directly, to compare the two.
+void setSeasonalSpritesEnabled(bool enabled);
+
+// A round glow: a radial gradient of `colour` over the disc of `radius` around its centre, with
+// an opacity at each stop (position 0 at the centre to 1 at the rim).
+class SeasonalGlow
+{
+public:
+    using Stops = std::vector<std::pair<double, double>>; // position, opacity
+
+    SeasonalGlow(QRgb colour, double radius, Stops stops);
+
+    QRgb colour() const { return m_colour; }
+    double radius() const { return m_radius; }
+    const Stops &stops() const { return m_stops; }
+    // Names the look in the sprite cache.
+    const QString &key() const { return m_key; }
+
+private:
+    QRgb m_colour;
+    double m_radius;
+    Stops m_stops;
+    QString m_key;
+};
+
+// The glow at `strength`: every stop's opacity times it. From the sprite cache where the
+// painter allows, else drawn directly.
+void paintSeasonalGlow(
+    QPainter &painter, QPointF centre, const SeasonalGlow &glow, double strength);
+// The glow at `strength` drawn directly as a gradient, without the cache.
+void drawSeasonalGlow(QPainter &painter, QPointF centre, const SeasonalGlow &glow, double strength);
+
+// How many pictures the calling thread's sprite cache holds (for tests).
+int seasonalSpriteCount();
+
+} // namespace korvane

@@ -1,0 +1,165 @@
+#include "seasonal/christmas_sky_painter.h"
+#include "seasonal/launch_decoration_parts.h"
+#include "seasonal/seasonal_sprites.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace korvane;
+
+namespace {
+
+// A frame over a ground and a faint disc, as on screen, at device pixel ratio `ratio`.
+QImage frame(QSize size, qreal ratio, const std::function<void(QPainter &)> &paint)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(0xF7, 0xF0, 0xE6));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x66, 0x7F, 0x92, 120));
+    p.drawEllipse(QPointF(40, 30), 30, 30);
+    paint(p);
+    return image;
+}
+
+// The same frame with every sprite drawn directly.
+QImage directFrame(QSize size, qreal ratio, const std::function<void(QPainter &)> &paint)
+{
+    setSeasonalSpritesEnabled(false);
+    const QImage image = frame(size, ratio, paint);
+    setSeasonalSpritesEnabled(true);
+    return image;
+}
+
+// The largest difference of a colour channel between two frames.
+int worstDifference(const QImage &a, const QImage &b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    }
+    return worst;
+}
+
+const SeasonalGlow glow(0x5D5FEF, 15.5, { { 0, 0.7 }, { 0.28, 0.35 }, { 0.63, 0.08 }, { 1, 0 } });
+
+} // namespace
+
+TEST(SeasonalSprites, GlowPutDownMatchesTheGradientDrawnAtItsStrength)
+{
+    const QSize size(80, 60);
+    for (const qreal ratio : { 1.0, 2.0, 1.5 }) {
+        for (const QPointF centre :
+            { QPointF(40, 30), QPointF(20.37, 11.81), QPointF(61.5, 40.02) }) {
+            for (const double strength : { 1.0, 0.43, 0.025 }) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2,%3 strength %4")
+                                 .arg(ratio)
+                                 .arg(centre.x())
+                                 .arg(centre.y())
+                                 .arg(strength)
+                                 .toStdString());
+                const auto paint = [&](QPainter &p) {
+                    paintSeasonalGlow(p, centre, glow, strength);
+                };
+                const QImage direct = frame(
+                    size, ratio, [&](QPainter &p) { drawSeasonalGlow(p, centre, glow, strength); });
+                EXPECT_EQ(directFrame(size, ratio, paint), direct);
+                EXPECT_LE(worstDifference(frame(size, ratio, paint), direct), 2);
+            }
+        }
+    }
+}
+
+TEST(SeasonalSprites, PicturesAreDrawnAgainForANewScalePositionOrLook)
+{
+    const QSize size(80, 60);
+    const SeasonalGlow other(
+        0xD99A42, 15.5, { { 0, 0.52 }, { 0.28, 0.25 }, { 0.63, 0.05 }, { 1, 0 } });
+    struct Case
+    {
+        const SeasonalGlow *glow;
+        qreal ratio;
+        QPointF centre;
+    } cases[] = { { &glow, 1, { 30.3, 30.6 } }, { &glow, 2, { 30.3, 30.6 } },
+        { &glow, 1.25, { 30.3, 30.6 } }, { &glow, 1, { 30.8, 30.6 } },
+        { &glow, 1, { 30.3, 30.35 } }, { &other, 1, { 30.3, 30.6 } },
+        { &glow, 1, { 52.3, 41.6 } } };
+    const int before = seasonalSpriteCount();
+    int added = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ratio * 100 + c.centre.x());
+        const auto paint = [&](QPainter &p) { paintSeasonalGlow(p, c.centre, *c.glow, 0.8); };
+        const QImage put = frame(size, c.ratio, paint);
+        EXPECT_LE(worstDifference(put, directFrame(size, c.ratio, paint)), 2);
+        // A whole-pixel move reuses the picture; any other change draws a new one.
+        added += c.centre != QPointF(52.3, 41.6);
+        EXPECT_EQ(seasonalSpriteCount(), before + added);
+        EXPECT_EQ(frame(size, c.ratio, paint), put);
+        EXPECT_EQ(seasonalSpriteCount(), before + added);
+    }
+}
+
+TEST(SeasonalSprites, TurnedOrBlendedOtherwiseTheGlowIsDrawnDirectly)
+{
+    const QSize size(80, 60);
+    const std::function<void(QPainter &)> setups[] = {
+        [](QPainter &p) { p.rotate(10); },
+        [](QPainter &p) { p.scale(1.5, 1); },
+        [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Plus); },
+    };
+    for (const auto &setup : setups) {
+        const int before = seasonalSpriteCount();
+        const QImage put = frame(size, 1, [&](QPainter &p) {
+            setup(p);
+            paintSeasonalGlow(p, QPointF(40, 30), glow, 0.6);
+        });
+        const QImage direct = frame(size, 1, [&](QPainter &p) {
+            setup(p);
+            drawSeasonalGlow(p, QPointF(40, 30), glow, 0.6);
+        });
+        EXPECT_EQ(put, direct);
+        EXPECT_EQ(seasonalSpriteCount(), before);
+    }
+}
+
+TEST(SeasonalSprites, SkyAndLaunchLightsMatchTheirDirectPictures)
+{
+    struct Case
+    {
+        QSize size;
+        qreal ratio;
+        bool dark;
+        double clock;
+    } cases[] = { { { 1280, 168 }, 1, false, 0.11 }, { { 1280, 168 }, 1, true, 0.27 },
+        { { 700, 168 }, 2, true, 0.3 }, { { 531, 120 }, 1.5, false, 0.05 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size.width() * 10 + c.ratio);
+        const auto sky = [&](QPainter &p) {
+            paintChristmasSky(p, c.size, { c.clock, true, false, c.dark, 0.5 });
+        };
+        EXPECT_LE(
+            worstDifference(frame(c.size, c.ratio, sky), directFrame(c.size, c.ratio, sky)), 3);
+        const QRectF lights(c.size.width() / 2.0 - 150.3, 10.6, 300.5, 140);
+        for (const double progress : { 0.45, 0.7 }) {
+            const auto launch = [&](QPainter &p) {
+                paintTarnelChristmasLaunchLights(p, lights, true, progress, 0.8);
+            };
+            // The glow's two discs compound their opacities where they overlap: up to 1.3
+            // steps more than the rounding.
+            EXPECT_LE(worstDifference(
+                          frame(c.size, c.ratio, launch), directFrame(c.size, c.ratio, launch)),
+                4);
+        }
+    }
+}
