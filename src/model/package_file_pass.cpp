@@ -4,28 +4,33 @@
 #include "base/sha256.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace korvane::package {
 
 namespace {
 
-constexpr size_t kExtractionThreads = 2;
-// Small enough that the blocks in flight stay few megabytes, large enough that a read costs
-// little beside its bytes.
+// Small enough that a piece is inflated, hashed and written while it is in the core's cache,
+// large enough that a read costs little beside its bytes.
 constexpr qint64 kBlockBytes = 256 * 1024;
+// How far the reader runs ahead of the digest (1 MiB): reading is quicker than hashing, and a
+// block read long before it is hashed has left the cache by then.
+constexpr size_t kDigestLead = 4;
+// The most blocks in flight (32 MiB): the digest runs ahead of the photos' extractions by a few
+// photos, so that each extraction thread has a photo of its own.
+constexpr size_t kPoolBlocks = 128;
 // Blocks kept while the open does not know yet which photos to extract (16 MiB): the manifest
 // comes first and is read long before a package's photos are, so the reader rarely waits.
 constexpr size_t kHeldBlocks = 64;
-// Pieces waiting for one extraction thread; the reader waits when there are more.
-constexpr size_t kQueuedPieces = 8;
+// A photo's extraction inflates, hashes and writes at about two thirds of the digest's speed,
+// so two threads keep up with it; more would only take cores from the digest on a busy machine.
+constexpr int kMostExtractionThreads = 4;
 
 } // namespace
 
@@ -36,21 +41,30 @@ struct PassBlock
     qint64 size = 0;
 };
 
-// The pass's blocks, each read into again once the reader and every piece of it are done with
+// The pass's blocks, each read into again once the digest and every piece of it are done with
 // it: memory the process takes fresh costs a page fault per page on first touch, and a pass that
 // took a new block for every read spent on those faults a good part of what copying the file
-// costs. The pool outlives every block it gives.
+// costs. At most kPoolBlocks exist; the reader waits for one to come back. The pool outlives
+// every block it gives.
 class PassBlockPool
 {
 public:
+    // A block to read into, or null once stopped.
     std::shared_ptr<PassBlock> take()
     {
         std::unique_ptr<char[]> bytes;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_returned.wait(
+                lock, [this] { return m_stopped || !m_free.empty() || m_made < kPoolBlocks; });
+            if (m_stopped) {
+                return nullptr;
+            }
             if (!m_free.empty()) {
                 bytes = std::move(m_free.back());
                 m_free.pop_back();
+            } else {
+                ++m_made;
             }
         }
         if (!bytes) {
@@ -58,72 +72,94 @@ public:
         }
         return std::shared_ptr<PassBlock>(
             new PassBlock{ std::move(bytes), 0 }, [this](PassBlock *block) {
-                std::lock_guard lock(m_mutex);
-                m_free.push_back(std::move(block->bytes));
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_free.push_back(std::move(block->bytes));
+                }
+                m_returned.notify_one();
                 delete block;
             });
     }
 
+    // Wakes a waiting `take`, and every later one gives null.
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_returned.notify_all();
+    }
+
 private:
     std::mutex m_mutex;
+    std::condition_variable m_returned;
     std::vector<std::unique_ptr<char[]>> m_free;
+    size_t m_made = 0;
+    bool m_stopped = false;
 };
 
 using SharedBlock = std::shared_ptr<const PassBlock>;
 
+// The blocks between the reader and the digest, in the file's order.
+class PackageFilePass::BlockQueue
+{
+public:
+    // Waits while the digest is kDigestLead blocks behind.
+    void push(SharedBlock block)
+    {
+        std::unique_lock lock(m_mutex);
+        m_taken.wait(lock, [this] { return m_blocks.size() < kDigestLead; });
+        m_blocks.push_back(std::move(block));
+        m_ready.notify_one();
+    }
+
+    // No more blocks come; `failure`, when set, is what stopped the reader.
+    void close(std::exception_ptr failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_failure = std::move(failure);
+        m_ready.notify_all();
+    }
+
+    // The next block, or null at the end; throws the reader's failure at the end.
+    SharedBlock pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_blocks.empty() || m_closed; });
+        if (m_blocks.empty()) {
+            if (m_failure) {
+                std::rethrow_exception(m_failure);
+            }
+            return nullptr;
+        }
+        SharedBlock block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_taken.notify_one();
+        return block;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_taken;
+    std::deque<SharedBlock> m_blocks;
+    bool m_closed = false;
+    std::exception_ptr m_failure;
+};
+
 // A part of a block that holds data of one photo; `last` when the photo's data ends there.
 struct PassPiece
 {
-    size_t photo = 0;
-    SharedBlock block; // shared with the reader and the other photos' pieces
+    SharedBlock block; // shared with the digest and the other photos' pieces
     qsizetype start = 0;
     qsizetype length = 0;
     bool last = false;
 };
 
-// The pieces between the reader and one extraction thread.
-class PassPieceQueue
-{
-public:
-    void push(PassPiece piece)
-    {
-        std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [this] { return m_pieces.size() < kQueuedPieces; });
-        m_pieces.push_back(std::move(piece));
-        m_ready.notify_one();
-    }
-
-    // No more pieces come; `pop` gives none once the queue is empty.
-    void close()
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-        m_ready.notify_all();
-    }
-
-    std::optional<PassPiece> pop()
-    {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_pieces.empty() || m_closed; });
-        if (m_pieces.empty()) {
-            return std::nullopt;
-        }
-        PassPiece piece = std::move(m_pieces.front());
-        m_pieces.pop_front();
-        m_room.notify_one();
-        return piece;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_room;
-    std::condition_variable m_ready;
-    std::deque<PassPiece> m_pieces;
-    bool m_closed = false;
-};
-
-// The photos' extractions: which blocks each needs, the threads that run them and what came
-// of each. The reading thread hands in the blocks; the threads own the photos given to them.
+// The photos' extractions. The reader hands in the blocks and each photo's pieces wait in its
+// own queue; a photo with pieces waiting is ready, and a free extraction thread takes it and
+// works through its pieces in order until none wait, so one photo is never worked on by two
+// threads at once, and its extraction goes from thread to thread only under the lock.
 class PackageFilePass::Extractions
 {
 public:
@@ -131,9 +167,7 @@ public:
         : m_photos(std::move(photos))
         , m_cancelled(cancelled)
         , m_ended(m_photos.size(), false)
-        , m_written(m_photos.size())
-        , m_failures(m_photos.size())
-        , m_threadOf(m_photos.size())
+        , m_work(m_photos.size())
     {
         m_byStart.resize(m_photos.size());
         for (size_t i = 0; i < m_byStart.size(); ++i) {
@@ -142,23 +176,25 @@ public:
         std::stable_sort(m_byStart.begin(), m_byStart.end(), [this](size_t a, size_t b) {
             return m_photos[a].entry.dataOffset < m_photos[b].entry.dataOffset;
         });
-        // Photos one after another in the file go to the threads in turn.
-        const size_t threads = std::min(kExtractionThreads, m_photos.size());
-        for (size_t rank = 0; rank < m_byStart.size(); ++rank) {
-            m_threadOf[m_byStart[rank]] = rank % threads;
-        }
-        m_queues = std::vector<PassPieceQueue>(threads);
-        for (size_t thread = 0; thread < threads; ++thread) {
-            m_threads.emplace_back([this, thread] { run(m_queues[thread]); });
+        const size_t threads = std::min(extractionThreads(), m_photos.size());
+        try {
+            for (size_t thread = 0; thread < threads; ++thread) {
+                m_threads.emplace_back([this] { run(); });
+            }
+        } catch (...) {
+            join();
+            throw;
         }
     }
 
     ~Extractions() { join(); }
 
-    // The parts of the block read at `offset` that hold photo data go to their threads.
+    // The parts of the block read at `offset` that hold photo data go to their photos.
     void dispatch(quint64 offset, const SharedBlock &block)
     {
         const quint64 end = offset + quint64(block->size);
+        size_t newlyReady = 0;
+        std::unique_lock lock(m_mutex);
         for (size_t rank = m_firstOpen; rank < m_byStart.size(); ++rank) {
             const size_t photo = m_byStart[rank];
             const ZipEntry &entry = m_photos[photo].entry;
@@ -173,33 +209,40 @@ public:
             const quint64 to = std::min(dataEnd, end);
             const bool last = dataEnd <= end;
             if (from < to || last) {
-                m_queues[m_threadOf[photo]].push({ photo, block, qsizetype(from - offset),
-                    from < to ? qsizetype(to - from) : 0, last });
+                newlyReady += queue(photo,
+                    { block, qsizetype(from - offset), from < to ? qsizetype(to - from) : 0,
+                        last });
             }
             m_ended[photo] = last;
         }
         while (m_firstOpen < m_byStart.size() && m_ended[m_byStart[m_firstOpen]]) {
             ++m_firstOpen;
         }
+        lock.unlock();
+        wake(newlyReady);
     }
 
     // The file ended: the photos whose data it did not hold in full end too.
     void endAll()
     {
+        size_t newlyReady = 0;
+        std::unique_lock lock(m_mutex);
         for (const size_t photo : m_byStart) {
             if (!m_ended[photo]) {
-                m_queues[m_threadOf[photo]].push({ photo, {}, 0, 0, true });
+                newlyReady += queue(photo, { {}, 0, 0, true });
                 m_ended[photo] = true;
             }
         }
+        lock.unlock();
+        wake(newlyReady);
     }
 
-    // No more blocks come.
+    // No more blocks come; the threads end once every piece is done.
     void close()
     {
-        for (PassPieceQueue &queue : m_queues) {
-            queue.close();
-        }
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
     }
 
     void join()
@@ -214,63 +257,122 @@ public:
 
     ExtractedEntry outcome(size_t photo) const
     {
-        if (m_failures[photo]) {
-            std::rethrow_exception(m_failures[photo]);
+        const PhotoWork &work = m_work[photo];
+        if (work.failure) {
+            std::rethrow_exception(work.failure);
         }
-        if (!m_written[photo]) { // the pass was stopped before the photo's data ended
+        if (!work.written) { // the pass was stopped before the photo's data ended
             fail(ViewerPackageFailure::invalidFile, "A package entry could not be extracted.");
         }
-        return *m_written[photo];
+        return *work.written;
     }
 
 private:
-    void run(PassPieceQueue &queue)
+    // One photo's queue and, while a thread works on it, what that thread alone touches.
+    struct PhotoWork
     {
-        std::map<size_t, std::unique_ptr<StreamedExtraction>> open;
-        while (std::optional<PassPiece> piece = queue.pop()) {
-            const size_t photo = piece->photo;
-            try {
-                if (m_cancelled.load()) {
-                    open.erase(photo);
-                    continue;
-                }
-                std::unique_ptr<StreamedExtraction> &extraction = open[photo];
-                if (!extraction) {
-                    const PassPhoto &target = m_photos[photo];
-                    extraction = std::make_unique<StreamedExtraction>(
-                        target.entry, target.target, target.limit);
-                }
-                extraction->feed(
-                    piece->length > 0 ? piece->block->bytes.get() + piece->start : nullptr,
-                    piece->length);
-                if (piece->last) {
-                    m_written[photo] = extraction->finish();
-                }
-            } catch (...) {
-                m_failures[photo] = std::current_exception();
+        std::deque<PassPiece> waiting; // under m_mutex
+        bool ready = false; // under m_mutex: in m_ready or taken by a thread
+        std::unique_ptr<StreamedExtraction> extraction;
+        std::optional<ExtractedEntry> written;
+        std::exception_ptr failure;
+    };
+
+    // Under m_mutex; 1 when the photo became ready.
+    size_t queue(size_t photo, PassPiece piece)
+    {
+        PhotoWork &work = m_work[photo];
+        work.waiting.push_back(std::move(piece));
+        if (work.ready) {
+            return 0;
+        }
+        work.ready = true;
+        m_ready.push_back(photo);
+        return 1;
+    }
+
+    void wake(size_t newlyReady)
+    {
+        if (newlyReady == 1) {
+            m_changed.notify_one();
+        } else if (newlyReady > 1) {
+            m_changed.notify_all();
+        }
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [this] { return !m_ready.empty() || m_closed; });
+            if (m_ready.empty()) {
+                return; // closed, and every piece is done or taken
             }
-            if (piece->last) {
-                open.erase(photo);
+            const size_t photo = m_ready.front();
+            m_ready.pop_front();
+            PhotoWork &work = m_work[photo];
+            while (!work.waiting.empty()) {
+                std::deque<PassPiece> pieces;
+                pieces.swap(work.waiting);
+                lock.unlock();
+                for (PassPiece &piece : pieces) {
+                    extractPiece(photo, piece);
+                    piece.block.reset(); // the block may be read into again at once
+                }
+                pieces.clear();
+                lock.lock();
             }
+            work.ready = false;
+        }
+    }
+
+    void extractPiece(size_t photo, const PassPiece &piece)
+    {
+        PhotoWork &work = m_work[photo];
+        try {
+            if (m_cancelled.load()) {
+                work.extraction.reset();
+                return;
+            }
+            if (!work.extraction) {
+                const PassPhoto &target = m_photos[photo];
+                work.extraction =
+                    std::make_unique<StreamedExtraction>(target.entry, target.target, target.limit);
+            }
+            work.extraction->feed(
+                piece.length > 0 ? piece.block->bytes.get() + piece.start : nullptr, piece.length);
+            if (piece.last) {
+                work.written = work.extraction->finish();
+            }
+        } catch (...) {
+            work.failure = std::current_exception();
+        }
+        if (piece.last) {
+            work.extraction.reset(); // the photo's file is closed
         }
     }
 
     std::vector<PassPhoto> m_photos;
     const std::atomic_bool &m_cancelled;
-    std::vector<size_t> m_byStart; // photo indices by the place of their data in the file
-    std::vector<bool> m_ended; // the reader's: the photo's last piece is handed on
-    size_t m_firstOpen = 0; // into m_byStart: every photo before it has ended
-    std::vector<std::optional<ExtractedEntry>> m_written; // each photo's thread's
-    std::vector<std::exception_ptr> m_failures; // each photo's thread's
-    std::vector<size_t> m_threadOf;
-    std::vector<PassPieceQueue> m_queues;
+    // The reader's: photo indices by the place of their data in the file, whether a photo's
+    // last piece is handed on, and the first in m_byStart that is not.
+    std::vector<size_t> m_byStart;
+    std::vector<bool> m_ended;
+    size_t m_firstOpen = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<PhotoWork> m_work;
+    std::deque<size_t> m_ready; // photos with pieces waiting and no thread on them
+    bool m_closed = false;
     std::vector<std::thread> m_threads;
 };
 
-// What the open tells the reading thread.
+// What the open and the pass's threads share.
 struct PackageFilePass::Plan
 {
     PassBlockPool blocks; // first, so that it goes last
+    BlockQueue digest;
     std::mutex mutex;
     std::condition_variable told;
     bool known = false; // the photos to extract are given, or none follow
@@ -278,12 +380,23 @@ struct PackageFilePass::Plan
     std::unique_ptr<Extractions> extractions; // none when no photo is extracted
 };
 
+size_t PackageFilePass::extractionThreads()
+{
+    return size_t(std::clamp(QThread::idealThreadCount() - 2, 2, kMostExtractionThreads));
+}
+
 PackageFilePass::PackageFilePass(const QString &path, bool photosFollow)
     : m_path(path)
     , m_plan(std::make_unique<Plan>())
 {
     m_plan->known = !photosFollow;
-    m_digest = std::async(std::launch::async, [this] { return readAndHash(); });
+    m_digest = std::async(std::launch::async, [this] { return hash(); });
+    try {
+        m_reader = std::thread([this] { read(); });
+    } catch (...) {
+        m_plan->digest.close(nullptr); // the digest ends, and its future with it
+        throw;
+    }
 }
 
 PackageFilePass::~PackageFilePass()
@@ -312,9 +425,12 @@ void PackageFilePass::extract(std::vector<PassPhoto> photos)
 
 void PackageFilePass::cancel()
 {
-    std::lock_guard lock(m_plan->mutex);
-    m_plan->cancelled = true;
-    m_plan->told.notify_all();
+    {
+        std::lock_guard lock(m_plan->mutex);
+        m_plan->cancelled = true;
+        m_plan->told.notify_all();
+    }
+    m_plan->blocks.stop();
 }
 
 QString PackageFilePass::finish()
@@ -333,6 +449,9 @@ QString PackageFilePass::finish()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
     if (m_plan->extractions) {
         m_plan->extractions->join();
     }
@@ -347,83 +466,91 @@ ExtractedEntry PackageFilePass::outcome(size_t index) const
     return m_plan->extractions->outcome(index);
 }
 
-QString PackageFilePass::readAndHash()
+QString PackageFilePass::hash()
+{
+    Sha256 hash;
+    while (const SharedBlock block = m_plan->digest.pop()) {
+        hash.addData(block->bytes.get(), block->size);
+    }
+    return hash.hexResult();
+}
+
+void PackageFilePass::read()
 {
     Plan &plan = *m_plan;
     Extractions *extractions = nullptr;
-    // On every way out the extraction threads learn that no more data comes.
-    struct Closing
-    {
-        Extractions *&extractions;
-        ~Closing()
-        {
-            if (extractions) {
-                extractions->close();
-            }
-        }
-    } closing{ extractions };
-
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw FileException(FileFailure::readFailed, file.errorString());
-    }
-    Sha256 hash;
-    struct Block
-    {
-        quint64 offset;
-        SharedBlock bytes;
-    };
-    std::deque<Block> held;
-    bool known = false;
-    // Takes in what the open said of the photos, waiting for it when asked to.
-    const auto learnPlan = [&](bool wait) {
-        std::unique_lock lock(plan.mutex);
-        if (wait) {
-            plan.told.wait(lock, [&] { return plan.known || plan.cancelled.load(); });
-        }
-        if (!plan.known) {
-            return;
-        }
-        known = true;
-        extractions = plan.extractions.get();
-        lock.unlock();
-        for (const Block &block : held) {
-            if (extractions) {
-                extractions->dispatch(block.offset, block.bytes);
-            }
-        }
-        held.clear();
-    };
-    learnPlan(false);
-    quint64 offset = 0;
-    while (!plan.cancelled.load()) {
-        const std::shared_ptr<PassBlock> block = plan.blocks.take();
-        const qint64 read = file.read(block->bytes.get(), kBlockBytes);
-        if (read < 0) {
+    std::exception_ptr failure;
+    try {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             throw FileException(FileFailure::readFailed, file.errorString());
         }
-        if (read == 0) {
-            break;
-        }
-        block->size = read;
-        hash.addData(block->bytes.get(), read);
-        if (known) {
-            if (extractions) {
-                extractions->dispatch(offset, block);
+        struct Block
+        {
+            quint64 offset;
+            SharedBlock bytes;
+        };
+        std::deque<Block> held;
+        bool known = false;
+        // Takes in what the open said of the photos, waiting for it when asked to.
+        const auto learnPlan = [&](bool wait) {
+            std::unique_lock lock(plan.mutex);
+            if (wait) {
+                plan.told.wait(lock, [&] { return plan.known || plan.cancelled.load(); });
             }
-        } else {
-            held.push_back({ offset, block });
-            learnPlan(held.size() >= kHeldBlocks);
+            if (!plan.known) {
+                return;
+            }
+            known = true;
+            extractions = plan.extractions.get();
+            lock.unlock();
+            for (const Block &block : held) {
+                if (extractions) {
+                    extractions->dispatch(block.offset, block.bytes);
+                }
+            }
+            held.clear();
+        };
+        learnPlan(false);
+        quint64 offset = 0;
+        while (!plan.cancelled.load()) {
+            const std::shared_ptr<PassBlock> block = plan.blocks.take();
+            if (!block) {
+                break; // cancelled
+            }
+            const qint64 read = file.read(block->bytes.get(), kBlockBytes);
+            if (read < 0) {
+                throw FileException(FileFailure::readFailed, file.errorString());
+            }
+            if (read == 0) {
+                break;
+            }
+            block->size = read;
+            plan.digest.push(block);
+            if (known) {
+                if (extractions) {
+                    extractions->dispatch(offset, block);
+                }
+            } else {
+                held.push_back({ offset, block });
+                learnPlan(held.size() >= kHeldBlocks);
+            }
+            offset += quint64(read);
         }
-        offset += quint64(read);
+        if (!known) {
+            learnPlan(true);
+        }
+        if (extractions && !plan.cancelled.load()) {
+            extractions->endAll();
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!known) {
-        learnPlan(true);
+    // On every way out the digest and the extraction threads learn that no more data comes.
+    plan.digest.close(failure);
+    if (extractions) {
+        extractions->close();
     }
-    if (extractions && !plan.cancelled.load()) {
-        extractions->endAll();
-    }
-    return hash.hexResult();
 }
 
 } // namespace korvane::package

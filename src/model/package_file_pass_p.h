@@ -4,9 +4,10 @@
 
 #include <QString>
 
-#include <atomic>
+#include <exception>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace korvane::package {
@@ -19,13 +20,17 @@ struct PassPhoto
     qint64 limit = 0;
 };
 
-// The open's one pass over the package file. The file is read once, in order, in blocks of
-// 256 KiB on a thread of its own; every block goes to the SHA-256 of the whole file and, where it
-// holds a photo's data, to that photo's extraction, which inflates, hashes and writes on one of
-// two threads of their own: hashing a photo and writing it take about as long as hashing the
-// file, so two threads keep up with the reading one. A block is read into again once every
-// photo's piece of it is done, so the pass holds and first touches only as much memory as is in
-// flight, not as much as the file.
+// The open's one pass over the package file. One thread reads the file once, in order, in
+// blocks of 256 KiB, and hands every block to a second thread that computes the SHA-256 of the
+// whole file and, where it holds a photo's data, to that photo's extraction: so the digest, the
+// slowest step every byte goes through in order, neither copies the bytes in nor waits for a
+// write. Each photo inflates, hashes and writes its pieces in order, one piece at a time while
+// it is in the cache, on whichever of a few extraction threads is free: a photo's work costs
+// more than its share of the digest, so photos one after another in the file run side by side.
+// The reader keeps only a few blocks ahead of the digest, so that a block is still in the cache
+// when it is hashed; a block is read into again once the digest and every photo's piece of it
+// are done, and no more blocks are in flight than a bounded pool holds, so the pass touches only
+// a few megabytes, however large the file.
 //
 // The digest comes first in the open's order, so the pass starts before the open knows which
 // photos to extract, and keeps the first blocks until it is told (`extract`); a metadata-only
@@ -42,7 +47,8 @@ public:
 
     // Hands over the photos to extract; at most once.
     void extract(std::vector<PassPhoto> photos);
-    // Stops early (the open failed): nothing more is read or extracted.
+    // Stops early (the open failed): nothing more is read or extracted, and every photo file
+    // the pass opened is closed by the time `finish` returns.
     void cancel();
     // Waits for the end of the pass and gives the file's SHA-256 in lower-case hex, or throws
     // what reading the file threw (FileException).
@@ -51,14 +57,21 @@ public:
     // failure, as extractEntry reports them.
     ExtractedEntry outcome(size_t index) const;
 
+    // How many photos the pass extracts at once at most: two to four, as the cores left beside
+    // the reading and the digest allow.
+    static size_t extractionThreads();
+
 private:
     class Extractions;
+    class BlockQueue;
     struct Plan;
 
-    QString readAndHash();
+    void read();
+    QString hash();
 
     QString m_path;
     std::unique_ptr<Plan> m_plan;
+    std::thread m_reader;
     std::future<QString> m_digest;
     bool m_finished = false;
 };

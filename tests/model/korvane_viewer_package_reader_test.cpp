@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 namespace korvane::korvane_viewer_package_reader_test {
@@ -164,6 +165,106 @@ TEST_F(PackageReaderTest, FullOpenOfPhotosOverManyBlocks)
                 QStringLiteral("A source photo SHA-256 does not match its manifest."));
         }
         EXPECT_EQ(extractionFolders(), QStringList());
+    }
+}
+
+// More photos than the open extracts at once, in the file's order and in reverse, so that
+// photos later in the manifest are extracted first: every photo lands whole, and a broken photo
+// fails the open with the first broken one in manifest order, whichever was extracted first.
+TEST_F(PackageReaderTest, ManyPhotosAtOnceReportTheFirstBrokenInManifestOrder)
+{
+    constexpr int kPhotos = 24;
+    constexpr qint64 kShaChanged = 9; // a byte flipped
+    constexpr qint64 kLonger = 20; // one byte more than declared
+    const auto breakPhoto = [](ZipEntrySpec &entry, qint64 capture) {
+        if (capture == kShaChanged) {
+            entry.data[entry.data.size() / 2] ^= 0x01;
+        } else {
+            entry.declaredUncompressedSize = uint32_t(entry.data.size());
+            entry.data += 'x';
+        }
+    };
+    struct Case
+    {
+        std::vector<qint64> broken;
+        ViewerPackageFailure kind;
+        const char *message;
+    };
+    const Case cases[] = {
+        { {}, {}, nullptr },
+        { { kLonger, kShaChanged }, ViewerPackageFailure::integrityMismatch,
+            "A source photo SHA-256 does not match its manifest." },
+        { { kLonger }, ViewerPackageFailure::limitsExceeded,
+            "A package entry expanded beyond its declared size." },
+    };
+    for (const quint16 method : { quint16(0), quint16(8) }) {
+        for (const bool reversed : { false, true }) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(::testing::Message()
+                    << "method " << method << (reversed ? " reversed" : "") << ", broken "
+                    << c.broken.size());
+                PackageFixture fixture = PackageFixture::sample(kPhotos, 1);
+                fixture.photoMethod = method;
+                for (int i = 0; i < kPhotos; ++i) {
+                    fixture.captures[size_t(i)].photo =
+                        PackageFixture::photoBytes(i + 70, 20000 + 23117 * i);
+                }
+                fixture.editEntries = [&](Entries &entries) {
+                    for (const qint64 capture : c.broken) {
+                        breakPhoto(entries[size_t(capture) + 1], capture);
+                    }
+                    if (reversed) {
+                        std::reverse(entries.begin() + 1, entries.end());
+                    }
+                };
+                const QString path = write(fixture,
+                    QStringLiteral("many-%1-%2-%3.korvane")
+                        .arg(method)
+                        .arg(int(reversed))
+                        .arg(c.broken.size()));
+                if (!c.message) {
+                    const ViewerProjectPackage package = reader.openPackage(path);
+                    ASSERT_EQ(package.captures.size(), kPhotos);
+                    for (int i = 0; i < kPhotos; ++i) {
+                        QFile photo(package.captures[i].sourcePath);
+                        ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+                        EXPECT_TRUE(
+                            photo.readAll().toStdString() == fixture.captures[size_t(i)].photo)
+                            << i;
+                    }
+                    QDir(package.extractionDirectory).removeRecursively();
+                    continue;
+                }
+                try {
+                    reader.openPackage(path);
+                    ADD_FAILURE() << "opened";
+                } catch (const ViewerPackageException &failure) {
+                    EXPECT_EQ(failure.failure(), c.kind) << failure.what();
+                    EXPECT_EQ(failure.message(), QString::fromLatin1(c.message));
+                }
+                EXPECT_EQ(extractionFolders(), QStringList());
+            }
+        }
+    }
+}
+
+// A package refused for its manifest while the open's pass is still reading its photos (an
+// entry no capture lists, after megabytes of photos): the open ends with the manifest's failure,
+// stops the pass and leaves no folder, in both modes.
+TEST_F(PackageReaderTest, AnOpenRefusedWhileItsPassReadsLeavesNoFolder)
+{
+    for (const quint16 method : { quint16(0), quint16(8) }) {
+        SCOPED_TRACE(method);
+        PackageFixture fixture = PackageFixture::sample(12, 2 * kMiB);
+        fixture.photoMethod = method;
+        fixture.editEntries = [](Entries &entries) {
+            entries.push_back({ .name = "unlisted.bin",
+                .data = PackageFixture::photoBytes(99, 4 * kMiB),
+                .method = 0 });
+        };
+        expectFailure(write(fixture, QStringLiteral("unlisted-%1.korvane").arg(method)),
+            ViewerPackageFailure::unsafeArchive,
+            QStringLiteral("The package contains missing or unlisted entries."));
     }
 }
 
