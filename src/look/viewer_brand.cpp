@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -125,6 +127,13 @@ struct LockupText
     QFont pill = brandFont(8, 800, 0.7);
 };
 
+// Made once: a lockup in flight is laid out and painted every frame.
+const LockupText &lockupText()
+{
+    static const LockupText text;
+    return text;
+}
+
 constexpr qreal s_markGap = 12;
 constexpr qreal s_titleGap = 4;
 constexpr qreal s_rowHeight = 12;
@@ -203,18 +212,30 @@ ViewerBrandLockup::ViewerBrandLockup(std::optional<QString> subtitle, QWidget *p
 
 QSizeF ViewerBrandLockup::naturalSize(const std::optional<QString> &subtitle)
 {
-    const LockupText text;
+    // Measured once for each subtitle: the launch intro asks on every frame.
+    static std::vector<std::pair<std::optional<QString>, QSizeF>> measured;
+    for (const auto &[text, size] : measured) {
+        if (text == subtitle) {
+            return size;
+        }
+    }
+    const LockupText &text = lockupText();
     const qreal titleWidth = QFontMetricsF(text.title).horizontalAdvance(QStringLiteral("KORVANE"));
     qreal rowWidth = QFontMetricsF(text.product).horizontalAdvance(QStringLiteral("VIEWER"))
         + s_ruleGap + s_ruleWidth;
     if (subtitle) {
         rowWidth += s_pillGap + pillWidth(text, *subtitle);
     }
-    return QSizeF(markSize + s_markGap + qMax(titleWidth, rowWidth), markSize);
+    const QSizeF size(markSize + s_markGap + qMax(titleWidth, rowWidth), markSize);
+    measured.emplace_back(subtitle, size);
+    return size;
 }
 
 void ViewerBrandLockup::setAllowedWidth(std::optional<qreal> width)
 {
+    if (width == m_allowedWidth) {
+        return;
+    }
     m_allowedWidth = width;
     update();
 }
@@ -226,11 +247,19 @@ void ViewerBrandLockup::paint(
     painter.save();
     painter.translate(area.left(), top);
     paintViewerBrandMark(painter, QSizeF(markSize, markSize));
-    if (!words) {
-        painter.restore();
-        return;
+    painter.restore();
+    if (words) {
+        paintWords(painter, area, subtitle);
     }
-    const LockupText text;
+}
+
+void ViewerBrandLockup::paintWords(
+    QPainter &painter, const QRectF &area, const std::optional<QString> &subtitle)
+{
+    const qreal top = area.top() + (area.height() - markSize) / 2;
+    painter.save();
+    painter.translate(area.left(), top);
+    const LockupText &text = lockupText();
     const qreal columnHeight = 15 + s_titleGap + s_rowHeight;
     qreal x = markSize + s_markGap;
     qreal y = (markSize - columnHeight) / 2;
@@ -282,7 +311,7 @@ void ViewerBrandLockup::paintEvent(QPaintEvent *)
     // The mark is the child widget; only the words are painted here.
     QPainter painter(this);
     painter.setClipRect(QRectF(markSize, 0, width() - markSize, height()));
-    paint(painter, rect(), m_subtitle, true);
+    paintWords(painter, rect(), m_subtitle);
 }
 
 void ViewerBrandLockup::resizeEvent(QResizeEvent *event)

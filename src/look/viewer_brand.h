@@ -61,6 +61,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The words of the lockup (all but the mark) as `paint` draws them.
+    static void paintWords(
+        QPainter &painter, const QRectF &area, const std::optional<QString> &subtitle);
+
     std::optional<QString> m_subtitle;
     std::optional<qreal> m_allowedWidth;
     ViewerBrandMark *m_mark;
