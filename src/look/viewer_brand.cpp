@@ -148,9 +148,10 @@ qreal pillWidth(const LockupText &text, const QString &subtitle)
 
 } // namespace
 
-void paintViewerBrandMark(QPainter &painter, const QSizeF &area)
+namespace {
+
+void paintMarkShapes(QPainter &painter, qreal s)
 {
-    const qreal s = qMin(area.width(), area.height());
     if (s <= 0) {
         return;
     }
@@ -173,6 +174,62 @@ void paintViewerBrandMark(QPainter &painter, const QSizeF &area)
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(Qt::white, 0.65));
     painter.drawEllipse(QPointF(0.767 * s, 0.486 * s), 0.0085 * s, 0.0085 * s);
+    painter.restore();
+}
+
+// The whole mark at side `s` on a transparent picture, one pixel per unit, drawn once per side:
+// a lockup fading in or in flight repaints its mark every frame. Kept per thread.
+QImage markPicture(qreal s)
+{
+    constexpr size_t kRemembered = 8;
+    thread_local std::deque<std::pair<qreal, QImage>> remembered;
+    for (const auto &[side, picture] : remembered) {
+        if (side == s) {
+            return picture;
+        }
+    }
+    const int side = int(std::ceil(s));
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        paintMarkShapes(p, s);
+    }
+    if (remembered.size() == kRemembered) {
+        remembered.pop_front();
+    }
+    remembered.emplace_back(s, picture);
+    return picture;
+}
+
+} // namespace
+
+void paintViewerBrandMarkInPlace(QPainter &painter, const QSizeF &area)
+{
+    paintMarkShapes(painter, qMin(area.width(), area.height()));
+}
+
+void paintViewerBrandMark(QPainter &painter, const QSizeF &area)
+{
+    const qreal s = qMin(area.width(), area.height());
+    if (s <= 0) {
+        return;
+    }
+    // On whole device pixels at one pixel per unit, fully opaque and blended over, the mark's
+    // picture is put down: the same pixels up to rounding. Elsewhere it is painted in place.
+    const QTransform device = painter.deviceTransform();
+    const bool wholePixels = device.type() <= QTransform::TxTranslate
+        && device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+    const bool plainBlend =
+        painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!wholePixels || !plainBlend || !painter.device()
+        || painter.device()->devicePixelRatioF() != 1) {
+        paintMarkShapes(painter, s);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(0, 0), markPicture(s));
     painter.restore();
 }
 

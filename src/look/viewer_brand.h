@@ -11,7 +11,10 @@ namespace korvane {
 
 // The product mark: a traced outline with five nodes, drawn in fixed colours in the top-left
 // square of the area (side = the shorter side).
+// On whole device pixels it puts down a picture of the mark drawn once per size.
 void paintViewerBrandMark(QPainter &painter, const QSizeF &area);
+// The same mark painted shape by shape, as its picture holds it.
+void paintViewerBrandMarkInPlace(QPainter &painter, const QSizeF &area);
 
 class ViewerBrandMark : public QWidget
 {

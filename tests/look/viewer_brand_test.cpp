@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace korvane {
@@ -60,6 +62,41 @@ TEST_F(ViewerBrandTest, MarkUsesTheTopLeftSquare)
     // The third node (indigo) sits at (0.779, 0.5) of the 60-unit square.
     const QColor node = image.pixelColor(int(0.779 * 60), 30);
     EXPECT_GT(node.blue(), node.red());
+}
+
+TEST_F(ViewerBrandTest, MarkPictureMatchesTheMarkPaintedInPlace)
+{
+    // Over a ground, at whole-pixel offsets and sides both whole and not; a second side and a
+    // return to the first use each side's own picture.
+    struct Case
+    {
+        QPointF at;
+        qreal side;
+    } cases[] = { { { 3, 4 }, 38 }, { { 0, 0 }, 60 }, { { 7, 2 }, 37.5 }, { { 3, 4 }, 38 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.side);
+        const auto frame = [&](void (*paint)(QPainter &, const QSizeF &)) {
+            QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xF7, 0xF0, 0xE6));
+            QPainter painter(&image);
+            painter.translate(c.at);
+            paint(painter, QSizeF(c.side, c.side));
+            return image;
+        };
+        const QImage inPlace = frame(paintViewerBrandMarkInPlace);
+        const QImage picture = frame(paintViewerBrandMark);
+        int worst = 0;
+        for (int y = 0; y < inPlace.height(); ++y) {
+            for (int x = 0; x < inPlace.width(); ++x) {
+                const QRgb a = inPlace.pixel(x, y);
+                const QRgb b = picture.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
+                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        EXPECT_LE(worst, 2); // one more blend of the mark as a whole
+        EXPECT_NE(inPlace, frame([](QPainter &, const QSizeF &) {})); // the mark was drawn
+    }
 }
 
 TEST_F(ViewerBrandTest, Gallery)
