@@ -4,6 +4,7 @@
 #include "look/cubic_curve.h"
 #include "look/path_measure.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,57 @@ constexpr qreal s_nodeGrowth = 0.07;
 
 const QPointF s_constructionNodes[] = { { 0.238, 0.771 }, { 0.238, 0.229 }, { 0.553, 0.229 },
     { 0.779, 0.5 }, { 0.553, 0.771 } };
+
+// Strokes `path` with `pen` whose brush is `gradient`. Qt fills an anti-aliased gradient stroke
+// span by span, each short span fetching its own stretch of the gradient (some milliseconds for
+// the outline); here the stroke's coverage is drawn in a solid colour on a scratch picture of
+// whole device pixels, the gradient is laid over it keeping that coverage, and the picture is
+// put down: the same pixels up to rounding, in a tenth of the time. Under a rotation or an
+// uneven scale the stroke is drawn as it is.
+void strokeWithGradient(
+    QPainter &painter, const QPainterPath &path, QPen pen, const QLinearGradient &gradient)
+{
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        pen.setBrush(gradient);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        return;
+    }
+    const qreal reach = pen.widthF() / 2 + 2;
+    const QRect pixels =
+        device.mapRect(path.controlPointRect().adjusted(-reach, -reach, reach, reach))
+            .toAlignedRect();
+    if (pixels.isEmpty()) {
+        return;
+    }
+    QImage scratch(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter p(&scratch);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QTransform toScratch =
+            device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+        p.setTransform(toScratch);
+        pen.setColor(Qt::black);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(toScratch.inverted().mapRect(QRectF(scratch.rect())), gradient);
+    }
+    scratch.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A world transform under which the device sees only its own scale: whole device pixels.
+    painter.setWorldTransform(
+        QTransform::fromScale(ratio, ratio) * device.inverted() * painter.worldTransform());
+    painter.drawImage(QPointF(pixels.topLeft()) / ratio, scratch);
+    painter.restore();
+}
 
 } // namespace
 
@@ -66,10 +118,8 @@ void paintKorvaneConstruction(QPainter &painter, const QSizeF &area, qreal progr
         const QPainterPath traced = measure.extractContour(0, 0, measure.contourLength(0) * b);
         QLinearGradient gradient(QPointF(0, 0), QPointF(s, 0));
         gradient.setStops({ { 0, rgb(0xD6AA63) }, { 0.5, rgb(0xC87355) }, { 1, rgb(0x5D5FEF) } });
-        painter.setPen(
-            QPen(QBrush(gradient), 0.014 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(traced);
+        strokeWithGradient(painter, traced,
+            QPen(Qt::black, 0.014 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), gradient);
     }
 
     painter.setPen(Qt::NoPen);

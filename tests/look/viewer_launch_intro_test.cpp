@@ -1,6 +1,7 @@
 #include "support/gallery.h"
 
 #include "look/accessibility_settings.h"
+#include "look/korvane_construction.h"
 #include "look/viewer_brand.h"
 #include "look/viewer_launch_intro.h"
 #include "look/viewer_tarnel_backdrop.h"
@@ -12,9 +13,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -161,6 +164,46 @@ TEST_F(LaunchIntroTest, FlightFromTheCentreToTheHeader)
     large.seek(0.9);
     EXPECT_EQ(
         large.destinationRect()->topLeft(), QPointF(wide.destination->mapTo(&large, QPoint(0, 0))));
+}
+
+TEST(KorvaneConstruction, TracedOutlineMatchesTheGradientStrokePaintedInPlace)
+{
+    // The outline is put down from a picture of whole device pixels under a plain offset or
+    // scale; a negligible shear makes the painter stroke it in place, the reference.
+    struct Case
+    {
+        qreal progress;
+        QPointF at;
+        qreal scale;
+    } cases[] = { { 0.3, { 10, 20 }, 1 }, { 0.45, { 10.5, 3.25 }, 1 }, { 0.6, { 0, 0 }, 2 },
+        { 0.2, { 7.3, 1 }, 1.5 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.progress);
+        const auto frame = [&](qreal shear) {
+            QImage image(600, 600, QImage::Format_RGB32);
+            image.fill(QColor(0xF7, 0xF0, 0xE6));
+            QPainter painter(&image);
+            painter.setWorldTransform(
+                QTransform(c.scale, shear, shear, c.scale, c.at.x(), c.at.y()));
+            paintKorvaneConstruction(painter, QSizeF(260, 260), c.progress);
+            return image;
+        };
+        const QImage picture = frame(0);
+        const QImage inPlace = frame(1e-9);
+        int worst = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb a = picture.pixel(x, y);
+                const QRgb b = inPlace.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
+                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        EXPECT_LE(worst, 2);
+        // The outline is there: its middle (the top stroke) is drawn in the gradient.
+        const QPointF top = QPointF(0.4 * 260, 0.229 * 260) * c.scale + c.at;
+        EXPECT_NE(picture.pixel(top.toPoint()), qRgb(0xF7, 0xF0, 0xE6));
+    }
 }
 
 TEST(TarnelChristmasLaunchDecoration, VisibilityWindow)
