@@ -19,9 +19,11 @@ namespace {
 // Small enough that a piece is inflated, hashed and written while it is in the core's cache,
 // large enough that a read costs little beside its bytes.
 constexpr qint64 kBlockBytes = 256 * 1024;
-// How far the reader runs ahead of the digest (1 MiB): reading is quicker than hashing, and a
-// block read long before it is hashed has left the cache by then.
-constexpr size_t kDigestLead = 4;
+// How far the reader runs ahead of the digest (8 MiB): reading is quicker than hashing, and a
+// block read long before it is hashed has left the cache by then; a reader that stopped at
+// the limit goes on once the digest is halfway through, so the two do not wake each other for
+// every block.
+constexpr size_t kDigestLead = 32;
 // The most blocks in flight (32 MiB): the digest runs ahead of the photos' extractions by a few
 // photos, so that each extraction thread has a photo of its own.
 constexpr size_t kPoolBlocks = 128;
@@ -103,13 +105,18 @@ using SharedBlock = std::shared_ptr<const PassBlock>;
 class PackageFilePass::BlockQueue
 {
 public:
-    // Waits while the digest is kDigestLead blocks behind.
+    // Waits, once the digest is kDigestLead blocks behind, until it is half as far behind.
     void push(SharedBlock block)
     {
         std::unique_lock lock(m_mutex);
-        m_taken.wait(lock, [this] { return m_blocks.size() < kDigestLead; });
+        if (m_blocks.size() >= kDigestLead) {
+            m_readerWaits = true;
+            m_taken.wait(lock, [this] { return !m_readerWaits; });
+        }
         m_blocks.push_back(std::move(block));
-        m_ready.notify_one();
+        if (m_blocks.size() == 1) {
+            m_ready.notify_one();
+        }
     }
 
     // No more blocks come; `failure`, when set, is what stopped the reader.
@@ -134,7 +141,10 @@ public:
         }
         SharedBlock block = std::move(m_blocks.front());
         m_blocks.pop_front();
-        m_taken.notify_one();
+        if (m_readerWaits && m_blocks.size() <= kDigestLead / 2) {
+            m_readerWaits = false;
+            m_taken.notify_one();
+        }
         return block;
     }
 
@@ -143,6 +153,7 @@ private:
     std::condition_variable m_ready;
     std::condition_variable m_taken;
     std::deque<SharedBlock> m_blocks;
+    bool m_readerWaits = false;
     bool m_closed = false;
     std::exception_ptr m_failure;
 };

@@ -27,7 +27,7 @@ struct PassPhoto
 // write. Each photo inflates, hashes and writes its pieces in order, one piece at a time while
 // it is in the cache, on whichever of a few extraction threads is free: a photo's work costs
 // more than its share of the digest, so photos one after another in the file run side by side.
-// The reader keeps only a few blocks ahead of the digest, so that a block is still in the cache
+// The reader keeps only a few megabytes ahead of the digest, so that a block is still in the cache
 // when it is hashed; a block is read into again once the digest and every photo's piece of it
 // are done, and no more blocks are in flight than a bounded pool holds, so the pass touches only
 // a few megabytes, however large the file.
