@@ -9,7 +9,7 @@ korvane_part_sources(
     measurement_line.h measurement_line.cpp
     sketch_elements.h sketch_elements.cpp
     floor_plan_edits.h floor_plan_edits.cpp
-    id_table_p.h id_table.cpp measurement_document.h measurement_document.cpp
+    last_seen_ids_p.h last_seen_ids.cpp measurement_document.h measurement_document.cpp
     measurement_json_p.h measurement_json.cpp measurement_document_json.cpp
     line_values.h line_values.cpp line_geometry.h line_geometry.cpp
     polyline_summary.h polyline_summary.cpp

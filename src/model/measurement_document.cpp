@@ -1,6 +1,6 @@
 #include "model/measurement_document.h"
 
-#include "model/id_table_p.h"
+#include "model/last_seen_ids_p.h"
 #include "model/record_checks_p.h"
 
 #include <QHash>
@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -26,33 +28,54 @@ void checkElementLayer(
     }
 }
 
-// The id of the element numbered `ref`, counting the lines, then the notes, the markers and
-// the areas: the element table's keys.
+// The numbers of the element ids a check looks at, in the order it looks: the lines', the
+// notes', the markers', then each area's own followed by the one it names as its reference
+// line.
+struct ElementNumbers
+{
+    // The first number of each kind; the lines' start at 0.
+    size_t notes;
+    size_t markers;
+    size_t areas;
+
+    explicit ElementNumbers(const MeasurementDocument &document)
+        : notes(document.lines.size())
+        , markers(notes + document.textNotes.size())
+        , areas(markers + document.markers.size())
+    {
+    }
+
+    size_t count(const MeasurementDocument &document) const
+    {
+        return areas + 2 * document.areas.size();
+    }
+    quint32 area(size_t index) const { return quint32(areas + 2 * index); }
+    quint32 reference(size_t index) const { return quint32(areas + 2 * index + 1); }
+};
+
 struct ElementIdOf
 {
     const MeasurementDocument *document;
+    ElementNumbers numbers;
 
-    const QString &operator()(quint32 ref) const
+    const QString &operator()(quint32 at) const
     {
-        size_t at = ref;
-        if (at < document->lines.size()) {
+        if (at < numbers.notes) {
             return document->lines[at].id;
         }
-        at -= document->lines.size();
-        if (at < document->textNotes.size()) {
-            return document->textNotes[at].id;
+        if (at < numbers.markers) {
+            return document->textNotes[at - numbers.notes].id;
         }
-        at -= document->textNotes.size();
-        if (at < document->markers.size()) {
-            return document->markers[at].id;
+        if (at < numbers.areas) {
+            return document->markers[at - numbers.markers].id;
         }
-        return document->areas[at - document->markers.size()].id;
+        const SketchArea &area = document->areas[(at - numbers.areas) / 2];
+        return (at - numbers.areas) % 2 ? *area.referenceLineId : area.id;
     }
 };
 
-// A line end's number, 2 × the line's index plus 1 for its end node, and back: the node
-// table's refs, which give the node id and the place it was met at.
-quint32 nodeRef(size_t lineIndex, bool isEnd)
+// A line end's number, 2 × the line's index plus 1 for its end node: the node ids' numbers.
+quint32 nodeNumber(size_t lineIndex, bool isEnd)
 {
     return quint32(2 * lineIndex + (isEnd ? 1 : 0));
 }
@@ -61,10 +84,10 @@ struct NodeIdOf
 {
     const MeasurementDocument *document;
 
-    const QString &operator()(quint32 ref) const
+    const QString &operator()(quint32 at) const
     {
-        const MeasurementLine &line = document->lines[ref / 2];
-        return ref % 2 ? *line.endNodeId : *line.startNodeId;
+        const MeasurementLine &line = document->lines[at / 2];
+        return at % 2 ? *line.endNodeId : *line.startNodeId;
     }
 };
 
@@ -77,54 +100,40 @@ const NormalizedPoint &nodePlace(const MeasurementLine &line, bool isEnd)
     return isEnd ? line.end : line.start;
 }
 
-// The element ids met so far. Each check below looks its key up once: on a document of many
-// lines the tables outgrow the processor's caches, and every lookup is a trip to memory.
-using ElementIds = IdTable<ElementIdOf>;
-using NodePlaces = IdTable<NodeIdOf>;
+using ElementIds = LastSeenIds<ElementIdOf>;
+using NodeIds = LastSeenIds<NodeIdOf>;
 
-void checkNewElementId(ElementIds &elementIds, const QString &id, quint32 ref)
+void checkNewElementId(ElementIds &elementIds, quint32 at, const QString &id)
 {
-    if (!elementIds.findOrAdd(id, ref).second) {
+    if (elementIds.lastBefore(at, id) != ElementIds::kNone) {
         checks::fail(QStringLiteral("Duplicate sketch element id."));
     }
 }
 
-// The ids of a line about to be checked: a document too large for the caches then waits for
-// several lines' lookups at once rather than for each in turn.
-constexpr size_t kLookAhead = 8;
-
-void prefetchLineIds(
-    const MeasurementLine &line, const ElementIds &elementIds, const NodePlaces &nodePlaces)
+// Whether a line end's node lies where the end numbered `last`, met last with its id, lies.
+bool nodeAgrees(const MeasurementDocument &document, quint32 last, size_t lineIndex, bool isEnd)
 {
-    elementIds.prefetch(line.id);
-    if (line.startNodeId) {
-        nodePlaces.prefetch(*line.startNodeId);
-    }
-    if (line.endNodeId) {
-        nodePlaces.prefetch(*line.endNodeId);
-    }
+    const NormalizedPoint &recorded = nodePlace(document.lines[last / 2], last % 2);
+    const NormalizedPoint &place = nodePlace(document.lines[lineIndex], isEnd);
+    return std::fabs(recorded.x - place.x) <= kNodeTolerance
+        && std::fabs(recorded.y - place.y) <= kNodeTolerance;
 }
 
-// Records where a line end's node is, or checks it against the place met last: the node then
-// takes this end's place, the one the next end with its id is compared with.
-void checkNode(
-    NodePlaces &nodePlaces, const MeasurementDocument &document, size_t lineIndex, bool isEnd)
+[[noreturn]] void failNode()
+{
+    checks::fail(QStringLiteral("Linked polyline endpoints must share the same position."));
+}
+
+void checkNode(NodeIds &nodeIds, const MeasurementDocument &document, size_t lineIndex, bool isEnd)
 {
     const MeasurementLine &line = document.lines[lineIndex];
     const std::optional<QString> &nodeId = isEnd ? line.endNodeId : line.startNodeId;
     if (!nodeId) {
         return;
     }
-    const quint32 ref = nodeRef(lineIndex, isEnd);
-    const auto [slot, added] = nodePlaces.findOrAdd(*nodeId, ref);
-    if (!added) {
-        const NormalizedPoint &recorded = nodePlace(document.lines[slot->ref / 2], slot->ref % 2);
-        const NormalizedPoint &place = nodePlace(line, isEnd);
-        if (std::fabs(recorded.x - place.x) > kNodeTolerance
-            || std::fabs(recorded.y - place.y) > kNodeTolerance) {
-            checks::fail(QStringLiteral("Linked polyline endpoints must share the same position."));
-        }
-        slot->ref = ref;
+    const quint32 last = nodeIds.lastBefore(nodeNumber(lineIndex, isEnd), *nodeId);
+    if (last != NodeIds::kNone && !nodeAgrees(document, last, lineIndex, isEnd)) {
+        failNode();
     }
 }
 
@@ -219,57 +228,139 @@ void MeasurementDocument::validate() const
     }
 
     const size_t elementCount = lines.size() + textNotes.size() + markers.size() + areas.size();
-    if (elementCount > UINT32_MAX / 2) { // more than the tables number; never in memory
+    if (elementCount > ElementIds::kMaxCount / 2) { // more than the checks number; never in memory
         fail(QStringLiteral("Measurement document metadata is invalid."));
     }
-    // Each line has at most two node ids; lines in chains share them.
-    const size_t elementSlots = ElementIds::capacityFor(elementCount);
-    const size_t nodeSlots = NodePlaces::capacityFor(2 * lines.size());
-    const IdSlotMemory slots(elementSlots + nodeSlots);
-    ElementIds elementIds(slots.data(), elementSlots, ElementIdOf{ this });
-    NodePlaces nodePlaces(slots.data() + elementSlots, nodeSlots, NodeIdOf{ this });
-    quint32 elementRef = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const MeasurementLine &line = lines[i];
-        if (i + kLookAhead < lines.size()) {
-            prefetchLineIds(lines[i + kLookAhead], elementIds, nodePlaces);
+    const ElementNumbers numbers(*this);
+    const size_t elementIdCount = numbers.count(*this);
+    CheckMemory memory(ElementIds::bytesFor(elementIdCount) + NodeIds::bytesFor(2 * lines.size()));
+    ElementIds elementIds(memory, elementIdCount, ElementIdOf{ this, numbers });
+    NodeIds nodeIds(memory, 2 * lines.size(), NodeIdOf{ this });
+
+    // The checks of each element's own fields first, in order, giving its ids while its texts
+    // are at hand; then the checks of the ids, in the same order, up to where the first run
+    // failed, whose failure comes after theirs. A node id the same as the one given before it
+    // (a chain's shared node) is checked at once.
+    struct Reached
+    {
+        size_t lines = 0; // whose own checks passed
+        int lineChecks = 0; // of the next line's id checks, those before its failed node
+        bool lockedNodes = false;
+        size_t notes = 0;
+        size_t markers = 0;
+        size_t areas = 0;
+        std::exception_ptr failure;
+    } reached;
+    try {
+        const QString *previousNodeId = nullptr;
+        quint32 previousNode = NodeIds::kNone;
+        // Gives a line end's node id; false when it is the same as the one before it and lies
+        // elsewhere.
+        const auto addNode = [&](size_t lineIndex, bool isEnd) {
+            const MeasurementLine &line = lines[lineIndex];
+            const std::optional<QString> &nodeId = isEnd ? line.endNodeId : line.startNodeId;
+            if (!nodeId) {
+                return true;
+            }
+            const quint32 node = nodeNumber(lineIndex, isEnd);
+            const bool same = previousNodeId && *previousNodeId == *nodeId;
+            nodeIds.add(node, *nodeId, same ? previousNode : NodeIds::kNone);
+            previousNodeId = &*nodeId;
+            const quint32 last = std::exchange(previousNode, node);
+            return !same || nodeAgrees(*this, last, lineIndex, isEnd);
+        };
+        for (; reached.lines < lines.size(); ++reached.lines) {
+            const size_t i = reached.lines;
+            const MeasurementLine &line = lines[i];
+            line.validate();
+            checkElementLayer(
+                layerIds, line.layerId, QStringLiteral("A line references an unknown layer."));
+            elementIds.add(quint32(i), line.id);
+            reached.lineChecks = 1;
+            if (!addNode(i, false)) {
+                failNode();
+            }
+            reached.lineChecks = 2;
+            if (!addNode(i, true)) {
+                failNode();
+            }
+            reached.lineChecks = 0;
         }
-        line.validate();
-        checkElementLayer(
-            layerIds, line.layerId, QStringLiteral("A line references an unknown layer."));
-        checkNewElementId(elementIds, line.id, elementRef++);
-        checkNode(nodePlaces, *this, i, false);
-        checkNode(nodePlaces, *this, i, true);
+        for (const QString &nodeId : lockedNodeIds) {
+            if (isBlankText(nodeId)) {
+                fail(QStringLiteral("A locked sketch anchor is invalid."));
+            }
+        }
+        reached.lockedNodes = true;
+        for (; reached.notes < textNotes.size(); ++reached.notes) {
+            const SketchTextNote &note = textNotes[reached.notes];
+            note.validate();
+            checkElementLayer(
+                layerIds, note.layerId, QStringLiteral("A note references an unknown layer."));
+            elementIds.add(quint32(numbers.notes + reached.notes), note.id);
+        }
+        for (; reached.markers < markers.size(); ++reached.markers) {
+            const SketchMarker &marker = markers[reached.markers];
+            marker.validate();
+            checkElementLayer(
+                layerIds, marker.layerId, QStringLiteral("A marker references an unknown layer."));
+            elementIds.add(quint32(numbers.markers + reached.markers), marker.id);
+        }
+        for (; reached.areas < areas.size(); ++reached.areas) {
+            const SketchArea &area = areas[reached.areas];
+            area.validate();
+            checkElementLayer(
+                layerIds, area.layerId, QStringLiteral("An area references an unknown layer."));
+            elementIds.add(numbers.area(reached.areas), area.id);
+            if (area.referenceLineId) {
+                elementIds.lookUp(numbers.reference(reached.areas), *area.referenceLineId);
+            }
+        }
+    } catch (const FormatException &) {
+        reached.failure = std::current_exception();
     }
-    for (const QString &nodeId : lockedNodeIds) {
-        if (isBlankText(nodeId)) {
-            fail(QStringLiteral("A locked sketch anchor is invalid."));
+    elementIds.resolve();
+    nodeIds.resolve();
+
+    // Only the ids whose answers were looked up can fail now.
+    const size_t linesToCheck = reached.lines + (reached.lineChecks > 0 ? 1 : 0);
+    for (size_t i = 0;; ++i) {
+        i = std::min(
+            elementIds.nextFound(i, linesToCheck), nodeIds.nextFound(2 * i, 2 * linesToCheck) / 2);
+        if (i >= linesToCheck) {
+            break;
+        }
+        const int checksOfLine = i < reached.lines ? 3 : reached.lineChecks;
+        checkNewElementId(elementIds, quint32(i), lines[i].id);
+        if (checksOfLine > 1) {
+            checkNode(nodeIds, *this, i, false);
+        }
+        if (checksOfLine > 2) {
+            checkNode(nodeIds, *this, i, true);
         }
     }
-    for (const SketchTextNote &note : textNotes) {
-        note.validate();
-        checkElementLayer(
-            layerIds, note.layerId, QStringLiteral("A note references an unknown layer."));
-        checkNewElementId(elementIds, note.id, elementRef++);
-    }
-    for (const SketchMarker &marker : markers) {
-        marker.validate();
-        checkElementLayer(
-            layerIds, marker.layerId, QStringLiteral("A marker references an unknown layer."));
-        checkNewElementId(elementIds, marker.id, elementRef++);
-    }
-    for (const SketchArea &area : areas) {
-        area.validate();
-        checkElementLayer(
-            layerIds, area.layerId, QStringLiteral("An area references an unknown layer."));
-        checkNewElementId(elementIds, area.id, elementRef++);
-        // Line ids are unique by now, so the table answers the lookup the same as a scan would;
-        // the lines are the first elements numbered.
-        const IdSlot *named =
-            area.referenceLineId ? elementIds.find(*area.referenceLineId) : nullptr;
-        if (area.referenceLineId && !(named && named->ref < lines.size())) {
-            fail(QStringLiteral("An area references an unknown line."));
+    if (reached.lockedNodes) {
+        const auto checkFound = [&](size_t first, size_t count, const auto &elements) {
+            for (size_t at = elementIds.nextFound(first, first + count); at < first + count;
+                 at = elementIds.nextFound(at + 1, first + count)) {
+                checkNewElementId(elementIds, quint32(at), elements[at - first].id);
+            }
+        };
+        checkFound(numbers.notes, reached.notes, textNotes);
+        checkFound(numbers.markers, reached.markers, markers);
+        for (size_t i = 0; i < reached.areas; ++i) {
+            const SketchArea &area = areas[i];
+            checkNewElementId(elementIds, numbers.area(i), area.id);
+            // The element ids up to this area are unique by now: one at most has the text.
+            if (area.referenceLineId
+                && elementIds.lastBefore(numbers.reference(i), *area.referenceLineId)
+                    >= numbers.notes) {
+                fail(QStringLiteral("An area references an unknown line."));
+            }
         }
+    }
+    if (reached.failure) {
+        std::rethrow_exception(reached.failure);
     }
 }
 

@@ -2,9 +2,14 @@
 
 #include "base/failure.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 using namespace korvane;
@@ -304,6 +309,225 @@ TEST(MeasurementDocumentTest, LimitsAtAndPastEachBound)
         MeasurementDocument document = baseDocument();
         test.change(document);
         EXPECT_EQ(failureOf(document), test.message);
+    }
+}
+
+namespace {
+
+// The first failure of a document's elements found one check at a time, in the order the
+// document check promises: each line's own fields, layer, id and nodes, the locked nodes, then
+// each note's, marker's and area's own fields, layer and id, and an area's reference line.
+std::string failureOneCheckAtATime(const MeasurementDocument &document)
+{
+    const auto fail = [](const char *message) {
+        throw FormatException(QString::fromLatin1(message));
+    };
+    try {
+        QSet<QString> layerIds;
+        for (const SketchLayer &layer : document.layers) {
+            layerIds.insert(layer.id);
+        }
+        QSet<QString> elementIds;
+        QSet<QString> lineIds;
+        QHash<QString, NormalizedPoint> nodePlaces;
+        const auto checkId = [&](const QString &id) {
+            if (elementIds.contains(id)) {
+                fail("Duplicate sketch element id.");
+            }
+            elementIds.insert(id);
+        };
+        for (const MeasurementLine &line : document.lines) {
+            line.validate();
+            if (!layerIds.contains(line.layerId)) {
+                fail("A line references an unknown layer.");
+            }
+            checkId(line.id);
+            lineIds.insert(line.id);
+            for (const bool isEnd : { false, true }) {
+                const std::optional<QString> &nodeId = isEnd ? line.endNodeId : line.startNodeId;
+                if (!nodeId) {
+                    continue;
+                }
+                const NormalizedPoint place = line.isAnchored()
+                    ? (isEnd ? *line.korvaneEndAnchor : *line.korvaneStartAnchor)
+                    : (isEnd ? line.end : line.start);
+                const auto found = nodePlaces.constFind(*nodeId);
+                if (found != nodePlaces.constEnd()
+                    && (std::fabs(found->x - place.x) > 1e-9
+                        || std::fabs(found->y - place.y) > 1e-9)) {
+                    fail("Linked polyline endpoints must share the same position.");
+                }
+                nodePlaces.insert(*nodeId, place);
+            }
+        }
+        for (const QString &nodeId : document.lockedNodeIds) {
+            if (nodeId.trimmed().isEmpty()) {
+                fail("A locked sketch anchor is invalid.");
+            }
+        }
+        for (const SketchTextNote &note : document.textNotes) {
+            note.validate();
+            if (!layerIds.contains(note.layerId)) {
+                fail("A note references an unknown layer.");
+            }
+            checkId(note.id);
+        }
+        for (const SketchMarker &marker : document.markers) {
+            marker.validate();
+            if (!layerIds.contains(marker.layerId)) {
+                fail("A marker references an unknown layer.");
+            }
+            checkId(marker.id);
+        }
+        for (const SketchArea &area : document.areas) {
+            area.validate();
+            if (!layerIds.contains(area.layerId)) {
+                fail("An area references an unknown layer.");
+            }
+            checkId(area.id);
+            if (area.referenceLineId && !lineIds.contains(*area.referenceLineId)) {
+                fail("An area references an unknown line.");
+            }
+        }
+    } catch (const FormatException &failure) {
+        return failure.message().toStdString();
+    }
+    return "";
+}
+
+NormalizedPoint chainPoint(size_t at)
+{
+    return { double(at % 1000) / 1000, double(at / 1000 % 1000) / 1000 };
+}
+
+// Polylines of 1 to 8 lines, each line's end node the next one's start node, some closed; a
+// note and a marker each tenth line, an area each hundredth, named by its own and a line's id;
+// then up to three faults anywhere: a repeated id near or far, a node moved, a line or note
+// made invalid, an unknown layer or reference line, a blank locked node.
+MeasurementDocument faultyDocument(size_t lineCount, std::mt19937 &random)
+{
+    auto document = MeasurementDocument::createEmpty(QStringLiteral("capture"), Instant{});
+    size_t polylineStart = 0;
+    for (size_t i = 0; i < lineCount; ++i) {
+        if (i > polylineStart && random() % 5 == 0) {
+            polylineStart = i;
+        }
+        MeasurementLine line = pendingLine("");
+        line.id = QStringLiteral("line-%1").arg(i);
+        line.start = chainPoint(i);
+        line.end = chainPoint(i + 1);
+        line.startNodeId = i == polylineStart ? QStringLiteral("start-%1").arg(i)
+                                              : QStringLiteral("node-%1").arg(i);
+        line.endNodeId = QStringLiteral("node-%1").arg(i + 1);
+        if (i > polylineStart + 1 && random() % 6 == 0) { // closes the polyline
+            line.endNodeId = document.lines[polylineStart].startNodeId;
+            line.end = document.lines[polylineStart].start;
+            polylineStart = i + 1;
+        }
+        document.lines.push_back(line);
+        if (i % 10 == 0) {
+            SketchTextNote note;
+            note.id = QStringLiteral("note-%1").arg(i);
+            note.text = QStringLiteral("Opomba");
+            note.layerId = kLayer;
+            document.textNotes.push_back(note);
+            SketchMarker marker;
+            marker.id = QStringLiteral("marker-%1").arg(i);
+            marker.layerId = kLayer;
+            document.markers.push_back(marker);
+        }
+        if (i % 100 == 0) {
+            SketchArea area;
+            area.id = QStringLiteral("area-%1").arg(i);
+            area.label = QStringLiteral("Tla");
+            area.points = { { 0, 0 }, { 1, 0 }, { 1, 1 } };
+            area.layerId = kLayer;
+            area.scaleMmPerNormalizedUnit = 2;
+            area.referenceLineId = line.id;
+            document.areas.push_back(area);
+        }
+    }
+    const auto anyOf = [&](auto &elements) -> auto &
+    {
+        return elements[random() % elements.size()];
+    };
+    const int faults = int(random() % 4);
+    for (int fault = 0; fault < faults && !document.lines.empty(); ++fault) {
+        MeasurementLine &line = anyOf(document.lines);
+        switch (random() % 10) {
+        case 0:
+            line.id = anyOf(document.lines).id;
+            break;
+        case 1: { // the line before's id
+            const size_t at = size_t(&line - document.lines.data());
+            line.id = document.lines[at > 0 ? at - 1 : 0].id;
+            break;
+        }
+        case 2:
+            line.start.x += 0.000001;
+            break;
+        case 3:
+            line.endNodeId = anyOf(document.lines).startNodeId;
+            break;
+        case 4:
+            line.id = QStringLiteral(" ");
+            break;
+        case 5:
+            line.layerId = QStringLiteral("x");
+            break;
+        case 6:
+            if (!document.textNotes.empty()) {
+                SketchTextNote &note = anyOf(document.textNotes);
+                if (random() % 2) {
+                    note.id = line.id;
+                } else {
+                    note.text = QString(121, QLatin1Char('t'));
+                }
+            }
+            break;
+        case 7:
+            if (!document.markers.empty()) {
+                SketchMarker &marker = anyOf(document.markers);
+                if (random() % 2) {
+                    marker.id = anyOf(document.textNotes).id;
+                } else {
+                    marker.symbol = SketchMarkerSymbol::note;
+                    marker.note = QStringLiteral("   ");
+                }
+            }
+            break;
+        case 8:
+            if (!document.areas.empty()) {
+                anyOf(document.areas).referenceLineId =
+                    random() % 2 ? QStringLiteral("nowhere") : anyOf(document.textNotes).id;
+            }
+            break;
+        default:
+            document.lockedNodeIds.insert(QStringLiteral(" "));
+            break;
+        }
+    }
+    return document;
+}
+
+} // namespace
+
+// Faults anywhere in documents of every size: the check reports the one that checking one
+// element and id at a time would meet first.
+TEST(MeasurementDocumentTest, ReportsTheFirstFaultInOrder)
+{
+    std::mt19937 random(11);
+    for (const size_t lineCount : { size_t(0), size_t(1), size_t(2), size_t(30), size_t(3000) }) {
+        for (int round = 0; round < 60; ++round) {
+            SCOPED_TRACE(testing::Message() << lineCount << " lines, round " << round);
+            const MeasurementDocument document = faultyDocument(lineCount, random);
+            ASSERT_EQ(failureOf(document), failureOneCheckAtATime(document));
+        }
+    }
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "40000 lines, round " << round);
+        const MeasurementDocument document = faultyDocument(40000, random);
+        ASSERT_EQ(failureOf(document), failureOneCheckAtATime(document));
     }
 }
 
