@@ -144,21 +144,24 @@ struct BowOutlines
     }
 };
 
+// The outlines below are built once per thread: the garlands' pictures are drawn on a worker
+// thread while the UI thread may paint the garlands in place, and a path that two threads draw
+// at once is not safe (Qt fills its caches as it draws it).
 const SwagFoliage &topSwag()
 {
-    static const SwagFoliage swag = buildFoliage(topBoughs, -1);
+    thread_local const SwagFoliage swag = buildFoliage(topBoughs, -1);
     return swag;
 }
 
 const SwagFoliage &bottomSwag()
 {
-    static const SwagFoliage swag = buildFoliage(bottomBoughs, 1);
+    thread_local const SwagFoliage swag = buildFoliage(bottomBoughs, 1);
     return swag;
 }
 
 const BowOutlines &bowOutlines()
 {
-    static const BowOutlines bow;
+    thread_local const BowOutlines bow;
     return bow;
 }
 
@@ -306,10 +309,10 @@ void addAccents(Marks &m, const CornerPalette &palette, bool bottom)
     addBow(m, bottom ? QPointF(27, 35) : QPointF(27, 24), palette.bow, bottom);
 }
 
-// The shapes of corner `i`'s garland in its own design space, built once.
+// The shapes of corner `i`'s garland in its own design space, built once per thread.
 const std::vector<Mark> &cornerMarks(int i)
 {
-    static const std::array<std::vector<Mark>, 4> built = [] {
+    thread_local const std::array<std::vector<Mark>, 4> built = [] {
         std::array<std::vector<Mark>, 4> all;
         for (int corner = 0; corner < 4; ++corner) {
             const bool bottom = corner >= 2;
