@@ -1,5 +1,7 @@
 #include "base/sha256.h"
 
+#include "base/open_ssl_start.h"
+
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -17,8 +19,9 @@ struct Sha256::Context
 };
 
 Sha256::Sha256()
-    : m_context(std::make_unique<Context>())
 {
+    startOpenSsl();
+    m_context = std::make_unique<Context>();
     EVP_DigestInit_ex(m_context->context, EVP_sha256(), nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "base/uuid_v4.h"
 
+#include "base/open_ssl_start.h"
+
 #include <openssl/rand.h>
 
 #include <array>
@@ -9,6 +11,7 @@ namespace korvane {
 
 void openSslRandomBytes(unsigned char *bytes, int size)
 {
+    startOpenSsl();
     if (RAND_bytes(bytes, size) != 1) {
         throw std::runtime_error("The secure random source gave no bytes.");
     }
