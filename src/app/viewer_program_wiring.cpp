@@ -649,12 +649,19 @@ void wireCloudPhotoArchive(ViewerWiring &wiring)
     wiring.workspace->archiveGridCaptures = archiveViewerGridCaptures;
 }
 
+// The cloud inbox's page side: its sources judged by the page's listing, its sort and refresh
+// the page's own.
+void wireCloudInboxPage(ViewerWiring &wiring)
+{
+    wiring.cloudInboxPage = pageCloudInbox();
+}
+
 void wireCloudInbox(ViewerWiring &wiring)
 {
     useViewerCloudInbox(*wiring.workspace,
         { .service = wiring.cloud,
             .moves = viewerCloudInboxMoves(wiring.cloud, captureMovesSeams(wiring)),
-            .page = pageCloudInbox(),
+            .page = wiring.cloudInboxPage,
             .drivenByPage = true });
 }
 
@@ -761,6 +768,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::saveCloudPhotoLocally"_s, u"saveViewerCloudPhotoLocally"_s, wireCloudPhotoSave },
         { workspace, u"KorvaneWorkspaceSeams::setCloudPhotoArchived"_s, u"setViewerCloudPhotoArchived"_s, wireCloudPhotoArchive },
         { workspace, u"KorvaneWorkspaceSeams::archiveGridCaptures"_s, u"archiveViewerGridCaptures"_s, filledAbove },
+        { workspace, u"ViewerCloudInboxOptions::page"_s, u"PageCloudInbox"_s, wireCloudInboxPage },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerCloudInboxView"_s, wireCloudInbox },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"ViewerWinterStage"_s, wireWinterStage },
     };

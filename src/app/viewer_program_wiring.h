@@ -18,6 +18,8 @@ class CloudImportGateway;
 class HostInstance;
 class KorvaneViewerPage;
 class ReviewCloudFacts;
+class ViewerCloudInboxPage;
+class ViewerCloudInboxSources;
 class ViewerCloudLibraryView;
 struct CloudSyncParts;
 struct HomeScreenSeams;
@@ -48,6 +50,9 @@ struct ViewerWiring
     std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports;
     std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary;
     std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;
+    std::function<std::unique_ptr<ViewerCloudInboxPage>(
+        KorvaneViewerPage &page, ViewerCloudInboxSources &sources)>
+        cloudInboxPage;
     // What the settings dialog is made with, filled by its rows before the dialogs' row.
     ViewerSettingsDialogExtras settingsExtras;
     // The administration's ways in from the page's other dialogs, filled by the administration

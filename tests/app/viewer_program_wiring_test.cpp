@@ -1,4 +1,6 @@
 #include "app/viewer_program_wiring.h"
+#include "cloud/screens/viewer_cloud_inbox_page.h"
+#include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "home/page_home.h"
 #include "host/host_instance.h"
 #include "shell/page/file_dialog_service.h"
@@ -242,6 +244,13 @@ protected:
                 [this] {
                     return window.cloudLibrary ? classOf(window.cloudLibrary(*page).get())
                                                : QString();
+                } },
+            { u"ViewerCloudInboxOptions::page"_s,
+                [this] {
+                    ViewerCloudInboxSources sources(nullptr);
+                    return window.cloudInboxPage
+                        ? classOf(window.cloudInboxPage(*page, sources).get())
+                        : QString();
                 } },
             { u"CloudImportGateway"_s,
                 [this] {
