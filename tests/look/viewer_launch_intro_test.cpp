@@ -166,23 +166,27 @@ TEST_F(LaunchIntroTest, FlightFromTheCentreToTheHeader)
         large.destinationRect()->topLeft(), QPointF(wide.destination->mapTo(&large, QPoint(0, 0))));
 }
 
-TEST(KorvaneConstruction, TracedOutlineMatchesTheGradientStrokePaintedInPlace)
+TEST(KorvaneConstruction, PicturesMatchTheConstructionPaintedInPlace)
 {
-    // The outline is put down from a picture of whole device pixels under a plain offset or
-    // scale; a negligible shear makes the painter stroke it in place, the reference.
+    // The traced outline and, once faded in, the guides are put down from pictures of whole
+    // device pixels under a plain offset or scale (the guides' picture kept from one frame to
+    // the next at the same place within a pixel); a negligible shear makes the painter draw
+    // everything in place, the reference.
     struct Case
     {
         qreal progress;
         QPointF at;
         qreal scale;
     } cases[] = { { 0.3, { 10, 20 }, 1 }, { 0.45, { 10.5, 3.25 }, 1 }, { 0.6, { 0, 0 }, 2 },
-        { 0.2, { 7.3, 1 }, 1.5 } };
+        { 0.2, { 7.3, 1 }, 1.5 }, { 0.35, { 10, 20 }, 1 }, { 0.35, { 11, 23 }, 1 },
+        { 0.1, { 10, 20 }, 1 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.progress);
         const auto frame = [&](qreal shear) {
             QImage image(600, 600, QImage::Format_RGB32);
             image.fill(QColor(0xF7, 0xF0, 0xE6));
             QPainter painter(&image);
+            painter.setClipRect(image.rect()); // as a widget's painter is
             painter.setWorldTransform(
                 QTransform(c.scale, shear, shear, c.scale, c.at.x(), c.at.y()));
             paintKorvaneConstruction(painter, QSizeF(260, 260), c.progress);
@@ -199,7 +203,7 @@ TEST(KorvaneConstruction, TracedOutlineMatchesTheGradientStrokePaintedInPlace)
                     std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
             }
         }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(worst, 3); // a rounding for each picture put down, where they overlap
         // The outline is there: its middle (the top stroke) is drawn in the gradient.
         const QPointF top = QPointF(0.4 * 260, 0.229 * 260) * c.scale + c.at;
         EXPECT_NE(picture.pixel(top.toPoint()), qRgb(0xF7, 0xF0, 0xE6));
