@@ -256,6 +256,8 @@ public:
         m_changed.notify_all();
     }
 
+    // Waits for the threads; then closes the files of photos whose data stopped coming (the
+    // pass was stopped), so that their folder can be removed on every system.
     void join()
     {
         close();
@@ -263,6 +265,9 @@ public:
             if (thread.joinable()) {
                 thread.join();
             }
+        }
+        for (PhotoWork &work : m_work) {
+            work.extraction.reset();
         }
     }
 
