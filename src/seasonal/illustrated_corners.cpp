@@ -1,6 +1,7 @@
 #include "seasonal/illustrated_corners.h"
 
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/winter_palette.h"
 
 #include <QPainter>
@@ -14,6 +15,10 @@ namespace korvane {
 namespace {
 
 constexpr double fullSize = 144;
+// How far a garland, leaning with the strongest wind, reaches from its corner along either
+// edge, and beyond the corner, in design units.
+constexpr double cornerReach = 160;
+constexpr double cornerMargin = 8;
 
 void sprig(QPainter &painter, QPointF base, bool alongTop, int index)
 {
@@ -166,29 +171,69 @@ double illustratedCornersScale(double width)
     return std::min(0.26 * width, fullSize) / fullSize;
 }
 
+namespace {
+
+// One corner in a space whose origin is the corner, the right one mirrored, the garland
+// leaning with `wind`.
+void drawCorner(QPainter &painter, bool right, double s, bool dark, double wind)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (right) {
+        painter.scale(-1, 1);
+    }
+    painter.scale(s, s);
+    painter.save();
+    // A point y down moves 0.025 × wind × y to the right on screen in both corners.
+    painter.setTransform(
+        QTransform(1, 0, (right ? -0.025 : 0.025) * wind, 1, 0, 0) * painter.transform());
+    garland(painter);
+    painter.restore();
+    frozenRim(painter, dark);
+    painter.restore();
+}
+
+} // namespace
+
+QRectF illustratedCornerBounds(double width, bool right)
+{
+    const double s = illustratedCornersScale(width);
+    return right ? QRectF(width - cornerReach * s, -cornerMargin * s,
+               (cornerReach + cornerMargin) * s, (cornerReach + cornerMargin) * s)
+                 : QRectF(-cornerMargin * s, -cornerMargin * s, (cornerReach + cornerMargin) * s,
+                     (cornerReach + cornerMargin) * s);
+}
+
 void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double wind)
 {
     if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
-        || !std::isfinite(size.height())) {
+        || !std::isfinite(size.height()) || !std::isfinite(wind)) {
         return;
     }
     const double s = illustratedCornersScale(size.width());
+    // The garlands are put down from pictures, drawn again only when the wind has moved by a
+    // step: the steps move the garland's lowest point by at most 1/32 of a device pixel, so
+    // the picture stays the one drawn with the exact wind up to rounding.
+    const double deviceScale = std::abs(painter.deviceTransform().m11());
+    const int steps = std::max(1, int(std::ceil(0.025 * cornerReach * 32 * s * deviceScale)));
+    const int step = int(std::lround(std::clamp(wind, -1.0, 1.0) * steps));
+    const double steadyWind = double(step) / steps;
     for (bool right : { false, true }) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (right) {
-            painter.translate(size.width(), 0);
-            painter.scale(-1, 1);
+        const QPointF origin(right ? size.width() : 0, 0);
+        const QRectF bounds = illustratedCornerBounds(size.width(), right).translated(-origin);
+        const QString look = QStringLiteral("corner|%1|%2|%3|%4/%5")
+                                 .arg(right)
+                                 .arg(dark)
+                                 .arg(s, 0, 'g', 17)
+                                 .arg(step)
+                                 .arg(steps);
+        if (!putSeasonalSprite(painter, origin, bounds, 1, look,
+                [&](QPainter &inner) { drawCorner(inner, right, s, dark, steadyWind); })) {
+            painter.save();
+            painter.translate(origin);
+            drawCorner(painter, right, s, dark, wind);
+            painter.restore();
         }
-        painter.scale(s, s);
-        painter.save();
-        // A point y down moves 0.025 × wind × y to the right on screen in both corners.
-        painter.setTransform(
-            QTransform(1, 0, (right ? -0.025 : 0.025) * wind, 1, 0, 0) * painter.transform());
-        garland(painter);
-        painter.restore();
-        frozenRim(painter, dark);
-        painter.restore();
     }
 }
 

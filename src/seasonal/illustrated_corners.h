@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -7,8 +8,13 @@ class QPainter;
 namespace korvane {
 
 // The fir garlands of the page's two top corners, the right one the mirror of the left; they
-// lean with `wind` (-1 to 1, 0 when still). Nothing for an empty or non-finite size.
+// lean with `wind` (-1 to 1, 0 when still). Nothing for an empty or non-finite size. Each
+// garland is put down from a picture drawn once per theme, width, device scale and step of the
+// wind, the steps small enough that the picture is the same as drawn in place up to rounding.
 void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double wind);
+
+// Where the left or right garland of a page `width` wide stays, whatever the wind.
+QRectF illustratedCornerBounds(double width, bool right);
 
 // The garlands' scale on a page `width` wide: full size from about 554.
 double illustratedCornersScale(double width);

@@ -1,4 +1,5 @@
 #include "seasonal/christmas_sky_painter.h"
+#include "seasonal/illustrated_corners.h"
 #include "seasonal/launch_decoration_parts.h"
 #include "seasonal/seasonal_sprites.h"
 
@@ -160,6 +161,74 @@ TEST(SeasonalSprites, SkyAndLaunchLightsMatchTheirDirectPictures)
             EXPECT_LE(worstDifference(
                           frame(c.size, c.ratio, launch), directFrame(c.size, c.ratio, launch)),
                 4);
+        }
+    }
+}
+
+TEST(SeasonalSprites, CornerPicturesMatchTheGarlandsDrawnInPlace)
+{
+    struct Case
+    {
+        int width;
+        qreal ratio;
+        bool dark;
+        double wind;
+    } cases[] = { { 1280, 1, false, 0 }, { 1280, 1, true, 0.37 }, { 1280, 1, false, -1 },
+        { 1280, 2, false, 1 }, { 400, 1, true, -0.61 }, { 531, 1.5, false, 0.2 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width * 1000 + c.ratio * 10 + c.wind);
+        const QSize size(c.width, 168);
+        const auto corners = [&](QPainter &p) { paintIllustratedCorners(p, size, c.dark, c.wind); };
+        // The rounding of blending the garland apart, and the wind kept to its step.
+        EXPECT_LE(
+            worstDifference(frame(size, c.ratio, corners), directFrame(size, c.ratio, corners)), 4);
+    }
+}
+
+TEST(SeasonalSprites, CornerPicturesAreDrawnAgainForANewWidthThemeRatioOrWind)
+{
+    const auto paint = [](int width, bool dark, qreal ratio, double wind) {
+        frame(QSize(width, 168), ratio,
+            [&](QPainter &p) { paintIllustratedCorners(p, QSize(width, 168), dark, wind); });
+        return seasonalSpriteCount();
+    };
+    const int first = paint(1111, false, 1, 0.25);
+    EXPECT_EQ(paint(1111, false, 1, 0.25), first);
+    // Below a step of the wind, the pictures stay.
+    EXPECT_EQ(paint(1111, false, 1, 0.2501), first);
+    // Two new pictures (left and right) for each change.
+    EXPECT_EQ(paint(1111, true, 1, 0.25), first + 2);
+    EXPECT_EQ(paint(501, true, 1, 0.25), first + 4);
+    EXPECT_EQ(paint(501, true, 2, 0.25), first + 6);
+    EXPECT_EQ(paint(501, true, 2, 0.3), first + 8);
+    // Only the scale counts, not the width: the right corner's whole-pixel place is the same
+    // picture.
+    EXPECT_EQ(paint(1112, false, 1, 0.25), first + 8);
+}
+
+TEST(SeasonalSprites, GarlandsStayWithinTheirBounds)
+{
+    for (const int width : { 1280, 400 }) {
+        for (const double wind : { -1.0, 1.0 }) {
+            SCOPED_TRACE(width + wind);
+            const QSize size(width, 168);
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            setSeasonalSpritesEnabled(false);
+            paintIllustratedCorners(p, size, false, wind);
+            setSeasonalSpritesEnabled(true);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.fillRect(illustratedCornerBounds(width, false), Qt::transparent);
+            p.fillRect(illustratedCornerBounds(width, true), Qt::transparent);
+            p.end();
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    drawn += qAlpha(image.pixel(x, y)) != 0;
+                }
+            }
+            EXPECT_EQ(drawn, 0);
         }
     }
 }
