@@ -17,7 +17,10 @@ namespace {
 
 const QColor s_amber = rgb(0xD99A42);
 
-// The stack in front of the solid layer: gradient, grid (cached per size) and glows.
+// The stack in front of the solid layer: gradient, grid and glows, drawn once per size into a
+// picture. Every widget in front of it that repaints (a decoration moving over the page, a
+// hovered card) repaints the stack behind it, and the picture blends only that part where the
+// gradients would be filled again over their whole shapes.
 class WarmAmberStack : public QWidget
 {
 public:
@@ -32,36 +35,49 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         if (ViewerTarnelColors::isDark(this)) {
+            m_picture = QPixmap();
             return;
         }
         QPainter painter(this);
-        const QRectF area = rect();
+        painter.drawPixmap(0, 0, picture());
+    }
+
+private:
+    const QPixmap &picture()
+    {
+        const qreal dpr = devicePixelRatioF();
+        if (m_picture.size() != size() * dpr || m_picture.devicePixelRatio() != dpr) {
+            // Opaque (the gradient covers it all), so it is put down as a plain copy.
+            m_picture = QPixmap(size() * dpr);
+            m_picture.setDevicePixelRatio(dpr);
+            QPainter painter(&m_picture);
+            paintStack(painter, rect(), dpr);
+        }
+        return m_picture;
+    }
+
+    static void paintStack(QPainter &painter, const QRectF &area, qreal dpr)
+    {
         QLinearGradient gradient(area.topLeft(), area.topRight());
         gradient.setStops({ { 0, rgb(0xFCFAF6) }, { 0.4, rgb(0xF7F0E6) }, { 0.72, rgb(0xE1D7CB) },
             { 0.9, rgb(0xA7A19F) }, { 1, rgb(0x66656A) } });
         painter.fillRect(area, gradient);
-        painter.drawPixmap(0, 0, grid());
+        // The grid is drawn apart and laid over the gradient, as it always was.
+        QPixmap grid(area.size().toSize() * dpr);
+        grid.setDevicePixelRatio(dpr);
+        grid.fill(Qt::transparent);
+        {
+            QPainter gridPainter(&grid);
+            paintTarnelGrid(gridPainter, area.size());
+        }
+        painter.drawPixmap(0, 0, grid);
         // The first glow's box lies 110 beyond the right edge and 150 beyond the bottom.
         paintTarnelGlow(painter,
             QRectF(area.right() + 110 - 430, area.bottom() + 150 - 430, 430, 430), s_amber, 0.52);
         paintTarnelGlow(painter, QRectF(120, -170, 380, 380), s_amber, 0.1);
     }
 
-private:
-    const QPixmap &grid()
-    {
-        const qreal dpr = devicePixelRatioF();
-        if (m_grid.size() != size() * dpr || m_grid.devicePixelRatio() != dpr) {
-            m_grid = QPixmap(size() * dpr);
-            m_grid.setDevicePixelRatio(dpr);
-            m_grid.fill(Qt::transparent);
-            QPainter painter(&m_grid);
-            paintTarnelGrid(painter, size());
-        }
-        return m_grid;
-    }
-
-    QPixmap m_grid;
+    QPixmap m_picture;
 };
 
 } // namespace

@@ -96,7 +96,7 @@ protected:
         QPainter painter(this);
         // While the look animates every frame differs; settled, equal surfaces (a grid of
         // cards) share one picture of their shadows, drawn in a single operation.
-        if (decoration != m_surface->targetDecoration()) {
+        if (!m_surface->isSettled()) {
             paintShadows(painter, decoration);
             return;
         }
@@ -129,9 +129,24 @@ private:
         }
     }
 
-    QPixmap cachedShadows(const TarnelDecoration &decoration) const
+    // The picture is looked up again only when what it shows changes: the page repaints the
+    // shadows under every decoration that moves over it.
+    const QPixmap &cachedShadows(const TarnelDecoration &decoration)
     {
         const qreal dpr = devicePixelRatioF();
+        if (m_picture.isNull() || m_pictureSize != size() || m_pictureRatio != dpr
+            || m_pictureReach != m_reach || !(m_pictureDecoration == decoration)) {
+            m_picture = sharedShadows(decoration, dpr);
+            m_pictureSize = size();
+            m_pictureRatio = dpr;
+            m_pictureReach = m_reach;
+            m_pictureDecoration = decoration;
+        }
+        return m_picture;
+    }
+
+    QPixmap sharedShadows(const TarnelDecoration &decoration, qreal dpr) const
+    {
         QString key = QStringLiteral("viewer-surface-shadow/%1x%2/%3/%4/%5")
                           .arg(width())
                           .arg(height())
@@ -185,6 +200,11 @@ private:
     ViewerTarnelSurface *m_surface;
     int m_reach = 0;
     QList<QPointer<QWidget>> m_watched;
+    QPixmap m_picture; // the settled shadows, shared with equal surfaces
+    QSize m_pictureSize;
+    qreal m_pictureRatio = 0;
+    int m_pictureReach = -1;
+    TarnelDecoration m_pictureDecoration;
 };
 
 // The inner edge in front of the content; ignores the pointer and repaints only when its
@@ -461,7 +481,48 @@ void ViewerTarnelSurface::updateEdgeOverlay()
 void ViewerTarnelSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintTarnelBox(painter, rect(), m_shown);
+    if (!isSettled()) {
+        paintTarnelBox(painter, rect(), m_shown);
+        return;
+    }
+    painter.drawPixmap(0, 0, cachedBox());
+}
+
+bool ViewerTarnelSurface::isSettled() const
+{
+    return m_shown == m_target;
+}
+
+// Decorations move over the page and repaint the part of each surface under them: drawing the
+// rounded box outlines and rasterises its whole fill and border each time, where a picture of
+// it blends only the part repainted. Equal surfaces (a grid of cards) share one picture.
+const QPixmap &ViewerTarnelSurface::cachedBox()
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_box.isNull() || m_boxSize != size() || m_boxRatio != dpr
+        || !(m_boxDecoration == m_shown)) {
+        m_boxSize = size();
+        m_boxRatio = dpr;
+        m_boxDecoration = m_shown;
+        const QString key = QStringLiteral("viewer-surface-box/%1x%2/%3/%4/%5/%6/%7")
+                                .arg(width())
+                                .arg(height())
+                                .arg(dpr)
+                                .arg(m_shown.fill.rgba())
+                                .arg(m_shown.radius)
+                                .arg(m_shown.border.rgba())
+                                .arg(m_shown.borderWidth);
+        if (!QPixmapCache::find(key, &m_box)) {
+            m_box = QPixmap(size() * dpr);
+            m_box.setDevicePixelRatio(dpr);
+            m_box.fill(Qt::transparent);
+            QPainter painter(&m_box);
+            paintTarnelBox(painter, rect(), m_shown);
+            painter.end();
+            QPixmapCache::insert(key, m_box);
+        }
+    }
+    return m_box;
 }
 
 void ViewerTarnelSurface::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 #include "look/tarnel_decoration.h"
 
 #include <QMargins>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ public:
     // The decoration for the current look and theme, and the one shown at this moment.
     TarnelDecoration targetDecoration() const;
     const TarnelDecoration &shownDecoration() const { return m_shown; }
+    // The look shown is the target one: no change of look is under way.
+    bool isSettled() const;
 
     void setVisible(bool visible) override;
 
@@ -57,6 +60,7 @@ private:
     void refresh();
     void updateEdgeOverlay();
     void followWithShadow();
+    const QPixmap &cachedBox();
 
     TarnelSurfaceLook m_look;
     TarnelDecoration m_from;
@@ -66,6 +70,10 @@ private:
     TarnelEdgeOverlay *m_edge = nullptr;
     QPointer<TarnelShadowCaster> m_shadow; // a sibling under the surface; none without a parent
     QVariantAnimation *m_transition = nullptr;
+    QPixmap m_box; // the settled box's picture, shared with equal surfaces
+    QSize m_boxSize;
+    qreal m_boxRatio = 0;
+    TarnelDecoration m_boxDecoration;
 };
 
 // A flat base plate with radius 20 and no flags.
