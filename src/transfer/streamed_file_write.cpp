@@ -1,11 +1,12 @@
 #include "transfer/streamed_file_write.h"
 
+#include "base/async.h"
 #include "base/files.h"
 
 namespace korvane {
 
 namespace {
-// Blocks gathered before one write task takes them: fewer tasks, each write large enough to
+// Blocks gathered before the worker takes them: fewer hand-overs, each write large enough to
 // be cheap, and little held in memory when the disk is slower than the network.
 constexpr qint64 kStreamedWriteBlockBytes = 1024 * 1024;
 } // namespace
@@ -22,7 +23,7 @@ std::shared_ptr<StreamedFileWrite> StreamedFileWrite::open(
         throw FileException(
             FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(path));
     }
-    write->m_writes = QtFuture::makeReadyFuture();
+    write->m_done.start();
     return write;
 }
 
@@ -32,8 +33,11 @@ void StreamedFileWrite::append(const QByteArray &block)
         return;
     }
     // A write that failed ends the download at once, not after its last byte has come.
-    if (m_writes.isFinished()) {
-        m_writes.waitForFinished();
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
     }
     m_pending.append(block);
     m_pendingBytes += block.size();
@@ -47,11 +51,54 @@ void StreamedFileWrite::scheduleWrite()
     if (m_pending.isEmpty()) {
         return;
     }
-    const QList<QByteArray> blocks = std::exchange(m_pending, {});
     m_pendingBytes = 0;
-    // Each task follows the one before; after a failure the later ones do not run.
-    m_writes = m_writes.then(QtFuture::Launch::Async,
-        [self = shared_from_this(), blocks] { self->writeBlocks(blocks); });
+    const std::lock_guard lock(m_mutex);
+    m_queued.push_back(std::exchange(m_pending, {}));
+    startWorker();
+}
+
+// With m_mutex held.
+void StreamedFileWrite::startWorker()
+{
+    if (!m_working) {
+        m_working = true;
+        (void)runInBackground([self = shared_from_this()] { self->writeQueued(); });
+    }
+}
+
+void StreamedFileWrite::writeQueued()
+{
+    std::exception_ptr failure;
+    for (;;) {
+        QList<QByteArray> blocks;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_queued.empty()) {
+                if (!m_finishing) {
+                    m_working = false;
+                    return;
+                }
+                failure = m_failure;
+                break; // the last batch is written: this worker closes the file
+            }
+            blocks = std::move(m_queued.front());
+            m_queued.pop_front();
+            if (m_failure) {
+                continue;
+            }
+        }
+        try {
+            writeBlocks(blocks);
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+    }
+    m_file.close();
+    if (failure) {
+        m_done.setException(failure);
+    }
+    m_done.finish();
 }
 
 void StreamedFileWrite::writeBlocks(const QList<QByteArray> &blocks)
@@ -69,10 +116,10 @@ void StreamedFileWrite::writeBlocks(const QList<QByteArray> &blocks)
 QFuture<void> StreamedFileWrite::finish()
 {
     scheduleWrite();
-    return m_writes.then([self = shared_from_this()](QFuture<void> written) {
-        self->m_file.close();
-        written.waitForFinished();
-    });
+    const std::lock_guard lock(m_mutex);
+    m_finishing = true;
+    startWorker();
+    return m_done.future();
 }
 
 } // namespace korvane
