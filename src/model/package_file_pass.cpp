@@ -4,7 +4,6 @@
 #include "base/sha256.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
@@ -30,9 +29,9 @@ constexpr size_t kPoolBlocks = 128;
 // Blocks kept while the open does not know yet which photos to extract (16 MiB): the manifest
 // comes first and is read long before a package's photos are, so the reader rarely waits.
 constexpr size_t kHeldBlocks = 64;
-// A photo's extraction inflates, hashes and writes at about two thirds of the digest's speed,
-// so two threads keep up with it; more would only take cores from the digest on a busy machine.
-constexpr int kMostExtractionThreads = 4;
+// At most two photos are extracted at once in the process. A photo's extraction inflates,
+// hashes and writes at about two thirds of the digest's speed, so two threads keep up with it.
+constexpr size_t kMostExtractionThreads = 2;
 
 } // namespace
 
@@ -398,7 +397,7 @@ struct PackageFilePass::Plan
 
 size_t PackageFilePass::extractionThreads()
 {
-    return size_t(std::clamp(QThread::idealThreadCount() - 2, 2, kMostExtractionThreads));
+    return kMostExtractionThreads;
 }
 
 PackageFilePass::PackageFilePass(const QString &path, bool photosFollow)

@@ -57,8 +57,8 @@ public:
     // failure, as extractEntry reports them.
     ExtractedEntry outcome(size_t index) const;
 
-    // How many photos the pass extracts at once at most: two to four, as the cores left beside
-    // the reading and the digest allow.
+    // How many photos the pass extracts at once at most: two, as for every photo extraction
+    // of the process.
     static size_t extractionThreads();
 
 private:
