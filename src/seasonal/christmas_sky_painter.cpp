@@ -76,22 +76,38 @@ double bulbBrightness(int i, double t, const ChristmasSkyFrame &frame, int elfBu
     return (c.base - (c.base - c.low) * dip - 0.025) * relight + 0.025;
 }
 
-void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame &frame)
+// The wire and the bulbs' sockets, the same in every frame.
+void paintWire(QPainter &painter, double w, bool dark)
 {
-    const QColor wire = seasonalColor(winterWireGrey, frame.dark ? 0.35 : 0.24);
+    const QColor wire = seasonalColor(winterWireGrey, dark ? 0.35 : 0.24);
     QPainterPath path(QPointF(0, 1));
     for (double x = 0; x < w; x += wireSpan) {
         path.quadTo(QPointF(x + wireSpan / 2, 17), QPointF(x + wireSpan, 1));
     }
     strokePath(painter, path, wire, 0.9);
-
+    // No glow reaches a neighbour's socket, so the sockets can all go before the glows.
     const int n = christmasSkyBulbCount(w);
-    const int elfBulb = christmasSkyElfBulb(w);
     for (int i = 0; i < n; ++i) {
         const double x = bulbSpacing * i + bulbSpacing / 2;
         const double wireY = christmasSkyWireY(x);
         strokeLine(painter, QPointF(x, wireY), QPointF(x, wireY + 3.5), wire, 0.9);
-        const QPointF centre(x, wireY + 5.5);
+    }
+}
+
+void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame &frame)
+{
+    // The wire is long: stroked on every frame it costs more than all the bulbs.
+    const QRectF wireBounds(-2, -2, w + 4, 20);
+    if (!putSeasonalSprite(painter, QPointF(0, 0), wireBounds, 1,
+            QStringLiteral("sky-wire|%1|%2").arg(w, 0, 'g', 17).arg(frame.dark),
+            [&](QPainter &inner) { paintWire(inner, w, frame.dark); })) {
+        paintWire(painter, w, frame.dark);
+    }
+    const int n = christmasSkyBulbCount(w);
+    const int elfBulb = christmasSkyElfBulb(w);
+    for (int i = 0; i < n; ++i) {
+        const double x = bulbSpacing * i + bulbSpacing / 2;
+        const QPointF centre(x, christmasSkyWireY(x) + 5.5);
         const double beta = bulbBrightness(i, t, frame, elfBulb);
         const QRgb colour = bulbColours[i % 4];
         paintSeasonalGlow(painter, centre, christmasSkyBulbGlow(i % 4, frame.dark), beta);

@@ -44,6 +44,12 @@ QCache<SpriteKey, QImage> &spriteCache()
     return cache;
 }
 
+int &drawnCount()
+{
+    thread_local int drawn = 0;
+    return drawn;
+}
+
 bool &spritesEnabled()
 {
     thread_local bool enabled = true;
@@ -109,6 +115,7 @@ bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, doub
             inner.scale(scale, scale);
             draw(inner);
         }
+        ++drawnCount();
         const int cost = std::max<int>(1, int(image->sizeInBytes() / 1024));
         if (!cache.insert(key, image, cost)) {
             return false; // dearer than the whole cache: the cache deleted it
@@ -179,9 +186,9 @@ void paintSeasonalGlow(QPainter &painter, QPointF centre, const SeasonalGlow &gl
     }
 }
 
-int seasonalSpriteCount()
+int seasonalSpritesDrawn()
 {
-    return int(spriteCache().count());
+    return drawnCount();
 }
 
 } // namespace korvane

@@ -64,7 +64,7 @@ void paintSeasonalGlow(
 // The glow at `strength` drawn directly as a gradient, without the cache.
 void drawSeasonalGlow(QPainter &painter, QPointF centre, const SeasonalGlow &glow, double strength);
 
-// How many pictures the calling thread's sprite cache holds (for tests).
-int seasonalSpriteCount();
+// How many pictures the calling thread has drawn for its sprites so far (for tests).
+int seasonalSpritesDrawn();
 
 } // namespace korvane

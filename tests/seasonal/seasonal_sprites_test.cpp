@@ -96,7 +96,7 @@ TEST(SeasonalSprites, PicturesAreDrawnAgainForANewScalePositionOrLook)
         { &glow, 1.25, { 30.3, 30.6 } }, { &glow, 1, { 30.8, 30.6 } },
         { &glow, 1, { 30.3, 30.35 } }, { &other, 1, { 30.3, 30.6 } },
         { &glow, 1, { 52.3, 41.6 } } };
-    const int before = seasonalSpriteCount();
+    const int before = seasonalSpritesDrawn();
     int added = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ratio * 100 + c.centre.x());
@@ -105,9 +105,9 @@ TEST(SeasonalSprites, PicturesAreDrawnAgainForANewScalePositionOrLook)
         EXPECT_LE(worstDifference(put, directFrame(size, c.ratio, paint)), 2);
         // A whole-pixel move reuses the picture; any other change draws a new one.
         added += c.centre != QPointF(52.3, 41.6);
-        EXPECT_EQ(seasonalSpriteCount(), before + added);
+        EXPECT_EQ(seasonalSpritesDrawn(), before + added);
         EXPECT_EQ(frame(size, c.ratio, paint), put);
-        EXPECT_EQ(seasonalSpriteCount(), before + added);
+        EXPECT_EQ(seasonalSpritesDrawn(), before + added);
     }
 }
 
@@ -120,7 +120,7 @@ TEST(SeasonalSprites, TurnedOrBlendedOtherwiseTheGlowIsDrawnDirectly)
         [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Plus); },
     };
     for (const auto &setup : setups) {
-        const int before = seasonalSpriteCount();
+        const int before = seasonalSpritesDrawn();
         const QImage put = frame(size, 1, [&](QPainter &p) {
             setup(p);
             paintSeasonalGlow(p, QPointF(40, 30), glow, 0.6);
@@ -130,7 +130,7 @@ TEST(SeasonalSprites, TurnedOrBlendedOtherwiseTheGlowIsDrawnDirectly)
             drawSeasonalGlow(p, QPointF(40, 30), glow, 0.6);
         });
         EXPECT_EQ(put, direct);
-        EXPECT_EQ(seasonalSpriteCount(), before);
+        EXPECT_EQ(seasonalSpritesDrawn(), before);
     }
 }
 
@@ -149,8 +149,10 @@ TEST(SeasonalSprites, SkyAndLaunchLightsMatchTheirDirectPictures)
         const auto sky = [&](QPainter &p) {
             paintChristmasSky(p, c.size, { c.clock, true, false, c.dark, 0.5 });
         };
+        // The faint wire goes through a picture of its own: the rounding of its premultiplied
+        // colours at low opacity.
         EXPECT_LE(
-            worstDifference(frame(c.size, c.ratio, sky), directFrame(c.size, c.ratio, sky)), 3);
+            worstDifference(frame(c.size, c.ratio, sky), directFrame(c.size, c.ratio, sky)), 5);
         const QRectF lights(c.size.width() / 2.0 - 150.3, 10.6, 300.5, 140);
         for (const double progress : { 0.45, 0.7 }) {
             const auto launch = [&](QPainter &p) {
@@ -190,7 +192,7 @@ TEST(SeasonalSprites, CornerPicturesAreDrawnAgainForANewWidthThemeRatioOrWind)
     const auto paint = [](int width, bool dark, qreal ratio, double wind) {
         frame(QSize(width, 168), ratio,
             [&](QPainter &p) { paintIllustratedCorners(p, QSize(width, 168), dark, wind); });
-        return seasonalSpriteCount();
+        return seasonalSpritesDrawn();
     };
     const int first = paint(1111, false, 1, 0.25);
     EXPECT_EQ(paint(1111, false, 1, 0.25), first);
