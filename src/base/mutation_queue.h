@@ -4,8 +4,12 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace korvane {
@@ -14,14 +18,15 @@ namespace korvane {
 // queued before it has ended, hands its own result or failure to its own caller, and the chain
 // goes on either way, so one failed write never blocks the next. The store owning it waits for
 // the queued work when it goes, so work may read the store's fixed members.
+//
+// One worker at a time empties a guarded queue, rather than each mutation being chained on
+// the future of the one before: a continuation added to a future that is finishing on another
+// thread can run twice in Qt 6.4.
 class MutationQueue
 {
 public:
-    MutationQueue()
-        : m_tail(QtFuture::makeReadyFuture())
-    {
-    }
-    ~MutationQueue() { m_tail.waitForFinished(); }
+    MutationQueue() = default;
+    ~MutationQueue() { waitForIdle(); }
     Q_DISABLE_COPY_MOVE(MutationQueue)
 
     // Queues `work`; the future gives its result, or fails with what it threw.
@@ -33,8 +38,7 @@ public:
         // Started now, so that waiting on the result waits for the work.
         promise->start();
         QFuture<Result> result = promise->future();
-        // A future holds one continuation: the chain keeps its own, the caller gets another.
-        m_tail = m_tail.then(QtFuture::Launch::Async, [promise, work = std::move(work)]() mutable {
+        push([promise, work = std::move(work)]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>) {
                     work();
@@ -49,12 +53,51 @@ public:
         return result;
     }
 
-    // Ends when everything queued so far has ended.
-    QFuture<void> idle() const { return m_tail; }
-    void waitForIdle() { m_tail.waitForFinished(); }
+    // Returns when everything queued so far has ended.
+    void waitForIdle()
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->idle.wait(lock, [this] { return !m_state->working; });
+    }
 
 private:
-    QFuture<void> m_tail;
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable idle;
+        std::deque<std::function<void()>> jobs;
+        bool working = false;
+    };
+
+    void push(std::function<void()> job)
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->jobs.push_back(std::move(job));
+        if (!m_state->working) {
+            m_state->working = true;
+            (void)QtConcurrent::run([state = m_state] { drain(*state); });
+        }
+    }
+
+    static void drain(State &state)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                const std::lock_guard lock(state.mutex);
+                if (state.jobs.empty()) {
+                    state.working = false;
+                    state.idle.notify_all();
+                    return;
+                }
+                job = std::move(state.jobs.front());
+                state.jobs.pop_front();
+            }
+            job(); // never throws: each job reports to its own promise
+        }
+    }
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace korvane
