@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPromise>
 
 namespace korvane {
 
@@ -57,13 +56,12 @@ ViewerSettingsStore::ViewerSettingsStore(
     : m_policy(policy)
     , m_folder(std::move(folder))
     , m_privateRoot(std::move(privateRoot))
-    , m_queue(QtFuture::makeReadyFuture())
 {
 }
 
 ViewerSettingsStore::~ViewerSettingsStore()
 {
-    m_queue.waitForFinished();
+    m_queue.waitForIdle();
 }
 
 std::unique_ptr<ViewerSettingsStore> ViewerSettingsStore::forPaths(const AppPaths &paths)
@@ -78,28 +76,11 @@ QString ViewerSettingsStore::file() const
     return m_policy.join(m_folder, fileName());
 }
 
-// A future holds one continuation only: the queue keeps its own chain, and the caller gets a
-// future of its own to continue from.
-template <typename Work>
-QFuture<std::invoke_result_t<Work>> ViewerSettingsStore::enqueue(Work work)
-{
-    using Result = std::invoke_result_t<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    // Started now, so that waiting on the result waits for the work.
-    promise->start();
-    QFuture<Result> result = promise->future();
-    m_queue = m_queue.then(QtFuture::Launch::Async, [promise, work = std::move(work)] {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return result;
-}
-
 QFuture<ViewerSettings> ViewerSettingsStore::load()
 {
     const QString path = file();
     const bool readable = isPrivateRootUsable();
-    return enqueue([path, readable] {
+    return m_queue.enqueue([path, readable] {
         // Another user's folder may hold anything: the defaults then.
         return readable ? readFile(path) : ViewerSettings();
     });
@@ -111,7 +92,7 @@ QFuture<std::exception_ptr> ViewerSettingsStore::save(const ViewerSettings &sett
     const QByteArray content = writeJsonBytes(settings.toJson());
     // Through the queue's own chain: a caller continuing from the result must not take the
     // continuation the destructor waits for.
-    return enqueue([this, path, content]() -> std::exception_ptr {
+    return m_queue.enqueue([this, path, content]() -> std::exception_ptr {
         try {
             prepareFolder();
             writeFileAtomically(path, content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/mutation_queue.h"
 #include "platform/path_policy.h"
 #include "shell/settings/viewer_settings.h"
 
@@ -9,7 +10,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 namespace korvane {
 
@@ -66,16 +66,12 @@ private:
     // Throws FileException when the folder cannot be made or is not the user's own.
     void prepareFolder() const;
     bool isPrivateRootUsable() const;
-    // Runs `work` off the calling thread once everything queued before it has ended.
-    template <typename Work>
-    QFuture<std::invoke_result_t<Work>> enqueue(Work work);
-
     PathPolicy m_policy;
     QString m_folder;
     // A folder under a shared temporary folder that must be the user's own, or none.
     std::optional<QString> m_privateRoot;
-    // Ends when the last load or save asked for has ended; the next one runs after it.
-    QFuture<void> m_queue;
+    // Loads and saves, one at a time in the order asked for, off the calling thread.
+    MutationQueue m_queue;
 };
 
 } // namespace korvane
