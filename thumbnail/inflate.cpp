@@ -13,8 +13,9 @@
 //   exist in the fixed code but must never appear in data.
 // - The expected output size comes from the archive's directory and bounds everything: no
 //   byte is ever written past it and the data must end exactly on it. It is only a claim,
-//   though, so the output grows with what the data really produce instead of being set aside
-//   up front.
+//   though: the output is set aside up front only up to twice the input (a photo barely
+//   compresses, so it is then never moved) and beyond that grows with what the data really
+//   produce.
 // - The densest data are 258-byte copies of 1-bit length and distance codes: 2 bits for 258
 //   bytes, so no input byte decodes to more than 1,032 bytes.
 
@@ -28,6 +29,11 @@ constexpr int kEndOfBlock = 256;
 // The output's first size when the input is smaller: a few steps of doubling reach any
 // ordinary manifest, and a stream that decodes to little costs little.
 constexpr size_t kInitialOutput = 65536;
+// Output room the fast loop keeps ahead of itself: the longest copy, and the 8 bytes a copy
+// in words may write past its end (written over by what follows).
+constexpr size_t kFastRoom = 258 + 8;
+// Input the fast loop keeps ahead of itself: its refill loads 8 bytes at once.
+constexpr size_t kFastInput = 8;
 
 constexpr std::array<uint16_t, 29> kLengthBase = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23,
     27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
@@ -38,6 +44,16 @@ constexpr std::array<uint16_t, 30> kDistanceBase = { 1, 2, 3, 4, 5, 7, 9, 13, 17
     24577 };
 constexpr std::array<uint8_t, 30> kDistanceExtra = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+// Each byte with its bits in the opposite order: codes are stored most significant bit first.
+constexpr std::array<uint8_t, 256> kReversedBytes = [] {
+    std::array<uint8_t, 256> reversed{};
+    for (int value = 0; value < 256; ++value) {
+        for (int bit = 0; bit < 8; ++bit) {
+            reversed[value] |= static_cast<uint8_t>(((value >> bit) & 1) << (7 - bit));
+        }
+    }
+    return reversed;
+}();
 constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = { 16, 17, 18, 0, 8, 7, 9, 6, 10,
     5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
 
@@ -60,6 +76,9 @@ private:
     bool decode(const HuffmanTable &table, int &symbol);
     bool decodeSlowly(const HuffmanTable &table, int &symbol);
     bool stored();
+    enum class FastEnd { EndOfBlock, Damaged, NeedsCare };
+    FastEnd fastCodes(const HuffmanTable &literalLength, const HuffmanTable &distance);
+    bool careful(const HuffmanTable &literalLength, const HuffmanTable &distance, bool &ended);
     bool codes(const HuffmanTable &literalLength, const HuffmanTable &distance);
     bool fixed();
     bool dynamic();
@@ -153,10 +172,10 @@ bool Inflater::decode(const HuffmanTable &table, int &symbol)
         refill();
     }
     if (m_bitCount >= HuffmanTable::kFastBits) {
-        const uint16_t entry = table.fast[m_bitBuffer & ((1u << HuffmanTable::kFastBits) - 1)];
+        const uint32_t entry = table.fast[m_bitBuffer & ((1u << HuffmanTable::kFastBits) - 1)];
         if (entry != 0) {
-            const int length = entry >> 12;
-            symbol = entry & 0x0FFF;
+            const int length = static_cast<int>(entry & 0xFF);
+            symbol = static_cast<int>(entry >> 8);
             m_bitBuffer >>= length;
             m_bitCount -= length;
             return true;
@@ -195,76 +214,234 @@ bool Inflater::stored()
     return true;
 }
 
-bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &distance)
+// The code at the start of `bits`, by the bit-by-bit walk of decodeSlowly, for codes longer
+// than the look-up table holds; `bits` holds at least 15 valid bits. False when none of the
+// set's codes begins there.
+bool decodeLongCode(const HuffmanTable &table, uint64_t bits, int &symbol, int &length)
 {
-    for (;;) {
-        // Literals, the bulk of data that barely compress, straight from the look-up table.
-        if (m_bitCount < HuffmanTable::kFastBits) {
-            refill();
+    int code = 0;
+    int first = 0;
+    int index = 0;
+    for (length = 1; length <= HuffmanTable::kMaxBits; ++length) {
+        code |= static_cast<int>(bits & 1);
+        bits >>= 1;
+        const int count = table.count[length];
+        if (code - count < first) {
+            symbol = table.symbol[index + (code - first)];
+            return true;
         }
-        while (m_bitCount >= HuffmanTable::kFastBits) {
-            const uint16_t entry =
-                literalLength.fast[m_bitBuffer & ((1u << HuffmanTable::kFastBits) - 1)];
-            if (entry == 0 || (entry & 0x0FFF) >= 256 || m_produced == m_output.size()) {
-                break;
-            }
-            m_output[m_produced++] = static_cast<uint8_t>(entry);
-            m_bitBuffer >>= entry >> 12;
-            m_bitCount -= entry >> 12;
-            if (m_bitCount < HuffmanTable::kFastBits) {
-                refill();
-            }
+        index += count;
+        first += count;
+        first <<= 1;
+        code <<= 1;
+    }
+    return false;
+}
+
+// Decodes symbols while at least kFastInput bytes of input and kFastRoom bytes of output room
+// are left, with the bit buffer and positions in locals. Each round tops the buffer up to at
+// least 56 bits in one load, enough for three literals or for a whole length and distance
+// with their extra bits, so no step inside a round checks the input. The state goes back to
+// the members with the bits above the count cleared, as refill expects.
+Inflater::FastEnd Inflater::fastCodes(
+    const HuffmanTable &literalLength, const HuffmanTable &distance)
+{
+    if (std::endian::native != std::endian::little || m_input.size() - m_inputPos < kFastInput
+        || m_output.size() - m_produced < kFastRoom || m_bitCount > 63) {
+        return FastEnd::NeedsCare;
+    }
+    constexpr uint64_t kFastMask = (uint64_t{ 1 } << HuffmanTable::kFastBits) - 1;
+    const uint8_t *in = m_input.data() + m_inputPos;
+    const uint8_t *const inLast = m_input.data() + m_input.size() - kFastInput;
+    uint8_t *const out = m_output.data();
+    const size_t outLast = m_output.size() - kFastRoom;
+    size_t produced = m_produced;
+    uint64_t buffer = m_bitBuffer;
+    int count = m_bitCount;
+    FastEnd end = FastEnd::NeedsCare;
+
+    const auto consume = [&](int length) {
+        buffer >>= length;
+        count -= length;
+    };
+    // The symbol at the start of the buffer, consumed; false when no code begins there.
+    const auto next = [&](const HuffmanTable &table, int &symbol) {
+        const uint32_t entry = table.fast[buffer & kFastMask];
+        if (entry != 0) {
+            symbol = static_cast<int>(entry >> 8);
+            consume(static_cast<int>(entry & 0xFF));
+            return true;
         }
-        int symbol = 0;
-        if (!decode(literalLength, symbol)) {
+        int length = 0;
+        if (!decodeLongCode(table, buffer, symbol, length)) {
             return false;
         }
+        consume(length);
+        return true;
+    };
+    // A literal straight from the look-up table, or false leaving the buffer as it was.
+    const auto shortLiteral = [&] {
+        const uint32_t entry = literalLength.fast[buffer & kFastMask];
+        if (entry == 0 || entry >= (256u << 8)) {
+            return false;
+        }
+        out[produced++] = static_cast<uint8_t>(entry >> 8);
+        consume(static_cast<int>(entry & 0xFF));
+        return true;
+    };
+
+    while (in <= inLast && produced <= outLast) {
+        uint64_t word = 0;
+        std::memcpy(&word, in, 8);
+        buffer |= word << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+
+        int symbol = 0;
+        if (!next(literalLength, symbol)) {
+            end = FastEnd::Damaged;
+            break;
+        }
         if (symbol < 256) {
-            if (m_produced == m_output.size()) {
-                if (m_produced == m_expected) {
-                    return false;
-                }
-                makeRoom(1);
+            out[produced++] = static_cast<uint8_t>(symbol);
+            // At least 41 bits are left: two more short literals fit.
+            if (shortLiteral()) {
+                shortLiteral();
             }
-            m_output[m_produced++] = static_cast<uint8_t>(symbol);
             continue;
         }
         if (symbol == kEndOfBlock) {
-            return true;
+            end = FastEnd::EndOfBlock;
+            break;
         }
         symbol -= 257;
         if (symbol >= static_cast<int>(kLengthBase.size())) {
-            return false; // 286 and 287
+            end = FastEnd::Damaged; // 286 and 287
+            break;
         }
-        uint32_t extra = 0;
-        if (!bits(kLengthExtra[symbol], extra)) {
-            return false;
+        // At most 15 bits are used: the length's extra bits, the distance code and its extra
+        // bits take at most 33 of the 41 left.
+        const int lengthExtra = kLengthExtra[symbol];
+        const size_t length = kLengthBase[symbol]
+            + static_cast<size_t>(buffer & ((uint64_t{ 1 } << lengthExtra) - 1));
+        consume(lengthExtra);
+        if (!next(distance, symbol) || symbol >= kMaxDistanceCodes) {
+            end = FastEnd::Damaged;
+            break;
         }
-        const size_t length = kLengthBase[symbol] + extra;
-        if (!decode(distance, symbol)) {
-            return false;
+        const int distanceExtra = kDistanceExtra[symbol];
+        const size_t distanceBack = kDistanceBase[symbol]
+            + static_cast<size_t>(buffer & ((uint64_t{ 1 } << distanceExtra) - 1));
+        consume(distanceExtra);
+        if (distanceBack > produced) {
+            end = FastEnd::Damaged;
+            break;
         }
-        if (symbol >= kMaxDistanceCodes) {
-            return false;
-        }
-        if (!bits(kDistanceExtra[symbol], extra)) {
-            return false;
-        }
-        const size_t distanceBack = kDistanceBase[symbol] + extra;
-        if (distanceBack > m_produced || length > m_expected - m_produced) {
-            return false;
-        }
-        makeRoom(length);
-        uint8_t *target = m_output.data() + m_produced;
+        // The room check above keeps `length` within the expected size, and words written
+        // past it within the output.
+        uint8_t *target = out + produced;
         const uint8_t *source = target - distanceBack;
-        if (distanceBack >= length) {
-            std::memcpy(target, source, length);
+        if (distanceBack >= 8) {
+            // Each word's source lies at least 8 bytes back, so it is written already.
+            for (size_t i = 0; i < length; i += 8) {
+                std::memcpy(target + i, source + i, 8);
+            }
+        } else if (distanceBack == 1) {
+            std::memset(target, *source, length);
         } else {
             for (size_t i = 0; i < length; ++i) {
                 target[i] = source[i]; // overlapping copy repeats the recent bytes
             }
         }
-        m_produced += length;
+        produced += length;
+    }
+
+    m_inputPos = static_cast<size_t>(in - m_input.data());
+    m_bitBuffer = buffer & ((uint64_t{ 1 } << count) - 1);
+    m_bitCount = count;
+    m_produced = produced;
+    return end;
+}
+
+// Decodes one symbol with every check made as it goes: near the end of the input or of the
+// expected output, and for what the fast loop would not decide.
+bool Inflater::careful(const HuffmanTable &literalLength, const HuffmanTable &distance, bool &ended)
+{
+    int symbol = 0;
+    if (!decode(literalLength, symbol)) {
+        return false;
+    }
+    if (symbol < 256) {
+        if (m_produced == m_output.size()) {
+            if (m_produced == m_expected) {
+                return false;
+            }
+            makeRoom(1);
+        }
+        m_output[m_produced++] = static_cast<uint8_t>(symbol);
+        return true;
+    }
+    if (symbol == kEndOfBlock) {
+        ended = true;
+        return true;
+    }
+    symbol -= 257;
+    if (symbol >= static_cast<int>(kLengthBase.size())) {
+        return false; // 286 and 287
+    }
+    uint32_t extra = 0;
+    if (!bits(kLengthExtra[symbol], extra)) {
+        return false;
+    }
+    const size_t length = kLengthBase[symbol] + extra;
+    if (!decode(distance, symbol)) {
+        return false;
+    }
+    if (symbol >= kMaxDistanceCodes) {
+        return false;
+    }
+    if (!bits(kDistanceExtra[symbol], extra)) {
+        return false;
+    }
+    const size_t distanceBack = kDistanceBase[symbol] + extra;
+    if (distanceBack > m_produced || length > m_expected - m_produced) {
+        return false;
+    }
+    makeRoom(length);
+    uint8_t *target = m_output.data() + m_produced;
+    const uint8_t *source = target - distanceBack;
+    if (distanceBack >= length) {
+        std::memcpy(target, source, length);
+    } else {
+        for (size_t i = 0; i < length; ++i) {
+            target[i] = source[i]; // overlapping copy repeats the recent bytes
+        }
+    }
+    m_produced += length;
+    return true;
+}
+
+bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &distance)
+{
+    for (;;) {
+        if (m_output.size() - m_produced < kFastRoom) {
+            makeRoom(std::min(kFastRoom, m_expected - m_produced));
+        }
+        switch (fastCodes(literalLength, distance)) {
+        case FastEnd::EndOfBlock:
+            return true;
+        case FastEnd::Damaged:
+            return false;
+        case FastEnd::NeedsCare:
+            break;
+        }
+        bool ended = false;
+        if (!careful(literalLength, distance, ended)) {
+            return false;
+        }
+        if (ended) {
+            return true;
+        }
     }
 }
 
@@ -378,7 +555,7 @@ bool Inflater::dynamic()
 bool Inflater::run()
 {
     m_output.clear();
-    m_output.reserve(std::min(std::max(m_input.size(), kInitialOutput), m_expected));
+    m_output.reserve(std::min(std::max(2 * m_input.size(), kInitialOutput), m_expected));
     uint32_t last = 0;
     do {
         uint32_t type = 0;
@@ -452,11 +629,10 @@ bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table)
     int index = 0;
     for (int length = 1; length <= HuffmanTable::kFastBits; ++length) {
         for (int i = 0; i < table.count[length]; ++i, ++code, ++index) {
-            uint32_t reversed = 0;
-            for (int bit = 0; bit < length; ++bit) {
-                reversed |= ((code >> bit) & 1u) << (length - 1 - bit);
-            }
-            const uint16_t entry = static_cast<uint16_t>((length << 12) | table.symbol[index]);
+            const uint32_t reversed =
+                ((uint32_t{ kReversedBytes[code & 0xFF] } << 8) | kReversedBytes[code >> 8])
+                >> (16 - length);
+            const uint32_t entry = (uint32_t{ table.symbol[index] } << 8) | uint32_t(length);
             for (uint32_t fill = reversed; fill < (1u << HuffmanTable::kFastBits);
                  fill += 1u << length) {
                 table.fast[fill] = entry;

@@ -26,8 +26,9 @@ struct HuffmanTable
 
     std::array<uint16_t, kMaxBits + 1> count{};
     std::array<uint16_t, kMaxSymbols> symbol{};
-    // (code length << 12) | symbol, or 0 when the next kFastBits bits begin no short code.
-    std::array<uint16_t, 1u << kFastBits> fast{};
+    // (symbol << 8) | code length, or 0 when the next kFastBits bits begin no short code. The
+    // length sits in the low bits so that the entry itself is the shift that consumes the code.
+    std::array<uint32_t, 1u << kFastBits> fast{};
 };
 
 // Fails on code lengths above 15 and on an over-subscribed set; an incomplete set is accepted.

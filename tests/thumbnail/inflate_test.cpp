@@ -54,8 +54,32 @@ std::vector<std::pair<std::string, std::string>> sampleInputs()
     for (int i = 0; i < 2000; ++i) {
         runs += std::string(1 + random() % 300, static_cast<char>('A' + random() % 3));
     }
+    // Rare bytes get codes longer than the decoder's look-up table.
+    std::string skewed(150000, '\0');
+    std::geometric_distribution<int> rarity(0.08);
+    for (char &c : skewed) {
+        c = static_cast<char>(std::min(rarity(random), 255));
+    }
+    // Copies from 2 to 9 bytes back overlap what they write.
+    std::string shortPeriods;
+    while (shortPeriods.size() < 100000) {
+        const std::string period = noise.substr(random() % 1000, 2 + random() % 8);
+        for (size_t repeat = 1 + random() % 40; repeat > 0; --repeat) {
+            shortPeriods += period;
+        }
+        shortPeriods += noise.substr(random() % 1000, random() % 20);
+    }
+    // Far copies with far distance codes, between stretches of noise.
+    std::string farCopies;
+    while (farCopies.size() < 200000) {
+        farCopies += farCopies.size() > 40000 && random() % 2
+            ? farCopies.substr(farCopies.size() - 32768 + random() % 16384, 3 + random() % 300)
+            : noise.substr(random() % 90000, random() % 500);
+    }
     return { { "one byte", "x" }, { "noise", noise }, { "small alphabet", smallAlphabet },
-        { "json text", text }, { "long runs", runs }, { "zeros", std::string(70000, '\0') } };
+        { "json text", text }, { "long runs", runs }, { "zeros", std::string(70000, '\0') },
+        { "skewed bytes", skewed }, { "short periods", shortPeriods },
+        { "far copies", farCopies } };
 }
 
 TEST(InflateTest, AgreesWithZlibAtEveryLevelAndStrategy)
