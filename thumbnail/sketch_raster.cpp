@@ -45,58 +45,339 @@ uint8_t *pixelAt(const PixelCanvas &canvas, int64_t column, int64_t row)
         + static_cast<size_t>(column) * 4;
 }
 
-// Where the horizontal line at `y` crosses the capsule of the points within `reach` of the
-// segment from `from` to `to`: from `low` to `high`, the span the capsule's two end discs and
-// the band along its middle cover on it (the capsule is convex: one span), with `low` above
-// `high` when the line misses it. False when the figures overflow; the caller then tests every
-// pixel of the row.
-bool capsuleRowSpan(
-    CanvasPoint from, CanvasPoint to, double reach, double y, double &low, double &high)
+// The weight of a blend in 255ths: the opacity times the coverage, clamped to 0..1 and rounded
+// halves away from zero, as std::lround does, without its call: the difference of a value
+// below 256 and its whole part is exact.
+inline int blendWeight(double opacity, double coverage)
 {
-    const CanvasPoint segment = to - from;
-    const double lengthSquared = segment.x * segment.x + segment.y * segment.y;
-    if (!std::isfinite(lengthSquared) || !std::isfinite(from.x) || !std::isfinite(from.y)
-        || !std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(reach)) {
-        return false;
+    const double scaled = std::clamp(opacity * coverage, 0.0, 1.0) * 255;
+    const int n = static_cast<int>(scaled);
+    return n + static_cast<int>(scaled - n >= 0.5);
+}
+
+// A colour ready to blend at weight n: each channel becomes (source * n + target * (255 - n) +
+// 127) / 255; the alpha channel takes 255 for its source, which is the coverage's alpha added
+// to the target's share. The four channels go in 16-bit lanes of one 64-bit word, where neither
+// sum nor quotient reaches the next lane, and x / 255 is (x + 1 + (x >> 8)) >> 8 below 65535.
+struct Paint
+{
+    Paint(Rgb color, int n)
+        : Paint(colorLanes(color), n)
+    {
     }
-    low = std::numeric_limits<double>::infinity();
-    high = -low;
-    for (const CanvasPoint &end : { from, to }) {
-        const double rise = y - end.y;
-        const double squared = reach * reach - rise * rise;
-        if (squared >= 0) {
-            const double run = std::sqrt(squared);
-            low = std::min(low, end.x - run);
-            high = std::max(high, end.x + run);
+    Paint(uint64_t colorLanes, int n)
+        : base(colorLanes * static_cast<uint64_t>(n) + kLaneOnes * 127)
+        , keep(255 - static_cast<uint64_t>(n))
+    {
+    }
+    static uint64_t colorLanes(Rgb color) { return lanes(color.blue, color.green, color.red, 255); }
+    static uint64_t lanes(uint64_t blue, uint64_t green, uint64_t red, uint64_t alpha)
+    {
+        return blue | green << 16 | red << 32 | alpha << 48;
+    }
+    void apply(uint8_t *pixel) const
+    {
+        uint64_t x = base + lanes(pixel[0], pixel[1], pixel[2], pixel[3]) * keep;
+        x = ((x + kLaneOnes + ((x >> 8) & kLaneLowBytes)) >> 8) & kLaneLowBytes;
+        pixel[0] = static_cast<uint8_t>(x);
+        pixel[1] = static_cast<uint8_t>(x >> 16);
+        pixel[2] = static_cast<uint8_t>(x >> 32);
+        pixel[3] = static_cast<uint8_t>(x >> 48);
+    }
+    // `count` pixels from `pixel` on.
+    void applyToRun(uint8_t *pixel, int64_t count) const
+    {
+        for (int64_t i = 0; i < count; ++i) {
+            apply(pixel + 4 * i);
         }
     }
-    if (lengthSquared > 0) {
-        // Along the line at y both the place along the segment (0 to 1) and the distance
-        // across it (within the reach) change linearly with x: each bounds x on both sides.
-        double bandLow = -std::numeric_limits<double>::infinity();
-        double bandHigh = -bandLow;
-        bool band = true;
-        const auto bound = [&](double slope, double offset, double least, double most) {
-            if (slope == 0) {
-                band = band && offset >= least && offset <= most;
-                return;
+
+    static constexpr uint64_t kLaneOnes = 0x0001000100010001;
+    static constexpr uint64_t kLaneLowBytes = 0x00ff00ff00ff00ff;
+    uint64_t base;
+    uint64_t keep;
+};
+
+// Beyond this the rows' spans of a capsule are not worked out: the rounding of the squared
+// distances, relative to the coordinates, could then reach the margin by which a span's pixels
+// are known to be covered whole.
+constexpr double kFarCoordinate = 1e7;
+
+// A capsule's segment, for the squared distance of a pixel centre from it and for the span of
+// each row that lies within a reach of it.
+class CapsuleShape
+{
+public:
+    CapsuleShape(CanvasPoint from, CanvasPoint to)
+        : m_from(from)
+        , m_segment(to - from)
+        , m_lengthSquared(m_segment.x * m_segment.x + m_segment.y * m_segment.y)
+    {
+        const bool near = std::abs(from.x) <= kFarCoordinate && std::abs(from.y) <= kFarCoordinate
+            && std::abs(to.x) <= kFarCoordinate && std::abs(to.y) <= kFarCoordinate;
+        m_spans = near; // false for NaN too
+        if (m_spans && m_lengthSquared > 0) {
+            m_length = std::sqrt(m_lengthSquared);
+            m_unit = (1 / m_length) * m_segment;
+        }
+    }
+
+    // Whether spans() is worked out; otherwise every pixel of a row is tested.
+    bool spans() const { return m_spans; }
+
+    // The squared distances of the pixel centres on the row at y, with what is the same all
+    // along it worked out once.
+    class RowDistance
+    {
+    public:
+        RowDistance(const CapsuleShape &shape, double y)
+            : m_shape(shape)
+            , m_y(y)
+            , m_riseAlong((y - shape.m_from.y) * shape.m_segment.y)
+        {
+        }
+        double squared(int64_t column) const
+        {
+            const CapsuleShape &shape = m_shape;
+            const double x = column + 0.5;
+            CanvasPoint nearest = shape.m_from;
+            if (shape.m_lengthSquared > 0) {
+                const double t = std::clamp(((x - shape.m_from.x) * shape.m_segment.x + m_riseAlong)
+                        / shape.m_lengthSquared,
+                    0.0, 1.0);
+                nearest = shape.m_from + t * shape.m_segment;
             }
-            const double a = (least - offset) / slope;
-            const double b = (most - offset) / slope;
+            const double dx = x - nearest.x;
+            const double dy = m_y - nearest.y;
+            return dx * dx + dy * dy;
+        }
+
+    private:
+        const CapsuleShape &m_shape;
+        double m_y;
+        double m_riseAlong;
+    };
+
+    // The row at y, for span().
+    struct Row
+    {
+        double y = 0;
+        double along = 0; // the segment's place at the row's x = from.x, unscaled
+        double across = 0; // the distance from the segment's line there, along its normal
+        double alongLow = 0; // x offsets from from.x between which the place is 0 to length
+        double alongHigh = 0;
+    };
+    Row row(double y) const
+    {
+        Row row;
+        row.y = y;
+        const double rise = y - m_from.y;
+        row.along = rise * m_unit.y;
+        row.across = rise * m_unit.x;
+        row.alongLow = -std::numeric_limits<double>::infinity();
+        row.alongHigh = std::numeric_limits<double>::infinity();
+        if (m_unit.x != 0) {
+            const double a = -row.along / m_unit.x;
+            const double b = (m_length - row.along) / m_unit.x;
+            row.alongLow = std::min(a, b);
+            row.alongHigh = std::max(a, b);
+        } else if (row.along < 0 || row.along > m_length) {
+            row.alongLow = std::numeric_limits<double>::infinity();
+        }
+        return row;
+    }
+
+    // Where the row crosses the capsule of the points within `reach`: from `low` to `high`, the
+    // span its two end discs and the band along its middle cover on it (the capsule is convex:
+    // one span), with `low` above `high` when the row misses it.
+    void span(const Row &row, double reach, double &low, double &high) const
+    {
+        low = std::numeric_limits<double>::infinity();
+        high = -low;
+        for (const CanvasPoint end : { m_from, m_from + m_segment }) {
+            const double rise = row.y - end.y;
+            const double squared = reach * reach - rise * rise;
+            if (squared >= 0) {
+                const double run = std::sqrt(squared);
+                low = std::min(low, end.x - run);
+                high = std::max(high, end.x + run);
+            }
+        }
+        if (m_length == 0) {
+            return;
+        }
+        // Across the line the distance changes linearly with x too.
+        double bandLow = row.alongLow;
+        double bandHigh = row.alongHigh;
+        if (m_unit.y != 0) {
+            const double a = (row.across - reach) / m_unit.y;
+            const double b = (row.across + reach) / m_unit.y;
             bandLow = std::max(bandLow, std::min(a, b));
             bandHigh = std::min(bandHigh, std::max(a, b));
-        };
-        const double rise = y - from.y;
-        const double length = std::sqrt(lengthSquared);
-        bound(segment.x / lengthSquared, (rise * segment.y - from.x * segment.x) / lengthSquared, 0,
-            1);
-        bound(segment.y / length, -(from.x * segment.y + rise * segment.x) / length, -reach, reach);
-        if (band && bandLow <= bandHigh) {
-            low = std::min(low, bandLow);
-            high = std::max(high, bandHigh);
+        } else if (std::abs(row.across) > reach) {
+            return;
+        }
+        if (bandLow <= bandHigh) {
+            low = std::min(low, m_from.x + bandLow);
+            high = std::max(high, m_from.x + bandHigh);
         }
     }
-    return !std::isnan(low) && !std::isnan(high);
+
+private:
+    CanvasPoint m_from;
+    CanvasPoint m_segment;
+    double m_lengthSquared = 0;
+    double m_length = 0;
+    CanvasPoint m_unit;
+    bool m_spans = false;
+};
+
+// One coat of a capsule: a pixel is covered by its reach less the distance of its centre from
+// the segment, up to whole.
+struct CoatPlan
+{
+    CoatPlan() = default;
+    explicit CoatPlan(const CapsuleCoat &coat)
+        : lanes(Paint::colorLanes(coat.color))
+        , opacity(coat.opacity)
+        , reach(std::max(coat.width / 2, 0.5) + 0.75)
+        , fullWeight(blendWeight(coat.opacity, 1))
+    {
+        const double inside = std::max(reach - 1, 0.0);
+        insideSquared = inside * inside * (1 - 1e-9);
+        outsideSquared = reach * reach * (1 + 1e-9);
+        // A pixel passing this stricter test is covered whole by a margin that the rounding of
+        // any squared distance within kFarCoordinate stays far below, and so is every pixel
+        // between two such on a row, the capsule being convex.
+        surelyInsideSquared = inside * inside * (1 - 1e-6);
+    }
+
+    // For any figures: the squared distances within which a pixel is covered whole and beyond
+    // which not at all tell most pixels without a root; their margins are far wider than its
+    // rounding.
+    void blend(uint8_t *pixel, double squared) const
+    {
+        if (squared > outsideSquared) {
+            return;
+        }
+        double coverage = 1;
+        if (!(squared < insideSquared)) {
+            coverage = std::clamp(reach - std::sqrt(squared), 0.0, 1.0);
+        }
+        if (coverage > 0) {
+            const int n = blendWeight(opacity, coverage);
+            if (n != 0) {
+                Paint(lanes, n).apply(pixel);
+            }
+        }
+    }
+
+    // The same blend without its tests, for finite figures: a pixel beyond the reach rounds to
+    // weight 0, which leaves it as it is, and one inside clamps to coverage 1. Used on a coat's
+    // soft edge, where nearly every pixel takes the root.
+    void blendFinite(uint8_t *pixel, double squared) const
+    {
+        const double coverage = std::clamp(reach - std::sqrt(squared), 0.0, 1.0);
+        Paint(lanes, blendWeight(opacity, coverage)).apply(pixel);
+    }
+
+    uint64_t lanes = 0;
+    double opacity = 0;
+    double reach = 0;
+    int fullWeight = 0;
+    double insideSquared = 0;
+    double outsideSquared = 0;
+    double surelyInsideSquared = 0;
+};
+
+// Columns [first, last] of the pixels whose centres lie in [low, high], within [least, most].
+// The bounds are clamped first, so that the whole parts are taken by conversion alone.
+inline void centreColumns(
+    double low, double high, int64_t least, int64_t most, int64_t &first, int64_t &last)
+{
+    const double lowest = static_cast<double>(least) - 1;
+    const double highest = static_cast<double>(most) + 1;
+    const double left = std::clamp(low - 0.5, lowest, highest);
+    const double right = std::clamp(high - 0.5, lowest, highest);
+    first = static_cast<int64_t>(left); // towards zero: up for negatives
+    first += static_cast<double>(first) < left ? 1 : 0;
+    last = static_cast<int64_t>(right);
+    last -= static_cast<double>(last) > right ? 1 : 0;
+    first = std::max(first, least);
+    last = std::min(last, most);
+}
+
+// Up to four coats of one capsule, row by row, each coat in turn on a row.
+void fillCoats(
+    const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, std::span<const CapsuleCoat> coats)
+{
+    std::array<CoatPlan, 4> plans;
+    double half = 0.5;
+    bool measurable = true; // figures within which the rows' spans are worked out
+    for (size_t i = 0; i < coats.size(); ++i) {
+        plans[i] = CoatPlan(coats[i]);
+        half = std::max(half, coats[i].width / 2);
+        measurable = measurable && std::abs(plans[i].reach) <= kFarCoordinate
+            && std::isfinite(coats[i].opacity);
+    }
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    clippedRange(std::min(from.y, to.y) - half - 1, std::max(from.y, to.y) + half + 1,
+        canvas.height, firstRow, lastRow);
+    clippedRange(std::min(from.x, to.x) - half - 1, std::max(from.x, to.x) + half + 1, canvas.width,
+        firstColumn, lastColumn);
+    const CapsuleShape shape(from, to);
+    const bool spans = shape.spans() && measurable;
+    // A hair beyond the span on either side, for its rounding: only pixels with no coverage
+    // lie there.
+    constexpr double kSlack = 1e-3;
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        const double y = row + 0.5;
+        const CapsuleShape::Row shapeRow = shape.row(y);
+        const CapsuleShape::RowDistance distance(shape, y);
+        uint8_t *line = pixelAt(canvas, 0, row);
+        for (size_t i = 0; i < coats.size(); ++i) {
+            const CoatPlan &coat = plans[i];
+            if (!spans) {
+                for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+                    coat.blend(line + 4 * column, distance.squared(column));
+                }
+                continue;
+            }
+            double low = 0;
+            double high = 0;
+            shape.span(shapeRow, coat.reach, low, high);
+            int64_t first = 0;
+            int64_t last = 0;
+            centreColumns(low - kSlack, high + kSlack, firstColumn, lastColumn, first, last);
+            // The soft edge from the left up to the first pixel surely covered whole, then from
+            // the right back to the last one; all pixels between them are covered whole too.
+            const double surelyInside = coat.fullWeight != 0 ? coat.surelyInsideSquared : -1;
+            int64_t column = first;
+            for (; column <= last; ++column) {
+                const double squared = distance.squared(column);
+                if (squared < surelyInside) {
+                    break;
+                }
+                coat.blendFinite(line + 4 * column, squared);
+            }
+            if (column > last) {
+                continue;
+            }
+            const int64_t innerFirst = column;
+            for (column = last; column > innerFirst; --column) {
+                const double squared = distance.squared(column);
+                if (squared < surelyInside) {
+                    break;
+                }
+                coat.blendFinite(line + 4 * column, squared);
+            }
+            Paint(coat.lanes, coat.fullWeight)
+                .applyToRun(line + 4 * innerFirst, column - innerFirst + 1);
+        }
+    }
 }
 
 void strokePass(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, bool dashed,
@@ -196,22 +477,10 @@ void drawStroke(const PixelCanvas &canvas, const SketchStroke &stroke, double sc
 
 void blendPixel(uint8_t *pixel, Rgb color, double opacity, double coverage)
 {
-    const double alpha = std::clamp(opacity * coverage, 0.0, 1.0);
-    // Rounded halves away from zero, as std::lround does, without its call: the difference of
-    // a value below 256 and its whole part is exact.
-    const double scaled = alpha * 255;
-    int n = static_cast<int>(scaled);
-    n += scaled - n >= 0.5 ? 1 : 0;
-    if (n == 0) {
-        return;
+    const int n = blendWeight(opacity, coverage);
+    if (n != 0) {
+        Paint(color, n).apply(pixel);
     }
-    const auto mix = [n](int source, int target) {
-        return static_cast<uint8_t>((source * n + target * (255 - n) + 127) / 255);
-    };
-    pixel[0] = mix(color.blue, pixel[0]);
-    pixel[1] = mix(color.green, pixel[1]);
-    pixel[2] = mix(color.red, pixel[2]);
-    pixel[3] = static_cast<uint8_t>((pixel[3] * (255 - n) + 127) / 255 + n);
 }
 
 void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width,
@@ -224,90 +493,20 @@ void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, do
 void fillCapsules(
     const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, std::span<const CapsuleCoat> coats)
 {
-    if (coats.empty()) {
-        return;
-    }
-    // Each coat's reach, and the squared distances within which a pixel is covered whole and
-    // beyond which not at all, which tell most pixels without a root; the margins are far
-    // wider than its rounding, so only the pixels of a soft edge take the exact distance.
-    struct Reach
-    {
-        double reach;
-        double insideSquared;
-        double outsideSquared;
-    };
-    std::array<Reach, 4> reaches{};
-    const size_t count = std::min(coats.size(), reaches.size());
-    for (size_t i = 0; i < count; ++i) {
-        const double reach = std::max(coats[i].width / 2, 0.5) + 0.75;
-        const double inside = std::max(reach - 1, 0.0);
-        reaches[i] = { reach, inside * inside * (1 - 1e-9), reach * reach * (1 + 1e-9) };
-    }
-    const double half = std::max(coats[0].width / 2, 0.5);
-    const double reach = reaches[0].reach;
-    int64_t firstRow = 0;
-    int64_t lastRow = 0;
-    int64_t firstColumn = 0;
-    int64_t lastColumn = 0;
-    clippedRange(std::min(from.y, to.y) - half - 1, std::max(from.y, to.y) + half + 1,
-        canvas.height, firstRow, lastRow);
-    clippedRange(std::min(from.x, to.x) - half - 1, std::max(from.x, to.x) + half + 1, canvas.width,
-        firstColumn, lastColumn);
-    const CanvasPoint segment = to - from;
-    const double lengthSquared = segment.x * segment.x + segment.y * segment.y;
-    for (int64_t row = firstRow; row <= lastRow; ++row) {
-        int64_t first = firstColumn;
-        int64_t last = lastColumn;
-        double low = 0;
-        double high = 0;
-        if (capsuleRowSpan(from, to, reach, row + 0.5, low, high)) {
-            // Columns whose centres lie in the span, and one more on each side for rounding.
-            int64_t spanFirst = 0;
-            int64_t spanLast = 0;
-            clippedRange(low - 1.5, high + 0.5, canvas.width, spanFirst, spanLast);
-            first = std::max(first, spanFirst);
-            last = std::min(last, spanLast);
-        }
-        for (int64_t column = first; column <= last; ++column) {
-            const CanvasPoint centre{ column + 0.5, row + 0.5 };
-            CanvasPoint nearest = from;
-            if (lengthSquared > 0) {
-                const CanvasPoint offset = centre - from;
-                const double t = std::clamp(
-                    (offset.x * segment.x + offset.y * segment.y) / lengthSquared, 0.0, 1.0);
-                nearest = from + t * segment;
-            }
-            const double dx = centre.x - nearest.x;
-            const double dy = centre.y - nearest.y;
-            const double squared = dx * dx + dy * dy;
-            if (squared > reaches[0].outsideSquared) {
-                continue;
-            }
-            double distance = -1; // worked out when a soft edge first needs it
-            for (size_t i = 0; i < count; ++i) {
-                const Reach &coat = reaches[i];
-                if (squared > coat.outsideSquared) {
-                    continue;
-                }
-                double coverage = 1;
-                if (!(squared < coat.insideSquared)) {
-                    if (distance < 0) {
-                        distance = std::hypot(dx, dy);
-                    }
-                    coverage = std::clamp(coat.reach - distance, 0.0, 1.0);
-                }
-                if (coverage > 0) {
-                    blendPixel(
-                        pixelAt(canvas, column, row), coats[i].color, coats[i].opacity, coverage);
-                }
-            }
-        }
+    // Each pixel takes its coats in order whichever four are drawn together.
+    for (size_t at = 0; at < coats.size(); at += 4) {
+        fillCoats(canvas, from, to, coats.subspan(at, std::min<size_t>(4, coats.size() - at)));
     }
 }
 
 void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, CanvasPoint c, Rgb color,
     double opacity)
 {
+    const int n = blendWeight(opacity, 1);
+    if (n == 0) {
+        return;
+    }
+    const Paint paint(color, n);
     int64_t firstRow = 0;
     int64_t lastRow = 0;
     int64_t firstColumn = 0;
@@ -328,7 +527,7 @@ void fillTriangle(const PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, Canva
             const bool allNonNegative = e0 >= 0 && e1 >= 0 && e2 >= 0;
             const bool allNonPositive = e0 <= 0 && e1 <= 0 && e2 <= 0;
             if (allNonNegative || allNonPositive) {
-                blendPixel(pixelAt(canvas, column, row), color, opacity, 1);
+                paint.apply(pixelAt(canvas, column, row));
             }
         }
     }

@@ -30,8 +30,8 @@ void drawSketchStrokes(const PixelCanvas &canvas, std::span<const SketchStroke> 
 // The primitives, in the canvas's pixel units.
 void fillCapsule(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to, double width,
     Rgb color, double opacity);
-// Capsules of one segment, widest first, blended one after the other in a single walk over the
-// widest one's pixels: the same pixels as filling each capsule in turn.
+// Capsules of one segment blended one after the other, row by row: the same pixels as filling
+// each capsule in turn.
 struct CapsuleCoat
 {
     double width = 0;

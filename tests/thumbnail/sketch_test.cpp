@@ -316,6 +316,127 @@ TEST(SketchRasterTest, CoatsOfASegmentDrawAsTheirCapsulesInTurn)
     }
 }
 
+// Every weight and pixel value, under a table of colours, blends by the integer formula, the
+// alpha channel taking the weight on top of its own share.
+TEST(SketchRasterTest, BlendPixelFollowsTheIntegerFormulaForEveryValue)
+{
+    for (int n = 0; n <= 255; ++n) {
+        for (const int source :
+            { 0, 1, 2, 3, 17, 64, 100, 127, 128, 129, 200, 252, 253, 254, 255 }) {
+            const Rgb color{ static_cast<uint8_t>(255 - source),
+                static_cast<uint8_t>(source ^ 0x5a), static_cast<uint8_t>(source) };
+            for (int target = 0; target <= 255; ++target) {
+                uint8_t pixel[4] = { static_cast<uint8_t>(target),
+                    static_cast<uint8_t>(255 - target), static_cast<uint8_t>(target ^ 0xa5),
+                    static_cast<uint8_t>(target) };
+                uint8_t expected[4];
+                std::copy(pixel, pixel + 4, expected);
+                if (n != 0) {
+                    const auto mix = [n](int from, int to) {
+                        return static_cast<uint8_t>((from * n + to * (255 - n) + 127) / 255);
+                    };
+                    expected[0] = mix(color.blue, expected[0]);
+                    expected[1] = mix(color.green, expected[1]);
+                    expected[2] = mix(color.red, expected[2]);
+                    expected[3] = static_cast<uint8_t>((expected[3] * (255 - n) + 127) / 255 + n);
+                }
+                blendPixel(pixel, color, n / 255.0, 1);
+                ASSERT_TRUE(std::equal(pixel, pixel + 4, expected))
+                    << "n " << n << ", source " << source << ", target " << target;
+            }
+        }
+    }
+}
+
+// Each coat blended over every pixel of the canvas by the plain formula: the distance of the
+// pixel centre from the segment, the coverage within the coat's reach, the weight in 255ths.
+void fillCoatsPixelByPixel(const PixelCanvas &canvas, CanvasPoint from, CanvasPoint to,
+    const std::vector<CapsuleCoat> &coats)
+{
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    for (const CapsuleCoat &coat : coats) {
+        const double reach = std::max(coat.width / 2, 0.5) + 0.75;
+        for (uint32_t row = 0; row < canvas.height; ++row) {
+            for (uint32_t column = 0; column < canvas.width; ++column) {
+                const double cx = column + 0.5;
+                const double cy = row + 0.5;
+                double t = 0;
+                if (lengthSquared > 0) {
+                    t = std::clamp(
+                        ((cx - from.x) * dx + (cy - from.y) * dy) / lengthSquared, 0.0, 1.0);
+                }
+                const double distance = std::hypot(cx - from.x - t * dx, cy - from.y - t * dy);
+                const double coverage = std::clamp(reach - distance, 0.0, 1.0);
+                const long n = std::lround(std::clamp(coat.opacity * coverage, 0.0, 1.0) * 255);
+                uint8_t *pixel = canvas.pixels + row * canvas.stride + column * 4;
+                const int sources[4] = { coat.color.blue, coat.color.green, coat.color.red, 255 };
+                for (int channel = 0; channel < 4; ++channel) {
+                    pixel[channel] = static_cast<uint8_t>(
+                        (sources[channel] * n + pixel[channel] * (255 - n) + 127) / 255);
+                }
+            }
+        }
+    }
+}
+
+// Random capsules of one to six coats, widest first, over random pixels: the fill's rows and
+// runs give what the plain formula gives pixel by pixel, at most a colour level apart where
+// the rounding of a distance tips a weight (none do in this table).
+TEST(SketchRasterTest, CapsuleFillsMatchThePlainFormulaPixelByPixel)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> x(-20, 150);
+    std::uniform_real_distribution<double> y(-20, 115);
+    std::uniform_real_distribution<double> width(0.1, 16);
+    std::uniform_real_distribution<double> opacity(0.02, 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto anyColor = [&] {
+        return Rgb{ static_cast<uint8_t>(byte(random)), static_cast<uint8_t>(byte(random)),
+            static_cast<uint8_t>(byte(random)) };
+    };
+    size_t differing = 0;
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        const CanvasPoint from{ x(random), y(random) };
+        CanvasPoint to{ x(random), y(random) };
+        if (i % 10 == 0) {
+            to = from; // a dot
+        } else if (i % 10 == 1) {
+            to.y = from.y; // level
+        } else if (i % 10 == 2) {
+            to.x = from.x + 1e-3 * (to.y - from.y); // almost upright
+        } else if (i % 10 == 3) {
+            to = { to.x + 3e7, to.y + 20 }; // far beyond the canvas, across it
+        }
+        std::vector<CapsuleCoat> coats(1 + i % 6);
+        for (CapsuleCoat &coat : coats) {
+            coat = { width(random), anyColor(), i % 7 == 0 ? 1.0 : opacity(random) };
+        }
+        std::sort(coats.begin(), coats.end(),
+            [](const CapsuleCoat &a, const CapsuleCoat &b) { return a.width > b.width; });
+        TestCanvas drawn(128, 96);
+        for (uint8_t &value : drawn.pixels) {
+            value = static_cast<uint8_t>(byte(random));
+        }
+        TestCanvas expected = drawn;
+        expected.canvas.pixels = expected.pixels.data();
+        fillCapsules(drawn.canvas, from, to, coats);
+        fillCoatsPixelByPixel(expected.canvas, from, to, coats);
+        for (size_t at = 0; at < drawn.pixels.size(); at += 4) {
+            bool same = true;
+            for (size_t channel = at; channel < at + 4; ++channel) {
+                ASSERT_LE(std::abs(drawn.pixels[channel] - expected.pixels[channel]), 1)
+                    << "pixel " << at / 4 % 128 << ", " << at / 4 / 128;
+                same = same && drawn.pixels[channel] == expected.pixels[channel];
+            }
+            differing += same ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(SketchRasterTest, PrimitivesClipToTheCanvas)
 {
     TestCanvas canvas(16, 16);
