@@ -60,10 +60,20 @@ constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = { 16, 17, 18,
 class Inflater
 {
 public:
+    // Into a vector that grows with what the data produce.
     Inflater(std::span<const uint8_t> input, size_t expectedSize, std::vector<uint8_t> &output)
         : m_input(input)
         , m_expected(expectedSize)
-        , m_output(output)
+        , m_grown(&output)
+    {
+    }
+    // Into a buffer of exactly the expected size, telling `progress` how far it has got.
+    Inflater(std::span<const uint8_t> input, std::span<uint8_t> output, InflateProgress *progress)
+        : m_input(input)
+        , m_expected(output.size())
+        , m_out(output.data())
+        , m_room(output.size())
+        , m_progress(progress)
     {
     }
 
@@ -89,7 +99,10 @@ private:
     int m_bitCount = 0;
     size_t m_expected;
     size_t m_produced = 0;
-    std::vector<uint8_t> &m_output;
+    uint8_t *m_out = nullptr;
+    size_t m_room = 0; // bytes m_out can hold
+    std::vector<uint8_t> *m_grown = nullptr; // holds m_out when the output grows
+    InflateProgress *m_progress = nullptr;
 };
 
 // Tops the bit buffer up with whole input bytes, as far as the input goes: eight bytes in one
@@ -129,17 +142,19 @@ bool Inflater::bits(int count, uint32_t &value)
 }
 
 // Grows the output to hold `count` more bytes, at least doubling it but never past the expected
-// size, which the callers have already checked `count` against.
+// size, which the callers have already checked `count` against. A fixed buffer holds the
+// expected size already.
 void Inflater::makeRoom(size_t count)
 {
     const size_t needed = m_produced + count;
-    if (needed <= m_output.size()) {
+    if (needed <= m_room || m_grown == nullptr) {
         return;
     }
-    const size_t grown =
-        std::min(std::max({ needed, 2 * m_output.size(), kInitialOutput }), m_expected);
-    m_output.reserve(grown); // exactly: resize alone may round the capacity up past the bound
-    m_output.resize(grown);
+    const size_t grown = std::min(std::max({ needed, 2 * m_room, kInitialOutput }), m_expected);
+    m_grown->reserve(grown); // exactly: resize alone may round the capacity up past the bound
+    m_grown->resize(grown);
+    m_out = m_grown->data();
+    m_room = grown;
 }
 
 bool Inflater::decodeSlowly(const HuffmanTable &table, int &symbol)
@@ -200,7 +215,7 @@ bool Inflater::stored()
     }
     makeRoom(length);
     while (length > 0 && m_bitCount >= 8) {
-        m_output[m_produced++] = static_cast<uint8_t>(m_bitBuffer & 0xFF);
+        m_out[m_produced++] = static_cast<uint8_t>(m_bitBuffer & 0xFF);
         m_bitBuffer >>= 8;
         m_bitCount -= 8;
         --length;
@@ -208,7 +223,9 @@ bool Inflater::stored()
     if (length > m_input.size() - m_inputPos) {
         return false;
     }
-    std::memcpy(m_output.data() + m_produced, m_input.data() + m_inputPos, length);
+    if (length > 0) { // an empty block may come before any output exists
+        std::memcpy(m_out + m_produced, m_input.data() + m_inputPos, length);
+    }
     m_inputPos += length;
     m_produced += length;
     return true;
@@ -247,14 +264,14 @@ Inflater::FastEnd Inflater::fastCodes(
     const HuffmanTable &literalLength, const HuffmanTable &distance)
 {
     if (std::endian::native != std::endian::little || m_input.size() - m_inputPos < kFastInput
-        || m_output.size() - m_produced < kFastRoom || m_bitCount > 63) {
+        || m_room - m_produced < kFastRoom || m_bitCount > 63) {
         return FastEnd::NeedsCare;
     }
     constexpr uint64_t kFastMask = (uint64_t{ 1 } << HuffmanTable::kFastBits) - 1;
     const uint8_t *in = m_input.data() + m_inputPos;
     const uint8_t *const inLast = m_input.data() + m_input.size() - kFastInput;
-    uint8_t *const out = m_output.data();
-    const size_t outLast = m_output.size() - kFastRoom;
+    uint8_t *const out = m_out;
+    const size_t outLast = m_room - kFastRoom;
     size_t produced = m_produced;
     uint64_t buffer = m_bitBuffer;
     int count = m_bitCount;
@@ -372,13 +389,13 @@ bool Inflater::careful(const HuffmanTable &literalLength, const HuffmanTable &di
         return false;
     }
     if (symbol < 256) {
-        if (m_produced == m_output.size()) {
+        if (m_produced == m_room) {
             if (m_produced == m_expected) {
                 return false;
             }
             makeRoom(1);
         }
-        m_output[m_produced++] = static_cast<uint8_t>(symbol);
+        m_out[m_produced++] = static_cast<uint8_t>(symbol);
         return true;
     }
     if (symbol == kEndOfBlock) {
@@ -408,7 +425,7 @@ bool Inflater::careful(const HuffmanTable &literalLength, const HuffmanTable &di
         return false;
     }
     makeRoom(length);
-    uint8_t *target = m_output.data() + m_produced;
+    uint8_t *target = m_out + m_produced;
     const uint8_t *source = target - distanceBack;
     if (distanceBack >= length) {
         std::memcpy(target, source, length);
@@ -424,16 +441,15 @@ bool Inflater::careful(const HuffmanTable &literalLength, const HuffmanTable &di
 bool Inflater::codes(const HuffmanTable &literalLength, const HuffmanTable &distance)
 {
     for (;;) {
-        if (m_output.size() - m_produced < kFastRoom) {
+        if (m_room - m_produced < kFastRoom) {
             makeRoom(std::min(kFastRoom, m_expected - m_produced));
         }
-        switch (fastCodes(literalLength, distance)) {
-        case FastEnd::EndOfBlock:
-            return true;
-        case FastEnd::Damaged:
+        const FastEnd end = fastCodes(literalLength, distance);
+        if (end == FastEnd::Damaged) {
             return false;
-        case FastEnd::NeedsCare:
-            break;
+        }
+        if (end == FastEnd::EndOfBlock) {
+            return true;
         }
         bool ended = false;
         if (!careful(literalLength, distance, ended)) {
@@ -554,8 +570,10 @@ bool Inflater::dynamic()
 
 bool Inflater::run()
 {
-    m_output.clear();
-    m_output.reserve(std::min(std::max(2 * m_input.size(), kInitialOutput), m_expected));
+    if (m_grown != nullptr) {
+        m_grown->clear();
+        m_grown->reserve(std::min(std::max(2 * m_input.size(), kInitialOutput), m_expected));
+    }
     uint32_t last = 0;
     do {
         uint32_t type = 0;
@@ -580,11 +598,16 @@ bool Inflater::run()
         if (!ok) {
             return false;
         }
+        if (m_progress != nullptr) {
+            m_progress->produced(m_produced);
+        }
     } while (last == 0);
     if (m_produced != m_expected) {
         return false;
     }
-    m_output.resize(m_produced);
+    if (m_grown != nullptr) {
+        m_grown->resize(m_produced);
+    }
     return true;
 }
 
@@ -643,12 +666,26 @@ bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table)
     return true;
 }
 
+bool inflateSizeIsPlausible(size_t compressedSize, size_t expectedSize)
+{
+    return expectedSize != 0 && expectedSize <= kInflateMaxOutput
+        && expectedSize <= uint64_t{ kInflateMaxRatio } * compressedSize;
+}
+
+bool inflateRawInto(
+    std::span<const uint8_t> compressed, std::span<uint8_t> output, InflateProgress *progress)
+{
+    if (!inflateSizeIsPlausible(compressed.size(), output.size())) {
+        return false;
+    }
+    return Inflater(compressed, output, progress).run();
+}
+
 bool inflateRaw(
     std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output)
 {
     output.clear();
-    if (expectedSize == 0 || expectedSize > kInflateMaxOutput
-        || expectedSize > uint64_t{ kInflateMaxRatio } * compressed.size()) {
+    if (!inflateSizeIsPlausible(compressed.size(), expectedSize)) {
         return false; // the data could not produce that much
     }
     Inflater inflater(compressed, expectedSize, output);

@@ -34,11 +34,31 @@ struct HuffmanTable
 // Fails on code lengths above 15 and on an over-subscribed set; an incomplete set is accepted.
 bool buildHuffmanTable(std::span<const uint8_t> lengths, HuffmanTable &table);
 
+// False when `compressedSize` bytes could not decode to `expectedSize` (0, above
+// kInflateMaxOutput or above kInflateMaxRatio times the input).
+bool inflateSizeIsPlausible(size_t compressedSize, size_t expectedSize);
+
 // Decodes raw DEFLATE (RFC 1951, no zlib or gzip wrapper) into exactly `expectedSize` bytes.
 // Anything else (more, less, damaged data, an expected size of 0, above kInflateMaxOutput or
 // above kInflateMaxRatio times the input) returns false with `output` emptied. The output grows
 // as the data produce it, so a false expected size costs no more than the data themselves.
 bool inflateRaw(
     std::span<const uint8_t> compressed, size_t expectedSize, std::vector<uint8_t> &output);
+
+// Hears how many bytes of the output are final, after each block.
+class InflateProgress
+{
+public:
+    virtual void produced(size_t byteCount) = 0;
+
+protected:
+    ~InflateProgress() = default;
+};
+
+// Like inflateRaw, into `output`, whose size is the expected size, set aside by the caller. The
+// bytes `progress` has heard of are final and the inflater writes no byte below them again, so
+// another thread may read them while it goes on. On false the output holds nothing sound.
+bool inflateRawInto(
+    std::span<const uint8_t> compressed, std::span<uint8_t> output, InflateProgress *progress);
 
 } // namespace korvane

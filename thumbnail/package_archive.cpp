@@ -30,8 +30,6 @@ constexpr uint16_t kMaxEntries = 501; // the manifest and 500 captures
 constexpr uint32_t kMaxCentralDirectory = 16777216; // 16 MiB
 constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 constexpr uint16_t kEncryptedFlag = 0x0001;
-constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflate = 8;
 constexpr std::string_view kManifestName = "manifest.json";
 
 uint16_t le16(const uint8_t *bytes)
@@ -192,10 +190,10 @@ HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t 
     return thumbnail_result::EntryNotFound;
 }
 
-HResult readPackageEntry(
-    PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content)
+HResult readPackageEntryData(
+    PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &data)
 {
-    content.clear();
+    data.clear();
     // The directory's offset and sizes are claims: every part of the entry must lie inside the
     // stream before a buffer is made for it.
     uint64_t streamSize = 0;
@@ -235,6 +233,19 @@ HResult readPackageEntry(
     }
     std::vector<uint8_t> compressed(entry.compressedSize);
     result = readStreamAt(source, dataOffset, entry.compressedSize, compressed.data());
+    if (thumbnail_result::failed(result)) {
+        return result;
+    }
+    data = std::move(compressed);
+    return thumbnail_result::Ok;
+}
+
+HResult readPackageEntry(
+    PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &content)
+{
+    content.clear();
+    std::vector<uint8_t> compressed;
+    const HResult result = readPackageEntryData(source, entry, compressed);
     if (thumbnail_result::failed(result)) {
         return result;
     }

@@ -15,12 +15,15 @@ enum class PackageEntryRule {
     Manifest, // exactly "manifest.json"
 };
 
+inline constexpr uint16_t kMethodStored = 0;
+inline constexpr uint16_t kMethodDeflate = 8;
+
 struct PackageEntry
 {
     uint64_t localHeaderOffset = 0;
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
-    uint16_t method = 0; // 0 stored, 8 DEFLATE
+    uint16_t method = 0; // kMethodStored or kMethodDeflate
     std::string name; // the bytes as stored in the central directory
 
     bool operator==(const PackageEntry &) const = default;
@@ -37,6 +40,11 @@ inline constexpr uint32_t kManifestMaxUncompressed = 16777216; // 16 MiB
 // or the source's own failure.
 HResult findPackageEntry(PackageSource &source, PackageEntryRule rule, uint32_t maxCompressed,
     uint32_t maxUncompressed, PackageEntry &entry);
+
+// Reads one found entry's data through its local header as they are stored: compressed when
+// its method is DEFLATE.
+HResult readPackageEntryData(
+    PackageSource &source, const PackageEntry &entry, std::vector<uint8_t> &data);
 
 // Reads one found entry through its local header and decompresses it whole.
 HResult readPackageEntry(

@@ -1,5 +1,7 @@
 #include "package_thumbnail.h"
 
+#include "arriving_photo.h"
+#include "inflate.h"
 #include "package_archive.h"
 #include "sketch_strokes.h"
 #include "thumbnail_manifest.h"
@@ -41,6 +43,41 @@ std::vector<SketchStroke> readSketchStrokes(
     return strokes;
 }
 
+// A deflated photo up to this many times its compressed size is set aside whole at once and
+// decoded while it is inflated. A photo barely compresses; a larger claim grows its buffer
+// with what the data really produce, so the claim alone costs no memory.
+constexpr uint64_t kArrivingPhotoMaxRatio = 2;
+
+bool arrivesWhileDecoded(const PackageEntry &photo)
+{
+    return photo.method == kMethodDeflate
+        && photo.uncompressedSize <= kArrivingPhotoMaxRatio * photo.compressedSize
+        && inflateSizeIsPlausible(photo.compressedSize, photo.uncompressedSize);
+}
+
+// The photo is inflated on a worker while the lines are read and the decoder reads the photo
+// as it arrives. Damaged data fail the thumbnail as they would have before decoding began,
+// dropping a bitmap already made.
+HResult makeArrivingThumbnail(PackageSource &source, const PackageEntry &photoEntry, uint32_t size,
+    ThumbnailPhotoDecoder &decoder, ThumbnailBitmapSink &sink)
+{
+    std::vector<uint8_t> compressed;
+    HResult result = readPackageEntryData(source, photoEntry, compressed);
+    if (thumbnail_result::failed(result)) {
+        return result;
+    }
+    PhotoInflation inflation(std::move(compressed), photoEntry.uncompressedSize);
+    const std::vector<SketchStroke> strokes = readSketchStrokes(source, photoEntry.name);
+    result = decodeArrivingThumbnailPhoto(decoder, inflation.photo(), size, strokes, sink);
+    if (!inflation.finish()) {
+        if (!thumbnail_result::failed(result)) {
+            sink.discard();
+        }
+        return thumbnail_result::InvalidPackage;
+    }
+    return result;
+}
+
 } // namespace
 
 HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize,
@@ -52,14 +89,17 @@ HResult makePackageThumbnail(PackageSource &source, uint32_t requestedSize,
     if (thumbnail_result::failed(result)) {
         return result;
     }
+    const uint32_t size = std::min(requestedSize, kMaxThumbnailSize);
+    if (arrivesWhileDecoded(photoEntry)) {
+        return makeArrivingThumbnail(source, photoEntry, size, decoder, sink);
+    }
     std::vector<uint8_t> photo;
     result = readPackageEntry(source, photoEntry, photo);
     if (thumbnail_result::failed(result)) {
         return result;
     }
     const std::vector<SketchStroke> strokes = readSketchStrokes(source, photoEntry.name);
-    return decodeThumbnailPhoto(
-        decoder, photo, std::min(requestedSize, kMaxThumbnailSize), strokes, sink);
+    return decodeThumbnailPhoto(decoder, photo, size, strokes, sink);
 }
 
 } // namespace korvane

@@ -47,24 +47,18 @@ ThumbnailPlan planThumbnail(
     return plan;
 }
 
-HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uint8_t> photo,
+namespace {
+
+// The steps after the decoder has opened the photo.
+HResult decodeOpenedPhoto(ThumbnailPhotoDecoder &decoder, uint32_t width, uint32_t height,
     uint32_t requestedSize, std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink)
 {
-    if (photo.empty() || requestedSize == 0) {
-        return thumbnail_result::InvalidArgument;
-    }
-    uint32_t width = 0;
-    uint32_t height = 0;
-    HResult result = decoder.open(photo, width, height);
-    if (thumbnail_result::failed(result)) {
-        return result;
-    }
     if (width == 0 || height == 0) {
         return thumbnail_result::InvalidPackage;
     }
     const ThumbnailPlan plan =
         planThumbnail(width, height, decoder.exifOrientation(), requestedSize);
-    result = decoder.prepare(plan);
+    HResult result = decoder.prepare(plan);
     if (thumbnail_result::failed(result)) {
         return result;
     }
@@ -82,6 +76,48 @@ HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uin
     }
     drawSketchStrokes(canvas, strokes);
     return thumbnail_result::Ok;
+}
+
+} // namespace
+
+HResult ThumbnailPhotoDecoder::openArriving(
+    const std::shared_ptr<ArrivingPhoto> &photo, uint32_t &width, uint32_t &height)
+{
+    if (!photo->waitForEnd()) {
+        return thumbnail_result::InvalidPackage;
+    }
+    return open(photo->bytes(), width, height);
+}
+
+HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uint8_t> photo,
+    uint32_t requestedSize, std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink)
+{
+    if (photo.empty() || requestedSize == 0) {
+        return thumbnail_result::InvalidArgument;
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const HResult result = decoder.open(photo, width, height);
+    if (thumbnail_result::failed(result)) {
+        return result;
+    }
+    return decodeOpenedPhoto(decoder, width, height, requestedSize, strokes, sink);
+}
+
+HResult decodeArrivingThumbnailPhoto(ThumbnailPhotoDecoder &decoder,
+    const std::shared_ptr<ArrivingPhoto> &photo, uint32_t requestedSize,
+    std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink)
+{
+    if (photo->size() == 0 || requestedSize == 0) {
+        return thumbnail_result::InvalidArgument;
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const HResult result = decoder.openArriving(photo, width, height);
+    if (thumbnail_result::failed(result)) {
+        return result;
+    }
+    return decodeOpenedPhoto(decoder, width, height, requestedSize, strokes, sink);
 }
 
 } // namespace korvane

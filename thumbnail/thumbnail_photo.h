@@ -1,9 +1,11 @@
 #pragma once
 
+#include "arriving_photo.h"
 #include "sketch_raster.h"
 #include "thumbnail_result.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace korvane {
@@ -59,6 +61,11 @@ public:
 
     // Opens the first frame and reports its stored size.
     virtual HResult open(std::span<const uint8_t> photo, uint32_t &width, uint32_t &height) = 0;
+    // The same for a photo still being inflated: a decoder that reads it as it arrives decodes
+    // beside the inflation. This form waits for the whole photo and opens it as `open` does;
+    // InvalidPackage when it does not arrive sound.
+    virtual HResult openArriving(
+        const std::shared_ptr<ArrivingPhoto> &photo, uint32_t &width, uint32_t &height);
     // The EXIF orientation the photo states, 1 when it states none usable.
     virtual uint32_t exifOrientation() = 0;
     // Prepares scaling (when needed), turning and conversion to premultiplied BGRA.
@@ -82,5 +89,9 @@ public:
 // Decodes, scales, turns and converts the photo into the sink and draws the strokes over it.
 HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uint8_t> photo,
     uint32_t requestedSize, std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink);
+// The same for a photo still being inflated. The caller checks how the inflation ended.
+HResult decodeArrivingThumbnailPhoto(ThumbnailPhotoDecoder &decoder,
+    const std::shared_ptr<ArrivingPhoto> &photo, uint32_t requestedSize,
+    std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink);
 
 } // namespace korvane

@@ -268,6 +268,23 @@ std::vector<CraftedStream> craftedStreams()
     };
     cases.push_back(
         { "stored block", [=] { return storedBlock(3, 0xFFFC, "abc"); }, 3, true, "abc" });
+    cases.push_back({ "empty stored block before anything else",
+        [] {
+            BitWriter w;
+            w.bits(0, 1);
+            w.bits(0, 2);
+            w.alignToByte();
+            w.bits(0, 16);
+            w.bits(0xFFFF, 16);
+            w.bits(1, 1);
+            w.bits(0, 2);
+            w.alignToByte();
+            w.bits(1, 16);
+            w.bits(0xFFFE, 16);
+            w.byte('x');
+            return w.finish();
+        },
+        1, true, "x" });
     cases.push_back({ "stored block with a wrong NLEN",
         [=] { return storedBlock(3, 0xFFFD, "abc"); }, 3, false });
     cases.push_back({ "stored block longer than the room left",

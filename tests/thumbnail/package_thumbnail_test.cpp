@@ -3,6 +3,7 @@
 
 #include "qt_photo_decoder.h"
 #include "support/test_paths.h"
+#include "support/zip_builder.h"
 #include "thumbnail_fixtures.h"
 
 #include <QBuffer>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace korvane::package_thumbnail_test {
 namespace {
@@ -149,6 +152,109 @@ TEST(PackageThumbnailTest, TurnsByExifOrientationAfterScaling)
     ASSERT_EQ(image.size(), QSize(192, 256));
     EXPECT_LT(colourDistance(image.pixel(185, 10), QColor(220, 30, 30)), 60);
     EXPECT_GT(colourDistance(image.pixel(10, 10), QColor(220, 30, 30)), 150);
+}
+
+// Reads the first bytes of a photo still arriving and then stands for a decoder that has
+// decoded it: a grey picture of the given size, or the given failure.
+class StartOnlyDecoder final : public ThumbnailPhotoDecoder
+{
+public:
+    explicit StartOnlyDecoder(HResult refusal = thumbnail_result::Ok)
+        : m_refusal(refusal)
+    {
+    }
+    std::string start;
+
+    HResult open(std::span<const uint8_t>, uint32_t &, uint32_t &) override
+    {
+        return thumbnail_result::Unexpected; // only photos that arrive are expected
+    }
+    HResult openArriving(
+        const std::shared_ptr<ArrivingPhoto> &photo, uint32_t &width, uint32_t &height) override
+    {
+        start.assign(16, '\0');
+        uint32_t read = 0;
+        if (!photo->readAt(0, reinterpret_cast<uint8_t *>(start.data()), 16, read) || read != 16) {
+            return thumbnail_result::ReadFault;
+        }
+        width = 64;
+        height = 48;
+        return m_refusal;
+    }
+    uint32_t exifOrientation() override { return 1; }
+    HResult prepare(const ThumbnailPlan &) override { return thumbnail_result::Ok; }
+    HResult copyPixels(const PixelCanvas &canvas) override
+    {
+        std::fill(canvas.pixels, canvas.pixels + canvas.stride * canvas.height, uint8_t{ 128 });
+        return thumbnail_result::Ok;
+    }
+
+private:
+    HResult m_refusal;
+};
+
+TEST(PackageThumbnailTest, ADeflatedPhotoGivesTheStoredPhotosPixels)
+{
+    // A photo that barely compresses is decoded while it is inflated; a flat bitmap compresses
+    // far more and is inflated first.
+    for (const std::string &photo : { testing::encodedPhoto(testing::samplePhoto(900, 700), "JPEG"),
+             testing::encodedPhoto(QImage(500, 400, QImage::Format_RGB32), "BMP") }) {
+        SCOPED_TRACE(photo.size());
+        const Thumbnail stored =
+            makeThumbnail(testing::samplePackage(photo, "", testing::kSamplePhotoEntry, 0));
+        const Thumbnail deflated =
+            makeThumbnail(testing::samplePackage(photo, "", testing::kSamplePhotoEntry, 8));
+        ASSERT_EQ(stored.result, thumbnail_result::Ok);
+        ASSERT_EQ(deflated.result, thumbnail_result::Ok);
+        EXPECT_EQ(deflated.sink.width, stored.sink.width);
+        EXPECT_EQ(deflated.sink.pixels, stored.sink.pixels);
+    }
+}
+
+TEST(PackageThumbnailTest, APhotoDamagedPastWhatTheDecoderReadFailsTheThumbnail)
+{
+    std::mt19937 random(5);
+    std::string photo(2000000, '\0');
+    for (char &c : photo) {
+        c = static_cast<char>(random());
+    }
+    const std::string compressed = testing::deflateRaw(photo);
+    const auto packageWith = [&](std::string payload) {
+        testing::ZipEntrySpec entry;
+        entry.name = testing::kSamplePhotoEntry;
+        entry.data = photo;
+        entry.rawPayload = std::move(payload);
+        return testing::ZipBuilder().add(entry).build();
+    };
+    struct Case
+    {
+        std::string label;
+        std::string package;
+        HResult refusal;
+        HResult expected;
+    };
+    const Case cases[] = {
+        { "sound", packageWith(compressed), thumbnail_result::Ok, thumbnail_result::Ok },
+        { "cut short", packageWith(compressed.substr(0, compressed.size() - 100)),
+            thumbnail_result::Ok, thumbnail_result::InvalidPackage },
+        { "cut short, refused", packageWith(compressed.substr(0, compressed.size() - 100)),
+            thumbnail_result::fromBits(0x88982F50), thumbnail_result::InvalidPackage },
+        { "sound, refused", packageWith(compressed), thumbnail_result::fromBits(0x88982F50),
+            thumbnail_result::fromBits(0x88982F50) },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        MemoryPackageSource source(bytesOf(test.package));
+        StartOnlyDecoder decoder(test.refusal);
+        VectorBitmapSink sink;
+        EXPECT_EQ(makePackageThumbnail(source, 256, decoder, sink), test.expected);
+        // The damage may show before or after the decoder has read the start (it usually reads
+        // first: the photo takes milliseconds to inflate); a bitmap made before it is dropped.
+        if (test.expected != thumbnail_result::InvalidPackage) {
+            EXPECT_EQ(decoder.start, photo.substr(0, 16)) << "the decoder read the photo's start";
+        }
+        EXPECT_EQ(sink.pixels.empty(), test.expected != thumbnail_result::Ok);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvane::testing {
@@ -73,10 +74,24 @@ QImage turned(const QImage &image, PhotoTransform transform)
 
 HResult QtPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, uint32_t &height)
 {
-    m_bytes = QByteArray(
+    // The photo is decoded whole here, so its bytes need not be copied.
+    QByteArray bytes = QByteArray::fromRawData(
         reinterpret_cast<const char *>(photo.data()), static_cast<qsizetype>(photo.size()));
-    QBuffer buffer(&m_bytes);
-    QImageReader reader(&buffer);
+    QBuffer buffer(&bytes);
+    return decode(buffer, width, height);
+}
+
+HResult QtPhotoDecoder::openArriving(
+    const std::shared_ptr<ArrivingPhoto> &photo, uint32_t &width, uint32_t &height)
+{
+    ArrivingPhotoDevice device(photo);
+    return decode(device, width, height);
+}
+
+HResult QtPhotoDecoder::decode(QIODevice &device, uint32_t &width, uint32_t &height)
+{
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     reader.setAutoTransform(false);
     m_orientation = exifFromQt(reader.transformation());
     m_image = reader.read();
@@ -86,6 +101,32 @@ HResult QtPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, ui
     width = static_cast<uint32_t>(m_image.width());
     height = static_cast<uint32_t>(m_image.height());
     return thumbnail_result::Ok;
+}
+
+ArrivingPhotoDevice::ArrivingPhotoDevice(std::shared_ptr<ArrivingPhoto> photo)
+    : m_photo(std::move(photo))
+{
+}
+
+qint64 ArrivingPhotoDevice::size() const
+{
+    return static_cast<qint64>(m_photo->size());
+}
+
+qint64 ArrivingPhotoDevice::readData(char *data, qint64 maxSize)
+{
+    const auto count = static_cast<uint32_t>(std::min<qint64>(maxSize, 1 << 30));
+    uint32_t read = 0;
+    if (!m_photo->readAt(
+            static_cast<uint64_t>(pos()), reinterpret_cast<uint8_t *>(data), count, read)) {
+        return -1;
+    }
+    return read;
+}
+
+qint64 ArrivingPhotoDevice::writeData(const char *, qint64)
+{
+    return -1;
 }
 
 HResult QtPhotoDecoder::prepare(const ThumbnailPlan &plan)

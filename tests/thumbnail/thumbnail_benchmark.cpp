@@ -1,11 +1,12 @@
 // Times a 256-pixel thumbnail of a package holding a 12-megapixel photo and 202 sketch lines,
 // each round beside decoding that photo alone with the same decoder; the difference is the
 // package work (archive, inflate, manifest, strokes), which should stay within a tenth of the
-// decode. The package work alone is timed too, through a decoder that reports the photo's size
-// but decodes nothing, so the strokes are drawn at the thumbnail's real size. The deflated
-// photo's inflation is timed against zlib's on the same bytes, and zlib's against the decode:
-// the share of the decode that inflating alone takes. Not a test: run it by hand:
-// thumbnail_benchmark [rounds].
+// decode. A deflated photo is inflated beside its decode, as the decoder reads it. The package
+// work alone is timed too, through a decoder that reports the photo's size but decodes nothing
+// (it waits for the whole photo, so the inflation counts in full), so the strokes are drawn at
+// the thumbnail's real size. The deflated photo's inflation is timed against zlib's on the
+// same bytes, and zlib's against the decode: the share of the decode that inflating alone
+// takes. Not a test: run it by hand: thumbnail_benchmark [rounds].
 
 #include "thumbnail/inflate.h"
 #include "thumbnail/package_source.h"

@@ -89,7 +89,18 @@ int main(int argc, char **argv)
                                     .build();
     const std::string brokenManifest =
         testing::samplePackage(photo, manifest.substr(0, manifest.size() / 2));
+    // A photo cut short near its end: the decoder may have read most of it when the damage
+    // shows.
+    const std::string largePhoto =
+        testing::encodedPhoto(testing::samplePhoto(1600, 1200), "JPEG", 95);
+    const std::string largeCompressed = testing::deflateRaw(largePhoto);
+    testing::ZipEntrySpec damagedEntry;
+    damagedEntry.name = "captures/cap-1/source.jpg";
+    damagedEntry.data = largePhoto;
+    damagedEntry.rawPayload = largeCompressed.substr(0, largeCompressed.size() - 100);
+    const std::string damagedPhoto = testing::ZipBuilder().add(damagedEntry).build();
     bool written = writeFile(folder + "/sample.korvane", sample)
+        && writeFile(folder + "/damaged-photo.korvane", damagedPhoto)
         && writeFile(folder + "/expected.bmp", bmpOf(bitmap))
         && writeFile(folder + "/wide.korvane", wide)
         && writeFile(folder + "/no-photo.korvane", noPhoto)

@@ -1,5 +1,6 @@
 #include "wic_photo_decoder.h"
 
+#include "arriving_photo_stream.h"
 #include "thumbnail_module_p.h"
 
 #include <propidl.h>
@@ -51,8 +52,27 @@ HResult WicPhotoDecoder::open(std::span<const uint8_t> photo, uint32_t &width, u
     if (FAILED(result)) {
         return result;
     }
-    result = m_factory->CreateDecoderFromStream(
-        m_stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, m_decoder.put());
+    return openStream(m_stream.get(), width, height);
+}
+
+HResult WicPhotoDecoder::openArriving(
+    const std::shared_ptr<ArrivingPhoto> &photo, uint32_t &width, uint32_t &height)
+{
+    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+        IID_IWICImagingFactory, m_factory.putVoid());
+    if (FAILED(result)) {
+        return result;
+    }
+    if (FAILED(result = createArrivingPhotoStream(photo, m_arrivingStream.put()))) {
+        return result;
+    }
+    return openStream(m_arrivingStream.get(), width, height);
+}
+
+HResult WicPhotoDecoder::openStream(IStream *stream, uint32_t &width, uint32_t &height)
+{
+    HRESULT result = m_factory->CreateDecoderFromStream(
+        stream, nullptr, WICDecodeMetadataCacheOnLoad, m_decoder.put());
     if (FAILED(result)) {
         return result;
     }

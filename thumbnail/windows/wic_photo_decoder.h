@@ -12,18 +12,24 @@ namespace korvane {
 
 // The photo decoder of the Windows provider: the imaging component decodes the first frame,
 // scales it with the Fant filter in its stored orientation, turns it and converts it to
-// premultiplied BGRA. The photo bytes must outlive the decoder.
+// premultiplied BGRA. The bytes of a photo opened whole must outlive the decoder; a photo still
+// arriving is read through a stream that keeps it.
 class WicPhotoDecoder final : public ThumbnailPhotoDecoder
 {
 public:
     HResult open(std::span<const uint8_t> photo, uint32_t &width, uint32_t &height) override;
+    HResult openArriving(
+        const std::shared_ptr<ArrivingPhoto> &photo, uint32_t &width, uint32_t &height) override;
     uint32_t exifOrientation() override;
     HResult prepare(const ThumbnailPlan &plan) override;
     HResult copyPixels(const PixelCanvas &canvas) override;
 
 private:
+    HResult openStream(IStream *stream, uint32_t &width, uint32_t &height);
+
     ComRef<IWICImagingFactory> m_factory;
     ComRef<IWICStream> m_stream;
+    ComRef<IStream> m_arrivingStream;
     ComRef<IWICBitmapDecoder> m_decoder;
     ComRef<IWICBitmapFrameDecode> m_frame;
     ComRef<IWICBitmapScaler> m_scaler;

@@ -337,6 +337,9 @@ void checkThumbnails(IClassFactory *factory, const std::wstring &fixtures)
     checkResult(
         thumbnailOf(factory, readFile(joined(fixtures, L"not-a-zip.korvane")), 256, nullptr),
         static_cast<HRESULT>(0x800703EE), "not a zip");
+    checkResult(
+        thumbnailOf(factory, readFile(joined(fixtures, L"damaged-photo.korvane")), 256, nullptr),
+        static_cast<HRESULT>(0x800703EE), "photo cut short while it was decoded");
     // EXIF orientation 6: scaled to 256 x 192, then turned a quarter clockwise, so the red
     // block of the photo's top-left corner lands top-right.
     Bitmap turned;
