@@ -57,6 +57,30 @@ constexpr std::array<uint8_t, 256> kReversedBytes = [] {
 constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = { 16, 17, 18, 0, 8, 7, 9, 6, 10,
     5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
 
+// The code at the start of `bits` (least significant bit first), by a walk over the count of
+// codes of each length, one bit at a time: for codes longer than the look-up table holds and
+// near the end of the input. False when none of the set's codes begins within 15 bits.
+bool decodeLongCode(const HuffmanTable &table, uint64_t bits, int &symbol, int &length)
+{
+    int code = 0;
+    int first = 0;
+    int index = 0;
+    for (length = 1; length <= HuffmanTable::kMaxBits; ++length) {
+        code |= static_cast<int>(bits & 1);
+        bits >>= 1;
+        const int count = table.count[length];
+        if (code - count < first) {
+            symbol = table.symbol[index + (code - first)];
+            return true;
+        }
+        index += count;
+        first += count;
+        first <<= 1;
+        code <<= 1;
+    }
+    return false;
+}
+
 class Inflater
 {
 public:
@@ -159,26 +183,18 @@ void Inflater::makeRoom(size_t count)
 
 bool Inflater::decodeSlowly(const HuffmanTable &table, int &symbol)
 {
-    int code = 0; // bits read so far
-    int first = 0; // first code of the current length
-    int index = 0; // index of that code's symbol in table.symbol
-    for (int length = 1; length <= HuffmanTable::kMaxBits; ++length) {
-        uint32_t bit = 0;
-        if (!bits(1, bit)) {
-            return false;
-        }
-        code |= static_cast<int>(bit);
-        const int count = table.count[length];
-        if (code - count < first) {
-            symbol = table.symbol[index + (code - first)];
-            return true;
-        }
-        index += count;
-        first += count;
-        first <<= 1;
-        code <<= 1;
+    if (m_bitCount < HuffmanTable::kMaxBits) {
+        refill();
     }
-    return false; // no code within 15 bits
+    // Bits past the end of the input read as zeros: a code that needs them means the input
+    // ran out.
+    int length = 0;
+    if (!decodeLongCode(table, m_bitBuffer, symbol, length) || length > m_bitCount) {
+        return false;
+    }
+    m_bitBuffer >>= length;
+    m_bitCount -= length;
+    return true;
 }
 
 bool Inflater::decode(const HuffmanTable &table, int &symbol)
@@ -229,30 +245,6 @@ bool Inflater::stored()
     m_inputPos += length;
     m_produced += length;
     return true;
-}
-
-// The code at the start of `bits`, by the bit-by-bit walk of decodeSlowly, for codes longer
-// than the look-up table holds; `bits` holds at least 15 valid bits. False when none of the
-// set's codes begins there.
-bool decodeLongCode(const HuffmanTable &table, uint64_t bits, int &symbol, int &length)
-{
-    int code = 0;
-    int first = 0;
-    int index = 0;
-    for (length = 1; length <= HuffmanTable::kMaxBits; ++length) {
-        code |= static_cast<int>(bits & 1);
-        bits >>= 1;
-        const int count = table.count[length];
-        if (code - count < first) {
-            symbol = table.symbol[index + (code - first)];
-            return true;
-        }
-        index += count;
-        first += count;
-        first <<= 1;
-        code <<= 1;
-    }
-    return false;
 }
 
 // Decodes symbols while at least kFastInput bytes of input and kFastRoom bytes of output room

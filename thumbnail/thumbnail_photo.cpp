@@ -49,16 +49,27 @@ ThumbnailPlan planThumbnail(
 
 namespace {
 
-// The steps after the decoder has opened the photo.
-HResult decodeOpenedPhoto(ThumbnailPhotoDecoder &decoder, uint32_t width, uint32_t height,
-    uint32_t requestedSize, std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink)
+// Opens the photo with `open(width, height)`, then scales, turns and converts it into the sink
+// and draws the strokes.
+template <typename Open>
+HResult decodePhoto(ThumbnailPhotoDecoder &decoder, size_t photoSize, uint32_t requestedSize,
+    std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink, Open open)
 {
+    if (photoSize == 0 || requestedSize == 0) {
+        return thumbnail_result::InvalidArgument;
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    HResult result = open(width, height);
+    if (thumbnail_result::failed(result)) {
+        return result;
+    }
     if (width == 0 || height == 0) {
         return thumbnail_result::InvalidPackage;
     }
     const ThumbnailPlan plan =
         planThumbnail(width, height, decoder.exifOrientation(), requestedSize);
-    HResult result = decoder.prepare(plan);
+    result = decoder.prepare(plan);
     if (thumbnail_result::failed(result)) {
         return result;
     }
@@ -92,32 +103,18 @@ HResult ThumbnailPhotoDecoder::openArriving(
 HResult decodeThumbnailPhoto(ThumbnailPhotoDecoder &decoder, std::span<const uint8_t> photo,
     uint32_t requestedSize, std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink)
 {
-    if (photo.empty() || requestedSize == 0) {
-        return thumbnail_result::InvalidArgument;
-    }
-    uint32_t width = 0;
-    uint32_t height = 0;
-    const HResult result = decoder.open(photo, width, height);
-    if (thumbnail_result::failed(result)) {
-        return result;
-    }
-    return decodeOpenedPhoto(decoder, width, height, requestedSize, strokes, sink);
+    return decodePhoto(decoder, photo.size(), requestedSize, strokes, sink,
+        [&](uint32_t &width, uint32_t &height) { return decoder.open(photo, width, height); });
 }
 
 HResult decodeArrivingThumbnailPhoto(ThumbnailPhotoDecoder &decoder,
     const std::shared_ptr<ArrivingPhoto> &photo, uint32_t requestedSize,
     std::span<const SketchStroke> strokes, ThumbnailBitmapSink &sink)
 {
-    if (photo->size() == 0 || requestedSize == 0) {
-        return thumbnail_result::InvalidArgument;
-    }
-    uint32_t width = 0;
-    uint32_t height = 0;
-    const HResult result = decoder.openArriving(photo, width, height);
-    if (thumbnail_result::failed(result)) {
-        return result;
-    }
-    return decodeOpenedPhoto(decoder, width, height, requestedSize, strokes, sink);
+    return decodePhoto(decoder, photo->size(), requestedSize, strokes, sink,
+        [&](uint32_t &width, uint32_t &height) {
+            return decoder.openArriving(photo, width, height);
+        });
 }
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #include "arriving_photo_stream.h"
 
+#include "com_reference_count.h"
+
 #include <new>
 #include <utility>
 
@@ -29,19 +31,8 @@ public:
         return E_NOINTERFACE;
     }
 
-    IFACEMETHODIMP_(ULONG) AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_referenceCount));
-    }
-
-    IFACEMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG count = static_cast<ULONG>(InterlockedDecrement(&m_referenceCount));
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
+    IFACEMETHODIMP_(ULONG) AddRef() override { return m_references.add(); }
+    IFACEMETHODIMP_(ULONG) Release() override { return m_references.release(this); }
 
     IFACEMETHODIMP Read(void *buffer, ULONG count, ULONG *countRead) override
     {
@@ -133,7 +124,7 @@ public:
     }
 
 private:
-    LONG m_referenceCount = 1;
+    ComReferenceCount<ArrivingPhotoStream> m_references;
     std::shared_ptr<ArrivingPhoto> m_photo;
     uint64_t m_position = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "thumbnail_module_p.h"
 
+#include "com_reference_count.h"
+
 #include <shlobj.h>
 
 #include <new>
@@ -59,19 +61,8 @@ public:
         return S_OK;
     }
 
-    IFACEMETHODIMP_(ULONG) AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_referenceCount));
-    }
-
-    IFACEMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG count = static_cast<ULONG>(InterlockedDecrement(&m_referenceCount));
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
+    IFACEMETHODIMP_(ULONG) AddRef() override { return m_references.add(); }
+    IFACEMETHODIMP_(ULONG) Release() override { return m_references.release(this); }
 
     IFACEMETHODIMP CreateInstance(IUnknown *outer, REFIID interfaceId, void **result) override
     {
@@ -95,7 +86,7 @@ public:
     }
 
 private:
-    LONG m_referenceCount = 1;
+    ComReferenceCount<KorvaneThumbnailClassFactory> m_references;
 };
 
 // The whole path of the loaded module. GetModuleFileNameW cuts a path that does not fit and

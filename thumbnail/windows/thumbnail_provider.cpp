@@ -1,5 +1,6 @@
 #include "thumbnail_module_p.h"
 
+#include "com_reference_count.h"
 #include "stream_package_source.h"
 #include "wic_photo_decoder.h"
 
@@ -58,19 +59,8 @@ public:
         return S_OK;
     }
 
-    IFACEMETHODIMP_(ULONG) AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_referenceCount));
-    }
-
-    IFACEMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG count = static_cast<ULONG>(InterlockedDecrement(&m_referenceCount));
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
+    IFACEMETHODIMP_(ULONG) AddRef() override { return m_references.add(); }
+    IFACEMETHODIMP_(ULONG) Release() override { return m_references.release(this); }
 
     IFACEMETHODIMP Initialize(IStream *stream, DWORD /*accessMode*/) override
     {
@@ -118,7 +108,7 @@ public:
     }
 
 private:
-    LONG m_referenceCount = 1;
+    ComReferenceCount<KorvaneThumbnailProvider> m_references;
     IStream *m_stream = nullptr;
 };
 
