@@ -117,7 +117,14 @@ public:
         if (context) {
             whenFinished(context, source, std::move(finish));
         } else {
-            source.then(QtFuture::Launch::Sync, std::move(finish));
+            // Claimed, so that a second run of the continuation (Qt 6.4, see whenFinished)
+            // cannot call `onFinished` again.
+            source.then(QtFuture::Launch::Sync,
+                [claim = ContinuationClaim(), finish = std::move(finish)](QFuture<T> done) mutable {
+                    if (claim.claim()) {
+                        finish(done);
+                    }
+                });
         }
     }
 

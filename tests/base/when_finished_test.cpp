@@ -95,4 +95,56 @@ TEST(WhenFinished, DeliverToSkipsFailuresAndCancellations)
     EXPECT_EQ(calls, 0);
 }
 
+// Qt 6.4 can run a continuation twice when it is added while another thread finishes the
+// future: the handler still runs once, whether the second run comes on the context's thread,
+// from a worker, for a context of another thread, or from a copy; a moved-from one does nothing.
+TEST(WhenFinished, TheHandlerRunsOnceHoweverOftenQtRunsTheContinuation)
+{
+    QPromise<int> promise;
+    promise.start();
+    promise.addResult(5);
+    promise.finish();
+    const QFuture<int> done = promise.future();
+    QObject context;
+
+    int calls = 0;
+    auto onHome = when_finished_detail::continuation<int>(&context, [&](QFuture<int> finished) {
+        EXPECT_EQ(finished.result(), 5);
+        ++calls;
+    });
+    ASSERT_TRUE(onHome.handsOver());
+    auto copy = onHome;
+    onHome(done);
+    onHome(done);
+    copy(done);
+    EXPECT_EQ(calls, 1);
+    auto moved = std::move(copy);
+    copy(done); // moved from: holds no claim
+    moved(done);
+    EXPECT_EQ(calls, 1);
+
+    int fromWorker = 0;
+    auto handedOver =
+        when_finished_detail::continuation<int>(&context, [&](QFuture<int>) { ++fromWorker; });
+    std::thread worker([&] {
+        handedOver(done);
+        handedOver(done);
+    });
+    worker.join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(fromWorker, 1);
+
+    int onOtherThread = 0;
+    std::thread other([&] {
+        QObject elsewhere; // lives on this thread, not the application's
+        auto direct = when_finished_detail::continuation<int>(
+            &elsewhere, [&](QFuture<int>) { ++onOtherThread; });
+        EXPECT_FALSE(direct.handsOver());
+        direct(done);
+        direct(done);
+    });
+    other.join();
+    EXPECT_EQ(onOtherThread, 1);
+}
+
 } // namespace korvane::when_finished_test
