@@ -22,11 +22,25 @@ namespace korvane {
 // One worker at a time empties a guarded queue, rather than each mutation being chained on
 // the future of the one before: a continuation added to a future that is finishing on another
 // thread can run twice in Qt 6.4.
+//
+// A queue whose work holds everything it touches (no member of the owner) may be made with
+// `leaveWorkRunning`: it then goes without waiting, and the work queued goes on to its end. Its
+// owner may then go anywhere, even on the queue's own worker, where waiting would never end.
 class MutationQueue
 {
 public:
-    MutationQueue() = default;
-    ~MutationQueue() { waitForIdle(); }
+    enum class OnDestruction { waitForWork, leaveWorkRunning };
+
+    explicit MutationQueue(OnDestruction onDestruction = OnDestruction::waitForWork)
+        : m_onDestruction(onDestruction)
+    {
+    }
+    ~MutationQueue()
+    {
+        if (m_onDestruction == OnDestruction::waitForWork) {
+            waitForIdle();
+        }
+    }
     Q_DISABLE_COPY_MOVE(MutationQueue)
 
     // Queues `work`; the future gives its result, or fails with what it threw.
@@ -97,6 +111,8 @@ private:
         }
     }
 
+    OnDestruction m_onDestruction;
+    // Shared with the worker, which goes on with it after a queue that leaves its work running.
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

@@ -3,9 +3,9 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/json.h"
-#include "base/sha256.h"
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_backup.h"
+#include "transfer/file_region_hash.h"
 #include "transfer/streamed_file_write.h"
 #include "transfer/viewer_cloud_manifest.h"
 
@@ -16,33 +16,6 @@ namespace korvane {
 namespace {
 
 const char *const kDamagedPartText = "Del varnostne kopije je poškodovan ali nepopoln.";
-
-// The block in which a finished batch is read back into the package's hash: large enough that
-// the reads cost little next to the hash.
-constexpr qint64 kRegionReadBytes = 1024 * 1024;
-
-// Worker: adds a written stretch of the output to the package's hash, read back from the
-// file (the system's cache holds it) so that the hash is of what the file holds.
-void hashOutputRegion(const QString &outputFile, qint64 offset, qint64 length, Sha256 &hash)
-{
-    QFile file(outputFile);
-    const auto refuse = [&outputFile] {
-        return FileException(
-            FileFailure::readFailed, QStringLiteral("Could not read %1.").arg(outputFile));
-    };
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(offset)) {
-        throw refuse();
-    }
-    QByteArray block(kRegionReadBytes, Qt::Uninitialized);
-    for (qint64 left = length; left > 0;) {
-        const qint64 read = file.read(block.data(), std::min(left, kRegionReadBytes));
-        if (read <= 0) {
-            throw refuse();
-        }
-        hash.addData(block.constData(), read);
-        left -= read;
-    }
-}
 
 // One multipart download: the manifest's parts and the output they are written into.
 struct MultipartRun
@@ -56,9 +29,8 @@ struct MultipartRun
     // The batch in flight: how many of its downloads are still running and its first failure.
     int running = 0;
     std::exception_ptr batchFailure;
-    // The package's hash, taken batch after batch in index order on workers.
-    std::shared_ptr<Sha256> packageHash = std::make_shared<Sha256>();
-    QFuture<void> hashing = QtFuture::makeReadyFuture();
+    // The package's hash, taken batch after batch in index order on a worker.
+    std::unique_ptr<FileRegionHash> packageHash;
 };
 
 void checkMultipartCurrency(const MultipartRun &run)
@@ -77,25 +49,24 @@ void checkWrittenPart(StreamedFileWrite &written, const ViewerCloudPart &part)
 }
 
 // Ends the run once the package's hash has stopped reading the output: the result is its
-// digest, or the failure.
+// digest, or the run's failure, else the hash's. The handler holds the promise, never the run:
+// it may be let go on the hash's worker, and the run's last owner must not be there, where
+// ending the hash's queue would wait for itself.
 void finishMultipart(
     QObject *context, const std::shared_ptr<MultipartRun> &run, std::exception_ptr failure)
 {
-    whenFinished(context, run->hashing, [run, failure](QFuture<void> hashed) {
-        std::exception_ptr outcome = failure;
-        if (!outcome) {
-            try {
-                hashed.waitForFinished();
-            } catch (...) {
-                outcome = std::current_exception();
+    whenFinished(context, run->packageHash->result(),
+        [promise = run->promise, failure](QFuture<QString> hashed) {
+            if (failure) {
+                promise.fail(failure);
+                return;
             }
-        }
-        if (outcome) {
-            run->promise.fail(outcome);
-        } else {
-            run->promise.resolve(run->packageHash->hexResult());
-        }
-    });
+            try {
+                promise.resolve(hashed.result());
+            } catch (...) {
+                promise.fail(std::current_exception());
+            }
+        });
 }
 
 } // namespace
@@ -113,6 +84,7 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
     auto run = std::make_shared<MultipartRun>();
     run->revision = revision;
     run->outputFile = outputFile;
+    run->packageHash = std::make_unique<FileRegionHash>(outputFile);
     run->requireCurrent = std::move(requireCurrent);
     try {
         checkMultipartCurrency(*run);
@@ -152,10 +124,7 @@ QFuture<QString> ViewerCloudRevisionDownload::fetchMultipart(const ViewerCloudBa
             }
             const qint64 offset = run->partOffsets[first];
             const qint64 length = run->partOffsets[end] - offset;
-            run->hashing = run->hashing.then(QtFuture::Launch::Async,
-                [file = run->outputFile, hash = run->packageHash, offset, length] {
-                    hashOutputRegion(file, offset, length, *hash);
-                });
+            run->packageHash->addRegion(offset, length);
             (*startBatch)(end);
         };
         for (int index = first; index < end; ++index) {

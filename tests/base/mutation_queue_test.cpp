@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -66,6 +67,43 @@ TEST(MutationQueue, WaitForIdleWaitsForTheWorkQueuedSoFar)
     queue.waitForIdle();
     EXPECT_EQ(done.load(), 3);
     queue.waitForIdle(); // nothing queued: returns at once
+}
+
+// A queue that leaves its work running goes at once, even on its own worker when a job lets go
+// of its owner's last reference (a waiting queue would wait there for ever), and what was
+// queued still runs to its end, in turn.
+TEST(MutationQueue, AQueueLeavingItsWorkRunningGoesAtOnceAnywhere)
+{
+    constexpr auto leave = MutationQueue::OnDestruction::leaveWorkRunning;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto queue = std::make_unique<MutationQueue>(leave);
+    (void)queue->enqueue([released] { released.wait(); });
+    const QFuture<int> after = queue->enqueue([] { return 7; });
+    queue.reset(); // the first job still waits
+    EXPECT_FALSE(after.isFinished());
+    release.set_value();
+    EXPECT_EQ(after.result(), 7);
+
+    struct Owner
+    {
+        MutationQueue queue{ MutationQueue::OnDestruction::leaveWorkRunning };
+    };
+    std::promise<void> start;
+    const std::shared_future<void> started = start.get_future().share();
+    auto owner = std::make_shared<Owner>();
+    (void)owner->queue.enqueue([started] { started.wait(); });
+    std::atomic_bool ownerGoneOnWorker = false;
+    QFuture<void> lettingGo = owner->queue.enqueue([held = owner, &ownerGoneOnWorker]() mutable {
+        held.reset(); // the last reference: the owner and its queue go here
+        ownerGoneOnWorker = true;
+    });
+    const QFuture<int> next = owner->queue.enqueue([] { return 8; });
+    owner.reset();
+    start.set_value();
+    lettingGo.waitForFinished();
+    EXPECT_TRUE(ownerGoneOnWorker.load());
+    EXPECT_EQ(next.result(), 8);
 }
 
 } // namespace korvane::mutation_queue_test

@@ -1,10 +1,13 @@
 // Revision downloads against the real gateway: one shared request, the verified cache, the
 // limits and texts of the package GET, parts in batches of three and sign-out during a part.
 #include "base/failure.h"
+#include "base/files.h"
+#include "base/when_finished.h"
 #include "transfer/viewer_cloud_manifest.h"
 #include "transfer_machine.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,41 @@ TEST(RevisionDownloadEndToEnd, SevenPartsComeAtMostThreeAtATimeAndJoinInOrder)
     ASSERT_TRUE(peaks.contains(folder)) << peaks.dump();
     EXPECT_EQ(peaks[folder].get<int>(), 3);
     EXPECT_EQ(machine.cacheEntries(), QStringList{ revision.sha256 + QStringLiteral(".korvane") });
+}
+
+// A batch's stretch of the output is read back for the package's hash after its parts are
+// written; the output gone by then (removed at the last check, just before the last batch
+// joins, after every part has been opened) fails the download, once, with the read failure.
+TEST(RevisionDownloadEndToEnd, AnOutputThatCannotBeReadBackFailsTheDownloadOnce)
+{
+    TransferMachine machine;
+    const ViewerCloudBackup revision = storeInParts(machine, packageBytes(4500, 'p'), 1000);
+    // Two around the manifest, one at the start and one at the end of each of the five parts,
+    // and one before each of the two batches joins.
+    constexpr int kChecks = 2 + 2 * 5 + 2;
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("package.korvane"));
+    int checks = 0;
+    const QFuture<void> download =
+        machine.downloads.downloadMultipart(revision, output, [&checks, output] {
+            if (++checks == kChecks) {
+                QFile::remove(output);
+            }
+        });
+    QObject context;
+    int reports = 0;
+    whenFinished(&context, download, [&reports](QFuture<void>) { ++reports; });
+    try {
+        await(download);
+        ADD_FAILURE() << "downloaded";
+    } catch (const FileException &failure) {
+        EXPECT_EQ(failure.kind(), FileFailure::readFailed);
+        EXPECT_EQ(failure.message(), QStringLiteral("Could not read %1.").arg(output));
+    }
+    settle();
+    EXPECT_EQ(checks, kChecks);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(machine.objectReads(QStringLiteral(".bin")), 5);
 }
 
 struct DownloadFailureCase
