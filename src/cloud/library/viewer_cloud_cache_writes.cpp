@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/sha256.h"
+#include "base/when_finished.h"
 #include "platform/durable_file.h"
 
 #include <QCoreApplication>
@@ -80,8 +81,14 @@ void enqueue(const QString &file, std::function<std::function<void()>()> job)
     if (previous.isCanceled() || !previous.isValid()) {
         previous = QtFuture::makeReadyFuture();
     }
-    previous.then(
-        &cacheWritePool(), [key, id, marker, job = std::move(job)](QFuture<void>) mutable {
+    // Qt 6.4 can run a continuation twice when it is added while `previous` is finishing on
+    // another thread: the claim lets the write run once.
+    previous.then(&cacheWritePool(),
+        [claim = ContinuationClaim(), key, id, marker, job = std::move(job)](
+            QFuture<void>) mutable {
+            if (!claim.claim()) {
+                return;
+            }
             const std::function<void()> deliver = job();
             {
                 QMutexLocker locker(&s_tableLock);
