@@ -9,6 +9,7 @@
 #include "shell/korvane_viewer_app.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 
 #include <QApplication>
@@ -107,11 +108,9 @@ int main(int argc, char **argv)
     // The page's stores live in the user's folders: here a temporary one.
     qputenv("LOCALAPPDATA", folder.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", folder.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = testing::countArgument(argc, argv, 1, 3);
 
     startOnce(false); // fonts, icons and caches of the first start
     std::vector<double> withIntro;

@@ -10,6 +10,7 @@
 #include "canvas/recording_sketch_canvas.h"
 #include "canvas/sketch_document_painter.h"
 #include "look/viewer_theme_scope.h"
+#include "support/benchmark_main.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -148,12 +149,10 @@ void replayWithQPainter(const RecordingSketchCanvas &recording, QPainter &painte
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QGuiApplication app(argc, argv);
     loadViewerFonts();
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const int rounds = testing::countArgument(argc, argv, 1, 30);
     const MeasurementDocument document = benchmarkDocument();
     const QRectF imageRect(QPointF(0, 0), kFrameSize);
 

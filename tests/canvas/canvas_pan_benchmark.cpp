@@ -2,6 +2,7 @@
 // Panning must cost well under a full repaint: the view reuses its cached photo and
 // document layer while the scale stays the same.
 #include "canvas/viewer_canvas.h"
+#include "support/benchmark_main.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -53,9 +54,7 @@ QByteArray photoBytes()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     KorvaneViewerCanvas canvas;
     canvas.resize(1280, 800);

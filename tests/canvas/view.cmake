@@ -8,4 +8,4 @@ korvane_add_test(NAME canvas_view_tests GUI
 
 # Not a test: a timing program, run by hand.
 add_executable(canvas_pan_benchmark ${CMAKE_CURRENT_LIST_DIR}/canvas_pan_benchmark.cpp)
-target_link_libraries(canvas_pan_benchmark PRIVATE korvane_canvas Qt6::Widgets)
+target_link_libraries(canvas_pan_benchmark PRIVATE korvane_canvas korvane_benchmark_support Qt6::Widgets)

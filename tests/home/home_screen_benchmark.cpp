@@ -7,6 +7,7 @@
 #include "home/welcome_panel.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "look/viewer_theme_scope.h"
+#include "support/benchmark_main.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -79,12 +80,10 @@ double median(std::vector<double> times)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     applyViewerTheme(app);
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int frames = testing::countArgument(argc, argv, 1, 60);
 
     ViewerTarnelBackdrop backdrop;
     auto *panel = new WelcomePanel(nullptr, &backdrop);

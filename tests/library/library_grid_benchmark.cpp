@@ -5,6 +5,7 @@
 #include "library/viewer_project_grid.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "look/viewer_theme_scope.h"
+#include "support/benchmark_main.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -65,12 +66,10 @@ double millisecondsPerFrame(QApplication &app, int frames, bool shadows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     applyViewerTheme(app);
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int frames = testing::countArgument(argc, argv, 1, 60);
     const double with = millisecondsPerFrame(app, frames, true);
     const double without = millisecondsPerFrame(app, frames, false);
     std::printf("200 folder cards scrolling on the backdrop: %.2f ms per frame\n", with);

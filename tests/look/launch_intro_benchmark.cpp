@@ -10,6 +10,7 @@
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
 #include "seasonal/tarnel_christmas_scope.h"
+#include "support/benchmark_main.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -111,12 +112,10 @@ void run(QApplication &app, bool season, int passes)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     applyViewerTheme(app);
-    const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int passes = testing::countArgument(argc, argv, 1, 3);
     run(app, true, 1); // fonts and caches of the first frames
     run(app, true, passes);
     run(app, false, passes);

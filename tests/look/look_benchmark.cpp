@@ -8,6 +8,7 @@
 #include "look/viewer_tarnel_backdrop.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
+#include "support/benchmark_main.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -62,12 +63,10 @@ double millisecondsPerFrame(QApplication &app, QWidget &window, int frames)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     applyViewerTheme(app);
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int frames = testing::countArgument(argc, argv, 1, 60);
 
     {
         QImage image(1000, 700, QImage::Format_ARGB32_Premultiplied);

@@ -13,6 +13,7 @@
 #include "thumbnail/package_thumbnail.h"
 
 #include "qt_photo_decoder.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 #include "support/zip_builder.h"
 #include "thumbnail_fixtures.h"
@@ -101,7 +102,7 @@ void printShareOfDecode(const std::string &what, const testing::RatioRounds &rou
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = testing::countArgument(argc, argv, 1, 15);
     const std::string photo = testing::encodedPhoto(detailedPhoto(4000, 3000), "JPEG", 92);
     const std::string manifest = manifestWithLines(200);
     std::printf("photo: 4000 x 3000 JPEG of %.1f MB; manifest of %.0f kB with 202 lines\n",

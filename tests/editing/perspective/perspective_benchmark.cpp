@@ -7,6 +7,7 @@
 #include "editing/perspective/perspective_fixtures.h"
 #include "editing/perspective/photo_decoder.h"
 #include "editing/perspective/photo_warp.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ QByteArray twelveMegapixelJpeg()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = testing::countArgument(argc, argv, 1, 5);
     const QByteArray jpeg = twelveMegapixelJpeg();
     std::printf("photo: 4000 x 3000 JPEG, %lld bytes\n", qlonglong(jpeg.size()));
     testing::BenchmarkGoals goals;

@@ -11,6 +11,7 @@
 #include "floorplans/import/dxf_drawing.h"
 #include "floorplans/import/dxf_rendering.h"
 #include "floorplans/import/png_encoding.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 
 #include <QFile>
@@ -177,7 +178,7 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--peak") == 0) {
         return printPeakOfParse(QString::fromLocal8Bit(argv[2]));
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = testing::countArgument(argc, argv, 1, 5);
     QTemporaryDir folder;
     testing::BenchmarkGoals goals;
 

@@ -7,6 +7,7 @@
 // and of what it points to, as the checks must. Not a test: run it by hand:
 // model_document_benchmark [rounds] [line count]
 #include "model/measurement_document.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 
 #include <cstdio>
@@ -109,7 +110,7 @@ qsizetype readLineMemory(const MeasurementDocument &document)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = testing::countArgument(argc, argv, 1, 5);
     std::vector<int> counts = { 10000, 100000, 400000 };
     if (argc > 2) {
         counts = { std::max(kSmallLines, std::atoi(argv[2])) };

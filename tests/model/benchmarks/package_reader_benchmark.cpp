@@ -15,6 +15,7 @@
 #include "base/json.h"
 #include "base/sha256.h"
 #include "model/korvane_viewer_package_reader.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 #include "support/package_fixture.h"
 
@@ -113,7 +114,7 @@ void benchManifest(BenchmarkGoals &goals, const QString &folder, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = testing::countArgument(argc, argv, 1, 5);
     QTemporaryDir folder;
     BenchmarkGoals goals;
     benchPhotos(goals, folder.path(), 0, rounds);

@@ -9,6 +9,7 @@
 // time one format alone (under a profiler, say).
 #include "base/sha256.h"
 #include "look/viewer_theme_scope.h"
+#include "support/benchmark_main.h"
 #include "support/benchmark_ratio.h"
 #include "workspace/export/export_image_codec.h"
 #include "workspace/export/viewer_project_export_service.h"
@@ -125,8 +126,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     loadViewerFonts();
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int count = testing::countArgument(argc, argv, 1, 10);
+    const int rounds = testing::countArgument(argc, argv, 2, 5);
     QTemporaryDir work;
     const QByteArray bytes = photoBytes();
     QList<ViewerProjectExportItem> items;
