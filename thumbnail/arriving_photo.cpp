@@ -74,6 +74,7 @@ void inflateInto(ArrivingPhoto &photo, const std::vector<uint8_t> &compressed)
 PhotoInflation::PhotoInflation(std::vector<uint8_t> compressed, size_t expectedSize)
     : m_photo(std::make_shared<ArrivingPhoto>(expectedSize))
 {
+    // Shared, so that the data are still here for the calling thread when no worker starts.
     auto input = std::make_shared<const std::vector<uint8_t>>(std::move(compressed));
     try {
         m_worker = std::thread([photo = m_photo, input] { inflateInto(*photo, *input); });
