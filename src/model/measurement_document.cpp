@@ -292,20 +292,20 @@ void MeasurementDocument::validate() const
             }
         }
         reached.lockedNodes = true;
-        for (; reached.notes < textNotes.size(); ++reached.notes) {
-            const SketchTextNote &note = textNotes[reached.notes];
-            note.validate();
-            checkElementLayer(
-                layerIds, note.layerId, QStringLiteral("A note references an unknown layer."));
-            elementIds.add(quint32(numbers.notes + reached.notes), note.id);
-        }
-        for (; reached.markers < markers.size(); ++reached.markers) {
-            const SketchMarker &marker = markers[reached.markers];
-            marker.validate();
-            checkElementLayer(
-                layerIds, marker.layerId, QStringLiteral("A marker references an unknown layer."));
-            elementIds.add(quint32(numbers.markers + reached.markers), marker.id);
-        }
+        // A note's or a marker's own checks, then its id; `done` counts those that passed.
+        const auto addElements = [&](size_t &done, const auto &elements, size_t first,
+                                     const QString &unknownLayer) {
+            for (; done < elements.size(); ++done) {
+                const auto &element = elements[done];
+                element.validate();
+                checkElementLayer(layerIds, element.layerId, unknownLayer);
+                elementIds.add(quint32(first + done), element.id);
+            }
+        };
+        addElements(reached.notes, textNotes, numbers.notes,
+            QStringLiteral("A note references an unknown layer."));
+        addElements(reached.markers, markers, numbers.markers,
+            QStringLiteral("A marker references an unknown layer."));
         for (; reached.areas < areas.size(); ++reached.areas) {
             const SketchArea &area = areas[reached.areas];
             area.validate();
