@@ -186,7 +186,7 @@ public:
         std::stable_sort(m_byStart.begin(), m_byStart.end(), [this](size_t a, size_t b) {
             return m_photos[a].entry.dataOffset < m_photos[b].entry.dataOffset;
         });
-        const size_t threads = std::min(extractionThreads(), m_photos.size());
+        const size_t threads = std::min(kMostExtractionThreads, m_photos.size());
         try {
             for (size_t thread = 0; thread < threads; ++thread) {
                 m_threads.emplace_back([this] { run(); });
@@ -394,11 +394,6 @@ struct PackageFilePass::Plan
     std::atomic_bool cancelled = false;
     std::unique_ptr<Extractions> extractions; // none when no photo is extracted
 };
-
-size_t PackageFilePass::extractionThreads()
-{
-    return kMostExtractionThreads;
-}
 
 PackageFilePass::PackageFilePass(const QString &path, bool photosFollow)
     : m_path(path)

@@ -57,10 +57,6 @@ public:
     // failure, as extractEntry reports them.
     ExtractedEntry outcome(size_t index) const;
 
-    // How many photos the pass extracts at once at most: two, as for every photo extraction
-    // of the process.
-    static size_t extractionThreads();
-
 private:
     class Extractions;
     class BlockQueue;
