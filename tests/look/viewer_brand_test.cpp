@@ -1,4 +1,5 @@
 #include "support/gallery.h"
+#include "support/image_difference.h"
 
 #include "look/viewer_brand.h"
 #include "look/viewer_theme_scope.h"
@@ -8,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace korvane {
@@ -85,16 +84,8 @@ TEST_F(ViewerBrandTest, MarkPictureMatchesTheMarkPaintedInPlace)
         };
         const QImage inPlace = frame(paintViewerBrandMarkInPlace);
         const QImage picture = frame(paintViewerBrandMark);
-        int worst = 0;
-        for (int y = 0; y < inPlace.height(); ++y) {
-            for (int x = 0; x < inPlace.width(); ++x) {
-                const QRgb a = inPlace.pixel(x, y);
-                const QRgb b = picture.pixel(x, y);
-                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
-                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
-            }
-        }
-        EXPECT_LE(worst, 2); // one more blend of the mark as a whole
+        EXPECT_LE(testing::maxChannelDifference(inPlace, picture),
+            2); // one more blend of the mark as a whole
         EXPECT_NE(inPlace, frame([](QPainter &, const QSizeF &) {})); // the mark was drawn
     }
 }

@@ -1,4 +1,5 @@
 #include "support/gallery.h"
+#include "support/image_difference.h"
 
 #include "look/accessibility_settings.h"
 #include "look/korvane_construction.h"
@@ -17,7 +18,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,16 +194,8 @@ TEST(KorvaneConstruction, PicturesMatchTheConstructionPaintedInPlace)
         };
         const QImage picture = frame(0);
         const QImage inPlace = frame(1e-9);
-        int worst = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb a = picture.pixel(x, y);
-                const QRgb b = inPlace.pixel(x, y);
-                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
-                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
-            }
-        }
-        EXPECT_LE(worst, 3); // a rounding for each picture put down, where they overlap
+        EXPECT_LE(testing::maxChannelDifference(picture, inPlace),
+            3); // a rounding for each picture put down, where they overlap
         // The outline is there: its middle (the top stroke) is drawn in the gradient.
         const QPointF top = QPointF(0.4 * 260, 0.229 * 260) * c.scale + c.at;
         EXPECT_NE(picture.pixel(top.toPoint()), qRgb(0xF7, 0xF0, 0xE6));
