@@ -3,6 +3,8 @@
 #include "seasonal/seasonal_frames.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
 
 #include <functional>
 #include <map>
@@ -15,6 +17,23 @@ inline QDateTime localMoment(
     int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+// A frame of `size` at device pixel ratio `ratio` over the page's ground and a faint flake
+// centred on `flake`, as on screen, with `paint` painted over them.
+inline QImage frameOnGround(
+    QSize size, qreal ratio, QPointF flake, const std::function<void(QPainter &)> &paint)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(0xF7, 0xF0, 0xE6));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x66, 0x7F, 0x92, 120));
+    p.drawEllipse(flake, 30, 30);
+    paint(p);
+    return image;
 }
 
 // One hand-driven time for the decorations: the wall clock, the frames and the timers all move

@@ -194,16 +194,7 @@ TEST(SeasonalPainters, LaunchCornerPicturesMatchTheGarlandsPaintedInPlace)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size.width() * 1000 + c.strength * 100 + c.ratio);
         const auto frame = [&](const std::function<void(QPainter &)> &corners) {
-            QImage image(c.size * c.ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(c.ratio);
-            image.fill(QColor(0xF7, 0xF0, 0xE6));
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x66, 0x7F, 0x92, 120));
-            p.drawEllipse(QPointF(40, 40), 30, 30);
-            corners(p);
-            return image;
+            return seasonal_testing::frameOnGround(c.size, c.ratio, QPointF(40, 40), corners);
         };
         const QImage inPlace =
             frame([&](QPainter &p) { paintTarnelChristmasLaunchCorners(p, c.size, c.strength); });

@@ -2,6 +2,8 @@
 #include "seasonal/illustrated_corners.h"
 #include "seasonal/launch_decoration_parts.h"
 #include "seasonal/seasonal_sprites.h"
+#include "seasonal_fakes.h"
+#include "support/image_difference.h"
 
 #include <QPainter>
 
@@ -10,22 +12,14 @@
 #include <functional>
 
 using namespace korvane;
+using korvane::testing::maxChannelDifference;
 
 namespace {
 
-// A frame over a ground and a faint disc, as on screen, at device pixel ratio `ratio`.
+// A frame over the ground and a faint flake at device pixel ratio `ratio`.
 QImage frame(QSize size, qreal ratio, const std::function<void(QPainter &)> &paint)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(0xF7, 0xF0, 0xE6));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x66, 0x7F, 0x92, 120));
-    p.drawEllipse(QPointF(40, 30), 30, 30);
-    paint(p);
-    return image;
+    return seasonal_testing::frameOnGround(size, ratio, QPointF(40, 30), paint);
 }
 
 // The same frame with every sprite drawn directly.
@@ -35,22 +29,6 @@ QImage directFrame(QSize size, qreal ratio, const std::function<void(QPainter &)
     const QImage image = frame(size, ratio, paint);
     setSeasonalSpritesEnabled(true);
     return image;
-}
-
-// The largest difference of a colour channel between two frames.
-int worstDifference(const QImage &a, const QImage &b)
-{
-    EXPECT_EQ(a.size(), b.size());
-    int worst = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-        }
-    }
-    return worst;
 }
 
 const SeasonalGlow glow(0x5D5FEF, 15.5, { { 0, 0.7 }, { 0.28, 0.35 }, { 0.63, 0.08 }, { 1, 0 } });
@@ -76,7 +54,7 @@ TEST(SeasonalSprites, GlowPutDownMatchesTheGradientDrawnAtItsStrength)
                 const QImage direct = frame(
                     size, ratio, [&](QPainter &p) { drawSeasonalGlow(p, centre, glow, strength); });
                 EXPECT_EQ(directFrame(size, ratio, paint), direct);
-                EXPECT_LE(worstDifference(frame(size, ratio, paint), direct), 2);
+                EXPECT_LE(maxChannelDifference(frame(size, ratio, paint), direct), 2);
             }
         }
     }
@@ -102,7 +80,7 @@ TEST(SeasonalSprites, PicturesAreDrawnAgainForANewScalePositionOrLook)
         SCOPED_TRACE(c.ratio * 100 + c.centre.x());
         const auto paint = [&](QPainter &p) { paintSeasonalGlow(p, c.centre, *c.glow, 0.8); };
         const QImage put = frame(size, c.ratio, paint);
-        EXPECT_LE(worstDifference(put, directFrame(size, c.ratio, paint)), 2);
+        EXPECT_LE(maxChannelDifference(put, directFrame(size, c.ratio, paint)), 2);
         // A whole-pixel move reuses the picture; any other change draws a new one.
         added += c.centre != QPointF(52.3, 41.6);
         EXPECT_EQ(seasonalSpritesDrawn(), before + added);
@@ -152,7 +130,8 @@ TEST(SeasonalSprites, SkyAndLaunchLightsMatchTheirDirectPictures)
         // The faint wire goes through a picture of its own: the rounding of its premultiplied
         // colours at low opacity.
         EXPECT_LE(
-            worstDifference(frame(c.size, c.ratio, sky), directFrame(c.size, c.ratio, sky)), 5);
+            maxChannelDifference(frame(c.size, c.ratio, sky), directFrame(c.size, c.ratio, sky)),
+            5);
         const QRectF lights(c.size.width() / 2.0 - 150.3, 10.6, 300.5, 140);
         for (const double progress : { 0.45, 0.7 }) {
             const auto launch = [&](QPainter &p) {
@@ -160,7 +139,7 @@ TEST(SeasonalSprites, SkyAndLaunchLightsMatchTheirDirectPictures)
             };
             // The glow's two discs compound their opacities where they overlap: up to 1.3
             // steps more than the rounding.
-            EXPECT_LE(worstDifference(
+            EXPECT_LE(maxChannelDifference(
                           frame(c.size, c.ratio, launch), directFrame(c.size, c.ratio, launch)),
                 4);
         }
@@ -182,8 +161,9 @@ TEST(SeasonalSprites, CornerPicturesMatchTheGarlandsDrawnInPlace)
         const QSize size(c.width, 168);
         const auto corners = [&](QPainter &p) { paintIllustratedCorners(p, size, c.dark, c.wind); };
         // The rounding of blending the garland apart, and the wind kept to its step.
-        EXPECT_LE(
-            worstDifference(frame(size, c.ratio, corners), directFrame(size, c.ratio, corners)), 4);
+        EXPECT_LE(maxChannelDifference(
+                      frame(size, c.ratio, corners), directFrame(size, c.ratio, corners)),
+            4);
     }
 }
 
