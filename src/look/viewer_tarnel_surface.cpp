@@ -31,6 +31,26 @@ QWidget *shadowHostOf(const QWidget *surface)
     return parent;
 }
 
+// The picture kept under `key` in Qt's pixmap cache, so that equal surfaces share it; when it is
+// not there, `paint` draws it on a transparent pixmap of `size` at pixel ratio `ratio`.
+template <typename Paint>
+QPixmap sharedPicture(const QString &key, QSize size, qreal ratio, const Paint &paint)
+{
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) {
+        return picture;
+    }
+    picture = QPixmap(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        paint(painter);
+    }
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
 } // namespace
 
 // Draws a surface's shadows. It is a widget stacked just under the surface and reaching beyond
@@ -161,19 +181,8 @@ private:
                        .arg(shadow.blurRadius)
                        .arg(shadow.spread);
         }
-        QPixmap pixmap;
-        if (QPixmapCache::find(key, &pixmap)) {
-            return pixmap;
-        }
-        pixmap = QPixmap(size() * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            paintShadows(painter, decoration);
-        }
-        QPixmapCache::insert(key, pixmap);
-        return pixmap;
+        return sharedPicture(
+            key, size(), dpr, [&](QPainter &painter) { paintShadows(painter, decoration); });
     }
 
     // Watches the widgets between the surface and the host, whose moves move the surface too.
@@ -512,15 +521,8 @@ const QPixmap &ViewerTarnelSurface::cachedBox()
                                 .arg(m_shown.radius)
                                 .arg(m_shown.border.rgba())
                                 .arg(m_shown.borderWidth);
-        if (!QPixmapCache::find(key, &m_box)) {
-            m_box = QPixmap(size() * dpr);
-            m_box.setDevicePixelRatio(dpr);
-            m_box.fill(Qt::transparent);
-            QPainter painter(&m_box);
-            paintTarnelBox(painter, rect(), m_shown);
-            painter.end();
-            QPixmapCache::insert(key, m_box);
-        }
+        m_box = sharedPicture(key, size(), dpr,
+            [this](QPainter &painter) { paintTarnelBox(painter, rect(), m_shown); });
     }
     return m_box;
 }
