@@ -63,6 +63,38 @@ void drawNode(QPainter &painter, const QPointF &centre, const QColor &highlight,
     painter.drawEllipse(centre, radius, radius);
 }
 
+// The pictures last drawn, by key, at most `capacity` of them, the oldest forgotten first.
+template <typename Key>
+class RecentPictures
+{
+public:
+    explicit RecentPictures(size_t capacity)
+        : m_capacity(capacity)
+    {
+    }
+
+    // The picture kept for `key`, else the one `draw` returns, kept from now on.
+    template <typename Draw>
+    QImage get(const Key &key, const Draw &draw)
+    {
+        for (const auto &[kept, picture] : m_pictures) {
+            if (kept == key) {
+                return picture;
+            }
+        }
+        QImage picture = draw();
+        if (m_pictures.size() == m_capacity) {
+            m_pictures.pop_front();
+        }
+        m_pictures.emplace_back(key, picture);
+        return picture;
+    }
+
+private:
+    size_t m_capacity;
+    std::deque<std::pair<Key, QImage>> m_pictures;
+};
+
 // The mark's blurred shadow at side `s`, drawn and blurred once per side and pixel ratio: a
 // lockup in flight repaints every frame at the few sizes it passes through. Kept per thread.
 QImage shadowLayer(const QPainterPath &outline, qreal s, qreal dpr)
@@ -73,39 +105,25 @@ QImage shadowLayer(const QPainterPath &outline, qreal s, qreal dpr)
         qreal ratio;
         bool operator==(const Key &) const = default;
     };
-    struct Layer
-    {
-        Key key;
-        QImage image;
-    };
-    // Enough for the sizes of one flight; the oldest goes first.
-    constexpr size_t kRemembered = 48;
-    thread_local std::deque<Layer> remembered;
-    const Key key{ s, dpr };
-    for (const Layer &layer : remembered) {
-        if (layer.key == key) {
-            return layer.image;
+    // Enough for the sizes of one flight.
+    thread_local RecentPictures<Key> remembered(48);
+    return remembered.get(Key{ s, dpr }, [&] {
+        const int side = int(std::ceil(s * dpr));
+        QImage layer(side, side, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            p.translate(0, 0.009 * s);
+            p.setPen(QPen(
+                argb(0x2E7E5B3B), 1.12 * 0.057 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(outline);
         }
-    }
-    const int side = int(std::ceil(s * dpr));
-    QImage layer(side, side, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
-        p.translate(0, 0.009 * s);
-        p.setPen(
-            QPen(argb(0x2E7E5B3B), 1.12 * 0.057 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(outline);
-    }
-    gaussianBlur(layer, 0.01 * s * dpr);
-    layer.setDevicePixelRatio(dpr);
-    if (remembered.size() == kRemembered) {
-        remembered.pop_front();
-    }
-    remembered.push_back({ key, layer });
-    return layer;
+        gaussianBlur(layer, 0.01 * s * dpr);
+        layer.setDevicePixelRatio(dpr);
+        return layer;
+    });
 }
 
 void paintShadow(QPainter &painter, const QPainterPath &outline, qreal s)
@@ -181,25 +199,16 @@ void paintMarkShapes(QPainter &painter, qreal s)
 // a lockup fading in or in flight repaints its mark every frame. Kept per thread.
 QImage markPicture(qreal s)
 {
-    constexpr size_t kRemembered = 8;
-    thread_local std::deque<std::pair<qreal, QImage>> remembered;
-    for (const auto &[side, picture] : remembered) {
-        if (side == s) {
-            return picture;
-        }
-    }
-    const int side = int(std::ceil(s));
-    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
+    thread_local RecentPictures<qreal> remembered(8);
+    return remembered.get(s, [s] {
+        const int side = int(std::ceil(s));
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
         QPainter p(&picture);
         paintMarkShapes(p, s);
-    }
-    if (remembered.size() == kRemembered) {
-        remembered.pop_front();
-    }
-    remembered.emplace_back(s, picture);
-    return picture;
+        p.end();
+        return picture;
+    });
 }
 
 } // namespace
