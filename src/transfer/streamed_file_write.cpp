@@ -1,7 +1,8 @@
 #include "transfer/streamed_file_write.h"
 
-#include "base/async.h"
 #include "base/files.h"
+
+#include <utility>
 
 namespace korvane {
 
@@ -23,7 +24,6 @@ std::shared_ptr<StreamedFileWrite> StreamedFileWrite::open(
         throw FileException(
             FileFailure::writeFailed, QStringLiteral("Could not write %1.").arg(path));
     }
-    write->m_done.start();
     return write;
 }
 
@@ -33,11 +33,8 @@ void StreamedFileWrite::append(const QByteArray &block)
         return;
     }
     // A write that failed ends the download at once, not after its last byte has come.
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_failure) {
-            std::rethrow_exception(m_failure);
-        }
+    if (const std::exception_ptr failure = this->failure()) {
+        std::rethrow_exception(failure);
     }
     m_pending.append(block);
     m_pendingBytes += block.size();
@@ -52,53 +49,23 @@ void StreamedFileWrite::scheduleWrite()
         return;
     }
     m_pendingBytes = 0;
-    const std::lock_guard lock(m_mutex);
-    m_queued.push_back(std::exchange(m_pending, {}));
-    startWorker();
-}
-
-// With m_mutex held.
-void StreamedFileWrite::startWorker()
-{
-    if (!m_working) {
-        m_working = true;
-        (void)runInBackground([self = shared_from_this()] { self->writeQueued(); });
-    }
-}
-
-void StreamedFileWrite::writeQueued()
-{
-    std::exception_ptr failure;
-    for (;;) {
-        QList<QByteArray> blocks;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_queued.empty()) {
-                if (!m_finishing) {
-                    m_working = false;
-                    return;
-                }
-                failure = m_failure;
-                break; // the last batch is written: this worker closes the file
-            }
-            blocks = std::move(m_queued.front());
-            m_queued.pop_front();
-            if (m_failure) {
-                continue;
-            }
+    (void)m_writes.enqueue([self = shared_from_this(), blocks = std::exchange(m_pending, {})] {
+        if (self->failure()) {
+            return; // after a failure the later batches are not written
         }
         try {
-            writeBlocks(blocks);
+            self->writeBlocks(blocks);
         } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            m_failure = std::current_exception();
+            const std::lock_guard lock(self->m_failureLock);
+            self->m_failure = std::current_exception();
         }
-    }
-    m_file.close();
-    if (failure) {
-        m_done.setException(failure);
-    }
-    m_done.finish();
+    });
+}
+
+std::exception_ptr StreamedFileWrite::failure()
+{
+    const std::lock_guard lock(m_failureLock);
+    return m_failure;
 }
 
 void StreamedFileWrite::writeBlocks(const QList<QByteArray> &blocks)
@@ -116,10 +83,13 @@ void StreamedFileWrite::writeBlocks(const QList<QByteArray> &blocks)
 QFuture<void> StreamedFileWrite::finish()
 {
     scheduleWrite();
-    const std::lock_guard lock(m_mutex);
-    m_finishing = true;
-    startWorker();
-    return m_done.future();
+    // After the last batch: closes the file, and fails with the first write's failure.
+    return m_writes.enqueue([self = shared_from_this()] {
+        self->m_file.close();
+        if (const std::exception_ptr failure = self->failure()) {
+            std::rethrow_exception(failure);
+        }
+    });
 }
 
 } // namespace korvane

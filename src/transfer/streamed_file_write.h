@@ -1,15 +1,14 @@
 #pragma once
 
+#include "base/mutation_queue.h"
 #include "base/sha256.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFuture>
 #include <QList>
-#include <QPromise>
 #include <QString>
 
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -41,8 +40,7 @@ public:
 private:
     StreamedFileWrite() = default;
     void scheduleWrite();
-    void startWorker();
-    void writeQueued();
+    std::exception_ptr failure();
     void writeBlocks(const QList<QByteArray> &blocks);
 
     QFile m_file;
@@ -51,17 +49,13 @@ private:
     // UI thread only: the bytes not yet handed to the worker.
     QList<QByteArray> m_pending;
     qint64 m_pendingBytes = 0;
-    // The batches handed over and not yet written, and the worker's state. One worker runs the
-    // queue until it is empty and a later batch starts another, instead of each batch being a
-    // continuation of the one before: Qt 6.4 can run a continuation twice (the second time
-    // without its promise, which crashes) when it is added while its future finishes on another
-    // thread.
-    std::mutex m_mutex;
-    std::deque<QList<QByteArray>> m_queued;
-    bool m_working = false; // a worker runs the queue
-    bool m_finishing = false; // the worker closes the file once the queue is empty
-    std::exception_ptr m_failure; // the first write's; later batches are not written
-    QPromise<void> m_done;
+    // The first write's failure, after which later batches are not written: set by the
+    // queue's work, read by `append` too.
+    std::mutex m_failureLock;
+    std::exception_ptr m_failure;
+    // The batches, written one after the other on one worker. Its work holds this object, which
+    // may therefore go on that worker, where waiting for the queue would never end.
+    MutationQueue m_writes{ MutationQueue::OnDestruction::leaveWorkRunning };
 };
 
 } // namespace korvane
