@@ -59,11 +59,6 @@ ViewerSettingsStore::ViewerSettingsStore(
 {
 }
 
-ViewerSettingsStore::~ViewerSettingsStore()
-{
-    m_queue.waitForIdle();
-}
-
 std::unique_ptr<ViewerSettingsStore> ViewerSettingsStore::forPaths(const AppPaths &paths)
 {
     const UserDataFolder folder = UserDataFolder::forPaths(paths);
@@ -90,8 +85,6 @@ QFuture<std::exception_ptr> ViewerSettingsStore::save(const ViewerSettings &sett
 {
     const QString path = file();
     const QByteArray content = writeJsonBytes(settings.toJson());
-    // Through the queue's own chain: a caller continuing from the result must not take the
-    // continuation the destructor waits for.
     return m_queue.enqueue([this, path, content]() -> std::exception_ptr {
         try {
             prepareFolder();

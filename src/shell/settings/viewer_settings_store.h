@@ -38,7 +38,6 @@ public:
     // A store whose file lies in `folder` (a path of this system), created with its parents on
     // the first save.
     explicit ViewerSettingsStore(QString folder);
-    ~ViewerSettingsStore();
     Q_DISABLE_COPY_MOVE(ViewerSettingsStore)
 
     // The store of this user: in the per-user data folder; without one, in "Ostrel" and
@@ -70,7 +69,8 @@ private:
     QString m_folder;
     // A folder under a shared temporary folder that must be the user's own, or none.
     std::optional<QString> m_privateRoot;
-    // Loads and saves, one at a time in the order asked for, off the calling thread.
+    // Loads and saves, one at a time in the order asked for, off the calling thread. Last, so
+    // that it waits for the work still queued before the members that work reads go.
     MutationQueue m_queue;
 };
 
