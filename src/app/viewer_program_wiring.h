@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/screens/viewer_administration_window.h"
+#include "cloud/screens/viewer_cloud_inbox_page.h"
 #include "cloud/viewer_cloud_service_handle.h"
 #include "platform/app_paths.h"
 #include "shell/dialogs/viewer_settings_dialog.h"
@@ -18,8 +19,6 @@ class CloudImportGateway;
 class HostInstance;
 class KorvaneViewerPage;
 class ReviewCloudFacts;
-class ViewerCloudInboxPage;
-class ViewerCloudInboxSources;
 class ViewerCloudLibraryView;
 struct CloudSyncParts;
 struct HomeScreenSeams;
@@ -50,9 +49,7 @@ struct ViewerWiring
     std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports;
     std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary;
     std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;
-    std::function<std::unique_ptr<ViewerCloudInboxPage>(
-        KorvaneViewerPage &page, ViewerCloudInboxSources &sources)>
-        cloudInboxPage;
+    ViewerCloudInboxPageFactory cloudInboxPage;
     // What the settings dialog is made with, filled by its rows before the dialogs' row.
     ViewerSettingsDialogExtras settingsExtras;
     // The administration's ways in from the page's other dialogs, filled by the administration
