@@ -89,8 +89,8 @@ public:
     virtual QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab);
     // Starts the resume of the signed-in owner's drafts other windows left.
     virtual void resumePendingOwnerDrafts() { }
-    // Every report of the account; `changed` when its id changed (the pending-owner resume is
-    // forgotten then).
+    // Every report of the account; `changed` when its id changed (the pending-owner resume's
+    // key and retry are forgotten then).
     virtual void accountReported(bool changed) { Q_UNUSED(changed); }
 
     virtual void scheduleAutomaticCloudPublish() { }

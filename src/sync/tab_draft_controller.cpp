@@ -112,8 +112,14 @@ void TabDraftController::cancelTimers()
 
 void TabDraftController::accountReported(bool changed)
 {
-    if (changed) {
-        m_lastResumeKey.reset();
+    if (!changed) {
+        return;
+    }
+    // A retry armed for the previous account would run the new one's resume before its first
+    // library arrives, and that empty run would take the new account's key.
+    m_lastResumeKey.reset();
+    if (m_resumeRetry) {
+        m_resumeRetry->stop();
     }
 }
 

@@ -59,6 +59,7 @@ public:
     // that are gone wait, once per account report; waits in steps of 2 s while the page is
     // busy or a dialog is open. Never fails: a failure is tried again after the next refresh.
     void resumePendingOwnerDrafts() override;
+    // A changed account forgets the resume's key and cancels its retry.
     void accountReported(bool changed) override;
 
     // The tabs whose draft is not written while they change in several steps.

@@ -745,6 +745,29 @@ TEST(TabDraftController, TheResumeWaitsWhileThePageIsBusyAndRetriesAfterAFailure
     EXPECT_EQ(publishPage.fake->downloads.size(), 2) << "a failed resume is tried again";
 }
 
+TEST(TabDraftController, AnAccountChangeCancelsThePreviousAccountsResumeRetry)
+{
+    PublishPage publishPage;
+    publishPage.page->status().setBusy(true);
+    publishPage.drafts->resumePendingOwnerDrafts(); // Ana's retry, 2 s from now
+    publishPage.cloud.signInAs(syncAccount(u"bojan"_s));
+    publishPage.settleSync();
+    ViewerDraftCapture capture;
+    capture.base = captureOf(u"p1"_s);
+    capture.current = capture.base;
+    capture.locallySavedDocument = capture.base.capture.document;
+    publishPage.page->stores().draftStore()->save(
+        { .scope = { u"bojan"_s, u"hisa"_s, u"cloud"_s, u"okno-ubito"_s },
+            .captures = { capture } });
+    publishPage.page->status().setBusy(false);
+
+    publishPage.advance(2000ms); // Bojan's first library has not arrived
+    ASSERT_FALSE(publishPage.service->loads.isEmpty());
+    publishPage.answerLoad(
+        int(publishPage.service->loads.size()) - 1, syncLibrary({ u"hisa"_s }, u"bojan"_s));
+    EXPECT_EQ(publishPage.fake->downloads.size(), 1) << "Bojan's draft is resumed once";
+}
+
 // The page's message bar with the status a publish run and the head refresh leave, as the page
 // shows it (in the program only failures come up by themselves).
 TEST(TabSyncGallery, TheStatusTextsOfPublishingAndTheHeadRefresh)
