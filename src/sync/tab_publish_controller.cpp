@@ -488,9 +488,11 @@ void TabPublishController::scheduleAutomaticCloudPublish()
     if (m_page.tabs().activeTab()) {
         m_page.openTabs().sessions().saveActiveSession();
     }
+    // Every cloud tab is scheduled: one with nothing left to send (an undo back to the
+    // published state) only has its armed timer cancelled.
     const QList<std::shared_ptr<PageTab>> tabs = m_page.tabs().tabs();
     for (const std::shared_ptr<PageTab> &tab : tabs) {
-        if (tab->view.cloudProjectId && !tab->isTeamShared() && sessionHasPendingCloudEdits(*tab)) {
+        if (tab->view.cloudProjectId && !tab->isTeamShared()) {
             scheduleSessionCloudPublish(tab);
         }
     }

@@ -46,7 +46,8 @@ public:
         const std::shared_ptr<PageTab> &tab, std::chrono::milliseconds delay = kEditDelay);
     // A cloud tab, not team-shared, with a pending upload or an editor with unpublished changes.
     static bool sessionHasPendingCloudEdits(const PageTab &tab);
-    // Saves the active tab, then schedules every cloud tab with something to send.
+    // Saves the active tab, then schedules every cloud tab with something to send and cancels
+    // the timer of every other one.
     void scheduleAutomaticCloudPublish();
     // One publish run; ends when the run ends, never fails.
     QFuture<void> publishSessionEditedPackageToCloud(

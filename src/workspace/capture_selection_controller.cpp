@@ -274,7 +274,9 @@ void CaptureSelectionController::handleEditorChanged()
         m_page.status().setStatus(editedStatus(*editor), false);
     }
     m_page.rebuild();
-    if (editor->hasUnpublishedChanges()) {
+    // A cloud tab is scheduled after every change: one that leaves nothing to send (an undo
+    // back to the published state) cancels its armed publish.
+    if (editor->hasUnpublishedChanges() || view.cloudProjectId) {
         m_page.cloudSync().scheduleAutomaticCloudPublish();
     }
 }

@@ -242,6 +242,19 @@ TEST(TabPublishController, ABurstOfEditsPublishesOnce1400msAfterTheLast)
     EXPECT_FALSE(publishPage.publisher().isPublishTimerArmed(tab));
 }
 
+TEST(TabPublishController, AnUndoBackToThePublishedStateCancelsTheArmedPublish)
+{
+    PublishPage publishPage;
+    publishPage.editAndSchedule();
+    ASSERT_TRUE(publishPage.publisher().isPublishTimerArmed(*publishPage.tab));
+    publishPage.tab->view.editors.value(u"p1"_s)->undo();
+    ASSERT_FALSE(publishPage.hasUnpublished());
+    publishPage.page->cloudSync().scheduleAutomaticCloudPublish();
+    EXPECT_FALSE(publishPage.publisher().isPublishTimerArmed(*publishPage.tab));
+    publishPage.advance(30s);
+    EXPECT_EQ(publishPage.fake->loads, 0);
+}
+
 TEST(TabPublishController, ADraftAdoptedFromAWindowThatIsGoneIsPublished1400msLater)
 {
     PublishPage publishPage;

@@ -257,6 +257,14 @@ TEST(EditMode, EveryEditSaysWhereItIsKept)
     editor->markCloudSnapshotSaved(editor->document(), std::nullopt, capture.sha256);
     EXPECT_EQ(f.page->statusObject.text(), u"Urejeni dokument je shranjen."_s);
 
+    // An undo back to the published state reaches the publish schedule too, which cancels the
+    // publish the edit armed.
+    ASSERT_TRUE(editor->addText(NormalizedPoint{ 0.25, 0.25 }, u"Vlaga"_s));
+    f.page->sync.log.clear();
+    editor->undo();
+    ASSERT_FALSE(editor->hasUnpublishedChanges());
+    EXPECT_TRUE(f.page->sync.log.contains(u"publish"_s));
+
     f.page->tabs.first()->draftSaveFailed = true;
     f.page->tabs.first()->status = u"Osnutka ni bilo mogoče shraniti."_s;
     f.page->statusObject.setStatus(u"Osnutka ni bilo mogoče shraniti."_s, true);
