@@ -35,7 +35,7 @@ enum class ViewerSeamPlace { startUp, page, workspace };
 struct ViewerWiring
 {
     AppPaths paths = AppPaths(PathPolicy::portable(), std::nullopt);
-    ViewerCloudServiceHandle cloud;
+    ViewerCloudServiceHandle cloud{};
     HostInstance *host = nullptr; // none: the app's root is its own window
     // The place of the rows being read; the others are none.
     ViewerStartupEnvironment *startUp = nullptr;
@@ -44,21 +44,21 @@ struct ViewerWiring
     // Seams inside a provider, filled by their own rows before the provider's row: the parts of
     // the page's cloud synchronisation and home library, and those of each window's workspace
     // (made per page).
-    std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> cloudSyncParts;
-    std::function<void(HomeScreenSeams &seams, KorvaneViewerPage &page)> homeScreen;
-    std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports;
-    std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary;
-    std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud;
-    ViewerCloudInboxPageFactory cloudInboxPage;
+    std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> cloudSyncParts{};
+    std::function<void(HomeScreenSeams &seams, KorvaneViewerPage &page)> homeScreen{};
+    std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> cloudImports{};
+    std::function<std::unique_ptr<ViewerCloudLibraryView>(KorvaneViewerPage &page)> cloudLibrary{};
+    std::function<std::unique_ptr<ReviewCloudFacts>()> reviewCloud{};
+    ViewerCloudInboxPageFactory cloudInboxPage{};
     // What the settings dialog is made with, filled by its rows before the dialogs' row.
-    ViewerSettingsDialogExtras settingsExtras;
+    ViewerSettingsDialogExtras settingsExtras{};
     // The administration's ways in from the page's other dialogs, filled by the administration
     // entries' row before theirs: the account details dialog's console entry, and the team
     // dialog's member account management (given to a confirmed administrator only).
-    std::function<QWidget *(ViewerCloudGateway *cloud)> accountDetailsAdminEntry;
+    std::function<QWidget *(ViewerCloudGateway *cloud)> accountDetailsAdminEntry{};
     std::function<QFuture<std::optional<ViewerManageMemberAccount>>(
         ViewerCloudGateway *cloud, QWidget *parent)>
-        manageMemberAccount;
+        manageMemberAccount{};
 };
 
 // One seam of the program and what fills it. A seam that is not wired has no provider and no

@@ -58,15 +58,15 @@ enum class AtomicBackup {
 struct AtomicWriteOptions
 {
     // The temporary file, beside the target; empty: "<target>.<process id>-<n>.tmp".
-    QString temporaryPath;
+    QString temporaryPath{};
     AtomicBackup backup = AtomicBackup::none;
     // Keeps a target that exists: the new bytes are then dropped, which is no failure.
     bool onlyIfAbsent = false;
     // Renames onto a target that another process holds open are tried again this way.
-    RenameRetry renameRetry;
+    RenameRetry renameRetry{};
     // Renames a file over another, replacing it, and gives the system's error; empty: the
     // system's rename.
-    std::function<std::optional<OsError>(const QString &from, const QString &to)> rename;
+    std::function<std::optional<OsError>(const QString &from, const QString &to)> rename{};
 };
 
 // The same replacement with a temporary name and a backup rule the caller chooses: the bytes

@@ -185,7 +185,7 @@ private:
         QString order;
         int pageRows = 0;
         qsizetype maxRows = 0;
-        QString columns; // empty: all
+        QString columns{}; // empty: all
         bool onePage = false; // at most `pageRows` rows in one request
     };
     QFuture<QList<Json>> listTableRows(const TableRead &read);

@@ -11,14 +11,14 @@ namespace korvane {
 // cleared together.
 struct ViewerSelectedLineUpdate
 {
-    std::optional<double> valueMm;
-    std::optional<MeasurementUnit> displayUnit;
+    std::optional<double> valueMm{};
+    std::optional<MeasurementUnit> displayUnit{};
     bool clearMeasurement = false; // value, unit, source, laser reference and approximate flag
-    std::optional<bool> isApproximate;
-    std::optional<bool> isLocked;
-    std::optional<SketchLineColor> color; // also stops using the layer colour
-    std::optional<SketchLinePattern> pattern;
-    std::optional<double> strokeWidth;
+    std::optional<bool> isApproximate{};
+    std::optional<bool> isLocked{};
+    std::optional<SketchLineColor> color{}; // also stops using the layer colour
+    std::optional<SketchLinePattern> pattern{};
+    std::optional<double> strokeWidth{};
 
     bool operator==(const ViewerSelectedLineUpdate &) const = default;
 };

@@ -18,7 +18,7 @@ struct CloudProjectPreview
     QString requestKey;
     int photoCount = 0;
     std::optional<QByteArray> image; // a 720 × 405 JPEG; none when no photo could be rendered
-    std::optional<QSet<QString>> includedCaptureIds; // only on a rendered preview
+    std::optional<QSet<QString>> includedCaptureIds{}; // only on a rendered preview
 
     bool operator==(const CloudProjectPreview &) const = default;
 };

@@ -24,9 +24,9 @@ struct ViewerMoveTargetProject
 // level), or a new project of a trimmed name of 1 to 80 characters.
 struct ViewerCaptureMoveDestination
 {
-    std::optional<QString> projectId;
-    std::optional<QString> folderId;
-    std::optional<QString> newProjectName;
+    std::optional<QString> projectId{};
+    std::optional<QString> folderId{};
+    std::optional<QString> newProjectName{};
 
     bool operator==(const ViewerCaptureMoveDestination &) const = default;
 };

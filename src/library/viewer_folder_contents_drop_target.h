@@ -22,7 +22,7 @@ public:
     {
         std::function<bool(const ViewerGridDragData &)> canAccept;
         std::function<void(const ViewerGridDragData &)> onAccept;
-        std::function<void()> onHoverComplete; // optional
+        std::function<void()> onHoverComplete{}; // optional
     };
 
     ViewerFolderContentsDropTarget(Options options, QWidget *child, QWidget *parent = nullptr);

@@ -37,7 +37,7 @@ struct ViewerGridDropContext
     bool busy = false;
     bool canMoveCaptures = false;
     bool canEditFolders = false;
-    QSet<QString> rootCaptureIds;
+    QSet<QString> rootCaptureIds{};
 };
 
 // A folder kept by the sibling program: structure-managed or of its origin.

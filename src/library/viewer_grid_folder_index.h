@@ -15,8 +15,8 @@ namespace korvane {
 struct ViewerGridFolder
 {
     KorvaneFolder folder;
-    QList<ViewerCapture> captures;
-    QList<ViewerGridFolder> children;
+    QList<ViewerCapture> captures{};
+    QList<ViewerGridFolder> children{};
     int count = 0;
 
     bool operator==(const ViewerGridFolder &) const = default;

@@ -22,7 +22,7 @@ struct ViewerMenuEntry
     QString text;
     bool enabled = true;
     qreal height = 48;
-    std::optional<char16_t> icon;
+    std::optional<char16_t> icon{};
     bool checked = false;
 };
 

@@ -14,14 +14,14 @@ struct ViewerDropdownItem
     QVariant value;
     QString text;
     bool enabled = true;
-    std::optional<char16_t> icon;
+    std::optional<char16_t> icon{};
 };
 
 struct ViewerInputDecoration
 {
     QString labelText;
-    QString hintText;
-    QString errorText;
+    QString hintText{};
+    QString errorText{};
 };
 
 // A form field that shows the chosen item and lets the user pick another in a downward menu

@@ -162,7 +162,6 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal t = m_intro->progress();
-        const QRectF area = rect();
         const qreal groundOpacity = 1 - launchPhase(t, s_groundFadeStart, s_groundFadeEnd);
 
         if (groundOpacity < 1) {

@@ -12,11 +12,11 @@ namespace korvane {
 // The settings of an icon: a glyph of an icon font, optionally a catalog id for it.
 struct TarnelIconOptions
 {
-    std::optional<MaterialIcon> glyph;
-    std::optional<qreal> size; // else the theme's icon size, else 24
-    std::optional<QColor> color; // else the theme's icon colour, else opaque black
-    QString semanticLabel;
-    std::optional<QString> semanticId;
+    std::optional<MaterialIcon> glyph{};
+    std::optional<qreal> size{}; // else the theme's icon size, else 24
+    std::optional<QColor> color{}; // else the theme's icon colour, else opaque black
+    QString semanticLabel{};
+    std::optional<QString> semanticId{};
     bool matchTextDirection = false; // mirrored under a right-to-left layout
 };
 

@@ -73,24 +73,24 @@ struct KorvaneCapture
     // stay; the copy stores the source's effective purpose.
     struct Changes
     {
-        std::optional<QString> projectId;
-        std::optional<QString> folderId;
-        std::optional<QString> spaceId;
-        std::optional<QString> floorLevelId;
-        std::optional<QString> roomName;
-        std::optional<QString> photoName;
-        std::optional<qint64> sortOrder;
-        std::optional<QString> imageAssetName;
-        std::optional<qint64> imageWidth;
-        std::optional<qint64> imageHeight;
-        std::optional<QString> sourceImageAssetName;
-        std::optional<PhotoPerspectiveCorrection> perspectiveCorrection;
-        std::optional<KorvaneFloorPlanContext> floorPlanContext;
-        std::optional<QList<TarnelRoomAnchor>> tarnelRoomAnchors;
-        std::optional<TarnelTextNotes> tarnelTextNotes;
-        std::optional<ViewerTarnelDoorPlan> tarnelDoorPlan;
-        std::optional<MeasurementDocument> document;
-        std::optional<Instant> updatedAt;
+        std::optional<QString> projectId{};
+        std::optional<QString> folderId{};
+        std::optional<QString> spaceId{};
+        std::optional<QString> floorLevelId{};
+        std::optional<QString> roomName{};
+        std::optional<QString> photoName{};
+        std::optional<qint64> sortOrder{};
+        std::optional<QString> imageAssetName{};
+        std::optional<qint64> imageWidth{};
+        std::optional<qint64> imageHeight{};
+        std::optional<QString> sourceImageAssetName{};
+        std::optional<PhotoPerspectiveCorrection> perspectiveCorrection{};
+        std::optional<KorvaneFloorPlanContext> floorPlanContext{};
+        std::optional<QList<TarnelRoomAnchor>> tarnelRoomAnchors{};
+        std::optional<TarnelTextNotes> tarnelTextNotes{};
+        std::optional<ViewerTarnelDoorPlan> tarnelDoorPlan{};
+        std::optional<MeasurementDocument> document{};
+        std::optional<Instant> updatedAt{};
         bool clearFloorLevelId = false;
         bool clearSourceImageAssetName = false;
         bool clearPerspectiveCorrection = false;

@@ -19,8 +19,8 @@ struct KorvaneFloorLevel
 
     struct Changes
     {
-        std::optional<QString> name;
-        std::optional<qint64> sortOrder;
+        std::optional<QString> name{};
+        std::optional<qint64> sortOrder{};
     };
     KorvaneFloorLevel copyWith(const Changes &changes) const;
 

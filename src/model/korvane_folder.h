@@ -47,11 +47,11 @@ struct KorvaneFolder
 
     struct Changes
     {
-        std::optional<QString> name;
-        std::optional<QString> parentFolderId;
-        std::optional<qint64> sortOrder;
-        std::optional<QString> floorLevelId;
-        std::optional<Instant> updatedAt;
+        std::optional<QString> name{};
+        std::optional<QString> parentFolderId{};
+        std::optional<qint64> sortOrder{};
+        std::optional<QString> floorLevelId{};
+        std::optional<Instant> updatedAt{};
         bool clearParentFolderId = false; // wins over parentFolderId
     };
     // The copy stores the effective origin, so a copy always carries an explicit origin.

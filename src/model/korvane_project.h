@@ -33,9 +33,9 @@ struct KorvaneProject
 
     struct Changes
     {
-        std::optional<QString> name;
-        std::optional<Instant> updatedAt;
-        std::optional<QList<KorvaneFloorLevel>> floorLevels;
+        std::optional<QString> name{};
+        std::optional<Instant> updatedAt{};
+        std::optional<QList<KorvaneFloorLevel>> floorLevels{};
     };
     KorvaneProject copyWith(const Changes &changes) const;
 

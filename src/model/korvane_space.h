@@ -34,9 +34,9 @@ struct KorvaneSpace
     {
         QString folderId; // always taken
         Instant updatedAt; // always taken
-        std::optional<QString> name;
-        std::optional<QString> projectId;
-        std::optional<qint64> sortOrder;
+        std::optional<QString> name{};
+        std::optional<QString> projectId{};
+        std::optional<qint64> sortOrder{};
     };
     KorvaneSpace copyWith(const Changes &changes) const;
 

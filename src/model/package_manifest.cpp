@@ -240,12 +240,12 @@ QList<KorvaneSpace> readSpaces(
 struct CaptureContext
 {
     const KorvaneProject &project;
-    QSet<QString> folderIds;
-    QHash<QString, QString> spaceFolders; // space id -> folder id
-    QSet<QString> floorLevelIds;
+    QSet<QString> folderIds{};
+    QHash<QString, QString> spaceFolders{}; // space id -> folder id
+    QSet<QString> floorLevelIds{};
     const QHash<QString, qint64> &entrySizes;
-    QSet<QString> captureIds;
-    QSet<QString> sourcePaths;
+    QSet<QString> captureIds{};
+    QSet<QString> sourcePaths{};
     qint64 declaredTotal = 0;
 };
 

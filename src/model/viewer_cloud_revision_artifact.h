@@ -14,9 +14,9 @@ struct ViewerCloudRevisionArtifact
 {
     // ".../korvane-viewer-edited-revision-XXXXXX/revision.korvane", or a new photo's revision
     // in ".../korvane-viewer-cloud-revision-XXXXXX/<capture id>.korvane"
-    QString file;
+    QString file{};
     qint64 byteLength = 0;
-    QString sha256;
+    QString sha256{};
     Instant exportedAt; // UTC; equal to the manifest's exportedAt
     QString selectedCaptureId;
 

@@ -15,10 +15,10 @@ namespace korvane {
 struct ViewerCapture
 {
     KorvaneCapture capture; // imageAssetName is the photo's path inside the package
-    QString sourcePath; // the photo file in the extraction folder, or a photo edit's file
-    QString mediaType;
+    QString sourcePath{}; // the photo file in the extraction folder, or a photo edit's file
+    QString mediaType{};
     qint64 byteLength = 0;
-    QString sha256;
+    QString sha256{};
 
     bool operator==(const ViewerCapture &) const = default;
 };

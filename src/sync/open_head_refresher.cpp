@@ -61,7 +61,7 @@ public:
     std::optional<QString> cloudOwnerId;
     bool wasBusy = false;
     std::optional<QString> selectedId;
-    PagePackage downloaded;
+    PagePackage downloaded{};
     bool taken = false;
 
     bool isCurrent() const

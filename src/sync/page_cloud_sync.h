@@ -92,9 +92,9 @@ private:
 struct ViewerCloudSyncOptions
 {
     // The cloud side for the page; empty: the program's cloud service.
-    std::function<std::unique_ptr<CloudSyncService>(KorvaneViewerPage &page)> service;
+    std::function<std::unique_ptr<CloudSyncService>(KorvaneViewerPage &page)> service{};
     // Empty: timers on Qt's event loop.
-    std::shared_ptr<RealtimeTimers> timers;
+    std::shared_ptr<RealtimeTimers> timers{};
     // Fills the parts for the page; every part left empty does nothing.
     std::function<void(CloudSyncParts &parts, KorvaneViewerPage &page)> parts;
 };

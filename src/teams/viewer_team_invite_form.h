@@ -17,11 +17,11 @@ namespace korvane {
 struct ViewerTeamInvitationOutcome
 {
     QString email;
-    std::optional<ViewerTeamInvitation> invitation; // issued, or the pending one found
-    std::optional<ViewerTeamMember> member; // the active member with this address
+    std::optional<ViewerTeamInvitation> invitation{}; // issued, or the pending one found
+    std::optional<ViewerTeamMember> member{}; // the active member with this address
     bool existing = false; // nothing new was issued: a member or invitation was there
-    std::optional<ViewerTeamEmailResult> mailResult;
-    std::optional<QString> message;
+    std::optional<ViewerTeamEmailResult> mailResult{};
+    std::optional<QString> message{};
     bool pending = false;
 
     bool operator==(const ViewerTeamInvitationOutcome &) const = default;

@@ -17,8 +17,8 @@ struct ViewerTeamProjectRef
 {
     QString ownerId;
     QString projectId;
-    QString projectName;
-    std::optional<Instant> expiresAt;
+    QString projectName{};
+    std::optional<Instant> expiresAt{};
 
     bool operator==(const ViewerTeamProjectRef &) const = default;
 

@@ -17,10 +17,10 @@ namespace korvane {
 // until dispose removes it.
 struct ViewerCloudInitialProjectArtifact
 {
-    QString file; // ".../korvane-viewer-cloud-project-XXXXXX/<project id>.korvane"
+    QString file{}; // ".../korvane-viewer-cloud-project-XXXXXX/<project id>.korvane"
     KorvaneProject project;
     qint64 byteLength = 0;
-    QString sha256; // lower-case hexadecimal
+    QString sha256{}; // lower-case hexadecimal
     Instant createdAt; // UTC; the project's creation and update time
 
     // Deletes the package's folder with its contents; file-system failures are ignored.

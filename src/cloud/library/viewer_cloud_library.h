@@ -16,13 +16,13 @@ namespace korvane {
 // and folders per project, the projects not yet usable, and whether it came from the cache.
 struct ViewerCloudLibrary
 {
-    QList<ViewerCloudProject> projects;
-    QList<ViewerCloudProject> archivedProjects;
-    QHash<QString, QSet<QString>> archivedPhotoIdsByProject;
-    QHash<QString, QSet<QString>> archivedFolderIdsByProject;
-    QList<ViewerCloudUnavailableProject> unavailableProjects;
+    QList<ViewerCloudProject> projects{};
+    QList<ViewerCloudProject> archivedProjects{};
+    QHash<QString, QSet<QString>> archivedPhotoIdsByProject{};
+    QHash<QString, QSet<QString>> archivedFolderIdsByProject{};
+    QList<ViewerCloudUnavailableProject> unavailableProjects{};
     bool fromCache = false;
-    std::optional<ViewerCloudLoadIssue> loadIssue;
+    std::optional<ViewerCloudLoadIssue> loadIssue{};
 
     bool operator==(const ViewerCloudLibrary &) const = default;
 

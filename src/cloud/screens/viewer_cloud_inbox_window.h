@@ -22,7 +22,7 @@ using ViewerCloudInboxCloud =
 struct ViewerCloudInboxOptions
 {
     ViewerCloudServiceHandle service; // the program's cloud service; empty: no cloud
-    ViewerCloudInboxCloud cloud; // screens over `service`
+    ViewerCloudInboxCloud cloud{}; // screens over `service`
     ViewerCloudInboxMovesFactory moves; // none: the inbox offers no move
     // The page's side of the inbox (its listing, marks, sort, refresh, teams); none: the
     // inbox's sources alone (ViewerCloudInboxPage).

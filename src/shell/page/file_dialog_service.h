@@ -36,7 +36,7 @@ struct FileSaveRequest
     QString suggestedName;
     // Added by the dialog to a name typed without an extension, so that the question about
     // replacing a file asks about the name that is used; empty: none.
-    QString defaultSuffix;
+    QString defaultSuffix{};
 
     bool operator==(const FileSaveRequest &) const = default;
 };

@@ -39,7 +39,7 @@ struct ViewerRecentFileEntry
     ViewerRecentFileOrigin origin = ViewerRecentFileOrigin::local;
     std::optional<QString> cloudProjectId;
     std::optional<QString> cloudOwnerId;
-    std::optional<QByteArray> thumbnailPng; // kept as the card's picture
+    std::optional<QByteArray> thumbnailPng{}; // kept as the card's picture
 
     bool operator==(const ViewerRecentFileEntry &) const = default;
 };

@@ -27,10 +27,10 @@ struct ViewerFloorPlanPreferences
     // The fields to change; the others are kept.
     struct Changes
     {
-        std::optional<ViewerFloorPlanCorner> corner;
-        std::optional<double> width;
-        std::optional<double> height;
-        std::optional<bool> collapsed;
+        std::optional<ViewerFloorPlanCorner> corner{};
+        std::optional<double> width{};
+        std::optional<double> height{};
+        std::optional<bool> collapsed{};
     };
     // Takes the sizes as given, unclamped: the overlay bounds what it resizes itself.
     ViewerFloorPlanPreferences copyWith(const Changes &changes) const;

@@ -53,14 +53,14 @@ struct ViewerSettings
 
 struct ViewerSettingsChanges
 {
-    std::optional<ViewerCaptureSort> captureSort;
-    std::optional<bool> autoPublishCloudEdits;
-    std::optional<int> cloudRefreshSeconds;
-    std::optional<bool> compactProjectTree;
-    std::optional<bool> showMeasurementUnits;
-    std::optional<ViewerImageExportFormat> imageExportFormat;
-    std::optional<ViewerFolderLayout> folderLayout;
-    std::optional<ViewerFloorPlanPreferences> floorPlan;
+    std::optional<ViewerCaptureSort> captureSort{};
+    std::optional<bool> autoPublishCloudEdits{};
+    std::optional<int> cloudRefreshSeconds{};
+    std::optional<bool> compactProjectTree{};
+    std::optional<bool> showMeasurementUnits{};
+    std::optional<ViewerImageExportFormat> imageExportFormat{};
+    std::optional<ViewerFolderLayout> folderLayout{};
+    std::optional<ViewerFloorPlanPreferences> floorPlan{};
 };
 
 } // namespace korvane

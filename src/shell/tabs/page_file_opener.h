@@ -22,10 +22,10 @@ class ViewerTeamOpenedProject;
 // and is recorded as such, a team-shared download carries the shared project.
 struct PageOpenRequest
 {
-    std::optional<QString> cloudOwnerId;
-    std::optional<QString> cloudProjectId;
+    std::optional<QString> cloudOwnerId{};
+    std::optional<QString> cloudProjectId{};
     ViewerRecentFileOrigin recentOrigin = ViewerRecentFileOrigin::local;
-    std::shared_ptr<ViewerTeamOpenedProject> sharedProject;
+    std::shared_ptr<ViewerTeamOpenedProject> sharedProject{};
 };
 
 // The one road by which files enter the page's tabs: the file chooser, dropped files, the

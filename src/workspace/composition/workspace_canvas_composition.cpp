@@ -416,16 +416,18 @@ std::optional<WorkspacePhotoLinkPreview> WorkspaceCanvasComposition::buildPhotoL
         return std::nullopt;
     }
     const QPointF origin = geometry.workspace->topLeft();
-    const std::optional<QRectF> thumbnail =
+    const std::optional<QRectF> thumbnailBounds =
         geometry.thumbnailBounds ? geometry.thumbnailBounds(hovered->capture.id) : std::nullopt;
-    const auto rightMiddle = [](const QRectF &rect) {
-        return QPointF(rect.right(), rect.center().y());
-    };
+    // Read once: GCC's -O2 takes the rectangle's later reads through the optional for reads of
+    // uninitialised memory.
+    const bool hasThumbnail = thumbnailBounds.has_value();
+    const QRectF thumbnail = thumbnailBounds.value_or(QRectF());
+    const QPointF thumbnailRightMiddle(thumbnail.right(), thumbnail.center().y());
     QPointF anchor;
     if (hover) {
         anchor = hover->globalCenter;
-    } else if (thumbnail) {
-        anchor = rightMiddle(*thumbnail);
+    } else if (hasThumbnail) {
+        anchor = thumbnailRightMiddle;
     } else {
         anchor = *m_state.treeHoverPosition;
     }
@@ -434,8 +436,8 @@ std::optional<WorkspacePhotoLinkPreview> WorkspaceCanvasComposition::buildPhotoL
     preview.inputs.capture = m_selection.effectiveCapture(*hovered);
     preview.inputs.anchor = anchor - origin;
     preview.inputs.clearance = hover ? hover->radius : 0;
-    if (thumbnail && hover) {
-        preview.inputs.source = rightMiddle(*thumbnail) - origin;
+    if (hasThumbnail && hover) {
+        preview.inputs.source = thumbnailRightMiddle - origin;
     }
     preview.inputs.bounds = geometry.canvas->translated(-origin);
     return preview;

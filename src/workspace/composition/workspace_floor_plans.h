@@ -36,10 +36,10 @@ struct WorkspaceFloorPlanAnchor
 struct WorkspaceFloorPlanContext
 {
     KorvaneCapture floorPlan;
-    QString sourcePath; // the plan's image file; the workspace fills it in
-    QList<WorkspaceFloorPlanAnchor> anchors;
+    QString sourcePath{}; // the plan's image file; the workspace fills it in
+    QList<WorkspaceFloorPlanAnchor> anchors{};
     bool linksMeasurement = false;
-    QString connectionLabel;
+    QString connectionLabel{};
 
     bool operator==(const WorkspaceFloorPlanContext &) const = default;
 };

@@ -17,7 +17,7 @@ struct WorkspaceExportTools
 {
     KorvaneViewerExportService service;
     std::shared_ptr<ExportFileDialogs> fileDialogs; // the system's dialogs when none
-    std::shared_ptr<ProjectExportDialogs> projectDialogs; // the real dialogs when none
+    std::shared_ptr<ProjectExportDialogs> projectDialogs{}; // the real dialogs when none
     std::function<void()> printViewport; // "print" does nothing without it
 };
 

@@ -16,9 +16,9 @@ struct KorvaneWorkspaceSeams;
 // chooser.
 struct WorkspaceImportTools
 {
-    std::shared_ptr<CloudImportGateway> gateway;
-    std::shared_ptr<CloudImportDialogs> dialogs;
-    std::shared_ptr<FileDialogService> fileDialog;
+    std::shared_ptr<CloudImportGateway> gateway{};
+    std::shared_ptr<CloudImportDialogs> dialogs{};
+    std::shared_ptr<FileDialogService> fileDialog{};
     // Makes the gateway for the window's page, in place of `gateway`.
     std::function<std::shared_ptr<CloudImportGateway>(KorvaneViewerPage &page)> gatewayFor;
 };

@@ -36,7 +36,7 @@ struct ReviewLibraryProject
 struct ReviewLibraryLoad
 {
     bool fresh = true;
-    QList<ReviewLibraryProject> projects;
+    QList<ReviewLibraryProject> projects{};
 };
 
 // What opening a notification reads and does on the page, the inbox and the cloud. Nothing is

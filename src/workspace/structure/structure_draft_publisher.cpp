@@ -20,7 +20,7 @@ struct StructureDraftPublisher::Run
     StructureEditScope scope;
     QString cloudProjectId;
     QString success;
-    std::optional<ViewerCloudRevisionArtifact> artifact;
+    std::optional<ViewerCloudRevisionArtifact> artifact{};
     std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
 };
 
