@@ -82,6 +82,8 @@ public:
     QSslCertificate certificateAuthority() const { return m_authority; }
     QSslConfiguration sslConfiguration() const; // default configuration trusting only the test CA
     QString database() const { return m_database; }
+    // Where the gateway keeps the files of stored objects ("objects/<sha256>.obj").
+    QString stateFolder() const { return m_folder + QStringLiteral("/state"); }
 
     // A blocking HTTPS request with the publishable key (and the bearer token when given).
     TestHttpReply send(const QByteArray &method, const QString &pathAndQuery,
