@@ -1,6 +1,7 @@
 // The app's cloud client against the real gateway: sign-in, the stored session across a
 // restart, refresh, guarded and administration calls, sign-out and create-once uploads.
 #include "base/service_failures.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_admin_console_exception.h"
 #include "cloud/viewer_cloud_configuration.h"
@@ -113,6 +114,27 @@ TEST(CloudClientEndToEnd, ARefreshWhoseAnswerWasLostKeepsTheUserSignedIn)
         Json{ { "p_text", "t" }, { "p_count", 1 }, { "p_flags", Json::object() },
             { "p_tags", Json::array() } }));
     EXPECT_EQ(echo["user"], machine.userId.toStdString());
+}
+
+// A blocked account's other device learns at its next refresh that the account is blocked,
+// and is signed out.
+TEST(CloudClientEndToEnd, ARefreshAfterABlockShowsTheAccountBlocked)
+{
+    ClientMachine machine;
+    auto service = machine.start();
+    await(service->signIn(kEmail, kPassword));
+    machine.server.sql(
+        "SELECT public.korvane_account_admin_block($1::uuid)", { machine.userId.toStdString() });
+    std::exception_ptr refused;
+    try {
+        await(service->transport().client().auth().refreshSession());
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    ASSERT_TRUE(refused) << "the refresh of a blocked account succeeded";
+    EXPECT_EQ(classifyViewerCloudLoadIssue(refused), ViewerCloudLoadIssue::accountBlocked);
+    testing::settle();
+    EXPECT_FALSE(service->account());
 }
 
 TEST(CloudClientEndToEnd, GuardedAndAdministrationCallsMapTheServersRefusals)

@@ -149,6 +149,52 @@ TEST(CloudAuth, RefusedSignInsCarryTheirCodes)
     }
 }
 
+// A block ends every session of the account; each of its devices, refreshing with whatever
+// token it holds, learns that the account is blocked rather than that it must sign in again.
+TEST(CloudAuth, ABlockedAccountsRefreshSaysItIsBlocked)
+{
+    CloudTestServer server;
+    const QString id =
+        server.createUser(QStringLiteral("iva@example.com"), QStringLiteral("geslo-123"));
+    server.createUser(
+        QStringLiteral("skrbnik@example.com"), QStringLiteral("geslo-123"), { .admin = true });
+    const QString refreshPath = QStringLiteral("/auth/v1/token?grant_type=refresh_token");
+    const auto refresh = [&](const TestJson &session) {
+        return server.send(
+            "POST", refreshPath, body(TestJson{ { "refresh_token", session["refresh_token"] } }));
+    };
+    const TestJson laptop =
+        server.signIn(QStringLiteral("iva@example.com"), QStringLiteral("geslo-123"));
+    const TestJson phone =
+        server.signIn(QStringLiteral("iva@example.com"), QStringLiteral("geslo-123"));
+    const TestHttpReply refreshed = refresh(phone);
+    ASSERT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
+
+    const TestJson admin =
+        server.signIn(QStringLiteral("skrbnik@example.com"), QStringLiteral("geslo-123"));
+    const TestHttpReply blocked =
+        server.send("POST", QStringLiteral("/functions/v1/korvane-account-admin"),
+            body(TestJson{ { "request_id", "6f1d2c3b-4a5e-4f60-8a7b-9c0d1e2f3a4b" },
+                { "user_id", id.toStdString() }, { "action", "block" },
+                { "expected_email", "iva@example.com" } }),
+            text(admin, "access_token"));
+    ASSERT_EQ(blocked.status, 200) << blocked.body.toStdString();
+
+    const struct
+    {
+        const char *device;
+        TestJson session;
+    } devices[] = { { "unused token", laptop }, { "used token", phone },
+        { "its successor", refreshed.json() } };
+    for (const auto &device : devices) {
+        SCOPED_TRACE(device.device);
+        const TestHttpReply reply = refresh(device.session);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.json()["error_code"], "user_banned");
+        EXPECT_EQ(reply.json()["msg"], "User is banned");
+    }
+}
+
 TEST(CloudAuth, SignUpGivesASessionOrWaitsForConfirmation)
 {
     CloudTestServer server;
