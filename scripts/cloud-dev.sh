@@ -4,6 +4,8 @@
 # authority with a localhost certificate, a demo user with a sample project, korvane_cloud_server
 # on 127.0.0.1 and the nginx front of server/nginx/korvane-cloud.conf before it. Prints the build
 # settings a viewer build needs to talk to it, and stops everything it started when it ends.
+# Letters the backend sends (the link that confirms a new account's address, invitations) go to
+# the mbox file mail.mbox in its folder (below) instead of a mail server.
 #
 #   scripts/cloud-dev.sh [build folder]        (default: build; needs target korvane_cloud_server)
 #
@@ -150,6 +152,10 @@ KORVANE_CLOUD_DEV_PASSWORD_FILE="$dev/demo-password" psql_dev -d "$database" -v 
 SELECT auth.create_user(:'email', :'password', true)
 WHERE NOT EXISTS (SELECT 1 FROM auth.users WHERE email = lower(:'email'));
 SQL
+# Links in letters (a new account's address confirmation) lead to the front.
+psql_dev -d "$database" -v url="https://localhost:$port" >/dev/null <<'SQL'
+UPDATE auth.settings SET external_url = :'url';
+SQL
 
 # Waits up to 30 s for a process to write the file that says it serves.
 wait_for_file() {
@@ -167,7 +173,7 @@ rm -f "$dev/ready"
 KORVANE_PUBLISHABLE_KEY="$(cat "$dev/publishable-key")" "$server" --database "$database" \
   --pg-socket "$dev/socket" --pg-user korvane_gateway --listen 127.0.0.1 --port 0 \
   --cert "$dev/server.pem" --key "$dev/server.key" --state "$dev/state" --ready-file "$dev/ready" \
-  2>>"$dev/server.log" 9>&- &
+  --mail-file "$dev/mail.mbox" 2>>"$dev/server.log" 9>&- &
 server_pid=$!
 echo "$server_pid" >"$dev/gateway.pid"
 wait_for_file "$dev/ready" "$server_pid" server "$dev/server.log"
@@ -203,6 +209,7 @@ KORVANE_CLOUD_KEY=$(cat "$dev/publishable-key")
 KORVANE_CLOUD_CA_FILE=$dev/ca.pem
 KORVANE_CLOUD_DEMO_EMAIL=$demo_email
 KORVANE_CLOUD_DEMO_PASSWORD_FILE=$dev/demo-password
+KORVANE_CLOUD_DEV_MAIL_FILE=$dev/mail.mbox
 EOF_FILE
 mv "$dev/settings.tmp" "$dev/settings"
 
@@ -214,6 +221,7 @@ Configure a viewer build with:
   -DKORVANE_CLOUD_KEY=$(cat "$dev/publishable-key")
   -DKORVANE_CLOUD_CA_FILE=$dev/ca.pem      (development builds only)
 Demo user: $demo_email, password in $dev/demo-password
+Mail (a new account's confirmation link, invitations): $dev/mail.mbox
 Logs: $dev/server.log, $dev/front/error.log, $dev/postgres.log
 EOF_SETTINGS
 # Serves until either process ends or the script is stopped.

@@ -116,6 +116,7 @@ cat <<EOF_SIGN_IN
 Local cloud backend: $KORVANE_CLOUD_URL (its logs: $dev)
 Sign in with the demo account $KORVANE_CLOUD_DEMO_EMAIL; its password is in
 $KORVANE_CLOUD_DEMO_PASSWORD_FILE (readable by you only). The project "Vzorec" is in its cloud.
+A new account confirms its address with the link in $KORVANE_CLOUD_DEV_MAIL_FILE.
 EOF_SIGN_IN
 # Not exec: the backend stops when the viewer ends.
 status=0

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -36,6 +37,7 @@ struct Options
     QString stateFolder;
     QStringList sqlFolders;
     QString readyFile;
+    QString mailFile;
     bool testHooks = false;
     bool migrateOnly = false;
     int poolSize = 8;
@@ -64,13 +66,15 @@ Options readOptions(const QCoreApplication &app)
         u"sql"_qs, u"Migration folder (repeatable, applied in order)"_qs, u"folder"_qs);
     const QCommandLineOption ready(
         u"ready-file"_qs, u"Written with the bound port once serving"_qs, u"file"_qs);
+    const QCommandLineOption mail(u"mail-file"_qs,
+        u"Development only: append the outboxes' letters to this mbox file"_qs, u"file"_qs);
     const QCommandLineOption hooks(
         u"test-hooks"_qs, u"Serve /test/v1 (secret in KORVANE_TEST_HOOK_SECRET)"_qs);
     const QCommandLineOption migrate(u"migrate-only"_qs, u"Apply the migrations and exit"_qs);
     const QCommandLineOption pool(
         u"pool-size"_qs, u"Database connections"_qs, u"count"_qs, u"8"_qs);
-    parser.addOptions({ socket, database, user, listen, port, cert, key, state, sql, ready, hooks,
-        migrate, pool });
+    parser.addOptions({ socket, database, user, listen, port, cert, key, state, sql, ready, mail,
+        hooks, migrate, pool });
     parser.process(app);
 
     Options options;
@@ -86,6 +90,7 @@ Options readOptions(const QCoreApplication &app)
     options.sqlFolders = parser.isSet(sql) ? parser.values(sql)
                                            : QStringList{ QStringLiteral(KORVANE_SERVER_SQL_DIR) };
     options.readyFile = parser.value(ready);
+    options.mailFile = parser.value(mail);
     options.testHooks = parser.isSet(hooks);
     options.migrateOnly = parser.isSet(migrate);
     options.poolSize = std::clamp(parser.value(pool).toInt(), 1, 64);
@@ -207,6 +212,9 @@ int main(int argc, char **argv)
     settings.stateFolder = QDir(options.stateFolder).absolutePath();
     settings.testHooks = options.testHooks;
     settings.hookSecret = qgetenv("KORVANE_TEST_HOOK_SECRET");
+    if (!options.mailFile.isEmpty()) {
+        settings.mailFile = QFileInfo(options.mailFile).absoluteFilePath();
+    }
     if (settings.publishableKey.isEmpty()) {
         fail(u"KORVANE_PUBLISHABLE_KEY is not set"_qs);
     }

@@ -4,6 +4,8 @@
 #include "gateway/failure_replies.h"
 #include "gateway/identity.h"
 
+#include <QRegularExpression>
+
 namespace korvane::server {
 namespace {
 
@@ -103,10 +105,13 @@ Routed signUp(const Json &body)
     return Routed::later([email, password, challenge, method](PgConnection &connection) {
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
-        const Json answer = callJson(connection, "SELECT auth.signup($1, $2, $3, $4, $5, $6)::text",
-            { email, password, challenge.empty() ? PgValue() : PgValue(challenge),
-                challenge.empty() ? PgValue() : PgValue(method), sha256Hex(access),
-                sha256Hex(refresh) });
+        // The secret of the confirmation link its letter carries.
+        const QByteArray confirmation = randomToken();
+        const Json answer =
+            callJson(connection, "SELECT auth.signup($1, $2, $3, $4, $5, $6, $7)::text",
+                { email, password, challenge.empty() ? PgValue() : PgValue(challenge),
+                    challenge.empty() ? PgValue() : PgValue(method), sha256Hex(access),
+                    sha256Hex(refresh), confirmation.toStdString() });
         if (answer.contains("error_code")) {
             return sessionReply(answer, {}, {});
         }
@@ -115,6 +120,41 @@ Routed signUp(const Json &body)
         }
         // Confirmation pending: the user without a session.
         return HttpReply::json(200, answer.at("user"));
+    });
+}
+
+HttpReply confirmationPage(int status, const char *text)
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = QByteArray(text) + '\n';
+    reply.headers.emplace_back("Cache-Control", "no-store");
+    return reply;
+}
+
+// The link of a confirmation letter, opened in a browser: a page that says how it went.
+Routed verifyEmail(const GatewayRequest &request)
+{
+    static const QRegularExpression tokenPattern(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    const QString token = request.query.queryItemValue(QStringLiteral("token"));
+    const auto refused = [] {
+        return confirmationPage(403,
+            "Povezava za potrditev ni veljavna ali je že potekla. Za novo povezavo se v aplikaciji "
+            "znova registrirajte s tem e-poštnim naslovom.");
+    };
+    if (request.query.queryItemValue(QStringLiteral("type")) != u"signup"
+        || !tokenPattern.match(token).hasMatch()) {
+        return Routed::now(refused());
+    }
+    return Routed::later([token = token.toLatin1(), refused](PgConnection &connection) {
+        const Json answer =
+            callJson(connection, "SELECT auth.verify_email($1)::text", { sha256Hex(token) });
+        if (answer.contains("error_code")) {
+            return refused();
+        }
+        return confirmationPage(
+            200, "E-poštni naslov je potrjen. Zdaj se prijavite v aplikaciji Korvane.");
     });
 }
 
@@ -165,6 +205,9 @@ Routed routeAuth(const GatewayRequest &request, const QString &rest)
     }
     if (rest == u"logout" && request.method == "POST") {
         return logout(request);
+    }
+    if (rest == u"verify" && request.method == "GET") {
+        return verifyEmail(request);
     }
     const bool isToken = rest == u"token" && request.method == "POST";
     const bool isSignUp = rest == u"signup" && request.method == "POST";

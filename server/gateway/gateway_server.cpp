@@ -5,6 +5,7 @@
 #include "gateway/crypto.h"
 #include "gateway/failure_replies.h"
 #include "gateway/live_structure_function.h"
+#include "gateway/mail_file.h"
 #include "gateway/realtime_hub.h"
 #include "gateway/rest_routes.h"
 #include "gateway/storage_routes.h"
@@ -72,11 +73,22 @@ std::vector<std::string> parameterNames(const GatewayRequest &request, const Rou
     return names;
 }
 
-// A request that may arrive without the key: a signed link carries its own secret.
+// A request that may arrive without the key: a signed link and a confirmation link (opened in
+// a browser) carry their own secret.
 bool needsKey(const GatewayRequest &request, const RouteKey &key)
 {
-    return !(key.family == "storage" && request.method == "GET"
-        && key.name.rfind("object/sign/", 0) == 0);
+    const bool signedLink = key.family == "storage" && key.name.rfind("object/sign/", 0) == 0;
+    const bool confirmationLink = key.family == "auth" && key.name == "verify";
+    return !(request.method == "GET" && (signedLink || confirmationLink));
+}
+
+// Requests that may write a letter: a sign-up, an invitation's e-mail.
+bool writesLetters(const RouteKey &key)
+{
+    return (key.family == "auth" && key.name == "signup")
+        || (key.family == "function"
+            && (key.name == "korvane-team-invitation-email"
+                || key.name == "korvane-viewer-invitation-email"));
 }
 
 } // namespace
@@ -110,6 +122,10 @@ GatewayServer::GatewayServer(GatewaySettings settings, PgPool &pool, QObject *pa
             m_realtime->accept(nextPendingWebSocketConnection());
         }
     });
+    if (!m_settings.mailFile.isEmpty()) {
+        m_pool.run(withLetterDelivery([](PgConnection &) { return HttpReply::empty(204); }), this,
+            [](HttpReply) {}); // letters an earlier run left
+    }
     auto *housekeeping = new QTimer(this);
     connect(housekeeping, &QTimer::timeout, this, [this] { keepHouse([](HttpReply) {}); });
     housekeeping->start(m_settings.housekeepingMilliseconds);
@@ -140,6 +156,21 @@ void GatewayServer::keepHouse(std::function<void(HttpReply)> done)
             return HttpReply::json(200, purged);
         },
         this, std::move(done));
+}
+
+// The letters the job wrote are in the mail file before its reply goes out, so whoever got the
+// reply finds them there.
+PgPool::Job GatewayServer::withLetterDelivery(PgPool::Job job) const
+{
+    return [job = std::move(job), file = m_settings.mailFile](PgConnection &connection) {
+        HttpReply reply = job(connection);
+        try {
+            deliverLettersToFile(connection, file);
+        } catch (const std::exception &failure) {
+            qWarning("korvane_cloud_server: letters stay in the outbox: %s", failure.what());
+        }
+        return reply;
+    };
 }
 
 GatewayServer::~GatewayServer() = default;
@@ -238,6 +269,9 @@ void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, cons
     if (routed.reply) {
         finishAfter(request, key, ticket, std::move(*routed.reply), after);
         return;
+    }
+    if (!m_settings.mailFile.isEmpty() && writesLetters(key)) {
+        routed.job = withLetterDelivery(std::move(routed.job));
     }
     m_pool.run(std::move(routed.job), this, [this, request, key, ticket, after](HttpReply reply) {
         finishAfter(request, key, ticket, std::move(reply), after);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gateway/function_registry.h"
+#include "gateway/pg_pool.h"
 #include "gateway/reply_channel.h"
 #include "gateway/test_hooks.h"
 
@@ -12,7 +13,6 @@
 
 namespace korvane::server {
 
-class PgPool;
 class RealtimeHub;
 
 struct GatewaySettings
@@ -24,6 +24,8 @@ struct GatewaySettings
     // How often expired sessions, tokens and signed links are purged and realtime channels of
     // ended sessions closed.
     int housekeepingMilliseconds = 60'000;
+    // The development mailer's mbox file (none: a deployment's mailer takes the outboxes).
+    QString mailFile;
 };
 
 // The HTTP side of the gateway. Qt's parser hands over each request; the gateway checks key,
@@ -58,6 +60,7 @@ private:
         HttpReply reply);
     bool answerTestHook(const GatewayRequest &request, const ReplyTicket &ticket);
     void keepHouse(std::function<void(HttpReply)> done);
+    PgPool::Job withLetterDelivery(PgPool::Job job) const;
 
     GatewaySettings m_settings;
     PgPool &m_pool;

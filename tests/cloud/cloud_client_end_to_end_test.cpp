@@ -1,6 +1,7 @@
 // The app's cloud client against the real gateway: sign-in, the stored session across a
 // restart, refresh, guarded and administration calls, sign-out and create-once uploads.
 #include "base/service_failures.h"
+#include "cloud/backend_client_failures.h"
 #include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_admin_console_exception.h"
@@ -114,6 +115,28 @@ TEST(CloudClientEndToEnd, ARefreshWhoseAnswerWasLostKeepsTheUserSignedIn)
         Json{ { "p_text", "t" }, { "p_count", 1 }, { "p_flags", Json::object() },
             { "p_tags", Json::array() } }));
     EXPECT_EQ(echo["user"], machine.userId.toStdString());
+}
+
+// A sign-up through the client waits for its address: no session until the link of its letter
+// is followed, and a sign-in before that is told to confirm the address first.
+TEST(CloudClientEndToEnd, ASignUpSignsInOnceItsLettersLinkIsFollowed)
+{
+    ClientMachine machine;
+    auto service = machine.start();
+    const QString address = QStringLiteral("nova@example.com");
+    EXPECT_FALSE(await(service->signUp(address, kPassword))) << "no session at once";
+    EXPECT_FALSE(service->account());
+    try {
+        await(service->signIn(address, kPassword));
+        ADD_FAILURE() << "an unconfirmed address signed in";
+    } catch (const BackendAuthFailure &failure) {
+        EXPECT_EQ(failure.errorCode(), u"email_not_confirmed");
+        EXPECT_TRUE(failure.message().toLower().contains(u"email not confirmed"));
+    }
+    EXPECT_EQ(machine.server.follow(machine.server.newestLinkTo(address)).status, 200);
+    await(service->signIn(address, kPassword));
+    ASSERT_TRUE(service->account());
+    EXPECT_EQ(service->account()->email, address);
 }
 
 // A blocked account's other device learns at its next refresh that the account is blocked,

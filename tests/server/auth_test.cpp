@@ -195,18 +195,31 @@ TEST(CloudAuth, ABlockedAccountsRefreshSaysItIsBlocked)
     }
 }
 
-TEST(CloudAuth, SignUpGivesASessionOrWaitsForConfirmation)
+// By default a sign-up waits for its address to be confirmed through the link its letter
+// carries; where the settings say so, it gives a session at once.
+TEST(CloudAuth, SignUpWaitsForConfirmationOrGivesASession)
 {
     CloudTestServer server;
     const TestJson challenge{ { "code_challenge", "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM" },
         { "code_challenge_method", "s256" } };
     TestJson request = challenge;
-    request["email"] = "fran@example.com";
+    request["email"] = "gal@example.com";
     request["password"] = "geslo-123";
-    const TestHttpReply immediate =
+    const TestHttpReply pending =
         server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
-    ASSERT_EQ(immediate.status, 200) << immediate.body.toStdString();
-    EXPECT_TRUE(immediate.json().contains("access_token"));
+    ASSERT_EQ(pending.status, 200) << pending.body.toStdString();
+    EXPECT_FALSE(pending.json().contains("access_token"));
+    EXPECT_EQ(pending.json()["email"], "gal@example.com");
+    EXPECT_TRUE(pending.json()["email_confirmed_at"].is_null());
+    const std::vector<TestLetter> letters = server.lettersTo(QStringLiteral("gal@example.com"));
+    ASSERT_EQ(letters.size(), 1u);
+    EXPECT_EQ(letters[0].subject, u"Potrdite e-poštni naslov za Korvane");
+    const QString link = server.newestLinkTo(QStringLiteral("gal@example.com"));
+    ASSERT_FALSE(link.isEmpty()) << letters[0].body.toStdString();
+    const TestHttpReply confirmed = server.follow(link);
+    EXPECT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
+    EXPECT_EQ(confirmed.headers.at("content-type"), "text/plain; charset=utf-8");
+    server.signIn(QStringLiteral("gal@example.com"), QStringLiteral("geslo-123"));
 
     const TestHttpReply again =
         server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
@@ -214,16 +227,14 @@ TEST(CloudAuth, SignUpGivesASessionOrWaitsForConfirmation)
     EXPECT_EQ(again.json()["error_code"], "user_already_exists");
     EXPECT_EQ(again.json()["msg"], "User already registered");
 
-    server.hook("POST", QStringLiteral("settings"), TestJson{ { "confirmEmail", true } });
-    request["email"] = "gal@example.com";
-    const TestHttpReply pending =
+    server.hook("POST", QStringLiteral("settings"), TestJson{ { "confirmEmail", false } });
+    request["email"] = "fran@example.com";
+    const TestHttpReply immediate =
         server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
-    ASSERT_EQ(pending.status, 200);
-    EXPECT_FALSE(pending.json().contains("access_token"));
-    EXPECT_EQ(pending.json()["email"], "gal@example.com");
-    EXPECT_TRUE(pending.json()["email_confirmed_at"].is_null());
-    server.hook("POST", QStringLiteral("confirm"), TestJson{ { "email", "gal@example.com" } });
-    server.signIn(QStringLiteral("gal@example.com"), QStringLiteral("geslo-123"));
+    ASSERT_EQ(immediate.status, 200) << immediate.body.toStdString();
+    EXPECT_TRUE(immediate.json().contains("access_token"));
+    EXPECT_EQ(server.send("POST", QStringLiteral("/auth/v1/signup"), body(request)).status, 422)
+        << "nobody else takes an address whose first holder got a session";
 }
 
 TEST(CloudAuth, EveryRouteNeedsThePublishableKey)

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QThread>
@@ -235,7 +236,8 @@ CloudTestServer::CloudTestServer()
             (m_folder + QStringLiteral("/server.key")).toStdString(), "--state",
             (m_folder + QStringLiteral("/state")).toStdString(), "--ready-file",
             ready.toStdString(), "--sql", KORVANE_CLOUD_SERVER_SQL_DIR, "--sql",
-            KORVANE_CLOUD_SERVER_TESTING_SQL_DIR, "--test-hooks", "--listen", "127.0.0.1" },
+            KORVANE_CLOUD_SERVER_TESTING_SQL_DIR, "--test-hooks", "--listen", "127.0.0.1",
+            "--mail-file", (m_folder + QStringLiteral("/mail.mbox")).toStdString() },
         { "KORVANE_PUBLISHABLE_KEY=" + m_publishableKey.toStdString(),
             "KORVANE_TEST_HOOK_SECRET=" + m_hookSecret.toStdString() },
         {}, (m_folder + QStringLiteral("/server.log")).toStdString() });
@@ -249,6 +251,8 @@ CloudTestServer::CloudTestServer()
     m_gatewayPort = quint16(readWholeFile(ready).trimmed().toUInt());
     writePrivateFile(m_folder + QStringLiteral("/ca.pem"), certificates.caPem);
     startFront();
+    // Links in letters lead to the front.
+    sql("UPDATE auth.settings SET external_url = $1", { url().toString().toStdString() });
 }
 
 // The front as a deployment runs it, from the same file; only its places are this test's.
@@ -363,6 +367,53 @@ TestHttpReply CloudTestServer::finish(QNetworkReply *reply)
     }
     delete reply;
     return result;
+}
+
+std::vector<TestLetter> CloudTestServer::lettersTo(const QString &address) const
+{
+    // mbox: each letter starts with a "From " line, its headers end at the first empty line.
+    std::vector<TestLetter> letters;
+    const QString file = m_folder + QStringLiteral("/mail.mbox");
+    if (!QFile::exists(file)) {
+        return letters;
+    }
+    const QString text = QString::fromUtf8(readWholeFile(file));
+    for (const QString &entry : text.split(QStringLiteral("\nFrom "), Qt::SkipEmptyParts)) {
+        const qsizetype headersEnd = entry.indexOf(QStringLiteral("\n\n"));
+        TestLetter letter;
+        for (const QString &line : entry.left(headersEnd).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("To: "))) {
+                letter.to = line.mid(4);
+            } else if (line.startsWith(QStringLiteral("Subject: "))) {
+                letter.subject = line.mid(9);
+            }
+        }
+        letter.body = entry.mid(headersEnd + 2);
+        if (letter.to == address) {
+            letters.push_back(letter);
+        }
+    }
+    return letters;
+}
+
+QString CloudTestServer::newestLinkTo(const QString &address) const
+{
+    const std::vector<TestLetter> letters = lettersTo(address);
+    if (letters.empty()) {
+        return {};
+    }
+    const QString &body = letters.back().body;
+    const qsizetype start = body.indexOf(url().toString() + u'/');
+    return start < 0 ? QString() : body.mid(start).section(QRegularExpression(u"\\s"_qs), 0, 0);
+}
+
+TestHttpReply CloudTestServer::follow(const QString &link) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{ QUrl(link) };
+    request.setSslConfiguration(sslConfiguration());
+    request.setTransferTimeout(requestTimeoutMs);
+    return finish(network.get(request));
 }
 
 TestJson CloudTestServer::hook(

@@ -57,6 +57,14 @@ struct TestHttpReply
     TestJson json() const { return TestJson::parse(body.toStdString(), nullptr, false); }
 };
 
+// A letter of the gateway's mail file.
+struct TestLetter
+{
+    QString to;
+    QString subject;
+    QString body;
+};
+
 // Per test: a new database, a korvane_cloud_server with test hooks listening on 127.0.0.1 and
 // the nginx front of server/nginx/korvane-cloud.conf before it, serving TLS on
 // https://localhost:<port> with a certificate of a throw-away CA that only sslConfiguration()
@@ -98,6 +106,14 @@ public:
     // /test/v1/<path> with the hook secret; fails the test on a status above 299.
     TestJson hook(const QByteArray &method, const QString &path,
         const TestJson &body = TestJson::object()) const;
+
+    // The letters the gateway's mail file holds for the address, oldest first. The gateway
+    // writes a request's letters before it answers the request.
+    std::vector<TestLetter> lettersTo(const QString &address) const;
+    // The first link to this server in the newest letter to the address; empty without one.
+    QString newestLinkTo(const QString &address) const;
+    // A link of a letter opened as a browser would: a GET without the publishable key.
+    TestHttpReply follow(const QString &link) const;
 
     // Test hooks' users: returns the new user's id.
     struct UserOptions
