@@ -18,7 +18,6 @@ namespace {
 
 using namespace korvane::testing;
 
-const QString kPassword = QStringLiteral("geslo-123");
 const std::string kPhoto(64, 'c');
 
 std::string sha256Of(const QByteArray &bytes)
@@ -31,32 +30,10 @@ std::string text(const TestJson &value, const char *key)
     return value.at(key).get<std::string>();
 }
 
-// One signed-in account acting through the API, as its client would.
-struct Person
+// An account that publishes, shares and reviews through the API.
+struct Person : ApiAccount
 {
-    const CloudTestServer &server;
-    QString email;
-    QString id;
-    TestJson session;
-
-    Person(const CloudTestServer &on, const QString &address,
-        CloudTestServer::UserOptions options = {})
-        : server(on)
-        , email(address)
-        , id(on.createUser(address, kPassword, options))
-        , session(on.signIn(address, kPassword))
-    {
-    }
-
-    QByteArray token() const { return accessToken(session); }
-
-    TestJson rpc(const char *name, const TestJson &parameters) const
-    {
-        const TestHttpReply reply = server.send("POST",
-            QStringLiteral("/rest/v1/rpc/") + QLatin1String(name), jsonBody(parameters), token());
-        EXPECT_EQ(reply.status, 200) << name << ": " << reply.body.toStdString();
-        return reply.json();
-    }
+    using ApiAccount::ApiAccount;
 
     TestJson function(const char *name, const TestJson &body) const
     {
@@ -64,16 +41,6 @@ struct Person
             QStringLiteral("/functions/v1/") + QLatin1String(name), jsonBody(body), token());
         EXPECT_EQ(reply.status, 200) << name << ": " << reply.body.toStdString();
         return reply.json();
-    }
-
-    // Stores an object of the account's own folder, created once.
-    void upload(const std::string &path, const QByteArray &bytes) const
-    {
-        const TestHttpReply reply = server.send("POST",
-            QStringLiteral("/storage/v1/object/korvane-project-backups/")
-                + QString::fromStdString(path),
-            bytes, token(), { { "content-type", "image/jpeg" } });
-        EXPECT_EQ(reply.status, 200) << path << ": " << reply.body.toStdString();
     }
 
     // The project published as a segmented revision of two photos; its revision row.
@@ -102,7 +69,7 @@ struct Person
         const std::string revisionKey = text(revision, "revision_key");
         const std::string previewPath = id.toStdString() + '/' + projectId + '/' + revisionKey
             + "/preview-v1-" + sha256Of(preview) + ".jpg";
-        upload(previewPath, preview);
+        upload(QString::fromStdString(previewPath), preview);
         rpc("publish_korvane_viewer_preview",
             { { "p_backup_id", revision.at("id") }, { "p_project_id", projectId },
                 { "p_revision_key", revisionKey }, { "p_storage_path", previewPath },
@@ -112,7 +79,7 @@ struct Person
         const QByteArray cover = "cover of " + QByteArray::fromStdString(projectId);
         const std::string coverPath = id.toStdString() + '/' + projectId + "/card-images/v1/cap-1-"
             + sha256Of(cover) + ".jpg";
-        upload(coverPath, cover);
+        upload(QString::fromStdString(coverPath), cover);
         rpc("set_korvane_viewer_card_image",
             { { "p_project_id", projectId }, { "p_source_backup_id", revision.at("id") },
                 { "p_source_revision_key", revisionKey }, { "p_capture_id", "cap-1" },
@@ -222,7 +189,7 @@ TEST(CloudAccountDeletion, AnAccountWithPublishedSharedAndReviewedDataGoesWhole)
     const Person ana(server, QStringLiteral("ana@example.com"));
     const Person bor(server, QStringLiteral("bor@example.com"));
     const Person admin(server, QStringLiteral("skrbnik@example.com"), { .admin = true });
-    server.createUser(QStringLiteral("cene@example.com"), kPassword);
+    server.createUser(QStringLiteral("cene@example.com"), QStringLiteral("geslo-123"));
 
     // Ana's published project with its preview, cover and reviews, shared through her own team
     // (Bor commented through it and has left it; Cene's invitation was sent), her installation.

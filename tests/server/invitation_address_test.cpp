@@ -17,28 +17,23 @@ const QString kInvited = QStringLiteral("nova@example.com");
 struct InvitedAddress
 {
     CloudTestServer server;
-    QString ownerId = server.createUser(QStringLiteral("ana@example.com"), u"geslo-123"_qs);
-    QByteArray owner =
-        accessToken(server.signIn(QStringLiteral("ana@example.com"), u"geslo-123"_qs));
-    QString object = QStringLiteral("/storage/v1/object/korvane-project-backups/") + ownerId
-        + QStringLiteral("/hisa/tloris.bin");
+    ApiAccount owner{ server, QStringLiteral("ana@example.com") };
+    QString object = owner.id + QStringLiteral("/hisa/tloris.bin");
     std::string invitationId;
 
     InvitedAddress()
     {
-        seedRevision(server, ownerId, QStringLiteral("hisa"), QStringLiteral("Hiša"), 'a');
-        EXPECT_EQ(server.send("POST", object, "tloris", owner, { { "content-type", "image/png" } })
-                      .status,
-            200);
-        const std::string team =
-            rpc(owner, "viewer_team_create", { { "p_name", "Ekipa" } }).json().value("id", "");
-        invitationId = rpc(owner, "viewer_team_invite",
-            { { "p_team_id", team }, { "p_email", kInvited.toStdString() },
-                { "p_projects",
-                    TestJson::array({ { { "owner_id", ownerId.toStdString() },
-                        { "project_id", "hisa" } } }) } })
-                           .json()
-                           .value("id", "");
+        seedRevision(server, owner.id, QStringLiteral("hisa"), QStringLiteral("Hiša"), 'a');
+        owner.upload(object, "tloris");
+        const TestJson team = owner.rpc("viewer_team_create", { { "p_name", "Ekipa" } });
+        invitationId =
+            owner
+                .rpc("viewer_team_invite",
+                    { { "p_team_id", team.value("id", "") }, { "p_email", kInvited.toStdString() },
+                        { "p_projects",
+                            TestJson::array({ { { "owner_id", owner.id.toStdString() },
+                                { "project_id", "hisa" } } }) } })
+                .value("id", "");
     }
 
     TestHttpReply rpc(const QByteArray &token, const char *name, const TestJson &parameters) const
@@ -74,7 +69,7 @@ struct InvitedAddress
         reach.listed = teams.value("invitations", TestJson::array()).size() == 1;
         reach.accept =
             rpc(token, "viewer_team_accept", { { "p_invitation_id", invitationId } }).status;
-        reach.read = server.send("GET", object, {}, token).status;
+        reach.read = server.send("GET", ApiAccount::objectRoute(object), {}, token).status;
         return reach;
     }
 };

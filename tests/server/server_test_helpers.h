@@ -2,6 +2,8 @@
 
 #include "support/cloud_test_server.h"
 
+#include <gtest/gtest.h>
+
 namespace korvane::testing {
 
 inline QByteArray jsonBody(const TestJson &value)
@@ -27,6 +29,59 @@ struct SignedInServer
     TestHttpReply rpc(const QString &name, const QByteArray &body) const
     {
         return server.send("POST", QStringLiteral("/rest/v1/rpc/") + name, body, token);
+    }
+};
+
+// One account signed in over the API, calling it as its client would.
+struct ApiAccount
+{
+    const CloudTestServer &server;
+    QString email;
+    QString id;
+    TestJson session;
+
+    ApiAccount(const CloudTestServer &on, const QString &address,
+        CloudTestServer::UserOptions options = {})
+        : server(on)
+        , email(address)
+        , id(on.createUser(address, QStringLiteral("geslo-123"), options))
+        , session(on.signIn(address, QStringLiteral("geslo-123")))
+    {
+    }
+
+    QByteArray token() const { return accessToken(session); }
+
+    TestHttpReply call(const char *procedure, const TestJson &parameters) const
+    {
+        return server.send("POST", QStringLiteral("/rest/v1/rpc/") + QLatin1String(procedure),
+            jsonBody(parameters), token());
+    }
+
+    // The procedure's answer; anything but 200 fails the test.
+    TestJson rpc(const char *procedure, const TestJson &parameters) const
+    {
+        const TestHttpReply reply = call(procedure, parameters);
+        EXPECT_EQ(reply.status, 200) << procedure << ": " << reply.body.toStdString();
+        return reply.json();
+    }
+
+    // An object of the project bucket, as "<owner>/<project>/<name>".
+    static QString objectRoute(const QString &path)
+    {
+        return QStringLiteral("/storage/v1/object/korvane-project-backups/") + path;
+    }
+
+    // Stores an object, created once; anything but 200 fails the test.
+    void upload(const QString &path, const QByteArray &bytes) const
+    {
+        const TestHttpReply reply = server.send(
+            "POST", objectRoute(path), bytes, token(), { { "content-type", "image/jpeg" } });
+        EXPECT_EQ(reply.status, 200) << path.toStdString() << ": " << reply.body.toStdString();
+    }
+
+    int readStatus(const QString &path) const
+    {
+        return server.send("GET", objectRoute(path), {}, token()).status;
     }
 };
 
