@@ -300,8 +300,11 @@ void GatewayServer::finish(
                 parameterNames(request, key), reply.actingUser,
                 reply.dropConnection ? 0 : reply.status });
     }
-    if (key.family == "auth" && key.name == "logout" && reply.status == 204) {
-        m_realtime->checkSessions(); // the ended sessions' channels close now
+    // A sign-out, a block or a deletion ended sessions: their channels close now.
+    if ((key.family == "auth" && key.name == "logout" && reply.status == 204)
+        || (key.family == "function" && key.name == "korvane-account-admin"
+            && reply.status == 200)) {
+        m_realtime->checkSessions();
     }
     ticket.answer(std::move(reply));
 }

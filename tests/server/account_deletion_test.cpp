@@ -1,6 +1,7 @@
 // Deleting an account that owns published, shared and reviewed data: every row and stored file
 // of the account goes (the files at the next housekeeping), its sessions end at once, and what
 // other owners hold stays as it was.
+#include "realtime_test_client.h"
 #include "segments/gateway_segment_store.h"
 #include "server_test_helpers.h"
 #include "support/package_fixture.h"
@@ -229,6 +230,12 @@ TEST(CloudAccountDeletion, AnAccountWithPublishedSharedAndReviewedDataGoesWhole)
                   .at(0),
         "1");
 
+    RealtimeClient anasDevice(server, server.publishableKey());
+    const std::string anasChannel = "korvane-sync:" + ana.id.toStdString();
+    anasDevice.send(TestJson{ { "type", "join" }, { "ref", 1 }, { "channel", anasChannel },
+        { "accessToken", ana.token().toStdString() } });
+    ASSERT_EQ(anasDevice.next(), realtimeReply(1, "ok"));
+
     const std::string request = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     const TestJson deletion{ { "request_id", request }, { "user_id", ana.id.toStdString() },
         { "action", "delete" }, { "expected_email", ana.email.toStdString() } };
@@ -242,7 +249,13 @@ TEST(CloudAccountDeletion, AnAccountWithPublishedSharedAndReviewedDataGoesWhole)
     }
     EXPECT_EQ(status, "deleted");
 
-    // The sessions ended at once.
+    // The sessions ended at once, and with them the channel of her device.
+    TestJson closed = anasDevice.next();
+    while (closed == realtimeStatus(anasChannel, "subscribed")
+        || closed == realtimeBroadcast(anasChannel, "changed")) {
+        closed = anasDevice.next();
+    }
+    EXPECT_EQ(closed, realtimeStatus(anasChannel, "closed"));
     EXPECT_EQ(server.send("GET", QStringLiteral("/auth/v1/user"), {}, ana.token()).status, 401);
     const TestHttpReply refresh =
         server.send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
