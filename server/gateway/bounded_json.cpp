@@ -35,6 +35,23 @@ bool nestsWithinLimit(std::string_view text)
 
 } // namespace
 
+bool holdsNulCharacter(std::string_view text)
+{
+    // A backslash outside a string is no JSON at all, so every escape can be read as one.
+    for (size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\0') {
+            return true;
+        }
+        if (text[index] == '\\') {
+            if (text.substr(index + 1, 5) == "u0000") {
+                return true;
+            }
+            ++index; // the escaped character
+        }
+    }
+    return false;
+}
+
 Json parseBoundedJson(std::string_view text)
 {
     if (!nestsWithinLimit(text)) {

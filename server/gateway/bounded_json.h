@@ -14,4 +14,9 @@ inline constexpr int maxJsonDepth = 256;
 // the value can exhaust the stack.
 Json parseBoundedJson(std::string_view text);
 
+// Whether JSON text from outside holds the character U+0000 in a string, escaped ("\u0000") or
+// raw. PostgreSQL's text cannot hold it and libpq ends a bound value at it, so such text is
+// refused before it reaches SQL instead of being cut short there.
+bool holdsNulCharacter(std::string_view text);
+
 } // namespace korvane::server

@@ -6,6 +6,7 @@
 #include "gateway/failure_replies.h"
 #include "gateway/live_structure_function.h"
 #include "gateway/mail_file.h"
+#include "gateway/nul_refusal.h"
 #include "gateway/realtime_hub.h"
 #include "gateway/rest_routes.h"
 #include "gateway/storage_routes.h"
@@ -209,6 +210,10 @@ bool GatewayServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     const qsizetype limit = key.family == "storage" ? maxObjectBytes : maxJsonBytes;
     if (request->body.size() > limit) {
         ticket.answer(HttpReply::json(413, Json{ { "message", "Payload too large" } }));
+        return true;
+    }
+    if (auto refusal = nulRefusal(*request, key)) {
+        ticket.answer(std::move(*refusal));
         return true;
     }
     if (m_hooks) {

@@ -31,7 +31,17 @@ PgError errorOf(const PGresult *result, PGconn *conn)
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+bool holdsNul(const std::string &text)
+{
+    return text.find('\0') != std::string::npos;
+}
+
 } // namespace
+
+PgError nulTextError()
+{
+    return PgError{ "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", {}, {} };
+}
 
 PgConnection::PgConnection(const std::string &connectionInfo)
     : m_conn(PQconnectdb(connectionInfo.c_str()))
@@ -64,7 +74,13 @@ PgRows PgConnection::exec(const std::string &sql, const PgParams &params)
     std::vector<const char *> values;
     values.reserve(params.size());
     for (const PgValue &value : params) {
+        if (value && holdsNul(*value)) {
+            throw PgFailure(nulTextError());
+        }
         values.push_back(value ? value->c_str() : nullptr);
+    }
+    if (holdsNul(sql)) {
+        throw PgFailure(nulTextError());
     }
     ResultPtr result(PQexecParams(m_conn, sql.c_str(), int(params.size()), nullptr, values.data(),
                          nullptr, nullptr, 0),
@@ -106,6 +122,9 @@ void PgConnection::execScript(const std::string &sql)
 
 std::string PgConnection::quoteIdentifier(const std::string &name)
 {
+    if (holdsNul(name)) {
+        throw PgFailure(nulTextError());
+    }
     char *quoted = PQescapeIdentifier(m_conn, name.c_str(), name.size());
     if (!quoted) {
         throw PgFailure(PgError{ "22023", "identifier cannot be quoted", {}, {} });

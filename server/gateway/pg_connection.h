@@ -32,6 +32,9 @@ private:
     PgError m_error;
 };
 
+// What PostgreSQL says of text holding U+0000, which it cannot store.
+PgError nulTextError();
+
 using PgValue = std::optional<std::string>;
 using PgParams = std::vector<PgValue>;
 
@@ -49,7 +52,8 @@ struct PgRows
 };
 
 // One blocking libpq connection. Values always travel as bound text parameters, never spliced
-// into the statement.
+// into the statement; a value holding U+0000 is refused (PgFailure nulTextError()), since libpq
+// would end it there.
 class PgConnection
 {
 public:

@@ -171,7 +171,9 @@ void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
         return;
     }
     found->second.idle->start(idleMilliseconds);
-    const Json message = parseBoundedJson(text.toStdString());
+    const std::string json = text.toStdString();
+    // Channels and tokens reach SQL, which cannot hold U+0000: such a message is refused whole.
+    const Json message = holdsNulCharacter(json) ? Json() : parseBoundedJson(json);
     if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
         send(socket, Json{ { "type", "reply" }, { "ref", nullptr }, { "status", "error" } });
         return;

@@ -123,6 +123,70 @@ TEST(CloudHardening, DeeplyNestedJsonIsRefusedAndTheServerAnswersOn)
     EXPECT_EQ(client.next(), realtimeReply(2, "ok"));
 }
 
+TEST(CloudHardening, TextWithTheNulCharacterIsRefusedBeforeItReachesTheDatabase)
+{
+    RealtimeServer signedIn;
+    const CloudTestServer &server = signedIn.server;
+    const QString signPath = QStringLiteral("/storage/v1/object/sign/korvane-project-backups/")
+        + signedIn.userId + QStringLiteral("/a.bin");
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QByteArray body;
+        const char *field; // where the family's failure form names the error
+        const char *error;
+        bool anonymous = false;
+    };
+    const Case cases[] = {
+        { "a procedure's text", QStringLiteral("/rest/v1/rpc/viewer_team_create"),
+            R"({"p_name":"ab\u0000cd"})", "code", "22021" },
+        { "a written note", QStringLiteral("/rest/v1/rpc/korvane_test_write"),
+            R"({"p_client":1,"p_sequence":1,"p_note":"before\u0000after"})", "code", "22021" },
+        { "inside a JSON parameter", QStringLiteral("/rest/v1/rpc/korvane_test_echo"),
+            R"({"p_text":"a","p_count":1,"p_flags":{"k":"\u0000"},"p_tags":[]})", "code", "22021" },
+        { "inside an array parameter", QStringLiteral("/rest/v1/rpc/korvane_test_echo"),
+            R"({"p_text":"a","p_count":1,"p_flags":{},"p_tags":["x\u0000y"]})", "code", "22021" },
+        { "a parameter's name", QStringLiteral("/rest/v1/rpc/korvane_test_echo"),
+            R"({"p_text\u0000":"a"})", "code", "22021" },
+        { "a table filter", QStringLiteral("/rest/v1/korvane_test_writes?note=eq.ab%00cd"), {},
+            "code", "22021" },
+        { "a function's body", QStringLiteral("/functions/v1/korvane-test-echo"),
+            R"({"a":"x\u0000"})", "error", "invalid_request" },
+        { "a password at sign-up", QStringLiteral("/auth/v1/signup"),
+            R"({"email":"nul@example.com","password":"geslo\u0000-123"})", "error_code",
+            "validation_failed", true },
+        { "a signed link's request", signPath, R"({"expiresIn":60,"note":"\u0000"})", "error",
+            "InvalidRequest" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestHttpReply reply = server.send(c.body.isEmpty() ? "GET" : "POST", c.path, c.body,
+            c.anonymous ? QByteArray() : signedIn.token);
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(reply.json().value(c.field, ""), c.error) << reply.body.toStdString();
+    }
+    EXPECT_EQ(server.sql("SELECT (SELECT count(*) FROM public.korvane_teams) + "
+                         "(SELECT count(*) FROM public.korvane_test_writes) + "
+                         "(SELECT count(*) FROM auth.users WHERE email LIKE 'nul%')")[0][0],
+        "0");
+
+    // An escaped backslash before "u0000" is text like any other.
+    const TestHttpReply echoed = signedIn.rpc(QStringLiteral("korvane_test_echo"),
+        R"({"p_text":"a\\u0000b","p_count":1,"p_flags":{},"p_tags":[]})");
+    ASSERT_EQ(echoed.status, 200) << echoed.body.toStdString();
+    EXPECT_EQ(echoed.json()["text"], "a\\u0000b");
+
+    // A realtime message holding it is refused whole: nothing is joined.
+    RealtimeClient client(server, server.publishableKey());
+    client.sendText(R"({"type":"join","ref":1,"channel":")"
+        + QByteArray::fromStdString(signedIn.ownChannel) + R"(\u0000x","accessToken":")"
+        + signedIn.token + "\"}");
+    EXPECT_EQ(client.next(),
+        (TestJson{ { "type", "reply" }, { "ref", nullptr }, { "status", "error" } }));
+    signedIn.expectNoHint(client, 2);
+}
+
 TEST(CloudHardening, DatabaseConnectionsEndedByTheDatabaseAreReplaced)
 {
     RealtimeServer realtime;
