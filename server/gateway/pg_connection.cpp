@@ -120,6 +120,14 @@ void PgConnection::execScript(const std::string &sql)
     m_worked = true;
 }
 
+void PgConnection::declareReadOnly()
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS) {
+        exec("SET TRANSACTION READ ONLY");
+    }
+    m_reading = true;
+}
+
 std::string PgConnection::quoteIdentifier(const std::string &name)
 {
     if (holdsNul(name)) {

@@ -72,11 +72,24 @@ public:
     // Whether a statement succeeded since the last startJob(): a connection lost before that
     // did nothing the database kept.
     bool hasWorked() const { return m_worked; }
-    void startJob() { m_worked = false; }
+    // What the job's statements from here on do. A job that loses its connection while reading
+    // (nothing it ran can have changed anything) runs again on a new connection; one that may
+    // have written does not. declareReadOnly() reads for the rest of the job and makes a
+    // transaction it is in read-only, so that the database holds the job to it.
+    void declareReading() { m_reading = true; }
+    void declareReadOnly();
+    void declareWriting() { m_reading = false; }
+    bool isReading() const { return m_reading; }
+    void startJob()
+    {
+        m_worked = false;
+        m_reading = false;
+    }
 
 private:
     pg_conn *m_conn = nullptr;
     bool m_worked = false;
+    bool m_reading = false;
 };
 
 // BEGIN … COMMIT around work; rolls back when the work throws.

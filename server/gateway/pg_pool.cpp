@@ -66,9 +66,11 @@ HttpReply PgPool::runWithRetry(const Job &job)
     try {
         auto connection = borrow();
         HttpReply reply = runPooledJob(job, *connection);
-        if (connection->isBroken() && !connection->hasWorked()) {
+        // A lost connection kept nothing of a job that had not begun or was reading; a write
+        // may have committed, and its caller decides what to do about it.
+        if (connection->isBroken() && (!connection->hasWorked() || connection->isReading())) {
             qWarning("korvane_cloud_server: a pooled database connection was lost before its "
-                     "call began; the call runs again on a new connection");
+                     "call began or during a read; the call runs again on a new connection");
             connection = connect();
             reply = runPooledJob(job, *connection);
         }

@@ -16,9 +16,9 @@ namespace korvane::server {
 
 // A small pool of blocking libpq connections worked by a thread pool of the same size. A job
 // borrows one connection for its whole run and its reply comes back on the owner's thread, so
-// a slow statement holds one worker and nothing else. A pooled connection found lost before the
-// job's first statement succeeded (the database ended it while idle) is replaced and the job
-// runs once more on a new one.
+// a slow statement holds one worker and nothing else. A job whose connection was lost before
+// its first statement succeeded (the database ended it while idle), or while it was reading
+// (PgConnection::declareReading), runs once more on a new connection.
 class PgPool
 {
 public:

@@ -25,6 +25,7 @@ struct Procedure
     int defaults = 0;
     bool returnsSet = false;
     bool returnsVoid = false;
+    bool readOnly = false; // STABLE or IMMUTABLE: PostgreSQL lets it change nothing
 
     // Every given key is a parameter, and every parameter without a default is given.
     bool accepts(const Json &arguments) const
@@ -56,7 +57,8 @@ SELECT jsonb_build_object(
                         JOIN pg_type ty ON ty.oid = a.t), '[]'::jsonb),
     'defaults', p.pronargdefaults,
     'set', p.proretset,
-    'void', p.prorettype = 'void'::regtype)::text
+    'void', p.prorettype = 'void'::regtype,
+    'readOnly', p.provolatile <> 'v')::text
 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
 WHERE n.nspname = 'public' AND p.proname = $1 AND p.prokind = 'f'
   AND p.proallargtypes IS NULL AND has_function_privilege(p.oid, 'EXECUTE')
@@ -86,6 +88,7 @@ std::vector<Procedure> proceduresNamed(PgConnection &connection, const std::stri
         procedure.defaults = description.at("defaults").get<int>();
         procedure.returnsSet = description.at("set").get<bool>();
         procedure.returnsVoid = description.at("void").get<bool>();
+        procedure.readOnly = description.at("readOnly").get<bool>();
         // Unnamed parameters cannot be called by name.
         if (procedure.names.size() == procedure.types.size()
             && std::none_of(procedure.names.begin(), procedure.names.end(),
@@ -149,10 +152,12 @@ HttpReply procedureMissing(const std::string &name, const Json &arguments)
         "Searched for the function public." + name + " with the given parameter names");
 }
 
-// Runs work as the caller: a bad bearer token is refused before anything runs.
+// Runs work as the caller: a bad bearer token is refused before anything runs. Up to the work,
+// the gateway only reads (the caller, its role, the catalog); the work says what it does.
 template <typename Work>
 HttpReply asCaller(PgConnection &connection, const QByteArray &token, Work &&work)
 {
+    connection.declareReading();
     bool anonymous = token.isEmpty();
     try {
         return inTransaction(connection, [&]() -> HttpReply {
@@ -191,6 +196,11 @@ Routed callProcedure(const GatewayRequest &request, const QString &name)
         return asCaller(connection, token, [&]() -> HttpReply {
             for (const Procedure &procedure : proceduresNamed(connection, name)) {
                 if (procedure.accepts(arguments)) {
+                    if (procedure.readOnly) {
+                        connection.declareReadOnly();
+                    } else {
+                        connection.declareWriting();
+                    }
                     PgParams params;
                     const std::string sql =
                         callStatement(connection, name, procedure, arguments, params);
@@ -268,6 +278,7 @@ std::optional<std::string> readTableQuery(const GatewayRequest &request, TableQu
 
 HttpReply readTable(PgConnection &connection, const TableQuery &query)
 {
+    connection.declareReadOnly();
     const PgRows table = connection.exec(
         "SELECT c.oid::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = 'public' AND c.relname = $1 AND c.relkind IN ('r', 'v', 'm', 'p') "

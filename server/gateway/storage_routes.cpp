@@ -215,6 +215,7 @@ Routed download(
     const QByteArray token = request.bearerToken();
     return Routed::later([=](PgConnection &connection) -> HttpReply {
         return inTransaction(connection, [&]() -> HttpReply {
+            connection.declareReadOnly();
             std::optional<Identity> identity;
             if (auto refusal = refuseUnlessAllowed(
                     connection, token, address, "korvane_storage_can_read", identity)) {
@@ -270,6 +271,7 @@ Routed serveSignedLink(
         return Routed::now(storageFailure(400, "InvalidSignature", "Missing or invalid token"));
     }
     return Routed::later([=](PgConnection &connection) -> HttpReply {
+        connection.declareReadOnly();
         const bool valid =
             !connection
                  .exec("SELECT 1 FROM storage.signed_links WHERE hash = $1 AND bucket_id = $2 "

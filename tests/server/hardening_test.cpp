@@ -5,6 +5,8 @@
 #include "server_test_helpers.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslSocket>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,61 @@ TEST(CloudHardening, DatabaseConnectionsEndedByTheDatabaseAreReplaced)
     realtime.joinOwnChannel(*after);
     realtime.notify(realtime.ownChannel, "changed");
     EXPECT_EQ(after->next(), realtimeBroadcast(realtime.ownChannel, "changed"));
+}
+
+TEST(CloudHardening, AReadWhoseConnectionIsLostRunsAgainOnANewOneAndAWriteDoesNot)
+{
+    SignedInServer signedIn;
+    const CloudTestServer &server = signedIn.server;
+    const QString object = QStringLiteral("/storage/v1/object/korvane-project-backups/")
+        + signedIn.userId + QStringLiteral("/a.bin");
+    ASSERT_EQ(server.send("POST", object, "bytes", signedIn.token).status, 200);
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        const char *lockedTable; // what the call waits for while its connection is ended
+        int status;
+    };
+    const Case cases[] = {
+        { "a stable procedure", "POST",
+            QStringLiteral("/rest/v1/rpc/list_korvane_project_previews"), "{}",
+            "public.korvane_project_previews", 200 },
+        { "a table", "GET", QStringLiteral("/rest/v1/korvane_test_writes"), {},
+            "public.korvane_test_writes", 200 },
+        { "an object", "GET", object, {}, "storage.objects", 200 },
+        { "a write", "POST", QStringLiteral("/rest/v1/rpc/korvane_test_write"),
+            jsonBody(TestJson{ { "p_client", 1 }, { "p_sequence", 1 } }),
+            "public.korvane_test_writes", 500 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldSqlConnection lock(server);
+        lock.sql("BEGIN");
+        lock.sql(std::string("LOCK TABLE ") + c.lockedTable + " IN ACCESS EXCLUSIVE MODE");
+        QNetworkAccessManager network;
+        QNetworkReply *reply = server.start(network, c.method, c.path, c.body, signedIn.token);
+        // The call's connection is ended once, while the call waits for the lock.
+        bool ended = false;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                ended = ended
+                    || !server
+                            .sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND application_name = "
+                                 "'korvane_cloud_server' AND wait_event_type = 'Lock'")
+                            .empty();
+                return ended;
+            },
+            10'000));
+        lock.sql("COMMIT");
+        const TestHttpReply answered = CloudTestServer::finish(reply);
+        EXPECT_EQ(answered.status, c.status) << answered.body.toStdString();
+    }
+    // The write was not run again.
+    EXPECT_EQ(server.sql("SELECT count(*) FROM public.korvane_test_writes")[0][0], "0");
 }
 
 TEST(CloudHardening, BodiesAboveTheLimitAreRefusedBeforeTheyAreRead)

@@ -68,8 +68,7 @@ std::string connectionInfo(const QString &socket, const QString &database)
         + "' user=postgres";
 }
 
-SqlRows runQuery(const std::string &info, const std::string &sql,
-    const std::vector<std::optional<std::string>> &params)
+PGconn *connectTo(const std::string &info)
 {
     PGconn *conn = PQconnectdb(info.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -77,6 +76,12 @@ SqlRows runQuery(const std::string &info, const std::string &sql,
         PQfinish(conn);
         throw std::runtime_error("cannot connect: " + message);
     }
+    return conn;
+}
+
+SqlRows queryOn(
+    PGconn *conn, const std::string &sql, const std::vector<std::optional<std::string>> &params)
+{
     std::vector<const char *> values;
     for (const auto &param : params) {
         values.push_back(param ? param->c_str() : nullptr);
@@ -87,7 +92,6 @@ SqlRows runQuery(const std::string &info, const std::string &sql,
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string message = PQresultErrorMessage(result);
         PQclear(result);
-        PQfinish(conn);
         throw std::runtime_error("query failed: " + message);
     }
     SqlRows rows;
@@ -101,8 +105,14 @@ SqlRows runQuery(const std::string &info, const std::string &sql,
         rows.push_back(std::move(values));
     }
     PQclear(result);
-    PQfinish(conn);
     return rows;
+}
+
+SqlRows runQuery(const std::string &info, const std::string &sql,
+    const std::vector<std::optional<std::string>> &params)
+{
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> conn(connectTo(info), &PQfinish);
+    return queryOn(conn.get(), sql, params);
 }
 
 void writePrivateFile(const QString &path, const QByteArray &bytes)
@@ -473,6 +483,23 @@ SqlRows CloudTestServer::sql(
     const std::string &statement, const std::vector<std::optional<std::string>> &params) const
 {
     return TestPostgresCluster::shared().query(m_database, statement, params);
+}
+
+HeldSqlConnection::HeldSqlConnection(const CloudTestServer &server)
+    : m_connection(
+        connectTo(connectionInfo(TestPostgresCluster::shared().socketFolder(), server.database())))
+{
+}
+
+HeldSqlConnection::~HeldSqlConnection()
+{
+    PQfinish(m_connection);
+}
+
+SqlRows HeldSqlConnection::sql(
+    const std::string &statement, const std::vector<std::optional<std::string>> &params)
+{
+    return queryOn(m_connection, statement, params);
 }
 
 } // namespace korvane::testing

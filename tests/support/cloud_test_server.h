@@ -18,6 +18,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+struct pg_conn;
 
 namespace korvane::testing {
 
@@ -149,6 +150,24 @@ private:
     quint16 m_gatewayPort = 0;
     pid_t m_server = -1;
     pid_t m_front = -1;
+};
+
+// A superuser connection to one test's database that stays open while it lives, for a
+// transaction a test holds across requests (a lock the gateway has to wait for). Ending it ends
+// an open transaction.
+class HeldSqlConnection
+{
+public:
+    explicit HeldSqlConnection(const CloudTestServer &server);
+    ~HeldSqlConnection();
+    HeldSqlConnection(const HeldSqlConnection &) = delete;
+    HeldSqlConnection &operator=(const HeldSqlConnection &) = delete;
+
+    SqlRows sql(
+        const std::string &statement, const std::vector<std::optional<std::string>> &params = {});
+
+private:
+    pg_conn *m_connection = nullptr;
 };
 
 // Where the gateway program and its migrations are.
