@@ -7,15 +7,13 @@
 #include "gateway/live_structure_function.h"
 #include "gateway/mail_file.h"
 #include "gateway/nul_refusal.h"
+#include "gateway/object_files.h"
 #include "gateway/realtime_hub.h"
 #include "gateway/rest_routes.h"
 #include "gateway/storage_routes.h"
 #include "gateway/team_invitation_email_function.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHttpServerRequest>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -139,21 +137,8 @@ void GatewayServer::keepHouse(std::function<void(HttpReply)> done)
         [stateFolder = m_settings.stateFolder](PgConnection &connection) {
             Json purged =
                 Json::parse(*connection.exec("SELECT auth.purge_expired()::text").scalar());
-            // Files of objects the database removed (an account's deletion); the row goes
-            // first, so a file is never removed while a row still names it. Only names the
-            // storage gives its files are taken.
-            static const QRegularExpression objectFile(
-                QStringLiteral("^objects/[0-9a-f]{64}\\.obj$"));
-            int released = 0;
-            for (const auto &row :
-                connection.exec("DELETE FROM storage.released_files RETURNING file").rows) {
-                const QString file = row[0] ? QString::fromStdString(*row[0]) : QString();
-                if (objectFile.match(file).hasMatch()
-                    && QFile::remove(QDir(stateFolder).filePath(file))) {
-                    ++released;
-                }
-            }
-            purged["releasedFiles"] = released;
+            purged["releasedFiles"] = deleteReleasedObjectFiles(connection, stateFolder);
+            purged["sweptFiles"] = sweepUnnamedObjectFiles(connection, stateFolder);
             return HttpReply::json(200, purged);
         },
         this, std::move(done));

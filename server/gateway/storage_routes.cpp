@@ -3,11 +3,11 @@
 #include "gateway/crypto.h"
 #include "gateway/failure_replies.h"
 #include "gateway/identity.h"
+#include "gateway/object_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace korvane::server {
@@ -104,13 +104,20 @@ HttpReply serveFile(
     return reply;
 }
 
-// Whether the owner's objects, the one at the address replaced by `bytes`, would hold more than
-// the quota; uploads of one owner wait for each other here, so two cannot both pass.
-bool exceedsQuota(
-    PgConnection &connection, const std::string &owner, const ObjectAddress &address, qint64 bytes)
+// Every upload of an owner takes the owner's lock first, before it reads or writes any row: the
+// writers of a path (its owner, see storage.korvane_storage_can_write) wait for each other
+// here, so each sees what the one before it committed, and none holds a row another waits for.
+void lockOwner(PgConnection &connection, const std::string &owner)
 {
     connection.exec(
         "SELECT pg_advisory_xact_lock(hashtextextended('korvane-quota:' || $1, 0))", { owner });
+}
+
+// Whether the owner's objects, the one at the address replaced by `bytes`, would hold more than
+// the quota. Call with the owner's lock held.
+bool exceedsQuota(
+    PgConnection &connection, const std::string &owner, const ObjectAddress &address, qint64 bytes)
+{
     return connection
                .exec("SELECT coalesce(sum(byte_length), 0) + $4::bigint > "
                      "(SELECT owner_quota_bytes FROM storage.settings) FROM storage.objects "
@@ -120,16 +127,21 @@ bool exceedsQuota(
         == "t";
 }
 
-// Writes the bytes to a new file (temporary, flush, rename) before the row that names it commits.
-std::string writeObjectFile(const QString &stateFolder, const QByteArray &bytes)
+// The row naming the new file; a replaced row's file is released by the same statement (a
+// trigger on storage.objects), so every replaced file is released exactly when its replacement
+// commits. Empty when a create-once finds the path taken.
+PgRows storeRow(PgConnection &connection, const PgParams &params, bool upsert)
 {
-    const std::string relative = "objects/" + sha256Hex(randomToken()) + ".obj";
-    QDir().mkpath(QDir(stateFolder).filePath(QStringLiteral("objects")));
-    QSaveFile file(QDir(stateFolder).filePath(QString::fromStdString(relative)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error("object file write failed");
-    }
-    return relative;
+    const std::string insert = "INSERT INTO storage.objects (bucket_id, name, owner, byte_length, "
+                               "sha256, content_type, cache_control, file) VALUES ($1, $2, $3, $4, "
+                               "$5, $6, $7, $8) ON CONFLICT (bucket_id, name) ";
+    return connection.exec(insert
+            + (upsert ? "DO UPDATE SET owner = EXCLUDED.owner, byte_length = "
+                        "EXCLUDED.byte_length, sha256 = EXCLUDED.sha256, content_type = "
+                        "EXCLUDED.content_type, cache_control = EXCLUDED.cache_control, file = "
+                        "EXCLUDED.file, updated_at = now() RETURNING name"
+                      : "DO NOTHING RETURNING name"),
+        params);
 }
 
 Routed upload(
@@ -142,7 +154,6 @@ Routed upload(
     const QByteArray bytes = request.body;
     return Routed::later([=](PgConnection &connection) -> HttpReply {
         std::string writtenFile;
-        std::optional<std::string> replacedFile;
         try {
             HttpReply reply = inTransaction(connection, [&]() -> HttpReply {
                 std::optional<Identity> identity;
@@ -150,6 +161,7 @@ Routed upload(
                         connection, token, address, "korvane_storage_can_write", identity)) {
                     return *refusal;
                 }
+                lockOwner(connection, identity->userId);
                 if (!upsert
                     && !connection
                             .exec(
@@ -158,51 +170,27 @@ Routed upload(
                             .empty()) {
                     return storageFailure(409, "Duplicate", "The resource already exists");
                 }
-                if (upsert) {
-                    replacedFile =
-                        connection
-                            .exec("SELECT file FROM storage.objects WHERE bucket_id = $1 AND "
-                                  "name = $2 FOR UPDATE",
-                                { address.bucket, address.name })
-                            .scalar();
-                }
                 if (exceedsQuota(connection, identity->userId, address, bytes.size())) {
                     return storageFailure(
                         413, "Payload too large", "The owner's storage quota is used up");
                 }
-                writtenFile = writeObjectFile(stateFolder, bytes);
+                writtenFile = writeObjectFile(connection, stateFolder, bytes);
                 const PgParams params{ address.bucket, address.name, identity->userId,
                     std::to_string(bytes.size()), sha256Hex(bytes),
                     contentType.isEmpty() ? PgValue() : contentType.toStdString(),
                     cacheControl.isEmpty() ? PgValue() : cacheControl.toStdString(), writtenFile };
-                const std::string insert = "INSERT INTO storage.objects (bucket_id, name, owner, "
-                                           "byte_length, sha256, content_type, "
-                                           "cache_control, file) VALUES ($1, $2, $3, $4, $5, $6, "
-                                           "$7, $8) ON CONFLICT (bucket_id, name) ";
-                const PgRows stored = connection.exec(insert
-                        + (upsert
-                                ? "DO UPDATE SET owner = EXCLUDED.owner, byte_length = "
-                                  "EXCLUDED.byte_length, "
-                                  "sha256 = EXCLUDED.sha256, content_type = EXCLUDED.content_type, "
-                                  "cache_control = EXCLUDED.cache_control, file = EXCLUDED.file, "
-                                  "updated_at = now() RETURNING name"
-                                : "DO NOTHING RETURNING name"),
-                    params);
-                if (stored.empty()) { // a parallel create-once won
+                if (storeRow(connection, params, upsert).empty()) { // a parallel create-once won
                     return storageFailure(409, "Duplicate", "The resource already exists");
                 }
                 return HttpReply::json(200, Json{ { "Key", address.bucket + "/" + address.name } });
             });
             if (reply.status != 200 && !writtenFile.empty()) {
-                QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(writtenFile)));
-            }
-            if (reply.status == 200 && replacedFile) {
-                QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(*replacedFile)));
+                removeObjectFile(stateFolder, writtenFile);
             }
             return reply;
         } catch (...) {
             if (!writtenFile.empty()) {
-                QFile::remove(QDir(stateFolder).filePath(QString::fromStdString(writtenFile)));
+                removeObjectFile(stateFolder, writtenFile);
             }
             return internalError();
         }

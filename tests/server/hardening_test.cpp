@@ -53,17 +53,6 @@ private:
     bool m_closed = false;
 };
 
-// Runs the event loop until done() holds or the limit passes.
-template <typename Done>
-bool waitUntil(Done done, int limitMs)
-{
-    QDeadlineTimer limit(limitMs);
-    while (!done() && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
 qint64 residentBytes(pid_t process)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(process));

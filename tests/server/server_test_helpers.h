@@ -2,9 +2,32 @@
 
 #include "support/cloud_test_server.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 namespace korvane::testing {
+
+// Runs the event loop until done() holds or the limit passes.
+template <typename Done>
+bool waitUntil(Done done, int limitMs)
+{
+    QDeadlineTimer limit(limitMs);
+    while (!done() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// Whether a call of the gateway waits for a lock in the database now.
+inline bool gatewayWaitsForALock(const CloudTestServer &server)
+{
+    return !server
+                .sql("SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND "
+                     "application_name = 'korvane_cloud_server' AND wait_event_type = 'Lock'")
+                .empty();
+}
 
 inline QByteArray jsonBody(const TestJson &value)
 {

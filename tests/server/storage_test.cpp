@@ -3,9 +3,16 @@
 #include "server_test_helpers.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslSocket>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace korvane::testing {
 namespace {
@@ -158,6 +165,101 @@ TEST(CloudStorage, AnOwnersObjectsStayWithinTheQuota)
         }
     }
     EXPECT_EQ(storage.server.sql("SELECT sum(byte_length) FROM storage.objects")[0][0], "10");
+}
+
+// The files under the state folder and their bytes together.
+std::pair<int, qint64> storedFiles(const CloudTestServer &server)
+{
+    const QFileInfoList files =
+        QDir(server.stateFolder() + QStringLiteral("/objects")).entryInfoList(QDir::Files);
+    qint64 bytes = 0;
+    for (const QFileInfo &file : files) {
+        bytes += file.size();
+    }
+    return { int(files.size()), bytes };
+}
+
+TEST(CloudStorage, ParallelWritersOfANewNameLeaveNoFileThatNoRowNames)
+{
+    StorageServer storage;
+    constexpr int writers = 20;
+    constexpr qsizetype objectBytes = 512 * 1024;
+    const QString path = storage.objectPath(QStringLiteral("race-x/obj-0.bin"));
+    // Rows wait to be stored until every writer the gateway runs at once has come that far.
+    HeldSqlConnection lock(storage.server);
+    lock.sql("BEGIN");
+    lock.sql("LOCK TABLE storage.objects IN SHARE MODE");
+    std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+    std::vector<QNetworkReply *> replies;
+    for (int writer = 0; writer < writers; ++writer) {
+        // Half replace by PUT, half by POST with x-upsert; each on a connection of its own.
+        const bool put = writer % 2 == 0;
+        std::map<QByteArray, QByteArray> headers{ { "content-type", "application/octet-stream" } };
+        if (!put) {
+            headers.emplace("x-upsert", "true");
+        }
+        networks.push_back(std::make_unique<QNetworkAccessManager>());
+        replies.push_back(storage.server.start(*networks.back(), put ? "PUT" : "POST", path,
+            QByteArray(objectBytes, char('a' + writer)), storage.token, headers));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return storage.server.sql(
+                       "SELECT count(*) >= 5 AND count(*) FILTER (WHERE wait_event_type = "
+                       "'Lock') = count(*) - 1 FROM pg_stat_activity WHERE datname = "
+                       "current_database() AND application_name = 'korvane_cloud_server'")[0][0]
+                == "t"; // all but the realtime listener, and at least four
+        },
+        10'000));
+    lock.sql("COMMIT");
+    for (int writer = 0; writer < writers; ++writer) {
+        SCOPED_TRACE(writer);
+        const TestHttpReply reply = CloudTestServer::finish(replies[writer]);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    }
+
+    const TestJson housekept = storage.server.hook("POST", QStringLiteral("housekeeping"));
+    EXPECT_EQ(housekept.value("releasedFiles", 0) + housekept.value("sweptFiles", 0), writers - 1)
+        << housekept.dump();
+    const SqlRows rows =
+        storage.server.sql("SELECT count(*), sum(byte_length) FROM storage.objects");
+    EXPECT_EQ(rows, (SqlRows{ { "1", std::to_string(objectBytes) } }));
+    EXPECT_EQ(storedFiles(storage.server), std::make_pair(1, qint64(objectBytes)));
+    const TestHttpReply stored = storage.get(QStringLiteral("race-x/obj-0.bin"));
+    ASSERT_EQ(stored.status, 200);
+    EXPECT_EQ(stored.body, QByteArray(objectBytes, stored.body.front()));
+}
+
+TEST(CloudStorage, HousekeepingSweepsFilesNoRowNamesButNotOnesWhoseRowIsBeingCommitted)
+{
+    StorageServer storage;
+    ASSERT_EQ(storage.put(QStringLiteral("kept.bin"), "kept").status, 200);
+    // A file a crash left behind.
+    const QString orphan = storage.server.stateFolder() + QStringLiteral("/objects/")
+        + QString(64, u'0') + QStringLiteral(".obj");
+    {
+        QFile file(orphan);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left behind");
+    }
+    // An upload whose file is written and whose row waits to be stored.
+    HeldSqlConnection lock(storage.server);
+    lock.sql("BEGIN");
+    lock.sql("LOCK TABLE storage.objects IN SHARE MODE");
+    QNetworkAccessManager network;
+    QNetworkReply *held =
+        storage.server.start(network, "PUT", storage.objectPath(QStringLiteral("held.bin")),
+            "held bytes", storage.token, { { "content-type", "application/octet-stream" } });
+    ASSERT_TRUE(waitUntil([&] { return gatewayWaitsForALock(storage.server); }, 10'000));
+
+    const TestJson housekept = storage.server.hook("POST", QStringLiteral("housekeeping"));
+    EXPECT_EQ(housekept.value("sweptFiles", -1), 1) << housekept.dump();
+    EXPECT_FALSE(QFile::exists(orphan));
+    lock.sql("COMMIT");
+    EXPECT_EQ(CloudTestServer::finish(held).status, 200);
+    EXPECT_EQ(storage.get(QStringLiteral("held.bin")).body, "held bytes");
+    EXPECT_EQ(storage.get(QStringLiteral("kept.bin")).body, "kept");
+    EXPECT_EQ(storedFiles(storage.server), std::make_pair(2, qint64(14)));
 }
 
 TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QByteArray;
+
+namespace korvane::server {
+
+class PgConnection;
+
+// The bytes of stored objects: one file per written version under <state>/objects, named at
+// random ("objects/<sha256>.obj") and written (temporary, flush, rename) before the row that
+// names it commits. A replaced row names its old file in storage.released_files in the same
+// statement; housekeeping deletes released files and sweeps files that no row names (left by
+// a crash or a lost race). The writer of a file holds the file's lock in its transaction from
+// before the file exists until its row commits or rolls back, and the sweep takes only files
+// whose lock it gets, so it never takes a file whose row is still being committed.
+
+// Writes a new file inside the caller's transaction, holding its lock; returns its name.
+std::string writeObjectFile(
+    PgConnection &connection, const QString &stateFolder, const QByteArray &bytes);
+void removeObjectFile(const QString &stateFolder, const std::string &file);
+
+// Housekeeping: how many files each removed.
+int deleteReleasedObjectFiles(PgConnection &connection, const QString &stateFolder);
+int sweepUnnamedObjectFiles(PgConnection &connection, const QString &stateFolder);
+
+} // namespace korvane::server
