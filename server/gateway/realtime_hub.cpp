@@ -189,14 +189,12 @@ void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
     if (type == "heartbeat") {
         send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "ok" } });
     } else if (type == "join" && !channel.empty()) {
-        found->second.token = token;
         join(socket, ref, channel, token);
     } else if (type == "leave" && !channel.empty()) {
         found->second.channels.erase(channel);
         send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "ok" } });
         status(socket, channel, "closed");
     } else if (type == "token") {
-        found->second.token = token;
         send(socket, Json{ { "type", "reply" }, { "ref", ref }, { "status", "ok" } });
         recheck(socket, token);
     } else {
@@ -207,33 +205,46 @@ void RealtimeHub::onMessage(QWebSocket *socket, const QString &text)
 void RealtimeHub::join(
     QWebSocket *socket, const Json &ref, const std::string &channel, const QByteArray &token)
 {
-    m_pool.run(joinCheck(channel, token), socket, [this, socket, ref, channel](HttpReply verdict) {
-        const auto found = m_clients.find(socket);
-        if (found == m_clients.end()) {
-            return;
-        }
-        const bool allowed = verdict.status == 200;
-        send(socket,
-            Json{ { "type", "reply" }, { "ref", ref }, { "status", allowed ? "ok" : "error" } });
-        if (allowed) {
-            found->second.channels.insert(channel);
-        }
-        status(socket, channel, allowed ? "subscribed" : "channel_error");
-    });
-}
-
-// A new token keeps only the channels it may still follow.
-void RealtimeHub::recheck(QWebSocket *socket, const QByteArray &token)
-{
-    for (const std::string &channel : m_clients[socket].channels) {
-        m_pool.run(joinCheck(channel, token), socket, [this, socket, channel](HttpReply verdict) {
+    m_pool.run(
+        joinCheck(channel, token), socket, [this, socket, ref, channel, token](HttpReply verdict) {
             const auto found = m_clients.find(socket);
-            if (found == m_clients.end() || verdict.status == 200
-                || !found->second.channels.erase(channel)) {
+            if (found == m_clients.end()) {
                 return;
             }
-            status(socket, channel, "channel_error");
+            const bool allowed = verdict.status == 200;
+            send(socket,
+                Json{
+                    { "type", "reply" }, { "ref", ref }, { "status", allowed ? "ok" : "error" } });
+            if (allowed) {
+                found->second.channels[channel] = token;
+            }
+            status(socket, channel, allowed ? "subscribed" : "channel_error");
         });
+}
+
+// A new token keeps only the channels it may still follow, which follow it from then on.
+void RealtimeHub::recheck(QWebSocket *socket, const QByteArray &token)
+{
+    for (const auto &followed : m_clients[socket].channels) {
+        const std::string channel = followed.first;
+        m_pool.run(
+            joinCheck(channel, token), socket, [this, socket, channel, token](HttpReply verdict) {
+                const auto found = m_clients.find(socket);
+                if (found == m_clients.end()) {
+                    return;
+                }
+                auto &channels = found->second.channels;
+                const auto kept = channels.find(channel);
+                if (kept == channels.end()) {
+                    return;
+                }
+                if (verdict.status == 200) {
+                    kept->second = token;
+                    return;
+                }
+                channels.erase(kept);
+                status(socket, channel, "channel_error");
+            });
     }
 }
 
@@ -241,8 +252,8 @@ void RealtimeHub::checkSessions()
 {
     std::set<std::string> hashes;
     for (const auto &[socket, client] : m_clients) {
-        if (!client.channels.empty()) {
-            hashes.insert(sha256Hex(client.token));
+        for (const auto &followed : client.channels) {
+            hashes.insert(sha256Hex(followed.second));
         }
     }
     if (hashes.empty()) {
@@ -282,13 +293,14 @@ void RealtimeHub::checkSessions()
 void RealtimeHub::closeSessions(const std::set<std::string> &endedTokenHashes)
 {
     for (auto &[socket, client] : m_clients) {
-        if (client.channels.empty() || !endedTokenHashes.count(sha256Hex(client.token))) {
-            continue;
-        }
-        const std::set<std::string> channels = std::move(client.channels);
-        client.channels.clear();
-        for (const std::string &channel : channels) {
-            status(socket, channel, "closed");
+        for (auto channel = client.channels.begin(); channel != client.channels.end();) {
+            if (!endedTokenHashes.count(sha256Hex(channel->second))) {
+                ++channel;
+                continue;
+            }
+            const std::string closed = channel->first;
+            channel = client.channels.erase(channel);
+            status(socket, closed, "closed");
         }
     }
 }

@@ -26,8 +26,10 @@ class PgPool;
 //
 // When the listening connection is lost, the hub closes every socket (clients reconnect, join
 // again and read what they missed) and refuses new ones until LISTEN runs again on a new
-// connection, tried with growing pauses. Channels whose session was revoked or expired are
-// closed when sessions are checked (checkSessions).
+// connection, tried with growing pauses. Each channel keeps the token it was joined with (or
+// that a "token" message confirmed for it), so one socket may follow channels of several
+// sessions; a channel whose session was revoked or expired is closed when sessions are checked
+// (checkSessions).
 class RealtimeHub : public QObject
 {
 public:
@@ -37,7 +39,7 @@ public:
     // Starts LISTEN on a connection of its own; throws when the database cannot be reached.
     void start();
     void accept(std::unique_ptr<QWebSocket> socket);
-    // Closes ("closed") the channels of every socket whose token is no longer a live session.
+    // Closes ("closed") every channel whose token is no longer a live session.
     void checkSessions();
 
     static constexpr int idleMilliseconds = 60'000;
@@ -47,8 +49,7 @@ public:
 private:
     struct Client
     {
-        QByteArray token;
-        std::set<std::string> channels;
+        std::map<std::string, QByteArray> channels; // channel, the token it follows with
         QTimer *idle = nullptr;
     };
 

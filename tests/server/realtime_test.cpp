@@ -1,5 +1,6 @@
 // The realtime socket: joins the SQL rule allows or refuses, leaving, heartbeats, a new
-// token, and broadcasts that come only from pg_notify.
+// token, channels of several sessions on one socket, and broadcasts that come only from
+// pg_notify.
 #include "realtime_test_client.h"
 #include "server_test_helpers.h"
 
@@ -127,6 +128,29 @@ TEST(CloudRealtime, ChannelsCloseWhenTheirSessionEnds)
                       jsonBody(TestJson{ { "refresh_token", session["refresh_token"] } }))
                   .status,
         200);
+}
+
+TEST(CloudRealtime, EachChannelEndsWithTheSessionItWasJoinedWith)
+{
+    RealtimeServer realtime;
+    const CloudTestServer &server = realtime.server;
+    RealtimeClient client(server, server.publishableKey());
+    realtime.joinOwnChannel(client);
+    // A later join on the same socket with another account's token.
+    client.send(TestJson{ { "type", "join" }, { "ref", 2 }, { "channel", realtime.otherChannel },
+        { "accessToken", realtime.otherToken.toStdString() } });
+    EXPECT_EQ(client.next(), realtimeReply(2, "ok"));
+    EXPECT_EQ(client.next(), realtimeStatus(realtime.otherChannel, "subscribed"));
+
+    // The first account signs out everywhere: its channel closes, the other's stays.
+    EXPECT_EQ(
+        server.send("POST", QStringLiteral("/auth/v1/logout?scope=global"), {}, realtime.token)
+            .status,
+        204);
+    EXPECT_EQ(client.next(), realtimeStatus(realtime.ownChannel, "closed"));
+    realtime.notify(realtime.ownChannel, "changed");
+    realtime.notify(realtime.otherChannel, "changed");
+    EXPECT_EQ(client.next(), realtimeBroadcast(realtime.otherChannel, "changed"));
 }
 
 TEST(CloudRealtime, SocketsNeedThePublishableKey)
