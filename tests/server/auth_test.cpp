@@ -258,5 +258,64 @@ TEST(CloudAuth, ExpiredAccessTokensAreRefused)
         401);
 }
 
+// A client that signs out after its access token expired, without refreshing first, still ends
+// the session, whichever scope it names (none means global), also after housekeeping ran.
+TEST(CloudAuth, ASignOutWithAnExpiredAccessTokenStillEndsTheSession)
+{
+    CloudTestServer server;
+    server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    struct Case
+    {
+        const char *query;
+        bool signedOutEnds; // the session whose token signs out
+        bool otherEnds; // another session of the same user
+    };
+    const Case cases[] = {
+        { "", true, true },
+        { "?scope=global", true, true },
+        { "?scope=local", true, false },
+        { "?scope=others", false, true },
+    };
+    const QString refreshPath = QStringLiteral("/auth/v1/token?grant_type=refresh_token");
+    const auto refreshes = [&](const TestJson &session) {
+        return server
+                   .send("POST", refreshPath,
+                       body(TestJson{ { "refresh_token", session["refresh_token"] } }))
+                   .status
+            == 200;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        // The client refreshed once; then its token expired.
+        const TestJson first =
+            server.signInAtGateway(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+        const TestHttpReply refreshed = server.send(
+            "POST", refreshPath, body(TestJson{ { "refresh_token", first["refresh_token"] } }));
+        ASSERT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
+        const TestJson signedOut = refreshed.json();
+        const TestJson other =
+            server.signInAtGateway(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+        server.sql("UPDATE auth.access_tokens SET expires_at = expires_at - interval '2 hours'");
+        server.hook("POST", QStringLiteral("housekeeping"));
+        // Housekeeping keeps only the newest token of a session.
+        EXPECT_EQ(server.sql("SELECT count(*) FROM auth.access_tokens "
+                             "WHERE token_hash = encode(sha256(convert_to($1, 'UTF8')), 'hex')",
+                      { first["access_token"].get<std::string>() })[0][0],
+            "0");
+
+        const TestHttpReply logout =
+            server.send("POST", QStringLiteral("/auth/v1/logout") + QString::fromLatin1(c.query),
+                {}, text(signedOut, "access_token"));
+        EXPECT_EQ(logout.status, 204) << logout.body.toStdString();
+        EXPECT_EQ(refreshes(signedOut), !c.signedOutEnds);
+        EXPECT_EQ(refreshes(other), !c.otherEnds);
+        // The expired token signs in to nothing else.
+        EXPECT_EQ(
+            server.send("GET", QStringLiteral("/auth/v1/user"), {}, text(signedOut, "access_token"))
+                .status,
+            401);
+    }
+}
+
 } // namespace
 } // namespace korvane::testing

@@ -119,9 +119,13 @@ TEST(CloudRealtime, ChannelsCloseWhenTheirSessionEnds)
     server.sql("UPDATE auth.access_tokens SET expires_at = now() - interval '1 second'");
     server.sql("UPDATE storage.signed_links SET expires_at = now() - interval '1 second'");
     const TestJson purged = server.hook("POST", QStringLiteral("housekeeping"));
-    EXPECT_GE(purged.value("accessTokens", 0), 2) << purged.dump();
     EXPECT_EQ(expired.next(), realtimeStatus(realtime.ownChannel, "closed"));
-    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.access_tokens")[0][0], "0");
+    // The signed-out session's token goes; a live session keeps its newest, expired or not, so
+    // that its client can still sign out with it (and with nothing else).
+    EXPECT_EQ(purged.value("accessTokens", 0), 1) << purged.dump();
+    EXPECT_EQ(server.sql("SELECT count(*) FILTER (WHERE s.revoked_at IS NULL), count(*) "
+                         "FROM auth.access_tokens a JOIN auth.sessions s ON s.id = a.session_id"),
+        (SqlRows{ { "2", "2" } }));
     // The refresh tokens live on: the session can still be refreshed.
     EXPECT_EQ(server
                   .send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
