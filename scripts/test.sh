@@ -32,6 +32,11 @@ bash scripts/fuzz-thumbnail.sh build 30
 bash scripts/fuzz-readers.sh build 30
 
 bash scripts/build.sh build-asan "${asan_options[@]}"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt"
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+# A short stress run (the full one, with ThreadSanitizer, is the stress_async target): the
+# tests of work that continues on futures other threads finish, three copies at once on two
+# processors, under the sanitizers. Sized to stay under a minute.
+bash tests/stress/stress_async.sh build-asan 60 3
