@@ -37,4 +37,14 @@ QString cutText(const QString &text, qsizetype maxUnits)
     return text.left(length);
 }
 
+QString asciiLower(QString text)
+{
+    for (QChar &character : text) {
+        if (character >= u'A' && character <= u'Z') {
+            character = QChar(character.unicode() + (u'a' - u'A'));
+        }
+    }
+    return text;
+}
+
 } // namespace korvane

@@ -24,4 +24,8 @@ inline qsizetype textLength(const QString &text)
 // surrogate pair.
 QString cutText(const QString &text, qsizetype maxUnits);
 
+// The text with A–Z lower-cased and nothing else: patterns that compare ASCII letters without
+// case must not see other characters fold into them (a Kelvin sign into "k", the long s into "s").
+QString asciiLower(QString text);
+
 } // namespace korvane

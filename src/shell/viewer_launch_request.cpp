@@ -12,18 +12,6 @@ namespace korvane {
 
 namespace {
 
-// The patterns fold only ASCII letters (a Kelvin sign is no "k"), so texts are compared after
-// asciiLower instead of with the caseless option, which folds all of Unicode.
-QString asciiLower(QString text)
-{
-    for (QChar &character : text) {
-        if (character >= u'A' && character <= u'Z') {
-            character = QChar(character.unicode() + (u'a' - u'A'));
-        }
-    }
-    return text;
-}
-
 QString withoutLeadingWhitespace(const QString &text)
 {
     qsizetype begin = 0;
@@ -42,7 +30,8 @@ const QRegularExpression &invitationPattern()
     return pattern;
 }
 
-// An app link of any of the app's schemes; such a candidate suppresses every local path.
+// An app link of any of the app's schemes; such a candidate suppresses every local path. The
+// patterns fold only ASCII letters (asciiLower), not all of Unicode as the caseless option would.
 bool isAppLink(const QString &candidate)
 {
     const QString text = asciiLower(withoutLeadingWhitespace(candidate));

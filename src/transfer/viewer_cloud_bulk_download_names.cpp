@@ -1,8 +1,8 @@
 #include "transfer/viewer_cloud_bulk_download_names.h"
 
+#include "base/file_name_stem.h"
 #include "base/files.h"
 #include "base/sha256.h"
-#include "base/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,54 +12,17 @@ namespace korvane {
 
 namespace {
 
-constexpr qsizetype kMaxBulkStemLength = 100;
+constexpr int kMaxBulkStemLength = 100;
 constexpr int kMaxBulkCandidates = 9999;
-
-bool isForbiddenFileNameUnit(QChar unit)
-{
-    return unit.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(unit);
-}
-
-// Windows opens a device for such a name whatever extension follows its first dot.
-bool isWindowsDeviceStem(const QString &stem)
-{
-    QString device = stem.section(u'.', 0, 0).toLower();
-    while (device.endsWith(u' ')) {
-        device.chop(1);
-    }
-    static const QStringList plain{ QStringLiteral("con"), QStringLiteral("prn"),
-        QStringLiteral("aux"), QStringLiteral("nul") };
-    if (plain.contains(device)) {
-        return true;
-    }
-    return device.size() == 4 && (device.startsWith(u"com") || device.startsWith(u"lpt"))
-        && device.at(3) >= u'1' && device.at(3) <= u'9';
-}
 
 } // namespace
 
 QString viewerCloudSafeFileStem(const QString &projectName)
 {
-    QString stem = projectName;
-    for (QChar &unit : stem) {
-        if (isForbiddenFileNameUnit(unit)) {
-            unit = u'_';
-        }
-    }
-    stem = trimmedText(stem);
-    while (stem.endsWith(u'.') || stem.endsWith(u' ')) {
-        stem.chop(1);
-    }
-    if (stem.size() > kMaxBulkStemLength) {
-        stem = trimmedText(cutText(stem, kMaxBulkStemLength));
-    }
-    if (stem.isEmpty()) {
-        stem = QStringLiteral("Korvane-projekt");
-    }
-    if (isWindowsDeviceStem(stem)) {
-        stem.prepend(u'_');
-    }
-    return stem;
+    // Underscores, not blanks, for what the rule replaces: the names earlier downloads gave
+    // stay the names a download finds again in the same folder.
+    const QString stem = safeFileNameStem(projectName, kMaxBulkStemLength, u'_');
+    return stem.isEmpty() ? QStringLiteral("Korvane-projekt") : stem;
 }
 
 bool viewerCloudFileMatches(const QString &file, const ViewerCloudBackup &revision)

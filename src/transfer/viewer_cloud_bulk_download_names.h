@@ -16,10 +16,9 @@ struct ViewerCloudBulkDestination
     bool operator==(const ViewerCloudBulkDestination &) const = default;
 };
 
-// A file-name stem from a project name that every supported system accepts: forbidden and
-// control characters become "_", surrounding blanks and trailing dots go, at most 100 UTF-16
-// units (never half a surrogate pair), "Korvane-projekt" when nothing is left, and "_" in
-// front of a stem whose part before its first dot is a device name of Windows.
+// A file-name stem from a project name by the program's one file-name rule, the one exports
+// name their files by (safeFileNameStem): what it replaces becomes "_", at most 100 UTF-16
+// units, and "Korvane-projekt" when nothing is left.
 QString viewerCloudSafeFileStem(const QString &projectName);
 
 // The file has the revision's length and SHA-256; a file that cannot be read does not.

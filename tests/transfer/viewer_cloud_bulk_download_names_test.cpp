@@ -38,8 +38,17 @@ TEST(ViewerCloudBulkDownloadNamesTest, StemsAreSafeOnEverySystem)
         { QString(150, u'x'), QString(100, u'x') },
         { QString(99, u'x') + pair + u"zz"_s, QString(99, u'x') },
         { QString(99, u'x') + u" y"_s, QString(99, u'x') },
-        { QString(99, u'x') + u".y"_s, QString(99, u'x') + u'.' },
+        { QString(99, u'x') + u".y"_s, QString(99, u'x') },
         { hundred, hundred },
+        // Named by the same rule as exports: every device name Windows knows, and no
+        // invisible character that makes a name read as another.
+        { u"COM\u00B9"_s, u"_COM\u00B9"_s },
+        { u"LPT\u00B3"_s, u"_LPT\u00B3"_s },
+        { u"CONIN$"_s, u"_CONIN$"_s },
+        { u"conout$.korvane"_s, u"_conout$.korvane"_s },
+        { u"Hiša\u202Eenavrok.exe"_s, u"Hiša_enavrok.exe"_s },
+        { u"A\u2067B\u009BC\u007F"_s, u"A_B_C_"_s },
+        { u".skrit"_s, u"skrit"_s },
     };
     for (const auto &[name, stem] : cases) {
         EXPECT_EQ(viewerCloudSafeFileStem(name), stem) << name.toStdString();

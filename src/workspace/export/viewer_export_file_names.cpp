@@ -1,5 +1,6 @@
 #include "workspace/export/viewer_export_file_names.h"
 
+#include "base/file_name_stem.h"
 #include "base/service_failures.h"
 #include "base/text.h"
 #include "model/viewer_project_package.h"
@@ -14,115 +15,6 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" - ");
 constexpr int kMaxExtensionLength = 10;
-
-// Characters Windows refuses in names, and the invisible controls and bidirectional overrides
-// that could make a name read differently from what it is.
-bool isReplaced(char16_t unit)
-{
-    switch (unit) {
-    case u'<':
-    case u'>':
-    case u':':
-    case u'"':
-    case u'/':
-    case u'\\':
-    case u'|':
-    case u'?':
-    case u'*':
-        return true;
-    default:
-        break;
-    }
-    return unit <= 0x1F || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0x202A && unit <= 0x202E)
-        || (unit >= 0x2066 && unit <= 0x2069);
-}
-
-// Lower-cases A–Z only: the name patterns compare ASCII letters without case and no other
-// character may fold into them (as the long s would into s).
-QString asciiLower(const QString &text)
-{
-    QString lowered = text;
-    for (QChar &character : lowered) {
-        if (character >= u'A' && character <= u'Z') {
-            character = QChar(character.unicode() + (u'a' - u'A'));
-        }
-    }
-    return lowered;
-}
-
-bool isDotOrBlank(QChar character)
-{
-    return character == u'.' || character == u' ';
-}
-
-QString stripDotsAndBlanks(const QString &text, bool front)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (front && begin < end && isDotOrBlank(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && isDotOrBlank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-QString collapseWhiteSpace(const QString &text)
-{
-    QString collapsed;
-    collapsed.reserve(text.size());
-    bool inRun = false;
-    for (QChar character : text) {
-        if (isTrimWhitespace(character.unicode())) {
-            inRun = true;
-            continue;
-        }
-        if (inRun && !collapsed.isEmpty()) {
-            collapsed.append(u' ');
-        }
-        inRun = false;
-        collapsed.append(character);
-    }
-    return collapsed;
-}
-
-bool startsWithDeviceName(const QString &text)
-{
-    static const QRegularExpression device(QStringLiteral(
-        "^(?:con|prn|aux|nul|com[1-9\u00B9\u00B2\u00B3]|lpt[1-9\u00B9\u00B2\u00B3]|conin\\$"
-        "|conout\\$) *(?:\\.|\\z)"));
-    return device.match(asciiLower(text)).hasMatch();
-}
-
-// Copies code points while the length stays within the budget; lone surrogates are dropped.
-QString cutCodePoints(const QString &text, int budget)
-{
-    QString cut;
-    qsizetype index = 0;
-    while (index < text.size()) {
-        const QChar unit = text.at(index);
-        if (unit.isHighSurrogate() && index + 1 < text.size()
-            && text.at(index + 1).isLowSurrogate()) {
-            if (cut.size() + 2 > budget) {
-                break;
-            }
-            cut.append(unit);
-            cut.append(text.at(index + 1));
-            index += 2;
-            continue;
-        }
-        ++index;
-        if (unit.isSurrogate()) {
-            continue;
-        }
-        if (cut.size() + 1 > budget) {
-            break;
-        }
-        cut.append(unit);
-    }
-    return cut;
-}
 
 bool saysNothing(const QString &label)
 {
@@ -188,21 +80,7 @@ QString withoutExtension(const QString &fileName)
 
 QString ViewerExportFileNames::sanitizeStem(const QString &text, int maximumLength)
 {
-    if (maximumLength < 1) {
-        throw ArgumentFailure(ArgumentFailureKind::valueOutOfRange,
-            QStringLiteral("maximumLength must be at least 1."));
-    }
-    QString replaced = text;
-    for (QChar &character : replaced) {
-        if (isReplaced(character.unicode())) {
-            character = u' ';
-        }
-    }
-    QString stem = stripDotsAndBlanks(collapseWhiteSpace(replaced), true);
-    if (startsWithDeviceName(stem)) {
-        stem.prepend(u'_');
-    }
-    return stripDotsAndBlanks(cutCodePoints(stem, maximumLength), false);
+    return safeFileNameStem(text, maximumLength);
 }
 
 QString ViewerExportFileNames::extension(const QString &text)

@@ -24,7 +24,8 @@ public:
     // Budget of a whole file name, dot and extension included.
     static constexpr int kFileNameBudget = 160;
 
-    // Forbidden and invisible characters become blanks, runs of white space one blank, dots
+    // The program's one file-name rule (safeFileNameStem) with blanks for what it replaces:
+    // forbidden and invisible characters become blanks, runs of white space one blank, dots
     // and blanks leave both ends, a device name gets a leading underscore, and the text is cut
     // to `maximumLength` units without splitting a surrogate pair (lone surrogates vanish).
     // Throws ArgumentFailure for a budget below 1.
