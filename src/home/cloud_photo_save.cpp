@@ -94,16 +94,12 @@ void saveViewerCloudPhotoLocally(KorvaneViewerPage &page, const ViewerCapture &s
             ViewerExportFileNames::photoFileName(capture.capture, extension, view.package.get()),
         .defaultSuffix = extension };
     QPointer<KorvaneViewerPage> guard(&page);
-    dialogs->chooseFileToSave(
-        request, &page, [guard, capture, extension](const std::optional<QString> &chosen) {
-            if (!guard || !guard->liveness().isActive() || !chosen || chosen->isEmpty()) {
+    dialogs->chooseFileToSaveWithExtension(
+        request, extension, &page, [guard, capture](const std::optional<QString> &chosen) {
+            if (!guard || !guard->liveness().isActive() || !chosen) {
                 return;
             }
-            QString target = *chosen;
-            if (!target.toLower().endsWith(u'.' + extension)) {
-                target += u'.' + extension;
-            }
-            reportPhotoSave(*guard, saveViewerCloudPhotoCopy(capture, target));
+            reportPhotoSave(*guard, saveViewerCloudPhotoCopy(capture, *chosen));
         });
 }
 

@@ -239,9 +239,9 @@ void PageHomeCloudActions::saveCloudBackupLocally(
         .suggestedName = viewerCloudRevisionCopyName(project, revision),
         .defaultSuffix = QStringLiteral("korvane") };
     QPointer<PageHomeCloudActions> self(this);
-    dialogs->chooseFileToSave(request, &m_page,
+    dialogs->chooseFileToSaveWithExtension(request, request.defaultSuffix, &m_page,
         [self, project, revision, account = accountId()](const std::optional<QString> &chosen) {
-            if (self && chosen && !chosen->isEmpty()) {
+            if (self && chosen) {
                 self->saveTo(project, revision, account, *chosen);
             }
         });

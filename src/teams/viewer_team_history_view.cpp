@@ -10,7 +10,6 @@
 #include "teams/viewer_team_presentation.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,29 +71,20 @@ void askWhere(const ViewerTeamHistoryViewOptions &options,
     const FileSaveRequest request{ .confirmButtonText = QStringLiteral("Izvozi"),
         .typeGroups = { { QStringLiteral("CSV"), { QStringLiteral("csv") } } },
         .suggestedName = suggested };
-    options.fileDialog->chooseFileToSave(
-        request, over, [options, weak, over, bytes](const std::optional<QString> &chosen) {
+    // A file at the path with ".csv" appended is replaced only when the user confirmed it too.
+    options.fileDialog->chooseFileToSaveWithExtension(request, QStringLiteral("csv"), over,
+        [options, weak, bytes](const std::optional<QString> &path) {
             const std::shared_ptr<ViewerTeamHistoryState> state = weak.lock();
             if (!state) {
                 return; // the page is gone
             }
-            if (!chosen || !options.canExport || !options.canExport()) {
+            if (!path || !options.canExport || !options.canExport()) {
                 finishExport(state, options.canExport, std::nullopt);
                 return;
             }
-            QString path = *chosen;
-            if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-                path += QStringLiteral(".csv");
-                // The dialog confirmed another name: a file at this one is replaced only when
-                // the user confirms it too.
-                if (QFileInfo::exists(path)) {
-                    askWhere(options, weak, over, QFileInfo(path).fileName(), bytes);
-                    return;
-                }
-            }
             try {
                 writeFileAtomically(
-                    path, bytes, AtomicWriteOptions{ .backup = AtomicBackup::setAside });
+                    *path, bytes, AtomicWriteOptions{ .backup = AtomicBackup::setAside });
             } catch (const Failure &) {
                 finishExport(state, options.canExport, kExportFailed);
                 return;

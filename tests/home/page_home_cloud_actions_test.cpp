@@ -410,7 +410,9 @@ TEST_F(PageHomeCloudActionsTest, SavingAsksWithTheSuffixCopiesVerifiedAndRunsOnc
     EXPECT_EQ(recent->entries.first().kind, ViewerRecentFileKind::korvane);
     EXPECT_EQ(recent->entries.first().origin, ViewerRecentFileOrigin::local);
 
-    // A copy whose digest differs fails and leaves the earlier copy as it was.
+    // A copy whose digest differs fails and leaves the earlier copy as it was. The user
+    // confirms replacing it by its whole name: "Kopija" alone would be asked again.
+    dialog->answer = written;
     actions->saveCloudProjectLocally(project);
     cloud->downloads.last().resolve(source);
     ASSERT_TRUE(testing::runUntil([&] { return !markers->actingId(); }));

@@ -595,13 +595,13 @@ TEST(TeamHistory, ExportsWhereTheUserSaidAndNeverOverAFileUnasked)
     machine.exportNow();
     EXPECT_TRUE(QFile::exists(bare + u".csv"_qs));
 
-    // "porocilo.csv" is there now: the dialog confirmed "porocilo", so it asks again, and a
-    // cancel leaves the file and says nothing.
+    // "porocilo.csv" is there now: the dialog confirmed "porocilo", so it asks again on the
+    // whole path, and a cancel leaves the file and says nothing.
     writeFileAtomically(bare + u".csv"_qs, "old");
     machine.files.answers = { bare, std::nullopt };
     machine.exportNow();
     ASSERT_EQ(machine.files.requests.size(), 4u);
-    EXPECT_EQ(machine.files.requests.back().suggestedName, u"porocilo.csv"_qs);
+    EXPECT_EQ(machine.files.requests.back().suggestedName, bare + u".csv"_qs);
     QFile kept(bare + u".csv"_qs);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));

@@ -1,5 +1,7 @@
 #include "shell/page/file_dialog_service.h"
 
+#include "base/save_path.h"
+
 #include <QFileDialog>
 
 namespace korvane {
@@ -22,6 +24,19 @@ void openAndAnswer(QFileDialog *dialog, FileDialogService::Chosen chosen)
 }
 
 } // namespace
+
+void FileDialogService::chooseFileToSaveWithExtension(
+    const FileSaveRequest &request, const QString &extension, QWidget *parent, Chosen chosen)
+{
+    askForSavePath(
+        extension, request.suggestedName,
+        [this, request, parent](const QString &suggested, SavePathAnswer answer) {
+            FileSaveRequest asked = request;
+            asked.suggestedName = suggested;
+            chooseFileToSave(asked, parent, std::move(answer));
+        },
+        std::move(chosen));
+}
 
 void SystemFileDialogService::chooseFileToOpen(
     const FileOpenRequest &request, QWidget *parent, Chosen chosen)

@@ -61,6 +61,10 @@ public:
         Q_UNUSED(parent);
         chosen(std::nullopt);
     }
+    // chooseFileToSave until the path with `extension` is one the user confirmed
+    // (askForSavePath); `chosen` gets that path, or none when the user cancelled.
+    void chooseFileToSaveWithExtension(
+        const FileSaveRequest &request, const QString &extension, QWidget *parent, Chosen chosen);
 };
 
 // The platform's own dialogs, through QFileDialog.

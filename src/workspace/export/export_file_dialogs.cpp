@@ -1,11 +1,26 @@
 #include "workspace/export/export_file_dialogs.h"
 
+#include "base/save_path.h"
+
 #include <QFileDialog>
 #include <QPointer>
 
 namespace korvane {
 
 ExportFileDialogs::~ExportFileDialogs() = default;
+
+void ExportFileDialogs::chooseSavePathWithExtension(
+    const ExportSaveRequest &request, QWidget *parent, Chosen chosen)
+{
+    askForSavePath(
+        request.extension, request.suggestedName,
+        [this, request, parent](const QString &suggested, SavePathAnswer answer) {
+            ExportSaveRequest asked = request;
+            asked.suggestedName = suggested;
+            chooseSavePath(asked, parent, std::move(answer));
+        },
+        std::move(chosen));
+}
 
 void SystemExportFileDialogs::chooseSavePath(
     const ExportSaveRequest &request, QWidget *parent, Chosen chosen)

@@ -31,6 +31,10 @@ public:
     virtual ~ExportFileDialogs();
     virtual void chooseSavePath(
         const ExportSaveRequest &request, QWidget *parent, Chosen chosen) = 0;
+    // chooseSavePath until the path with the request's extension is one the user confirmed
+    // (askForSavePath); `chosen` gets that path, or none when the user cancelled.
+    void chooseSavePathWithExtension(
+        const ExportSaveRequest &request, QWidget *parent, Chosen chosen);
     // A folder, new folders allowed; `confirmText` labels the dialog's confirm action.
     virtual void chooseFolder(const QString &confirmText, QWidget *parent, Chosen chosen) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/background_outcome.h"
+#include "base/save_path.h"
 #include "editing/edit_controller.h"
 #include "shell/error_message.h"
 #include "workspace/export/export_file_dialogs.h"
@@ -41,8 +42,7 @@ QString LocalRevisionSave::proposedFileName(
 
 QString LocalRevisionSave::withPackageExtension(const QString &path)
 {
-    const QString suffix = QStringLiteral(".") + kExtension;
-    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+    return pathWithExtension(path, kExtension);
 }
 
 bool LocalRevisionSave::isCurrent(const Context &context) const
@@ -68,12 +68,13 @@ void LocalRevisionSave::saveEditedPackageLocally()
     const ExportSaveRequest request{ QStringLiteral("Projekt Korvane"), kExtension,
         QStringLiteral("Shrani novo revizijo"), proposedFileName(*package, m_clock()) };
     QPointer<LocalRevisionSave> self(this);
-    m_dialogs->chooseSavePath(
+    // The path comes with the extension, and a file it would replace was confirmed.
+    m_dialogs->chooseSavePathWithExtension(
         request, m_page.dialogParent(), [self, run](const std::optional<QString> &path) {
-            if (!self || !path || path->isEmpty() || !self->isCurrent(run->context)) {
+            if (!self || !path || !self->isCurrent(run->context)) {
                 return;
             }
-            run->path = withPackageExtension(*path);
+            run->path = *path;
             self->write(run);
         });
 }

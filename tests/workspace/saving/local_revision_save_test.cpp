@@ -13,9 +13,15 @@
 #include "shell/error_message.h"
 #include "support/event_waits.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +376,126 @@ TEST_F(LocalRevisionSaveTest, AChangeAfterThePlacedFileReportsItButMarksNothing)
     EXPECT_TRUE(page.tabEditors.value(QStringLiteral("c1"))->isDirty());
     EXPECT_TRUE(page.tabEditors.value(QStringLiteral("c2"))->isDirty());
     EXPECT_TRUE(page.recorded.isEmpty());
+}
+
+namespace {
+
+// The program's own save dialog, offscreen: the test types a name and presses the confirm
+// button as the user would, and answers the dialog's question about replacing a file.
+class RealDialogSave : public ::testing::Test
+{
+protected:
+    RealDialogSave()
+    {
+        save.setWriter(writer.writer());
+        writeFileAtomically(earlier, QByteArray("Gradnje d.o.o., prejšnji projekt"));
+    }
+
+    // The save dialog that stands open now, other than `previous`.
+    QFileDialog *openDialog(QFileDialog *previous = nullptr) const
+    {
+        QFileDialog *found = nullptr;
+        runUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(widget);
+                if (dialog && dialog != previous && dialog->isVisible()) {
+                    found = dialog;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static void type(QFileDialog *dialog, const QString &folderPath, const QString &name)
+    {
+        dialog->setDirectory(folderPath);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(name);
+    }
+
+    // Presses the confirm button; the dialog's question about replacing a file, asked in a
+    // loop of its own, gets `reply` (and counts in `questions`).
+    void confirm(QFileDialog *dialog, QMessageBox::StandardButton reply)
+    {
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                ++questions;
+                box->button(reply)->click();
+            }
+        });
+        answering.start(10);
+        static_cast<QDialog *>(dialog)->accept(); // what the confirm button does
+    }
+
+    static void cancel(QFileDialog *dialog) { static_cast<QDialog *>(dialog)->reject(); }
+
+    QByteArray earlierBytes() const
+    {
+        QFile file(earlier);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    const QString earlier = folder.filePath(QStringLiteral("Gradnje d.o.o.korvane"));
+    FakePage page;
+    FakeWriter writer;
+    LocalRevisionSave save{ page, std::make_shared<SystemExportFileDialogs>() };
+    int questions = 0;
+};
+
+} // namespace
+
+// "Gradnje d.o.o" has a dot, so the dialog adds no ".korvane" and asks nothing; the save would
+// write "Gradnje d.o.o.korvane", which the user never confirmed: it asks again on that name.
+TEST_F(RealDialogSave, ADottedNameNeverReplacesAnotherPackageUnasked)
+{
+    save.saveEditedPackageLocally();
+    QFileDialog *first = openDialog();
+    ASSERT_NE(first, nullptr);
+    type(first, folder.path(), QStringLiteral("Gradnje d.o.o"));
+    confirm(first, QMessageBox::Yes);
+    EXPECT_EQ(questions, 0) << "no file of the typed name";
+
+    QFileDialog *again = openDialog(first);
+    ASSERT_NE(again, nullptr) << "saved without asking about " << earlier.toStdString();
+    cancel(again);
+    runUntil([&] { return writer.calls > 0; }, 500);
+    EXPECT_EQ(writer.calls, 0);
+    EXPECT_EQ(earlierBytes(), QByteArray("Gradnje d.o.o., prejšnji projekt"));
+    EXPECT_EQ(page.status, QStringLiteral("Pripravljen"));
+
+    // Asked again on the whole name, the user confirms replacing it.
+    save.saveEditedPackageLocally();
+    first = openDialog();
+    ASSERT_NE(first, nullptr);
+    type(first, folder.path(), QStringLiteral("Gradnje d.o.o"));
+    confirm(first, QMessageBox::Yes);
+    again = openDialog(first);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->selectedFiles(), QStringList{ earlier });
+    confirm(again, QMessageBox::Yes);
+    EXPECT_EQ(questions, 1) << "the dialog asked about " << earlier.toStdString();
+    ASSERT_TRUE(runUntil([&] { return !page.busy && writer.foldersGone() && writer.calls == 1; }));
+    EXPECT_EQ(page.status, QStringLiteral("Nova preverjena revizija je shranjena: ") + earlier);
+    EXPECT_EQ(earlierBytes(), writer.bytes);
+}
+
+TEST_F(RealDialogSave, ADottedNameOfNoFileIsSavedWithTheExtension)
+{
+    QFile::remove(earlier);
+    save.saveEditedPackageLocally();
+    QFileDialog *first = openDialog();
+    ASSERT_NE(first, nullptr);
+    type(first, folder.path(), QStringLiteral("Gradnje d.o.o"));
+    confirm(first, QMessageBox::Yes);
+    ASSERT_TRUE(runUntil([&] { return !page.busy && writer.foldersGone() && writer.calls == 1; }));
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(page.status, QStringLiteral("Nova preverjena revizija je shranjena: ") + earlier);
+    EXPECT_EQ(earlierBytes(), writer.bytes);
 }
 
 TEST(VerifiedRevisionCopy, ReplacesAnExistingFileOnlyWhenVerified)
