@@ -6,6 +6,7 @@ korvane_part_sources(
     drafts/memory_viewer_draft_store.h drafts/memory_viewer_draft_store.cpp
     drafts/draft_files_p.h drafts/draft_files.cpp
     drafts/draft_payload_p.h drafts/draft_payload.cpp
+    drafts/draft_reclaim_p.h drafts/draft_reclaim.cpp
     drafts/file_viewer_draft_store.h drafts/file_viewer_draft_store.cpp
     drafts/viewer_edit_recovery.h drafts/viewer_edit_recovery.cpp
 )

@@ -84,6 +84,9 @@ public:
     const QString &cloudSignature() const { return m_cloudSignature; }
     const std::optional<ViewerPhotoEdit> &cloudPhotoEdit() const { return m_cloudPhotoEdit; }
     const QString &cloudPhotoSha256() const { return m_cloudPhotoSha256; }
+    // The files of every corrected photo the session may still show, save or publish: the
+    // pending and the published one and those its undo and redo steps bring back.
+    QSet<QString> photoFiles() const;
     ViewerEditorTool tool() const override { return m_tool; }
     const std::optional<SketchSelection> &selection() const override { return m_selection; }
     const std::optional<NormalizedPoint> &draftLineStart() const override

@@ -95,6 +95,24 @@ void ViewerEditController::restoreSnapshot(
     Q_EMIT changed();
 }
 
+QSet<QString> ViewerEditController::photoFiles() const
+{
+    QSet<QString> files;
+    const auto add = [&files](const std::optional<ViewerPhotoEdit> &photoEdit) {
+        if (photoEdit) {
+            files.insert(photoEdit->capture.sourcePath);
+        }
+    };
+    add(m_photoEdit);
+    add(m_cloudPhotoEdit);
+    for (const auto *stack : { &m_undoStack, &m_redoStack }) {
+        for (const EditSnapshot &snapshot : *stack) {
+            add(snapshot.photoEdit);
+        }
+    }
+    return files;
+}
+
 // ---- saved states ---------------------------------------------------------------------
 
 void ViewerEditController::requireCapture(

@@ -6,6 +6,8 @@
 #include "base/service_failures.h"
 #include "base/sha256.h"
 #include "cloud/viewer_cloud_conflicts.h"
+#include "editing/drafts/file_viewer_draft_store.h"
+#include "platform/app_paths.h"
 #include "shell/error_message.h"
 #include "shell/page/page_status.h"
 #include "shell/page/viewer_message_bar.h"
@@ -17,6 +19,7 @@
 #include "teams/viewer_team_opened_project.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 namespace korvane::tab_publish_controller_test {
 namespace {
@@ -253,6 +256,40 @@ TEST(TabPublishController, AnUndoBackToThePublishedStateCancelsTheArmedPublish)
     EXPECT_FALSE(publishPage.publisher().isPublishTimerArmed(*publishPage.tab));
     publishPage.advance(30s);
     EXPECT_EQ(publishPage.fake->loads, 0);
+}
+
+// Every burst of edits publishes a whole package, which the journal keeps as the upload until
+// the cloud acknowledges it; the tab then opens the journal's copy. Ten bursts leave one.
+TEST(TabPublishController, ManyPublishesLeaveAtMostOnePackageInTheJournal)
+{
+    QTemporaryDir home;
+    const AppPaths paths(PathPolicy::portable(), home.path());
+    CloudHolder cloud;
+    DraftPage draftPage(PathPolicy::portable(), cloud.fake,
+        [&] { return FileViewerDraftStore::forCurrentChannel(paths); });
+    const std::shared_ptr<PageTab> tab = draftPage.addTab(true);
+    tab->view.package = withPhotoFiles(tab->view.package, home.path());
+    draftPage.show(tab);
+    const auto journalPackages = [&] {
+        QStringList found;
+        QDirIterator walk(
+            home.path(), { u"*.korvane"_s }, QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            found.append(walk.next());
+        }
+        return found;
+    };
+    for (int burst = 1; burst <= 10; ++burst) {
+        SCOPED_TRACE(burst);
+        edit(*tab, u"p1"_s);
+        draftPage.page->cloudSync().scheduleAutomaticCloudPublish();
+        draftPage.timers->advance(1400ms);
+        draftPage.settleSync();
+        ASSERT_EQ(cloud.fake->published.size(), burst);
+        EXPECT_EQ(tab->status, TabPublishController::acknowledgedText());
+        EXPECT_EQ(journalPackages(), QStringList{ tab->path }) << "the tab's package alone";
+    }
+    EXPECT_TRUE(QFile::exists(tab->view.package->path));
 }
 
 TEST(TabPublishController, ADraftAdoptedFromAWindowThatIsGoneIsPublished1400msLater)

@@ -4,6 +4,8 @@
 // the owner's project Hisa built in code.
 #include "cloud_sync_fakes.h"
 
+#include "base/files.h"
+#include "base/sha256.h"
 #include "editing/edit_controller.h"
 #include "model/measurement_document.h"
 #include "shell/page/page_tabs.h"
@@ -81,6 +83,21 @@ inline PagePackage packageOf(const QStringList &captureIds)
     return package;
 }
 
+// `package` with every capture bound to a photo file of its own in `folder`, as a journal on
+// disk needs them: it stores each photo and checks its length and SHA-256.
+inline PagePackage withPhotoFiles(const PagePackage &package, const QString &folder)
+{
+    auto bound = std::make_shared<ViewerProjectPackage>(*package);
+    for (ViewerCapture &capture : bound->captures) {
+        const QByteArray bytes = "fotografija " + capture.capture.id.toUtf8();
+        capture.sourcePath = folder + u'/' + capture.capture.id + u".jpg"_s;
+        writeFileAtomically(capture.sourcePath, bytes);
+        capture.byteLength = bytes.size();
+        capture.sha256 = sha256Hex(bytes);
+    }
+    return bound;
+}
+
 inline std::shared_ptr<ViewerEditController> editorFor(const QString &captureId)
 {
     auto editor = std::make_shared<ViewerEditController>(
@@ -95,10 +112,14 @@ struct DraftPage : SyncPageFixture
         std::make_shared<CountingDraftStore::Counts>();
     std::shared_ptr<TabDraftController> drafts;
 
+    // The drafts go to `store` when given, else to a CountingDraftStore.
     explicit DraftPage(PathPolicy paths = PathPolicy::portable(),
-        std::shared_ptr<TabPublishCloud> publishCloud = {})
+        std::shared_ptr<TabPublishCloud> publishCloud = {},
+        std::function<std::unique_ptr<ViewerDraftStore>()> store = {})
     {
-        draftStore = [counts = counts] { return std::make_unique<CountingDraftStore>(counts); };
+        draftStore = store ? std::move(store) : [counts = counts] {
+            return std::make_unique<CountingDraftStore>(counts);
+        };
         make();
         page->openTabs().sessions().setPathPolicy(paths);
         drafts = std::make_shared<TabDraftController>(*page, std::move(publishCloud), timers);

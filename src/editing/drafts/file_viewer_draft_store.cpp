@@ -5,6 +5,7 @@
 #include "base/sha256.h"
 #include "editing/drafts/draft_files_p.h"
 #include "editing/drafts/draft_payload_p.h"
+#include "editing/drafts/draft_reclaim_p.h"
 #include "editing/drafts/viewer_draft_messages.h"
 #include "platform/app_paths.h"
 
@@ -87,22 +88,43 @@ bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
         return true;
     }
     const QString folder = scopeFolder(scope);
-    FileLock lease;
-    try {
-        createFolder(folder);
-    } catch (const FileException &) {
-        return false;
+    const QString lease = leasePath(folder);
+    // Twice at most: a window that dropped the dead folder deleted the lease file this one
+    // had opened just before, and a lock on a deleted file guards nothing.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FileLock held;
+        try {
+            createFolder(folder);
+        } catch (const FileException &) {
+            return false;
+        }
+        if (held.tryLock(filesystemPath(lease)) != FileLock::Outcome::locked) {
+            return false; // typically another window's lease; the file was closed again
+        }
+        if (QFileInfo::exists(lease)) {
+            m_leasesByKey.emplace(key, std::move(held));
+            return true;
+        }
     }
-    if (lease.tryLock(filesystemPath(leasePath(folder))) != FileLock::Outcome::locked) {
-        return false; // typically another window's lease; the file was closed again
-    }
-    m_leasesByKey.emplace(key, std::move(lease));
-    return true;
+    return false;
 }
 
 void FileViewerDraftStore::release(const ViewerDraftScope &scope)
 {
-    m_leasesByKey.erase(scope.key());
+    const auto held = m_leasesByKey.find(scope.key());
+    if (held == m_leasesByKey.end()) {
+        return;
+    }
+    const QString folder = scopeFolder(scope);
+    const std::optional<QSet<QString>> inUse = filesInUse();
+    const bool drop = inUse && isDeadScope(folder) && !holdsFileInUse(folder, *inUse);
+    if (drop) {
+        emptyDeadScope(folder);
+    }
+    m_leasesByKey.erase(held);
+    if (drop) {
+        removeEmptyScopeFolder(folder);
+    }
 }
 
 void FileViewerDraftStore::close()
@@ -126,6 +148,65 @@ void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, const 
         nextGenerationName(folder, Instant::now().microsecondsSinceEpoch, m_generationCounter++);
     commitGeneration(folder, name, payload);
     pruneGenerations(folder);
+    reclaim(folder);
+    dropDeadScopesOfWindowsGone();
+}
+
+std::optional<QSet<QString>> FileViewerDraftStore::filesInUse() const
+{
+    QSet<QString> comparable;
+    try {
+        if (m_filesInUse) {
+            for (const QString &path : m_filesInUse()) {
+                comparable.insert(comparablePath(path));
+            }
+        }
+    } catch (...) {
+        return std::nullopt; // unknown: nothing is reclaimed
+    }
+    return comparable;
+}
+
+void FileViewerDraftStore::reclaim(const QString &scopeFolder)
+{
+    if (const std::optional<QSet<QString>> inUse = filesInUse()) {
+        reclaimScope(scopeFolder, *inUse);
+    }
+}
+
+void FileViewerDraftStore::dropDeadScopesOfWindowsGone()
+{
+    const std::optional<QSet<QString>> inUse = filesInUse();
+    if (m_droppedDeadScopes || !inUse) {
+        return;
+    }
+    m_droppedDeadScopes = true;
+    for (const QString &name : QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (m_leasesByKey.contains(name)) {
+            continue; // this window's own
+        }
+        const QString folder = m_root + u'/' + name;
+        // Only a folder that looks dead is locked, so that no other window finds the lease of
+        // a draft it may adopt held for a moment.
+        if (!isDeadScope(folder) || holdsFileInUse(folder, *inUse)) {
+            continue;
+        }
+        bool dropped = false;
+        {
+            FileLock lease;
+            // A lease another window holds marks a scope that is alive.
+            if (lease.tryLock(filesystemPath(leasePath(folder))) != FileLock::Outcome::locked) {
+                continue;
+            }
+            dropped = isDeadScope(folder); // again, now that no other window writes it
+            if (dropped) {
+                emptyDeadScope(folder);
+            }
+        }
+        if (dropped) {
+            removeEmptyScopeFolder(folder);
+        }
+    }
 }
 
 void FileViewerDraftStore::save(const ViewerEditDraft &draft)

@@ -21,6 +21,12 @@ class AppPaths;
 // crash or a power cut leaves the previous state readable; readers verify every checksum and
 // fall back to the older generation. The store owns the leases it took until release() or
 // close(); the operating system drops them when the process ends.
+//
+// What nothing needs any more goes, always under the scope's lease: after each write the
+// blobs that neither a kept generation nor a file in use (setFilesInUse) names; on release()
+// the scope's folder once it holds no draft; and on the first write of the store, the folders
+// without a draft that windows which are gone left behind. A scope whose lease another window
+// holds is never touched.
 class FileViewerDraftStore : public ViewerDraftStore
 {
 public:
@@ -41,12 +47,16 @@ public:
     // osnutka." or "Vir osnutka ni prestal SHA-256 preverjanja." for a draft that does not
     // hold together (no generation is written then); FileException when writing fails.
     void save(const ViewerEditDraft &draft) override;
-    // Writes a removal record; blobs and the folder stay. Throws like save().
+    // Writes a removal record; the blobs the older kept generation names stay with it.
+    // Throws like save().
     void remove(const ViewerDraftScope &scope) override;
     QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override;
     bool claim(const ViewerDraftScope &scope) override;
+    // Drops the scope's folder first when it holds no draft and no file in use.
     void release(const ViewerDraftScope &scope) override;
+    // Gives the leases back and leaves the folders, whose files the next start may still open.
     void close() override;
+    void setFilesInUse(FilesInUse filesInUse) override { m_filesInUse = std::move(filesInUse); }
 
 private:
     FileViewerDraftStore(QString root, QString writerId);
@@ -59,6 +69,10 @@ private:
     QString readBlob(const QString &scopeFolder, const Json &entry);
     std::optional<ViewerEditDraft> draftOfGeneration(
         const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval);
+    // The files in use as the journal compares paths; none when the page's answer failed.
+    std::optional<QSet<QString>> filesInUse() const;
+    void reclaim(const QString &scopeFolder);
+    void dropDeadScopesOfWindowsGone();
 
     QString m_root;
     QString m_writerId;
@@ -67,6 +81,8 @@ private:
     // still matches.
     QSet<QString> m_verifiedBlobPaths;
     std::map<QString, FileLock> m_leasesByKey;
+    FilesInUse m_filesInUse;
+    bool m_droppedDeadScopes = false; // once per store, at its first write
 };
 
 } // namespace korvane

@@ -3,8 +3,10 @@
 #include "editing/drafts/viewer_edit_draft.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -31,6 +33,12 @@ public:
     virtual void release(const ViewerDraftScope &scope) = 0;
     // Gives every lease back; called when the page goes, after its last writes.
     virtual void close() = 0;
+
+    // The files this window's tabs still read (packages, photos, pending uploads), some of
+    // which a store on disk may have handed out from its own files: such a store reclaims
+    // what it stored only when neither its kept records nor these name it.
+    using FilesInUse = std::function<QSet<QString>()>;
+    virtual void setFilesInUse(FilesInUse filesInUse) { Q_UNUSED(filesInUse); }
 };
 
 } // namespace korvane

@@ -224,7 +224,10 @@ void KorvaneViewerPage::createDraftStore()
     } catch (...) {
         m_stores->setDraftStore(nullptr);
     }
-    if (!m_stores->draftStore()) {
+    if (ViewerDraftStore *drafts = m_stores->draftStore()) {
+        // The journal hands out its files as packages and photos of what it restores.
+        drafts->setFilesInUse([this] { return m_tabs.filesInUse(); });
+    } else {
         m_status->setStatus(QStringLiteral("Lokalna shramba ni na voljo."), true);
     }
 }

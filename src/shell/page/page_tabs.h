@@ -3,6 +3,7 @@
 #include "shell/page/page_tab.h"
 
 #include <QList>
+#include <QSet>
 
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
     // Copies the view into the active tab's record, and the status too unless the home screen
     // is shown. Nothing without an active tab.
     void saveActiveSession(const PageStatus &status);
+
+    // Every file the open tabs still read: their package files and photos, the photos their
+    // editors may bring back, their pending uploads and the packages they retired. The draft
+    // journal keeps those of its files that are among them.
+    QSet<QString> filesInUse() const;
 
 private:
     TabList m_tabs;

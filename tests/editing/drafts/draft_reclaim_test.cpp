@@ -1,0 +1,206 @@
+// What the journal deletes again: blobs that neither a kept generation nor a file in use needs,
+// and scope folders without a draft, always under their lease.
+#include "editing/drafts/draft_store_test_support.h"
+
+#include <QDirIterator>
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+// Every file under the journal's root whose name matches `pattern`, relative to the root.
+QStringList journalFiles(const QString &root, const QString &pattern)
+{
+    QStringList found;
+    QDirIterator walk(root, { pattern }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        found.append(QDir(root).relativeFilePath(walk.next()));
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+// As the page publishes: the edit's draft, the draft with the built package as its upload,
+// the tab taking the journal's copy of the package, and after the acknowledgement the removal.
+// The tab then holds the published package; nothing else of the cycle is needed.
+TEST_F(DraftStoreTest, AfterManyPublishesTheJournalHoldsAtMostOnePackage)
+{
+    const auto store = newStore();
+    QString tabPackage;
+    store->setFilesInUse([&] { return QSet<QString>{ tabPackage }; });
+    const ViewerDraftScope scope = draftScope();
+    constexpr int kCycles = 10;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ViewerEditDraft draft = oneCaptureDraft(scope, QStringLiteral("rob %1").arg(cycle));
+        draft.captures[0].current = draftSide(QStringLiteral("capture-1"), photo(10 + cycle),
+            { QStringLiteral("rob %1").arg(cycle) });
+        store->save(draft);
+        const DraftPhoto package = photo(100 + cycle, 4000);
+        draft.upload = ViewerDraftUpload{ package.path, package.sha256, package.byteLength,
+            Instant{}, QString(64, u'b'), draft.captures };
+        store->save(draft);
+        const std::optional<ViewerEditDraft> kept = store->load(scope);
+        ASSERT_TRUE(kept && kept->upload);
+        tabPackage = kept->upload->file; // acknowledged: the tab's package from now on
+        store->remove(scope);
+        EXPECT_EQ(journalFiles(root(), QStringLiteral("*.korvane")).size(), 1)
+            << journalFiles(root(), QStringLiteral("*")).join(u' ').toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(tabPackage)) << "the tab's package stays";
+    EXPECT_EQ(journalFiles(root(), QStringLiteral("*")).size(), 6)
+        << "the lease, the removal and the draft before it, that draft's two photos and its "
+           "package";
+}
+
+// The upload stays until a draft without it was written twice: a load falls back to the older
+// kept generation, which still names it.
+TEST_F(DraftStoreTest, APendingUploadsBlobIsNeverReclaimed)
+{
+    const auto store = newStore();
+    const ViewerDraftScope scope = draftScope();
+    ViewerEditDraft draft = oneCaptureDraft(scope, QStringLiteral("okno"));
+    const DraftPhoto package = photo(9, 3000);
+    draft.upload = ViewerDraftUpload{ package.path, package.sha256, package.byteLength,
+        Instant::fromMilliseconds(1736000000123), QString(64, u'b'), draft.captures };
+    const QString blob = scopeFolder(scope) + QStringLiteral("/blobs/") + package.sha256
+        + QStringLiteral(".korvane");
+    for (int save = 0; save < 5; ++save) {
+        draft.captures[0].current = draftSide(
+            QStringLiteral("capture-1"), photo(20 + save), { QStringLiteral("%1").arg(save) });
+        store->save(draft);
+        ASSERT_TRUE(QFile::exists(blob)) << save;
+        EXPECT_EQ(newStore()->load(scope), asLoaded(draft));
+    }
+    EXPECT_EQ(filesIn(scopeFolder(scope) + QStringLiteral("/blobs")).size(), 5)
+        << "the base photo, the edited photos of the two kept generations, the upload's photo "
+           "and its package";
+
+    draft.upload.reset();
+    store->save(draft);
+    EXPECT_TRUE(QFile::exists(blob)) << "the older kept generation still names it";
+    store->save(draft);
+    EXPECT_FALSE(QFile::exists(blob));
+}
+
+// A restored tab shows photos from the journal's own blobs; undoing the restored edit leaves
+// them in its history only, and they stay while the tab may bring them back.
+TEST_F(DraftStoreTest, ABlobATabStillReadsStays)
+{
+    const auto store = newStore();
+    const ViewerDraftScope scope = draftScope();
+    store->save(oneCaptureDraft(scope, QStringLiteral("obnovljeno")));
+    const QString restoredPhoto = store->load(scope)->captures[0].current.sourcePath;
+    QSet<QString> inUse{ restoredPhoto };
+    store->setFilesInUse([&] { return inUse; });
+    ViewerEditDraft later = oneCaptureDraft(scope, QStringLiteral("pozneje"));
+    later.captures[0].current = draftSide(QStringLiteral("capture-1"), photo(3));
+    store->save(later);
+    store->save(later);
+    EXPECT_TRUE(QFile::exists(restoredPhoto));
+
+    inUse.clear();
+    store->save(later);
+    EXPECT_FALSE(QFile::exists(restoredPhoto));
+}
+
+TEST_F(DraftStoreTest, CrashedWritesLeftoversGoWithTheNextWrite)
+{
+    const auto store = newStore();
+    const ViewerDraftScope scope = draftScope();
+    const ViewerEditDraft draft = oneCaptureDraft(scope, QStringLiteral("x"));
+    store->save(draft);
+    const QString folder = scopeFolder(scope);
+    for (const QString &leftover : { folder + QStringLiteral("/0001-00000001-1.pending"),
+             folder + QStringLiteral("/blobs/") + QString(64, u'e') + QStringLiteral(".pending-7"),
+             folder + QStringLiteral("/blobs/") + QString(64, u'f') }) {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    store->save(draft);
+    EXPECT_TRUE(filesIn(folder, QStringLiteral("*.pending")).isEmpty());
+    QStringList blobs = { photo(1).sha256, photo(2).sha256 };
+    blobs.sort();
+    EXPECT_EQ(filesIn(folder + QStringLiteral("/blobs")), blobs);
+    EXPECT_EQ(newStore()->load(scope), asLoaded(draft));
+}
+
+// Folders of windows that are gone and left no draft go with the first write of a window; a
+// folder whose lease a live window holds, a folder with a draft to adopt and a folder with a
+// damaged record stay.
+TEST_F(DraftStoreTest, DeadScopesGoUnderTheirLeaseAndLiveOnesStay)
+{
+    const ViewerDraftScope gone = draftScope(QStringLiteral("window-gone"));
+    const ViewerDraftScope onlyClaimed = draftScope(QStringLiteral("window-claimed"));
+    const ViewerDraftScope live = draftScope(QStringLiteral("window-live"));
+    const ViewerDraftScope pending = draftScope(QStringLiteral("window-pending"));
+    const ViewerDraftScope damaged = draftScope(QStringLiteral("window-damaged"));
+    const auto liveWindow = newStore();
+    liveWindow->save(oneCaptureDraft(live, QStringLiteral("x")));
+    liveWindow->remove(live); // no draft, but its window runs and holds the lease
+    {
+        const auto before = newStore();
+        for (const ViewerDraftScope &scope : { gone, damaged }) {
+            before->save(oneCaptureDraft(scope, QStringLiteral("x")));
+            before->remove(scope);
+        }
+        before->save(oneCaptureDraft(pending, QStringLiteral("adopt me")));
+        ASSERT_TRUE(before->claim(onlyClaimed));
+        before->close();
+    }
+    const QString damagedNewest = scopeFolder(damaged) + u'/'
+        + filesIn(scopeFolder(damaged), QStringLiteral("*.json")).last();
+    QFile damage(damagedNewest);
+    ASSERT_TRUE(damage.open(QIODevice::Append));
+    damage.write("x");
+    damage.close();
+
+    const auto store = newStore();
+    const ViewerDraftScope own = draftScope(QStringLiteral("window-own"));
+    store->save(oneCaptureDraft(own, QStringLiteral("x")));
+
+    EXPECT_FALSE(QDir(scopeFolder(gone)).exists());
+    EXPECT_FALSE(QDir(scopeFolder(onlyClaimed)).exists());
+    EXPECT_TRUE(QDir(scopeFolder(live)).exists());
+    EXPECT_FALSE(filesIn(scopeFolder(live) + QStringLiteral("/blobs")).isEmpty());
+    EXPECT_TRUE(QFile::exists(damagedNewest));
+    EXPECT_EQ(store->pendingForOwner(kDraftOwnerId).size(), 3)
+        << "its own, the one to adopt and the damaged one's older draft";
+    EXPECT_TRUE(liveWindow->claim(live)) << "still its lease";
+    EXPECT_FALSE(store->claim(live));
+
+    // The live window closes the tab: its folder goes as the lease is given back.
+    liveWindow->release(live);
+    EXPECT_FALSE(QDir(scopeFolder(live)).exists());
+    EXPECT_TRUE(store->claim(live)) << "a scope dropped is claimed anew";
+}
+
+// A window's own folder with no draft goes when its tab gives the lease back, unless a tab
+// still reads a file of it; a folder with a draft stays, and closing the window leaves all.
+TEST_F(DraftStoreTest, ReleaseDropsTheOwnFolderOnceNothingNeedsIt)
+{
+    const auto store = newStore();
+    const ViewerDraftScope kept = draftScope(QStringLiteral("window-a"));
+    const ViewerDraftScope read = draftScope(QStringLiteral("window-b"));
+    const ViewerDraftScope done = draftScope(QStringLiteral("window-c"));
+    const ViewerDraftScope closed = draftScope(QStringLiteral("window-d"));
+    for (const ViewerDraftScope &scope : { kept, read, done, closed }) {
+        store->save(oneCaptureDraft(scope, QStringLiteral("x")));
+    }
+    const QString readFile = store->load(read)->captures[0].current.sourcePath;
+    store->setFilesInUse([&] { return QSet<QString>{ readFile }; });
+    for (const ViewerDraftScope &scope : { read, done, closed }) {
+        store->remove(scope);
+    }
+    for (const ViewerDraftScope &scope : { kept, read, done }) {
+        store->release(scope);
+    }
+    store->close();
+    EXPECT_EQ(newStore()->load(kept), asLoaded(oneCaptureDraft(kept, QStringLiteral("x"))));
+    EXPECT_TRUE(QFile::exists(readFile));
+    EXPECT_FALSE(QDir(scopeFolder(done)).exists());
+    EXPECT_TRUE(QDir(scopeFolder(closed)).exists()) << "the next start may open its files";
+}
