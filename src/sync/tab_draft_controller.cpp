@@ -37,9 +37,8 @@ std::optional<QString> ownerOf(const PageViewState &view)
     return view.draftOwnerId ? view.draftOwnerId : view.cloudOwnerId;
 }
 
-// The markers of a tab whose draft must be written again: its edits were just installed.
+// The marker of a tab whose draft must be written again: its edits were just installed.
 const QString kRecoveredMarker = QStringLiteral("recovered");
-const QString kRestoredMarker = QStringLiteral("restored");
 
 // The state of an editor that an install must find unchanged.
 struct EditorState
@@ -542,14 +541,11 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     }
     const ViewerEditRecovery recovery = recoverViewerEdits(captures, *package);
     tab->view.draftOwnerId = owner;
-    if (!installRecoveredEdits(tab, package, recovery)) {
+    // An upload the cloud has not acknowledged stays with the tab until it is, in the one
+    // draft the install writes: a draft written without it, even for a moment, would bring a
+    // committed but unacknowledged upload back as a second copy after a crash.
+    if (!installRecoveredEdits(tab, package, recovery, upload)) {
         tab->draftClaimed = false;
-        return;
-    }
-    // An upload the cloud has not acknowledged stays with the tab until it is.
-    tab->pendingUpload = upload;
-    tab->persistedDraft = kRestoredMarker;
-    if (!persistSessionDraft(*tab)) {
         return;
     }
     const bool copied = recovery.captures.size() > package->captures.size();
@@ -566,7 +562,8 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
 }
 
 bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &tab,
-    const PagePackage &package, const ViewerEditRecovery &recovery)
+    const PagePackage &package, const ViewerEditRecovery &recovery,
+    const std::optional<ViewerDraftUpload> &upload)
 {
     const PagePackage oldPackage = tab->view.package;
     const std::optional<QString> owner = ownerOf(tab->view);
@@ -621,7 +618,7 @@ bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &t
             selectInitialProjectCapture(installed->captures, installed->folders);
     }
     tab->view.visibleLayerIds.clear();
-    tab->pendingUpload.reset();
+    tab->pendingUpload = upload;
     tab->persistedDraft = kRecoveredMarker;
 
     if (m_page.tabs().activeTab() == tab.get()) {

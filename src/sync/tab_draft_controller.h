@@ -44,10 +44,12 @@ public:
     // origin) and merges it onto the tab's package, for the signed-in owner, once per tab. A
     // failure of the merge or of reading a photo fails the future; the draft stays.
     QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;
-    // Installs the merged edits on `tab` over `package`; false when the tab changed meanwhile
-    // (nothing is installed) or the draft of the installed state could not be written.
+    // Installs the merged edits on `tab` over `package`, with `upload` as the tab's pending
+    // upload (none: a rebase drops the one it had), and writes the draft of that state once;
+    // false when the tab changed meanwhile (nothing is installed) or that write failed.
     bool installRecoveredEdits(const std::shared_ptr<PageTab> &tab, const PagePackage &package,
-        const ViewerEditRecovery &recovery);
+        const ViewerEditRecovery &recovery,
+        const std::optional<ViewerDraftUpload> &upload = std::nullopt);
 
     void scheduleAutomaticCloudPublish() override;
     void scheduleSessionCloudPublish(const std::shared_ptr<PageTab> &tab) override;

@@ -2,8 +2,12 @@
 // written and removed, and a write that fails.
 #include "tab_sync_fixtures.h"
 
+#include "base/files.h"
+#include "base/sha256.h"
+#include "editing/drafts/file_viewer_draft_store.h"
 #include "editing/edit_controller.h"
 #include "model/measurement_document.h"
+#include "platform/app_paths.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_tabs.h"
 #include "shell/tabs/page_open_tabs.h"
@@ -48,6 +52,91 @@ bool restoreFails(DraftPage &draftPage, const std::shared_ptr<PageTab> &tab)
     } catch (...) {
         return true;
     }
+}
+
+// What a killed window's journal kept: the writes it tried and, for each that landed, the
+// record as the next start reads it.
+struct JournalOutcome
+{
+    int attempts = 0;
+    QList<std::optional<ViewerEditDraft>> landed;
+};
+
+// The file journal of a window killed right after its `writesBeforeKill`-th write: no later
+// write reaches the disk.
+class KilledJournal : public ViewerDraftStore
+{
+public:
+    KilledJournal(
+        const AppPaths &paths, int writesBeforeKill, std::shared_ptr<JournalOutcome> outcome)
+        : m_journal(FileViewerDraftStore::forCurrentChannel(paths))
+        , m_paths(paths)
+        , m_writesBeforeKill(writesBeforeKill)
+        , m_outcome(std::move(outcome))
+    {
+    }
+
+    QString writerId() const override { return m_journal->writerId(); }
+    std::optional<ViewerEditDraft> load(const ViewerDraftScope &scope) override
+    {
+        return m_journal->load(scope);
+    }
+    void save(const ViewerEditDraft &draft) override
+    {
+        write(draft.scope, [&] { m_journal->save(draft); });
+    }
+    void remove(const ViewerDraftScope &scope) override
+    {
+        write(scope, [&] { m_journal->remove(scope); });
+    }
+    QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override
+    {
+        return m_journal->pendingForOwner(ownerId);
+    }
+    bool claim(const ViewerDraftScope &scope) override { return m_journal->claim(scope); }
+    void release(const ViewerDraftScope &scope) override { m_journal->release(scope); }
+    void close() override { m_journal->close(); }
+    void setFilesInUse(FilesInUse filesInUse) override
+    {
+        m_journal->setFilesInUse(std::move(filesInUse));
+    }
+
+private:
+    void write(const ViewerDraftScope &scope, const std::function<void()> &writing)
+    {
+        if (++m_outcome->attempts > m_writesBeforeKill) {
+            throw FileException(FileFailure::writeFailed, u"killed"_s);
+        }
+        writing();
+        m_outcome->landed.append(FileViewerDraftStore::forCurrentChannel(m_paths)->load(scope));
+    }
+
+    std::unique_ptr<FileViewerDraftStore> m_journal;
+    AppPaths m_paths;
+    int m_writesBeforeKill = 0;
+    std::shared_ptr<JournalOutcome> m_outcome;
+};
+
+// The draft a window that is gone left for `package`: a note on p1, and the revision it built
+// of it, which the cloud has not acknowledged.
+ViewerEditDraft draftWithUpload(const PagePackage &package, const QString &folder)
+{
+    const ViewerCapture &base = package->captures.first();
+    ViewerEditController editor(base.capture.document, base.sha256, 640, 480);
+    editor.setTool(ViewerEditorTool::text);
+    editor.addText({ 0.25, 0.25 }, u"Omara"_s);
+    ViewerDraftCapture capture;
+    capture.base = base;
+    capture.current = TabDraftController::captureWithDocument(base, editor.document());
+    capture.locallySavedDocument = base.capture.document;
+    const QByteArray revision = "revizija z omaro";
+    const QString file = folder + u"/objava.korvane"_s;
+    writeFileAtomically(file, revision);
+    return { .scope = { u"ana"_s, u"hisa"_s, u"cloud"_s, u"okno-staro"_s },
+        .baseRevisionSha256 = package->sha256,
+        .captures = { capture },
+        .upload = ViewerDraftUpload{
+            file, sha256Hex(revision), revision.size(), Instant{}, package->sha256, { capture } } };
 }
 
 TEST(TabDraftController, EachTabWritesTheScopeOfItsOwnerProjectAndOrigin)
@@ -336,6 +425,53 @@ TEST(TabDraftController, AFailedMergeFailsTheRestoreAndKeepsTheDraft)
     EXPECT_TRUE(tab->draftClaimed);
     EXPECT_TRUE(tab->view.editors.isEmpty());
     EXPECT_EQ(draftPage.page->stores().draftStore()->load(draft.scope), draft);
+}
+
+// A window killed after each journal write of a restore, one kill per write: every record that
+// reached the disk holds the upload the cloud has not acknowledged, so that the next start
+// finds it and a committed upload never comes back as a second copy.
+TEST(TabDraftController, EveryRecordOfARestoreKeepsTheUnacknowledgedUpload)
+{
+    for (int kill = 0;; ++kill) {
+        SCOPED_TRACE(kill);
+        QTemporaryDir home;
+        const AppPaths paths(PathPolicy::portable(), home.path());
+        const PagePackage package = withPhotoFiles(packageOf({ u"p1"_s, u"p2"_s }), home.path());
+        const ViewerEditDraft left = draftWithUpload(package, home.path());
+        FileViewerDraftStore::forCurrentChannel(paths)->save(left);
+
+        auto outcome = std::make_shared<JournalOutcome>();
+        int restoreWrites = 0;
+        {
+            DraftPage draftPage(PathPolicy::portable(), {},
+                [&] { return std::make_unique<KilledJournal>(paths, kill, outcome); });
+            const std::shared_ptr<PageTab> tab = draftPage.addTab(true, false);
+            tab->view.package = package;
+            draftPage.show(tab);
+            draftPage.drafts->restoreSessionDraft(tab).waitForFinished();
+            restoreWrites = outcome->attempts;
+            if (kill >= restoreWrites) {
+                ASSERT_TRUE(tab->pendingUpload.has_value());
+                EXPECT_EQ(tab->pendingUpload->sha256, left.upload->sha256);
+                EXPECT_EQ(tab->status, TabDraftController::restoredText());
+            }
+        }
+        for (const std::optional<ViewerEditDraft> &record : std::as_const(outcome->landed)) {
+            ASSERT_TRUE(record.has_value());
+            ASSERT_TRUE(record->upload.has_value()) << "a record without the upload";
+            EXPECT_EQ(record->upload->sha256, left.upload->sha256);
+        }
+        const QList<ViewerEditDraft> found =
+            FileViewerDraftStore::forCurrentChannel(paths)->pendingForOwner(u"ana"_s);
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_TRUE(found.first().upload.has_value());
+        EXPECT_EQ(found.first().upload->sha256, left.upload->sha256);
+        EXPECT_EQ(found.first().captures.size(), 1);
+        if (kill >= restoreWrites) {
+            EXPECT_GT(kill, 0) << "the restore writes its draft";
+            break; // the restore ended before the kill: every write was killed after once
+        }
+    }
 }
 
 } // namespace
