@@ -19,6 +19,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace korvane {
 
@@ -341,8 +342,18 @@ void ViewerDownwardMenu::leaveEvent(QEvent *)
     update();
 }
 
+void ViewerDownwardMenu::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    event->accept();
+}
+
 void ViewerDownwardMenu::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The popup gets every release while it is open, also that of the press that opened it.
+    if (!std::exchange(m_pressed, false)) {
+        return;
+    }
     const QRectF card(QPointF(shadowMargin, shadowMargin), m_card.size());
     if (!card.contains(event->position())) {
         finish(std::nullopt); // a click beside the card closes the menu

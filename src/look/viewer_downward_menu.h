@@ -81,6 +81,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -111,6 +112,9 @@ private:
     bool m_reduceMotion = false;
     bool m_closing = false;
     bool m_delivered = false;
+    // A press reached the menu: only the release of such a press chooses or dismisses, not the
+    // release of the right button that opened a context menu.
+    bool m_pressed = false;
     std::optional<QVariant> m_result;
     qreal m_progress = 1;
     QVariantAnimation *m_animation = nullptr;

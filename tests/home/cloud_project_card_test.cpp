@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -161,6 +162,30 @@ TEST_F(CloudProjectCardTest, TheMenuRunsTheChosenActionOnceAndEscapeRunsNothing)
     card->openMenu()->finish(QVariant(u"cloud-archive-p1"_s));
     ASSERT_TRUE(runUntil([&] { return card->openMenu() == nullptr; }));
     EXPECT_EQ(runs, QStringList({ u"history"_s, u"toggle archive"_s }));
+}
+
+// A right click as the mouse gives it, press and release through the window: the menu opens
+// at the pointer on the press and stays open after the release, which lands beside its card.
+TEST_F(CloudProjectCardTest, ARightClickOpensTheMenuThatStaysOpenAfterTheRelease)
+{
+    CloudProjectCard *card = show(inputsFor());
+    QWidget *title = card->findChild<QWidget *>(u"viewer-library-card-title"_s);
+    ASSERT_NE(title, nullptr);
+    const QPoint pointer = title->mapTo(window, title->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, pointer);
+    QApplication::processEvents();
+    ViewerDownwardMenu *menu = card->openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(menu->cardRect().top(), pointer.y()) << "the card opens below the pointer";
+    EXPECT_EQ(menu->entries().at(1).text, u"Zgodovina različic"_s);
+
+    // A click on an entry chooses it.
+    const QPoint history = menu->cardRect().topLeft().toPoint() + QPoint(40, 6 + 48 + 24);
+    const QPoint inMenu = menu->mapFromGlobal(window->mapToGlobal(history));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, inMenu);
+    ASSERT_TRUE(runUntil([&] { return card->openMenu() == nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return !runs.isEmpty(); }));
+    EXPECT_EQ(runs, QStringList({ u"history"_s }));
 }
 
 TEST_F(CloudProjectCardTest, OfflineTheMenuOffersOnlyHistoryAndACopy)
