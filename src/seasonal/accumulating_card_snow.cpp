@@ -239,6 +239,8 @@ bool AccumulatingCardSnow::eventFilter(QObject *watched, QEvent *event)
             placeLayers();
         } else if (event->type() == QEvent::ParentChange) {
             updateLayers();
+        } else if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            showLayers();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -255,6 +257,10 @@ bool AccumulatingCardSnow::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::ParentChange:
         updateLayers();
+        break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        showLayers(); // also while the window is not shown, which sends no Show or Hide
         break;
     case QEvent::Show:
     case QEvent::Hide: {
@@ -311,7 +317,6 @@ void AccumulatingCardSnow::updateLayers()
     QWidget *host = layerHostOf(m_card);
     watchAncestors(host);
     m_layerHost = host;
-    const bool cardShown = !m_card->isHidden();
     auto lay = [&](QPointer<SeasonalLayer> &layer, bool wanted, const QString &key, QWidget *parent,
                    SeasonalLayer::Paint paint) {
         if (!layer) {
@@ -322,7 +327,6 @@ void AccumulatingCardSnow::updateLayers()
         } else if (layer->parentWidget() != parent) {
             layer->setParent(parent);
         }
-        layer->setVisible(wanted && (parent == m_card || cardShown));
     };
     lay(m_cap, active, QStringLiteral("christmas-card-snow"), m_card,
         [this](QPainter &painter, QSizeF size) {
@@ -335,6 +339,24 @@ void AccumulatingCardSnow::updateLayers()
         });
     lay(m_birdLayer, active && m_birds && m_birdVisible, QStringLiteral("christmas-card-bird"),
         host, [this](QPainter &painter, QSizeF size) { paintCardBird(painter, size, bird()); });
+    showLayers();
+}
+
+// The layers on the host show only while the card shows there, its ancestors up to the host
+// included: a card under a hidden section leaves no snow where it last stood.
+void AccumulatingCardSnow::showLayers()
+{
+    const bool active = m_state.active;
+    const bool cardOnHost = m_layerHost && m_card->isVisibleTo(m_layerHost);
+    if (m_cap) {
+        m_cap->setVisible(active);
+    }
+    if (m_spray) {
+        m_spray->setVisible(active && cardOnHost);
+    }
+    if (m_birdLayer) {
+        m_birdLayer->setVisible(active && m_birds && m_birdVisible && cardOnHost);
+    }
     placeLayers();
 }
 

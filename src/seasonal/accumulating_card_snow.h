@@ -71,6 +71,7 @@ private:
     static QWidget *layerHostOf(QWidget *card);
     void watchAncestors(QWidget *host);
     void updateLayers();
+    void showLayers();
     void snowChanged(qreal previous);
 
     QWidget *m_card;

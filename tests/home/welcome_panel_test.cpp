@@ -16,6 +16,9 @@
 #include "look/viewer_downward_menu.h"
 #include "look/viewer_tarnel_backdrop.h"
 #include "look/viewer_theme_scope.h"
+#include "seasonal/accumulating_card_snow.h"
+#include "seasonal/tarnel_christmas_card_snow.h"
+#include "seasonal/tarnel_christmas_scope.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
 
@@ -63,10 +66,14 @@ class WelcomePanelTest : public home_testing::HomeWidgetTest
 protected:
     void dropWidgets() override { backdrop.reset(); }
 
-    WelcomePanel *make(Brightness brightness = Brightness::light, QSize size = QSize(1280, 900))
+    WelcomePanel *make(Brightness brightness = Brightness::light, QSize size = QSize(1280, 900),
+        std::optional<TarnelChristmasState> season = std::nullopt)
     {
         backdrop = std::make_unique<ViewerTarnelBackdrop>();
         setThemeBrightness(backdrop.get(), brightness);
+        if (season) {
+            TarnelChristmasScope::publish(backdrop.get())->setState(*season);
+        }
         panel = new WelcomePanel(nullptr, backdrop.get());
         backdrop->setChild(panel);
         backdrop->resize(size);
@@ -248,6 +255,33 @@ TEST_F(WelcomePanelTest, TabWalksTheHeaderTheSearchAndTheCardsInTheirOrder)
         u"home-section-local-sort"_s, u"home-section-local-toggle"_s, u"home-local-choose-file"_s };
     EXPECT_EQ(tabWalk(panel->findChild<QWidget *>(expected.first()), panel).mid(0, expected.size()),
         expected);
+}
+
+// In the season the cards and the sections carry snow, and only those on screen: the archive,
+// hidden while the owner has none, leaves none over the cards (the default window's size).
+TEST_F(WelcomePanelTest, InTheSeasonOnlyTheCardsOnScreenCarrySnow)
+{
+    make(Brightness::light, QSize(1280, 720),
+        TarnelChristmasState{ true, false, false, QDateTime(QDate(2025, 12, 16), QTime(12, 0)) });
+    WelcomePanelInputs inputs;
+    inputs.hasCloud = true;
+    inputs.cloud = signedInCloud();
+    inputs.cloud.projects.resize(1);
+    inputs.local.expanded = true;
+    show(inputs);
+    testing::saveGallery(*backdrop, u"home-season-light-1280x720"_s, u"home"_s);
+    int snowy = 0;
+    for (QWidget *widget : backdrop->findChildren<QWidget *>()) {
+        auto *card = dynamic_cast<TarnelChristmasCardSnow *>(widget); // no meta-object of its own
+        if (!card) {
+            continue;
+        }
+        QWidget *spray = card->snow() ? card->snow()->sprayLayer() : nullptr;
+        SCOPED_TRACE(card->child()->objectName().toStdString());
+        EXPECT_EQ(spray != nullptr, card->isVisibleTo(backdrop.get()));
+        snowy += spray ? 1 : 0;
+    }
+    EXPECT_GE(snowy, 3) << "the cloud section, its card and the local section";
 }
 
 // The gallery: every state the home screen has, light and dark, 1,280 and 700 pixels wide.

@@ -1,10 +1,12 @@
 #include "seasonal/accumulating_card_snow.h"
+#include "seasonal/card_snow_painters.h"
 #include "seasonal/tarnel_christmas_card_snow.h"
 #include "seasonal/tarnel_christmas_scope.h"
 #include "seasonal_fakes.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -176,4 +178,41 @@ TEST(CardSnow, CardWithoutBirdsNeverSchedulesOne)
     f.time.advance(200'000);
     EXPECT_FALSE(f.snow().isBirdVisible());
     EXPECT_EQ(f.time.pendingTimers(), 0);
+}
+
+// A card in a section that is hidden, as the cloud library hides its archive while the owner
+// has none: the snow that lies on the page above the card goes with the section, also when the
+// section was hidden before the page was first shown, and comes back where the card stands.
+TEST(CardSnow, ACardInAHiddenSectionLeavesNoSnowOnThePage)
+{
+    FakeSeasonalTime time;
+    QWidget page;
+    page.resize(600, 400);
+    TarnelChristmasScope *scope = TarnelChristmasScope::publish(&page);
+    scope->setTiming(&time, time.timers());
+    scope->setState(still());
+    auto *layout = new QVBoxLayout(&page);
+    layout->addWidget(new QLabel(QStringLiteral("Moji projekti")));
+    auto *section = new QWidget;
+    layout->addWidget(section);
+    auto *inner = new QWidget;
+    inner->setMinimumSize(300, 180);
+    auto *card = new TarnelChristmasCardSnow(inner, 16);
+    (new QVBoxLayout(section))->addWidget(card);
+    section->hide();
+    page.show();
+    QApplication::processEvents();
+    ASSERT_NE(card->snow(), nullptr);
+    EXPECT_EQ(card->snow()->sprayLayer(), nullptr) << "hidden before the page showed";
+
+    section->show();
+    QApplication::processEvents();
+    QWidget *spray = card->snow()->sprayLayer();
+    ASSERT_NE(spray, nullptr);
+    EXPECT_EQ(spray->parentWidget(), &page);
+    EXPECT_EQ(spray->geometry().topLeft(),
+        card->mapTo(&page, QPoint(0, 0)) - QPoint(int(cardSprayBeside), int(cardSprayAbove)));
+
+    section->hide();
+    EXPECT_EQ(card->snow()->sprayLayer(), nullptr);
 }
