@@ -35,6 +35,14 @@ ViewerGridTilePlacement placeViewerGridTiles(
     return placement;
 }
 
+void holdHeightForWidth(QWidget *grid)
+{
+    const int wanted = grid->heightForWidth(grid->width());
+    if (grid->minimumHeight() != wanted || grid->maximumHeight() != wanted) {
+        grid->setFixedHeight(wanted);
+    }
+}
+
 ViewerGridCaptureFlow::ViewerGridCaptureFlow(ViewerGridElementHost *host,
     QList<ViewerCapture> captures, int depth, StateOf stateOf, QWidget *parent)
     : QWidget(parent)
@@ -71,10 +79,7 @@ QSize ViewerGridCaptureFlow::sizeHint() const
 void ViewerGridCaptureFlow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int wanted = heightForWidth(width());
-    if (height() != wanted) {
-        setFixedHeight(wanted);
-    }
+    holdHeightForWidth(this);
     showTilesIn(m_visible);
 }
 

@@ -22,6 +22,11 @@ struct ViewerGridTilePlacement
 ViewerGridTilePlacement placeViewerGridTiles(
     qsizetype count, int width, int maxWidth, int gap, qreal aspect);
 
+// Fixes a grid's height to its height for its width, so that the scroll view it lies in holds
+// that much and no more. The first height its layout gives it may already be that one while its
+// minimum is still its size hint's (the height for 600 px, taller than wide grids need).
+void holdHeightForWidth(QWidget *grid);
+
 // The captures of one section of the project grid as a grid of tiles. Its height always holds
 // every capture, but tiles exist only for those inside the visible rectangle the grid hands
 // it (with the grid's cache extent around it); the rest are made when scrolled into view and

@@ -72,9 +72,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        if (height() != heightForWidth(width())) {
-            setFixedHeight(heightForWidth(width()));
-        }
+        holdHeightForWidth(this);
         const ViewerGridTilePlacement placement = placeViewerGridTiles(m_cards.size(),
             std::max(1, width() - 2 * kGridSideMargin), kCardMaximumWidth, kCardGap, kCardAspect);
         for (qsizetype i = 0; i < m_cards.size(); ++i) {

@@ -1,5 +1,5 @@
 // The program as its main builds it, started without files: its first screen is the home
-// screen, and closing the last tab comes back to it.
+// screen, and closing the last tab comes back to it; a project opened from it shows its grid.
 #include "app/viewer_program_wiring.h"
 #include "home/local_library_section.h"
 #include "home/welcome_panel.h"
@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -119,6 +122,30 @@ TEST_F(ProgramHomeTest, StartedWithoutFilesItShowsTheHomeScreenAndComesBackToIt)
     settle();
     ASSERT_TRUE(runUntil([&] { return homeScreen() != nullptr; }));
     EXPECT_TRUE(page->tabs().tabs().isEmpty());
+}
+
+// The sample's three photos in its project grid fit the default window and a larger one:
+// the grid leaves nothing to scroll.
+TEST_F(ProgramHomeTest, TheSamplesGridFitsTheWindowWithoutAScrollBar)
+{
+    const QString sample = folder.filePath(u"sample.korvane"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_SAMPLE_PACKAGE), sample));
+    ASSERT_TRUE(waitFor(page->openPath(sample)));
+    ASSERT_TRUE(
+        runUntil([&] { return !page->tabs().tabs().isEmpty() && !page->status().isBusy(); }));
+    ASSERT_TRUE(page->tabs().view().projectGridOpen);
+    for (const QSize size : { QSize(1280, 720), QSize(1600, 1000) }) {
+        window->resize(size);
+        settle();
+        const QList<QScrollArea *> grids = window->findChildren<QScrollArea *>(
+            QRegularExpression(u"^viewer-project-grid-scroll-"_s));
+        ASSERT_EQ(grids.size(), 1);
+        EXPECT_EQ(grids.first()->verticalScrollBar()->maximum(), 0) << size.width();
+        testing::saveGallery(*window,
+            u"program-sample-grid-"_s + QString::number(size.width()) + u'x'
+                + QString::number(size.height()),
+            u"home"_s);
+    }
 }
 
 } // namespace

@@ -339,6 +339,19 @@ TEST_F(ProjectGridTest, TwoThousandCapturesMakeOnlyTheTilesOnScreen)
         twoScreens);
 }
 
+// Three photos lie in one row of a wide body and fit it: nothing scrolls, although the row's
+// size hint (its height at 600 px, two rows) is taller than the body.
+TEST_F(ProjectGridTest, PhotosThatFitTheBodyLeaveNothingToScroll)
+{
+    GridPackageBuilder builder;
+    builder.photo(u"c1"_s).photo(u"c2"_s).photo(u"c3"_s);
+    auto grid = shown(inputsFor(builder.shared(), m_calls), { 1240, 480 });
+    const QScrollArea *body = grid->body();
+    ASSERT_EQ(grid->tileCount(), 3);
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+}
+
 TEST_F(ProjectGridTest, MenusCallTheOwnerAndDropStaleChoices)
 {
     GridPackageBuilder builder = housePackage();
