@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "look/material_icons.h"
+#include "look/scaled_font.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/viewer_loading_indicator.h"
@@ -84,9 +85,8 @@ QLabel *pictureChipLabel(const QString &key, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(key);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    QFont font = scaledFont(label->font(), 0.85);
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;

@@ -2,6 +2,7 @@
 
 #include "cloud/screens/cloud_screen_parts.h"
 #include "home/home_glyphs.h"
+#include "look/scaled_font.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
@@ -41,9 +42,7 @@ QLabel *teamText(const QString &text, bool bold)
 QLabel *teamHeading(const QString &text)
 {
     QLabel *label = teamText(text, true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.15);
-    label->setFont(font);
+    label->setFont(scaledFont(label->font(), 1.15));
     label->setContentsMargins(0, 10, 0, 6);
     return label;
 }

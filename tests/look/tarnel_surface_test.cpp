@@ -1,4 +1,5 @@
 #include "support/gallery.h"
+#include "support/message_catcher.h"
 
 #include "look/accessibility_settings.h"
 #include "look/colors.h"
@@ -295,10 +296,7 @@ TEST_F(TarnelGalleryTest, ShadowFollowsTheSurfaceAndItsHiddenState)
 
 TEST_F(TarnelGalleryTest, NestedSurfacesPaintOnScreenWithoutPainterConflicts)
 {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+    const testing::QtMessageCatcher painterWarnings(QStringLiteral("QPainter"));
     {
         ViewerTarnelBackdrop window;
         auto *outer = new ViewerTarnelSurface;
@@ -313,9 +311,7 @@ TEST_F(TarnelGalleryTest, NestedSurfacesPaintOnScreenWithoutPainterConflicts)
         window.repaint(); // through the window's backing store, as on screen
         QApplication::processEvents();
     }
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(warnings.filter(QStringLiteral("QPainter")).isEmpty())
-        << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(painterWarnings.caught().isEmpty()) << painterWarnings.report();
 }
 
 TEST_F(TarnelGalleryTest, LookChangesAnimateUnlessMotionIsReduced)

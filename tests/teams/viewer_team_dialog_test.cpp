@@ -1,10 +1,12 @@
 #include "local_zone.h"
 #include "support/gallery.h"
+#include "support/message_catcher.h"
 #include "team_dialog_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,28 @@ TEST_F(TeamDialogTest, BackOnTheAdministrationPageReloadsTheOverviewAndStaysWhen
     EXPECT_EQ(machine.page(), Page::admin);
     EXPECT_TRUE(machine.shows(viewerTeamFailureMessage(ViewerTeamFailure::unavailable)));
     EXPECT_TRUE(machine.controller().frame().noticeIsError);
+}
+
+// With the text sized in pixels, as the program's theme sizes it, the administration page's
+// headings are 1.15 times the text, and no size below zero is asked of Qt on the way.
+TEST_F(TeamDialogTest, HeadingsAreLargerThanTheTextWithoutAFontWarning)
+{
+    const QFont before = QApplication::font();
+    QFont inPixels = before;
+    inPixels.setPixelSize(14);
+    QApplication::setFont(inPixels);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    const QtMessageCatcher fontWarnings(QStringLiteral("QFont::setPointSizeF"));
+    TeamDialogMachine machine;
+    machine.openAdmin();
+    ASSERT_EQ(machine.page(), Page::admin);
+    const QLabel *heading = nullptr;
+    for (const QLabel *label : machine.view->findChildren<QLabel *>()) {
+        heading = label->text() == QStringLiteral("Aktivni člani: 2") ? label : heading;
+    }
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->font().pixelSize(), qRound(14 * 1.15));
+    EXPECT_TRUE(fontWarnings.caught().isEmpty()) << fontWarnings.report();
 }
 
 // Creation and acceptance.

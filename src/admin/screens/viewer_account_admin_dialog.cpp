@@ -6,6 +6,7 @@
 #include "cloud/screens/cloud_screen_async.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "cloud/viewer_admin_console_exception.h"
+#include "look/scaled_font.h"
 #include "look/viewer_tarnel_surface.h"
 #include "shell/viewer_loading_bar.h"
 
@@ -170,9 +171,7 @@ ViewerAccountAdminDialog::ViewerAccountAdminDialog(ViewerAdministrationService &
                                                    "svojem računalniku ali telefonu, ostanejo na "
                                                    "njegovi napravi."),
         m_explanation);
-    QFont small = device->font();
-    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.9 : small.pointSizeF());
-    device->setFont(small);
+    device->setFont(scaledFont(device->font(), 0.9));
     explanation->addWidget(device);
     column->addWidget(m_explanation);
     m_confirmLabel = cloudText(QStringLiteral("Za potrditev vpiši točen e-poštni naslov računa"));

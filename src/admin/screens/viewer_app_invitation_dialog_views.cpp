@@ -4,6 +4,7 @@
 #include "admin/screens/admin_screen_parts.h"
 #include "admin/screens/viewer_app_invitation_dialog.h"
 #include "cloud/screens/cloud_screen_parts.h"
+#include "look/scaled_font.h"
 #include "look/theme_data.h"
 #include "look/viewer_brand.h"
 #include "look/viewer_tarnel_surface.h"
@@ -58,11 +59,7 @@ protected:
 QLabel *smallText(const QString &text, QWidget *place)
 {
     QLabel *label = cloudMutedText(text, place);
-    QFont font = label->font();
-    if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-    }
-    label->setFont(font);
+    label->setFont(scaledFont(label->font(), 0.9));
     return label;
 }
 

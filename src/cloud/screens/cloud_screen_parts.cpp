@@ -1,6 +1,7 @@
 #include "cloud/screens/cloud_screen_parts.h"
 
 #include "look/material_icons.h"
+#include "look/scaled_font.h"
 #include "look/theme_data.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_surface.h"
@@ -87,14 +88,8 @@ QLabel *cloudText(const QString &text, bool centred)
 QLabel *cloudHeading(const QString &text, bool centred)
 {
     QLabel *label = cloudText(text, centred);
-    QFont font = label->font();
+    QFont font = scaledFont(label->font(), 1.15);
     font.setWeight(QFont::DemiBold);
-    // The theme may size its fonts in pixels, and then the point size reads -1.
-    if (font.pixelSize() > 0) {
-        font.setPixelSize(qRound(font.pixelSize() * 1.15));
-    } else {
-        font.setPointSizeF(font.pointSizeF() * 1.15);
-    }
     label->setFont(font);
     return label;
 }
