@@ -12,6 +12,7 @@
 #include "review/screens/viewer_review_dialogs.h"
 #include "review/screens/viewer_review_screen_parts.h"
 #include "review/screens/viewer_review_style_controls.h"
+#include "workspace/composition/workspace_tonal_button.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -30,7 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPanelIconSize = 20;
-constexpr int kPanelWidth = 300;
 
 const QString kMissingLayerName = u"Manjkajoče mere"_s;
 
@@ -143,16 +143,20 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
     , m(std::make_unique<Parts>())
 {
     setObjectName(u"viewer-review-panel"_s);
-    setMinimumWidth(kPanelWidth);
     const ColorScheme &scheme = themeOf(this).colorScheme;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The column wraps to the side panel's width; it only ever scrolls down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *content = new QWidget;
     scroll->setWidget(content);
+    // The side panel's plate shows through, as under the editor panel.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(8);
@@ -188,7 +192,7 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
     column->addWidget(divider());
     // 6. Comments shown.
     auto *visibleRow = new QHBoxLayout;
-    auto *visibleLabel = new QLabel(u"Prikaži komentarje in opombe"_s);
+    QLabel *visibleLabel = reviewWrappedLabel(u"Prikaži komentarje in opombe"_s);
     visibleRow->addWidget(visibleLabel, 1);
     m->commentsVisible = new ViewerNotificationSwitch;
     m->commentsVisible->setObjectName(u"viewer-review-comments-visible"_s);
@@ -227,9 +231,8 @@ ViewerReviewPanel::ViewerReviewPanel(ViewerReviewController &controller,
             showViewerReviewCommentDialog(window(), *m_controller, layer);
         }
     });
-    m->placeComment = new QPushButton;
+    m->placeComment = new WorkspaceTonalButton(reviewGlyphs::image, QString());
     m->placeComment->setObjectName(u"viewer-review-place-comment"_s);
-    setViewerButtonKind(m->placeComment, ViewerButtonKind::filled);
     buttons->addWidget(m->placeComment);
     buttons->addStretch(1);
     connect(m->placeComment, &QPushButton::clicked, this, [this] {
@@ -306,8 +309,7 @@ void ViewerReviewPanel::render()
     const bool placing = controller.placingComment();
     const QString placeTip =
         placing ? u"Prekliči komentar na sliki"_s : u"Dodaj komentar na sliko"_s;
-    m->placeComment->setIcon(
-        glyphIcon(placing ? reviewGlyphs::close : reviewGlyphs::image, scheme.primary));
+    m->placeComment->setGlyph(placing ? reviewGlyphs::close : reviewGlyphs::image);
     m->placeComment->setToolTip(placeTip);
     m->placeComment->setAccessibleName(placeTip);
     m->placingHint->setVisible(placing);

@@ -21,6 +21,7 @@ class ViewerDropdownButtonFormField;
 class ViewerNotificationSwitch;
 class ViewerReviewController;
 class ViewerReviewStyleControls;
+class WorkspaceTonalButton;
 
 // One entry of the panel's layer choice: a layer id and its name.
 struct ViewerReviewLayerChoice
@@ -82,7 +83,7 @@ struct ViewerReviewPanel::Parts
     QString layerKey; // the effective layer the dropdown was made for
     QCheckBox *allLayers = nullptr;
     QPushButton *addComment = nullptr;
-    QPushButton *placeComment = nullptr;
+    WorkspaceTonalButton *placeComment = nullptr; // a tonal icon button
     QLabel *placingHint = nullptr;
     ViewerReviewStyleControls *style = nullptr;
     QWidget *comments = nullptr; // the list of the layer

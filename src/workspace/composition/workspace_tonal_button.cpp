@@ -28,8 +28,19 @@ WorkspaceTonalButton::WorkspaceTonalButton(char16_t glyph, const QString &text, 
     setFont(font);
 }
 
+void WorkspaceTonalButton::setGlyph(char16_t glyph)
+{
+    if (glyph != m_glyph) {
+        m_glyph = glyph;
+        update();
+    }
+}
+
 QSize WorkspaceTonalButton::sizeHint() const
 {
+    if (text().isEmpty()) {
+        return { s_buttonHeight, s_buttonHeight };
+    }
     const int textWidth = fontMetrics().horizontalAdvance(text());
     return { s_buttonPaddingX * 2 + s_tonalIconSize + s_iconGap + textWidth, s_buttonHeight };
 }
@@ -55,13 +66,18 @@ void WorkspaceTonalButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const qreal iconLeft =
+        text().isEmpty() ? (width() - s_tonalIconSize) / 2.0 : qreal(s_buttonPaddingX);
     const QRectF icon(
-        s_buttonPaddingX, (height() - s_tonalIconSize) / 2.0, s_tonalIconSize, s_tonalIconSize);
+        iconLeft, (height() - s_tonalIconSize) / 2.0, s_tonalIconSize, s_tonalIconSize);
     paintMaterialIcon(painter, icon, m_glyph, s_tonalIconSize, ink);
-    painter.setPen(ink);
-    painter.setFont(font());
-    const QRectF label(icon.right() + s_iconGap, 0, width() - icon.right() - s_iconGap, height());
-    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!text().isEmpty()) {
+        painter.setPen(ink);
+        painter.setFont(font());
+        const QRectF label(
+            icon.right() + s_iconGap, 0, width() - icon.right() - s_iconGap, height());
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
     if (hasFocus()) {
         painter.setPen(QPen(colours.primary, 2));
         painter.setBrush(Qt::NoBrush);

@@ -214,6 +214,44 @@ TEST_P(ReviewPanelTest, ALoadedReviewListsRequestsCommentsAndNotes)
     drawPanel(panel, "panel-message");
 }
 
+// The pixels of a button's middle that stand out of its fill, the colour at its top middle.
+int iconPixels(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    const QColor fill = image.pixelColor(image.width() / 2, image.height() / 8);
+    const QRect middle(
+        image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+    int standing = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const QColor at = image.pixelColor(x, y);
+            const int difference = std::max({ std::abs(at.red() - fill.red()),
+                std::abs(at.green() - fill.green()), std::abs(at.blue() - fill.blue()) });
+            standing += difference > 80 ? 1 : 0;
+        }
+    }
+    return standing;
+}
+
+// "Dodaj komentar na sliko" is a tonal icon button whose image icon, and while placing its
+// cross, stands out of its fill.
+TEST_P(ReviewPanelTest, ThePlaceButtonShowsItsIconOnItsFill)
+{
+    ViewerReviewPanel panel(controller, documentWithNotes(), [] {});
+    loadTwoAuthors();
+    setThemeBrightness(&panel, GetParam());
+    panel.resize(272, 900);
+    panel.show();
+    QCoreApplication::processEvents();
+    auto *place = find<QPushButton>(panel, u"viewer-review-place-comment"_s);
+    ASSERT_TRUE(place->isEnabled());
+    EXPECT_EQ(place->toolTip(), u"Dodaj komentar na sliko"_s);
+    EXPECT_GT(iconPixels(place), 40);
+    place->click();
+    EXPECT_EQ(place->toolTip(), u"Prekliči komentar na sliki"_s);
+    EXPECT_GT(iconPixels(place), 40);
+}
+
 TEST_P(ReviewPanelTest, TheLayerChoiceEndsWithTheReviewLayerAndFallsBackToTheFirst)
 {
     const QList<ViewerReviewLayerChoice> plain = viewerReviewLayerChoices(documentWithNotes());
