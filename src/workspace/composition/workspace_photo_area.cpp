@@ -231,9 +231,16 @@ void WorkspacePhotoArea::placeLayers()
     m_preparingBar->setGeometry(
         preparingInset, 0, qMax(0, area.width() - 2 * preparingInset), preparingHeight);
     if (m_editorToolbar) {
-        const QSize size = m_editorToolbar->sizeHint().boundedTo(area.size());
+        // As wide as its controls, compact ones where the regular do not fit, and 12 px inside
+        // the photo's left and right edges at most.
+        const QSize room(qMax(0, area.width() - 2 * editorToolbarInset), area.height());
+        QSize size = m_editorToolbar->sizeHint();
+        if (size.width() > room.width()) {
+            size = m_editorToolbar->minimumSizeHint();
+        }
+        size = size.boundedTo(room);
         m_editorToolbar->setGeometry(
-            (area.width() - size.width()) / 2, editorToolbarTop, size.width(), size.height());
+            (area.width() - size.width()) / 2, editorToolbarInset, size.width(), size.height());
     }
     const QSize hint = m_dropHint->sizeHint().boundedTo(area.size());
     m_dropHint->setGeometry(

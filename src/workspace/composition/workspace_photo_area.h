@@ -33,7 +33,8 @@ public:
     static constexpr int dropBorderMilliseconds = 150;
     static constexpr int preparingInset = 64;
     static constexpr int preparingHeight = 2;
-    static constexpr int editorToolbarTop = 12;
+    // The editing toolbar keeps this far from the photo's top, left and right edges.
+    static constexpr int editorToolbarInset = 12;
 
     explicit WorkspacePhotoArea(KorvaneWorkspaceController &workspace, QWidget *parent = nullptr);
     ~WorkspacePhotoArea() override;

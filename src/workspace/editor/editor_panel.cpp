@@ -119,9 +119,13 @@ void buildEditing(QVBoxLayout *column, ViewerEditController &editor, const Color
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new SelectionInspector(editor));
+    auto *inspector = new SelectionInspector(editor);
+    scroll->setWidget(inspector);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->widget()->setAutoFillBackground(false);
+    inspector->setAutoFillBackground(false);
+    // Five parts of the free height to the inspector and four to the history, but never so
+    // little that the field just drawn (a new line's length) hides below the fold.
+    scroll->setMinimumHeight(inspector->leadHeight());
     column->addWidget(scroll, 5);
     column->addWidget(divider());
 

@@ -17,12 +17,28 @@ namespace korvane {
 namespace {
 
 constexpr int kHeight = 50;
+constexpr int kSurfacePadding = 4;
+constexpr int kRowMargin = 6;
+constexpr int kGapWidth = 6;
 
-QWidget *verticalDivider()
+// The sizes of the row's parts: regular, and compact where the photo is narrower than the
+// regular row. Compact, the owner's widest row (the area tool's) still fits the photo of the
+// default 1280 × 720 window; under the compact buttons a scroll bar has room.
+struct RowMetrics
+{
+    int button;
+    int filledHeight; // 0: the style's own
+    int divider;
+    int spacing;
+};
+constexpr RowMetrics kRegular{ 40, 0, 13, 2 };
+constexpr RowMetrics kCompact{ 32, 32, 9, 0 };
+
+QFrame *verticalDivider()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::VLine);
-    line->setFixedSize(13, 28);
+    line->setFixedSize(kRegular.divider, 28);
     return line;
 }
 
@@ -34,12 +50,12 @@ EditorToolbar::EditorToolbar(
     , m_controls(std::move(controls))
     , m_onCommand(std::move(onCommand))
 {
-    auto *row = new QWidget;
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(6, 0, 6, 0);
-    rowLayout->setSpacing(2);
+    m_row = new QWidget;
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
+    m_rowLayout->setSpacing(kRegular.spacing);
     for (const EditorToolbarControl &control : m_controls) {
-        rowLayout->addWidget(buildControl(control), 0, Qt::AlignVCenter);
+        m_rowLayout->addWidget(buildControl(control), 0, Qt::AlignVCenter);
     }
 
     auto *scroll = new QScrollArea;
@@ -49,17 +65,15 @@ EditorToolbar::EditorToolbar(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
     scroll->viewport()->setAutoFillBackground(false);
-    row->setAutoFillBackground(false);
-    scroll->setWidget(row);
+    m_row->setAutoFillBackground(false);
+    scroll->setWidget(m_row);
 
     m_surface = new ViewerTarnelSurface;
     m_surface->setElevation(ViewerTarnelElevation::raised);
     m_surface->setRadius(12);
-    m_surface->setPadding(QMargins(4, 0, 4, 0));
+    m_surface->setPadding(QMargins(kSurfacePadding, 0, kSurfacePadding, 0));
     m_surface->setChild(scroll);
     m_surface->setFixedHeight(kHeight);
-    // Only as wide as its controls; narrower photos scroll the row.
-    m_surface->setMaximumWidth(row->sizeHint().width() + 8);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +84,58 @@ EditorToolbar::EditorToolbar(
 
 QSize EditorToolbar::sizeHint() const
 {
-    return { m_surface->maximumWidth(), kHeight };
+    return { toolbarWidth(false), kHeight };
+}
+
+QSize EditorToolbar::minimumSizeHint() const
+{
+    return { toolbarWidth(true), kHeight };
+}
+
+int EditorToolbar::toolbarWidth(bool compact) const
+{
+    const RowMetrics &metrics = compact ? kCompact : kRegular;
+    const int count = m_rowLayout->count();
+    int width = 2 * kSurfacePadding + 2 * kRowMargin + metrics.spacing * qMax(0, count - 1);
+    for (int i = 0; i < count; ++i) {
+        QWidget *part = m_rowLayout->itemAt(i)->widget();
+        if (dynamic_cast<EditorToolButton *>(part)) {
+            width += metrics.button;
+        } else if (qobject_cast<QFrame *>(part)) {
+            width += metrics.divider;
+        } else if (part) {
+            // The gap has only its fixed width; the filled buttons have their hint.
+            width += qMax(part->sizeHint().width(), part->minimumWidth());
+        }
+    }
+    return width;
+}
+
+void EditorToolbar::setCompact(bool compact)
+{
+    if (compact == m_compact) {
+        return;
+    }
+    m_compact = compact;
+    const RowMetrics &metrics = compact ? kCompact : kRegular;
+    m_rowLayout->setSpacing(metrics.spacing);
+    for (int i = 0; i < m_rowLayout->count(); ++i) {
+        QWidget *part = m_rowLayout->itemAt(i)->widget();
+        if (dynamic_cast<EditorToolButton *>(part)) {
+            part->setFixedSize(metrics.button, metrics.button);
+        } else if (auto *divider = qobject_cast<QFrame *>(part)) {
+            divider->setFixedWidth(metrics.divider);
+        } else if (qobject_cast<QPushButton *>(part)) {
+            part->setMinimumHeight(metrics.filledHeight);
+            part->setMaximumHeight(metrics.filledHeight ? metrics.filledHeight : QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+void EditorToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setCompact(width() < toolbarWidth(false));
 }
 
 QWidget *EditorToolbar::buildControl(const EditorToolbarControl &control)
@@ -87,7 +152,7 @@ QWidget *EditorToolbar::buildControl(const EditorToolbarControl &control)
         return verticalDivider();
     case Kind::gap: {
         widget = new QWidget;
-        widget->setFixedWidth(6);
+        widget->setFixedWidth(kGapWidth);
         return widget;
     }
     case Kind::toolButton:

@@ -82,6 +82,7 @@ SelectionInspector::SelectionInspector(ViewerEditController &editor, QWidget *pa
             });
         active->setObjectName(u"editor-active-layer"_s);
         column->addWidget(active);
+        m_leadItems = column->count();
         column->addStretch(1);
         return;
     }
@@ -104,6 +105,7 @@ SelectionInspector::SelectionInspector(ViewerEditController &editor, QWidget *pa
         [controller](const QVariant &chosen) { controller->setSelectedLayer(chosen.toString()); });
     layer->setObjectName(u"editor-layer-"_s + *layerId);
     column->addWidget(layer);
+    m_leadItems = column->count() + 2; // each kind's first field: its label and its field
 
     switch (editor.selection()->kind) {
     case SketchElementKind::line:
@@ -120,6 +122,17 @@ SelectionInspector::SelectionInspector(ViewerEditController &editor, QWidget *pa
         break;
     }
     column->addStretch(1);
+}
+
+int SelectionInspector::leadHeight() const
+{
+    const QLayout *column = layout();
+    const int items = qMin(m_leadItems, column->count());
+    int height = column->contentsMargins().top() + column->spacing() * qMax(0, items - 1);
+    for (int i = 0; i < items; ++i) {
+        height += column->itemAt(i)->sizeHint().height();
+    }
+    return height;
 }
 
 } // namespace korvane

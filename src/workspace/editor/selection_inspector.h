@@ -16,6 +16,14 @@ class SelectionInspector : public QWidget
 {
 public:
     explicit SelectionInspector(ViewerEditController &editor, QWidget *parent = nullptr);
+
+    // The height that shows its head: the title, the layer and the element's first field (the
+    // length of a line, the name of an area or marker, the text of a note); without a
+    // selection, all of it.
+    int leadHeight() const;
+
+private:
+    int m_leadItems = 0; // the layout's items that make the head
 };
 
 } // namespace korvane
