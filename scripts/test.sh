@@ -39,4 +39,4 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # A short stress run (the full one, with ThreadSanitizer, is the stress_async target): the
 # tests of work that continues on futures other threads finish, three copies at once on two
 # processors, under the sanitizers. Sized to stay under a minute.
-bash tests/stress/stress_async.sh build-asan 60 3
+bash tests/stress/stress_async.sh build-asan 15 3

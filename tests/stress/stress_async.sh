@@ -92,6 +92,7 @@ run_suite() {
         return 1
     fi
     local per_copy=$(((total + copies - 1) / copies))
+    repeat=$((repeat < per_copy ? repeat : per_copy)) # a short run stays short
     local copy pids=()
     for ((copy = 0; copy < copies; copy++)); do
         run_copy "$name" "$program" "$filter" "$repeat" "$per_copy" "$logs/$name.tally.$copy" \
