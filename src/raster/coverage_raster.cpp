@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -300,6 +301,45 @@ struct CircleShape
         for (int i = 0; i < count; ++i) {
             const float dx = first + float(i);
             out[i] = std::sqrt(dx * dx + dy * dy) - r;
+        }
+        return {};
+    }
+};
+
+// Distance from an arc of a circle with round ends: where the pixel centre lies within the
+// arc's angles, its signed distance from the circle, else its distance from the nearer end.
+// The arc runs counter-clockwise on the screen from the direction (startX, startY) to
+// (endX, endY), both measured with y up; `wide` when it sweeps more than half the circle.
+struct ArcShape
+{
+    static constexpr bool kHasAcrossRows = false;
+    CircleShape circle;
+    float startX, startY, endX, endY;
+    bool wide;
+
+    bool span(double py, double &from, double &to) const { return circle.span(py, from, to); }
+
+    ConstantRun distances(float *out, int x0, int count, double py) const
+    {
+        const float dy = float(circle.cy - py); // y up
+        const float first = float(x0 + 0.5 - circle.cx);
+        const float r = float(circle.radius);
+        for (int i = 0; i < count; ++i) {
+            const float dx = first + float(i);
+            // Counter-clockwise of the start and clockwise of the end; past half a circle,
+            // outside the stretch from the end round to the start.
+            const float fromStart = startX * dy - startY * dx;
+            const float toEnd = dx * endY - dy * endX;
+            const bool within = wide ? !(fromStart < 0 && toEnd < 0) : fromStart >= 0 && toEnd >= 0;
+            if (within) {
+                out[i] = std::sqrt(dx * dx + dy * dy) - r;
+                continue;
+            }
+            const float sx = dx - r * startX;
+            const float sy = dy - r * startY;
+            const float ex = dx - r * endX;
+            const float ey = dy - r * endY;
+            out[i] = std::sqrt(std::min(sx * sx + sy * sy, ex * ex + ey * ey));
         }
         return {};
     }
@@ -712,6 +752,32 @@ void CoverageRaster::strokeCircle(QPointF center, double radius, double width, c
     coat.ring = true;
     const double reach = width / 2 + kSpanMargin;
     const CircleShape shape{ center.x(), center.y(), radius, reach };
+    paintRows(shape, center.y() - radius - reach, center.y() + radius + reach, std::span(&coat, 1));
+}
+
+void CoverageRaster::strokeArc(QPointF center, double radius, double startDegrees,
+    double sweepDegrees, double width, const QColor &color)
+{
+    if (!std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)
+        || std::abs(sweepDegrees) >= 360) {
+        strokeCircle(center, radius, width, color);
+        return;
+    }
+    if (color.alpha() == 0 || !isFinite(center) || !std::isfinite(radius) || !isPositive(width)
+        || radius < 0) {
+        return;
+    }
+    // Counter-clockwise from the start, whichever way the sweep was given.
+    constexpr double radiansPerDegree = std::numbers::pi / 180;
+    const double start =
+        (sweepDegrees < 0 ? startDegrees + sweepDegrees : startDegrees) * radiansPerDegree;
+    const double end = start + std::abs(sweepDegrees) * radiansPerDegree;
+    RasterCoat coat = strokeCoat(color, width);
+    coat.ring = true;
+    const double reach = width / 2 + kSpanMargin;
+    const ArcShape shape{ CircleShape{ center.x(), center.y(), radius, reach },
+        float(std::cos(start)), float(std::sin(start)), float(std::cos(end)), float(std::sin(end)),
+        std::abs(sweepDegrees) > 180 };
     paintRows(shape, center.y() - radius - reach, center.y() + radius + reach, std::span(&coat, 1));
 }
 

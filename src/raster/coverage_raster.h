@@ -63,6 +63,11 @@ public:
     void fillCircle(QPointF center, double radius, const QColor &color);
     // A ring of `width` centred on the circle of `radius`.
     void strokeCircle(QPointF center, double radius, double width, const QColor &color);
+    // A stretch of that ring with round ends: from `startDegrees` over `sweepDegrees`, angles
+    // running counter-clockwise on the screen from the positive x axis (as QPainterPath's
+    // arcTo takes them); a sweep of 360 degrees or more is the whole ring.
+    void strokeArc(QPointF center, double radius, double startDegrees, double sweepDegrees,
+        double width, const QColor &color);
     // A convex polygon (corners in either turning direction).
     void fillConvexPolygon(std::span<const QPointF> corners, const QColor &color);
     // A box with rounded corners, filled with `fill` and then outlined by a border of

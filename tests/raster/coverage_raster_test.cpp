@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -94,6 +96,60 @@ TEST(CoverageRasterTest, FarReachingLineIsDrawnWhereItCrossesTheClip)
         }
     }
     EXPECT_LE(worst, 48);
+}
+
+// An arc is drawn where QPainter strokes the same arc of a path with round caps, whichever way
+// its sweep runs and however much of the circle it covers: the same pixels up to the two ways
+// of smoothing edges, and nothing beyond its ends.
+TEST(CoverageRasterTest, ArcIsStrokedWhereQPainterStrokesIt)
+{
+    const QColor ink(23, 32, 43);
+    const struct
+    {
+        double start;
+        double sweep;
+    } arcs[] = { { 0, 90 }, { 30, 250 }, { 300, 120 }, { 90, -135 }, { 10, 180 }, { 200, 0.5 },
+        { 45, 359 } };
+    const QPointF center(31.3, 23.6);
+    const double radius = 17.2;
+    const double width = 2.5;
+    for (const auto &arc : arcs) {
+        SCOPED_TRACE(arc.start * 1000 + arc.sweep);
+        QImage drawn = grayImage();
+        {
+            CoverageRaster raster(drawn, drawn.rect());
+            raster.strokeArc(center, radius, arc.start, arc.sweep, width, ink);
+        }
+        QImage expected = grayImage();
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+            QPainterPath path;
+            path.arcMoveTo(box, arc.start);
+            path.arcTo(box, arc.start, arc.sweep);
+            painter.drawPath(path);
+        }
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
+                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        EXPECT_LE(worst, 48);
+    }
+    // A whole turn or more, or an unusable angle, is the whole ring.
+    for (const double sweep : { 360.0, -720.0, std::numeric_limits<double>::quiet_NaN() }) {
+        QImage arc = grayImage();
+        QImage ring = grayImage();
+        CoverageRaster(arc, arc.rect()).strokeArc(center, radius, 15, sweep, width, ink);
+        CoverageRaster(ring, ring.rect()).strokeCircle(center, radius, width, ink);
+        EXPECT_TRUE(arc == ring);
+    }
 }
 
 // Shapes reaching over the right and bottom edges of images of every small width, so rows end
