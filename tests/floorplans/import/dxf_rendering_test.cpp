@@ -2,7 +2,9 @@
 
 #include "floorplans/floor_plan_import_exception.h"
 #include "floorplans/import/dxf_text.h"
+#include "raster/coverage_raster.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace korvane {
 namespace {
 
 using testing::dxfArc;
+using testing::dxfCircle;
 using testing::dxfEntities;
 using testing::dxfLine;
 
@@ -33,11 +36,51 @@ TEST(DxfRendering, EncodesTheDrawingAsPngOfItsLayoutSize)
     const PngImage png = renderDxfDrawing(parseDxfDrawing(dxfEntities({ dxfLine(0, 0, 100, 50) })));
     EXPECT_EQ(png.width, 2400);
     EXPECT_EQ(png.height, 1200);
+    // Ground and ink are opaque: the PNG's colour type (the header's tenth byte) is RGB, with
+    // no alpha channel to encode.
+    EXPECT_EQ(png.bytes.at(25), 2);
     const QImage decoded = QImage::fromData(png.bytes, "PNG");
     ASSERT_EQ(decoded.size(), QSize(2400, 1200));
     EXPECT_EQ(decoded.pixel(5, 5), ground);
     // The line runs from (72, 1128) to (2184, 72): its middle is inked.
     EXPECT_LT(qGray(decoded.pixel(1128, 600)), qGray(ground) - 60);
+}
+
+// The image is drawn in bands of rows, by several threads where there are cores: strokes that
+// cross every band's edges, and arcs and circles around them, come out as drawn into the whole
+// image at once, in file order.
+TEST(DxfRendering, BandsDrawThePictureOfTheWholeImage)
+{
+    const QByteArray text =
+        dxfEntities({ dxfLine(0, 0, 100, 50), dxfLine(3, 50, 3.5, 0), dxfLine(0, 12.5, 100, 12.6),
+            dxfArc(50, 25, 18.75, 10, 300), dxfCircle(70, 6.25, 6.25), dxfLine(100, 0, 0, 50) });
+    const DxfDrawing drawing = parseDxfDrawing(text);
+    const QImage banded = paintDxfDrawing(drawing);
+
+    const std::optional<DxfLayout> layout = DxfLayout::forBounds(drawing.bounds());
+    ASSERT_TRUE(layout);
+    QImage whole(layout->width, layout->height, QImage::Format_RGB32);
+    whole.fill(QColor::fromRgba(ground));
+    CoverageRaster raster(whole, whole.rect());
+    const QColor ink = QColor::fromRgba(0xFF17202B);
+    const CoverageRaster::SegmentCoat coat{ &ink, layout->strokeWidth };
+    const auto at = [&](const DxfPoint &point) {
+        const DxfPoint imagePoint = layout->transform.point(point);
+        return QPointF(imagePoint.x, imagePoint.y);
+    };
+    for (const DxfPrimitive &primitive : drawing.primitives()) {
+        if (const auto *segment = std::get_if<DxfSegment>(&primitive)) {
+            raster.strokeSegment(at(segment->start), at(segment->end), std::span(&coat, 1), false);
+        } else if (const auto *circle = std::get_if<DxfCircle>(&primitive)) {
+            raster.strokeCircle(at(circle->center), circle->radius * layout->transform.scale,
+                layout->strokeWidth, ink);
+        } else if (const auto *arc = std::get_if<DxfArc>(&primitive)) {
+            const DxfArcSweep sweep = DxfArcSweep::of(*arc);
+            raster.strokeArc(at(arc->center), arc->radius * layout->transform.scale,
+                sweep.startDegrees, sweep.sweepDegrees, layout->strokeWidth, ink);
+        }
+    }
+    EXPECT_TRUE(banded == whole);
 }
 
 TEST(DxfRendering, FailuresCarryTheirKindAndText)
