@@ -3,7 +3,7 @@
 korvane_add_test(NAME floor_plan_import_tests PAINT
     SOURCES
         import/dxf_text.h import/dxf_fuzz_findings.h import/dxf_drawing_test.cpp
-        import/dxf_rendering_test.cpp
+        import/dxf_rendering_test.cpp import/png_encoding_test.cpp
         import/floor_plan_import_service_test.cpp
     LIBS korvane_floor_plan_import)
 
