@@ -119,6 +119,9 @@ std::optional<long long> parseWholeNumber(std::string_view text)
 class LineReader
 {
 public:
+    // Lines up to this long are looked through byte by byte.
+    static constexpr size_t shortLine = 32;
+
     explicit LineReader(std::string_view text)
         : m_rest(text)
     {
@@ -129,22 +132,32 @@ public:
         if (m_done) {
             return std::nullopt;
         }
-        // The line feed first, then a carriage return before it: the library's searches are
-        // quicker than a loop over the bytes testing both.
-        const auto *feed =
-            static_cast<const char *>(std::memchr(m_rest.data(), '\n', m_rest.size()));
-        const size_t feedAt = feed ? size_t(feed - m_rest.data()) : m_rest.size();
-        const auto *carriageReturn =
-            static_cast<const char *>(std::memchr(m_rest.data(), '\r', feedAt));
-        const size_t end = carriageReturn ? size_t(carriageReturn - m_rest.data()) : feedAt;
-        if (end == m_rest.size()) {
+        const char *const begin = m_rest.data();
+        const char *const end = begin + m_rest.size();
+        // A drawing's lines are mostly a few bytes long: a look at each byte finds their end
+        // sooner than two calls of the library's searches. A longer line goes to them: the
+        // line feed first, then a carriage return before it.
+        const char *const shortEnd = begin + std::min(m_rest.size(), shortLine);
+        const char *lineEnd = begin;
+        while (lineEnd < shortEnd && *lineEnd != '\n' && *lineEnd != '\r') {
+            ++lineEnd;
+        }
+        if (lineEnd == shortEnd && lineEnd < end) {
+            const auto *feed =
+                static_cast<const char *>(std::memchr(lineEnd, '\n', size_t(end - lineEnd)));
+            const char *const feedAt = feed ? feed : end;
+            const auto *carriageReturn =
+                static_cast<const char *>(std::memchr(lineEnd, '\r', size_t(feedAt - lineEnd)));
+            lineEnd = carriageReturn ? carriageReturn : feedAt;
+        }
+        if (lineEnd == end) {
             m_done = true;
             return m_rest;
         }
-        const std::string_view line = m_rest.substr(0, end);
+        const std::string_view line(begin, size_t(lineEnd - begin));
         const size_t breakLength =
-            m_rest[end] == '\r' && end + 1 < m_rest.size() && m_rest[end + 1] == '\n' ? 2 : 1;
-        m_rest.remove_prefix(end + breakLength);
+            *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1;
+        m_rest.remove_prefix(line.size() + breakLength);
         return line;
     }
 

@@ -160,6 +160,31 @@ TEST(DxfDrawing, SplitsLinesAtEveryBreakAndTrimsPairs)
     EXPECT_EQ(std::get<DxfSegment>(drawing->primitives()[0]), (DxfSegment{ { 150, 0 }, { 0, 0 } }));
 }
 
+// Lines of every length around the one from which the reader leaves the bytes to the
+// library's searches, each break of every kind (the three taking turns, so a carriage return
+// also ends a line before a line feed): read as the same text with line feeds alone.
+TEST(DxfDrawing, LinesOfEveryLengthSplitAtEveryBreak)
+{
+    const char *items[] = { "0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1.5", "20", "2",
+        "11", "7", "21", "9", "0", "ENDSEC" };
+    const char *breaks[] = { "\n", "\r\n", "\r" };
+    for (int padding = 0; padding <= 70; ++padding) {
+        for (int first = 0; first < 3; ++first) {
+            SCOPED_TRACE(padding * 10 + first);
+            std::string text;
+            int k = first;
+            for (const char *item : items) {
+                text += std::string(size_t(padding), ' ') + item + breaks[k++ % 3];
+            }
+            const std::optional<DxfDrawing> drawing = DxfDrawing::parse(text);
+            ASSERT_TRUE(drawing);
+            ASSERT_EQ(drawing->primitives().size(), 1u);
+            EXPECT_EQ(std::get<DxfSegment>(drawing->primitives()[0]),
+                (DxfSegment{ { 1.5, 2 }, { 7, 9 } }));
+        }
+    }
+}
+
 TEST(DxfDrawing, ClosedLightweightPolylinesCloseFromThreeVertices)
 {
     const QStringList two = { QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("20"),
