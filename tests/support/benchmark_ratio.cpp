@@ -10,6 +10,9 @@ namespace {
 
 double timedMilliseconds(const BenchmarkWork &work)
 {
+    if (work.before) {
+        work.before();
+    }
     const auto start = std::chrono::steady_clock::now();
     work.run();
     const auto elapsed = std::chrono::steady_clock::now() - start;

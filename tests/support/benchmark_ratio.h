@@ -11,11 +11,13 @@
 
 namespace korvane::testing {
 
-// One side of a row: `run` is timed, `after` (cleaning up, say) is not.
+// One side of a row: `run` is timed; `before` (warming a cache, say) and `after` (cleaning
+// up) are not.
 struct BenchmarkWork
 {
     std::function<void()> run;
     std::function<void()> after;
+    std::function<void()> before;
 };
 
 // Each round's times in milliseconds and the ratio of work to reference.

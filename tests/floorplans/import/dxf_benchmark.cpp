@@ -1,10 +1,12 @@
 // Time and memory of turning large ASCII DXF drawings into floor-plan PNGs, against reading
 // their bytes.
 //
-// Times, each round beside reading the same file with QFile::readAll (the reference): parsing
-// a drawing of about 45 MB (500,000 short walls as a dense plan has, 50,000 arcs and circles)
-// and one of twice the entities, within 5 times the read; parsing, drawing and encoding the
-// smaller within 40 times; and the larger's whole import against the smaller's, within 2.5.
+// Times, each round beside reading the same file with QFile::readAll from the page cache (the
+// reference: read once untimed, then timed, so that a read from the disk never makes the
+// ratios small): parsing a drawing of about 45 MB (500,000 short walls as a dense plan has,
+// 50,000 arcs and circles) and one of twice the entities, within 5 times the read; parsing,
+// drawing and encoding the smaller within 40 times; and the larger's whole import against the
+// smaller's, within 2.5. Each row prints both times in milliseconds.
 // Memory, in a process of its own per drawing: the peak of reading and parsing, over what the
 // process held before, within twice the file, for a 99 MB file of one TEXT entity and a 50 MB
 // single polyline. Run by hand: build/tests/floorplans/dxf_benchmark [rounds]
@@ -124,6 +126,12 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+// The reference: the file read from the page cache.
+testing::BenchmarkWork warmRead(const QString &path)
+{
+    return { .run = [path] { readFile(path); }, .before = [path] { readFile(path); } };
+}
+
 void import(const QByteArray &bytes)
 {
     encodePng(paintDxfDrawing(parseDxfDrawing(bytes)));
@@ -192,14 +200,12 @@ int main(int argc, char **argv)
     for (const auto &[path, bytes] :
         { std::pair(single, &singleBytes), std::pair(twice, &twiceBytes) }) {
         goals.report("parse, " + megabytes(path),
-            testing::interleavedRatio(
-                rounds, { [&] { parseDxfDrawing(*bytes); } }, { [&] { readFile(path); } }),
-            "read", kParseGoal);
+            testing::interleavedRatio(rounds, { [&] { parseDxfDrawing(*bytes); } }, warmRead(path)),
+            "warm read", kParseGoal);
     }
     goals.report("parse, draw and PNG, " + megabytes(single),
-        testing::interleavedRatio(
-            rounds, { [&] { import(singleBytes); } }, { [&] { readFile(single); } }),
-        "read", kImportGoal);
+        testing::interleavedRatio(rounds, { [&] { import(singleBytes); } }, warmRead(single)),
+        "warm read", kImportGoal);
     goals.report("parse, draw and PNG, twice the entities",
         testing::interleavedRatio(
             rounds, { [&] { import(twiceBytes); } }, { [&] { import(singleBytes); } }),
