@@ -48,6 +48,39 @@ bool motionAllowed()
     return !LumeralMotionSystem::reduceMotionOf();
 }
 
+TextStyle taglineStyle()
+{
+    static const TextTheme text = viewerTextTheme(viewerColorScheme(Brightness::light));
+    return *text.bodyMedium;
+}
+
+// The tagline, left of "Preskoči" in the bottom row: like the button it lies over the seasonal
+// ornaments, which reach into the scene's bottom corners.
+class LaunchTagline : public QWidget
+{
+public:
+    explicit LaunchTagline(TextStyle style)
+        : m_style(std::move(style))
+    {
+        setObjectName(QStringLiteral("viewer-launch-tagline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(m_style.font());
+        painter.setPen(rgb(0x575158));
+        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("Tvoje mere. Tvoj prostor."));
+    }
+
+private:
+    TextStyle m_style;
+};
+
 } // namespace
 
 // The scene over the app: background, construction, seasonal decoration, the flying lockup and
@@ -79,7 +112,8 @@ public:
 
         auto *row = new QHBoxLayout(m_bottomRow);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1); // the tagline is painted here by the scene
+        row->setSpacing(8);
+        row->addWidget(new LaunchTagline(taglineStyle()), 1);
         m_skip = new QPushButton(QStringLiteral("Preskoči"));
         m_skip->setObjectName(QStringLiteral("viewer-launch-skip"));
         m_skip->setFocusPolicy(Qt::NoFocus);
@@ -181,16 +215,6 @@ protected:
             paintKorvaneConstruction(painter, QSizeF(s_constructionSide, s_constructionSide), t);
             painter.resetTransform();
         }
-
-        // The tagline lies in the bottom row, left of "Preskoči".
-        painter.setOpacity(groundOpacity);
-        const QRect row = m_bottomRow->geometry();
-        const TextStyle body = taglineStyle();
-        painter.setFont(body.font());
-        painter.setPen(rgb(0x575158));
-        painter.drawText(
-            QRectF(row.left(), row.top(), row.width() - m_skip->width() - 8, row.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tvoje mere. Tvoj prostor."));
     }
 
     void keyPressEvent(QKeyEvent *event) override
@@ -212,8 +236,6 @@ protected:
     }
 
 private:
-    static TextStyle taglineStyle();
-
     QRectF constructionRect() const
     {
         const QSizeF side(s_constructionSide, s_constructionSide);
@@ -259,12 +281,6 @@ private:
     QPoint m_appPictureAt;
     bool m_groundShown = false; // a frame painted the ground over the whole scene
 };
-
-TextStyle LaunchIntroOverlay::taglineStyle()
-{
-    static const TextTheme text = viewerTextTheme(viewerColorScheme(Brightness::light));
-    return *text.bodyMedium;
-}
 
 ViewerLaunchIntro::ViewerLaunchIntro(QWidget *child, bool introEnabled, QWidget *parent)
     : QWidget(parent)

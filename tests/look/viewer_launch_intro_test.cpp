@@ -259,6 +259,40 @@ TEST_F(LaunchIntroTest, SeasonalOrnamentsJoinWhenTheScopeIsActive)
     EXPECT_TRUE(decoration->isShown());
 }
 
+// The ornaments lie over the intro's ground and under the flying lockup and the bottom row:
+// the tagline and "Preskoči" stay readable over the garlands of the bottom corners.
+TEST_F(LaunchIntroTest, LockupAndBottomRowLieOverTheSeasonalOrnaments)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TarnelChristmasScope::publish(&host)->setState({ true, true });
+    App app;
+    auto *intro = new ViewerLaunchIntro(app.root, true);
+    layout->addWidget(intro);
+    host.resize(1280, 720);
+    host.show();
+    QApplication::processEvents();
+    intro->seek(0.5);
+    auto *scene = intro->findChild<QWidget *>(QStringLiteral("viewer-launch-intro"));
+    ASSERT_NE(scene, nullptr);
+    // A widget's place among the scene's layers, counted from the bottom.
+    const auto layer = [&](const QString &key) {
+        QWidget *widget = scene->findChild<QWidget *>(key);
+        while (widget && widget->parentWidget() != scene) {
+            widget = widget->parentWidget();
+        }
+        return widget ? scene->children().indexOf(widget) : -1;
+    };
+    const int ornaments = layer(QStringLiteral("tarnel-christmas-launch-decoration"));
+    ASSERT_GE(ornaments, 0);
+    for (const QString key : { QStringLiteral("viewer-launch-docking-brand"),
+             QStringLiteral("viewer-launch-tagline"), QStringLiteral("viewer-launch-skip") }) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_GT(layer(key), ornaments);
+    }
+}
+
 TEST_F(LaunchIntroTest, GalleryFrames)
 {
     ViewerTarnelBackdrop *backdrop = new ViewerTarnelBackdrop;
@@ -272,6 +306,29 @@ TEST_F(LaunchIntroTest, GalleryFrames)
         intro.seek(t);
         QApplication::processEvents();
         testing::saveGallery(intro, QStringLiteral("launch-intro-%1").arg(int(t * 100)));
+    }
+}
+
+// In the season the ornaments lie over the intro's ground and under its lockup and bottom row:
+// the garlands of the bottom corners pass under the tagline and "Preskoči".
+TEST_F(LaunchIntroTest, SeasonalGalleryFrames)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TarnelChristmasScope::publish(&host)->setState({ true, false });
+    ViewerTarnelBackdrop *backdrop = new ViewerTarnelBackdrop;
+    App app;
+    backdrop->setChild(app.root);
+    auto *intro = new ViewerLaunchIntro(backdrop, true);
+    layout->addWidget(intro);
+    host.resize(1280, 720);
+    host.show();
+    QApplication::processEvents();
+    for (qreal t : { 0.3, 0.6 }) {
+        intro->seek(t);
+        QApplication::processEvents();
+        testing::saveGallery(host, QStringLiteral("launch-intro-winter-%1").arg(int(t * 100)));
     }
 }
 
