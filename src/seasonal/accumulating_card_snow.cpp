@@ -47,25 +47,25 @@ AccumulatingCardSnow::AccumulatingCardSnow(
         connect(m_bird, &SeasonalAnimation::completed, this, [this] { visitEnded(); });
         connect(m_bird, &SeasonalAnimation::changed, this, [this] {
             if (m_birdLayer) {
-                m_birdLayer->update();
+                m_birdLayer->lookChanged();
             }
         });
     }
     connect(m_snow, &SeasonalAnimation::changed, this, [this] {
         if (m_cap) {
-            m_cap->update(0, 0, m_card->width(), capBandHeight(m_card));
+            m_cap->lookChanged(QRect(0, 0, m_card->width(), capBandHeight(m_card)));
         }
         if (m_spray) {
             if (m_fall->value() > 0 && m_fall->value() < 1) {
-                m_spray->update();
+                m_spray->lookChanged();
             } else {
-                m_spray->update(moundBand(m_card));
+                m_spray->lookChanged(moundBand(m_card));
             }
         }
     });
     connect(m_fall, &SeasonalAnimation::changed, this, [this] {
         if (m_spray) {
-            m_spray->update();
+            m_spray->lookChanged();
         }
     });
     m_card->installEventFilter(this);

@@ -195,6 +195,28 @@ void drawCorner(QPainter &painter, bool right, double s, bool dark, double wind)
 
 } // namespace
 
+namespace {
+
+// The garlands are put down from pictures, drawn again only when the wind has moved by a
+// step: the steps move the garland's lowest point by at most 1/32 of a device pixel, so the
+// picture stays the one drawn with the exact wind up to rounding. The steps from no wind to
+// the strongest.
+int windSteps(double scale, double deviceScale)
+{
+    return std::max(1, int(std::ceil(0.025 * cornerReach * 32 * scale * deviceScale)));
+}
+
+} // namespace
+
+int illustratedCornersWindStep(double width, double deviceScale, double wind)
+{
+    if (!std::isfinite(wind)) {
+        return 0;
+    }
+    const int steps = windSteps(illustratedCornersScale(width), deviceScale);
+    return int(std::lround(std::clamp(wind, -1.0, 1.0) * steps));
+}
+
 QRectF illustratedCornerBounds(double width, bool right)
 {
     const double s = illustratedCornersScale(width);
@@ -211,12 +233,9 @@ void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double w
         return;
     }
     const double s = illustratedCornersScale(size.width());
-    // The garlands are put down from pictures, drawn again only when the wind has moved by a
-    // step: the steps move the garland's lowest point by at most 1/32 of a device pixel, so
-    // the picture stays the one drawn with the exact wind up to rounding.
     const double deviceScale = std::abs(painter.deviceTransform().m11());
-    const int steps = std::max(1, int(std::ceil(0.025 * cornerReach * 32 * s * deviceScale)));
-    const int step = int(std::lround(std::clamp(wind, -1.0, 1.0) * steps));
+    const int steps = windSteps(s, deviceScale);
+    const int step = illustratedCornersWindStep(size.width(), deviceScale, wind);
     const double steadyWind = double(step) / steps;
     for (bool right : { false, true }) {
         const QPointF origin(right ? size.width() : 0, 0);

@@ -16,6 +16,10 @@ void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double w
 // Where the left or right garland of a page `width` wide stays, whatever the wind.
 QRectF illustratedCornerBounds(double width, bool right);
 
+// The step of the wind the garlands of a page `width` wide are drawn at, on a device of
+// `deviceScale` pixels to a unit: winds of one step give the same pictures.
+int illustratedCornersWindStep(double width, double deviceScale, double wind);
+
 // The garlands' scale on a page `width` wide: full size from about 554.
 double illustratedCornersScale(double width);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +9,11 @@ namespace korvane {
 
 // One painted layer of a decoration: takes no pointer input or focus, draws with the
 // function it is given in its own coordinates.
+//
+// Layers lie over the page, so the page's own repaints below them repaint them too. A layer
+// whose look has not changed since it was last painted puts down a picture of itself, drawn
+// once, instead of drawing again: its owner tells it of every change with `lookChanged`, and
+// while it changes on every frame it draws directly.
 class SeasonalLayer : public QWidget
 {
 public:
@@ -15,11 +21,21 @@ public:
 
     SeasonalLayer(const QString &key, Paint paint, QWidget *parent);
 
+    // What the paint function draws changed: repaints `area` (the whole layer when empty).
+    void lookChanged(const QRect &area = {});
+    // Whether the last paint put down the kept picture (for tests).
+    bool paintedFromPicture() const { return m_paintedFromPicture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const QImage &picture();
+
     Paint m_paint;
+    QImage m_picture;
+    bool m_changed = true; // since the last paint
+    bool m_paintedFromPicture = false;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "seasonal/seasonal_paint.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPainterPath>
 
@@ -11,7 +12,9 @@ namespace korvane {
 
 namespace {
 
-// One pass of a separable Gaussian over the premultiplied pixels, along rows or columns.
+// One pass of a separable Gaussian over the premultiplied pixels, along rows or columns. Each
+// line is copied out once and read from the copy: the image's own scanLine() detaches on every
+// call, which the taps of a column paid for pixel by pixel.
 void blurPass(QImage &image, const std::vector<float> &kernel, bool alongRows)
 {
     const int radius = int(kernel.size()) / 2;
@@ -19,17 +22,20 @@ void blurPass(QImage &image, const std::vector<float> &kernel, bool alongRows)
     const int h = image.height();
     const int lines = alongRows ? h : w;
     const int length = alongRows ? w : h;
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const qsizetype step = alongRows ? qsizetype(sizeof(QRgb)) : stride;
+    std::vector<QRgb> source(static_cast<size_t>(length));
     std::vector<float> line(size_t(length) * 4);
     for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb & {
-            return alongRows ? reinterpret_cast<QRgb *>(image.scanLine(l))[i]
-                             : reinterpret_cast<QRgb *>(image.scanLine(i))[l];
-        };
+        uchar *const first = bits + (alongRows ? l * stride : l * qsizetype(sizeof(QRgb)));
+        for (int i = 0; i < length; ++i) {
+            source[size_t(i)] = *reinterpret_cast<const QRgb *>(first + i * step);
+        }
         for (int i = 0; i < length; ++i) {
             float sum[4] = { 0, 0, 0, 0 };
             for (int k = -radius; k <= radius; ++k) {
-                const int j = std::clamp(i + k, 0, length - 1);
-                const QRgb p = pixel(j);
+                const QRgb p = source[size_t(std::clamp(i + k, 0, length - 1))];
                 const float weight = kernel[size_t(k + radius)];
                 sum[0] += weight * qAlpha(p);
                 sum[1] += weight * qRed(p);
@@ -43,7 +49,8 @@ void blurPass(QImage &image, const std::vector<float> &kernel, bool alongRows)
                 return std::clamp(int(std::lround(line[size_t(i * 4 + k)])), 0, 255);
             };
             const int a = c(0);
-            pixel(i) = qRgba(std::min(c(1), a), std::min(c(2), a), std::min(c(3), a), a);
+            *reinterpret_cast<QRgb *>(first + i * step) =
+                qRgba(std::min(c(1), a), std::min(c(2), a), std::min(c(3), a), a);
         }
     }
 }
@@ -57,19 +64,32 @@ QColor seasonalColor(QRgb rgb, double opacity)
     return colour;
 }
 
+namespace {
+
+// Setting the pen costs the raster engine a change of state even when it is the same: the snow
+// fills hundreds of discs a frame one after the other.
+void clearPen(QPainter &painter)
+{
+    if (painter.pen().style() != Qt::NoPen) {
+        painter.setPen(Qt::NoPen);
+    }
+}
+
+} // namespace
+
 void fillDisc(QPainter &painter, QPointF centre, double radius, const QColor &colour)
 {
     if (radius <= 0 || colour.alpha() == 0) {
         return;
     }
-    painter.setPen(Qt::NoPen);
+    clearPen(painter);
     painter.setBrush(colour);
     painter.drawEllipse(centre, radius, radius);
 }
 
 void fillOval(QPainter &painter, const QRectF &box, const QColor &colour)
 {
-    painter.setPen(Qt::NoPen);
+    clearPen(painter);
     painter.setBrush(colour);
     painter.drawEllipse(box);
 }
@@ -87,19 +107,50 @@ void strokeLine(QPainter &painter, QPointF from, QPointF to, const QColor &colou
     painter.drawLine(from, to);
 }
 
-void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
-    const std::function<void(QPainter &)> &draw)
+void drawImageInBands(QPainter &painter, QPointF at, const QImage &image)
 {
-    // The scratch image follows the device's scale, so the blur is as fine as the screen.
-    const QTransform toDevice = painter.combinedTransform();
-    const double scale = std::max(0.05, std::sqrt(std::abs(toDevice.determinant())));
-    const double margin = 3 * sigma;
-    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    // Fewer rows than the raster engine splits across threads.
+    constexpr int bandRows = 64;
+    const qreal ratio = image.devicePixelRatio();
+    for (int top = 0; top < image.height(); top += bandRows) {
+        const int rows = std::min(bandRows, image.height() - top);
+        painter.drawImage(QRectF(at.x(), at.y() + top / ratio, image.width() / ratio, rows / ratio),
+            image, QRectF(0, top, image.width(), rows));
+    }
+}
+
+namespace {
+
+struct BlurKey
+{
+    QString look;
+    double scale;
+    QRectF area;
+
+    bool operator==(const BlurKey &) const = default;
+};
+
+size_t qHash(const BlurKey &key, size_t seed = 0)
+{
+    return qHashMulti(
+        seed, key.look, key.scale, key.area.x(), key.area.y(), key.area.width(), key.area.height());
+}
+
+// The kept blurred images, in kilobytes: the winter scene's still glows at two device scales.
+constexpr int blurCacheKilobytes = 2 * 1024;
+
+QCache<BlurKey, QImage> &blurCache()
+{
+    // Per thread, as painters may run on any thread.
+    thread_local QCache<BlurKey, QImage> cache(blurCacheKilobytes);
+    return cache;
+}
+
+QImage blurredImage(
+    const QRectF &area, double scale, double sigma, const std::function<void(QPainter &)> &draw)
+{
     const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))),
         std::max(1, int(std::ceil(area.height() * scale))));
-    if (pixels.width() > 4096 || pixels.height() > 4096) {
-        return;
-    }
     QImage scratch(pixels, QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     {
@@ -123,7 +174,36 @@ void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
     }
     blurPass(scratch, kernel, true);
     blurPass(scratch, kernel, false);
-    painter.drawImage(area, scratch);
+    return scratch;
+}
+
+} // namespace
+
+void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
+    const std::function<void(QPainter &)> &draw, const QString &look)
+{
+    // The scratch image follows the device's scale, so the blur is as fine as the screen.
+    const QTransform toDevice = painter.combinedTransform();
+    const double scale = std::max(0.05, std::sqrt(std::abs(toDevice.determinant())));
+    const double margin = 3 * sigma;
+    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    if (std::ceil(area.width() * scale) > 4096 || std::ceil(area.height() * scale) > 4096) {
+        return;
+    }
+    if (look.isEmpty()) {
+        painter.drawImage(area, blurredImage(area, scale, sigma, draw));
+        return;
+    }
+    const BlurKey key{ look, scale, area };
+    QCache<BlurKey, QImage> &cache = blurCache();
+    if (const QImage *kept = cache.object(key)) {
+        painter.drawImage(area, *kept);
+        return;
+    }
+    auto *image = new QImage(blurredImage(area, scale, sigma, draw));
+    painter.drawImage(area, *image);
+    // Drawn before it is handed over: the cache deletes an image dearer than its whole budget.
+    cache.insert(key, image, std::max<int>(1, int(image->sizeInBytes() / 1024)));
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QString>
 
 #include <functional>
 
@@ -16,9 +17,16 @@ void fillOval(QPainter &painter, const QRectF &box, const QColor &colour);
 // A stroke with round ends and joins, without a fill.
 void strokePath(QPainter &painter, const QPainterPath &path, const QColor &colour, double width);
 void strokeLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour, double width);
+// Puts `image` down with its top left at `at`, as painter.drawImage(at, image) does, in bands
+// of rows: Qt's raster engine hands a blend of 96 rows or more to its worker threads and waits
+// for them, which for a picture put down on every frame costs far more than the blend itself.
+void drawImageInBands(QPainter &painter, QPointF at, const QImage &image);
 // A blurred shape: drawn by `draw` into a scratch image the size of `bounds` (in the painter's
-// coordinates), smoothed with a Gaussian of `sigma`, and laid over the painter.
+// coordinates), smoothed with a Gaussian of `sigma`, and laid over the painter. With a `look`
+// (a key naming everything `draw` depends on) the smoothed image is kept for that look, the
+// bounds and the device's scale, and laid down again as it is: a shape that stays the same
+// from frame to frame is blurred once.
 void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
-    const std::function<void(QPainter &)> &draw);
+    const std::function<void(QPainter &)> &draw, const QString &look = {});
 
 } // namespace korvane

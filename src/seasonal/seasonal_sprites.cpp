@@ -129,7 +129,7 @@ bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, doub
     // scale after it, only moves the picture to its whole-pixel place.
     painter.setWorldTransform(QTransform::fromTranslate(x + left, y + top) * device.inverted()
         * painter.worldTransform());
-    painter.drawImage(QPointF(0, 0), *sprite);
+    drawImageInBands(painter, QPointF(0, 0), *sprite);
     painter.restore();
     return true;
 }

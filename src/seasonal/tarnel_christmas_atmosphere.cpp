@@ -7,6 +7,7 @@
 #include "seasonal/seasonal_time.h"
 #include "seasonal/tarnel_christmas_motion_scope.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace korvane {
@@ -22,8 +23,7 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
     m_corners = new SeasonalLayer(
         QStringLiteral("tarnel-christmas-corners"),
         [this](QPainter &painter, QSizeF size) {
-            const double wind = m_running ? tarnelChristmasWind(m_clock->value() * 180) : 0;
-            paintIllustratedCorners(painter, size, m_inputs.dark, wind);
+            paintIllustratedCorners(painter, size, m_inputs.dark, wind());
         },
         this);
     m_sky = new SeasonalLayer(
@@ -38,8 +38,7 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
     m_sky->hide();
     connect(m_clock, &SeasonalAnimation::changed, this, [this] {
         if (m_running) {
-            m_corners->update();
-            m_sky->update();
+            repaintTick();
         }
     });
 }
@@ -58,14 +57,45 @@ void TarnelChristmasAtmosphere::apply(const Inputs &inputs)
     m_sky->setVisible(inputs.active);
     syncClock();
     if (!(inputs == previous)) {
-        m_corners->update();
-        m_sky->update();
+        repaintAll();
+    }
+}
+
+double TarnelChristmasAtmosphere::wind() const
+{
+    return m_running ? tarnelChristmasWind(m_clock->value() * 180) : 0;
+}
+
+int TarnelChristmasAtmosphere::windStep() const
+{
+    return illustratedCornersWindStep(m_corners->width(), m_corners->devicePixelRatioF(), wind());
+}
+
+void TarnelChristmasAtmosphere::repaintAll()
+{
+    m_shownWindStep = windStep();
+    m_corners->lookChanged();
+    m_sky->lookChanged();
+}
+
+void TarnelChristmasAtmosphere::repaintTick()
+{
+    m_sky->lookChanged();
+    // The garlands' pictures change only with a step of the wind.
+    const int step = windStep();
+    if (step != m_shownWindStep) {
+        m_shownWindStep = step;
+        for (const bool right : { false, true }) {
+            m_corners->lookChanged(
+                illustratedCornerBounds(m_corners->width(), right).toAlignedRect());
+        }
     }
 }
 
 void TarnelChristmasAtmosphere::syncClock()
 {
-    const bool run = m_inputs.active && m_inputs.animated;
+    // Hidden, the sky pauses where it is, as in the background.
+    const bool run = m_inputs.active && m_inputs.animated && isVisible();
     if (run != m_running) {
         m_running = run;
         if (run) {
@@ -73,8 +103,7 @@ void TarnelChristmasAtmosphere::syncClock()
         } else {
             m_clock->stop();
         }
-        m_corners->update();
-        m_sky->update();
+        repaintAll();
     }
     publishMotion();
 }
@@ -98,12 +127,22 @@ void TarnelChristmasAtmosphere::publishMotion()
     }
 }
 
+bool TarnelChristmasAtmosphere::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        syncClock();
+    }
+    return result;
+}
+
 void TarnelChristmasAtmosphere::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const QRect band(0, 0, width(), qMin(height(), bandHeight));
     m_corners->setGeometry(band);
     m_sky->setGeometry(band);
+    repaintAll();
 }
 
 } // namespace korvane

@@ -7,13 +7,15 @@ namespace korvane {
 
 class SeasonalAnimation;
 class SeasonalFrames;
+class SeasonalLayer;
 
 // The sky over the top of the page: the corner garlands and, over them, the sky painter, each a
 // layer of its own across the band (168 high), taking no pointer input or focus. It owns the
 // sky clock (one run in 180 s, again and again) and publishes it as the motion scope on
 // `motionHost`, so that the page's other decorations move with it. The clock runs only while
-// active and animated; it starts again from 0 when the decorations come on, when the preview
-// starts or ends and at every new generation.
+// active, animated and shown; it starts again from 0 when the decorations come on, when the preview
+// starts or ends and at every new generation. A tick repaints the sky, and the garlands only
+// when the wind has moved them by a step of their pictures.
 class TarnelChristmasAtmosphere : public QWidget
 {
 public:
@@ -41,23 +43,31 @@ public:
 
     SeasonalAnimation *clock() const { return m_clock; }
     bool isRunning() const { return m_running; }
-    QWidget *cornersLayer() const { return m_corners; }
-    QWidget *skyLayer() const { return m_sky; }
+    SeasonalLayer *cornersLayer() const { return m_corners; }
+    SeasonalLayer *skyLayer() const { return m_sky; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void syncClock();
     void publishMotion();
+    double wind() const;
+    int windStep() const;
+    // Repaints both layers whole, or only what the clock's tick changed.
+    void repaintAll();
+    void repaintTick();
 
     SeasonalAnimation *m_clock;
     Inputs m_inputs;
     bool m_applied = false;
     bool m_running = false;
-    QWidget *m_corners;
-    QWidget *m_sky;
+    SeasonalLayer *m_corners;
+    SeasonalLayer *m_sky;
     QPointer<QWidget> m_motionHost;
+    // The step of the wind the garlands show, or were last asked to show.
+    int m_shownWindStep = 0;
 };
 
 } // namespace korvane

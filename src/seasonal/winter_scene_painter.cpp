@@ -74,10 +74,17 @@ struct ScenePainter
         const double w = q < 0.22 ? std::sin(pi * q / 0.22) : 0;
         const double d = frame.animated ? 1 - 0.35 * w * w : 1;
         const double glow = 2.6 * r;
-        paintBlurred(p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
+        // A bulb shining at full brightness looks the same from frame to frame: its blurred
+        // glow is kept.
+        const QString look = d == 1
+            ? QStringLiteral("scene-bulb-glow|%1").arg(colour, 6, 16, QLatin1Char('0'))
+            : QString();
+        paintBlurred(
+            p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
             [&](QPainter &inner) {
                 fillDisc(inner, centre, glow, seasonalColor(colour, 0.28 * d));
-            });
+            },
+            look);
         fillDisc(p, centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
         fillDisc(
             p, centre + QPointF(-0.22 * r, -0.22 * r), 0.32 * r, seasonalColor(winterSnowWhite, d));
@@ -191,9 +198,11 @@ struct ScenePainter
         for (double x0 : { 122.0, 182.0 }) {
             const QPointF glowCentre(x0 + 7, 91);
             paintBlurred(
-                p, QRectF(glowCentre - QPointF(13, 13), QSizeF(26, 26)), 5, [&](QPainter &inner) {
+                p, QRectF(glowCentre - QPointF(13, 13), QSizeF(26, 26)), 5,
+                [&](QPainter &inner) {
                     fillDisc(inner, glowCentre, 13, seasonalColor(winterGold, 0.16 + 0.23 * night));
-                });
+                },
+                QStringLiteral("scene-window-glow|%1").arg(night, 0, 'g', 17));
             p.setPen(Qt::NoPen);
             p.setBrush(mix(winterCream, winterGold, 0.6 + 0.4 * night));
             p.drawRoundedRect(QRectF(QPointF(x0, 81), QPointF(x0 + 14, 99)), 2, 2);

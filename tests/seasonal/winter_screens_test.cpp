@@ -1,7 +1,10 @@
 #include "look/color_scheme.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
+#include "seasonal/illustrated_corners.h"
 #include "seasonal/seasonal_animation.h"
+#include "seasonal/seasonal_layer.h"
+#include "seasonal/seasonal_time.h"
 #include "seasonal/tarnel_christmas_atmosphere.h"
 #include "seasonal/tarnel_christmas_card_snow.h"
 #include "seasonal/tarnel_christmas_motion_scope.h"
@@ -90,6 +93,56 @@ TEST(WinterStage, StillSkyRunsNoClock)
     f.scope->setState(screenState(false, true));
     EXPECT_FALSE(stage->atmosphere()->skyLayer()->isVisible());
     EXPECT_FALSE(f.time.frameTimerRuns());
+}
+
+// A tick repaints the sky; the garlands below it are then put down from their pictures, and
+// drawn again only when the wind has moved them by a step.
+TEST(WinterStage, GarlandsAreDrawnAgainOnlyForAStepOfTheWind)
+{
+    ScreenFixture f(screenState(true, true));
+    auto *stage = new ViewerWinterStage(&f.page);
+    stage->setGeometry(0, 0, 1280, 168);
+    f.page.resize(1280, 720);
+    f.page.show();
+    QApplication::processEvents();
+    const SeasonalLayer *corners = stage->atmosphere()->cornersLayer();
+    const auto windStep = [&] {
+        return illustratedCornersWindStep(
+            1280, 1, tarnelChristmasWind(stage->atmosphere()->clock()->value() * 180));
+    };
+    // From the start the wind turns slowly: a frame moves no garland.
+    const int still = windStep();
+    f.time.advance(16);
+    QApplication::processEvents();
+    ASSERT_EQ(windStep(), still);
+    EXPECT_TRUE(corners->paintedFromPicture());
+    // Eight seconds on, a gust builds up: a few frames move them.
+    f.time.advance(8'000);
+    QApplication::processEvents();
+    const int gust = windStep();
+    f.time.advance(48);
+    QApplication::processEvents();
+    ASSERT_NE(windStep(), gust);
+    EXPECT_FALSE(corners->paintedFromPicture());
+}
+
+// Hidden, the sky pauses where it is and no frame ticks; shown again it goes on from there.
+TEST(WinterStage, HiddenSkyPausesItsClock)
+{
+    ScreenFixture f(screenState(true, true));
+    auto *stage = new ViewerWinterStage(&f.page);
+    f.page.show();
+    TarnelChristmasAtmosphere *sky = stage->atmosphere();
+    f.time.advance(9'000);
+    ASSERT_TRUE(sky->isRunning());
+    stage->hide();
+    EXPECT_FALSE(sky->isRunning());
+    EXPECT_FALSE(f.time.frameTimerRuns());
+    EXPECT_FALSE(TarnelChristmasMotionScope::find(&f.page)->isAnimated());
+    f.time.advance(9'000);
+    stage->show();
+    EXPECT_TRUE(sky->isRunning());
+    EXPECT_NEAR(sky->clock()->value(), 0.05, 0.001);
 }
 
 TEST(WinterWelcome, TakesNoSpaceOutsideTheSeason)
