@@ -85,7 +85,7 @@ void ViewerWinterHost::publish()
 {
     TarnelChristmasState state;
     state.active = m_previewActive || isViewerWinterSeason(m_moment);
-    state.animated = m_foreground && !LumeralMotionSystem::reduceMotionOf(this);
+    state.animated = m_foreground && m_onScreen && !LumeralMotionSystem::reduceMotionOf(this);
     state.preview = m_previewActive;
     state.moment = m_previewActive ? previewMoment(m_moment) : m_moment;
     state.generation = m_generation;
@@ -124,6 +124,72 @@ void ViewerWinterHost::setForeground(bool foreground)
     m_moment = now();
     publish();
     scheduleCheck();
+}
+
+bool ViewerWinterHost::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide
+        || event->type() == QEvent::ParentChange) {
+        watchWindow();
+        windowChanged();
+    }
+    return result;
+}
+
+bool ViewerWinterHost::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Expose:
+    case QEvent::Show:
+    case QEvent::Hide:
+        windowChanged();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Follows the window the host lies in and, once it has a platform window, that one's exposure.
+void ViewerWinterHost::watchWindow()
+{
+    QWidget *top = window();
+    if (top != this && top != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    QWindow *handle = window()->windowHandle();
+    if (handle != m_watchedHandle) {
+        if (m_watchedHandle) {
+            m_watchedHandle->removeEventFilter(this);
+        }
+        m_watchedHandle = handle;
+        if (handle) {
+            handle->installEventFilter(this);
+        }
+    }
+}
+
+void ViewerWinterHost::windowChanged()
+{
+    // Only a window that was shown (or exposed) and is no longer stops the motion: one that
+    // has yet to come up keeps it, so that nothing restarts while the window first appears.
+    const QWidget *top = window();
+    const QWindow *handle = top->windowHandle();
+    m_wasShown = m_wasShown || isVisible();
+    const bool exposed = handle && handle->isExposed();
+    m_wasExposed = m_wasExposed || exposed;
+    const bool onScreen =
+        !top->isMinimized() && (!m_wasShown || isVisible()) && (!m_wasExposed || exposed);
+    if (onScreen != m_onScreen) {
+        m_onScreen = onScreen;
+        publish();
+    }
 }
 
 void ViewerWinterHost::setCloudService(ViewerCloudGateway *cloud)

@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@ namespace korvane {
 // The seasonal decorations' one decision-maker, around the whole app: it publishes the
 // decoration state (`TarnelChristmasScope`) over its child. The decorations are on from 6 to
 // 31 December in local time and during an administrator's five-minute preview; they move only
-// in the foreground and without reduced motion. The season is checked at the next local
+// in the foreground, without reduced motion and while the host's window can be seen: not while
+// it is minimized or hidden, nor, where the platform tells, wholly covered (not exposed); a
+// window that has yet to come up counts as seen. The season is checked at the next local
 // midnight or in a minute, whichever comes first, and only in the foreground; outside the
 // season a check changes nothing that is published. The clock, the timers and the frames are
 // injected so that tests drive them. Lives on the UI thread.
@@ -60,11 +63,19 @@ public:
     // Another cloud service (or none): ends the preview and watches the new one's account.
     void setCloudService(ViewerCloudGateway *cloud);
     bool isCheckPending() const { return m_checkTimer->isPending(); }
+    // Whether the host's window can be seen, as the decorations' motion asks.
+    bool isOnScreen() const { return m_onScreen; }
 
 Q_SIGNALS:
     void previewChanged(bool active);
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindow();
+    void windowChanged();
     void scheduleCheck();
     void checkSeason();
     void watchAccount();
@@ -81,6 +92,11 @@ private:
     std::optional<QString> m_accountId;
     QDateTime m_moment;
     bool m_foreground = true;
+    bool m_onScreen = true;
+    bool m_wasShown = false;
+    bool m_wasExposed = false;
+    QPointer<QWidget> m_watchedWindow;
+    QPointer<QWindow> m_watchedHandle;
     bool m_previewActive = false;
     int m_previewTicket = 0;
     int m_generation = 0;

@@ -4,7 +4,9 @@
 #include "look/accessibility_settings.h"
 #include "seasonal_fakes.h"
 
+#include <QApplication>
 #include <QPromise>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,34 @@ TEST(ViewerWinterHost, ReducedMotionKeepsTheDecorationsStill)
     EXPECT_FALSE(f.host.state().animated);
     AccessibilitySettings::instance()->setFlags(std::nullopt);
     EXPECT_TRUE(f.host.state().animated);
+}
+
+// The decorations move only while their window can be seen: not minimized, not hidden. A
+// window that has yet to come up keeps them moving.
+TEST(ViewerWinterHost, AMinimizedOrHiddenWindowStopsTheMotion)
+{
+    FakeSeasonalTime time(localMoment(2026, 12, 16, 10, 0));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *host =
+        new ViewerWinterHost(time.clock(), nullptr, new QWidget, nullptr, time.timers(), &time);
+    layout->addWidget(host);
+    EXPECT_TRUE(host->state().animated);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(host->state().animated);
+    window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(host->state().animated);
+    EXPECT_TRUE(host->state().active);
+    window.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(host->state().animated);
+    window.hide();
+    EXPECT_FALSE(host->state().animated);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(host->state().animated);
 }
 
 TEST(ViewerWinterHost, PreviewShowsTheSeasonsStartForFiveMinutes)
