@@ -10,11 +10,12 @@ namespace korvane {
 
 namespace {
 
-// The decorations show 20 frames a second. Each frame of theirs repaints whatever lies below
+// The decorations show 15 frames a second. Each frame of theirs repaints whatever lies below
 // it, the page's top band under the sky included, since a widget that is not opaque is drawn
-// over a fresh paint of what it covers: at the display's 60 frames the snow alone kept a core
-// a fifth busy. The fastest flake falls 29 units a second, less than a unit and a half a frame.
-constexpr int frameIntervalMs = 50;
+// over a fresh paint of what it covers, and the sky's hundreds of antialiased flakes are each
+// a path for QPainter: at the display's 60 frames the snow alone kept a core a fifth busy. The
+// fastest flake falls 29 units a second, about two units a frame.
+constexpr int frameIntervalMs = 1000 / 15;
 
 class SystemSeasonalFrames : public SeasonalFrames
 {

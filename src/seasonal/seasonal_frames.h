@@ -8,7 +8,7 @@
 namespace korvane {
 
 // The time source of the decorations' motion: a monotonic clock in milliseconds and frame
-// ticks that run only while at least one animation listens. The system one ticks 20 times a
+// ticks that run only while at least one animation listens. The system one ticks 15 times a
 // second; tests hand in one they advance by hand. Lives on the UI thread.
 class SeasonalFrames : public QObject
 {
