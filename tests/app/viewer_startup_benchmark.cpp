@@ -105,9 +105,7 @@ double startOnce(bool intro)
 int main(int argc, char **argv)
 {
     QTemporaryDir folder;
-    // The page's stores live in the user's folders: here a temporary one.
-    qputenv("LOCALAPPDATA", folder.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", folder.path().toLocal8Bit());
+    testing::keepUserFoldersIn(folder.path());
     testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     const int rounds = testing::countArgument(argc, argv, 1, 3);

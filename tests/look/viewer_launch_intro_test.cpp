@@ -48,6 +48,26 @@ struct App
     }
 };
 
+// An intro around the app in the season: under a decoration scope, in a window of `size`,
+// shown.
+struct SeasonalIntro
+{
+    SeasonalIntro(QSize size, bool animated, QWidget *app)
+    {
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        TarnelChristmasScope::publish(&host)->setState({ true, animated });
+        intro = new ViewerLaunchIntro(app, true);
+        layout->addWidget(intro);
+        host.resize(size);
+        host.show();
+        QApplication::processEvents();
+    }
+
+    QWidget host;
+    ViewerLaunchIntro *intro = nullptr;
+};
+
 class LaunchIntroTest : public ::testing::Test
 {
 protected:
@@ -240,16 +260,9 @@ TEST(TarnelChristmasLaunchDecoration, DrawsItsCornerPicturesInTheBackgroundForEa
 
 TEST_F(LaunchIntroTest, SeasonalOrnamentsJoinWhenTheScopeIsActive)
 {
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    TarnelChristmasScope::publish(&host)->setState({ true, false });
     App app;
-    auto *intro = new ViewerLaunchIntro(app.root, true);
-    layout->addWidget(intro);
-    host.resize(800, 600);
-    host.show();
-    QApplication::processEvents();
+    SeasonalIntro season(QSize(800, 600), false, app.root);
+    ViewerLaunchIntro *intro = season.intro;
     intro->seek(0.5);
     auto *decoration = dynamic_cast<TarnelChristmasLaunchDecoration *>(
         intro->findChild<QWidget *>(QStringLiteral("tarnel-christmas-launch-decoration")));
@@ -263,18 +276,10 @@ TEST_F(LaunchIntroTest, SeasonalOrnamentsJoinWhenTheScopeIsActive)
 // the tagline and "Preskoči" stay readable over the garlands of the bottom corners.
 TEST_F(LaunchIntroTest, LockupAndBottomRowLieOverTheSeasonalOrnaments)
 {
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    TarnelChristmasScope::publish(&host)->setState({ true, true });
     App app;
-    auto *intro = new ViewerLaunchIntro(app.root, true);
-    layout->addWidget(intro);
-    host.resize(1280, 720);
-    host.show();
-    QApplication::processEvents();
-    intro->seek(0.5);
-    auto *scene = intro->findChild<QWidget *>(QStringLiteral("viewer-launch-intro"));
+    SeasonalIntro season(QSize(1280, 720), true, app.root);
+    season.intro->seek(0.5);
+    auto *scene = season.intro->findChild<QWidget *>(QStringLiteral("viewer-launch-intro"));
     ASSERT_NE(scene, nullptr);
     // A widget's place among the scene's layers, counted from the bottom.
     const auto layer = [&](const QString &key) {
@@ -313,22 +318,15 @@ TEST_F(LaunchIntroTest, GalleryFrames)
 // the garlands of the bottom corners pass under the tagline and "Preskoči".
 TEST_F(LaunchIntroTest, SeasonalGalleryFrames)
 {
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    TarnelChristmasScope::publish(&host)->setState({ true, false });
     ViewerTarnelBackdrop *backdrop = new ViewerTarnelBackdrop;
     App app;
     backdrop->setChild(app.root);
-    auto *intro = new ViewerLaunchIntro(backdrop, true);
-    layout->addWidget(intro);
-    host.resize(1280, 720);
-    host.show();
-    QApplication::processEvents();
+    SeasonalIntro season(QSize(1280, 720), false, backdrop);
     for (qreal t : { 0.3, 0.6 }) {
-        intro->seek(t);
+        season.intro->seek(t);
         QApplication::processEvents();
-        testing::saveGallery(host, QStringLiteral("launch-intro-winter-%1").arg(int(t * 100)));
+        testing::saveGallery(
+            season.host, QStringLiteral("launch-intro-winter-%1").arg(int(t * 100)));
     }
 }
 

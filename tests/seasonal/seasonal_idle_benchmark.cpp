@@ -119,9 +119,7 @@ IdleFigure runMeasurement(const QString &screen, bool inSeason, int settleSecond
 int main(int argc, char **argv)
 {
     QTemporaryDir folder;
-    // The page's stores live in the user's folders: here a temporary one.
-    qputenv("LOCALAPPDATA", folder.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", folder.path().toLocal8Bit());
+    testing::keepUserFoldersIn(folder.path());
     testing::drawOffscreenUnlessAsked();
     QApplication app(argc, argv);
     if (argc == 6 && qstrcmp(argv[1], "--measure") == 0) {

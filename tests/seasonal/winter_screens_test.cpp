@@ -41,6 +41,16 @@ struct ScreenFixture
         scope->setState(state);
     }
 
+    // The sky's stage over the page's top band, the page shown at 1280 × 720.
+    ViewerWinterStage *showStage()
+    {
+        auto *stage = new ViewerWinterStage(&page);
+        stage->setGeometry(0, 0, 1280, 168);
+        page.resize(1280, 720);
+        page.show();
+        return stage;
+    }
+
     FakeSeasonalTime time;
     QWidget page;
     TarnelChristmasScope *scope = nullptr;
@@ -51,10 +61,7 @@ struct ScreenFixture
 TEST(WinterStage, SkyShowsAndMovesOnlyWhenAllowed)
 {
     ScreenFixture f(screenState(true, true));
-    auto *stage = new ViewerWinterStage(&f.page);
-    stage->setGeometry(0, 0, 1280, 168);
-    f.page.resize(1280, 720);
-    f.page.show();
+    ViewerWinterStage *stage = f.showStage();
     TarnelChristmasAtmosphere *sky = stage->atmosphere();
     EXPECT_TRUE(sky->isRunning());
     EXPECT_TRUE(sky->skyLayer()->isVisible());
@@ -100,10 +107,7 @@ TEST(WinterStage, StillSkyRunsNoClock)
 TEST(WinterStage, GarlandsAreDrawnAgainOnlyForAStepOfTheWind)
 {
     ScreenFixture f(screenState(true, true));
-    auto *stage = new ViewerWinterStage(&f.page);
-    stage->setGeometry(0, 0, 1280, 168);
-    f.page.resize(1280, 720);
-    f.page.show();
+    ViewerWinterStage *stage = f.showStage();
     QApplication::processEvents();
     const SeasonalLayer *corners = stage->atmosphere()->cornersLayer();
     const auto windStep = [&] {
@@ -130,8 +134,7 @@ TEST(WinterStage, GarlandsAreDrawnAgainOnlyForAStepOfTheWind)
 TEST(WinterStage, HiddenSkyPausesItsClock)
 {
     ScreenFixture f(screenState(true, true));
-    auto *stage = new ViewerWinterStage(&f.page);
-    f.page.show();
+    ViewerWinterStage *stage = f.showStage();
     TarnelChristmasAtmosphere *sky = stage->atmosphere();
     f.time.advance(9'000);
     ASSERT_TRUE(sky->isRunning());

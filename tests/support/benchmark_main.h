@@ -2,6 +2,7 @@
 
 // The start every benchmark program shares.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -16,6 +17,14 @@ inline void drawOffscreenUnlessAsked()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+// The program's stores live in the user's folders: a benchmark keeps them in `folder`, a
+// temporary one. Call before the application object is made.
+inline void keepUserFoldersIn(const QString &folder)
+{
+    qputenv("LOCALAPPDATA", folder.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
 }
 
 // The program's argument `index` as a count of at least 1, or `fallback` when it is not given.
