@@ -125,6 +125,7 @@ struct BlurKey
 {
     QString look;
     double scale;
+    double sigma;
     QRectF area;
 
     bool operator==(const BlurKey &) const = default;
@@ -132,8 +133,8 @@ struct BlurKey
 
 size_t qHash(const BlurKey &key, size_t seed = 0)
 {
-    return qHashMulti(
-        seed, key.look, key.scale, key.area.x(), key.area.y(), key.area.width(), key.area.height());
+    return qHashMulti(seed, key.look, key.scale, key.sigma, key.area.x(), key.area.y(),
+        key.area.width(), key.area.height());
 }
 
 // The kept blurred images, in kilobytes: the winter scene's still glows at two device scales.
@@ -194,7 +195,7 @@ void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
         painter.drawImage(area, blurredImage(area, scale, sigma, draw));
         return;
     }
-    const BlurKey key{ look, scale, area };
+    const BlurKey key{ look, scale, sigma, area };
     QCache<BlurKey, QImage> &cache = blurCache();
     if (const QImage *kept = cache.object(key)) {
         painter.drawImage(area, *kept);

@@ -24,8 +24,8 @@ void drawImageInBands(QPainter &painter, QPointF at, const QImage &image);
 // A blurred shape: drawn by `draw` into a scratch image the size of `bounds` (in the painter's
 // coordinates), smoothed with a Gaussian of `sigma`, and laid over the painter. With a `look`
 // (a key naming everything `draw` depends on) the smoothed image is kept for that look, the
-// bounds and the device's scale, and laid down again as it is: a shape that stays the same
-// from frame to frame is blurred once.
+// bounds, the sigma and the device's scale, and laid down again as it is: a shape that stays
+// the same from frame to frame is blurred once.
 void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
     const std::function<void(QPainter &)> &draw, const QString &look = {});
 
