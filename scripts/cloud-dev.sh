@@ -74,7 +74,9 @@ stop_leftover "$dev/front/nginx.pid"
 # PostgreSQL refuses to run as root: as root the cluster belongs to Debian's postgres user.
 as_cluster_user() {
   if [ "$(id -u)" = 0 ]; then
-    runuser -u postgres -- "$@"
+    # From a folder the postgres user may enter: PostgreSQL's tools change back to the folder
+    # they start in, and the clone's may be root's alone.
+    (cd "$dev" && runuser -u postgres -- "$@")
   else
     "$@"
   fi

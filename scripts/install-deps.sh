@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-websockets-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev qt6-pdf-dev
   qt6-image-formats-plugins qt6-translations-l10n
   libqt6opengl6-dev libgl-dev
   zlib1g-dev libpng-dev libzip-dev nlohmann-json3-dev libssl-dev libjpeg62-turbo-dev

@@ -24,6 +24,12 @@ fi
 if [ $# -eq 0 ]; then
     set -- samples/sample.korvane
 fi
+# The viewer keeps its single instance's lock and socket in the user's runtime folder. A shell
+# without a login session (root on a fresh machine) has none; Qt would warn and use this one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/runtime-$(id -un)"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 
 bash scripts/install-deps.sh
 # Its own build folder at the distribution's -O2, so that a test run's build/ (at -O1, without
