@@ -2,10 +2,14 @@
 // the way the viewer publishes one: under the package's own project id, as a segmented revision
 // (only segments that are not stored yet travel), with the revision's card preview made by the
 // viewer's own preview codec. Used by scripts/cloud-dev.sh to give the demo user a project.
-// The password and the publishable key come from files, never from the command line.
+// It remembers in its record file the revision it published last, and publishes only when the
+// project does not exist or its head is that revision and the package changed: a revision the
+// owner published is never written over. The password and the publishable key come from files,
+// never from the command line.
 #include "cloud/previews/viewer_cloud_preview_codec.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "segments/gateway_segment_store.h"
+#include "segments/seed_record.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -111,12 +115,15 @@ int main(int argc, char **argv)
         u"password-file"_qs, u"File holding the owner's password"_qs, u"file"_qs);
     const QCommandLineOption name(
         u"name"_qs, u"Project name (the package's own when not given)"_qs, u"name"_qs);
-    parser.addOptions({ url, keyFile, caFile, email, passwordFile, name });
+    const QCommandLineOption recordFile(u"record"_qs,
+        u"File remembering the revision this seed published last, per project"_qs, u"file"_qs);
+    parser.addOptions({ url, keyFile, caFile, email, passwordFile, name, recordFile });
     parser.addPositionalArgument(u"package"_qs, u"The .korvane file"_qs);
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(url) || !parser.isSet(keyFile)
-        || !parser.isSet(email) || !parser.isSet(passwordFile)) {
-        stopWith(u"--url, --key-file, --email, --password-file and one package are required"_qs);
+        || !parser.isSet(email) || !parser.isSet(passwordFile) || !parser.isSet(recordFile)) {
+        stopWith(u"--url, --key-file, --email, --password-file, --record and one package are "
+                 "required"_qs);
     }
     const QString package = parser.positionalArguments().front();
 
@@ -149,14 +156,25 @@ int main(int argc, char **argv)
         if (!heads.empty()) {
             request.expectedRevisionKey = text(heads[0], "revision_key");
         }
+        const QString packageKey = packageSha256(package);
+        SeedRecord record(parser.value(recordFile));
         nlohmann::ordered_json revision;
-        if (request.expectedRevisionKey && *request.expectedRevisionKey == packageSha256(package)) {
-            // A rerun: the sample is the head already; its preview follows when it is missing.
+        switch (seedStep(
+            request.expectedRevisionKey, record.lastSeeded(request.projectId), packageKey)) {
+        case SeedStep::keepOwnersHead:
+            std::printf("%s keeps its current revision %s, which is not the one this seed "
+                        "published last; %s is not published over it\n",
+                qPrintable(request.projectId), qPrintable(*request.expectedRevisionKey),
+                qPrintable(package));
+            return 0;
+        case SeedStep::keepPackage: {
+            // A rerun: the package is the head already; its preview follows when it is missing.
+            record.remember(request.projectId, packageKey);
             revision = store
                            .rows(u"korvane_project_backups"_qs,
                                u"select=id,project_id,revision_key&project_id=eq."_qs
                                    + percentEncoded(request.projectId) + u"&revision_key=eq."_qs
-                                   + percentEncoded(*request.expectedRevisionKey))
+                                   + percentEncoded(packageKey))
                            .at(0);
             const nlohmann::ordered_json previews = store.rows(u"korvane_project_previews"_qs,
                 u"select=backup_id&backup_id=eq."_qs + text(revision, "id"));
@@ -165,12 +183,17 @@ int main(int argc, char **argv)
                     qPrintable(request.projectId));
                 return 0;
             }
-        } else {
+            break;
+        }
+        case SeedStep::publish: {
             const WrittenSegmentedRevision written = writeSegmentedRevision(request, store);
+            record.remember(request.projectId, packageKey);
             std::printf("%s published as project %s: %d segments stored, %d already stored\n",
                 qPrintable(package), qPrintable(request.projectId), written.storedSegments,
                 written.keptSegments);
             revision = written.revisionRow;
+            break;
+        }
         }
         publishPreview(store, package, request.ownerId, revision);
     } catch (const std::exception &failure) {

@@ -2,7 +2,8 @@
 // a backend folder of its own, on a free port), with the settings the script writes for the
 // viewer's build (its certificate authority included, as a development build takes it):
 // - the cloud client signs in as the demo user, finds the demo project in the cloud library,
-//   opens its head, makes one edit, publishes it and sees the new head;
+//   opens its head, makes one edit, publishes it and sees the new head, which stays the head
+//   when the backend starts again (the seed runs again);
 // - the program, wired as its main wires it, signs in through its cloud dialog and, started
 //   again with the kept session, opens the demo project for editing; the gallery keeps the
 //   signed-in top bar, the dialog listing the project and the editor with its toolbar;
@@ -120,27 +121,30 @@ public:
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
+        m_port = probe.serverPort();
         probe.close();
+        start();
+    }
+
+    ~DemoBackend() { stop(); }
+
+    // Starts the script in the backend's folder, on its port, and waits until it serves.
+    void start()
+    {
         m_script = startChild(
             { "/bin/bash", { KORVANE_SOURCE_DIR "/scripts/cloud-dev.sh", KORVANE_BUILD_DIR },
                 { "KORVANE_CLOUD_DEV_DIR=" + folder().toStdString(),
-                    "KORVANE_CLOUD_DEV_PORT=" + std::to_string(port) },
+                    "KORVANE_CLOUD_DEV_PORT=" + std::to_string(m_port) },
                 {}, m_root.filePath(u"cloud-dev.log"_s).toStdString() });
         for (int waited = 0; !QFile::exists(folder() + u"/settings"_s); waited += 100) {
             if (waited > kStartLimitMs || waitpid(m_script, nullptr, WNOHANG) != 0) {
                 m_script = -1;
-                QFile log(m_root.filePath(u"cloud-dev.log"_s));
-                log.open(QIODevice::ReadOnly);
-                throw std::runtime_error(
-                    "the backend did not start: " + log.readAll().toStdString());
+                throw std::runtime_error("the backend did not start: " + log().toStdString());
             }
             QThread::msleep(100);
         }
         settings = settingsIn(folder() + u"/settings"_s);
     }
-
-    ~DemoBackend() { stop(); }
 
     void stop()
     {
@@ -153,6 +157,13 @@ public:
     // Owner-only, right below /tmp: as root the script hands it to the cluster's user, who
     // must reach it.
     QString folder() const { return m_root.path(); }
+
+    // What the script printed, over all its starts.
+    QString log() const
+    {
+        QFile file(m_root.filePath(u"cloud-dev.log"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     CloudBuildSettings buildSettings() const
     {
@@ -193,6 +204,7 @@ public:
 
 private:
     QTemporaryDir m_root{ u"/tmp/korvane-demo-XXXXXX"_s };
+    quint16 m_port = 0;
     pid_t m_script = -1;
 };
 
@@ -258,10 +270,22 @@ TEST_F(DemoBackendEndToEnd, TheDemoUserEditsThePublishedSampleAndSeesTheNewHead)
         [&](const ViewerCloudProject &project) { return project.projectId == demo->projectId; });
     ASSERT_NE(head, after.projects.end());
     EXPECT_EQ(head->latestBackup.sha256, edited.sha256);
+    await(service->signOut());
+
+    // The backend starts again and its seed runs again: the demo user's edit stays the head.
+    s_backend->stop();
+    s_backend->start();
+    EXPECT_EQ(s_backend->runSql(u"SELECT revision_key FROM public.korvane_project_heads "
+                                "WHERE project_id = :'project'"_s,
+                  { { u"project"_s, demo->projectId } }),
+        edited.sha256)
+        << "the seed published the sample over the demo user's revision";
+    EXPECT_TRUE(
+        s_backend->log().contains(u"sample-project keeps its current revision "_s + edited.sha256))
+        << s_backend->log().toStdString();
 
     awaitLong(edited.dispose());
     awaitLong(opened.dispose());
-    await(service->signOut());
 }
 
 // The program as its main builds it from the wiring table, in a folder of its own, with the
