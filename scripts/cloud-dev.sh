@@ -192,15 +192,15 @@ front_pid=$!
 wait_for_file "$dev/front/nginx.pid" "$front_pid" front "$dev/front/error.log"
 
 # The demo user's sample project, published as the viewer publishes it: under the package's own
-# project id, stored in segments as the backend stores packages, with its card preview.
+# project id and name, stored in segments as the backend stores packages, with its card preview.
 # The seed remembers in "$dev/seeded" what it published: a rerun publishes only when the sample
 # changed since and the head is still the seed's own revision (then only new segments travel),
 # never over a revision the demo user published.
 seed="$build/server/korvane_cloud_seed"
 if [ -x "$seed" ]; then
   "$seed" --url "https://localhost:$port" --key-file "$dev/publishable-key" --ca-file "$dev/ca.pem" \
-    --email "$demo_email" --password-file "$dev/demo-password" --name "Vzorec" \
-    --record "$dev/seeded" "$repo/samples/sample.korvane" 9>&- \
+    --email "$demo_email" --password-file "$dev/demo-password" --record "$dev/seeded" \
+    "$repo/samples/sample.korvane" 9>&- \
     || echo "cloud-dev: the sample project was not published; see the message above" >&2
 else
   echo "cloud-dev: $seed not built; the demo user has no sample project (ninja -C $build korvane_cloud_seed)" >&2

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the viewer on the given files (on the bundled
-# sample project when none is given).
+# Installs what is missing, builds and starts the viewer on the given files.
 #
 #   scripts/run.sh [--no-cloud] [file ...]
 #
 # By default the viewer comes with a local cloud backend, started as scripts/cloud-dev.sh starts
 # it (its own PostgreSQL cluster, the gateway behind its nginx front, a throw-away certificate
 # authority, a demo user who owns the sample project in the cloud), and is built in the
-# development channel for it, so one can sign in as the demo user and edit and publish. When
-# the viewer ends (or on Ctrl+C) the backend this run started stops; a backend that already runs
-# from the same folder is used as it is and left running. The backend's folder is kept for the
-# next run ($KORVANE_CLOUD_DEV_DIR, as in cloud-dev.sh). --no-cloud builds a viewer without a
-# backend, which opens and shows projects only.
+# development channel for it, so one can sign in as the demo user and edit and publish. Without
+# files it starts on the home screen, where the cloud project is. When the viewer ends (or on
+# Ctrl+C) the backend this run started stops; a backend that already runs from the same folder
+# is used as it is and left running. The backend's folder is kept for the next run
+# ($KORVANE_CLOUD_DEV_DIR, as in cloud-dev.sh). --no-cloud builds a viewer without a backend,
+# which opens and shows projects only: the bundled sample project when no file is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -21,7 +21,7 @@ if [ "${1:-}" = "--no-cloud" ]; then
     cloud=0
     shift
 fi
-if [ $# -eq 0 ]; then
+if [ "$cloud" = 0 ] && [ $# -eq 0 ]; then
     set -- samples/sample.korvane
 fi
 # The viewer keeps its single instance's lock and socket in the user's runtime folder. A shell
@@ -121,7 +121,8 @@ compile korvane_viewer
 cat <<EOF_SIGN_IN
 Local cloud backend: $KORVANE_CLOUD_URL (its logs: $dev)
 Sign in with the demo account $KORVANE_CLOUD_DEMO_EMAIL; its password is in
-$KORVANE_CLOUD_DEMO_PASSWORD_FILE (readable by you only). The project "Vzorec" is in its cloud.
+$KORVANE_CLOUD_DEMO_PASSWORD_FILE (readable by you only). The project "Vzorčno stanovanje" is in
+its cloud.
 A new account confirms its address with the link in $KORVANE_CLOUD_DEV_MAIL_FILE.
 EOF_SIGN_IN
 # Not exec: the backend stops when the viewer ends.

@@ -1,12 +1,14 @@
 // The local backend scripts/run.sh starts, started the way it starts it (scripts/cloud-dev.sh in
 // a backend folder of its own, on a free port), with the settings the script writes for the
 // viewer's build (its certificate authority included, as a development build takes it):
-// - the cloud client signs in as the demo user, finds the demo project in the cloud library,
-//   opens its head, makes one edit, publishes it and sees the new head, which stays the head
-//   when the backend starts again (the seed runs again);
-// - the program, wired as its main wires it, signs in through its cloud dialog and, started
-//   again with the kept session, opens the demo project for editing; the gallery keeps the
-//   signed-in top bar, the dialog listing the project and the editor with its toolbar;
+// - the cloud client signs in as the demo user, finds the demo project in the cloud library
+//   under the sample package's own name, opens its head, makes one edit, publishes it and sees
+//   the new head, which stays the head when the backend starts again (the seed runs again);
+// - the program, wired as its main wires it and started as the run command starts it with the
+//   backend (no files), starts on the home screen, signs in through its cloud dialog and,
+//   started again with the kept session, opens the demo project for editing; the gallery keeps
+//   the start, the signed-in top bar, the dialog listing the project and the editor with its
+//   toolbar;
 // - the program with the demo project open takes a floor plan the sibling published into the
 //   project's structure: the plan shows as a capture after the refresh, which publishes it once
 //   as the project's next revision and keeps the plan's receipt.
@@ -81,6 +83,8 @@ using namespace Qt::StringLiterals;
 
 constexpr int kStartLimitMs = 180'000; // a first start makes the cluster and publishes the sample
 const QString kGalleryFolder = u"demo-backend"_s;
+// The demo project is named as the sample package names itself.
+const QString kDemoProjectName = u"Vzorčno stanovanje"_s;
 
 // The NAME=value lines of a file.
 std::map<QString, QString> settingsIn(const QString &path)
@@ -241,7 +245,7 @@ TEST_F(DemoBackendEndToEnd, TheDemoUserEditsThePublishedSampleAndSeesTheNewHead)
     ASSERT_TRUE(service->account());
     const ViewerCloudLibrary library = awaitLong(service->library().loadLibrary());
     const auto demo = std::find_if(library.projects.begin(), library.projects.end(),
-        [](const ViewerCloudProject &project) { return project.projectName == u"Vzorec"; });
+        [](const ViewerCloudProject &project) { return project.projectName == kDemoProjectName; });
     ASSERT_NE(demo, library.projects.end());
     // Published as the program publishes the sample: under its package's id, with its preview.
     EXPECT_EQ(demo->projectId, u"sample-project"_s);
@@ -379,7 +383,7 @@ public:
 
     // Opens the cloud dialog from the top bar and waits until it lists the project of `name`;
     // gives the project's id, empty when it did not come.
-    QString listProject(const QString &name = u"Vzorec"_s)
+    QString listProject(const QString &name = kDemoProjectName)
     {
         if (!press(u"viewer-topbar-cloud"_s)) {
             return QString();
@@ -439,6 +443,12 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
         DemoProgram program(*s_backend, folder.path());
         ASSERT_NE(program.page, nullptr);
         ASSERT_NE(program.cloud(), nullptr) << "the program made no cloud service";
+        // Started without files, as the run command starts it with the backend: the home screen.
+        QWidget *home = program.window->findChild<QWidget *>(u"viewer-home"_s);
+        ASSERT_NE(home, nullptr);
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_TRUE(program.page->tabs().tabs().isEmpty());
+        saveGallery(*program.window, u"start-without-files"_s, kGalleryFolder);
         ASSERT_TRUE(program.press(u"viewer-topbar-cloud"_s));
         ViewerCloudDialog *dialog = program.cloudDialog();
         ASSERT_NE(dialog, nullptr);
@@ -468,7 +478,7 @@ TEST_F(DemoBackendEndToEnd, TheProgramSignsInAndItsOwnerEditsTheDemoProject)
         return home && home->isVisible() ? home : nullptr;
     };
     const auto isDemo = [](const ViewerCloudProject &project) {
-        return project.projectName == u"Vzorec";
+        return project.projectName == kDemoProjectName;
     };
     ASSERT_TRUE(runUntil(
         [&] {
