@@ -116,7 +116,9 @@ if [ "$(cached KORVANE_CLOUD_URL)" != "$KORVANE_CLOUD_URL" ] \
         -DKORVANE_CLOUD_HOST_SUFFIX="$KORVANE_CLOUD_HOST_SUFFIX" \
         -DKORVANE_CLOUD_KEY="$KORVANE_CLOUD_KEY" -DKORVANE_CLOUD_CA_FILE="$KORVANE_CLOUD_CA_FILE"
 fi
-compile korvane_viewer
+# The seed links the cloud library these settings are built into: linked again here with the
+# viewer, it is up to date when the next run builds it before starting the backend.
+compile korvane_viewer korvane_cloud_seed
 
 cat <<EOF_SIGN_IN
 Local cloud backend: $KORVANE_CLOUD_URL (its logs: $dev)
