@@ -132,14 +132,16 @@ public:
 
     ~DemoBackend() { stop(); }
 
-    // Starts the script in the backend's folder, on its port, and waits until it serves.
+    // Starts the script in the backend's folder, on its port, and waits until it serves. It
+    // starts from a folder the test's user alone may enter, as a clone may be.
     void start()
     {
-        m_script = startChild(
-            { "/bin/bash", { KORVANE_SOURCE_DIR "/scripts/cloud-dev.sh", KORVANE_BUILD_DIR },
-                { "KORVANE_CLOUD_DEV_DIR=" + folder().toStdString(),
-                    "KORVANE_CLOUD_DEV_PORT=" + std::to_string(m_port) },
-                {}, m_root.filePath(u"cloud-dev.log"_s).toStdString() });
+        m_script = startChild({ "/bin/bash",
+            { "-c", "cd \"$0\" && exec /bin/bash \"$@\"", m_startFolder.path().toStdString(),
+                KORVANE_SOURCE_DIR "/scripts/cloud-dev.sh", KORVANE_BUILD_DIR },
+            { "KORVANE_CLOUD_DEV_DIR=" + folder().toStdString(),
+                "KORVANE_CLOUD_DEV_PORT=" + std::to_string(m_port) },
+            {}, m_root.filePath(u"cloud-dev.log"_s).toStdString() });
         for (int waited = 0; !QFile::exists(folder() + u"/settings"_s); waited += 100) {
             if (waited > kStartLimitMs || waitpid(m_script, nullptr, WNOHANG) != 0) {
                 m_script = -1;
@@ -163,9 +165,12 @@ public:
     QString folder() const { return m_root.path(); }
 
     // What the script printed, over all its starts.
-    QString log() const
+    QString log() const { return text(u"cloud-dev.log"_s); }
+
+    // A file of the backend's folder, such as its logs.
+    QString text(const QString &name) const
     {
-        QFile file(m_root.filePath(u"cloud-dev.log"_s));
+        QFile file(m_root.filePath(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -208,6 +213,7 @@ public:
 
 private:
     QTemporaryDir m_root{ u"/tmp/korvane-demo-XXXXXX"_s };
+    QTemporaryDir m_startFolder{ u"/tmp/korvane-demo-start-XXXXXX"_s }; // owner-only
     quint16 m_port = 0;
     pid_t m_script = -1;
 };
@@ -287,6 +293,12 @@ TEST_F(DemoBackendEndToEnd, TheDemoUserEditsThePublishedSampleAndSeesTheNewHead)
     EXPECT_TRUE(
         s_backend->log().contains(u"sample-project keeps its current revision "_s + edited.sha256))
         << s_backend->log().toStdString();
+    // Both starts were quiet about the folder they started from.
+    for (const QString &log : { u"cloud-dev.log"_s, u"postgres.log"_s }) {
+        EXPECT_FALSE(s_backend->text(log).contains(u"could not change directory"_s))
+            << log.toStdString() << ":\n"
+            << s_backend->text(log).toStdString();
+    }
 
     awaitLong(edited.dispose());
     awaitLong(opened.dispose());
