@@ -1,16 +1,9 @@
 #include "home/cloud_revision_texts.h"
 
-#include "base/instant.h"
 #include "cloud/screens/viewer_cloud_revision_copy.h"
-
-#include <QDateTime>
+#include "cloud/screens/viewer_cloud_texts.h"
 
 namespace korvane {
-
-QString cloudStatusDate(const Instant &time)
-{
-    return time.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy 'ob' HH:mm"));
-}
 
 QString cloudRevisionTitle(const ViewerCloudProject &project, const ViewerCloudBackup &revision)
 {
@@ -19,7 +12,7 @@ QString cloudRevisionTitle(const ViewerCloudProject &project, const ViewerCloudB
     }
     const std::optional<int> number = viewerCloudRevisionNumber(project, revision);
     if (!number) {
-        return QStringLiteral("različico z dne ") + cloudStatusDate(revision.createdAt)
+        return QStringLiteral("različico z dne ") + formatCloudRevisionDate(revision.createdAt)
             + QStringLiteral(" projekta ") + project.projectName;
     }
     return QStringLiteral("različico ") + QString::number(*number) + QStringLiteral(" projekta ")

@@ -6,11 +6,6 @@
 
 namespace korvane {
 
-struct Instant;
-
-// The status texts' date of a cloud time: "05.03.2025 ob 09:07", in local time.
-QString cloudStatusDate(const Instant &time);
-
 // A revision as status texts name it: "projekt X" for the project's latest, "različico N
 // projekta X" for a listed older one (the oldest is 1), else "različico z dne <date> projekta X".
 QString cloudRevisionTitle(const ViewerCloudProject &project, const ViewerCloudBackup &revision);

@@ -13,6 +13,7 @@
 #include "support/gallery.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -164,6 +165,27 @@ TEST_F(CloudHistoryTest, TabAndEnterReachTheRowsAndEscapeCloses)
     }
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(actions->calls.size(), 1) << "Escape chooses nothing";
+}
+
+// A row names its revision's time as the status texts do, with " ob " before the hour.
+TEST_F(CloudHistoryTest, ARowGivesTheRevisionsTimeAndSize)
+{
+    makePage();
+    const ViewerCloudProject project = home_testing::cloudProject(u"p-1"_s, u"Hiša"_s);
+    ViewerCloudBackup older = revisionOf(project, u"rev-older"_s, 0, 1536);
+    older.createdAt =
+        Instant::fromDateTime(QDateTime(QDate(2025, 1, 2), QTime(9, 5), Qt::LocalTime));
+    ASSERT_TRUE(home->showCloudHistory(project));
+    ViewerModalDialog *dialog = listed({ project.latestBackup, older });
+    ASSERT_NE(dialog, nullptr);
+    const QWidget *row = dialog->findChild<QWidget *>(u"cloud-revision-rev-older"_s);
+    ASSERT_NE(row, nullptr);
+    QStringList texts;
+    for (const QLabel *label : row->findChildren<QLabel *>()) {
+        texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(u"02.01.2025 ob 09:05 · 1,5 KB"_s))
+        << texts.join(u" | "_s).toStdString();
 }
 
 TEST_F(CloudHistoryTest, NoHistoryWithoutItsCloudOrWhileThePageIsBusy)

@@ -8,6 +8,7 @@
 #include "base/sha256.h"
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/screens/viewer_cloud_revision_copy.h"
+#include "cloud/screens/viewer_cloud_texts.h"
 #include "home/cloud_action_markers.h"
 #include "home/cloud_library_rules.h"
 #include "home/cloud_photo_archive.h"
@@ -298,8 +299,8 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     shortList.backups = { house->latestBackup };
     machine.actions->openCloudBackup(shortList, house->backups.at(2));
     EXPECT_EQ(page.status().text(),
-        u"Varno pripravljam različico z dne "_s + cloudStatusDate(house->backups.at(2).createdAt)
-            + u" projekta hiša…"_s);
+        u"Varno pripravljam različico z dne "_s
+            + formatCloudRevisionDate(house->backups.at(2).createdAt) + u" projekta hiša…"_s);
     ASSERT_TRUE(machine.settle());
     EXPECT_EQ(page.tabs().tabs().size(), 5);
 

@@ -8,6 +8,7 @@
 #include "base/verified_copy.h"
 #include "bulk_save_fixture.h"
 #include "cloud/screens/viewer_cloud_revision_copy.h"
+#include "cloud/screens/viewer_cloud_texts.h"
 #include "cloud/viewer_cloud_conflicts.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
 #include "home/cloud_action_markers.h"
@@ -251,7 +252,8 @@ TEST(CloudRevisionTexts, TitlesNumbersAndCopyNames)
         { project.backups.at(2), u"različico 1 projekta Hiša Novak"_s,
             u"Hiša Novak - Različica 1.korvane"_s },
         { unlisted,
-            u"različico z dne "_s + cloudStatusDate(unlisted.createdAt) + u" projekta Hiša Novak"_s,
+            u"različico z dne "_s + formatCloudRevisionDate(unlisted.createdAt)
+                + u" projekta Hiša Novak"_s,
             u"Hiša Novak - 2025-03-04 - 01234567.korvane"_s },
     };
     for (const auto &row : rows) {
@@ -259,9 +261,6 @@ TEST(CloudRevisionTexts, TitlesNumbersAndCopyNames)
         EXPECT_EQ(cloudRevisionTitle(project, row.revision), row.title);
         EXPECT_EQ(viewerCloudRevisionCopyName(project, row.revision), row.name);
     }
-    EXPECT_EQ(cloudStatusDate(
-                  Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7), Qt::LocalTime))),
-        u"05.03.2025 ob 09:07"_s);
     const struct
     {
         QString chosen;

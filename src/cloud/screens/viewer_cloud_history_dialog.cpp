@@ -197,8 +197,8 @@ QWidget *ViewerCloudHistoryList::revisionRow(const ViewerCloudBackup &revision)
     texts->setSpacing(2);
     texts->addWidget(cloudHeading(
         latest ? QStringLiteral("Najnovejša različica") : QStringLiteral("Shranjena različica")));
-    texts->addWidget(cloudMutedText(formatCloudDate(revision.createdAt) + QStringLiteral(" · ")
-            + formatCloudBytes(revision.byteLength),
+    texts->addWidget(cloudMutedText(formatCloudRevisionDate(revision.createdAt)
+            + QStringLiteral(" · ") + formatCloudBytes(revision.byteLength),
         row));
     line->addLayout(texts, 1);
     QToolButton *download = cloudIconButton(kDownloadGlyph, QStringLiteral("Prenesi v lokalno"),

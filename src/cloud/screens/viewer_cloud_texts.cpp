@@ -106,6 +106,11 @@ QString formatCloudDate(const Instant &time)
     return time.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
+QString formatCloudRevisionDate(const Instant &time)
+{
+    return time.toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy 'ob' HH:mm"));
+}
+
 QString formatBytes(qint64 bytes)
 {
     constexpr qint64 kKilo = 1024;

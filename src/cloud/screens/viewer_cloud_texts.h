@@ -23,8 +23,11 @@ QString viewerCloudLoadIssueMessage(ViewerCloudLoadIssue issue);
 std::optional<QString> viewerCloudSessionNotice(ViewerSessionStorageMode mode);
 // The Slovenian text for any failure of the cloud dialog and the sign-in.
 QString friendlyCloudError(const std::exception_ptr &failure);
-// "05.03.2025 09:07" in local time.
+// A project's date in the cloud dialog: "05.03.2025 09:07" in local time.
 QString formatCloudDate(const Instant &time);
+// A revision's date in its history and in the status texts: "05.03.2025 ob 09:07" in local
+// time.
+QString formatCloudRevisionDate(const Instant &time);
 // A project's size in the cloud dialog: "1023 B", "1 KB", "1,5 MB".
 QString formatBytes(qint64 bytes);
 // A revision's size in its history, always with one decimal from kilobytes on: "1023 B",

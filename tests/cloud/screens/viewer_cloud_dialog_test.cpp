@@ -159,9 +159,10 @@ TEST(ViewerCloudTexts, SizesDatesAndWaitingProjects)
     for (const auto &[bytes, text] : revisionSizes) {
         EXPECT_EQ(formatCloudBytes(bytes), text);
     }
-    EXPECT_EQ(formatCloudDate(
-                  Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7), Qt::LocalTime))),
-        u"05.03.2025 09:07"_s);
+    const Instant morning =
+        Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7), Qt::LocalTime));
+    EXPECT_EQ(formatCloudDate(morning), u"05.03.2025 09:07"_s);
+    EXPECT_EQ(formatCloudRevisionDate(morning), u"05.03.2025 ob 09:07"_s);
     EXPECT_EQ(unavailableCloudProjectsText({ { u"a"_s, u"Hiša"_s } }),
         u"Projekt Hiša čaka na varno Cloud uskladitev. Ostali preverjeni projekti so na voljo; "
         u"ponovna prijava ni potrebna."_s);
