@@ -104,22 +104,28 @@ void removeIfPresent(const QString &path)
 
 // Creates the temporary file as a new file, so that nothing is ever written through a name
 // that exists: a link placed there, or another writer's file. An entry left at the name (by a
-// write that was cut off) is removed and the creation tried once more.
-bool openNewFile(QFile &file)
+// write that was cut off) is removed and the creation tried once more. Gives the system's error
+// of the refused creation, read before the look at the name can change it, or none.
+std::optional<OsError> openNewFile(QFile &file)
 {
     constexpr QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    clearLastOsError();
     if (file.open(mode)) {
-        return true;
+        return std::nullopt;
     }
+    const std::optional<OsError> refused = lastOsError();
     std::error_code error;
     if (!std::filesystem::exists(
             std::filesystem::symlink_status(fileSystemPath(file.fileName()), error))) {
-        return false;
+        return refused;
     }
     removeIfPresent(file.fileName());
     clearLastOsError();
-    return file.open(mode);
+    if (file.open(mode)) {
+        return std::nullopt;
+    }
+    return lastOsError();
 }
 
 // Writes a new file and flushes it to the disk, so that the rename that follows can never put
@@ -128,16 +134,17 @@ bool openNewFile(QFile &file)
 void writeFlushed(const QString &path, const QByteArray &content, bool &created)
 {
     QFile file(path);
-    clearLastOsError();
-    if (!openNewFile(file)) {
+    const std::optional<OsError> refused = openNewFile(file);
+    if (!file.isOpen()) {
         throwStepFailed(
-            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), lastOsError());
+            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), refused);
     }
     created = true;
     clearLastOsError();
     if (file.write(content) != content.size()) {
+        const std::optional<OsError> osError = lastOsError();
         throwStepFailed(
-            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), lastOsError());
+            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()), osError);
     }
 #ifdef Q_OS_WIN
     const bool flushed = ::_commit(file.handle()) == 0;
@@ -219,9 +226,12 @@ void replaceSettingAside(
 void renameIfAbsent(const QString &temporary, const QString &path)
 {
     clearLastOsError();
-    if (!QFile::rename(temporary, path) && !QFileInfo::exists(path)) {
-        throwStepFailed(
-            QStringLiteral("Could not rename %1 to %2.").arg(temporary, path), lastOsError());
+    if (QFile::rename(temporary, path)) {
+        return;
+    }
+    const std::optional<OsError> osError = lastOsError(); // before the look at the target
+    if (!QFileInfo::exists(path)) {
+        throwStepFailed(QStringLiteral("Could not rename %1 to %2.").arg(temporary, path), osError);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "base/files.h"
 #include "base/os_error.h"
+#include "support/refusing_folder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -70,6 +73,61 @@ TEST(FilesOsErrorTest, FailedFileOperationsCarryTheSystemsError)
         EXPECT_EQ(osErrorOfFailure(row.operation), row.expected);
     }
 }
+
+#ifndef _WIN32
+TEST(FilesOsErrorTest, AFolderThatRefusesNewFilesGivesItsRefusalNotAMissingFile)
+{
+    using korvane::testing::RefusingFolder;
+    using Way = RefusingFolder::Way;
+    const struct
+    {
+        const char *name;
+        Way way;
+        OsError expected;
+    } refusals[] = {
+        { "a read-only folder", Way::readOnly, OsError::posix(EACCES) },
+        { "an immutable folder", Way::immutable, OsError::posix(EPERM) },
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const QDir &folder)> write;
+    } writes[] = {
+        { "a plain replacement",
+            [](const QDir &folder) {
+                writeFileAtomically(folder.filePath(u"recent.json"_s), "{}");
+            } },
+        { "a replacement with options",
+            [](const QDir &folder) {
+                writeFileAtomically(folder.filePath(u"recent.json"_s), "{}",
+                    AtomicWriteOptions{ .backup = AtomicBackup::copy });
+            } },
+        { "a new file only when absent",
+            [](const QDir &folder) {
+                writeFileAtomically(folder.filePath(u"new.json"_s), "{}",
+                    AtomicWriteOptions{ .onlyIfAbsent = true });
+            } },
+    };
+    int checked = 0;
+    for (const auto &refusal : refusals) {
+        for (const auto &write : writes) {
+            SCOPED_TRACE(std::string(refusal.name) + ", " + write.name);
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            writeFileAtomically(dir.filePath(QStringLiteral("recent.json")), "[]");
+            const RefusingFolder folder(dir.path(), refusal.way);
+            if (!folder.refuses()) {
+                continue;
+            }
+            EXPECT_EQ(osErrorOfFailure([&] { write.write(QDir(dir.path())); }), refusal.expected);
+            ++checked;
+        }
+    }
+    if (checked == 0) {
+        GTEST_SKIP() << "no folder refuses new files here (run as administrator without chattr)";
+    }
+}
+#endif
 
 TEST(FilesOsErrorTest, FoldersAreMadeWithTheirParentsOnce)
 {

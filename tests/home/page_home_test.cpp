@@ -8,11 +8,13 @@
 #include "library/viewer_card_dates.h"
 #include "library/viewer_card_dates_store.h"
 #include "library/viewer_home_section_store.h"
+#include "library/viewer_recent_files_store.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tab.h"
 #include "support/event_waits.h"
+#include "support/refusing_folder.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <QApplication>
@@ -330,6 +332,48 @@ TEST_F(PageHomeTest, AFailedFavouriteToggleLeavesTheListAndSaysWhy)
     page->tabs().tabs().append(tab);
     ASSERT_TRUE(waitFor(home->toggleFavorite(u"/p/shared.korvane"_s)));
     EXPECT_EQ(store->toggled.size(), 2);
+}
+
+// A list that cannot be written says why in the system's words: a refused folder is no missing
+// file.
+TEST_F(PageHomeTest, AListThatCannotBeWrittenSaysWhyNotThatItIsGone)
+{
+    using testing::RefusingFolder;
+    const struct
+    {
+        const char *name;
+        RefusingFolder::Way way;
+        QString status;
+    } refusals[] = {
+        { "a read-only folder", RefusingFolder::Way::readOnly,
+            u"Dostop do datoteke ali mape ni dovoljen. Izberi drugo mesto ali preveri "
+            u"dovoljenja."_s },
+        { "an immutable folder (not permitted)", RefusingFolder::Way::immutable,
+            u"Datoteke ni mogoče prebrati ali shraniti. Preveri izbrano mesto in dostop."_s },
+    };
+    int checked = 0;
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        makePage([](const QString &) { return std::make_unique<PageHomeSectionStore>(); }, {},
+            [&folder] { return std::make_unique<ViewerRecentFilesStore>(folder.path()); });
+        const QString file = folder.filePath(u"hisa.korvane"_s);
+        ASSERT_TRUE(waitFor(page->stores().recentFilesStore()->record(
+            { .path = file, .displayName = u"Hiša"_s, .kind = ViewerRecentFileKind::korvane })));
+        const RefusingFolder refusing(folder.path(), refusal.way);
+        if (refusing.refuses()) {
+            ASSERT_TRUE(waitFor(home->toggleFavorite(file)));
+            EXPECT_EQ(page->status().text(), refusal.status);
+            EXPECT_TRUE(page->status().isError());
+            ++checked;
+        }
+        page.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    if (checked == 0) {
+        GTEST_SKIP() << "no folder refuses new files here (run as administrator without chattr)";
+    }
 }
 
 TEST(CloudActionMarkers, OneMarkAtATimeAndAnAccountChangeClearsThem)
