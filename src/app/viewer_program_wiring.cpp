@@ -19,6 +19,7 @@
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "floorplans/viewer_export_plan_markers.h"
 #include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "floorplans/viewer_workspace_measured_anchors.h"
 #include "home/cloud_action_markers.h"
 #include "home/cloud_library_dialogs.h"
 #include "home/cloud_photo_archive.h"
@@ -36,6 +37,8 @@
 #include "host/host_instance.h"
 #include "library/viewer_library_stores.h"
 #include "library/viewer_project_grid_part.h"
+#include "markers/tarnel_icon_catalog_controller.h"
+#include "markers/tarnel_icon_catalog_scope.h"
 #include "markers/viewer_icon_catalog_host.h"
 #include "markers/viewer_room_icon_catalog.h"
 #include "review/local/viewer_local_review_gateway.h"
@@ -196,6 +199,12 @@ DataSyncFloorPlanRetry floorPlanRetryOf(const ViewerWiring &wiring)
 void wireDataSync(ViewerWiring &wiring)
 {
     useViewerDataSyncFeeder(*wiring.page, wiring.cloud, floorPlanRetryOf(wiring));
+}
+
+// The catalog the app's icon catalog host publishes around the page.
+void wireIconCatalogOf(ViewerWiring &wiring)
+{
+    wiring.page->iconCatalogOf = TarnelIconCatalogScope::maybeOf;
 }
 
 void wireWindowChannels(ViewerWiring &wiring)
@@ -520,6 +529,11 @@ void wirePageHome(ViewerWiring &wiring)
 
 // The workspace of each window.
 
+void wireMeasuredAnchors(ViewerWiring &wiring)
+{
+    wiring.workspace->measuredAnchors = std::make_unique<ViewerWorkspaceMeasuredAnchors>();
+}
+
 void wireFloorPlans(ViewerWiring &wiring)
 {
     useViewerFloorPlans(*wiring.workspace);
@@ -711,7 +725,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { page, u"PageServices::showSettings"_s, u"ViewerSettingsDialog"_s, filledAbove },
         { page, u"ViewerSettingsDialogExtras::winterPreview"_s, u"ViewerWinterHost"_s, filledAbove },
         { page, u"PageServices::showDataSync"_s, u"DataSyncFeeder"_s, wireDataSync },
-        { page, u"PageServices::iconCatalogOf"_s, {}, nullptr },
+        { page, u"PageServices::iconCatalogOf"_s, u"TarnelIconCatalogScope"_s, wireIconCatalogOf },
         { page, u"PageServices::workspace"_s, u"KorvaneWorkspaceController"_s, wireWorkspace },
         { page, u"CloudSyncParts::pendingMoves"_s, u"WindowPendingMoves"_s, wirePendingMoves },
         { page, u"CloudSyncParts::inbox"_s, u"CloudInboxController"_s, wireCloudInboxController },
@@ -743,7 +757,7 @@ const QList<ViewerSeam> &viewerProgramSeams()
         { workspace, u"KorvaneWorkspaceSeams::archive"_s, u"PageFolderArchiveProjection"_s, wireFolderArchives },
         { workspace, u"KorvaneWorkspaceSeams::homeSections"_s, u"PageHomeSections"_s, wireHomeScreen },
         { workspace, u"KorvaneWorkspaceSeams::layoutParts"_s, u"WelcomePanel"_s, filledAbove },
-        { workspace, u"KorvaneWorkspaceSeams::measuredAnchors"_s, {}, nullptr },
+        { workspace, u"KorvaneWorkspaceSeams::measuredAnchors"_s, u"ViewerWorkspaceMeasuredAnchors"_s, wireMeasuredAnchors },
         { workspace, u"KorvaneWorkspaceSeams::floorPlans"_s, u"ViewerWorkspaceFloorPlans"_s, wireFloorPlans },
         { workspace, u"KorvaneWorkspaceSeams::floorPlanTargets"_s, u"ViewerFloorPlanTargetSeam"_s, filledAbove },
         { workspace, u"KorvaneWorkspaceSeams::floorPlanMarkerDialog"_s, u"ViewerMarkerDialogSeam"_s, filledAbove },

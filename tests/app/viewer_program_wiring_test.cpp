@@ -3,8 +3,13 @@
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "home/page_home.h"
 #include "host/host_instance.h"
+#include "markers/tarnel_icon_catalog_controller.h"
+#include "markers/tarnel_icon_catalog_scope.h"
+#include "markers/viewer_icon_catalog_host.h"
+#include "model/viewer_tarnel_door_plan.h"
 #include "shell/page/file_dialog_service.h"
 #include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_lifecycle.h"
 #include "shell/page/page_services.h"
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tab.h"
@@ -35,7 +40,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <map>
 
 namespace korvane {
@@ -361,8 +365,52 @@ TEST_F(ProgramWiringTest, EverySeamHoldsWhatTheTableSays)
         }
     }
     EXPECT_EQ(viewerSeamsNotWired(), notWired);
-    // The seams no production code fills, as the table lists them.
-    std::cout << "Not wired: " << notWired.join(u", "_s).toStdString() << std::endl;
+    EXPECT_TRUE(notWired.isEmpty()) << "not wired: " << notWired.join(u", "_s).toStdString();
+}
+
+// The page made inside the app's icon catalog host takes the catalog the host publishes, which
+// its exports draw with.
+TEST_F(ProgramWiringTest, ThePageTakesTheIconCatalogPublishedAroundIt)
+{
+    EXPECT_EQ(page->lifecycle().iconCatalog(), nullptr);
+    ViewerIconCatalogHost host(nullptr);
+    page->setParent(host.scope());
+    EXPECT_NE(host.controller(), nullptr);
+    EXPECT_EQ(page->lifecycle().iconCatalog(), host.controller());
+    page->setParent(nullptr);
+}
+
+// A measure marker of a sibling floor plan whose linked photo holds a measurement is measured
+// for the program's workspace, so every view marks it checked.
+TEST_F(ProgramWiringTest, TheWorkspaceFindsAMeasuredSiblingMarker)
+{
+    KorvaneCapture plan;
+    plan.id = u"plan"_s;
+    plan.projectId = u"hisa"_s;
+    plan.kind = KorvaneCaptureKind::floorPlan;
+    plan.document = MeasurementDocument::createEmpty(plan.id, Instant{});
+    ViewerTarnelDoorPlan markers;
+    markers.doors << ViewerTarnelDoor::fromJson(Json{
+        { "id", "m1" }, { "label", "M1" }, { "kind", "measure" }, { "x", 0.5 }, { "y", 0.5 } });
+    plan.tarnelDoorPlan = markers;
+    KorvaneCapture photo;
+    photo.id = u"photo"_s;
+    photo.projectId = u"hisa"_s;
+    photo.document = MeasurementDocument::createEmpty(photo.id, Instant{});
+    photo.floorPlanContext =
+        KorvaneFloorPlanContext{ u"plan"_s, NormalizedPoint{ 0.5, 0.5 }, u"m1"_s, std::nullopt };
+    const WorkspaceMeasuredAnchors &anchors = *seams.measuredAnchors;
+    EXPECT_TRUE(anchors.measuredAnchorIds({ plan, photo }, plan).isEmpty()) << "nothing entered";
+
+    MeasurementLine line;
+    line.id = u"l1"_s;
+    line.start = { 0.1, 0.1 };
+    line.end = { 0.9, 0.1 };
+    line.valueMm = 1200;
+    line.displayUnit = MeasurementUnit::millimeter;
+    line.source = MeasurementSource::manual;
+    photo.document.lines = { line };
+    EXPECT_EQ(anchors.measuredAnchorIds({ plan, photo }, plan), QSet<QString>{ u"m1"_s });
 }
 
 TEST_F(ProgramWiringTest, TheProgramsPageWritesAnOwnedTabsDraftIntoItsJournal)

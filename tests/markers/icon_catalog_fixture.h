@@ -1,9 +1,8 @@
 #pragma once
 
 #include "markers/tarnel_icon_catalog_transport.h"
+#include "support/event_waits.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFuture>
 #include <QList>
 #include <QPromise>
@@ -61,17 +60,6 @@ public:
     int closed = 0;
 };
 
-// Runs the event loop until `future` finishes (a safety bound ends a hung test).
-template <typename T>
-bool waitFor(const QFuture<T> &future)
-{
-    QDeadlineTimer bound(20000);
-    while (!future.isFinished() && !bound.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return future.isFinished();
-}
-
 template <typename T>
 T resultOf(const QFuture<T> &future)
 {
@@ -79,15 +67,11 @@ T resultOf(const QFuture<T> &future)
     return future.resultCount() > 0 ? future.result() : T{};
 }
 
-// Runs the event loop until `done` holds (with the same safety bound).
+// Runs the event loop until `done` holds (a safety bound ends a hung test).
 template <typename Predicate>
 bool waitUntil(Predicate done)
 {
-    QDeadlineTimer bound(20000);
-    while (!done() && !bound.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
+    return runUntil(std::move(done));
 }
 
 } // namespace korvane::testing

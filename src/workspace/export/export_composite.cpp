@@ -21,13 +21,19 @@ namespace korvane {
 
 namespace {
 
+const TarnelIconCatalogController *catalogOf(const ViewerExportEnvironment &environment)
+{
+    return environment.catalog ? environment.catalog() : nullptr;
+}
+
 QFuture<void> prepareCatalogIcons(
     const ViewerExportEnvironment &environment, const MeasurementDocument &document)
 {
-    if (!environment.catalog || !environment.catalog->pictures()) {
+    const TarnelIconCatalogController *catalog = catalogOf(environment);
+    if (!catalog || !catalog->pictures()) {
         return QtFuture::makeReadyFuture();
     }
-    return environment.catalog->pictures()->prepareMaterial(viewerDocumentMarkerIcons(document));
+    return catalog->pictures()->prepareMaterial(viewerDocumentMarkerIcons(document));
 }
 
 // Draws everything over the decoded photo, on the UI thread: the recorded overlays are
@@ -36,6 +42,7 @@ void paintComposite(QImage &image, const ViewerExportEnvironment &environment,
     const ExportCompositeRequest &request)
 {
     const QRectF area(QPointF(0, 0), QSizeF(image.size()));
+    const TarnelIconCatalogController *catalog = catalogOf(environment);
     const ViewerExportPlanMarkers markers = environment.markerProjector
         ? environment.markerProjector(request.capture)
         : ViewerExportPlanMarkers{};
@@ -43,7 +50,7 @@ void paintComposite(QImage &image, const ViewerExportEnvironment &environment,
     if (markers.roomAnchors) {
         const ViewerRoomIconCatalog *installed = environment.installedRoomIcons;
         rooms = prepareTarnelRoomOverlayPicture(
-            *markers.roomAnchors, environment.catalog, area,
+            *markers.roomAnchors, catalog, area,
             [installed](const TarnelRoomAnchor &anchor, bool generic) {
                 return loadExportRoomIcon(anchor, generic, installed);
             },
@@ -52,7 +59,7 @@ void paintComposite(QImage &image, const ViewerExportEnvironment &environment,
     std::unique_ptr<ViewerTarnelDoorOverlayPicture> doors;
     if (!markers.doors.isEmpty()) {
         doors = prepareViewerTarnelDoorOverlayPicture(
-            environment.catalog, area, markers.doors, request.measuredAnchorIds);
+            catalog, area, markers.doors, request.measuredAnchorIds);
     }
 
     QPainter painter(&image);
@@ -68,7 +75,7 @@ void paintComposite(QImage &image, const ViewerExportEnvironment &environment,
     options.linesOnly = request.linesOnly;
     options.hiddenLineIds = request.hiddenLineIds;
     options.showMeasurementUnits = request.showMeasurementUnits;
-    options.iconPictures = environment.catalog ? environment.catalog->pictures() : nullptr;
+    options.iconPictures = catalog ? catalog->pictures() : nullptr;
     SketchDocumentPainter(area, request.capture.document, options).paint(painter);
     if (request.overlayPainter) {
         painter.save();

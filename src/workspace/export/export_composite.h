@@ -28,12 +28,13 @@ inline constexpr int kExportMaxSide = 8192;
 inline constexpr int kReportMaxSide = 2200;
 inline constexpr int kThumbnailMaxSide = 320;
 
-// What an export draws over photos besides the document: the icon catalog (none: no catalog
-// icons), the plan markers of floor plans (none: nothing over plans) and the sibling program's
-// installed room icons (none: the app's own).
+// What an export draws over photos besides the document: the icon catalog in force, asked
+// each time a composite is drawn (none: no catalog icons), the plan markers of floor plans
+// (none: nothing over plans) and the sibling program's installed room icons (none: the app's
+// own).
 struct ViewerExportEnvironment
 {
-    const TarnelIconCatalogController *catalog = nullptr;
+    std::function<const TarnelIconCatalogController *()> catalog{};
     ViewerExportMarkerProjector markerProjector;
     const ViewerRoomIconCatalog *installedRoomIcons = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "workspace/printing/viewer_print_service.h"
 #include "workspace/printing/workspace_viewport_print_page.h"
 
+#include <QPointer>
+
 namespace korvane {
 
 namespace {
@@ -52,7 +54,11 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
         parts.exportMenu = [environment, fileDialogs, &page, &workspace](WorkspaceLayoutActions &) {
             ViewerExportEnvironment drawing = environment;
             if (!drawing.catalog) {
-                drawing.catalog = page.lifecycle().iconCatalog(); // the page's icon catalog
+                // The page's icon catalog as it stands when an export draws: the page is made
+                // before it is placed among the screens that publish the catalog.
+                drawing.catalog = [guard = QPointer<KorvaneViewerPage>(&page)] {
+                    return guard ? guard->lifecycle().iconCatalog() : nullptr;
+                };
             }
             if (WorkspaceLayoutController *layout = workspace.layout()) {
                 layout->setGridExports(std::make_shared<GridPhotoExports>(

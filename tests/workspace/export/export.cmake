@@ -20,6 +20,7 @@ endif()
 # The export menu in the main window over the real page.
 korvane_add_test(NAME workspace_export_window_tests
     SOURCES export/workspace_export_window_test.cpp
-    LIBS korvane_workspace_export korvane_test_gallery korvane_package_fixtures Qt6::Test
+    LIBS korvane_workspace_export korvane_test_gallery korvane_package_fixtures
+         korvane_icon_catalog_fixture Qt6::Test
     GUI)
 target_include_directories(workspace_export_window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

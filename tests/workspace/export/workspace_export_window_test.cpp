@@ -1,5 +1,8 @@
 #include "layout/main_window_fixture.h"
 
+#include "../../markers/installed_icon_catalog.h"
+
+#include "markers/tarnel_icon_catalog_scope.h"
 #include "shell/controls/viewer_topbar_action_button.h"
 #include "support/gallery.h"
 #include "workspace/export/export_file_dialogs.h"
@@ -71,6 +74,7 @@ struct ExportWindow : testing::MainWindowFixture
             KorvaneWorkspaceController::factory([files = dialogs](KorvaneWorkspaceSeams &seams) {
                 useWorkspaceExports(seams, {}, files);
             });
+        services.iconCatalogOf = TarnelIconCatalogScope::maybeOf; // as the program gives it
         ViewerPageInputs inputs;
         inputs.cloudService = &cloud;
         page = std::make_unique<KorvaneViewerPage>(inputs, services);
@@ -81,6 +85,22 @@ struct ExportWindow : testing::MainWindowFixture
     }
 
     QWidget *exportMenu() const { return screen()->topBar()->exportMenu(); }
+
+    // Exports the shown photo as a PNG through the menu; empty when it failed.
+    QImage exportShownPhoto(const QString &name)
+    {
+        auto *menu = dynamic_cast<ViewerExportMenuButton *>(exportMenu());
+        if (!menu) {
+            return {};
+        }
+        const QString path = dir.filePath(name);
+        dialogs->path = path;
+        Q_EMIT menu->selected(u"png"_s);
+        if (!runUntil([&] { return page->status().text().endsWith(path); })) {
+            return {};
+        }
+        return QImage(path);
+    }
 
     bool showCapture()
     {
@@ -192,6 +212,41 @@ TEST_F(WorkspaceExportWindowTest, QuickExportWritesTheShownPhotoThroughThePage)
     ASSERT_TRUE(runUntil([&] { return window.page->status().text().endsWith(crop); }))
         << window.page->status().text().toStdString();
     EXPECT_FALSE(QImage(crop).isNull());
+}
+
+// The page is made before the app places it in the icon catalog's host, as the program does;
+// an export drawn afterwards takes the live catalog's artwork for a marker's icon.
+TEST_F(WorkspaceExportWindowTest, AnExportDrawsWithTheIconCatalogAroundThePage)
+{
+    testing::PackageFixture fixture = testing::PackageFixture::sample(1);
+    fixture.captures[0].photo = testing::photoJpeg(4);
+    fixture.captures[0].capture.imageWidth = 640;
+    fixture.captures[0].capture.imageHeight = 480;
+    MeasurementDocument &document = fixture.captures[0].capture.document;
+    SketchMarker marker;
+    marker.id = u"okno"_s;
+    marker.position = { 0.5, 0.5 };
+    marker.symbol = SketchMarkerSymbol::window;
+    marker.layerId = document.activeLayerId;
+    document.markers = { marker };
+    ASSERT_TRUE(window.open(fixture.writeTo(window.dir.filePath(u"okno.korvane"_s))));
+    ASSERT_TRUE(window.showCapture());
+    const QImage plain = window.exportShownPhoto(u"brez-kataloga.png"_s);
+    ASSERT_FALSE(plain.isNull());
+
+    testing::InstalledIconCatalog catalog(
+        { { u"material.f088"_s, {}, testing::houseSvg() } }); // the window icon
+    TarnelIconCatalogScope scope;
+    scope.setController(catalog.controller.get());
+    window.page->setParent(&scope);
+    scope.resize(1280, 800);
+    scope.show();
+    window.page->show();
+    const QImage drawn = window.exportShownPhoto(u"s-katalogom.png"_s);
+    window.page->setParent(nullptr);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.size(), plain.size());
+    EXPECT_NE(drawn, plain) << "the catalog's artwork stands in for the font's glyph";
 }
 
 } // namespace
