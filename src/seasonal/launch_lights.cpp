@@ -1,5 +1,6 @@
 #include "seasonal/launch_decoration_parts.h"
 
+#include "seasonal/launch_lights_outline.h"
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_sprites.h"
 #include "seasonal/seasonal_time.h"
@@ -10,82 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace korvane {
 
 namespace {
 
 constexpr QRgb lightColours[] = { 0xD99A42, 0xF5E2C2, 0xD99A42, 0x5D5FEF, 0xD99A42 };
-constexpr int outlineSamples = 720;
-
-// The closed outline of the rounded rectangle, clockwise on screen from the top edge's start,
-// sampled finely: points with their distances along the outline.
-struct SampledOutline
-{
-    QPainterPath path;
-    std::vector<QPointF> points;
-    std::vector<double> distances;
-
-    double length() const { return distances.empty() ? 0 : distances.back(); }
-
-    // The point and unit tangent at distance `d`.
-    std::pair<QPointF, QPointF> at(double d) const
-    {
-        const auto it = std::lower_bound(distances.begin(), distances.end(), d);
-        const size_t i = std::clamp<size_t>(size_t(it - distances.begin()), 1, points.size() - 1);
-        const double span = distances[i] - distances[i - 1];
-        const double f = span > 0 ? std::clamp((d - distances[i - 1]) / span, 0.0, 1.0) : 0;
-        const QPointF delta = points[i] - points[i - 1];
-        const double norm = std::hypot(delta.x(), delta.y());
-        return { points[i - 1] + delta * f, norm > 0 ? delta / norm : QPointF(1, 0) };
-    }
-};
-
-SampledOutline sampleOutlineOnce(const QRectF &r, double radius)
-{
-    SampledOutline outline;
-    QPainterPath &path = outline.path;
-    path.moveTo(r.left() + radius, r.top());
-    path.lineTo(r.right() - radius, r.top());
-    path.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
-    path.lineTo(r.right(), r.bottom() - radius);
-    path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
-    path.lineTo(r.left() + radius, r.bottom());
-    path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - radius));
-    path.lineTo(r.left(), r.top() + radius);
-    path.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));
-    double distance = 0;
-    QPointF previous = path.pointAtPercent(0);
-    outline.points.push_back(previous);
-    outline.distances.push_back(0);
-    for (int i = 1; i <= outlineSamples; ++i) {
-        const QPointF p = path.pointAtPercent(double(i) / outlineSamples);
-        distance += std::hypot(p.x() - previous.x(), p.y() - previous.y());
-        outline.points.push_back(p);
-        outline.distances.push_back(distance);
-        previous = p;
-    }
-    return outline;
-}
-
-// The outline stays the same from frame to frame while the intro's size does, and sampling it
-// measures the path 720 times: the last one is kept (per thread, as painters may run anywhere).
-const SampledOutline &sampleOutline(const QRectF &r, double radius)
-{
-    thread_local QRectF lastRect;
-    thread_local double lastRadius = -1;
-    thread_local SampledOutline last;
-    // Exactly the same numbers (QRectF's own comparison is fuzzy).
-    const bool same = r.x() == lastRect.x() && r.y() == lastRect.y()
-        && r.width() == lastRect.width() && r.height() == lastRect.height() && radius == lastRadius;
-    if (!same) {
-        last = sampleOutlineOnce(r, radius);
-        lastRect = r;
-        lastRadius = radius;
-    }
-    return last;
-}
 
 // A bulb's glow, two faint discs, at strength `s`: put down from a picture drawn at full
 // strength, which differs from drawing the discs at strength s by at most 0.02 × s × (1 − s) of
@@ -111,7 +42,7 @@ LaunchLightsLayout launchLightsLayout(const QRectF &rect)
     LaunchLightsLayout layout;
     layout.unit = std::clamp(std::min(rect.width() / 440, rect.height() / 204), 0.0, 1.15);
     layout.cornerRadius = 14 * layout.unit;
-    layout.length = sampleOutline(rect, layout.cornerRadius).length();
+    layout.length = LaunchLightsOutline(rect, layout.cornerRadius).length();
     layout.bulbs = std::clamp(int(std::round(layout.length / 34)), 8, 42);
     return layout;
 }
@@ -131,25 +62,14 @@ void paintTarnelChristmasLaunchLights(
     }
     const double alpha = std::clamp(strength, 0.0, 1.0);
     const double u = std::clamp(std::min(rect.width() / 440, rect.height() / 204), 0.0, 1.15);
-    const SampledOutline &outline = sampleOutline(rect, 14 * u);
+    const LaunchLightsOutline outline(rect, 14 * u);
     const double length = outline.length();
     const double grown = g * length;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor wire = seasonalColor(winterAmber, 0.67 * alpha);
-    if (g >= 1) {
-        QPainterPath closed = outline.path;
-        closed.closeSubpath();
-        strokePath(painter, closed, wire, 1.35 * u);
-    } else {
-        QPainterPath partial(outline.points.front());
-        for (size_t i = 1; i < outline.points.size() && outline.distances[i] <= grown; ++i) {
-            partial.lineTo(outline.points[i]);
-        }
-        partial.lineTo(outline.at(grown).first);
-        strokePath(painter, partial, wire, 1.35 * u);
-    }
+    strokePath(painter, g >= 1 ? outline.path() : outline.partialPath(grown), wire, 1.35 * u);
 
     const int m = std::clamp(int(std::round(length / 34)), 8, 42);
     const double q = std::clamp(progress - 0.48, 0.0, 0.06);
