@@ -105,7 +105,7 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
         reply->abort();
     });
     timer->start(request.timeout);
-    // With a limit the body is taken as it arrives, and the transfer stopped past the limit.
+    // With a limit the body is taken as it arrives, and the transfer stopped at the limit.
     struct Bounded
     {
         QByteArray body;
@@ -118,8 +118,8 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
             if (bounded->cut) {
                 return;
             }
-            bounded->body += reply->read(limit + 1 - bounded->body.size());
-            if (bounded->body.size() > limit) {
+            bounded->body += reply->read(limit - bounded->body.size());
+            if (bounded->body.size() >= limit) {
                 bounded->cut = true;
                 reply->abort();
             }
@@ -139,8 +139,8 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
                 return;
             }
             QByteArray body = bounded->body + reply->readAll();
-            if (limit > 0 && body.size() > limit) {
-                body.truncate(limit + 1);
+            if (limit > 0) {
+                body.truncate(limit);
             }
             promise.resolve(BackendHttpReply{ status, std::move(body), contentType });
         });
