@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace korvane {
 
@@ -85,19 +86,27 @@ ViewerTeamMatrixPage ViewerTeamMatrixPage::of(int shown, int requestedIndex)
 QList<ViewerTeamMember> viewerTeamMatrixMembers(
     const ViewerTeamAdminSnapshot &snapshot, const QString &memberQuery)
 {
-    QList<ViewerTeamMember> members;
+    // The members are ordered by reference and copied once in their order: sorting the records
+    // themselves moves their optional texts through the sort's buffer, which GCC's flow analysis
+    // cannot follow (a false "may be used uninitialized" at -O1 and above).
+    std::vector<const ViewerTeamMember *> order;
     for (const ViewerTeamMember &member : snapshot.members) {
         if (member.email.toLower().contains(memberQuery)) {
-            members.append(member);
+            order.push_back(&member);
         }
     }
     std::stable_sort(
-        members.begin(), members.end(), [](const ViewerTeamMember &a, const ViewerTeamMember &b) {
-            if (a.isActive != b.isActive) {
-                return a.isActive;
+        order.begin(), order.end(), [](const ViewerTeamMember *a, const ViewerTeamMember *b) {
+            if (a->isActive != b->isActive) {
+                return a->isActive;
             }
-            return a.email < b.email;
+            return a->email < b->email;
         });
+    QList<ViewerTeamMember> members;
+    members.reserve(qsizetype(order.size()));
+    for (const ViewerTeamMember *member : order) {
+        members.append(*member);
+    }
     return members;
 }
 
