@@ -1,4 +1,4 @@
-#include "app/viewer_program_wiring.h"
+#include "app/wiring/viewer_program_wiring.h"
 #include "base/background_work.h"
 #include "host/host_instance.h"
 #include "shell/page/korvane_viewer_page.h"

@@ -1,7 +1,7 @@
 #include "bridge/windows_tarnel_bridge.h"
 
 #include "base/service_failures.h"
-#include "host/host_channel_names.h"
+#include "host/core/host_channel_names.h"
 #include "platform/channel_messenger.h"
 
 #include <QCoreApplication>

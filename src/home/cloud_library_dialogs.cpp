@@ -2,7 +2,7 @@
 
 #include "base/guarded_call.h"
 #include "cloud/screens/cloud_screen_parts.h"
-#include "cloud/screens/viewer_cloud_screens_window.h"
+#include "cloud/screens/window/viewer_cloud_screens_window.h"
 #include "home/home_glyphs.h"
 #include "home/home_sections_controller.h"
 #include "home/page_home.h"

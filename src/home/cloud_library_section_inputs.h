@@ -4,8 +4,8 @@
 #include "cloud/library/viewer_cloud_project.h"
 #include "cloud/previews/viewer_cloud_project_preview.h"
 #include "cloud/viewer_cloud_account.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "library/viewer_project_cover.h"
-#include "library/viewer_project_sort.h"
 #include "model/viewer_project_package.h"
 
 #include <QHash>

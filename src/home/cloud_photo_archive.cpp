@@ -10,7 +10,7 @@
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "sync/cloud_account_state.h"
-#include "sync/page_cloud_sync.h"
+#include "sync/page/page_cloud_sync.h"
 
 #include <QPointer>
 

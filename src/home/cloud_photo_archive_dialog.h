@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "model/viewer_project_package.h"
 
 #include <QList>

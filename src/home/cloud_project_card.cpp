@@ -6,10 +6,10 @@
 #include "home/cloud_project_origin_badge.h"
 #include "home/cloud_project_preview_strip.h"
 #include "home/home_glyphs.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "library/viewer_card_dates.h"
 #include "library/viewer_card_dates_store.h"
 #include "library/viewer_library_project_card.h"
-#include "library/viewer_project_sort.h"
 #include "look/viewer_downward_menu.h"
 
 #include <QContextMenuEvent>

@@ -10,7 +10,7 @@
 #include "home/cloud_photo_archive_dialog.h"
 #include "home/home_sections_controller.h"
 #include "home/page_home.h"
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "model/viewer_source_store.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"

@@ -2,8 +2,8 @@
 
 #include "shell/page/korvane_viewer_page.h"
 #include "sync/cloud_account_state.h"
-#include "sync/cloud_refresh_controller.h"
-#include "sync/page_cloud_sync.h"
+#include "sync/page/cloud_refresh_controller.h"
+#include "sync/page/page_cloud_sync.h"
 
 namespace korvane {
 

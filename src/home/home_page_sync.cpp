@@ -1,7 +1,7 @@
 #include "home/home_page_sync.h"
 
 #include "home/page_home.h"
-#include "sync/page_cloud_sync.h"
+#include "sync/page/page_cloud_sync.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/viewer_home_section_preferences.h"
+#include "library/name_order/viewer_home_section_preferences.h"
 #include "workspace/workspace_seams.h"
 
 #include <QFuture>

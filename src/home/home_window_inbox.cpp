@@ -1,7 +1,7 @@
 #include "home/home_window_inbox.h"
 
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
-#include "cloud/screens/viewer_cloud_inbox_window.h"
+#include "cloud/screens/window/viewer_cloud_inbox_window.h"
 #include "home/cloud_inbox_rules.h"
 #include "home/page_home.h"
 #include "shell/page/korvane_viewer_page.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "shell/page/viewer_recent_file.h"
 
 #include <QList>

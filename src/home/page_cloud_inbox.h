@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/screens/viewer_cloud_inbox_page.h"
+#include "cloud/screens/window/viewer_cloud_inbox_page.h"
 #include "home/cloud_inbox_rules.h"
 
 #include <functional>

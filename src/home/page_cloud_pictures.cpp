@@ -4,7 +4,7 @@
 #include "home/cloud_preview_controller.h"
 #include "home/page_home.h"
 #include "shell/page/korvane_viewer_page.h"
-#include "sync/page_cloud_sync.h"
+#include "sync/page/page_cloud_sync.h"
 
 #include <QPointer>
 

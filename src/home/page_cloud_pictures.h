@@ -1,7 +1,7 @@
 #pragma once
 
 #include "home/home_screen_seams.h"
-#include "sync/cloud_sync_parts.h"
+#include "sync/page/cloud_sync_parts.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/screens/viewer_cloud_screens_window.h"
+#include "cloud/screens/window/viewer_cloud_screens_window.h"
 #include "home/viewer_cloud_bulk_save.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include "host/host_window.h"
 
-#include "host/print_viewport.h"
+#include "host/core/print_viewport.h"
 #include "host/qt_print_sink.h"
 
 #include <QApplication>

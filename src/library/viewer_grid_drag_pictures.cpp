@@ -2,13 +2,13 @@
 
 #include "base/async.h"
 #include "canvas/viewer_source_image.h"
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_text_label.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/viewer_room_icon.h"
+#include "markers/room_icons/viewer_room_icon.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "look/viewer_popup_menu_button.h"
 #include "look/viewer_text_label.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/viewer_room_icon.h"
+#include "markers/room_icons/viewer_room_icon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

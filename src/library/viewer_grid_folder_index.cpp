@@ -1,6 +1,6 @@
 #include "library/viewer_grid_folder_index.h"
 
-#include "library/viewer_name_order.h"
+#include "library/name_order/viewer_name_order.h"
 #include "shell/settings/viewer_capture_order.h"
 
 #include <algorithm>

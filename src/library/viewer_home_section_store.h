@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/mutation_queue.h"
-#include "library/viewer_home_section_preferences.h"
+#include "library/name_order/viewer_home_section_preferences.h"
 #include "shell/page/page_stores.h"
 
 #include <QFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "library/viewer_unorganized_selection.h"
 #include "look/viewer_downward_menu.h"
 #include "model/viewer_project_package.h"

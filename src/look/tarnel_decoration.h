@@ -1,6 +1,6 @@
 #pragma once
 
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 
 #include <QColor>
 #include <QList>

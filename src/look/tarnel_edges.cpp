@@ -1,6 +1,6 @@
 #include "look/tarnel_edges.h"
 
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 #include "look/colors.h"
 #include "look/tarnel_decoration.h"
 

@@ -1,6 +1,6 @@
 #include "look/viewer_brand.h"
 
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 #include "look/colors.h"
 #include "look/viewer_tarnel_line.h"
 #include "look/viewer_theme.h"

@@ -1,7 +1,7 @@
 #include "look/viewer_downward_menu.h"
 
 #include "base/guarded_call.h"
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 #include "look/colors.h"
 #include "look/cubic_curve.h"
 #include "look/lumeral_motion.h"

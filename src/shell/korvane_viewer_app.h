@@ -1,6 +1,6 @@
 #pragma once
 
-#include "markers/viewer_icon_catalog_host.h"
+#include "markers/icon_catalog_host/viewer_icon_catalog_host.h"
 #include "shell/viewer_page_inputs.h"
 #include "shell/viewer_update_prompt_host.h"
 #include "shell/viewer_view_id.h"

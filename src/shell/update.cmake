@@ -15,9 +15,5 @@ korvane_system_sources(shell_sources
     WINDOWS update/viewer_update_folder_win.cpp ELSEWHERE update/viewer_update_folder_portable.cpp)
 list(APPEND shell_libs korvane_cloud korvane_platform korvane_build_constants Qt6::Network
     Qt6::Concurrent)
-# The helper program that installs an update outside Windows (Windows runs the helper script); it
-# lies beside the app's executable, where the app looks for it.
-add_executable(korvane_update_helper update/helper/korvane_update_helper.cpp)
-target_link_libraries(korvane_update_helper PRIVATE Qt6::Core)
-set_target_properties(korvane_update_helper PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
+# The helper program that installs an update outside Windows: a program of its own folder.
+add_subdirectory(update/helper)

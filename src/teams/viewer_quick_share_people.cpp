@@ -1,6 +1,6 @@
 #include "teams/viewer_quick_share_people.h"
 
-#include "library/viewer_name_order.h"
+#include "library/name_order/viewer_name_order.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/instant.h"
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "teams/viewer_team_overview.h"
 #include "teams/viewer_team_project_notifications.h"
 #include "teams/viewer_team_shared_project.h"

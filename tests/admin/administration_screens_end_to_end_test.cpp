@@ -6,7 +6,7 @@
 #include "admin/screens/viewer_administration_window.h"
 #include "admin/screens/viewer_app_invitation_dialog.h"
 #include "admin_end_to_end_machine.h"
-#include "app/viewer_program_wiring.h"
+#include "app/wiring/viewer_program_wiring.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"
 #include "shell/viewer_page_inputs.h"

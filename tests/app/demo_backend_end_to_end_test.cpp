@@ -13,7 +13,7 @@
 //   project's structure: the plan shows as a capture after the refresh, which publishes it once
 //   as the project's next revision and keeps the plan's receipt.
 // Stopping the script stops everything it started.
-#include "app/viewer_program_wiring.h"
+#include "app/wiring/viewer_program_wiring.h"
 #include "base/json.h"
 #include "bridge/tarnel_floor_plan_fixture.h"
 #include "cloud/cloud_await.h"
@@ -45,8 +45,8 @@
 #include "support/child_process.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
-#include "teams/viewer_shared_projects_panel.h"
-#include "teams/viewer_teams_window.h"
+#include "teams/screens/viewer_shared_projects_panel.h"
+#include "teams/window/viewer_teams_window.h"
 #include "transfer/transfer_machine.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"

@@ -3,7 +3,7 @@
 // start should stay under one second of processor time. Each round starts the app root with
 // the intro and, beside it, the same start without the intro, kept running as long. The page is
 // the program's, wired by its table. Run by hand: viewer_startup_benchmark [rounds]
-#include "app/viewer_program_wiring.h"
+#include "app/wiring/viewer_program_wiring.h"
 #include "look/viewer_launch_intro.h"
 #include "platform/app_paths.h"
 #include "shell/korvane_viewer_app.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridge/viewer_tarnel_bridge_store.h"
-#include "host/sibling_hand_off.h"
+#include "bridge/store/viewer_tarnel_bridge_store.h"
+#include "host/core/sibling_hand_off.h"
 #include "host_window_fixture.h"
 #include "platform/app_paths.h"
 #include "support/tarnel_request_builder.h"

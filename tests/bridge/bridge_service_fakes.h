@@ -2,9 +2,9 @@
 
 // A cloud whose account a test sets and switches, and actions whose every answer a test gives,
 // for the request service's tests.
-#include "bridge/viewer_tarnel_bridge_actions.h"
-#include "bridge/viewer_tarnel_bridge_run.h"
-#include "bridge/viewer_tarnel_bridge_service.h"
+#include "bridge/service/viewer_tarnel_bridge_actions.h"
+#include "bridge/service/viewer_tarnel_bridge_run.h"
+#include "bridge/service/viewer_tarnel_bridge_service.h"
 #include "cloud/viewer_cloud_gateway.h"
 
 #include <QMetaMethod>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/host_channels.h"
+#include "host/core/host_channels.h"
 #include "platform/channel_messenger.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "bridge/page_tarnel_link.h"
+#include "bridge/page/page_tarnel_link.h"
 #include "bridge/windows_tarnel_bridge.h"
 #include "bridge_folder_fixture.h"
 

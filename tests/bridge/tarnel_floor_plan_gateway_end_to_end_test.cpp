@@ -1,9 +1,9 @@
 // The floor-plan gateway and import against the real gateway: the owner's and a granted member's
 // image download, the body sent, answers of the wrong kind, a sign-out during a download, and a
 // plan whose generation moved on.
-#include "bridge/supabase_viewer_tarnel_floor_plan_gateway.h"
+#include "bridge/floor_plans/supabase_viewer_tarnel_floor_plan_gateway.h"
+#include "bridge/floor_plans/viewer_tarnel_floor_plan_sync.h"
 #include "bridge/viewer_tarnel_floor_plan_held.h"
-#include "bridge/viewer_tarnel_floor_plan_sync.h"
 #include "cloud/backend_client_failures.h"
 #include "cloud/cloud_await.h"
 #include "cloud/cloud_client_machine.h"

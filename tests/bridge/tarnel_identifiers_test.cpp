@@ -1,6 +1,6 @@
-#include "bridge/tarnel_identifiers.h"
-#include "bridge/viewer_tarnel_bridge_exception.h"
-#include "bridge/viewer_tarnel_bridge_result.h"
+#include "bridge/requests/tarnel_identifiers.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
+#include "bridge/store/viewer_tarnel_bridge_result.h"
 
 #include <gtest/gtest.h>
 

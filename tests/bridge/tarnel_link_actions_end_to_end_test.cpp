@@ -1,16 +1,16 @@
 // "retarget" and "open" through the request service with the program's actions on a link, over
 // the real cloud service and gateway: a confirmed retarget and its repeat, the owner's open and
 // a team member's.
-#include "app/viewer_sibling_link_services.h"
-#include "bridge/viewer_tarnel_action_groups.h"
-#include "bridge/viewer_tarnel_bridge_service.h"
+#include "app/wiring/viewer_sibling_link_services.h"
+#include "bridge/service/viewer_tarnel_action_groups.h"
+#include "bridge/service/viewer_tarnel_bridge_service.h"
 #include "cloud/cloud_await.h"
 #include "cloud/cloud_client_machine.h"
 #include "platform/app_paths.h"
 #include "support/package_fixture.h"
 #include "support/tarnel_request_builder.h"
 #include "teams/team_owner_fixture.h"
-#include "teams/viewer_teams_window.h"
+#include "teams/window/viewer_teams_window.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <QDir>

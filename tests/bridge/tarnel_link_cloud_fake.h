@@ -3,7 +3,7 @@
 // The owner's cloud as connect and sync see it, kept in a folder: each project's head is a
 // package file written from records (support/package_fixture.h), publishes replace it, and a
 // test makes other devices publish first or projects disappear.
-#include "bridge/viewer_tarnel_link_cloud.h"
+#include "bridge/service/viewer_tarnel_link_cloud.h"
 #include "cloud/viewer_cloud_conflicts.h"
 #include "support/package_fixture.h"
 

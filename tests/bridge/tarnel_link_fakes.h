@@ -4,7 +4,7 @@
 // link's health, the backend's answers and the shared projects a test sets; every call is
 // counted, and each opened package gets an extraction folder of its own, so that a test sees
 // it released.
-#include "bridge/viewer_tarnel_link_services.h"
+#include "bridge/service/viewer_tarnel_link_services.h"
 #include "bridge_service_fakes.h"
 #include "platform/app_paths.h"
 #include "support/event_waits.h"

@@ -1,4 +1,4 @@
-#include "bridge/tarnel_paths.h"
+#include "bridge/store/tarnel_paths.h"
 
 #include <gtest/gtest.h>
 

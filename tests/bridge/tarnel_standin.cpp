@@ -15,7 +15,7 @@
 // error output as "viewer <pid>". --link writes the request beside the data folder and puts a
 // symbolic link to it in the bridge folder (which the viewer refuses: no receipt).
 #include "base/json.h"
-#include "bridge/tarnel_identifiers.h"
+#include "bridge/requests/tarnel_identifiers.h"
 #include "support/tarnel_request_builder.h"
 
 #include <QCommandLineParser>

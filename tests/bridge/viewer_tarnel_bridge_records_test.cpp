@@ -1,8 +1,8 @@
 #include "base/failure.h"
-#include "bridge/viewer_tarnel_bridge_exception.h"
-#include "bridge/viewer_tarnel_bridge_store.h"
-#include "bridge/viewer_tarnel_connection_records.h"
-#include "bridge/viewer_tarnel_request.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
+#include "bridge/requests/viewer_tarnel_request.h"
+#include "bridge/store/viewer_tarnel_bridge_store.h"
+#include "bridge/store/viewer_tarnel_connection_records.h"
 #include "platform/app_paths.h"
 #include "support/tarnel_request_builder.h"
 

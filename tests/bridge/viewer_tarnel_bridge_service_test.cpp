@@ -1,6 +1,6 @@
 #include "base/when_finished.h"
-#include "bridge/viewer_tarnel_bridge_exception.h"
-#include "bridge/viewer_tarnel_bridge_messages.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
+#include "bridge/requests/viewer_tarnel_bridge_messages.h"
 #include "bridge_service_fakes.h"
 #include "platform/app_paths.h"
 #include "support/event_waits.h"

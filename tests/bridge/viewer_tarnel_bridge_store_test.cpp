@@ -1,8 +1,8 @@
 #include "base/files.h"
 #include "base/sha256.h"
-#include "bridge/viewer_tarnel_bridge_exception.h"
-#include "bridge/viewer_tarnel_bridge_store.h"
-#include "bridge/viewer_tarnel_read_rejection.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
+#include "bridge/store/viewer_tarnel_bridge_store.h"
+#include "bridge/store/viewer_tarnel_read_rejection.h"
 #include "platform/app_paths.h"
 #include "support/tarnel_request_builder.h"
 

@@ -1,9 +1,9 @@
 // "connect" and "sync" through the request service, the real cloud service, its package
 // transfer and the gateway: a new project gets a folder and a space per room, and a renamed
 // room becomes exactly one new revision.
-#include "bridge/viewer_tarnel_bridge_service.h"
-#include "bridge/viewer_tarnel_connect_sync.h"
-#include "bridge/viewer_tarnel_service_link_cloud.h"
+#include "bridge/cloud/viewer_tarnel_service_link_cloud.h"
+#include "bridge/service/viewer_tarnel_bridge_service.h"
+#include "bridge/service/viewer_tarnel_connect_sync.h"
 #include "cloud/cloud_await.h"
 #include "cloud/cloud_client_machine.h"
 #include "cloud/previews/viewer_cloud_preview_codec.h"

@@ -2,8 +2,8 @@
 // first connect with its dialog, the record's checks (read-only, account, busy, repeated and
 // stale requests), the project made for the sibling, and the room structure a pass publishes
 // (removed rooms, name matching, folder limits, other devices publishing first).
-#include "bridge/viewer_tarnel_action_groups.h"
-#include "bridge/viewer_tarnel_connect_sync.h"
+#include "bridge/service/viewer_tarnel_action_groups.h"
+#include "bridge/service/viewer_tarnel_connect_sync.h"
 #include "bridge_service_fakes.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "platform/app_paths.h"

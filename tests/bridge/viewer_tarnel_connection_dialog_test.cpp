@@ -1,6 +1,6 @@
 // The connection dialog: its two modes, the entries it offers and preselects, its texts, the
 // keys, and the gallery.
-#include "bridge/viewer_tarnel_connection_dialog.h"
+#include "bridge/page/viewer_tarnel_connection_dialog.h"
 #include "look/viewer_dropdown_button_form_field.h"
 #include "look/viewer_theme_scope.h"
 #include "support/gallery.h"

@@ -1,4 +1,4 @@
-#include "bridge/viewer_tarnel_floor_plan_receipt_store.h"
+#include "bridge/floor_plans/viewer_tarnel_floor_plan_receipt_store.h"
 
 #include "base/files.h"
 #include "platform/app_paths.h"

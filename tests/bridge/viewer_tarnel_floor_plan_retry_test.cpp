@@ -1,4 +1,4 @@
-#include "bridge/viewer_tarnel_floor_plan_retry.h"
+#include "bridge/floor_plans/viewer_tarnel_floor_plan_retry.h"
 
 #include "base/files.h"
 #include "base/service_failures.h"

@@ -1,4 +1,4 @@
-#include "bridge/viewer_tarnel_floor_plan_sync.h"
+#include "bridge/floor_plans/viewer_tarnel_floor_plan_sync.h"
 
 #include "base/files.h"
 #include "bridge/viewer_tarnel_floor_plan_deferred.h"

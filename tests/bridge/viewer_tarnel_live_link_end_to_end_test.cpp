@@ -1,9 +1,9 @@
 // "bind", "health" and "unbind" through the request service, the real cloud service and the
 // gateway's live-structure function: the record follows the link's health, and the link ends
 // disconnected.
-#include "bridge/viewer_tarnel_bridge_run.h"
-#include "bridge/viewer_tarnel_bridge_service.h"
-#include "bridge/viewer_tarnel_live_link.h"
+#include "bridge/service/viewer_tarnel_bridge_run.h"
+#include "bridge/service/viewer_tarnel_bridge_service.h"
+#include "bridge/service/viewer_tarnel_live_link.h"
 #include "cloud/cloud_await.h"
 #include "cloud/cloud_client_machine.h"
 #include "cloud/cloud_server_seeds.h"

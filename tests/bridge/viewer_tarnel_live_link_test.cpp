@@ -1,7 +1,7 @@
 // "bind", "unbind" and "health" through the request service over a fake live-structure call:
 // who may switch the link, the mappings sent, the record kept in step, the receipt's status and
 // an account change during the call.
-#include "bridge/viewer_tarnel_live_link.h"
+#include "bridge/service/viewer_tarnel_live_link.h"
 #include "bridge_service_fakes.h"
 #include "platform/app_paths.h"
 #include "support/event_waits.h"

@@ -1,6 +1,6 @@
 // "open" through the request service over a scripted cloud: the owner's and a team member's
 // open, the structure wait with its pauses, the record each account keeps and the refusals.
-#include "bridge/viewer_tarnel_read_only_open.h"
+#include "bridge/service/viewer_tarnel_read_only_open.h"
 #include "tarnel_link_fakes.h"
 
 namespace korvane::viewer_tarnel_read_only_open_test {

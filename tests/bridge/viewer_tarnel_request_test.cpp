@@ -1,5 +1,5 @@
-#include "bridge/viewer_tarnel_bridge_exception.h"
-#include "bridge/viewer_tarnel_request.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
+#include "bridge/requests/viewer_tarnel_request.h"
 #include "support/tarnel_request_builder.h"
 
 #include <gtest/gtest.h>

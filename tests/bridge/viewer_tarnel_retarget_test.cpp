@@ -1,7 +1,7 @@
 // "retarget" through the request service over a scripted cloud: the switch and its records,
 // repeats of one operation, what a dismissed dialog or an account change leaves behind, the
 // refusals, the room mapping and the binding marker's limit.
-#include "bridge/viewer_tarnel_retarget.h"
+#include "bridge/service/viewer_tarnel_retarget.h"
 #include "tarnel_link_fakes.h"
 
 #include <QDirIterator>

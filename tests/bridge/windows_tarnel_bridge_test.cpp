@@ -1,7 +1,7 @@
 #include "base/service_failures.h"
 #include "bridge/windows_tarnel_bridge.h"
-#include "host/host_channel_names.h"
-#include "host/sibling_hand_off.h"
+#include "host/core/host_channel_names.h"
+#include "host/core/sibling_hand_off.h"
 #include "host_window_fixture.h"
 #include "support/event_waits.h"
 

@@ -2,7 +2,7 @@
 #include "floor_plan_links_fixture.h"
 #include "floor_plan_picture.h"
 
-#include "floorplans/viewer_floor_plan_workspace_seams.h"
+#include "floorplans/workspace/viewer_floor_plan_workspace_seams.h"
 #include "shell/controls/photo_arrow.h"
 #include "shell/controls/viewer_photo_navigation.h"
 #include "support/gallery.h"

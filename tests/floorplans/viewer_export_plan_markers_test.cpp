@@ -1,5 +1,5 @@
 #include "floor_plan_fixture.h"
-#include "floorplans/viewer_export_plan_markers.h"
+#include "floorplans/export_markers/viewer_export_plan_markers.h"
 #include "model/korvane_capture.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"

@@ -1,4 +1,4 @@
-#include "floorplans/viewer_floor_level_labels.h"
+#include "floorplans/floor_labels/viewer_floor_level_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "floorplans/viewer_floor_plan_destination_picker.h"
+#include "floorplans/views/viewer_floor_plan_destination_picker.h"
 
 #include "canvas/viewer_source_image.h"
 #include "floor_plan_links_fixture.h"
 #include "floor_plan_picture.h"
-#include "floorplans/viewer_interactive_floor_plan.h"
+#include "floorplans/views/viewer_interactive_floor_plan.h"
 #include "support/gallery.h"
 
 #include <QApplication>

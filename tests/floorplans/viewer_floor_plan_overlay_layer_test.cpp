@@ -1,4 +1,4 @@
-#include "floorplans/viewer_floor_plan_overlay_layer.h"
+#include "floorplans/overlays/viewer_floor_plan_overlay_layer.h"
 
 #include "canvas/capture_thumbnail.h"
 #include "canvas/viewer_canvas.h"

@@ -1,4 +1,4 @@
-#include "floorplans/viewer_floor_plan_overlay.h"
+#include "floorplans/views/viewer_floor_plan_overlay.h"
 
 #include "canvas/viewer_source_image.h"
 #include "floor_plan_links_fixture.h"

@@ -1,4 +1,4 @@
-#include "floorplans/viewer_floor_plan_targets.h"
+#include "floorplans/views/viewer_floor_plan_targets.h"
 
 #include "floor_plan_links_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "floorplans/viewer_interactive_floor_plan.h"
+#include "floorplans/views/viewer_interactive_floor_plan.h"
 
 #include "canvas/viewer_source_image.h"
 #include "floor_plan_links_fixture.h"

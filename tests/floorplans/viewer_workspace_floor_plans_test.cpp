@@ -1,4 +1,4 @@
-#include "floorplans/viewer_workspace_floor_plans.h"
+#include "floorplans/workspace/viewer_workspace_floor_plans.h"
 
 #include "canvas/floor_plan_overlay_layer.h"
 #include "model/floor_plan_edits.h"

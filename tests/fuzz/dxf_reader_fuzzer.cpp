@@ -1,7 +1,7 @@
 // libFuzzer target over the DXF reader: the input as drawing text, read into primitives, laid
 // out and mapped into the image, with every arc's angles brought into the painter's range.
 
-#include "floorplans/import/dxf_drawing.h"
+#include "floorplans/dxf/dxf_drawing.h"
 
 #include <cmath>
 #include <cstddef>

@@ -5,9 +5,9 @@
 
 #include "base/failure.h"
 #include "base/json.h"
-#include "bridge/tarnel_identifiers.h"
-#include "bridge/viewer_tarnel_bridge_exception.h"
-#include "bridge/viewer_tarnel_request.h"
+#include "bridge/requests/tarnel_identifiers.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
+#include "bridge/requests/viewer_tarnel_request.h"
 
 #include <cstddef>
 #include <cstdint>

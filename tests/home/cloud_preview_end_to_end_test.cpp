@@ -10,7 +10,7 @@
 #include "support/package_fixture.h"
 #include "sync/cloud_library_state.h"
 #include "sync/cloud_sync_fakes.h"
-#include "sync/page_cloud_sync.h"
+#include "sync/page/page_cloud_sync.h"
 #include "transfer/transfer_machine.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"

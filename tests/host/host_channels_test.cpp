@@ -1,6 +1,6 @@
-#include "host/host_channel_names.h"
-#include "host/host_channels.h"
-#include "host/print_viewport.h"
+#include "host/core/host_channel_names.h"
+#include "host/core/host_channels.h"
+#include "host/core/print_viewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/print_viewport.h"
+#include "host/core/print_viewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "host/host_text.h"
-#include "host/sibling_hand_off.h"
+#include "host/core/host_text.h"
+#include "host/core/sibling_hand_off.h"
 
 #include <gtest/gtest.h>
 

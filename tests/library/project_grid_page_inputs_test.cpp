@@ -1,4 +1,4 @@
-#include "library/project_grid_page_inputs.h"
+#include "library/grid_window/project_grid_page_inputs.h"
 #include "library/viewer_project_grid.h"
 #include "look/viewer_downward_menu.h"
 #include "project_grid_fixtures.h"

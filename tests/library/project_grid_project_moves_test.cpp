@@ -1,4 +1,4 @@
-#include "library/project_grid_project_moves.h"
+#include "library/grid_window/project_grid_project_moves.h"
 #include "library/viewer_project_grid.h"
 #include "library/viewer_unorganized_grid.h"
 #include "project_grid_fixtures.h"

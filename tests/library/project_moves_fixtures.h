@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/project_grid_project_moves.h"
+#include "library/grid_window/project_grid_project_moves.h"
 #include "workspace/layout/workspace_layout_page.h"
 
 #include <QStringList>

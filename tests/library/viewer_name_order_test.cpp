@@ -1,4 +1,4 @@
-#include "library/viewer_name_order.h"
+#include "library/name_order/viewer_name_order.h"
 
 #include <gtest/gtest.h>
 

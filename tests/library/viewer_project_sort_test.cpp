@@ -1,4 +1,4 @@
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 
 #include <gtest/gtest.h>
 

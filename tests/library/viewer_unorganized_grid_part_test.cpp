@@ -1,5 +1,5 @@
+#include "library/grid_window/viewer_unorganized_grid_part.h"
 #include "library/viewer_unorganized_grid.h"
-#include "library/viewer_unorganized_grid_part.h"
 #include "look/viewer_theme_scope.h"
 #include "project_grid_fixtures.h"
 #include "project_moves_fixtures.h"

@@ -1,6 +1,6 @@
 #include "workspace/layout/main_window_fixture.h"
 
-#include "library/viewer_project_grid_part.h"
+#include "library/grid_window/viewer_project_grid_part.h"
 #include "library/viewer_unorganized_grid.h"
 #include "project_moves_fixtures.h"
 #include "workspace/layout/workspace_centre.h"

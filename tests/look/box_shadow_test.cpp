@@ -1,4 +1,4 @@
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "markers/tarnel_floor_plan_door_caption_leader.h"
+#include "markers/door_glyphs/tarnel_floor_plan_door_caption_leader.h"
+#include "markers/door_glyphs/tarnel_floor_plan_door_glyph.h"
+#include "markers/door_glyphs/tarnel_floor_plan_door_scene_painter.h"
 #include "markers/tarnel_floor_plan_door_captions.h"
-#include "markers/tarnel_floor_plan_door_glyph.h"
-#include "markers/tarnel_floor_plan_door_scene_painter.h"
 
 #include "support/gallery.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "markers/tarnel_icon_catalog_transport.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_transport.h"
 #include "support/event_waits.h"
 
 #include <QFuture>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "icon_catalog_fixture.h"
-#include "markers/tarnel_icon_catalog_controller.h"
-#include "markers/tarnel_icon_catalog_pictures.h"
-#include "markers/tarnel_icon_catalog_scope.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_pictures.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "markers/tarnel_icon_catalog_controller.h"
-#include "markers/tarnel_overlay_vector_pictures.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
+#include "markers/overlays/tarnel_overlay_vector_pictures.h"
 #include "model/tarnel_room_anchor.h"
 #include "model/tarnel_text_notes.h"
 #include "model/viewer_tarnel_door_plan.h"

@@ -1,4 +1,4 @@
-#include "markers/tarnel_floor_plan_door_scene_painter.h"
+#include "markers/door_glyphs/tarnel_floor_plan_door_scene_painter.h"
 
 #include "canvas/recording_sketch_canvas.h"
 

@@ -1,4 +1,4 @@
-#include "markers/tarnel_http_icon_catalog_transport.h"
+#include "markers/icon_catalog/tarnel_http_icon_catalog_transport.h"
 
 #include "icon_catalog_fixture.h"
 #include "support/tls_test_server.h"

@@ -1,8 +1,8 @@
-#include "markers/tarnel_icon_catalog_controller.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
 
 #include "base/files.h"
 #include "icon_catalog_fixture.h"
-#include "markers/tarnel_icon_catalog_transport.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_transport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "markers/tarnel_icon_catalog_pictures.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_pictures.h"
 
 #include "canvas/material_icon.h"
 #include "canvas/recording_sketch_canvas.h"
 #include "icon_catalog_fixture.h"
-#include "markers/tarnel_icon_catalog_controller.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
 
 #include <gtest/gtest.h>
 

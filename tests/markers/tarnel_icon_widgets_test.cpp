@@ -1,9 +1,9 @@
 #include "installed_icon_catalog.h"
 #include "look/accessibility_settings.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/tarnel_catalog_icon.h"
-#include "markers/tarnel_expansion_icon.h"
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_catalog_icon.h"
+#include "markers/icon_widgets/tarnel_expansion_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 #include "support/gallery.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "markers/viewer_icon_catalog_host.h"
+#include "markers/icon_catalog_host/viewer_icon_catalog_host.h"
 
 #include "icon_catalog_fixture.h"
-#include "markers/tarnel_icon_catalog_controller.h"
-#include "markers/tarnel_icon_catalog_scope.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_scope.h"
 
 #include <QTimer>
 

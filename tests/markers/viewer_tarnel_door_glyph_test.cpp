@@ -1,9 +1,9 @@
-#include "markers/viewer_tarnel_door_glyph.h"
+#include "markers/door_glyphs/viewer_tarnel_door_glyph.h"
 
 #include "icon_catalog_fixture.h"
-#include "markers/tarnel_floor_plan_door_glyph.h"
-#include "markers/tarnel_icon_catalog_controller.h"
-#include "markers/tarnel_icon_catalog_scope.h"
+#include "markers/door_glyphs/tarnel_floor_plan_door_glyph.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_scope.h"
 #include "markers/tarnel_icon_catalog_snapshot.h"
 #include "markers/tarnel_icon_semantic_ids.h"
 

@@ -10,9 +10,9 @@
 //   taskset -c 6,7 build/tests/seasonal/seasonal_idle_benchmark [settle-seconds [seconds]]
 // It draws offscreen unless QT_QPA_PLATFORM names a platform (xvfb-run with
 // QT_QPA_PLATFORM=xcb starts it as a user would).
-#include "app/viewer_program_wiring.h"
+#include "app/wiring/viewer_program_wiring.h"
 #include "platform/app_paths.h"
-#include "seasonal/viewer_winter_host.h"
+#include "seasonal/host/viewer_winter_host.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_services.h"

@@ -1,4 +1,4 @@
-#include "seasonal/viewer_winter_host.h"
+#include "seasonal/host/viewer_winter_host.h"
 
 #include "cloud/viewer_cloud_gateway.h"
 #include "look/accessibility_settings.h"

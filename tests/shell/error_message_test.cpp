@@ -5,7 +5,7 @@
 #include "base/service_failures.h"
 #include "bridge/viewer_tarnel_floor_plan_held.h"
 #include "cloud/viewer_cloud_conflicts.h"
-#include "floorplans/floor_plan_import_exception.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "model/viewer_package_exception.h"
 #include "transfer/viewer_capture_move_exceptions.h"
 

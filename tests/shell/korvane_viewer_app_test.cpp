@@ -3,9 +3,9 @@
 
 #include "look/viewer_launch_intro.h"
 #include "look/viewer_tarnel_backdrop.h"
-#include "markers/viewer_icon_catalog_host.h"
+#include "markers/icon_catalog_host/viewer_icon_catalog_host.h"
+#include "seasonal/host/viewer_winter_host.h"
 #include "seasonal/tarnel_christmas_scope.h"
-#include "seasonal/viewer_winter_host.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/viewer_app_lifecycle.h"
 #include "shell/viewer_cloud_lifetime.h"

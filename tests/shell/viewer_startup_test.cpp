@@ -1,7 +1,7 @@
 #include "shell/viewer_startup.h"
 
 #include "base/json.h"
-#include "seasonal/viewer_winter_host.h"
+#include "seasonal/host/viewer_winter_host.h"
 #include "shell/fake_cloud_service.h"
 #include "shell/korvane_viewer_app.h"
 #include "shell/update/viewer_update_relaunch_file.h"

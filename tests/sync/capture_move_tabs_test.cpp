@@ -5,7 +5,7 @@
 #include "cloud_sync_fakes.h"
 #include "editing/edit_controller.h"
 #include "shell/page/page_status.h"
-#include "sync/capture_move_tabs.h"
+#include "sync/tabs/capture_move_tabs.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "editing/edit_controller.h"
 #include "model/measurement_document.h"
 #include "shell/page/page_status.h"
-#include "sync/cloud_account_controller.h"
 #include "sync/cloud_account_state.h"
+#include "sync/page/cloud_account_controller.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "shell/settings/viewer_settings_store.h"
 #include "support/event_waits.h"
 #include "sync/cloud_library_state.h"
-#include "sync/cloud_refresh_controller.h"
 #include "sync/cloud_sync_service.h"
-#include "sync/page_cloud_sync.h"
+#include "sync/page/cloud_refresh_controller.h"
+#include "sync/page/page_cloud_sync.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

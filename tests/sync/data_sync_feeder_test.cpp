@@ -8,7 +8,7 @@
 #include "look/viewer_tarnel_backdrop.h"
 #include "shell/page/page_tab.h"
 #include "support/gallery.h"
-#include "sync/data_sync_feeder.h"
+#include "sync/page/data_sync_feeder.h"
 
 #include <QPromise>
 

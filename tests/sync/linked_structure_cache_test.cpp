@@ -1,5 +1,5 @@
 // The page's linked structure by structure key.
-#include "sync/linked_structure_cache.h"
+#include "sync/page/linked_structure_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "shell/page/page_status.h"
 #include "shell/page/viewer_message_bar.h"
 #include "support/gallery.h"
-#include "sync/linked_structure_cache.h"
-#include "sync/linked_structure_controller.h"
-#include "sync/tab_publish_cloud.h"
+#include "sync/page/linked_structure_cache.h"
+#include "sync/page/linked_structure_controller.h"
+#include "sync/page/tab_publish_cloud.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "bridge/windows_tarnel_bridge.h"
 #include "sibling_launch_fakes.h"
 #include "support/event_waits.h"
-#include "sync/page_sibling_launches.h"
-#include "sync/sibling_launch_controller.h"
+#include "sync/page/page_sibling_launches.h"
+#include "sync/page/sibling_launch_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "editing/edit_controller.h"
 #include "model/viewer_edited_package_service.h"
 #include "support/line_child_process.h"
-#include "sync/tab_draft_controller.h"
-#include "sync/tab_publish_controller.h"
+#include "sync/page/tab_draft_controller.h"
+#include "sync/page/tab_publish_controller.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // "busy" receipts while the user is occupied, receipts explained in a dialog (and a sign-in
 // that repeats the request once), the background process's exit and the room openings.
 #include "../cloud/fake_realtime.h"
-#include "bridge/viewer_tarnel_bridge_exception.h"
+#include "bridge/requests/viewer_tarnel_bridge_exception.h"
 #include "sibling_launch_fakes.h"
-#include "sync/sibling_launch_bridge.h"
-#include "sync/sibling_launch_controller.h"
+#include "sync/page/sibling_launch_bridge.h"
+#include "sync/page/sibling_launch_controller.h"
 
 #include <QPromise>
 

@@ -2,7 +2,7 @@
 
 // A page for sibling launches whose every answer a test sets, and which records what was
 // asked of it.
-#include "sync/sibling_launch_page.h"
+#include "sync/page/sibling_launch_page.h"
 
 #include <gtest/gtest.h>
 

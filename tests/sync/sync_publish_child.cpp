@@ -24,9 +24,9 @@
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
-#include "sync/tab_draft_controller.h"
-#include "sync/tab_publish_cloud.h"
-#include "sync/tab_publish_controller.h"
+#include "sync/page/tab_draft_controller.h"
+#include "sync/page/tab_publish_cloud.h"
+#include "sync/page/tab_publish_controller.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "shell/page/page_tabs.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
-#include "sync/tab_draft_controller.h"
-#include "sync/tab_publish_controller.h"
+#include "sync/page/tab_draft_controller.h"
+#include "sync/page/tab_publish_controller.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <gtest/gtest.h>

@@ -12,10 +12,10 @@
 #include "shell/page/page_status.h"
 #include "shell/page/viewer_message_bar.h"
 #include "support/gallery.h"
-#include "sync/open_head_refresher.h"
-#include "sync/session_rebase.h"
-#include "sync/tab_publish_cloud.h"
-#include "sync/tab_publish_controller.h"
+#include "sync/page/open_head_refresher.h"
+#include "sync/page/session_rebase.h"
+#include "sync/page/tab_publish_cloud.h"
+#include "sync/page/tab_publish_controller.h"
 #include "teams/viewer_team_opened_project.h"
 
 #include <QDir>

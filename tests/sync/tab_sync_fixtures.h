@@ -11,7 +11,7 @@
 #include "shell/page/page_tabs.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
-#include "sync/tab_draft_controller.h"
+#include "sync/page/tab_draft_controller.h"
 
 #include <gtest/gtest.h>
 

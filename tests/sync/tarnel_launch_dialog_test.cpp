@@ -3,7 +3,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
 #include "support/gallery.h"
-#include "sync/tarnel_launch_dialog.h"
+#include "sync/page/tarnel_launch_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // Team invitations and the teams dialog on a fake page: sign-in first when signed out, a change
 // of account that reopens the dialog for the new user, the continuation after an acceptance,
 // the three messages and the teams dialog shown once at a time.
-#include "sync/team_invitation_controller.h"
-#include "sync/team_invitation_page.h"
+#include "sync/page/team_invitation_controller.h"
+#include "sync/page/team_invitation_page.h"
 
 #include <QPromise>
 

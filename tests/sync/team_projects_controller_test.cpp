@@ -7,7 +7,7 @@
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
 #include "support/package_fixture.h"
-#include "sync/team_projects_controller.h"
+#include "sync/page/team_projects_controller.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 // The sibling launches' bridge over a real bridge folder: the "busy" receipt written beside the
 // request and read back with the request's file, and nothing for a request that cannot be read.
-#include "bridge/viewer_tarnel_bridge_store.h"
+#include "bridge/store/viewer_tarnel_bridge_store.h"
 #include "platform/app_paths.h"
 #include "support/tarnel_request_builder.h"
-#include "sync/viewer_sibling_launch_bridge.h"
+#include "sync/page/viewer_sibling_launch_bridge.h"
 
 #include "platform/channel_messenger.h"
 

@@ -4,9 +4,9 @@
 #include "../cloud/cloud_await.h"
 #include "support/event_waits.h"
 #include "team_people_fixture.h"
-#include "teams/date_picker.h"
-#include "teams/viewer_team_dialog_controller.h"
-#include "teams/viewer_team_dialog_view.h"
+#include "teams/screens/date_picker.h"
+#include "teams/screens/viewer_team_dialog_controller.h"
+#include "teams/screens/viewer_team_dialog_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "base/instant.h"
 #include "fake_team_service.h"
 #include "support/event_waits.h"
-#include "teams/date_picker.h"
-#include "teams/viewer_team_dialog.h"
-#include "teams/viewer_team_dialog_controller.h"
-#include "teams/viewer_team_dialog_view.h"
+#include "teams/screens/date_picker.h"
+#include "teams/screens/viewer_team_dialog.h"
+#include "teams/screens/viewer_team_dialog_controller.h"
+#include "teams/screens/viewer_team_dialog_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include "cloud/viewer_structure_gateway.h"
 #include "team_owner_fixture.h"
 #include "team_people_fixture.h"
+#include "teams/shared_open/viewer_cloud_shared_projects.h"
 #include "teams/supabase_viewer_team_service.h"
 #include "teams/supabase_viewer_team_transport.h"
-#include "teams/viewer_cloud_shared_projects.h"
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include <QFile>

@@ -6,11 +6,11 @@
 #include "cloud/previews/preview_canvas.h"
 #include "support/event_waits.h"
 #include "team_people_fixture.h"
-#include "teams/viewer_cloud_shared_projects.h"
-#include "teams/viewer_quick_project_share.h"
-#include "teams/viewer_shared_project_card.h"
-#include "teams/viewer_shared_project_picture.h"
-#include "teams/viewer_shared_projects_panel.h"
+#include "teams/screens/viewer_quick_project_share.h"
+#include "teams/screens/viewer_shared_project_card.h"
+#include "teams/screens/viewer_shared_project_picture.h"
+#include "teams/screens/viewer_shared_projects_panel.h"
+#include "teams/shared_open/viewer_cloud_shared_projects.h"
 #include "transfer/viewer_cloud_revision_download.h"
 
 #include <QAbstractButton>

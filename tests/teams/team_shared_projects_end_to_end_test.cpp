@@ -10,9 +10,9 @@
 #include "segments/segmented_revision_writer.h"
 #include "support/package_fixture.h"
 #include "team_owner_fixture.h"
+#include "teams/shared_open/viewer_cloud_shared_projects.h"
 #include "teams/supabase_viewer_team_service.h"
 #include "teams/supabase_viewer_team_transport.h"
-#include "teams/viewer_cloud_shared_projects.h"
 #include "transfer/korvane_segmented_revision.h"
 #include "transfer/viewer_cloud_revision_download.h"
 

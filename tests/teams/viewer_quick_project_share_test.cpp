@@ -3,7 +3,7 @@
 #include "support/event_waits.h"
 #include "support/gallery.h"
 #include "team_dialog_fixture.h"
-#include "teams/viewer_quick_project_share.h"
+#include "teams/screens/viewer_quick_project_share.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "shared_project_records.h"
 #include "support/event_waits.h"
 #include "support/gallery.h"
-#include "teams/viewer_shared_project_card.h"
-#include "teams/viewer_shared_project_picture.h"
+#include "teams/screens/viewer_shared_project_card.h"
+#include "teams/screens/viewer_shared_project_picture.h"
+#include "teams/screens/viewer_shared_projects_panel.h"
 #include "teams/viewer_shared_project_preview_gateway.h"
 #include "teams/viewer_shared_project_previews.h"
-#include "teams/viewer_shared_projects_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

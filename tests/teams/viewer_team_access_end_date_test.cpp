@@ -2,9 +2,9 @@
 #include "local_zone.h"
 #include "look/viewer_theme_scope.h"
 #include "support/gallery.h"
-#include "teams/calendar_date_picker.h"
-#include "teams/date_picker.h"
-#include "teams/viewer_team_access_end_date.h"
+#include "teams/screens/calendar_date_picker.h"
+#include "teams/screens/date_picker.h"
+#include "teams/screens/viewer_team_access_end_date.h"
 #include "teams/viewer_team_presentation.h"
 
 #include <QCalendarWidget>

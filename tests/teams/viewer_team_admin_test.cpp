@@ -3,9 +3,9 @@
 #include "shell/page/file_dialog_service.h"
 #include "support/gallery.h"
 #include "team_dialog_fixture.h"
-#include "teams/viewer_team_access_matrix.h"
-#include "teams/viewer_team_audit.h"
-#include "teams/viewer_team_history_view.h"
+#include "teams/screens/viewer_team_access_matrix.h"
+#include "teams/screens/viewer_team_audit.h"
+#include "teams/screens/viewer_team_history_view.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "base/sha256.h"
 #include "cloud/viewer_secure_key_value_store.h"
 #include "team_record_rows.h"
-#include "teams/viewer_team_notification_store.h"
+#include "teams/notifications/viewer_team_notification_store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "cloud/library/viewer_cloud_backup.h"
 #include "cloud/viewer_cloud_conflicts.h"
 #include "cloud/viewer_cloud_gateway.h"
-#include "transfer/viewer_structure_cloud.h"
+#include "transfer/structure/viewer_structure_cloud.h"
 
 #include <memory>
 

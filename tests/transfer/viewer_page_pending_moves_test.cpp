@@ -1,4 +1,4 @@
-#include "transfer/viewer_page_pending_moves.h"
+#include "transfer/structure/viewer_page_pending_moves.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "model/viewer_edited_package_service.h"
 #include "structure_cloud_fakes.h"
 #include "support/package_fixture.h"
+#include "transfer/structure/viewer_structure_cloud_window.h"
 #include "transfer/viewer_cloud_revision_publish.h"
 #include "transfer/viewer_cloud_transfers.h"
-#include "transfer/viewer_structure_cloud_window.h"
 #include "transfer_machine.h"
 #include "workspace/structure/structure_draft_publisher.h"
 

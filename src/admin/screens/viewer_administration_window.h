@@ -3,7 +3,7 @@
 #include "cloud/realtime/realtime_timers.h"
 #include "cloud/viewer_cloud_service_handle.h"
 #include "shell/page/page_hooks.h"
-#include "sync/cloud_sync_parts.h"
+#include "sync/page/cloud_sync_parts.h"
 
 #include <QFuture>
 #include <QObject>

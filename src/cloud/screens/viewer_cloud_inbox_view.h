@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/screens/viewer_cloud_inbox.h"
-#include "library/viewer_project_sort.h"
+#include "library/name_order/viewer_project_sort.h"
 #include "library/viewer_unorganized_grid.h"
 
 #include <QPointer>

@@ -9,9 +9,9 @@
 #include "editing/perspective_editor/perspective_editor_look.h"
 #include "editing/perspective_editor/perspective_editor_state.h"
 #include "editing/perspective_editor/perspective_painters.h"
-#include "markers/tarnel_icon_catalog_controller.h"
-#include "markers/tarnel_icon_catalog_pictures.h"
-#include "markers/tarnel_icon_catalog_scope.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_pictures.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_scope.h"
 
 #include <QApplication>
 #include <QKeyEvent>

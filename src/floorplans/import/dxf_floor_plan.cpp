@@ -1,5 +1,5 @@
-#include "floorplans/floor_plan_import_exception.h"
 #include "floorplans/import/dxf_rendering.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "floorplans/import/floor_plan_preparations_p.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "floorplans/import/dxf_rendering.h"
 
-#include "floorplans/floor_plan_import_exception.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "floorplans/import/png_encoding.h"
 #include "raster/coverage_raster.h"
 

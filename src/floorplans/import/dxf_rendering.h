@@ -1,6 +1,6 @@
 #pragma once
 
-#include "floorplans/import/dxf_drawing.h"
+#include "floorplans/dxf/dxf_drawing.h"
 #include "floorplans/import/png_image.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "floorplans/import/floor_plan_import_service.h"
 
 #include "base/async.h"
-#include "floorplans/floor_plan_import_exception.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "floorplans/import/floor_plan_preparations_p.h"
 
 namespace korvane {

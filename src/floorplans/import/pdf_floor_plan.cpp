@@ -1,4 +1,4 @@
-#include "floorplans/floor_plan_import_exception.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "floorplans/import/floor_plan_import_service.h"
 #include "floorplans/import/floor_plan_preparations_p.h"
 #include "floorplans/import/png_encoding.h"

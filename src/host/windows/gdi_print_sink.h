@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/print_viewport.h"
+#include "host/core/print_viewport.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "host/windows/host_window_win.h"
 
-#include "host/host_text.h"
+#include "host/core/host_text.h"
 #include "host/windows/gdi_print_sink.h"
 
 #include <shellapi.h>

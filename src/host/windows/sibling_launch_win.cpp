@@ -1,6 +1,6 @@
 #include "host/windows/sibling_launch_win.h"
 
-#include "host/host_text.h"
+#include "host/core/host_text.h"
 
 #include <shellapi.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/sibling_hand_off.h"
+#include "host/core/sibling_hand_off.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "shell/controls/photo_arrow.h"
 
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 #include "look/cubic_curve.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"

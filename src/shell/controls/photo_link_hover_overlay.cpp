@@ -1,7 +1,7 @@
 #include "shell/controls/photo_link_hover_overlay.h"
 
 #include "canvas/capture_thumbnail.h"
-#include "look/box_shadow.h"
+#include "look/box_shadow/box_shadow.h"
 #include "look/colors.h"
 #include "look/lumeral_motion.h"
 #include "look/material_icons.h"

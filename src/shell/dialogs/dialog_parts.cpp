@@ -5,7 +5,7 @@
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_tarnel_surface.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #include "shell/dialogs/settings_section.h"
 
 #include "look/lumeral_motion.h"
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 #include "shell/dialogs/dialog_glyphs.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "look/viewer_brand.h"
 #include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 #include "shell/dialogs/dialog_glyphs.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/page/viewer_message_bar.h"

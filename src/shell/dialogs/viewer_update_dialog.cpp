@@ -5,7 +5,7 @@
 #include "look/viewer_brand.h"
 #include "look/viewer_style.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 #include "shell/dialogs/dialog_glyphs.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/update/viewer_update_failure.h"

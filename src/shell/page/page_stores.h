@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/instant.h"
-#include "library/viewer_home_section_preferences.h"
+#include "library/name_order/viewer_home_section_preferences.h"
 #include "shell/page/page_project_cover.h"
 #include "shell/page/viewer_recent_file.h"
 #include "shell/settings/viewer_settings.h"

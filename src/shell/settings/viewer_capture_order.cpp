@@ -1,6 +1,6 @@
 #include "shell/settings/viewer_capture_order.h"
 
-#include "library/viewer_name_order.h"
+#include "library/name_order/viewer_name_order.h"
 #include "model/viewer_project_package.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include "shell/tabs/initial_project_capture.h"
 
-#include "library/viewer_name_order.h"
+#include "library/name_order/viewer_name_order.h"
 
 #include <QHash>
 #include <QRegularExpression>

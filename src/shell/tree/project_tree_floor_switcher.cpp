@@ -1,6 +1,6 @@
 #include "shell/tree/project_tree_floor_switcher.h"
 
-#include "floorplans/viewer_floor_level_labels.h"
+#include "floorplans/floor_labels/viewer_floor_level_labels.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"

@@ -2,9 +2,9 @@
 
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
-#include "markers/tarnel_expansion_icon.h"
-#include "markers/tarnel_icon.h"
-#include "markers/viewer_room_icon.h"
+#include "markers/icon_widgets/tarnel_expansion_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
+#include "markers/room_icons/viewer_room_icon.h"
 #include "shell/tree/project_tree_capture_tile.h"
 #include "shell/tree/project_tree_glyphs.h"
 

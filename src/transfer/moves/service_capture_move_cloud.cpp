@@ -6,11 +6,11 @@
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "transfer/moves/viewer_cloud_move_team_access.h"
+#include "transfer/structure/viewer_cloud_library_view.h"
 #include "transfer/viewer_capture_move_planner.h"
 #include "transfer/viewer_capture_move_preflight.h"
 #include "transfer/viewer_capture_move_service.h"
 #include "transfer/viewer_cloud_caching_capture_move_publisher.h"
-#include "transfer/viewer_cloud_library_view.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/screens/viewer_cloud_inbox.h"
-#include "library/project_grid_project_moves.h"
+#include "library/grid_window/project_grid_project_moves.h"
 #include "library/viewer_capture_move_destination.h"
 #include "transfer/viewer_cloud_capture_move_publisher.h"
 #include "transfer/viewer_pending_capture_move.h"

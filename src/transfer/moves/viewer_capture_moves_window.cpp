@@ -6,7 +6,7 @@
 #include "transfer/moves/page_capture_move_page.h"
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
-#include "transfer/viewer_page_pending_moves.h"
+#include "transfer/structure/viewer_page_pending_moves.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/viewer_cloud_service_handle.h"
-#include "library/viewer_project_grid_part.h"
-#include "transfer/viewer_cloud_library_view.h"
+#include "library/grid_window/viewer_project_grid_part.h"
+#include "transfer/structure/viewer_cloud_library_view.h"
 
 #include <functional>
 #include <memory>

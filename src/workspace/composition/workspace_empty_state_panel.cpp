@@ -2,7 +2,7 @@
 
 #include "look/material_icons.h"
 #include "look/viewer_style.h"
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 #include "workspace/composition/workspace_tonal_button.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "workspace/composition/workspace_floor_plan_drop_hint.h"
 
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

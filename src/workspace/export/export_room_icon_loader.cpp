@@ -1,7 +1,7 @@
 #include "workspace/export/export_room_icon_loader.h"
 
-#include "markers/viewer_room_icon.h"
-#include "markers/viewer_room_icon_catalog.h"
+#include "markers/room_icons/viewer_room_icon.h"
+#include "markers/room_icons/viewer_room_icon_catalog.h"
 #include "markers/viewer_room_icon_names.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "workspace/imports/cloud_floor_plan_import.h"
 
 #include "base/async.h"
-#include "floorplans/floor_plan_import_exception.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "floorplans/import/floor_plan_import_service.h"
 #include "shell/page/file_dialog_service.h"
 #include "workspace/imports/cloud_import_dialogs.h"

@@ -3,7 +3,7 @@
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_style.h"
-#include "markers/viewer_room_icon.h"
+#include "markers/room_icons/viewer_room_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

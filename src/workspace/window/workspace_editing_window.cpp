@@ -5,6 +5,7 @@
 #include "shell/tabs/page_file_opener.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "workspace/composition/workspace_photo_area.h"
+#include "workspace/edit_operations/workspace_edit_operations.h"
 #include "workspace/editor/editor_toolbar.h"
 #include "workspace/editor/workspace_editor_surfaces.h"
 #include "workspace/export/export_file_dialogs.h"
@@ -16,7 +17,6 @@
 #include "workspace/layout/workspace_real_parts.h"
 #include "workspace/layout/workspace_screen.h"
 #include "workspace/perspective/dialog_perspective_editor_launcher.h"
-#include "workspace/saving/workspace_edit_operations.h"
 #include "workspace/window/editing_window_keys.h"
 #include "workspace/workspace_seams.h"
 

@@ -8,7 +8,7 @@
 #include "cloud/previews/viewer_cloud_projected_preview.h"
 #include "cloud/screens/live_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
-#include "cloud/screens/viewer_cloud_screens_window.h"
+#include "cloud/screens/window/viewer_cloud_screens_window.h"
 #include "cloud/viewer_cloud_service.h"
 #include "shell/page/page_tabs.h"
 #include "workspace/layout/main_window_fixture.h"

@@ -3,10 +3,10 @@
 // the inbox opens, which leave no extraction folder behind.
 #include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
-#include "cloud/screens/viewer_cloud_inbox_page.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "cloud/screens/viewer_cloud_inbox_view.h"
-#include "cloud/screens/viewer_cloud_inbox_window.h"
+#include "cloud/screens/window/viewer_cloud_inbox_page.h"
+#include "cloud/screens/window/viewer_cloud_inbox_window.h"
 #include "look/viewer_modal_dialog.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "shell/error_message.h"

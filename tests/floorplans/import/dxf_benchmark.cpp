@@ -10,7 +10,7 @@
 // Memory, in a process of its own per drawing: the peak of reading and parsing, over what the
 // process held before, within twice the file, for a 99 MB file of one TEXT entity and a 50 MB
 // single polyline. Run by hand: build/tests/floorplans/dxf_benchmark [rounds]
-#include "floorplans/import/dxf_drawing.h"
+#include "floorplans/dxf/dxf_drawing.h"
 #include "floorplans/import/dxf_rendering.h"
 #include "floorplans/import/png_encoding.h"
 #include "support/benchmark_main.h"

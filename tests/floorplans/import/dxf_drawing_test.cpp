@@ -1,4 +1,4 @@
-#include "floorplans/import/dxf_drawing.h"
+#include "floorplans/dxf/dxf_drawing.h"
 
 #include "floorplans/import/dxf_fuzz_findings.h"
 #include "floorplans/import/dxf_text.h"

@@ -1,7 +1,7 @@
 #include "floorplans/import/dxf_rendering.h"
 
-#include "floorplans/floor_plan_import_exception.h"
 #include "floorplans/import/dxf_text.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "raster/coverage_raster.h"
 
 #include <QColor>

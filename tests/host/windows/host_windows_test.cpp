@@ -2,7 +2,7 @@
 //   host_windows_test.exe
 // The window is made but never shown; the app's end of the channels is played here. Prints one
 // line per check and "N passed, N failed" at the end; exits non-zero on a failure.
-#include "host/host_channel_names.h"
+#include "host/core/host_channel_names.h"
 #include "host/windows/host_window_win.h"
 #include "host/windows/sibling_launch_win.h"
 

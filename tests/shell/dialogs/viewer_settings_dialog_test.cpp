@@ -1,6 +1,6 @@
 #include "shell/dialogs/viewer_settings_dialog.h"
 
-#include "markers/tarnel_icon.h"
+#include "markers/icon_widgets/tarnel_icon.h"
 #include "shell/dialogs/dialog_test_support.h"
 #include "shell/dialogs/settings_section.h"
 #include "support/event_waits.h"

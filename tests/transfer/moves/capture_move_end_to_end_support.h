@@ -7,7 +7,7 @@
 #include "cloud/cloud_future.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "support/package_fixture.h"
-#include "transfer/viewer_cloud_library_view.h"
+#include "transfer/structure/viewer_cloud_library_view.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "capture_move_flow_fakes.h"
 
 #include "../../library/project_grid_fixtures.h"
-#include "library/project_grid_project_moves.h"
+#include "library/grid_window/project_grid_project_moves.h"
 #include "library/viewer_capture_move_destination_dialog.h"
 #include "library/viewer_project_grid.h"
 #include "look/viewer_modal_dialog.h"

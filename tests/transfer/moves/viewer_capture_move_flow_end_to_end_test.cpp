@@ -9,11 +9,11 @@
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "model/korvane_viewer_package_reader.h"
 #include "support/package_fixture.h"
-#include "teams/viewer_teams_window.h"
+#include "teams/window/viewer_teams_window.h"
 #include "transfer/moves/capture_move_listing.h"
 #include "transfer/moves/service_capture_move_cloud.h"
 #include "transfer/moves/viewer_capture_move_flow.h"
-#include "transfer/viewer_cloud_library_view.h"
+#include "transfer/structure/viewer_cloud_library_view.h"
 #include "transfer/viewer_cloud_transfers.h"
 
 #include <gtest/gtest.h>

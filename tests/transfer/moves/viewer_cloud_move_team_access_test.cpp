@@ -4,7 +4,7 @@
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "review/review_failure.h"
 #include "review/review_gateway.h"
-#include "teams/viewer_teams_window.h"
+#include "teams/window/viewer_teams_window.h"
 #include "transfer/moves/viewer_cloud_move_team_access.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "../../markers/installed_icon_catalog.h"
 
-#include "markers/tarnel_icon_catalog_scope.h"
+#include "markers/icon_catalog/tarnel_icon_catalog_scope.h"
 #include "shell/controls/viewer_topbar_action_button.h"
 #include "support/gallery.h"
 #include "workspace/export/export_file_dialogs.h"

@@ -1,8 +1,8 @@
 #include "import_fixture.h"
 
 #include "cloud/viewer_cloud_conflicts.h"
-#include "floorplans/floor_plan_import_exception.h"
 #include "floorplans/import/dxf_text.h"
+#include "floorplans/import/floor_plan_import_exception.h"
 #include "shell/error_message.h"
 
 #include <QBuffer>

@@ -3,8 +3,8 @@
 
 #include "base/failure.h"
 #include "base/service_failures.h"
+#include "host/core/print_viewport.h"
 #include "host/host_window.h"
-#include "host/print_viewport.h"
 #include "shell/error_message.h"
 #include "support/event_waits.h"
 

@@ -3,9 +3,9 @@
 
 #include "editing/edit_controller.h"
 #include "workspace/capture_selection_controller.h"
+#include "workspace/edit_operations/workspace_edit_operations.h"
 #include "workspace/export/export_file_dialogs.h"
 #include "workspace/perspective/perspective_editor_launcher.h"
-#include "workspace/saving/workspace_edit_operations.h"
 
 #include "fake_workspace_page.h"
 

@@ -2,7 +2,7 @@
 
 #include "workspace/capture_source_reader.h"
 #include "workspace/korvane_workspace_controller.h"
-#include "workspace/structure/workspace_structure.h"
+#include "workspace/structure_window/workspace_structure.h"
 #include "workspace/workspace_floor_plan_destination_picker.h"
 #include "workspace/workspace_floor_plan_marker_dialog.h"
 #include "workspace/workspace_floor_plan_targets.h"

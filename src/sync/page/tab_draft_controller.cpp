@@ -1,0 +1,644 @@
+#include "sync/page/tab_draft_controller.h"
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/shared_future.h"
+#include "cloud/realtime/realtime_timers.h"
+#include "editing/drafts/viewer_draft_store.h"
+#include "editing/edit_controller.h"
+#include "shell/page/korvane_viewer_page.h"
+#include "shell/page/page_liveness.h"
+#include "shell/page/page_status.h"
+#include "shell/page/page_stores.h"
+#include "shell/page/page_tabs.h"
+#include "shell/tabs/initial_project_capture.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
+#include "shell/tabs/page_sessions.h"
+#include "sync/cloud_account_state.h"
+#include "sync/cloud_library_state.h"
+#include "sync/page/page_cloud_sync.h"
+#include "sync/page/tab_publish_cloud.h"
+#include "sync/page/tab_publish_controller.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <QScopeGuard>
+
+namespace korvane {
+
+namespace {
+
+const QString kCloudOrigin = QStringLiteral("cloud");
+
+std::optional<QString> ownerOf(const PageViewState &view)
+{
+    return view.draftOwnerId ? view.draftOwnerId : view.cloudOwnerId;
+}
+
+// The marker of a tab whose draft must be written again: its edits were just installed.
+const QString kRecoveredMarker = QStringLiteral("recovered");
+
+// The state of an editor that an install must find unchanged.
+struct EditorState
+{
+    MeasurementDocument document;
+    std::optional<ViewerPhotoEdit> photoEdit;
+
+    bool operator==(const EditorState &) const = default;
+};
+
+QHash<const ViewerEditController *, EditorState> editorStates(const PageEditors &editors)
+{
+    QHash<const ViewerEditController *, EditorState> states;
+    for (const std::shared_ptr<ViewerEditController> &editor : editors) {
+        states.insert(editor.get(), { editor->document(), editor->photoEdit() });
+    }
+    return states;
+}
+
+Json optionalText(const std::optional<QString> &text)
+{
+    return text ? jsonString(*text) : Json(nullptr);
+}
+
+} // namespace
+
+TabDraftController::TabDraftController(KorvaneViewerPage &page,
+    std::shared_ptr<TabPublishCloud> cloud, std::shared_ptr<RealtimeTimers> timers)
+    : m_page(page)
+    , m_cloud(cloud)
+    , m_timers(timers ? timers : qtRealtimeTimers())
+    , m_publishing(std::make_unique<TabPublishController>(page, *this, cloud, m_timers))
+{
+}
+
+TabDraftController::~TabDraftController() = default;
+
+void TabDraftController::scheduleAutomaticCloudPublish()
+{
+    m_publishing->scheduleAutomaticCloudPublish();
+}
+
+void TabDraftController::scheduleSessionCloudPublish(const std::shared_ptr<PageTab> &tab)
+{
+    m_publishing->scheduleSessionCloudPublish(tab);
+}
+
+void TabDraftController::cancelPublishTimers()
+{
+    m_publishing->cancelPublishTimers();
+}
+
+void TabDraftController::cancelPublishTimer(const PageTab &tab)
+{
+    m_publishing->cancelPublishTimer(tab);
+}
+
+void TabDraftController::publishEditedPackageToCloud()
+{
+    m_publishing->publishEditedPackageToCloud();
+}
+
+void TabDraftController::cancelTimers()
+{
+    m_publishing->cancelPublishTimers();
+    if (m_resumeRetry) {
+        m_resumeRetry->stop();
+    }
+}
+
+void TabDraftController::accountReported(bool changed)
+{
+    if (!changed) {
+        return;
+    }
+    // A retry armed for the previous account would run the new one's resume before its first
+    // library arrives, and that empty run would take the new account's key.
+    m_lastResumeKey.reset();
+    if (m_resumeRetry) {
+        m_resumeRetry->stop();
+    }
+}
+
+// One resume of the signed-in owner's pending drafts: the drafts, the next one to look at, and
+// what the user saw before it.
+struct TabDraftController::DraftResume
+{
+    QString accountId;
+    quint64 counter = 0;
+    QList<ViewerEditDraft> pending;
+    qsizetype next = 0;
+    std::shared_ptr<PageTab> shownTab;
+    bool showingHome = false;
+    bool failed = false;
+};
+
+bool TabDraftController::isCurrent(const DraftResume &resume) const
+{
+    PageCloudSync *sync = PageCloudSync::of(m_page);
+    return m_page.liveness().isActive() && m_page.account()
+        && m_page.account()->id == resume.accountId
+        && (sync ? sync->account().accountChangeCounter() : 0) == resume.counter;
+}
+
+void TabDraftController::resumePendingOwnerDrafts()
+{
+    try {
+        ViewerDraftStore *store = m_page.stores().draftStore();
+        const std::optional<ViewerCloudAccount> &account = m_page.account();
+        PageCloudSync *sync = PageCloudSync::of(m_page);
+        if (!m_page.liveness().isActive() || !account || m_resuming || !store || !m_cloud
+            || !sync) {
+            return;
+        }
+        const quint64 counter = sync->account().accountChangeCounter();
+        const QString key = account->id + u'/' + QString::number(counter);
+        if (m_lastResumeKey == key) {
+            return;
+        }
+        if (m_page.status().isBusy() || QApplication::activeModalWidget()) {
+            if (!m_resumeRetry) {
+                m_resumeRetry = m_timers->create([this] {
+                    // A timer callback: nothing it raises may leave it.
+                    try {
+                        if (m_page.liveness().isMounted()) {
+                            resumePendingOwnerDrafts();
+                        }
+                    } catch (...) {
+                    }
+                });
+            }
+            m_resumeRetry->stop();
+            m_resumeRetry->start(TabPublishController::kBusyDelay);
+            return;
+        }
+        m_resuming = true;
+        m_publishing->setResuming(true);
+        m_lastResumeKey = key;
+        auto resume = std::make_shared<DraftResume>();
+        resume->accountId = account->id;
+        resume->counter = counter;
+        resume->shownTab = m_page.tabs().tabs().value(m_page.tabs().activeIndex());
+        resume->showingHome = m_page.tabs().isShowingHome();
+        try {
+            resume->pending = store->pendingForOwner(account->id);
+        } catch (...) {
+            resume->failed = true;
+        }
+        resumeNext(resume);
+    } catch (...) {
+        m_lastResumeKey.reset();
+    }
+}
+
+void TabDraftController::resumeNext(const std::shared_ptr<DraftResume> &resume)
+{
+    ViewerDraftStore *store = m_page.stores().draftStore();
+    PageCloudSync *sync = PageCloudSync::of(m_page);
+    while (!resume->failed && store && sync && isCurrent(*resume)
+        && resume->next < resume->pending.size()) {
+        const ViewerEditDraft draft = resume->pending.at(resume->next++);
+        const ViewerDraftScope &scope = draft.scope;
+        const bool open = std::any_of(m_page.tabs().tabs().cbegin(), m_page.tabs().tabs().cend(),
+            [&](const std::shared_ptr<PageTab> &tab) {
+                return tab->view.cloudOwnerId == resume->accountId
+                    && tab->view.cloudProjectId == scope.projectId
+                    && tab->draftWriterId.value_or(store->writerId()) == scope.writerId;
+            });
+        const std::optional<ViewerCloudProject> project =
+            [&]() -> std::optional<ViewerCloudProject> {
+            for (const ViewerCloudProject &listed : sync->library().fields().projects) {
+                if (listed.projectId == scope.projectId) {
+                    return listed;
+                }
+            }
+            return std::nullopt;
+        }();
+        if (scope.origin != kCloudOrigin || open || !project || !store->claim(scope)) {
+            continue;
+        }
+        m_page.status().setBusy(true);
+        whenFinished(m_publishing.get(), m_cloud->downloadRevision(project->latestBackup),
+            [this, resume, scope](QFuture<QString> downloaded) {
+                try {
+                    const QString file = downloaded.result();
+                    m_page.status().setBusy(false);
+                    if (!isCurrent(*resume)) {
+                        return endResume(resume);
+                    }
+                    whenFinished(m_publishing.get(),
+                        m_page.openTabs().opener().openKorvanePath(file,
+                            { .cloudOwnerId = resume->accountId,
+                                .cloudProjectId = scope.projectId,
+                                .recentOrigin = ViewerRecentFileOrigin::korvaneCloud },
+                            scope.writerId),
+                        [this, resume](QFuture<void>) { resumeNext(resume); });
+                } catch (...) {
+                    resume->failed = true;
+                    if (m_page.liveness().isActive()) {
+                        m_page.status().setBusy(false);
+                    }
+                    endResume(resume);
+                }
+            });
+        return;
+    }
+    endResume(resume);
+}
+
+void TabDraftController::endResume(const std::shared_ptr<DraftResume> &resume)
+{
+    m_resuming = false;
+    m_publishing->setResuming(false);
+    if (resume->failed) {
+        m_lastResumeKey.reset(); // the next refresh tries again
+    }
+    if (!isCurrent(*resume)) {
+        return;
+    }
+    PageTabs &tabs = m_page.tabs();
+    const qsizetype shown = resume->shownTab ? tabs.tabs().indexOf(resume->shownTab) : -1;
+    if (shown >= 0) {
+        if (tabs.activeIndex() != shown) {
+            m_page.openTabs().sessions().activateSession(int(shown));
+        }
+        tabs.setShowingHome(resume->showingHome);
+    } else if (!tabs.tabs().isEmpty()) {
+        tabs.setShowingHome(true);
+    }
+    m_page.openTabs().rebuild();
+    m_publishing->scheduleAutomaticCloudPublish();
+}
+
+QByteArray TabDraftController::readPhotoFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileException(
+            FileFailure::readFailed, path + QStringLiteral(": ") + file.errorString());
+    }
+    return file.readAll();
+}
+
+QString TabDraftController::saveFailedText()
+{
+    return QStringLiteral("Lokalnega osnutka ni bilo mogoče shraniti. Ohrani Viewer odprt in "
+                          "sprosti prostor na disku.");
+}
+
+QString TabDraftController::restoredText()
+{
+    return QStringLiteral("Lokalni osnutek je obnovljen. Spremembe čakajo na potrditev Cloud.");
+}
+
+QString TabDraftController::restoredWithCopiesText()
+{
+    return QStringLiteral("Obnovljeni sta obe različici. Lokalne spremembe so v fotografijah "
+                          "»Obnovljeno«.");
+}
+
+QString TabDraftController::originOf(const PageTab &tab) const
+{
+    return tab.view.cloudProjectId
+        ? kCloudOrigin
+        : QStringLiteral("local:") + m_page.openTabs().sessions().pathPolicy().identity(tab.path);
+}
+
+std::optional<ViewerDraftScope> TabDraftController::draftScope(const PageTab &tab) const
+{
+    ViewerDraftStore *store = m_page.stores().draftStore();
+    const std::optional<QString> owner = ownerOf(tab.view);
+    if (!store || !owner || !tab.view.package || tab.isTeamShared()) {
+        return std::nullopt;
+    }
+    ViewerDraftScope scope;
+    scope.ownerId = *owner;
+    scope.projectId = tab.view.package->project.id;
+    scope.origin = originOf(tab);
+    scope.writerId = tab.draftWriterId.value_or(store->writerId());
+    return scope;
+}
+
+ViewerCapture TabDraftController::captureWithDocument(
+    const ViewerCapture &capture, const MeasurementDocument &document)
+{
+    ViewerCapture copy = capture;
+    copy.capture = capture.capture.copyWith({ .document = document });
+    return copy;
+}
+
+QList<ViewerCapture> TabDraftController::sessionEffectiveCaptures(const PageViewState &view)
+{
+    QList<ViewerCapture> captures;
+    if (!view.package) {
+        return captures;
+    }
+    for (const ViewerCapture &capture : view.package->captures) {
+        const std::shared_ptr<ViewerEditController> editor = view.editors.value(capture.capture.id);
+        if (!editor) {
+            captures.append(capture);
+            continue;
+        }
+        const ViewerCapture &shown = editor->photoEdit() ? editor->photoEdit()->capture : capture;
+        captures.append(captureWithDocument(shown, editor->document()));
+    }
+    return captures;
+}
+
+QList<ViewerDraftCapture> TabDraftController::sessionDraftCaptures(const PageViewState &view)
+{
+    QList<ViewerDraftCapture> captures;
+    if (!view.package) {
+        return captures;
+    }
+    const bool cloudTab = view.cloudProjectId.has_value();
+    for (const ViewerCapture &capture : view.package->captures) {
+        const std::shared_ptr<ViewerEditController> editor = view.editors.value(capture.capture.id);
+        if (!editor || !(editor->isDirty() || (cloudTab && editor->hasUnpublishedChanges()))) {
+            continue;
+        }
+        const ViewerCapture &published =
+            editor->cloudPhotoEdit() ? editor->cloudPhotoEdit()->capture : capture;
+        const ViewerCapture &shown = editor->photoEdit() ? editor->photoEdit()->capture : capture;
+        ViewerDraftCapture draft;
+        draft.base = captureWithDocument(published, editor->cloudDocument());
+        draft.current = captureWithDocument(shown, editor->document());
+        draft.locallySavedDocument = editor->savedDocument();
+        if (!editor->savedPhotoSha256().isEmpty()) {
+            draft.locallySavedPhotoSha256 = editor->savedPhotoSha256();
+        }
+        draft.isNewCapture = editor->requiresCloudCreate();
+        captures.append(draft);
+    }
+    return captures;
+}
+
+QString TabDraftController::draftSignature(
+    const PageTab &tab, const QList<ViewerDraftCapture> &captures)
+{
+    Json signature = Json::array();
+    signature.push_back(tab.view.package ? jsonString(tab.view.package->sha256) : Json(nullptr));
+    signature.push_back(tab.pendingUpload ? jsonString(tab.pendingUpload->sha256) : Json(nullptr));
+    for (const ViewerDraftCapture &capture : captures) {
+        Json entry = Json::array();
+        entry.push_back(capture.base.capture.toJson());
+        entry.push_back(jsonString(capture.base.sha256));
+        entry.push_back(capture.current.capture.toJson());
+        entry.push_back(jsonString(capture.current.sha256));
+        entry.push_back(capture.locallySavedDocument.toJson());
+        entry.push_back(optionalText(capture.locallySavedPhotoSha256));
+        entry.push_back(capture.isNewCapture);
+        signature.push_back(std::move(entry));
+    }
+    return QString::fromStdString(writeJson(signature));
+}
+
+bool TabDraftController::persistSessionDraft(PageTab &tab)
+{
+    const std::optional<ViewerDraftScope> scope = draftScope(tab);
+    if (!scope || m_writing.contains(&tab)) {
+        return true;
+    }
+    m_writing.insert(&tab);
+    const auto done = qScopeGuard([this, &tab] { m_writing.remove(&tab); });
+    try {
+        const QList<ViewerDraftCapture> captures = sessionDraftCaptures(tab.view);
+        const QString signature = draftSignature(tab, captures);
+        if (tab.persistedDraft == signature) {
+            return true;
+        }
+        ViewerDraftStore &store = *m_page.stores().draftStore();
+        if (!captures.isEmpty() || tab.pendingUpload) {
+            store.save({ .scope = *scope,
+                .baseRevisionSha256 = tab.view.package->sha256,
+                .captures = captures,
+                .upload = tab.pendingUpload });
+        } else if (tab.persistedDraft) {
+            store.remove(*scope);
+        }
+        tab.persistedDraft = signature;
+        tab.draftSaveFailed = false;
+        return true;
+    } catch (...) {
+        showSaveFailure(tab);
+        return false;
+    }
+}
+
+void TabDraftController::showSaveFailure(PageTab &tab)
+{
+    tab.draftSaveFailed = true;
+    tab.status = saveFailedText();
+    tab.statusIsError = true;
+    if (m_page.liveness().isActive() && m_page.tabs().activeTab() == &tab) {
+        m_page.status().setStatus(saveFailedText(), true);
+    }
+}
+
+void TabDraftController::showTabStatus(PageTab &tab, const QString &text, bool isError)
+{
+    tab.status = text;
+    tab.statusIsError = isError;
+    if (m_page.liveness().isActive() && m_page.tabs().activeTab() == &tab) {
+        m_page.status().setStatus(text, isError);
+        m_page.openTabs().rebuild();
+    }
+}
+
+bool TabDraftController::isWriterOfAnotherTab(
+    const PageTab &tab, const QString &ownerId, const QString &writerId) const
+{
+    for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
+        if (other.get() != &tab && other->view.cloudOwnerId == ownerId
+            && other->view.cloudProjectId == tab.view.cloudProjectId
+            && other->draftWriterId == writerId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QFuture<void> TabDraftController::restoreSessionDraft(std::shared_ptr<PageTab> tab)
+{
+    try {
+        restoreNow(tab);
+        return QtFuture::makeReadyFuture();
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}
+
+void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
+{
+    ViewerDraftStore *store = m_page.stores().draftStore();
+    const std::optional<ViewerCloudAccount> &account = m_page.account();
+    if (!store || !tab || !tab->view.package || !account) {
+        return;
+    }
+    const QString owner = ownerOf(tab->view).value_or(account->id);
+    if (owner != account->id || tab->isTeamShared() || tab->draftClaimed
+        || !tab->view.editors.isEmpty()) {
+        return;
+    }
+    const PagePackage package = tab->view.package;
+    const QString origin = originOf(*tab);
+
+    // A draft a window that is gone left for this project and origin; a running window still
+    // holds its lease, so the claim refuses it.
+    std::optional<ViewerEditDraft> draft;
+    if (!tab->draftWriterId) {
+        for (const ViewerEditDraft &pending : store->pendingForOwner(owner)) {
+            if (pending.scope.projectId == package->project.id && pending.scope.origin == origin
+                && !isWriterOfAnotherTab(*tab, owner, pending.scope.writerId)
+                && store->claim(pending.scope)) {
+                tab->draftWriterId = pending.scope.writerId;
+                draft = pending;
+                break;
+            }
+        }
+    }
+    if (!tab->draftWriterId) {
+        tab->draftWriterId = store->writerId();
+    }
+    for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
+        if (other.get() != tab.get() && other->view.package
+            && other->view.package->project.id == package->project.id
+            && other->view.cloudProjectId == tab->view.cloudProjectId
+            && other->draftWriterId == tab->draftWriterId) {
+            tab->draftWriterId = store->writerId() + QStringLiteral("-tab-")
+                + QString::number(Instant::now().microsecondsSinceEpoch);
+            break;
+        }
+    }
+
+    const ViewerDraftScope scope{ owner, package->project.id, origin, *tab->draftWriterId };
+    if (!store->claim(scope)) {
+        return;
+    }
+    tab->draftClaimed = true;
+    if (!draft) {
+        draft = store->load(scope);
+    }
+    if (!draft) {
+        return;
+    }
+
+    QList<ViewerDraftCapture> captures = draft->captures;
+    std::optional<ViewerDraftUpload> upload = draft->upload;
+    if (upload && upload->sha256 == package->sha256) {
+        // The upload was published and the tab holds that revision: it is the edits' base now.
+        for (ViewerDraftCapture &capture : captures) {
+            for (const ViewerDraftCapture &sent : upload->captures) {
+                if (sent.current.capture.id == capture.current.capture.id) {
+                    capture.base = sent.current;
+                    capture.isNewCapture = false;
+                }
+            }
+        }
+        upload.reset();
+    }
+    const ViewerEditRecovery recovery = recoverViewerEdits(captures, *package);
+    tab->view.draftOwnerId = owner;
+    // An upload the cloud has not acknowledged stays with the tab until it is, in the one
+    // draft the install writes: a draft written without it, even for a moment, would bring a
+    // committed but unacknowledged upload back as a second copy after a crash.
+    if (!installRecoveredEdits(tab, package, recovery, upload)) {
+        tab->draftClaimed = false;
+        return;
+    }
+    const bool copied = recovery.captures.size() > package->captures.size();
+    // A committed upload the tab already holds, and no edit after it: nothing waits for the
+    // cloud, so the restored text would stay on screen for good.
+    const bool settled = draft->upload && draft->upload->sha256 == package->sha256
+        && !TabPublishController::sessionHasPendingCloudEdits(*tab);
+    showTabStatus(*tab,
+        settled      ? TabPublishController::acknowledgedText()
+            : copied ? restoredWithCopiesText()
+                     : restoredText(),
+        false);
+    m_publishing->scheduleSessionCloudPublish(tab);
+}
+
+bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &tab,
+    const PagePackage &package, const ViewerEditRecovery &recovery,
+    const std::optional<ViewerDraftUpload> &upload)
+{
+    const PagePackage oldPackage = tab->view.package;
+    const std::optional<QString> owner = ownerOf(tab->view);
+    PageCloudSync *sync = PageCloudSync::of(m_page);
+    const quint64 counter = sync ? sync->account().accountChangeCounter() : 0;
+    const PageEditors oldEditors = tab->view.editors;
+    const auto oldStates = editorStates(oldEditors);
+
+    PageEditors editors;
+    for (const ViewerDraftCapture &capture : recovery.draftCaptures) {
+        auto editor = std::make_shared<ViewerEditController>(capture.base.capture.document,
+            capture.base.sha256, double(capture.current.capture.imageWidth),
+            double(capture.current.capture.imageHeight), capture.isNewCapture);
+        std::optional<ViewerPhotoEdit> photoEdit;
+        if (capture.current.sha256 != capture.base.sha256) {
+            photoEdit =
+                ViewerPhotoEdit{ capture.current, readPhotoFile(capture.current.sourcePath) };
+        }
+        editor->restoreDraft(capture.current.capture.document, capture.locallySavedDocument,
+            capture.locallySavedPhotoSha256, photoEdit);
+        editors.insert(capture.current.capture.id, editor);
+    }
+
+    const bool stillOpen = m_page.tabs().tabs().contains(tab);
+    const bool unchanged = tab->view.editors.size() == oldEditors.size()
+        && editorStates(tab->view.editors) == oldStates
+        && std::none_of(tab->view.editors.cbegin(), tab->view.editors.cend(),
+            [](const std::shared_ptr<ViewerEditController> &editor) {
+                return editor->hasPendingDraft();
+            });
+    const bool sameAccount = (sync ? sync->account().accountChangeCounter() : 0) == counter
+        && m_page.account() && owner == m_page.account()->id;
+    if (!m_page.liveness().isMounted() || !stillOpen || !unchanged || !sameAccount) {
+        return false;
+    }
+    for (const std::shared_ptr<ViewerEditController> &editor : std::as_const(editors)) {
+        m_page.workspace().listenToEditor(*editor);
+    }
+
+    const std::optional<ViewerCapture> &selected = tab->view.selectedCapture;
+    const QString selectedId =
+        selected ? recovery.idMap.value(selected->capture.id, selected->capture.id) : QString();
+    auto installed = std::make_shared<ViewerProjectPackage>(*package);
+    installed->captures = recovery.captures;
+    tab->view.package = installed;
+    tab->view.editors = editors;
+    tab->view.selectedCapture.reset();
+    if (const ViewerCapture *capture = installed->captureById(selectedId)) {
+        tab->view.selectedCapture = *capture;
+    } else {
+        tab->view.selectedCapture =
+            selectInitialProjectCapture(installed->captures, installed->folders);
+    }
+    tab->view.visibleLayerIds.clear();
+    tab->pendingUpload = upload;
+    tab->persistedDraft = kRecoveredMarker;
+
+    if (m_page.tabs().activeTab() == tab.get()) {
+        m_page.openTabs().sessions().restoreSession(*tab);
+        m_page.openTabs().rebuild();
+        if (tab->view.selectedCapture) {
+            m_page.workspace().selectCapture(*tab->view.selectedCapture);
+        }
+        m_page.openTabs().sessions().saveActiveSession();
+    }
+    if (!persistSessionDraft(*tab)) {
+        return false;
+    }
+    for (const std::shared_ptr<ViewerEditController> &editor : oldEditors) {
+        QObject::disconnect(editor.get(), nullptr, nullptr, nullptr);
+    }
+    if (oldPackage && oldPackage->extractionDirectory != installed->extractionDirectory) {
+        tab->retiredPackages.append(oldPackage);
+    }
+    return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "editing/drafts/viewer_edit_draft.h"
+#include "editing/drafts/viewer_edit_recovery.h"
+#include "shell/page/page_view_state.h"
+#include "sync/page/cloud_sync_parts.h"
+
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class KorvaneViewerPage;
+class RealtimeTimer;
+class RealtimeTimers;
+class TabPublishCloud;
+class TabPublishController;
+
+// Ties every tab's unsent edits to the page's draft journal: which draft a tab writes (its
+// scope; a local file's origin is its path's identity under the tabs' path policy), what the
+// draft holds, and writing it after every change, so that no edit is lost when the program
+// ends abruptly.
+class TabDraftController : public CloudDraftSync
+{
+public:
+    // Publishes through `cloud` (none: nothing is published) on `timers` (none: Qt's).
+    explicit TabDraftController(KorvaneViewerPage &page,
+        std::shared_ptr<TabPublishCloud> cloud = {}, std::shared_ptr<RealtimeTimers> timers = {});
+    ~TabDraftController() override;
+
+    TabPublishController &publishing() { return *m_publishing; }
+
+    // None for a team-shared tab, a tab without package or without owner, and without a store.
+    std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const override;
+    // Writes the tab's draft when it changed since the last write, removes a written draft once
+    // nothing is pending. False only when the write failed: the tab's status then says so.
+    bool persistSessionDraft(PageTab &tab) override;
+    // Claims the tab's draft (adopting one a window that is gone left for the same project and
+    // origin) and merges it onto the tab's package, for the signed-in owner, once per tab. A
+    // failure of the merge or of reading a photo fails the future; the draft stays.
+    QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;
+    // Installs the merged edits on `tab` over `package`, with `upload` as the tab's pending
+    // upload (none: a rebase drops the one it had), and writes the draft of that state once;
+    // false when the tab changed meanwhile (nothing is installed) or that write failed.
+    bool installRecoveredEdits(const std::shared_ptr<PageTab> &tab, const PagePackage &package,
+        const ViewerEditRecovery &recovery,
+        const std::optional<ViewerDraftUpload> &upload = std::nullopt);
+
+    void scheduleAutomaticCloudPublish() override;
+    void scheduleSessionCloudPublish(const std::shared_ptr<PageTab> &tab) override;
+    void cancelPublishTimers() override;
+    void cancelPublishTimer(const PageTab &tab) override;
+    void publishEditedPackageToCloud() override;
+    void cancelTimers() override;
+    // Opens, each in a background tab, the owner's cloud projects for which drafts of windows
+    // that are gone wait, once per account report; waits in steps of 2 s while the page is
+    // busy or a dialog is open. Never fails: a failure is tried again after the next refresh.
+    void resumePendingOwnerDrafts() override;
+    // A changed account forgets the resume's key and cancels its retry.
+    void accountReported(bool changed) override;
+
+    // The tabs whose draft is not written while they change in several steps.
+    QSet<const PageTab *> &tabsBeingWritten() { return m_writing; }
+
+    // The changed captures of `view`, in package order: each dirty editor (for a cloud tab also
+    // each with unpublished changes) whose capture the package holds.
+    static QList<ViewerDraftCapture> sessionDraftCaptures(const PageViewState &view);
+    // `capture` with `document`; the photo stays.
+    // Every capture of `view`'s package as the tab shows it: with its editor's document and
+    // pending photo; none without a package.
+    static QList<ViewerCapture> sessionEffectiveCaptures(const PageViewState &view);
+    static ViewerCapture captureWithDocument(
+        const ViewerCapture &capture, const MeasurementDocument &document);
+    // What a draft write compares: the package, the pending upload and every draft capture.
+    static QString draftSignature(const PageTab &tab, const QList<ViewerDraftCapture> &captures);
+
+    // The tab's status, and the page's when it shows the tab, for a draft that was not written.
+    static QString saveFailedText();
+    // The tab's status after a restore, without and with recovered copies.
+    static QString restoredText();
+    static QString restoredWithCopiesText();
+
+    // The bytes of a capture's local photo; a FileException when it cannot be read.
+    static QByteArray readPhotoFile(const QString &path);
+    // The tab's status, and the page's while it shows the tab.
+    void showTabStatus(PageTab &tab, const QString &text, bool isError);
+
+private:
+    void showSaveFailure(PageTab &tab);
+    void restoreNow(const std::shared_ptr<PageTab> &tab);
+    QString originOf(const PageTab &tab) const;
+    // Another open tab of the owner's same cloud project writes as `writerId`.
+    bool isWriterOfAnotherTab(
+        const PageTab &tab, const QString &ownerId, const QString &writerId) const;
+
+    KorvaneViewerPage &m_page;
+    struct DraftResume;
+    bool isCurrent(const DraftResume &resume) const;
+    void resumeNext(const std::shared_ptr<DraftResume> &resume);
+    void endResume(const std::shared_ptr<DraftResume> &resume);
+
+    QSet<const PageTab *> m_writing;
+    std::shared_ptr<TabPublishCloud> m_cloud;
+    std::shared_ptr<RealtimeTimers> m_timers;
+    std::unique_ptr<TabPublishController> m_publishing;
+    std::unique_ptr<RealtimeTimer> m_resumeRetry;
+    std::optional<QString> m_lastResumeKey;
+    bool m_resuming = false;
+};
+
+} // namespace korvane
