@@ -1,7 +1,14 @@
 # The order of the libraries (KORVANE_LIBRARIES in src/CMakeLists.txt), checked once every
 # folder of src/ is added: a library links only libraries listed before it, and each
 # library's and program's files are written, in that order, to korvane-layers.txt, which the
-# include check (tests/layers) reads.
+# include check (tests/layers) reads, each with the folder it is defined in.
+
+# The folder of src/ that defines <target>, relative to src/ ("." for src/ itself).
+function(korvane_layer_folder target out)
+    get_target_property(folder ${target} SOURCE_DIR)
+    cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${KORVANE_SOURCE_ROOT})
+    set(${out} ${folder} PARENT_SCOPE)
+endfunction()
 
 # The files of <target> that lie in src/, relative to it, one per line after two blanks.
 function(korvane_layer_files target out)
@@ -59,13 +66,15 @@ function(korvane_check_layers)
             endif()
         endforeach()
         korvane_layer_files(${target} files)
-        string(APPEND layers "library ${target}\n${files}")
+        korvane_layer_folder(${target} folder)
+        string(APPEND layers "library ${target} in ${folder}\n${files}")
     endforeach()
     korvane_layer_programs(programs)
     foreach(program IN LISTS programs)
         korvane_layer_files(${program} files)
         if(files)
-            string(APPEND layers "program ${program}\n${files}")
+            korvane_layer_folder(${program} folder)
+            string(APPEND layers "program ${program} in ${folder}\n${files}")
         endif()
     endforeach()
     file(WRITE ${PROJECT_BINARY_DIR}/korvane-layers.txt "${layers}")

@@ -66,11 +66,11 @@ public:
         return fileInTree(m_root / included);
     }
 
-    const std::string *ownerOf(const std::string &file) const
-    {
-        const auto found = m_map.ownerOf.find(file);
-        return found == m_map.ownerOf.end() ? nullptr : &found->second;
-    }
+    // Whether a library or program lists the file among its sources.
+    bool listed(const std::string &file) const { return m_map.ownerOf.contains(file); }
+
+    // Who the file belongs to: the target of its folder.
+    const std::string *ownerOf(const std::string &file) const { return folderOwner(m_map, file); }
 
     // A library's place in the order; programs stand above every library.
     std::optional<int> rankOf(const std::string &owner) const
@@ -198,12 +198,17 @@ LayerMap readLayerMap(std::istream &in, std::vector<std::string> &problems)
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (line.starts_with("library ")) {
-            owner = line.substr(8);
-            map.libraries.push_back(owner);
-        } else if (line.starts_with("program ")) {
-            owner = line.substr(8);
-            map.programs.push_back(owner);
+        static const std::regex targetLine(R"(^(library|program) (\S+) in (\S+)$)");
+        std::smatch target;
+        if (std::regex_match(line, target, targetLine)) {
+            owner = target[2];
+            (target[1] == "library" ? map.libraries : map.programs).push_back(owner);
+            const std::string folder = target[3];
+            const auto [held, added] = map.ownerOfFolder.emplace(folder, owner);
+            if (!added) {
+                problems.push_back(held->second + " and " + owner + " are both defined in src/"
+                    + folder + ": give each library its own folder");
+            }
         } else if (line.starts_with("  ") && !owner.empty()) {
             const std::string file = line.substr(2);
             const auto [held, added] = map.ownerOf.emplace(file, owner);
@@ -219,6 +224,42 @@ LayerMap readLayerMap(std::istream &in, std::vector<std::string> &problems)
     return map;
 }
 
+const std::string *folderOwner(const LayerMap &map, const std::string &file)
+{
+    for (fs::path folder = fs::path(file).parent_path();; folder = folder.parent_path()) {
+        const std::string name = folder.empty() ? "." : folder.generic_string();
+        if (const auto found = map.ownerOfFolder.find(name); found != map.ownerOfFolder.end()) {
+            return &found->second;
+        }
+        if (folder.empty()) {
+            return nullptr;
+        }
+    }
+}
+
+std::vector<std::string> checkFolders(const LayerMap &map)
+{
+    std::map<std::string, std::string> folderOf;
+    for (const auto &[folder, owner] : map.ownerOfFolder) {
+        folderOf[owner] = folder;
+    }
+    std::vector<std::string> problems;
+    for (const auto &[file, owner] : map.ownerOf) {
+        const std::string *holder = folderOwner(map, file);
+        if (holder != nullptr && *holder == owner) {
+            continue;
+        }
+        const auto own = folderOf.find(owner);
+        const std::string place = own == folderOf.end() ? "" : " (src/" + own->second + ")";
+        problems.push_back("src/" + file + " of " + owner + " lies "
+            + (holder == nullptr
+                    ? "in no library's folder"
+                    : "in the folder of " + *holder + " (src/" + folderOf[*holder] + ")")
+            + ": move it into its library's folder" + place);
+    }
+    return problems;
+}
+
 std::vector<std::string> checkIncludes(const LayerMap &map, const std::filesystem::path &sourceRoot)
 {
     SourceTree tree(map, sourceRoot);
@@ -226,7 +267,7 @@ std::vector<std::string> checkIncludes(const LayerMap &map, const std::filesyste
     LibraryEdges edges;
     for (const std::string &file : sourceFiles(tree)) {
         const std::string *owner = tree.ownerOf(file);
-        if (owner == nullptr) {
+        if (owner == nullptr || !tree.listed(file)) {
             problems.push_back(tree.shown(file)
                 + " belongs to no library or program: list it in its library's sources");
             continue;
@@ -270,16 +311,41 @@ std::vector<std::string> checkIncludes(const LayerMap &map, const std::filesyste
     return problems;
 }
 
+std::vector<std::string> checkFolderReadmes(
+    const LayerMap &map, const std::filesystem::path &sourceRoot)
+{
+    const std::set<std::string> libraries(map.libraries.begin(), map.libraries.end());
+    std::vector<std::string> problems;
+    for (const auto &[folder, owner] : map.ownerOfFolder) {
+        if (!libraries.contains(owner)) {
+            continue;
+        }
+        std::ifstream readme(sourceRoot / folder / "README.md");
+        std::string opening;
+        std::string line;
+        for (int read = 0; read < 6 && std::getline(readme, line); ++read) {
+            opening += line + "\n";
+        }
+        if (opening.find("`" + owner + "`") == std::string::npos) {
+            problems.push_back("src/" + folder + "/README.md does not name " + owner
+                + " in its first lines: say which library the folder is and its layer");
+        }
+    }
+    return problems;
+}
+
 std::vector<std::string> checkDocumentedOrder(
     const LayerMap &map, std::istream &document, const std::string &documentName)
 {
-    static const std::regex listLine(R"(^- `korvane_([a-z0-9_]+)`)");
+    static const std::regex listLine(R"(^- `src/([^`]+)` \(`korvane_([a-z0-9_]+)`\))");
     std::vector<std::string> documented;
+    std::map<std::string, std::string> documentedFolder;
     std::string line;
     while (std::getline(document, line)) {
         std::smatch match;
         if (std::regex_search(line, match, listLine)) {
-            documented.push_back("korvane_" + match[1].str());
+            documented.push_back("korvane_" + match[2].str());
+            documentedFolder[documented.back()] = match[1];
         }
     }
     std::vector<std::string> problems;
@@ -294,6 +360,13 @@ std::vector<std::string> checkDocumentedOrder(
         if (!listed.contains(library)) {
             problems.push_back(documentName + " describes " + library
                 + ", which src/CMakeLists.txt does not list or this build does not make");
+        }
+    }
+    for (const auto &[folder, owner] : map.ownerOfFolder) {
+        const auto placed = documentedFolder.find(owner);
+        if (placed != documentedFolder.end() && placed->second != folder) {
+            problems.push_back(documentName + " places " + owner + " in src/" + placed->second
+                + ", which is defined in src/" + folder);
         }
     }
     if (!problems.empty() || documented == map.libraries) {

@@ -1,5 +1,6 @@
-// The include check of the library order: reads the layer map the configure step wrote, every
-// include under src/ and the architecture document's list of the libraries, prints each fault
+// The check of the library order: reads the layer map the configure step wrote, every include
+// under src/ and the architecture document's list of the libraries, prints each fault (a file
+// outside its library's folder, an include against the order, a library the document misses)
 // and fails when there is one.
 //   layer_order_check <korvane-layers.txt> <src folder> <docs/architecture.md>
 #include "layer_order.h"
@@ -27,8 +28,8 @@ int main(int argc, char **argv)
         (documentPath.parent_path().filename() / documentPath.filename()).generic_string();
     std::vector<std::string> problems;
     const LayerMap map = readLayerMap(mapFile, problems);
-    for (auto found :
-        { checkIncludes(map, argv[2]), checkDocumentedOrder(map, document, documentName) }) {
+    for (auto found : { checkFolders(map), checkFolderReadmes(map, argv[2]),
+             checkIncludes(map, argv[2]), checkDocumentedOrder(map, document, documentName) }) {
         problems.insert(problems.end(), found.begin(), found.end());
     }
     for (const auto &problem : problems) {

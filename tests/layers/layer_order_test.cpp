@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small source tree of two libraries, korvane_low below korvane_high, and a program:
+// A small source tree of two libraries, korvane_low below korvane_high, and a program, each
+// defined in its own folder:
 //   src/low/low.h, src/low/low.cpp          korvane_low
 //   src/high/high.h, src/high/high.cpp      korvane_high (includes low/low.h)
 //   src/high/high_p.h                       korvane_high
@@ -34,9 +36,10 @@ protected:
         write("high/high_p.h", "#pragma once\n");
         write("high/high.cpp", "#include \"high/high.h\"\n#include \"high_p.h\"\n");
         write("app/main.cpp", "#include \"high/high.h\"\n#include \"low/low.h\"\n");
-        m_mapText = "library korvane_low\n  low/low.h\n  low/low.cpp\n"
-                    "library korvane_high\n  high/high.h\n  high/high_p.h\n  high/high.cpp\n"
-                    "program korvane_viewer\n  app/main.cpp\n";
+        m_mapText =
+            "library korvane_low in low\n  low/low.h\n  low/low.cpp\n"
+            "library korvane_high in high\n  high/high.h\n  high/high_p.h\n  high/high.cpp\n"
+            "program korvane_viewer in app\n  app/main.cpp\n";
     }
 
     void TearDown() override { fs::remove_all(m_root); }
@@ -53,8 +56,9 @@ protected:
         std::istringstream mapText(m_mapText);
         std::vector<std::string> problems;
         const LayerMap map = readLayerMap(mapText, problems);
-        const auto found = checkIncludes(map, m_root / "src");
-        problems.insert(problems.end(), found.begin(), found.end());
+        for (const auto &found : { checkFolders(map), checkIncludes(map, m_root / "src") }) {
+            problems.insert(problems.end(), found.begin(), found.end());
+        }
         return problems;
     }
 
@@ -91,17 +95,54 @@ TEST_F(LayerOrderFixture, NamesFileLineAndBothLibrariesOfAnUpwardInclude)
 
 TEST_F(LayerOrderFixture, ResolvesAnIncludeBesideItsFileBeforeTheRoot)
 {
-    // Two libraries in one folder: a plain name reaches the neighbour file first.
-    write("low/low.h", "#pragma once\n#include \"low_p.h\"\n");
-    write("low/low_p.h", "#pragma once\n");
-    m_mapText += "library korvane_higher\n  low/low_p.h\n";
+    // A library in a folder below another's: a name relative to the including file reaches it,
+    // and the file belongs to the deeper folder's library.
+    write("low/low.h", "#pragma once\n#include \"inner/inner.h\"\n");
+    write("low/inner/inner.h", "#pragma once\n");
+    m_mapText += "library korvane_higher in low/inner\n  low/inner/inner.h\n";
 
     const auto problems = check();
 
     ASSERT_EQ(problems.size(), 1u) << joined(problems);
     EXPECT_EQ(problems[0],
-        "src/low/low.h:2: korvane_low includes low_p.h of korvane_higher, which "
+        "src/low/low.h:2: korvane_low includes inner/inner.h of korvane_higher, which "
         "src/CMakeLists.txt lists after it");
+}
+
+TEST_F(LayerOrderFixture, KeepsEachLibrarysFilesInItsOwnFolder)
+{
+    const struct
+    {
+        const char *planted; // a file written under src/
+        const char *mapText; // lines added to the map
+        std::string problem;
+    } rows[] = {
+        { "low/extra.h", "library korvane_top in top\n  low/extra.h\n",
+            "src/low/extra.h of korvane_top lies in the folder of korvane_low (src/low): move "
+            "it into its library's folder (src/top)" },
+        { "low/inner/extra.h",
+            "library korvane_top in low/inner\n  low/inner/inner.h\n"
+            "library korvane_more in more\n  low/inner/extra.h\n",
+            "src/low/inner/extra.h of korvane_more lies in the folder of korvane_top "
+            "(src/low/inner): move it into its library's folder (src/more)" },
+        { "loose/extra.h", "library korvane_top in top\n  loose/extra.h\n",
+            "src/loose/extra.h of korvane_top lies in no library's folder: move it into its "
+            "library's folder (src/top)" },
+        { "low/extra.h", "library korvane_top in low\n  low/extra.h\n",
+            "korvane_low and korvane_top are both defined in src/low: give each library its "
+            "own folder" },
+    };
+    const std::string base = m_mapText;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.mapText);
+        write(row.planted, "#pragma once\n");
+        write("low/inner/inner.h", "#pragma once\n");
+        m_mapText = base + row.mapText;
+        const auto problems = check();
+        EXPECT_NE(std::find(problems.begin(), problems.end(), row.problem), problems.end())
+            << joined(problems);
+        fs::remove(m_root / "src" / row.planted);
+    }
 }
 
 TEST_F(LayerOrderFixture, NamesTwoLibrariesThatIncludeEachOther)
@@ -134,7 +175,7 @@ TEST_F(LayerOrderFixture, RefusesAFileOfNoLibraryAndAnIncludeOfAProgram)
 
 TEST_F(LayerOrderFixture, RefusesAFileTwoLibrariesList)
 {
-    m_mapText += "library korvane_top\n  low/low.h\n";
+    m_mapText += "library korvane_top in top\n  low/low.h\n";
 
     const auto problems = check();
 
@@ -143,25 +184,46 @@ TEST_F(LayerOrderFixture, RefusesAFileTwoLibrariesList)
         "low/low.h is listed by both korvane_low and korvane_top: a file belongs to one library");
 }
 
-TEST(DocumentedLayerOrder, MustListTheLibrariesInTheirOrder)
+TEST_F(LayerOrderFixture, WantsEachLibraryFolderReadmeToNameItsLibrary)
+{
+    write("low/README.md", "# src/low\n\nThe folder of the library `korvane_low`.\n");
+    write("high/README.md", "# src/high\n\nThe high things.\n");
+    std::istringstream mapText(m_mapText);
+    std::vector<std::string> problems;
+    const LayerMap map = readLayerMap(mapText, problems);
+
+    EXPECT_EQ(checkFolderReadmes(map, m_root / "src"),
+        std::vector<std::string>{ "src/high/README.md does not name korvane_high in its first "
+                                  "lines: say which library the folder is and its layer" });
+}
+
+TEST(DocumentedLayerOrder, MustListTheLibrariesInTheirOrderAndFolders)
 {
     LayerMap map;
     map.libraries = { "korvane_base", "korvane_model", "korvane_shell" };
+    map.ownerOfFolder = { { "base", "korvane_base" }, { "model", "korvane_model" },
+        { "shell", "korvane_shell" } };
     const struct
     {
         const char *document;
         std::vector<std::string> problems;
     } rows[] = {
-        { "Intro.\n- `korvane_base`: conventions.\n- `korvane_model` (src/model): records.\n"
-          "  more words\n- `korvane_shell`: the shell.\n",
+        { "Intro.\n- `src/base` (`korvane_base`): conventions.\n- `src/model` (`korvane_model`): "
+          "records.\n  more words\n- `src/shell` (`korvane_shell`): the shell.\n",
             {} },
-        { "- `korvane_base`\n- `korvane_shell`\n- `korvane_model`\n",
+        { "- `src/base` (`korvane_base`)\n- `src/shell` (`korvane_shell`)\n"
+          "- `src/model` (`korvane_model`)\n",
             { "doc.md lists korvane_shell where src/CMakeLists.txt has korvane_model: keep the "
               "two in one order" } },
-        { "- `korvane_base`\n- `korvane_model`\n", { "doc.md does not describe korvane_shell" } },
-        { "- `korvane_base`\n- `korvane_model`\n- `korvane_shell`\n- `korvane_gone`\n",
+        { "- `src/base` (`korvane_base`)\n- `src/model` (`korvane_model`)\n",
+            { "doc.md does not describe korvane_shell" } },
+        { "- `src/base` (`korvane_base`)\n- `src/model` (`korvane_model`)\n"
+          "- `src/shell` (`korvane_shell`)\n- `src/gone` (`korvane_gone`)\n",
             { "doc.md describes korvane_gone, which src/CMakeLists.txt does not list or this "
               "build does not make" } },
+        { "- `src/base` (`korvane_base`)\n- `src/model/old` (`korvane_model`)\n"
+          "- `src/shell` (`korvane_shell`)\n",
+            { "doc.md places korvane_model in src/model/old, which is defined in src/model" } },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.document);
