@@ -159,6 +159,7 @@ QFuture<ViewerAccountAdminReview> SupabaseViewerAccountAdministration::reviewVie
                 return client.rpc(QStringLiteral("admin_review_korvane_account"),
                     Json{ { "p_user_id", id.toStdString() } }, token, kReviewTimeout);
             });
+    // The admin frame finishes `answer` on this thread (the client's replies): then is safe.
     return answer.then(QtFuture::Launch::Sync, [id](const Json &json) {
         ViewerAccountAdminReview review = ViewerAccountAdminReview::fromJson(json);
         if (review.userId != id) {
@@ -193,6 +194,7 @@ QFuture<ViewerAccountAdminResult> SupabaseViewerAccountAdministration::changeVie
             });
     // Read after the change was sent: a refused answer is invalidResponse, which callers treat
     // as an uncertain outcome.
+    // The admin frame finishes `answer` on this thread (the client's replies): then is safe.
     return answer.then(QtFuture::Launch::Sync, [action, id, request](const Json &json) {
         ViewerAccountAdminResult result = ViewerAccountAdminResult::fromJson(json);
         if (result.requestId != request || result.userId != id || result.action != action) {

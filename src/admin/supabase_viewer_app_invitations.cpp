@@ -146,6 +146,7 @@ QFuture<ViewerAppInvitation> SupabaseViewerAppInvitations::prepareViewerAppInvit
                 return client.rpc(QStringLiteral("viewer_admin_prepare_app_invitation"), parameters,
                     token, kProcedureTimeout);
             });
+    // The admin frame finishes `answer` on this thread (the client's replies): then is safe.
     return answer.then(
         QtFuture::Launch::Sync, [invitationId, email, name, message](const Json &json) {
             ViewerAppInvitation invitation = ViewerAppInvitation::fromJson(json);
@@ -173,6 +174,7 @@ QFuture<ViewerAppInvitationReceipt> SupabaseViewerAppInvitations::sendViewerAppI
                 return client.invokeFunction(
                     QStringLiteral("korvane-viewer-invitation-email"), body, token, kSendTimeout);
             });
+    // The admin frame finishes `answer` on this thread (the client's replies): then is safe.
     return answer.then(QtFuture::Launch::Sync, [invitationId](const Json &json) {
         return ViewerAppInvitationReceipt::fromJson(json, invitationId);
     });
@@ -196,6 +198,7 @@ QFuture<ViewerAppInvitationPage> SupabaseViewerAppInvitations::listViewerAppInvi
                 return client.rpc(QStringLiteral("viewer_admin_list_app_invitations"), parameters,
                     token, kProcedureTimeout);
             });
+    // The admin frame finishes `answer` on this thread (the client's replies): then is safe.
     return answer.then(QtFuture::Launch::Sync,
         [](const Json &json) { return ViewerAppInvitationPage::fromJson(json); });
 }

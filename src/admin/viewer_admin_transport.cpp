@@ -72,6 +72,7 @@ QFuture<ViewerAdminConsolePage<ViewerAdminConsoleUser>> ViewerAdminTransport::li
     // The page is read inside the administration path, so a refused answer is reported as it
     // came and anything else the reader raises as unavailable.
     auto page = std::make_shared<Page>();
+    // The transport finishes the call on this thread (the client's replies): then is safe.
     return m_transport
         .adminRpc(
             QStringLiteral("admin_list_korvane_viewer_users"),
@@ -97,6 +98,7 @@ QFuture<QList<ViewerInstallationObservation>> ViewerAdminTransport::listViewerIn
         ids.push_back(jsonString(id));
     }
     auto rows = std::make_shared<Rows>();
+    // The transport finishes the call on this thread (the client's replies): then is safe.
     return m_transport
         .adminRpc(
             QStringLiteral("admin_list_korvane_viewer_installations"),

@@ -13,6 +13,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The pool of background work goes after everything below, before the application object.
+    korvane::BackgroundWork background;
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program's own path
     korvane::HostInstance host(arguments); // a sibling request for another window goes there

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/background_work.h"
 #include "base/when_finished.h"
 
 #include <QFuture>
@@ -13,12 +14,12 @@
 
 namespace korvane {
 
-// Runs `work` on the global thread pool. Work exchanges plain values only: records are
-// immutable and may cross threads, objects with identity stay on the UI thread.
+// Runs `work` on the background pool (background_work.h). Work exchanges plain values only:
+// records are immutable and may cross threads, objects with identity stay on the UI thread.
 template <typename Function>
 auto runInBackground(Function &&work)
 {
-    return QtConcurrent::run(std::forward<Function>(work));
+    return QtConcurrent::run(backgroundPool(), std::forward<Function>(work));
 }
 
 // Counts requests so that a result that arrives after a newer request, or after the

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/when_finished.h"
+
 #include <QFuture>
+#include <QObject>
 #include <QtGlobal>
 
 #include <exception>
@@ -63,12 +66,14 @@ private:
 };
 
 // The future's value or failure as one outcome, so that a failure reaches the UI thread as a
-// value through deliverTo.
+// value through deliverTo; made on `context`'s thread (see when_finished.h). A cancelled future
+// without a failure gives the failure "cancelled".
 template <typename T>
-QFuture<BackgroundOutcome<T>> outcomeOf(QFuture<T> future)
+QFuture<BackgroundOutcome<T>> outcomeOf(QObject *context, QFuture<T> future)
 {
-    return future.then([](const T &value) { return BackgroundOutcome<T>::success(value); })
-        .onFailed([] { return BackgroundOutcome<T>::failure(std::current_exception()); });
+    return continueOn(context, std::move(future), [](QFuture<T> done) {
+        return BackgroundOutcome<T>::capture([&] { return finishedResult(done); });
+    });
 }
 
 } // namespace korvane

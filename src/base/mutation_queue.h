@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/background_work.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -89,7 +91,7 @@ private:
         m_state->jobs.push_back(std::move(job));
         if (!m_state->working) {
             m_state->working = true;
-            (void)QtConcurrent::run([state = m_state] { drain(*state); });
+            (void)QtConcurrent::run(backgroundPool(), [state = m_state] { drain(*state); });
         }
     }
 

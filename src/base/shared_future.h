@@ -11,14 +11,17 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 namespace korvane {
 
-// A promise that several callbacks may share; the first result or failure wins and later
-// ones are ignored, so a time-out and a late answer cannot both finish one call.
+// A promise that several callbacks may share, on any threads; the first result or failure
+// wins and later ones are ignored, so a time-out and a late answer cannot both finish one call.
+// `follow` gives each of several waiters a future of its own, finished by whoever finishes the
+// promise: no continuation is involved, so a waiter may add its own.
 template <typename T>
 class SharedPromise
 {
@@ -30,29 +33,56 @@ public:
     }
 
     QFuture<T> future() const { return m_state->promise.future(); }
-    bool isFinished() const { return m_state->finished; }
+    // True for copies of one promise.
+    bool operator==(const SharedPromise &other) const { return m_state == other.m_state; }
+    bool isFinished() const
+    {
+        QMutexLocker locker(&m_state->mutex);
+        return m_state->finished;
+    }
+
+    // A future of its own, finished with this promise's outcome (at once when it has one).
+    QFuture<T> follow() const
+    {
+        SharedPromise<T> waiter;
+        {
+            QMutexLocker locker(&m_state->mutex);
+            if (!m_state->finished) {
+                m_state->waiters.append(waiter);
+                return waiter.future();
+            }
+        }
+        waiter.settleFrom(future());
+        return waiter.future();
+    }
 
     template <typename... Value>
     void resolve(Value &&...value) const
     {
-        if (m_state->finished) {
+        const std::optional<QList<SharedPromise<T>>> waiters = claim();
+        if (!waiters) {
             return;
         }
-        m_state->finished = true;
         if constexpr (sizeof...(Value) > 0) {
             m_state->promise.addResult(std::forward<Value>(value)...);
         }
         m_state->promise.finish();
+        for (const SharedPromise<T> &waiter : *waiters) {
+            waiter.settleFrom(future());
+        }
     }
 
     void fail(std::exception_ptr failure) const
     {
-        if (m_state->finished) {
+        const std::optional<QList<SharedPromise<T>>> waiters = claim();
+        if (!waiters) {
             return;
         }
-        m_state->finished = true;
         m_state->promise.setException(failure);
         m_state->promise.finish();
+        for (const SharedPromise<T> &waiter : *waiters) {
+            waiter.fail(failure);
+        }
     }
 
     template <typename E>
@@ -61,10 +91,43 @@ public:
         fail(std::make_exception_ptr(failure));
     }
 
+    // Finishes with the outcome of `done`, which has finished: its result or failure; a
+    // cancelled future without either fails with "cancelled".
+    void settleFrom(QFuture<T> done) const
+    {
+        try {
+            done.waitForFinished(); // rethrows the failure
+            if constexpr (std::is_void_v<T>) {
+                resolve();
+            } else if (done.resultCount() > 0) {
+                resolve(done.result());
+            } else {
+                fail(std::make_exception_ptr(std::runtime_error("cancelled")));
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    }
+
 private:
+    // Claims the one finish and takes the waiters, or nothing when another finish came first.
+    // The promise itself is finished outside the lock: the continuations it runs may come back
+    // to this promise.
+    std::optional<QList<SharedPromise<T>>> claim() const
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (m_state->finished) {
+            return std::nullopt;
+        }
+        m_state->finished = true;
+        return std::exchange(m_state->waiters, {});
+    }
+
     struct State
     {
+        QMutex mutex;
         QPromise<T> promise;
+        QList<SharedPromise<T>> waiters;
         bool finished = false;
     };
     std::shared_ptr<State> m_state;
@@ -87,90 +150,37 @@ QFuture<T> failedFuture(std::exception_ptr failure)
     return promise.future();
 }
 
-// One running operation that several callers wait for. Qt runs only the last continuation
-// attached to a QFuture, so the source gets exactly one, here, and every caller of `follow`
-// gets a future of its own, finished with the source's result or failure. `onFinished` runs
-// once the source has ended and its waiters have been told (on `context`'s thread, or on the
-// thread that finished the source when `context` is null). Copies share one state.
+// One running operation that several callers wait for, watched on `context`'s thread. Each
+// caller of `follow` gets a future of its own, finished with the source's result or failure,
+// so that a caller may add a continuation of its own on its thread. `onFinished` runs on
+// `context`'s thread once the source has ended and its waiters have been told. Copies share
+// one state. Where the source is a promise of the caller's own, `SharedPromise::follow` does
+// the same without a context.
 template <typename T>
 class SharedFutureResult
 {
 public:
     SharedFutureResult(QObject *context, QFuture<T> source, std::function<void()> onFinished = {})
-        : m_state(std::make_shared<State>())
+        : m_source(source)
     {
-        m_state->source = source;
-        auto finish = [state = m_state, onFinished = std::move(onFinished)](QFuture<T>) {
-            QList<SharedPromise<T>> waiters;
-            {
-                QMutexLocker locker(&state->mutex);
-                state->done = true;
-                waiters.swap(state->waiters);
-            }
-            for (const SharedPromise<T> &waiter : waiters) {
-                forward(state->source, waiter);
-            }
-            if (onFinished) {
-                onFinished();
-            }
-        };
-        if (context) {
-            whenFinished(context, source, std::move(finish));
-        } else {
-            // Claimed, so that a second run of the continuation (Qt 6.4, see whenFinished)
-            // cannot call `onFinished` again.
-            source.then(QtFuture::Launch::Sync,
-                [claim = ContinuationClaim(), finish = std::move(finish)](QFuture<T> done) mutable {
-                    if (claim.claim()) {
-                        finish(done);
-                    }
-                });
-        }
+        Q_ASSERT(context);
+        whenFinished(context, source,
+            [ended = m_ended, onFinished = std::move(onFinished)](QFuture<T> done) {
+                ended.settleFrom(done);
+                if (onFinished) {
+                    onFinished();
+                }
+            });
     }
 
     // The source itself; for a look at its state, never for a continuation.
-    QFuture<T> source() const { return m_state->source; }
+    QFuture<T> source() const { return m_source; }
 
-    QFuture<T> follow() const
-    {
-        SharedPromise<T> waiter;
-        {
-            QMutexLocker locker(&m_state->mutex);
-            if (!m_state->done) {
-                m_state->waiters.append(waiter);
-                return waiter.future();
-            }
-        }
-        forward(m_state->source, waiter);
-        return waiter.future();
-    }
+    QFuture<T> follow() const { return m_ended.follow(); }
 
 private:
-    struct State
-    {
-        QMutex mutex;
-        QFuture<T> source;
-        QList<SharedPromise<T>> waiters;
-        bool done = false;
-    };
-
-    static void forward(QFuture<T> source, const SharedPromise<T> &waiter)
-    {
-        try {
-            source.waitForFinished(); // rethrows the failure
-            if constexpr (std::is_void_v<T>) {
-                waiter.resolve();
-            } else if (source.resultCount() > 0) {
-                waiter.resolve(source.result());
-            } else {
-                waiter.fail(std::make_exception_ptr(std::runtime_error("cancelled")));
-            }
-        } catch (...) {
-            waiter.fail(std::current_exception());
-        }
-    }
-
-    std::shared_ptr<State> m_state;
+    QFuture<T> m_source;
+    SharedPromise<T> m_ended;
 };
 
 } // namespace korvane

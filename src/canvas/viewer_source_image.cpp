@@ -73,15 +73,17 @@ void ViewerSourceImage::load()
     if (!ready.isFinished()) {
         m_picture = QImage(); // the ring shows while the photo is extracted
     }
+    // The store finishes `ensure` on this thread, where `then` is safe; a failed extraction or
+    // decoding comes back as a value, not through a second continuation.
     QFuture<LoadedPicture> future =
-        ready
-            .then(QtFuture::Launch::Async,
-                [path, width] {
-                    return LoadedPicture{ decodeImageAtWidth(path, width), false };
-                })
-            .onFailed([] {
+        ready.then(backgroundPool(), [path, width](QFuture<void> extracted) {
+            try {
+                extracted.waitForFinished(); // rethrows the extraction's failure
+                return LoadedPicture{ decodeImageAtWidth(path, width), false };
+            } catch (...) {
                 return LoadedPicture{ QImage(), true };
-            });
+            }
+        });
     deliverTo(this, future, [this, ticket](LoadedPicture loaded) {
         if (ticket != m_ticket) {
             return; // a newer path replaced this one

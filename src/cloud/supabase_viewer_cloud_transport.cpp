@@ -1,6 +1,7 @@
 #include "cloud/supabase_viewer_cloud_transport.h"
 
 #include "base/service_failures.h"
+#include "base/when_finished.h"
 #include "cloud/cloud_future.h"
 #include "cloud/secure_gotrue_async_storage.h"
 #include "cloud/viewer_admin_console_exception.h"
@@ -62,7 +63,7 @@ void SupabaseViewerCloudTransport::restoreStoredSession()
         const std::optional<QString> stored = m_storage->read(m_sessionKey);
         if (stored && !stored->isEmpty()) {
             QFuture<void> restored = m_client->auth().setInitialSession(*stored);
-            restored.then(this, [](QFuture<void> done) {
+            whenFinished(this, restored, [](QFuture<void> done) {
                 try {
                     done.waitForFinished();
                 } catch (...) {
@@ -395,6 +396,7 @@ QFuture<bool> SupabaseViewerCloudTransport::isViewerAdmin()
         }
         return *found;
     };
+    // adminRpc finishes on this thread (the client's replies): then is safe.
     return adminRpc(QStringLiteral("korvane_viewer_admin_status"), decoder).then([](Json isAdmin) {
         return isAdmin.get<bool>();
     });

@@ -1,5 +1,6 @@
 // The owner's library calls of the transport: the sync catalog, the three tables, the
 // best-effort preview and card-image lists, the lifecycle, archive items and history.
+#include "base/when_finished.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 
 #include "base/service_failures.h"
@@ -180,8 +181,9 @@ QFuture<QList<Json>> SupabaseViewerCloudTransport::listTableRows(const TableRead
             });
     };
     (*readPage)();
-    // The reader lives as long as the read: the promise's future keeps it.
-    return promise.future().then([readPage](QList<Json> rows) { return rows; });
+    // The reader lives as long as the read: the watch keeps it, and lets go of it at the end.
+    return continueOn(this, promise.future(),
+        [readPage](QFuture<QList<Json>> done) { return finishedResult(done); });
 }
 
 QFuture<QList<Json>> SupabaseViewerCloudTransport::listBackupRows()
@@ -276,6 +278,7 @@ QFuture<void> SupabaseViewerCloudTransport::setArchiveRow(
     parameters["p_item_type"] = jsonString(itemType);
     parameters["p_item_id"] = jsonString(itemId);
     parameters["p_archived"] = archived;
+    // The client answers on this thread, where then is safe.
     return userRpc(
         QStringLiteral("set_korvane_viewer_archive_item"), parameters, kLibraryCallTimeout)
         .then([](Json) {});

@@ -28,6 +28,7 @@ QFuture<std::optional<Json>> SupabaseViewerCloudTransport::readProjectHeadRow(
     TableRead read{ QStringLiteral("korvane_project_heads"), ownProjectRows(userId, projectId),
         QStringLiteral("project_id.asc"), 1, 0 };
     read.onePage = true;
+    // listTableRows finishes on this thread (the client's replies): then is safe.
     return listTableRows(read).then([](const QList<Json> &rows) {
         return rows.isEmpty() ? std::optional<Json>() : std::optional<Json>(rows.first());
     });
@@ -61,6 +62,7 @@ QFuture<bool> SupabaseViewerCloudTransport::isProjectArchived(const QString &pro
         QStringLiteral("item_id.asc"), 1, 0 };
     read.columns = QStringLiteral("item_id");
     read.onePage = true;
+    // listTableRows finishes on this thread (the client's replies): then is safe.
     return listTableRows(read).then([](const QList<Json> &rows) { return !rows.isEmpty(); });
 }
 

@@ -1,5 +1,6 @@
 // The confirmation of one project of the signed-in owner straight from the backend tables,
 // for writers that must not trust the cached library.
+#include "base/when_finished.h"
 #include "cloud/viewer_cloud_service.h"
 
 #include "base/service_failures.h"
@@ -153,10 +154,10 @@ QFuture<std::optional<ViewerCloudProject>> ViewerCloudService::confirmProject(
                 fail(std::current_exception());
             }
         });
-    return promise.future().then(this, [this, scope](QFuture<ConfirmedProject> done) {
+    return continueOn(this, promise.future(), [this, scope](QFuture<ConfirmedProject> done) {
         scope->dispose();
         m_library->releaseScope(scope);
-        return done.result();
+        return finishedResult(done);
     });
 }
 

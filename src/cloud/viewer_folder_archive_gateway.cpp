@@ -4,6 +4,10 @@
 #include "cloud/viewer_cloud_service.h"
 #include "cloud/viewer_team_exception.h"
 
+#include "base/when_finished.h"
+
+#include <QCoreApplication>
+
 namespace korvane {
 
 ViewerFolderArchiveGateway::ViewerFolderArchiveGateway(ViewerCloudService &service)
@@ -30,14 +34,19 @@ QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::loadProjectArch
     const Json parameters = { { "p_owner_id", jsonString(ownerId) },
         { "p_project_id", jsonString(projectId) },
         { "p_team_id", teamId ? jsonString(*teamId) : Json() } };
-    return m_service.transport()
-        .teamRpc(QStringLiteral("korvane_folder_archive_list"), parameters)
-        .then([ownerId, projectId](Json reply) { return parseReply(reply, ownerId, projectId); })
-        .onFailed([ownerId, projectId](const ViewerTeamException &failure) {
-            if (failure.failure() != ViewerTeamFailure::unavailable) {
-                throw failure;
+    // One handler for the reply and its failure: Qt's onFailed reads the result of a call
+    // cancelled on the way (the transport going with the program), which it does not have.
+    return continueOn(QCoreApplication::instance(),
+        m_service.transport().teamRpc(QStringLiteral("korvane_folder_archive_list"), parameters),
+        [ownerId, projectId](QFuture<Json> done) {
+            try {
+                return parseReply(finishedResult(done), ownerId, projectId);
+            } catch (const ViewerTeamException &failure) {
+                if (failure.failure() != ViewerTeamFailure::unavailable) {
+                    throw;
+                }
+                return ViewerFolderArchiveSnapshot::placeholder(ownerId, projectId);
             }
-            return ViewerFolderArchiveSnapshot::placeholder(ownerId, projectId);
         });
 }
 

@@ -1,5 +1,6 @@
 #include "cloud/viewer_installation_identity.h"
 
+#include "base/async.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "cloud/cloud_future.h"
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -31,7 +31,7 @@ constexpr qint64 kInstallationFileLimit = 100;
 struct InstallationLoads
 {
     QMutex mutex;
-    QHash<QString, std::pair<quint64, SharedFutureResult<QString>>> loads;
+    QHash<QString, std::pair<quint64, SharedPromise<QString>>> loads;
     quint64 nextNumber = 1;
 };
 
@@ -130,23 +130,26 @@ QFuture<QString> ViewerInstallationIdentity::load() const
         return found->second.follow();
     }
     const quint64 number = table.nextNumber++;
-    // The promise carries exactly what the load threw (a bare run would wrap it).
-    QFuture<QString> load = QtConcurrent::run([directory, key, number](QPromise<QString> &promise) {
+    // The promise carries exactly what the load threw (a bare run would wrap it), and answers
+    // every caller from the worker.
+    const SharedPromise<QString> loaded;
+    (void)runInBackground([directory, key, number, loaded] {
         try {
-            promise.addResult(loadLocked(directory));
+            loaded.resolve(loadLocked(directory));
         } catch (...) {
             InstallationLoads &loads = installationLoads();
-            QMutexLocker forget(&loads.mutex);
-            if (const auto found = loads.loads.constFind(key);
-                found != loads.loads.constEnd() && found->first == number) {
-                loads.loads.erase(found);
+            {
+                QMutexLocker forget(&loads.mutex);
+                if (const auto found = loads.loads.constFind(key);
+                    found != loads.loads.constEnd() && found->first == number) {
+                    loads.loads.erase(found);
+                }
             }
-            promise.setException(std::current_exception());
+            loaded.fail(std::current_exception());
         }
     });
-    const SharedFutureResult<QString> shared(nullptr, load);
-    table.loads.insert(key, { number, shared });
-    return shared.follow();
+    table.loads.insert(key, { number, loaded });
+    return loaded.follow();
 }
 
 QFuture<QString> ViewerInstallationIds::installationClientId()
@@ -163,12 +166,14 @@ QFuture<QString> ViewerInstallationIds::installationClientId()
     QFuture<QString> checked;
     try {
         const QString folder = joinPath(m_cacheRoot(), QStringLiteral("installation"));
-        checked = ViewerInstallationIdentity(folder).load().then([](const QString &id) {
-            if (!ViewerInstallationIdentity::valid(id)) {
-                throw FormatException(installationIdentityFailureText());
-            }
-            return id;
-        });
+        checked = continueOn(
+            &m_context, ViewerInstallationIdentity(folder).load(), [](QFuture<QString> loaded) {
+                const QString id = loaded.result(); // rethrows the load's failure
+                if (!ViewerInstallationIdentity::valid(id)) {
+                    throw FormatException(installationIdentityFailureText());
+                }
+                return id;
+            });
     } catch (...) {
         return failedFuture<QString>(std::current_exception());
     }

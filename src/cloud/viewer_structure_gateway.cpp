@@ -158,6 +158,7 @@ QFuture<std::optional<KorvaneStructureSnapshot>> ViewerStructureGateway::load(
             return structureRpcOrNull(
                 transport, QStringLiteral("korvane_structure_get"), parameters, token);
         });
+    // The transport finishes the call on this thread (the client's replies): then is safe.
     return reply.then([](Json value) -> std::optional<KorvaneStructureSnapshot> {
         if (value.is_null()) {
             return std::nullopt;
@@ -175,6 +176,7 @@ QFuture<void> ViewerStructureGateway::acknowledgeApplied(
     const Json parameters = { { "p_project_id", jsonString(projectId) },
         { "p_generation", generation }, { "p_client_id", jsonString(clientId) },
         { "p_client_kind", "viewer" } };
+    // The transport finishes the call on this thread (the client's replies): then is safe.
     return m_service.transport()
         .teamRpc(QStringLiteral("korvane_structure_ack"), parameters)
         .then([](Json) {});

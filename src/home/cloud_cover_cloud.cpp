@@ -1,5 +1,6 @@
 #include "home/cloud_cover_cloud.h"
 
+#include "base/async.h"
 #include "base/service_failures.h"
 #include "base/shared_future.h"
 #include "cloud/previews/viewer_project_covers.h"
@@ -70,17 +71,17 @@ public:
         SharedPromise<ViewerProjectPackage> promise;
         whenFinished(
             m_page.data(), downloads->downloadLatest(project), [promise](QFuture<QString> done) {
-                QFuture<ViewerProjectPackage> opened;
+                QString file;
                 try {
-                    static const KorvaneViewerPackageReader reader;
-                    opened = reader.open(done.result());
+                    file = finishedResult(done);
                 } catch (...) {
                     promise.fail(std::current_exception());
                     return;
                 }
-                opened.then(QtFuture::Launch::Sync, [promise](QFuture<ViewerProjectPackage> open) {
+                // Opened off the UI thread by a worker that finishes the promise itself.
+                (void)runInBackground([promise, file] {
                     try {
-                        promise.resolve(open.result());
+                        promise.resolve(KorvaneViewerPackageReader().openPackage(file));
                     } catch (...) {
                         promise.fail(std::current_exception());
                     }
@@ -93,22 +94,18 @@ public:
     {
         // A tab's package is opened progressively: its photo may still wait for extraction.
         SharedPromise<QByteArray> promise;
-        ViewerSourceStore::ensure(photoPath).then(
-            QtFuture::Launch::Sync, [promise, photoPath](QFuture<void> ready) {
+        whenFinished(m_page.data(), ViewerSourceStore::ensure(photoPath),
+            [page = m_page, promise, photoPath](QFuture<void> ready) {
+                QFuture<QByteArray> cover;
                 try {
                     ready.waitForFinished();
+                    cover = createViewerProjectCoverFromSource(photoPath);
                 } catch (...) {
                     promise.fail(std::current_exception());
                     return;
                 }
-                createViewerProjectCoverFromSource(photoPath).then(
-                    QtFuture::Launch::Sync, [promise](QFuture<QByteArray> cover) {
-                        try {
-                            promise.resolve(cover.result());
-                        } catch (...) {
-                            promise.fail(std::current_exception());
-                        }
-                    });
+                whenFinished(page.data(), cover,
+                    [promise](QFuture<QByteArray> made) { promise.settleFrom(made); });
             });
         return promise.future();
     }

@@ -1,5 +1,6 @@
 #include "home/cloud_photo_save.h"
 
+#include "base/background_work.h"
 #include "base/verified_copy.h"
 #include "base/when_finished.h"
 #include "model/viewer_source_store.h"
@@ -71,8 +72,9 @@ QFuture<QString> saveViewerCloudPhotoCopy(const ViewerCapture &capture, const QS
 {
     const VerifiedCopyCheck check{ std::nullopt, capture.sha256,
         QStringLiteral("Fotografija ni prestala preverjanja SHA-256.") };
+    // The store finishes `ensure` on this thread, where `then` is safe.
     return ViewerSourceStore::ensure(capture.sourcePath)
-        .then(QtFuture::Launch::Async,
+        .then(backgroundPool(),
             [source = capture.sourcePath, target, check, written = std::move(written)] {
                 copyFileVerified(source, target, check, written);
                 return target;

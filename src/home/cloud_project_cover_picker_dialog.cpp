@@ -158,7 +158,9 @@ private:
     {
         const QSize size = QSize(kTilePictureWidth, kTilePictureHeight) * devicePixelRatioF();
         const qreal ratio = devicePixelRatioF();
-        // A photo of a package opened progressively may still wait for its extraction.
+        // A photo of a package opened progressively may still wait for its extraction. The
+        // store finishes `ensure` on this thread, where `then` is safe; the worker that decodes
+        // the picture finishes `decoded` itself.
         auto decoded = std::make_shared<QPromise<QImage>>();
         decoded->start();
         ViewerSourceStore::ensure(path).then(
@@ -170,10 +172,14 @@ private:
                     decoded->finish();
                     return;
                 }
-                runInBackground([path, size] {
-                    return tilePicture(path, size);
-                }).then(QtFuture::Launch::Sync, [decoded](QFuture<QImage> done) {
-                    decoded->addResult(done.result());
+                (void)runInBackground([decoded, path, size] {
+                    QImage picture;
+                    try {
+                        picture = tilePicture(path, size);
+                    } catch (...) {
+                        // An unreadable photo shows an empty tile.
+                    }
+                    decoded->addResult(std::move(picture));
                     decoded->finish();
                 });
             });

@@ -1,5 +1,6 @@
 #include "home/folder_archive_controller.h"
 
+#include "base/background_work.h"
 #include "base/files.h"
 #include "base/shared_future.h"
 #include "base/when_finished.h"
@@ -536,8 +537,9 @@ QFuture<void> FolderArchiveController::openArchivedFolderCapture(
     };
     const QString path = capture.sourcePath;
     const KorvaneCapture record = capture.capture;
+    // The store finishes `ensure` on this thread, where `then` is safe.
     QFuture<QByteArray> checked =
-        ViewerSourceStore::ensure(path).then(QtFuture::Launch::Async, [path, record] {
+        ViewerSourceStore::ensure(path).then(backgroundPool(), [path, record] {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 throw FileException(

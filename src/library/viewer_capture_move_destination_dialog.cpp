@@ -2,6 +2,7 @@
 
 #include "base/guarded_call.h"
 #include "base/text.h"
+#include "base/when_finished.h"
 #include "look/dialog_future.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
@@ -259,13 +260,13 @@ void ViewerCaptureMoveDestinationForm::loadFolders()
         future = QtFuture::makeExceptionalFuture<QList<KorvaneFolder>>(std::current_exception());
     }
     QPointer<ViewerCaptureMoveDestinationForm> self(this);
-    future.then(this, [self, generation](QFuture<QList<KorvaneFolder>> done) {
+    whenFinished(this, future, [self, generation](QFuture<QList<KorvaneFolder>> done) {
         if (!self || self->m_generation != generation) {
             return; // a newer load, a search change or the dialog's close replaced it
         }
         self->m_loading = false;
         try {
-            self->m_folders = done.result();
+            self->m_folders = finishedResult(done);
         } catch (...) {
             self->m_folderError = QStringLiteral("Map ni bilo mogoče prebrati. Poskusi znova.");
         }

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/sha256.h"
+#include "base/when_finished.h"
 #include "model/background_work_p.h"
 #include "model/package_archive_p.h"
 #include "model/package_file_pass_p.h"
@@ -180,12 +181,13 @@ QFuture<ViewerProjectPackage> KorvaneViewerPackageReader::open(const QString &pa
 QFuture<ViewerProjectPackage> KorvaneViewerPackageReader::openProgressive(const QString &path) const
 {
     const KorvaneViewerPackageReader reader = *this;
+    // The photos' tasks are registered on this thread, where the store lives.
     auto *context = new QObject;
-    return runWork<ViewerProjectPackage>([reader, path] {
-        return reader.openPackage(path, true);
-    }).then(context, [context](QFuture<ViewerProjectPackage> opened) {
+    QFuture<ViewerProjectPackage> opening =
+        runWork<ViewerProjectPackage>([reader, path] { return reader.openPackage(path, true); });
+    return continueOn(context, opening, [context](QFuture<ViewerProjectPackage> opened) {
         context->deleteLater();
-        ViewerProjectPackage package = opened.result(); // rethrows the open's failure
+        ViewerProjectPackage package = finishedResult(opened); // rethrows the open's failure
         try {
             for (const ViewerCapture &capture : package.captures) {
                 const QString packagePath = package.path;

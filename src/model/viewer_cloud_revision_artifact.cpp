@@ -1,12 +1,18 @@
 #include "model/viewer_cloud_revision_artifact.h"
 
+#include "base/async.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
 QFuture<void> ViewerCloudRevisionArtifact::dispose() const
+{
+    return runInBackground([artifact = *this] { artifact.disposeNow(); });
+}
+
+void ViewerCloudRevisionArtifact::disposeNow() const
 {
     // Only ever the writer's own folder: an empty or foreign path deletes nothing.
     const QFileInfo info(file);
@@ -14,11 +20,9 @@ QFuture<void> ViewerCloudRevisionArtifact::dispose() const
     const QString name = QFileInfo(folder).fileName();
     const bool owned = name.startsWith(QStringLiteral("korvane-viewer-edited-revision-"))
         || name.startsWith(QStringLiteral("korvane-viewer-cloud-revision-"));
-    return QtConcurrent::run([folder, owned] {
-        if (owned && QDir(folder).exists()) {
-            QDir(folder).removeRecursively();
-        }
-    });
+    if (owned && QDir(folder).exists()) {
+        QDir(folder).removeRecursively();
+    }
 }
 
 } // namespace korvane

@@ -22,8 +22,11 @@ struct ViewerCloudRevisionArtifact
 
     bool operator==(const ViewerCloudRevisionArtifact &) const = default;
 
-    // Deletes the folder that holds the file; file-system failures are ignored.
+    // Deletes the folder that holds the file off the calling thread; file-system failures are
+    // ignored.
     QFuture<void> dispose() const;
+    // The same, on the calling thread.
+    void disposeNow() const;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "model/viewer_edited_package_service.h"
 
+#include "base/background_work.h"
 #include "base/files.h"
 #include "base/sha256.h"
 #include "base/text.h"
@@ -241,8 +242,9 @@ QFuture<ViewerCloudRevisionArtifact> ViewerEditedPackageService::create(
     }
     const ViewerEditedPackageService service = *this;
     const Documents copied = documents;
+    // The store finishes these on this thread, where whenAll and then are safe.
     return QtFuture::whenAll(ready.begin(), ready.end())
-        .then(QtFuture::Launch::Async,
+        .then(backgroundPool(),
             [service, base, copied, selectedCaptureId, overrides](
                 const QList<QFuture<void>> &extracted) {
                 for (QFuture<void> photo : extracted) {

@@ -1,11 +1,22 @@
 #include "model/viewer_project_package.h"
 
+#include "base/background_work.h"
 #include "model/viewer_source_store.h"
 
 #include <QDir>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
+
+namespace {
+
+void deleteExtractionFolder(const QString &folder)
+{
+    if (!folder.isEmpty() && QDir(folder).exists()) {
+        QDir(folder).removeRecursively();
+    }
+}
+
+} // namespace
 
 const ViewerCapture *ViewerProjectPackage::captureById(const QString &captureId) const
 {
@@ -20,11 +31,14 @@ const ViewerCapture *ViewerProjectPackage::captureById(const QString &captureId)
 QFuture<void> ViewerProjectPackage::dispose() const
 {
     const QString folder = extractionDirectory;
-    return ViewerSourceStore::release(folder).then(QtFuture::Launch::Async, [folder] {
-        if (!folder.isEmpty() && QDir(folder).exists()) {
-            QDir(folder).removeRecursively();
-        }
-    });
+    // The store finishes the release on this thread, where `then` is safe.
+    return ViewerSourceStore::release(folder).then(
+        backgroundPool(), [folder] { deleteExtractionFolder(folder); });
+}
+
+void ViewerProjectPackage::removeExtractionFolder() const
+{
+    deleteExtractionFolder(extractionDirectory);
 }
 
 } // namespace korvane

@@ -44,6 +44,9 @@ struct ViewerProjectPackage
     // ones are waited for), then deletes the extraction folder; file-system failures
     // while deleting are ignored.
     QFuture<void> dispose() const;
+    // For a package opened whole (it has no photo tasks), on any thread: deletes the
+    // extraction folder now; file-system failures are ignored.
+    void removeExtractionFolder() const;
 };
 
 } // namespace korvane

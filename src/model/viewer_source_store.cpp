@@ -1,5 +1,7 @@
 #include "model/viewer_source_store.h"
 
+#include "base/when_finished.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
@@ -98,7 +100,7 @@ void start(const TaskPointer &task)
         pump();
         return;
     }
-    loading.then(&store.context, [task](QFuture<void> finished) {
+    whenFinished(&store.context, loading, [task](QFuture<void> finished) {
         try {
             finished.waitForFinished();
             task->complete();

@@ -21,9 +21,8 @@ QFuture<std::optional<ViewerUpdate>> ViewerUpdateController::checkForUpdate()
         return m_inFlight->follow();
     }
     const quint64 number = ++m_checkNumber;
-    SharedPromise<std::optional<ViewerUpdate>> promise;
-    const SharedFutureResult<std::optional<ViewerUpdate>> shared(nullptr, promise.future());
-    m_inFlight = shared;
+    const SharedPromise<std::optional<ViewerUpdate>> promise;
+    m_inFlight = promise;
     // The previous check time stays shown while the new check runs.
     m_result = { ViewerUpdateCheckStatus::checking, m_result.checkTime, std::nullopt };
     Q_EMIT changed();
@@ -52,17 +51,15 @@ QFuture<std::optional<ViewerUpdate>> ViewerUpdateController::checkForUpdate()
     } catch (...) {
         check = QtFuture::makeReadyFuture(unavailableNow());
     }
-    check
-        .then(this,
-            [complete, unavailableNow](QFuture<ViewerUpdateCheckResult> done) {
-                try {
-                    complete(done.result());
-                } catch (...) {
-                    complete(unavailableNow());
-                }
-            })
-        .onCanceled(this, [complete, unavailableNow] { complete(unavailableNow()); });
-    return shared.follow();
+    whenFinished(this, check, [complete, unavailableNow](QFuture<ViewerUpdateCheckResult> done) {
+        try {
+            done.waitForFinished(); // rethrows the check's failure
+            complete(done.resultCount() > 0 ? done.result() : unavailableNow());
+        } catch (...) {
+            complete(unavailableNow());
+        }
+    });
+    return promise.follow();
 }
 
 } // namespace korvane

@@ -50,7 +50,7 @@ private:
     ViewerUpdateCheckResult m_result;
     int m_updateOffers = 0;
     // Each caller follows the check with a future of its own: a QFuture runs one continuation.
-    std::optional<SharedFutureResult<std::optional<ViewerUpdate>>> m_inFlight;
+    std::optional<SharedPromise<std::optional<ViewerUpdate>>> m_inFlight;
     quint64 m_checkNumber = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "cloud/viewer_team_exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace korvane {
@@ -54,14 +55,15 @@ QFuture<void> ViewerTeamOpenedProject::dispose()
 {
     if (!m_cleanUpResult) {
         // Marked before the clean-up runs, so a clean-up that disposes again finds it started.
-        m_cleanUpResult.emplace(nullptr, QtFuture::makeReadyFuture());
+        // The application object hears the clean-up's end: the project is no QObject.
+        m_cleanUpResult.emplace(QCoreApplication::instance(), QtFuture::makeReadyFuture());
         QFuture<void> cleanUp;
         try {
             cleanUp = m_cleanUp ? m_cleanUp() : QtFuture::makeReadyFuture();
         } catch (...) {
             cleanUp = QtFuture::makeExceptionalFuture(std::current_exception());
         }
-        m_cleanUpResult.emplace(nullptr, cleanUp);
+        m_cleanUpResult.emplace(QCoreApplication::instance(), cleanUp);
     }
     return m_cleanUpResult->follow(); // each caller may attach a continuation of its own
 }

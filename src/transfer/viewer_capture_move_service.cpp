@@ -1,6 +1,8 @@
 #include "transfer/viewer_capture_move_service.h"
 
+#include "base/async.h"
 #include "base/failure.h"
+#include "base/mutation_queue.h"
 #include "base/uuid_v4.h"
 #include "cloud/cloud_future.h"
 #include "model/korvane_viewer_package_reader.h"
@@ -19,15 +21,15 @@ namespace {
 enum PreparedMoveSide { preparedSource = 0, preparedTarget = 1 };
 
 // One preparation in flight: what each side wrote and how the sides ended. Touched only on
-// the UI thread, except the verification's own slot, which the chain hands over in order.
+// the UI thread; the read-backs take their values along and hand back their failures.
 struct CaptureMovePreparation
 {
     SharedPromise<ViewerPreparedCaptureMove> promise;
     ViewerCaptureMovePlan plan;
     std::array<std::optional<ViewerCloudRevisionArtifact>, 2> written;
-    std::array<std::exception_ptr, 2> verificationFailure;
     QList<std::exception_ptr> failures; // in the order they happened
-    QFuture<void> verifications = QtFuture::makeReadyFuture();
+    // Read-backs run one at a time, in the order the writes finish; they hold all they use.
+    MutationQueue verifications{ MutationQueue::OnDestruction::leaveWorkRunning };
     int finishedSides = 0;
 };
 
@@ -51,7 +53,7 @@ void verifyWrittenRevision(PreparedMoveSide side, const ViewerCloudRevisionArtif
     for (const ViewerCapture &capture : plannedCaptures) {
         valid = valid && openedIds.contains(capture.capture.id);
     }
-    opened.dispose().waitForFinished();
+    opened.removeExtractionFolder(); // opened whole, and off the UI thread
     if (!valid) {
         throw FormatException(unreadableRevisionText(side));
     }
@@ -65,15 +67,19 @@ void finishPreparation(const std::shared_ptr<CaptureMovePreparation> &state)
         return;
     }
     // Every written package goes, the source's first, before the first failure is raised.
-    QFuture<void> deleted = QtFuture::makeReadyFuture();
+    QList<ViewerCloudRevisionArtifact> written;
     for (const auto &artifact : state->written) {
         if (artifact) {
-            deleted =
-                deleted.then([artifact = *artifact] { artifact.dispose().waitForFinished(); });
+            written.append(*artifact);
         }
     }
-    deleted.then(QCoreApplication::instance(),
-        [state] { state->promise.fail(state->failures.constFirst()); });
+    QFuture<void> deleted = runInBackground([written] {
+        for (const ViewerCloudRevisionArtifact &artifact : written) {
+            artifact.disposeNow();
+        }
+    });
+    whenFinished(QCoreApplication::instance(), deleted,
+        [state](QFuture<void>) { state->promise.fail(state->failures.constFirst()); });
 }
 
 void preparedSideEnded(const std::shared_ptr<CaptureMovePreparation> &state)
@@ -134,32 +140,32 @@ QFuture<ViewerPreparedCaptureMove> ViewerCaptureMoveService::prepare(const QStri
         whenFinished(QCoreApplication::instance(), write,
             [state, side, projectId](QFuture<ViewerCloudRevisionArtifact> done) {
                 try {
-                    state->written[side] = done.result();
+                    state->written[side] = finishedResult(done);
                 } catch (...) {
                     state->failures.append(std::current_exception());
                     preparedSideEnded(state);
                     return;
                 }
-                // Read-backs run one at a time, in the order the writes finish.
                 const ViewerCloudRevisionArtifact artifact = *state->written[side];
                 const QList<ViewerCapture> planned = side == preparedSource
                     ? state->plan.sourceStructure.captures
                     : state->plan.targetStructure.captures;
-                QFuture<void> verified = state->verifications.then(
-                    QtFuture::Launch::Async, [state, side, artifact, projectId, planned] {
+                QFuture<std::exception_ptr> verified = state->verifications.enqueue(
+                    [side, artifact, projectId, planned]() -> std::exception_ptr {
                         try {
                             verifyWrittenRevision(side, artifact, projectId, planned);
+                            return {};
                         } catch (...) {
-                            state->verificationFailure[side] = std::current_exception();
+                            return std::current_exception();
                         }
                     });
-                // The next read-back waits for this step, so each future has one follower.
-                state->verifications = verified.then(QCoreApplication::instance(), [state, side] {
-                    if (state->verificationFailure[side]) {
-                        state->failures.append(state->verificationFailure[side]);
-                    }
-                    preparedSideEnded(state);
-                });
+                whenFinished(QCoreApplication::instance(), verified,
+                    [state](QFuture<std::exception_ptr> checked) {
+                        if (const std::exception_ptr failure = checked.result()) {
+                            state->failures.append(failure);
+                        }
+                        preparedSideEnded(state);
+                    });
             });
     }
     return state->promise.future();

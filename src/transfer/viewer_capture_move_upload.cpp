@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/sha256.h"
+#include "base/when_finished.h"
 #include "cloud/cloud_future.h"
 #include "model/background_work_p.h"
 #include "transfer/viewer_cloud_manifest.h"
@@ -99,17 +100,21 @@ QFuture<QString> upload(QObject *context, ViewerCloudCaptureMoveTransport &trans
                                        const QString &filePath, const QString &storagePath) {
         return put(context, transport, guard, mediaType, filePath, storagePath);
     };
-    return ViewerCloudMultipartManifest::uploadPackage(context, basePath, revision.byteLength,
-        revision.packageFile, revision.sha256, std::move(store),
-        QStringLiteral("korvane-capture-move-"))
-        .onFailed(context, [](const FileException &failure) -> QString {
+    QFuture<QString> uploaded = ViewerCloudMultipartManifest::uploadPackage(context, basePath,
+        revision.byteLength, revision.packageFile, revision.sha256, std::move(store),
+        QStringLiteral("korvane-capture-move-"));
+    return continueOn(context, uploaded, [](QFuture<QString> done) {
+        try {
+            return finishedResult(done);
+        } catch (const FileException &failure) {
             // The parts' cutter found the package shorter than its length.
             if (failure.kind() == FileFailure::readFailed
                 && failure.message() == u"Korvane paketa ni bilo mogoče prebrati v celoti.") {
                 throw FormatException(QStringLiteral("Paket premika ni popoln."));
             }
-            throw failure;
-        });
+            throw;
+        }
+    });
 }
 
 } // namespace korvane::captureMoveUpload

@@ -74,6 +74,7 @@ void finishMultipart(
 QFuture<void> ViewerCloudRevisionDownload::downloadMultipart(const ViewerCloudBackup &revision,
     const QString &outputFile, std::function<void()> requireCurrent)
 {
+    // The download finishes on this thread (its steps run here): then is safe.
     return fetchMultipart(revision, outputFile, std::move(requireCurrent))
         .then([](const QString &) {});
 }

@@ -122,6 +122,7 @@ QFuture<QString> ViewerCloudMultipartManifest::uploadPackage(QObject *context,
 {
     if (byteLength <= kPartBytes) {
         const QString path = basePath + QStringLiteral(".korvane");
+        // The store answers on this thread (the client's replies), where then is safe.
         return store(packageMediaType(), packageFile, path).then(QtFuture::Launch::Sync, [path] {
             return path;
         });

@@ -1,5 +1,6 @@
 #include "transfer/viewer_cloud_photo_package.h"
 
+#include "base/background_work.h"
 #include "base/files.h"
 #include "base/sha256.h"
 #include "base/text.h"
@@ -278,14 +279,14 @@ QFuture<ViewerCloudRevisionArtifact> ViewerCloudPhotoPackageService::create(
         ready.append(ViewerSourceStore::ensure(capture.sourcePath));
     }
     const ViewerCloudPhotoPackageService service = *this;
+    // The store finishes these on this thread, where whenAll and then are safe.
     return QtFuture::whenAll(ready.begin(), ready.end())
-        .then(QtFuture::Launch::Async,
-            [service, package, request](const QList<QFuture<void>> &extracted) {
-                for (QFuture<void> photo : extracted) {
-                    photo.waitForFinished(); // rethrows an extraction's failure
-                }
-                return service.createNow(package, request);
-            });
+        .then(backgroundPool(), [service, package, request](const QList<QFuture<void>> &extracted) {
+            for (QFuture<void> photo : extracted) {
+                photo.waitForFinished(); // rethrows an extraction's failure
+            }
+            return service.createNow(package, request);
+        });
 }
 
 } // namespace korvane

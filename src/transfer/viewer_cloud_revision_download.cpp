@@ -4,6 +4,7 @@
 #include "base/files.h"
 #include "base/service_failures.h"
 #include "base/sha256.h"
+#include "base/when_finished.h"
 #include "cloud/cloud_future.h"
 #include "cloud/library/cloud_row_reading_p.h"
 #include "cloud/library/viewer_cloud_backup.h"
@@ -282,8 +283,9 @@ QFuture<void> ViewerCloudRevisionDownload::downloadSegmented(const ViewerCloudBa
         return failedFuture<void>(std::current_exception());
     }
     const QString segmentFolder = joinPath(m_cacheRoot(), QStringLiteral("verified-segments-v2"));
-    return m_segmentedDownload(revision, manifest, outputFile, requireCurrent, segmentFolder)
-        .then(this, [scope, requireCurrent](QFuture<void> done) {
+    return continueOn(this,
+        m_segmentedDownload(revision, manifest, outputFile, requireCurrent, segmentFolder),
+        [scope, requireCurrent](QFuture<void> done) {
             const auto closeScope = [scope] {
                 if (scope) {
                     scope->dispose();

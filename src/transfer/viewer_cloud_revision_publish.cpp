@@ -4,6 +4,7 @@
 #include "base/files.h"
 #include "base/service_failures.h"
 #include "base/sha256.h"
+#include "base/when_finished.h"
 #include "cloud/backend_client.h"
 #include "cloud/backend_client_failures.h"
 #include "cloud/cloud_future.h"
@@ -249,10 +250,10 @@ QFuture<ViewerCloudBackup> ViewerCloudRevisionPublish::commitRevision(
         return failedFuture<ViewerCloudBackup>(
             FormatException(QStringLiteral("Neveljavna vrsta Viewer spremembe.")));
     }
-    return publishRevision(parameters).then(this, [accountId](QFuture<Json> done) {
+    return continueOn(this, publishRevision(parameters), [accountId](QFuture<Json> done) {
         Json reply;
         try {
-            reply = done.result();
+            reply = finishedResult(done);
         } catch (const BackendDatabaseFailure &failure) {
             if (isHeadConflict(failure)) {
                 throw ViewerCloudHeadConflictException();
@@ -290,7 +291,7 @@ QFuture<void> ViewerCloudRevisionPublish::cachePublishedPackageBestEffort(
     QFuture<void> copied = runWork<void>([file, target, revision, temporary] {
         copyIntoPackageCache(file, target, revision, temporary);
     });
-    return copied.then(this, [stillOwner, temporary, target](QFuture<void> done) {
+    return continueOn(this, copied, [stillOwner, temporary, target](QFuture<void> done) {
         try {
             done.waitForFinished();
             if (QFile::exists(temporary) && stillOwner() && !QFile::exists(target)) {
@@ -355,14 +356,12 @@ QFuture<void> ViewerCloudRevisionPublish::writeGeneratedPreviewCacheForRevision(
     }
     const QString json = joinPath(folder, sha256 + QStringLiteral(".json"));
     const QByteArray description = generatedPreviewJson(sha256, preview);
-    return writeBytesAtomically(
-        joinPath(folder, sha256 + QStringLiteral(".jpg")), preview.jpegBytes)
-        .then(this,
-            [json, description](QFuture<void> jpeg) {
-                jpeg.waitForFinished();
-                return writeBytesAtomically(json, description);
-            })
-        .unwrap();
+    return continueOn(this,
+        writeBytesAtomically(joinPath(folder, sha256 + QStringLiteral(".jpg")), preview.jpegBytes),
+        [json, description](QFuture<void> jpeg) {
+            jpeg.waitForFinished(); // rethrows the picture's failure: then no description
+            return writeBytesAtomically(json, description);
+        });
 }
 
 void requirePublishedRevision(const ViewerCloudBackup &revision,

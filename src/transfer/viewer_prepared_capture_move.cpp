@@ -1,11 +1,16 @@
 #include "transfer/viewer_prepared_capture_move.h"
 
+#include "base/async.h"
+
 namespace korvane {
 
 QFuture<void> ViewerPreparedCaptureMove::dispose() const
 {
-    const ViewerCloudRevisionArtifact target = targetPackage;
-    return sourcePackage.dispose().then([target] { target.dispose().waitForFinished(); });
+    // One task deletes both in turn, rather than a continuation on the first delete.
+    return runInBackground([source = sourcePackage, target = targetPackage] {
+        source.disposeNow();
+        target.disposeNow();
+    });
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "workspace/capture_navigation_controller.h"
 
 #include "base/text.h"
+#include "base/when_finished.h"
 #include "shell/page/korvane_project_tree_controller.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
@@ -22,7 +23,10 @@ namespace {
 // future given back ends after `next`.
 QFuture<void> continueAfter(QObject *context, QFuture<void> future, std::function<void()> next)
 {
-    return future.then(context, std::move(next));
+    return continueOn(context, future, [next = std::move(next)](QFuture<void> done) {
+        finishedResult(done); // a failure or a cancellation passes on without `next`
+        next();
+    });
 }
 
 // A capture counts as the project root's when its folder is none of the package's folders

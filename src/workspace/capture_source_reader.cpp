@@ -1,5 +1,6 @@
 #include "workspace/capture_source_reader.h"
 
+#include "base/background_work.h"
 #include "base/files.h"
 #include "model/viewer_source_store.h"
 
@@ -31,9 +32,10 @@ CaptureSourceReader::~CaptureSourceReader() = default;
 QFuture<CaptureSourceRead> StoreCaptureSourceReader::read(const QString &sourcePath)
 {
     // A continuation that takes the future runs whether the extraction failed or not, and
-    // waitForFinished hands on the extraction's failure.
+    // waitForFinished hands on the extraction's failure. The store finishes `ensure` on this
+    // thread, where `then` is safe.
     return ViewerSourceStore::ensure(sourcePath)
-        .then(QtFuture::Launch::Async, [sourcePath](QFuture<void> ready) {
+        .then(backgroundPool(), [sourcePath](QFuture<void> ready) {
             CaptureSourceRead read;
             try {
                 ready.waitForFinished();

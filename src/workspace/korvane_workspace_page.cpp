@@ -1,5 +1,6 @@
 #include "workspace/korvane_workspace_page.h"
 
+#include "base/when_finished.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
@@ -53,7 +54,7 @@ QFuture<void> KorvaneWorkspacePage::applySettingsQuietly(const ViewerSettings &s
         return QtFuture::makeReadyFuture();
     }
     // The preferences stay in force for this run even when the file cannot be written.
-    return store->save(settings).then([](std::exception_ptr) {});
+    return continueOn(&m_page, store->save(settings), [](QFuture<std::exception_ptr>) {});
 }
 
 std::optional<QString> KorvaneWorkspacePage::accountId() const

@@ -14,6 +14,7 @@
 //   as the project's next revision and keeps the plan's receipt.
 // Stopping the script stops everything it started.
 #include "app/wiring/viewer_program_wiring.h"
+#include "base/background_work.h"
 #include "base/json.h"
 #include "bridge/tarnel_floor_plan_fixture.h"
 #include "cloud/cloud_await.h"
@@ -359,7 +360,7 @@ public:
     {
         delete window;
         m_startup.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         AccessibilitySettings::instance()->setFlags(std::nullopt);
     }
 

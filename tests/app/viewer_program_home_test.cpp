@@ -1,6 +1,7 @@
 // The program as its main builds it, started without files: its first screen is the home
 // screen, and closing the last tab comes back to it; a project opened from it shows its grid.
 #include "app/wiring/viewer_program_wiring.h"
+#include "base/background_work.h"
 #include "home/local_library_section.h"
 #include "home/welcome_panel.h"
 #include "look/accessibility_settings.h"
@@ -74,7 +75,7 @@ protected:
     {
         delete window;
         startup.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         AccessibilitySettings::instance()->setFlags(std::nullopt);
     }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace korvane {
@@ -16,18 +15,9 @@ using namespace korvane::testing;
 TEST(OpenSslStart, AWorkerEndingAmongTheExitHandlersEndsCleanly)
 {
     QTemporaryDir temp;
-    ChildCommand command;
-    command.program = KORVANE_OPEN_SSL_EXIT_CHILD;
-    command.logFile = temp.filePath(QStringLiteral("child.log")).toStdString();
-    command.errorFile = command.logFile + ".errors";
-    const int status = waitChild(startChild(command));
-
-    QFile errors(QString::fromStdString(command.errorFile));
-    errors.open(QIODevice::ReadOnly);
-    EXPECT_EQ(status, 0) << errors.readAll().toStdString();
-    QFile log(QString::fromStdString(command.logFile));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), QByteArray("ended\n"));
+    const ChildEnd end = runChildToEnd(KORVANE_OPEN_SSL_EXIT_CHILD, temp.path().toStdString());
+    EXPECT_EQ(end.status, 0) << end.errors;
+    EXPECT_EQ(end.output, "ended\n");
 }
 
 } // namespace

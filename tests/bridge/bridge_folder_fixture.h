@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/background_work.h"
 #include "bridge/store/viewer_tarnel_bridge_store.h"
 #include "host/core/sibling_hand_off.h"
 #include "host_window_fixture.h"
@@ -59,7 +60,7 @@ protected:
     void settle()
     {
         for (int round = 0; round < 5; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            korvane::backgroundPool()->waitForDone();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/event_waits.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -24,14 +26,6 @@ T await(QFuture<T> future)
         future.waitForFinished();
     } else {
         return future.result();
-    }
-}
-
-// Lets queued continuations run.
-inline void settle()
-{
-    for (int round = 0; round < 5; ++round) {
-        QCoreApplication::processEvents();
     }
 }
 

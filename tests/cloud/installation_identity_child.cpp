@@ -1,5 +1,6 @@
 // A second process of the installation identity test: loads the id of the folder it is given
 // under its lock, as another window of the same user would, and prints it.
+#include "base/background_work.h"
 #include "cloud/viewer_installation_identity.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    korvane::BackgroundWork background; // its threads end before the application goes
     if (argc != 2) {
         std::fputs("usage: installation_identity_child <folder>\n", stderr);
         return 2;

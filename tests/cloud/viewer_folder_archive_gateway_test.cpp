@@ -122,6 +122,20 @@ TEST(ViewerFolderArchiveGateway, ATeamProjectIsAskedForWithItsTeam)
     EXPECT_EQ(cloud.lastBody(kList)["p_team_id"], "team-1");
 }
 
+// A load still waiting when the cloud service goes (the program closing) ends cancelled.
+TEST(ViewerFolderArchiveGateway, ALoadCutShortByTheServiceGoingEndsCancelled)
+{
+    ArchiveFixture f;
+    f.answer(kList, jsonReply(200, archiveSnapshot(Json::array())));
+    f.http->deferReplies = true;
+    const QFuture<ViewerFolderArchiveSnapshot> load =
+        f.gateway.loadProjectArchives(kOwnerId, u"p1"_qs, std::nullopt);
+    f.service.reset();
+    settle();
+    EXPECT_TRUE(load.isFinished());
+    EXPECT_TRUE(load.isCanceled());
+}
+
 TEST(ViewerFolderArchiveGateway, AChangeCountsOnlyWhenTheSnapshotConfirmsIt)
 {
     const QString notConfirmed = u"Folder archive update was not confirmed."_qs;

@@ -1,6 +1,7 @@
 // The archive's screens drawn in both themes: the archived projects' sub-section at 700 and 699
 // pixels (two cards to a row, then one), the dialog "Arhiv fotografij" empty and listed, and a
 // photo of an archived folder shown read-only.
+#include "base/background_work.h"
 #include "canvas/viewer_canvas.h"
 #include "home/archive_dialog_body.h"
 #include "home/archived_folder_capture_dialog.h"
@@ -163,7 +164,7 @@ TEST_F(ArchiveDialogsGalleryTest, ThePhotoArchiveListsItsPhotosOrSaysTheAccountC
         EXPECT_FALSE(listedGrid->inputs().onArchive);
         EXPECT_FALSE(listedGrid->isSelectionPossible());
         EXPECT_EQ(listedGrid->displayedPhotos().first().capture.id, u"f2"_s) << "newest first";
-        QThreadPool::globalInstance()->waitForDone(); // the tiles' pictures
+        korvane::backgroundPool()->waitForDone(); // the tiles' pictures
         settle();
         testing::saveGallery(*dialogNamed(u"viewer-photo-archive-dialog"_s),
             u"photo-archive-listed-"_s + theme.name, u"home"_s);

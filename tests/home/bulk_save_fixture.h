@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/background_work.h"
 #include "base/failure.h"
 #include "base/sha256.h"
 #include "cloud/fake_revision_downloads.h"
@@ -169,7 +170,7 @@ struct BulkSavePage
     ~BulkSavePage()
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
     }
 
     QString targetFolder() const { return dir.filePath(QStringLiteral("target")); }

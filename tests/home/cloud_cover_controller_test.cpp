@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "home/cloud_cover_controller.h"
 
 #include "base/sha256.h"
@@ -242,7 +243,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         QApplication::processEvents();
     }
 
@@ -479,7 +480,7 @@ TEST_F(CloudCoverControllerTest, ADownloadedPackageIsDisposedAndTheTabsIsNot)
     page->tabs().view().cloudOwnerId = kAna.id;
     page->tabs().view().cloudProjectId = house.projectId;
     choose(house);
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     QApplication::processEvents();
     EXPECT_TRUE(QDir(tabFolder.path()).exists()) << "the tab keeps its package";
 }

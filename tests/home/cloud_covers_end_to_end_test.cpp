@@ -2,6 +2,7 @@
 // at its refresh; the open latest revision gives the candidates without a download; a reset
 // without a selection sends nothing; a stale selection is refused and nothing changes here;
 // only archived photos end before the picker; and an archived cover gives way to the preview.
+#include "base/background_work.h"
 #include "cloud/library/viewer_cloud_library_actions.h"
 #include "cloud/library/viewer_cloud_library_loader.h"
 #include "cloud/previews/viewer_cloud_projected_preview.h"
@@ -138,7 +139,7 @@ struct Device
     ~Device()
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         QApplication::processEvents();
     }
 

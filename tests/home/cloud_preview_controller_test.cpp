@@ -1,6 +1,7 @@
 // The cloud cards' previews on fakes whose answers the tests give in the order they choose: the
 // four slots and their queue, the one download at a time, the back-off and what lifts it, the
 // keys that change with the archive, and the results an account change or a new key drops.
+#include "base/background_work.h"
 #include "home/cloud_preview_controller.h"
 
 #include "base/failure.h"
@@ -9,6 +10,7 @@
 #include "home_fixtures.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
+#include "support/event_waits.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -19,6 +21,7 @@ namespace korvane::cloud_preview_controller_test {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing::settle;
 
 const ViewerCloudAccount kPreviewOwner{ home_testing::kOwner, u"ana@example.si"_s };
 const ViewerCloudAccount kPreviewOther{ u"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"_s,
@@ -130,7 +133,7 @@ protected:
     {
         controller.reset();
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         QApplication::processEvents();
     }
 
@@ -182,6 +185,7 @@ TEST_F(CloudPreviewControllerTest, TwelveCardsLoadFourAtOnceAndTheRestInTheOrder
         ASSERT_LT(index, loaders->previews.size()) << "load " << index << " has not started";
         const FakeLoaders::PreviewCall call = loaders->previews.at(index);
         call.answer.resolve(ownPreview(call.revision));
+        settle();
         EXPECT_LE(controller->slots().inUse(), 4);
     }
     QStringList expected;
@@ -212,6 +216,7 @@ TEST_F(CloudPreviewControllerTest, PackagesForPreviewsDownloadOneAtATimeWithoutA
     for (const FakeLoaders::PreviewCall &call : loaders->previews) {
         call.answer.resolve(std::nullopt); // no preview anywhere: the package is needed
     }
+    settle();
     ASSERT_EQ(loaders->projected.size(), 1) << "one download at a time";
     EXPECT_TRUE(loaders->projected.at(0).download);
     EXPECT_EQ(loaders->projected.at(0).revision.projectId, u"p1"_s);
@@ -219,6 +224,7 @@ TEST_F(CloudPreviewControllerTest, PackagesForPreviewsDownloadOneAtATimeWithoutA
 
     // A failed download backs its key off and lets the next one go.
     loaders->projected.at(0).answer.fail(StateFailure(u"offline"_s));
+    settle();
     ASSERT_EQ(loaders->projected.size(), 2);
     EXPECT_EQ(loaders->projected.at(1).revision.projectId, u"p2"_s);
     EXPECT_TRUE(controller->retryTimes().contains(
@@ -227,6 +233,7 @@ TEST_F(CloudPreviewControllerTest, PackagesForPreviewsDownloadOneAtATimeWithoutA
     const QByteArray cover = home_testing::jpegOf(Qt::red);
     loaders->projected.at(1).answer.resolve(
         ViewerCloudProjectedPreview{ { u"c1"_s, u"c2"_s }, cover });
+    settle();
     ASSERT_EQ(loaders->projected.size(), 3);
     EXPECT_EQ(loaders->projected.at(2).revision.projectId, u"p3"_s);
     const std::optional<CloudProjectPreview> shown = controller->cloudCardPreview(projects.at(1));
@@ -235,6 +242,7 @@ TEST_F(CloudPreviewControllerTest, PackagesForPreviewsDownloadOneAtATimeWithoutA
     EXPECT_EQ(shown->image, cover);
     EXPECT_EQ(shown->includedCaptureIds, (QSet<QString>{ u"c1"_s, u"c2"_s }));
     loaders->projected.at(2).answer.resolve(std::nullopt);
+    settle();
     EXPECT_FALSE(controller->cloudCardPreview(projects.at(2))) << "the placeholder";
     EXPECT_FALSE(controller->isPreviewLoading(u"p3"_s));
 }
@@ -248,6 +256,7 @@ TEST_F(CloudPreviewControllerTest, AFailedKeyWaitsSixtySecondsUnlessAVisibleRefr
     prefetch(house);
     ASSERT_EQ(loaders->previews.size(), 1);
     loaders->previews.at(0).answer.fail(StateFailure(u"offline"_s));
+    settle();
     EXPECT_FALSE(controller->isPreviewLoading(u"p1"_s));
     const QString key = controller->cloudPreviewRequestKey(house.latestBackup);
     EXPECT_EQ(controller->retryTimes().value(key), now + 60'000);
@@ -262,15 +271,18 @@ TEST_F(CloudPreviewControllerTest, AFailedKeyWaitsSixtySecondsUnlessAVisibleRefr
     prefetch(house);
     EXPECT_EQ(loaders->previews.size(), 2) << "after sixty seconds it is tried again";
     loaders->previews.at(1).answer.fail(StateFailure(u"offline"_s));
+    settle();
 
     // A visible refresh lifts the block at once; so does a retry.
     controller->forgetRetryTimes();
     prefetch(house);
     ASSERT_EQ(loaders->previews.size(), 3);
     loaders->previews.at(2).answer.fail(StateFailure(u"offline"_s));
+    settle();
     controller->retryCloudProjectPreview(house, kPreviewOwner);
     ASSERT_EQ(loaders->previews.size(), 4);
     loaders->previews.at(3).answer.resolve(ownPreview(house.latestBackup));
+    settle();
     EXPECT_TRUE(controller->retryTimes().isEmpty()) << "a stored preview clears its back-off";
     controller->retryCloudProjectPreview(house, kPreviewOwner);
     EXPECT_EQ(loaders->previews.size(), 4) << "a preview already there stays";
@@ -302,11 +314,13 @@ TEST_F(CloudPreviewControllerTest, APreviewThatDoesNotFitFailsOfflineAndIsRender
             std::optional<ViewerCloudProjectPreview> spoilt = ownPreview(house.latestBackup);
             each.spoil(*spoilt);
             loaders->previews.last().answer.resolve(spoilt);
+            settle();
             const QString key = controller->cloudPreviewRequestKey(house.latestBackup);
             EXPECT_EQ(controller->retryTimes().contains(key), !live);
             EXPECT_EQ(loaders->downloads(), downloads + (live ? 1 : 0));
             if (live) {
                 loaders->projected.last().answer.resolve(std::nullopt);
+                settle();
             }
             EXPECT_FALSE(controller->cloudCardPreview(house));
         }
@@ -320,12 +334,15 @@ TEST_F(CloudPreviewControllerTest, AContactSheetShowsItsFirstTileAndOnePhotoItsO
     library.projects = { three, one };
     prefetch(library.projects);
     loaders->previews.at(0).answer.resolve(ownPreview(three.latestBackup, 3, "sheet"));
+    settle();
     loaders->previews.at(1).answer.resolve(ownPreview(one.latestBackup, 1, "photo"));
+    settle();
     ASSERT_EQ(loaders->covers.size(), 1);
     EXPECT_EQ(loaders->covers.at(0).count, 3);
     EXPECT_EQ(loaders->covers.at(0).sheet, "sheet");
     EXPECT_TRUE(controller->isPreviewLoading(u"p1"_s)) << "the tile is still being cut";
     loaders->covers.at(0).answer.resolve(QByteArray("tile"));
+    settle();
 
     const std::optional<CloudProjectPreview> sheet = controller->cloudCardPreview(three);
     ASSERT_TRUE(sheet);
@@ -343,7 +360,9 @@ TEST_F(CloudPreviewControllerTest, ArchivingOnePhotoGivesANewKeyAndOnePhotoFewer
     library.projects = { house };
     prefetch(house);
     loaders->previews.at(0).answer.resolve(ownPreview(house.latestBackup, 3));
+    settle();
     loaders->covers.at(0).answer.resolve(QByteArray("all three"));
+    settle();
     const QString before = controller->cloudPreviewRequestKey(house.latestBackup);
     ASSERT_TRUE(controller->cloudCardPreview(house));
     EXPECT_FALSE(controller->cloudCardUsesProjection(house));
@@ -362,6 +381,7 @@ TEST_F(CloudPreviewControllerTest, ArchivingOnePhotoGivesANewKeyAndOnePhotoFewer
     EXPECT_EQ(call.photos, QSet<QString>{ u"c2"_s });
     EXPECT_TRUE(call.folders.isEmpty());
     call.answer.resolve(ViewerCloudProjectedPreview{ { u"c1"_s, u"c3"_s }, QByteArray("c1") });
+    settle();
     const std::optional<CloudProjectPreview> shown = controller->cloudCardPreview(house);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->photoCount, 2);
@@ -418,6 +438,7 @@ TEST_F(CloudPreviewControllerTest, ASignOutOrANewKeyWhileLoadingStoresNothing)
     newer.latestBackup.id = u"revision-p2-2"_s;
     library.projects = { house, newer };
     loaders->previews.at(1).answer.resolve(ownPreview(garden.latestBackup));
+    settle();
     EXPECT_TRUE(controller->storedPreviews().isEmpty());
     EXPECT_FALSE(controller->isPreviewLoading(u"p2"_s));
     EXPECT_TRUE(controller->retryTimes().isEmpty());
@@ -427,6 +448,7 @@ TEST_F(CloudPreviewControllerTest, ASignOutOrANewKeyWhileLoadingStoresNothing)
     controller->clearAccountState();
     EXPECT_FALSE(controller->isPreviewLoading(u"p1"_s));
     loaders->previews.at(0).answer.resolve(ownPreview(house.latestBackup));
+    settle();
     EXPECT_TRUE(controller->storedPreviews().isEmpty());
     EXPECT_EQ(controller->slots().inUse(), 0);
 
@@ -447,6 +469,7 @@ TEST_F(CloudPreviewControllerTest, OfflineACardWithoutACachedPackageStaysOnItsPl
     ASSERT_EQ(loaders->projected.size(), 1);
     loaders->projected.at(0).answer.resolve(std::nullopt); // not in the package cache
     EXPECT_EQ(loaders->downloads(), 0);
+    settle();
     EXPECT_FALSE(controller->cloudCardPreview(house));
     EXPECT_FALSE(controller->isPreviewLoading(u"p1"_s));
     EXPECT_TRUE(controller->retryTimes().isEmpty()) << "no failure: the next prefetch tries";
@@ -458,10 +481,13 @@ TEST_F(CloudPreviewControllerTest, NoDownloadStartsWhilePhotosMove)
     library.projects = projects;
     prefetch(projects);
     loaders->previews.at(0).answer.resolve(std::nullopt);
+    settle();
     loaders->previews.at(1).answer.resolve(std::nullopt);
+    settle();
     ASSERT_EQ(loaders->projected.size(), 1);
     page->status().holdBusy({ PageBusyHolder::Kind::captureMove, 7 });
     loaders->projected.at(0).answer.resolve(std::nullopt);
+    settle();
     EXPECT_EQ(loaders->projected.size(), 1) << "no download starts while photos move";
     EXPECT_FALSE(controller->isPreviewLoading(u"p2"_s));
 }
@@ -476,8 +502,11 @@ TEST_F(CloudPreviewControllerTest, PruningKeepsOnlyCurrentPreviewsAndRetryTimes)
     library.archivedProjects = { shed };
     prefetch({ house, garden, shed });
     loaders->previews.at(0).answer.resolve(ownPreview(house.latestBackup));
+    settle();
     loaders->previews.at(1).answer.resolve(ownPreview(garden.latestBackup));
+    settle();
     loaders->previews.at(2).answer.fail(StateFailure(u"offline"_s));
+    settle();
     ASSERT_EQ(controller->storedPreviews().size(), 2);
     ASSERT_EQ(controller->retryTimes().size(), 1);
 

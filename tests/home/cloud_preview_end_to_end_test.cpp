@@ -2,6 +2,7 @@
 // the card of a published three-photo project shows its first photo and the count 3 after the
 // start-up refresh, and archiving that photo gives the card a new key and a picture of the
 // second photo with the count 2 after the next refresh.
+#include "base/background_work.h"
 #include "home/cloud_preview_controller.h"
 #include "home/home_card_pictures.h"
 #include "home/home_page_sync.h"
@@ -65,7 +66,7 @@ struct PreviewMachine : TransferMachine
     ~PreviewMachine()
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
     }
 
     // Publishes a package of three photos, red, green and blue, as the project's first revision.

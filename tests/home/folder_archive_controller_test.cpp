@@ -316,6 +316,7 @@ TEST_F(FolderArchiveControllerTest, ArchivingAFolderCountsOneMoreAndTheProjectio
     EXPECT_EQ(cloud->changes.size(), 1);
     cloud->answer = [] { return snapshotOf({ u"a"_s, u"d"_s }, home_testing::kOwner); };
     cloud->pendingChanges.first().resolve(snapshotOf({ u"a"_s, u"d"_s }, home_testing::kOwner));
+    testing::settle();
     ASSERT_TRUE(changed.isFinished());
     EXPECT_FALSE(archives().folderArchiveBusy());
     EXPECT_EQ(page->status().text(), u"Mapa je arhivirana. Obnoviš jo lahko v »Arhiv map«."_s);
@@ -349,6 +350,7 @@ TEST_F(FolderArchiveControllerTest, ALoadThatOverlappedAChangeIsDropped)
     EXPECT_EQ(archives().changeCounter(ownKey()), 1);
     // The load started before the change answers with what the backend held before it.
     cloud->pendingLoads.first().resolve(snapshotOf({ u"d"_s }, home_testing::kOwner));
+    testing::settle();
     EXPECT_FALSE(archives().isLoading(ownKey()));
     EXPECT_EQ(archives().folderArchiveSnapshot()->archivedFolderIds(), QSet<QString>())
         << "the overlapping load's result is dropped";
@@ -356,9 +358,11 @@ TEST_F(FolderArchiveControllerTest, ALoadThatOverlappedAChangeIsDropped)
     EXPECT_EQ(cloud->pendingLoads.size(), 1) << "no load starts while a change runs";
 
     cloud->pendingChanges.first().resolve(snapshotOf({ u"a"_s }, home_testing::kOwner));
+    testing::settle();
     EXPECT_EQ(archives().folderArchiveSnapshot()->archivedFolderIds(), QSet{ u"a"_s });
     ASSERT_EQ(cloud->pendingLoads.size(), 2) << "the change ends with a reload";
     cloud->pendingLoads.last().resolve(snapshotOf({ u"a"_s }, home_testing::kOwner));
+    testing::settle();
     ASSERT_TRUE(changed.isFinished());
     EXPECT_EQ(sorted(archives().hiddenFolderIds()), (QStringList{ u"a"_s, u"b"_s, u"c"_s }));
 
@@ -367,6 +371,7 @@ TEST_F(FolderArchiveControllerTest, ALoadThatOverlappedAChangeIsDropped)
     library->generation += 1;
     archives().clearAccountState();
     cloud->pendingLoads.last().resolve(snapshotOf({ u"d"_s }, home_testing::kOwner));
+    testing::settle();
     EXPECT_EQ(archives().folderArchiveSnapshot(), std::nullopt);
 }
 
@@ -381,6 +386,7 @@ TEST_F(FolderArchiveControllerTest, AFailedOrUnavailableLoadMarksTheKeyUnavailab
     const std::exception_ptr failure =
         std::make_exception_ptr(FormatException(u"Invalid folder archive record."_s));
     cloud->pendingLoads.last().fail(failure);
+    testing::settle();
     EXPECT_TRUE(archives().isUnavailable(ownKey()));
     EXPECT_FALSE(archives().folderArchiveAvailable());
     EXPECT_EQ(page->status().text(),
@@ -395,6 +401,7 @@ TEST_F(FolderArchiveControllerTest, AFailedOrUnavailableLoadMarksTheKeyUnavailab
     archives().refreshFolderArchives();
     cloud->pendingLoads.last().resolve(
         ViewerFolderArchiveSnapshot::placeholder(kAna.id, u"hisa"_s));
+    testing::settle();
     EXPECT_TRUE(archives().isUnavailable(ownKey()));
     EXPECT_EQ(page->status().text(), QString());
     EXPECT_EQ(archives().hiddenFolderIds(), QSet{ u"d"_s });
@@ -402,6 +409,7 @@ TEST_F(FolderArchiveControllerTest, AFailedOrUnavailableLoadMarksTheKeyUnavailab
     // An available snapshot lifts the mark.
     archives().refreshFolderArchives();
     cloud->pendingLoads.last().resolve(snapshotOf({}, home_testing::kOwner));
+    testing::settle();
     EXPECT_FALSE(archives().isUnavailable(ownKey()));
     EXPECT_TRUE(archives().folderArchiveAvailable());
     EXPECT_EQ(archives().archivedFolderCount(), 0);

@@ -3,6 +3,7 @@
 // counts one more archived folder, and a folder change from an older revision is refused.
 #include "../sync/cloud_sync_fakes.h"
 #include "../transfer/transfer_machine.h"
+#include "base/background_work.h"
 
 #include "home/cloud_action_markers.h"
 #include "home/folder_archive_controller.h"
@@ -212,7 +213,7 @@ TEST(FolderArchiveEndToEnd, ArchivingTheSelectedPhotosFolderShowsTheGridAndCount
         << "the folder stays archived";
 
     machine.page.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
 }
 
 } // namespace

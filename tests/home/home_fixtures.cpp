@@ -1,4 +1,5 @@
 #include "home_fixtures.h"
+#include "base/background_work.h"
 
 #include "look/accessibility_settings.h"
 #include "look/viewer_theme_scope.h"
@@ -34,7 +35,7 @@ void HomeWidgetTest::SetUp()
 void HomeWidgetTest::TearDown()
 {
     dropWidgets();
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     QApplication::processEvents();
     AccessibilitySettings::instance()->setFlags(std::nullopt);
 }

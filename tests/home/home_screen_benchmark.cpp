@@ -3,6 +3,7 @@
 // once without them, interleaved step by step. Only the repaints are timed. With shadows it
 // should cost at most 1.5 times the frame without. Run by hand:
 // build/tests/home/home_screen_benchmark [frames].
+#include "base/background_work.h"
 #include "home/cloud_library_section.h"
 #include "home/welcome_panel.h"
 #include "look/viewer_tarnel_backdrop.h"
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
     backdrop.show();
     panel->setInputs(twoHundredCards());
     app.processEvents();
-    QThreadPool::globalInstance()->waitForDone(); // every picture decoded once
+    korvane::backgroundPool()->waitForDone(); // every picture decoded once
     app.processEvents();
 
     QScrollBar *bar = panel->verticalScrollBar();

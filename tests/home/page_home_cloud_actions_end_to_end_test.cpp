@@ -4,6 +4,7 @@
 // new project is published, listed and opened, or fails as its table says.
 #include "../sync/cloud_sync_fakes.h"
 #include "../transfer/transfer_machine.h"
+#include "base/background_work.h"
 
 #include "base/sha256.h"
 #include "cloud/library/viewer_cloud_library_actions.h"
@@ -467,13 +468,13 @@ TEST(PageHomeCloudActionsEndToEnd, OpenSaveArchiveAndCreate)
     archiveViewerGridCaptures(page, selected);
     await(machine.service->signOut());
     ASSERT_TRUE(runUntil([&] { return !page.account(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     settle();
     EXPECT_FALSE(page.status().text().startsWith(u"Arhiviranih"_s))
         << page.status().text().toStdString();
 
     machine.page.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
 }
 
 } // namespace

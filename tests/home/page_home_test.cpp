@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "home/page_home.h"
 
 #include "home/card_dates_controller.h"
@@ -110,7 +111,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         QApplication::processEvents();
     }
 

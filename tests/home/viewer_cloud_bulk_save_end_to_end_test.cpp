@@ -1,6 +1,7 @@
 // Saving every listed cloud project locally, chosen from the cloud dialog of the main window,
 // against the real gateway: the owner's library lists the projects, their packages land in
 // the chosen folder and the result dialog reports them.
+#include "base/background_work.h"
 #include "base/sha256.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "cloud/screens/viewer_cloud_dialog.h"
@@ -114,7 +115,7 @@ TEST(ViewerCloudBulkSaveEndToEnd, TheCloudDialogsEntrySavesEveryListedProject)
     EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Vrt.korvane"))));
 
     page.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "home/welcome_panel.h"
 
 #include "home/card_grid_layout.h"
@@ -92,7 +93,7 @@ protected:
         for (int i = 0; i < 4; ++i) {
             QApplication::processEvents();
         }
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         QApplication::processEvents();
     }
 

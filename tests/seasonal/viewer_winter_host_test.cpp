@@ -3,6 +3,7 @@
 #include "cloud/viewer_cloud_gateway.h"
 #include "look/accessibility_settings.h"
 #include "seasonal_fakes.h"
+#include "support/event_waits.h"
 
 #include <QApplication>
 #include <QPromise>
@@ -27,10 +28,12 @@ public:
         m_check->start();
         return m_check->future();
     }
+    // The answer reaches the host from the event loop.
     void answer(bool admin)
     {
         m_check->addResult(admin);
         m_check->finish();
+        korvane::testing::settle();
     }
     void signIn(std::optional<ViewerCloudAccount> account)
     {

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
 #include <pwd.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -108,6 +110,24 @@ void stopChild(pid_t pid, int signal)
         kill(pid, signal);
         waitChild(pid);
     }
+}
+
+ChildEnd runChildToEnd(const std::string &program, const std::string &folder)
+{
+    ChildCommand command;
+    command.program = program;
+    command.logFile = folder + "/child.log";
+    command.errorFile = folder + "/child.errors";
+    ChildEnd end;
+    end.status = waitChild(startChild(command));
+    const auto readAll = [](const std::string &file) {
+        std::ostringstream text;
+        text << std::ifstream(file).rdbuf();
+        return text.str();
+    };
+    end.output = readAll(command.logFile);
+    end.errors = readAll(command.errorFile);
+    return end;
 }
 
 } // namespace korvane::testing

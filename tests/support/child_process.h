@@ -26,6 +26,16 @@ pid_t startChild(const ChildCommand &doorSettings);
 int waitChild(pid_t pid);
 // SIGTERM (or the given signal), then waits.
 void stopChild(pid_t pid, int signal);
+
+// A child run to its end without arguments: its exit status (-1 for a signal), what it printed
+// and, apart, what it wrote to stderr; its files go to `folder`.
+struct ChildEnd
+{
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+ChildEnd runChildToEnd(const std::string &program, const std::string &folder);
 // The uid and gid of a user, for handing folders over; false when unknown.
 bool lookUpUser(const std::string &name, uid_t &uid, gid_t &gid);
 

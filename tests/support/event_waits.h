@@ -29,6 +29,16 @@ bool runUntil(Predicate done, int milliseconds = 20000)
     return done();
 }
 
+// Runs the event loop for a few passes, as far as a chain of steps goes: the end of a watched
+// future reaches its handler from the event loop, and what that handler finishes the next
+// handler one pass later.
+inline void settle(int passes = 16)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        QCoreApplication::processEvents();
+    }
+}
+
 template <typename T>
 bool waitFor(const QFuture<T> &future)
 {

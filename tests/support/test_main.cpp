@@ -22,6 +22,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     TestApplication app(argc, argv);
+    korvane::BackgroundWork background; // goes before the application, as in the program
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Background work a test left running, and the steps it queued for this thread, end

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../cloud/fake_realtime.h"
+#include "base/background_work.h"
 #include "base/shared_future.h"
 #include "cloud/viewer_cloud_gateway.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
@@ -427,7 +428,7 @@ inline std::unique_ptr<KorvaneViewerPage> startSyncPage(
     ViewerPageInputs inputs;
     inputs.cloudService = cloud;
     auto page = std::make_unique<KorvaneViewerPage>(inputs, services);
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -488,7 +489,7 @@ struct SyncPageFixture
     ~SyncPageFixture()
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
     }
 
     PageCloudSync &sync() const { return *PageCloudSync::of(*page); }

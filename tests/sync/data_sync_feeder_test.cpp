@@ -211,9 +211,11 @@ TEST(DataSyncFeeder, SyncNowRefreshesInOrderThenPublishesOneTabAfterAnother)
         (QStringList{
             u"retry ana/p2"_s, u"projects"_s, u"teams"_s, u"structure"_s, u"publish A"_s }));
     f.sources->held.last()->finish();
+    korvane::testing::settle();
     EXPECT_EQ(f.sources->calls.last(), u"publish C"_s);
     EXPECT_FALSE(done.isFinished());
     f.sources->held.last()->finish();
+    korvane::testing::settle();
     EXPECT_TRUE(done.isFinished());
 
     // After a lifecycle change the catalog is read whole, then projects and teams.
@@ -243,7 +245,10 @@ TEST(DataSyncFeeder, GalleryWithThreeTabs)
     window.show();
     ViewerDataSyncDialog *dialog = ViewerDataSyncDialog::show(&window, f.feeder->inputs(&service));
     korvane::testing::settle();
+    ASSERT_EQ(service.inspections.count(), 1);
     service.inspections.last().resolve(ViewerCacheUsage{ 48 * 1024 * 1024, 700 * 1024, 0 });
+    korvane::testing::settle();
+    ASSERT_EQ(service.lifecycleLoads.count(), 1);
     service.lifecycleLoads.last().resolve(QList<ViewerProjectLifecycle>{});
     korvane::testing::settle();
     korvane::testing::saveGalleryImage(korvane::testing::renderWithPopup(window, dialog->frame()),

@@ -4,6 +4,7 @@
 #include "../cloud/fake_realtime.h"
 #include "bridge/requests/viewer_tarnel_bridge_exception.h"
 #include "sibling_launch_fakes.h"
+#include "support/event_waits.h"
 #include "sync/page/sibling_launch_bridge.h"
 #include "sync/page/sibling_launch_controller.h"
 
@@ -78,11 +79,13 @@ struct FakeBridge : SiblingLaunchBridge
         Q_UNUSED(path);
         return QtFuture::makeReadyFuture(receipt);
     }
+    // The end reaches the controller from the event loop.
     void finishHeld()
     {
         auto promise = held.front();
         held.pop_front();
         promise->finish();
+        testing::settle();
     }
 };
 

@@ -14,6 +14,7 @@
 // temporary folders.
 #include "../cloud/fake_realtime.h"
 #include "../transfer/transfer_machine.h"
+#include "base/background_work.h"
 #include "cloud_sync_fakes.h"
 
 #include "cloud/viewer_cloud_configuration.h"
@@ -210,7 +211,7 @@ private:
     {
         if (m_page) {
             m_page.reset();
-            QThreadPool::globalInstance()->waitForDone();
+            korvane::backgroundPool()->waitForDone();
         }
     }
 
@@ -229,6 +230,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    BackgroundWork background; // its threads end before the application goes
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() != 6) {
         std::cerr << "usage: sync_publish_child <address> <authority.pem> <key> <home> <e-mail> "

@@ -1,5 +1,6 @@
 // Publishing a cloud tab's edits on the real page over a fake cloud and timers the test drives:
 // when a run starts, what it sends, how it ends, and the rebase onto a newer revision.
+#include "base/background_work.h"
 #include "tab_sync_fixtures.h"
 
 #include "base/files.h"
@@ -582,7 +583,7 @@ TEST(TabPublishController, AnUploadThatCannotBeKeptIsDroppedWithItsPackage)
     publishPage.counts->failing = true;
     publishPage.advance(1400ms);
     EXPECT_FALSE(publishPage.tab->pendingUpload.has_value());
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     EXPECT_TRUE(publishPage.fake->leftArtifacts().isEmpty());
     EXPECT_TRUE(publishPage.tab->statusIsError);
     EXPECT_TRUE(publishPage.fake->published.isEmpty());

@@ -1,6 +1,7 @@
 // Team invitations and the teams dialog on a fake page: sign-in first when signed out, a change
 // of account that reopens the dialog for the new user, the continuation after an acceptance,
 // the three messages and the teams dialog shown once at a time.
+#include "support/event_waits.h"
 #include "sync/page/team_invitation_controller.h"
 #include "sync/page/team_invitation_page.h"
 
@@ -89,16 +90,19 @@ struct FakeInvitationPage : TeamInvitationPage
     }
     void showSharedProjects(const QString &teamId) override { calls << u"team "_s + teamId; }
 
-    // Closes the last dialog: accepted (after its acceptance callback) or not.
+    // Closes the last dialog: accepted (after its acceptance callback) or not. Its end reaches
+    // the controller from the event loop.
     void close(bool accepted)
     {
         openDialogs.last()->addResult(accepted);
         openDialogs.last()->finish();
+        testing::settle();
     }
     void fail()
     {
         openDialogs.last()->setException(std::make_exception_ptr(std::runtime_error("x")));
         openDialogs.last()->finish();
+        testing::settle();
     }
 };
 

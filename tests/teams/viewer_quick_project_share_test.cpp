@@ -170,8 +170,11 @@ TEST_F(QuickShareTest, SharingWithThreeAttachesOnceAndGrantsOnlyThoseWithoutAcce
     EXPECT_EQ(busyCalls, QList<bool>{ true });
     EXPECT_TRUE(share->isSharing());
     ASSERT_TRUE(service.answer(QStringLiteral("attachProject")));
+    testing::settle();
     ASSERT_TRUE(service.answer(QStringLiteral("setProjectAccess")));
+    testing::settle();
     ASSERT_TRUE(service.answer(QStringLiteral("setProjectAccess")));
+    testing::settle();
     QStringList grants;
     for (const FakeTeamService::Call *call : service.callsOf(QStringLiteral("setProjectAccess"))) {
         grants.append(call->arguments.join(u' '));
@@ -186,7 +189,7 @@ TEST_F(QuickShareTest, SharingWithThreeAttachesOnceAndGrantsOnlyThoseWithoutAcce
     ViewerTeamAdminSnapshot after = snapshotOf();
     after.projects = { { kMe, QStringLiteral("p-9"), QStringLiteral("Vikendica"), std::nullopt } };
     ASSERT_TRUE(service.answer(QStringLiteral("loadAdmin"), after));
-    QApplication::processEvents();
+    testing::settle();
     EXPECT_FALSE(share->isSharing());
     EXPECT_EQ(busyCalls, (QList<bool>{ true, false }));
     EXPECT_EQ(shared, 1);
@@ -207,10 +210,11 @@ TEST_F(QuickShareTest, AFailureOnTheThirdKeepsItSelectedAndSaysHowManyWereConfir
     share->share();
     EXPECT_TRUE(service.callsOf(QStringLiteral("attachProject")).isEmpty()) << "already attached";
     ASSERT_TRUE(service.answer(QStringLiteral("setProjectAccess")));
+    testing::settle();
     service.failAlways(QStringLiteral("loadAdmin"), ViewerTeamFailure::unavailable);
     ASSERT_TRUE(
         service.failWith(QStringLiteral("setProjectAccess"), ViewerTeamFailure::unavailable));
-    QApplication::processEvents();
+    testing::settle();
     EXPECT_EQ(share->message(),
         QStringLiteral("2 dostopov je potrjenih. ")
             + ViewerTeamException(ViewerTeamFailure::unavailable).message());
@@ -230,7 +234,7 @@ TEST_F(QuickShareTest, AMemberRoleSnapshotOrAFailedLoadShowsOnlyTheRetry)
 
     shown<QAbstractButton>(QStringLiteral("team-quick-share-retry"))->click();
     ASSERT_TRUE(service.failWith(QStringLiteral("loadAdmin"), ViewerTeamFailure::permissionDenied));
-    QApplication::processEvents();
+    testing::settle();
     EXPECT_EQ(share->message(), ViewerTeamException(ViewerTeamFailure::permissionDenied).message());
     EXPECT_TRUE(shown(QStringLiteral("team-quick-share-retry")));
 }
@@ -244,8 +248,9 @@ TEST_F(QuickShareTest, AnAccountSwitchMidShareHidesItWithoutAWord)
     EXPECT_FALSE(share->isVisibleTo(&window));
     EXPECT_FALSE(share->isCurrent());
     service.answer(QStringLiteral("attachProject"));
+    testing::settle();
     service.answer(QStringLiteral("setProjectAccess"));
-    QApplication::processEvents();
+    testing::settle();
     EXPECT_EQ(busyCalls, QList<bool>{ true });
     EXPECT_EQ(shared, 0);
     EXPECT_FALSE(share->message());
@@ -283,11 +288,13 @@ TEST_F(QuickShareTest, Gallery)
     share->share();
     saveGallery(window, QStringLiteral("quick_share_sharing"), QStringLiteral("teams"));
     service.answer(QStringLiteral("attachProject"));
+    testing::settle();
     service.failWith(QStringLiteral("setProjectAccess"), ViewerTeamFailure::unavailable);
+    testing::settle();
     service.failWith(QStringLiteral("loadAdmin"), ViewerTeamFailure::unavailable);
-    QApplication::processEvents();
+    testing::settle();
     service.failWith(QStringLiteral("loadAdmin"), ViewerTeamFailure::unavailable);
-    QApplication::processEvents();
+    testing::settle();
     saveGallery(window, QStringLiteral("quick_share_message"), QStringLiteral("teams"));
     EXPECT_TRUE(share->message());
 }

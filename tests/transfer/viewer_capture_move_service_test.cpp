@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -104,7 +105,7 @@ TEST(ViewerCaptureMoveServiceTest, AFailingTargetWriteDeletesTheSourcePackage)
         [&](const ViewerProjectPackage &base, const QString &focus,
             const ViewerRevisionOverrides &overrides) -> QFuture<ViewerCloudRevisionArtifact> {
             if (base.project.id == packages.source.project.id) {
-                sourceWrite.emplace(nullptr,
+                sourceWrite.emplace(QCoreApplication::instance(),
                     ViewerEditedPackageService()
                         .create(base, {}, focus, overrides)
                         .then([&](ViewerCloudRevisionArtifact artifact) {

@@ -25,14 +25,6 @@ namespace korvane::testing {
 
 using namespace Qt::StringLiterals;
 
-// Lets queued continuations run.
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 inline QByteArray pngOfSize(int width, int height, QRgb colour = 0xff336699)
 {
     QImage image(width, height, QImage::Format_RGB32);

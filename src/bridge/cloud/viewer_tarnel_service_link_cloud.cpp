@@ -82,6 +82,7 @@ QFuture<void> ViewerTarnelServiceLinkCloud::createProject(
 {
     return attempt<void>([&] {
         ViewerCloudTransfers &transfers = transfersOf(service());
+        // The publish finishes on this thread (its steps run here): then is safe.
         return createViewerCloudProjectPackage(transfers.download(), transfers.publish(),
             package.byteLength, package.file, projectId, name, package.createdAt, package.sha256)
             .then([](const ViewerCloudBackup &) {});
@@ -97,7 +98,8 @@ QFuture<void> ViewerTarnelServiceLinkCloud::publishRevision(
     const ViewerCloudProject &project, const ViewerCloudRevisionArtifact &artifact)
 {
     return attempt<void>([&] {
-        // The package was written with the project's update time set to its export time.
+        // The package was written with the project's update time set to its export time. The
+        // publish finishes on this thread (its steps run here): then is safe.
         return transfersOf(service())
             .publish()
             .publishPackage(artifact.file, artifact.byteLength, artifact.sha256,

@@ -129,6 +129,7 @@ QFuture<QByteArray> SupabaseViewerTarnelFloorPlanGateway::readAsset(qint64 gener
     BackendClient *client = &m_client;
     return guard<QByteArray>([client, body, plan](const QString &token) {
         // One byte past the media's length is enough to know an answer is too long.
+        // The client answers on this thread, where then is safe.
         return client
             ->invokeFunctionForAnswer(QStringLiteral("korvane-live-structure"), body, token,
                 kAssetTimeout, plan.media().byteLength + 1)
@@ -144,6 +145,7 @@ QFuture<bool> SupabaseViewerTarnelFloorPlanGateway::isCurrentAsset(qint64 genera
     const Json parameters = referenceParameters(generation, ownerId, plan, projectId, teamId);
     BackendClient *client = &m_client;
     return guard<bool>([client, parameters, generation, plan](const QString &token) {
+        // The client answers on this thread, where then is safe.
         return client
             ->rpc(QStringLiteral("korvane_structure_floor_plan_ref"), parameters, token,
                 kReferenceTimeout)

@@ -1,5 +1,6 @@
 #include "bridge/floor_plans/viewer_tarnel_floor_plan_sync.h"
 
+#include "base/async.h"
 #include "base/files.h"
 #include "base/sha256.h"
 #include "bridge/floor_plans/supabase_viewer_tarnel_floor_plan_gateway.h"
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -24,9 +24,9 @@ namespace {
 
 using Preparation = std::shared_ptr<ViewerTarnelFloorPlanPreparation>;
 
-// Runs `next` on the UI thread once `future` has a result, and gives the future it returns;
-// a failure of `future` passes on without calling it. The application object outlives every
-// run, and the run's state lives in what `next` holds.
+// Runs `next` on the UI thread once `future` has a result, and gives the outcome of the future
+// it returns; a failure of `future` passes on without calling it. The application object
+// outlives every run, and the run's state lives in what `next` holds.
 template <typename T, typename Next>
 auto andThen(QFuture<T> future, Next next)
 {
@@ -36,10 +36,9 @@ auto andThen(QFuture<T> future, Next next)
                 done.waitForFinished(); // rethrows the failure
                 return next();
             } else {
-                return next(done.result());
+                return next(finishedResult(done));
             }
-        })
-        .unwrap();
+        });
 }
 
 QFuture<void> ready()
@@ -326,7 +325,7 @@ public:
         auto self = shared_from_this();
         return andThen(ViewerSourceStore::ensure(sourcePath), [self, state, sourcePath] {
             self->checkCurrent();
-            return andThen(QtConcurrent::run([sourcePath] {
+            return andThen(runInBackground([sourcePath] {
                 const QString digest = sha256HexOfFile(sourcePath);
                 if (digest.isEmpty()) {
                     throw FileException(FileFailure::readFailed,

@@ -1,8 +1,9 @@
 #include "cloud/library/viewer_cloud_cache_writes.h"
 
+#include "base/background_work.h"
 #include "base/files.h"
+#include "base/mutation_queue.h"
 #include "base/sha256.h"
-#include "base/when_finished.h"
 #include "platform/durable_file.h"
 
 #include <QCoreApplication>
@@ -12,36 +13,25 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThreadPool>
+
+#include <memory>
 
 namespace korvane {
 
 namespace {
 
-// A write may wait for a write of another file (a library cache for its backup, the
-// lifecycle merge for its cache file), so the pool keeps room for both beside others.
-constexpr int kCacheWriteThreads = 16;
-
-QThreadPool &cacheWritePool()
+// The queue of one file, kept while writes of it are queued. A queue leaves its work running
+// when it goes, since the last write of a file lets go of it on the queue's own worker.
+struct FileQueue
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(kCacheWriteThreads);
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
-}
-
-struct QueuedWrite
-{
-    quint64 id = 0;
-    QFuture<void> done;
+    MutationQueue writes{ MutationQueue::OnDestruction::leaveWorkRunning };
+    int queued = 0; // guarded by s_tableLock
 };
 
 QMutex s_tableLock;
-QHash<QString, QueuedWrite> s_atomicCacheWrites; // the last write queued per file
-quint64 s_lastWriteId = 0;
+QHash<QString, std::shared_ptr<FileQueue>> s_fileQueues;
 
 QString queueKey(const QString &file)
 {
@@ -69,40 +59,40 @@ namespace cache_writes_detail {
 void enqueue(const QString &file, std::function<std::function<void()>()> job)
 {
     const QString key = queueKey(file);
-    SharedPromise<void> marker;
-    QFuture<void> previous;
-    quint64 id = 0;
+    std::shared_ptr<FileQueue> queue;
     {
         QMutexLocker locker(&s_tableLock);
-        previous = s_atomicCacheWrites.value(key).done;
-        id = ++s_lastWriteId;
-        s_atomicCacheWrites.insert(key, { id, marker.future() });
+        std::shared_ptr<FileQueue> &entry = s_fileQueues[key];
+        if (!entry) {
+            entry = std::make_shared<FileQueue>();
+        }
+        ++entry->queued;
+        queue = entry;
     }
-    if (previous.isCanceled() || !previous.isValid()) {
-        previous = QtFuture::makeReadyFuture();
-    }
-    // Qt 6.4 can run a continuation twice when it is added while `previous` is finishing on
-    // another thread: the claim lets the write run once.
-    previous.then(&cacheWritePool(),
-        [claim = ContinuationClaim(), key, id, marker, job = std::move(job)](
-            QFuture<void>) mutable {
-            if (!claim.claim()) {
-                return;
+    // Each job reports through its own promise, so the queue's own future is not needed.
+    (void)queue->writes.enqueue([key, queue, job = std::move(job)] {
+        const std::function<void()> deliver = job();
+        {
+            QMutexLocker locker(&s_tableLock);
+            if (--queue->queued == 0) {
+                s_fileQueues.remove(key);
             }
-            const std::function<void()> deliver = job();
-            {
-                QMutexLocker locker(&s_tableLock);
-                const auto found = s_atomicCacheWrites.constFind(key);
-                if (found != s_atomicCacheWrites.cend() && found->id == id) {
-                    s_atomicCacheWrites.erase(found);
-                }
-            }
-            marker.resolve();
-            deliver();
-        });
+        }
+        deliver();
+    });
 }
 
 } // namespace cache_writes_detail
+
+void waitForOtherWrite(QFuture<void> write)
+{
+    // The pool may start another worker while this one sleeps: the write waited for may be
+    // queued behind other writers that wait as well.
+    QThreadPool *pool = backgroundPool();
+    pool->releaseThread();
+    const auto reserveAgain = qScopeGuard([pool] { pool->reserveThread(); });
+    write.waitForFinished();
+}
 
 QString atomicCacheTemporary(const QString &file)
 {

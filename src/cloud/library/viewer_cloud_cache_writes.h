@@ -12,14 +12,19 @@ namespace korvane {
 
 // The atomic writes that every cache file of the cloud service goes through. Writes of one
 // file (its absolute path, lower-cased) run one after another in the order they were queued,
-// a failed write does not stop the next, and each runs on a worker of the cache-write pool.
-// Between processes the rename keeps each file whole.
+// on a `MutationQueue` of that file's own, and a failed write does not stop the next; the
+// queues' workers come from the background pool. Between processes the rename keeps each file
+// whole.
 
 namespace cache_writes_detail {
 // Runs `job` after the write queued last for `file`; `job` returns the step that hands its
 // outcome to its caller, which runs once the queue has let go of the file.
 void enqueue(const QString &file, std::function<std::function<void()>()> job);
 } // namespace cache_writes_detail
+
+// Waits, inside a queued write, for a queued write of another file (a backup beside the file,
+// the file a lock file guards); rethrows its failure.
+void waitForOtherWrite(QFuture<void> write);
 
 // Runs `action` in the queue of `file`; its result or failure is the future's.
 template <typename T>

@@ -187,6 +187,7 @@ QFuture<void> ViewerCloudLibraryActions::setProjectArchived(
                 return;
             }
             scope->dispose();
+            // mutateLifecycle finishes on this thread (its steps run here): then is safe.
             QFuture<void> change = snapshot
                 ? mutateLifecycle(QStringLiteral("archive_set"), *row, archived)
                       .then([](ViewerProjectLifecycle) {})

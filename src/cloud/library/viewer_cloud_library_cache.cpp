@@ -178,9 +178,8 @@ QFuture<void> writeLibraryCache(const QString &cacheRoot, const QString &account
                 const std::optional<QByteArray> previous = readCacheCandidate(file, &unreadable);
                 if (previous) {
                     decodeLibraryCache(*previous, accountId);
-                    writeStringAtomically(
-                        file + QStringLiteral(".bak"), QString::fromUtf8(*previous))
-                        .waitForFinished();
+                    waitForOtherWrite(writeStringAtomically(
+                        file + QStringLiteral(".bak"), QString::fromUtf8(*previous)));
                 }
             } catch (...) {
                 // The backup is best effort: a damaged current file is simply not copied.

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/service_failures.h"
+#include "base/when_finished.h"
 #include "cloud/cloud_future.h"
 #include "cloud/korvane_sync_catalog.h"
 #include "cloud/library/viewer_cloud_load_scope.h"
@@ -76,8 +77,7 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibrary()
     m_openScopes.insert(scope);
     const quint64 id = ++m_lastLoadId;
     SharedPromise<ViewerCloudLibrary> promise;
-    const SharedFutureResult<ViewerCloudLibrary> shared(nullptr, promise.future());
-    m_inFlight = InFlight{ id, account.id, scope, shared };
+    m_inFlight = InFlight{ id, account.id, scope, promise };
     whenFinished(this, loadWithLifecycle(account, scope),
         [this, promise, scope, id](QFuture<ViewerCloudLibrary> done) mutable {
             scope->dispose();
@@ -87,11 +87,12 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibrary()
             }
             settle(promise, [&] { return done.result(); });
         });
-    return shared.follow();
+    return promise.follow();
 }
 
 QFuture<QList<ViewerCloudProject>> ViewerCloudLibraryLoader::listProjects()
 {
+    // The load is finished on this thread (its steps run on the UI thread): then is safe.
     return loadLibrary().then([](ViewerCloudLibrary library) { return library.projects; });
 }
 
@@ -197,7 +198,8 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadTables(
     QFuture<std::optional<QList<Json>>> cardImages =
         m_transport.loadProjectCardImageRowsBestEffort();
     SharedPromise<ViewerCloudLibrary> promise;
-    // Waits for all five together; the first table failure is the load's.
+    // Waits for all five together; the first table failure is the load's. The transport
+    // finishes each on this thread, where whenAll is safe.
     auto all = QtFuture::whenAll(backups, archive, heads, previews, cardImages);
     whenFinished(this, all,
         [this, promise, account, scope, backups, archive, heads, previews, cardImages](auto) {
@@ -308,8 +310,8 @@ QFuture<void> ViewerCloudLibraryLoader::writeCacheIgnoringFailure(const ViewerCl
     const ViewerCloudLibraryCacheContent &content, const Scope &scope)
 {
     // A failed write only leaves the old file; the load goes on.
-    return writeLibraryCache(m_cacheRoot(), account.id, content, scope)
-        .then([](QFuture<void> done) {
+    return continueOn(
+        this, writeLibraryCache(m_cacheRoot(), account.id, content, scope), [](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (...) {
@@ -383,10 +385,10 @@ QFuture<QList<ViewerProjectLifecycle>> ViewerCloudLibraryLoader::loadProjectLife
         return failedFuture<QList<ViewerProjectLifecycle>>(std::current_exception());
     }
     const Scope scope = ViewerCloudLibraryLoadScope::open(m_transport, account.id);
-    return loadLifecycle(account, scope, false)
-        .then(this, [scope](QFuture<QList<ViewerProjectLifecycle>> done) {
+    return continueOn(this, loadLifecycle(account, scope, false),
+        [scope](QFuture<QList<ViewerProjectLifecycle>> done) {
             scope->dispose();
-            return done.result();
+            return finishedResult(done);
         });
 }
 

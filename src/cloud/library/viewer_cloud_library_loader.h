@@ -71,7 +71,7 @@ private:
         quint64 id = 0;
         QString ownerId;
         std::shared_ptr<ViewerCloudLibraryLoadScope> scope;
-        SharedFutureResult<ViewerCloudLibrary> result; // each caller follows with its own future
+        SharedPromise<ViewerCloudLibrary> result; // each caller follows with its own future
     };
 
     QFuture<ViewerCloudLibrary> loadWithLifecycle(

@@ -83,7 +83,7 @@ QFuture<QList<ViewerProjectLifecycle>> mergeLifecycleCache(const QString &cacheR
             scope->requireCurrentFromWorker();
             const QString text =
                 QString::fromUtf8(writeJsonBytes(encodeViewerLifecycle(merged, accountId)));
-            writeStringAtomically(file, text).waitForFinished();
+            waitForOtherWrite(writeStringAtomically(file, text));
             lock.unlock();
             scope->requireCurrentFromWorker();
             return merged;

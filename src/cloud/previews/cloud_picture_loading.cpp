@@ -49,8 +49,8 @@ QFuture<QByteArray> loadCloudPicture(QObject *context, SupabaseViewerCloudTransp
                     promise.fail(FormatException(source.integrityText));
                     return;
                 }
-                whenFinished(
-                    context, check(bytes), [source, promise, bytes](QFuture<bool> checked) {
+                whenFinished(context, check(bytes),
+                    [context, source, promise, bytes](QFuture<bool> checked) {
                         bool valid = false;
                         try {
                             valid = checked.result();
@@ -62,8 +62,8 @@ QFuture<QByteArray> loadCloudPicture(QObject *context, SupabaseViewerCloudTransp
                         }
                         // The bytes are verified: a cache that cannot take them costs a later
                         // download, not this picture.
-                        writeBytesAtomically(source.cacheFile, bytes)
-                            .then([promise, bytes](QFuture<void>) { promise.resolve(bytes); });
+                        whenFinished(context, writeBytesAtomically(source.cacheFile, bytes),
+                            [promise, bytes](QFuture<void>) { promise.resolve(bytes); });
                     });
             });
     };

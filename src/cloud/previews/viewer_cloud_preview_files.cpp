@@ -39,18 +39,19 @@ QFuture<void> deletePreviewFileInQueue(const QString &file)
         file, std::function<void()>([file] { deleteFileBestEffort(file); }));
 }
 
-// Both deletes in order, record first; the future ends when both are done.
+// Both deletes queued in order, record first, each in its file's queue; the future ends when
+// both are done. The delete that ends last finishes it, on its queue's worker.
 QFuture<void> deleteGeneratedPreviewFiles(const QString &recordFile, const QString &jpegFile)
 {
     SharedPromise<void> done;
     auto remaining = std::make_shared<std::atomic<int>>(2);
-    for (QFuture<void> deleting :
-        { deletePreviewFileInQueue(recordFile), deletePreviewFileInQueue(jpegFile) }) {
-        deleting.then([done, remaining](QFuture<void>) {
+    for (const QString &file : { recordFile, jpegFile }) {
+        (void)serializeAtomicCacheWrite<void>(file, std::function<void()>([file, done, remaining] {
+            deleteFileBestEffort(file);
             if (--*remaining == 0) {
                 done.resolve();
             }
-        });
+        }));
     }
     return done.future();
 }

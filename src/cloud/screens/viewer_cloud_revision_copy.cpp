@@ -1,5 +1,6 @@
 #include "cloud/screens/viewer_cloud_revision_copy.h"
 
+#include "base/background_work.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/instant.h"
@@ -63,15 +64,16 @@ QFuture<QString> saveViewerCloudRevisionCopy(const QString &packageFile, const Q
     const VerifiedCopyCheck check{ revision.byteLength, revision.sha256,
         QStringLiteral("Lokalna kopija ni prestala preverjanja SHA-256.") };
     // A promise's work, so that the future fails with exactly what the copy threw.
-    return QtConcurrent::run([packageFile, path = viewerCloudRevisionCopyPath(target), check,
-                                 written = std::move(written)](QPromise<QString> &promise) {
-        try {
-            copyFileVerified(packageFile, path, check, written);
-            promise.addResult(path);
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    return QtConcurrent::run(backgroundPool(),
+        [packageFile, path = viewerCloudRevisionCopyPath(target), check,
+            written = std::move(written)](QPromise<QString> &promise) {
+            try {
+                copyFileVerified(packageFile, path, check, written);
+                promise.addResult(path);
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+        });
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "cloud/screens/viewer_data_sync_dialog.h"
 
+#include "base/when_finished.h"
 #include "cloud/cloud_future.h"
 #include "cloud/screens/cloud_screen_async.h"
 #include "cloud/screens/cloud_screen_parts.h"
@@ -299,8 +300,9 @@ void ViewerDataSyncDialog::trash(const ViewerProjectLifecycle &row)
             || signedIn->id != row.ownerId) {
             return;
         }
-        run({ [service, row] {
-                 return service->trashProject(row).then([](ViewerProjectLifecycle) {});
+        run({ [this, service, row] {
+                 return continueOn(this, service->trashProject(row),
+                     [](QFuture<ViewerProjectLifecycle> done) { finishedResult(done); });
              },
             [this] {
                 return m_inputs.onLifecycleChanged ? m_inputs.onLifecycleChanged()
@@ -317,8 +319,9 @@ void ViewerDataSyncDialog::restore(const ViewerProjectLifecycle &row)
     if (!service) {
         return;
     }
-    run({ [service, row] {
-             return service->restoreProject(row).then([](ViewerProjectLifecycle) {});
+    run({ [this, service, row] {
+             return continueOn(this, service->restoreProject(row),
+                 [](QFuture<ViewerProjectLifecycle> done) { finishedResult(done); });
          },
         [this] {
             return m_inputs.onLifecycleChanged ? m_inputs.onLifecycleChanged() : endedCloudStep();

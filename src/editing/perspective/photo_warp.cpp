@@ -1,5 +1,6 @@
 #include "editing/perspective/photo_warp.h"
 
+#include "base/background_work.h"
 #include "base/failure.h"
 #include "editing/perspective/bicubic_sampler.h"
 #include "editing/perspective/photo_decoder.h"
@@ -306,7 +307,7 @@ QImage warpPerspective(const QImage &photo, const PerspectiveCorners &corners, Q
         bands.emplace_back(first, std::min(first + kRowsPerBand, outputSize.height()));
     }
     // The calling worker takes part in the bands, so this cannot stall a busy pool.
-    QtConcurrent::blockingMap(bands, [&](const std::pair<int, int> &band) {
+    QtConcurrent::blockingMap(backgroundPool(), bands, [&](const std::pair<int, int> &band) {
         sampler.fillRows(band.first, band.second, bits + stride * band.first, stride);
     });
     return output;
@@ -370,12 +371,12 @@ QByteArray warpIntoPng(const QImage &photo, const PerspectiveCorners &corners, Q
     const QImage source = samplingSource(photo);
     checkWarpSource(source);
     const WarpSampler sampler(source, outputSize, corners);
-    const int helperCount = std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 1);
+    const int helperCount = std::max(0, backgroundPool()->maxThreadCount() - 1);
     // Two bands in the ring for each thread that fills them: one being filled, one waiting.
     WarpBands bands(sampler, 2 * (helperCount + 1));
     QList<QFuture<void>> helpers;
     for (int i = 0; i < std::min(helperCount, bands.count()); ++i) {
-        helpers.append(QtConcurrent::run([&bands] { bands.help(); }));
+        helpers.append(QtConcurrent::run(backgroundPool(), [&bands] { bands.help(); }));
     }
     QByteArray png;
     const bool written = writePngRows(

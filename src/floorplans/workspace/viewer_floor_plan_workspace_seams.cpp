@@ -43,6 +43,7 @@ public:
         const Json &appliedJson, const ViewerTarnelDoor &marker,
         const QList<ViewerCapture> &photos) override
     {
+        // The dialog finishes its future on this thread, where then is safe.
         return showViewerFloorPlanMarkerDialog(parent, appliedJson, marker, photos)
             .then([](const std::optional<ViewerMarkerDialogResult> &result) {
                 return result ? std::optional(
@@ -63,6 +64,7 @@ public:
         }
         ViewerFloorPlanDestinationRequest picker{ request.candidates, request.measuredIdsByPlan,
             request.photo, request.photoIdsByPlan, request.visibleLayerIds };
+        // The dialog finishes its future on this thread, where then is safe.
         return showViewerFloorPlanDestinationPicker(parent, std::move(picker))
             .then([](const std::optional<ViewerFloorPlanDestination> &chosen) {
                 return chosen ? std::optional(WorkspaceFloorPlanDestination{

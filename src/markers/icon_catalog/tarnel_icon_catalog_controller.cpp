@@ -101,16 +101,13 @@ QFuture<bool> TarnelIconCatalogController::refresh()
     if (m_disposed) {
         return settled(false);
     }
-    if (m_refreshInFlight && m_refreshFollowers) {
-        return m_refreshFollowers->follow();
+    if (m_refreshInFlight) {
+        return m_refreshInFlight->follow();
     }
-    m_refreshInFlight = std::make_shared<QPromise<bool>>();
-    m_refreshInFlight->start();
-    const Promise promise = m_refreshInFlight;
-    const SharedFutureResult<bool> followers(nullptr, promise->future());
-    m_refreshFollowers = followers;
+    const Promise promise;
+    m_refreshInFlight = promise;
     readAndInstall(promise);
-    return followers.follow();
+    return promise.follow();
 }
 
 void TarnelIconCatalogController::readAndInstall(const Promise &promise)
@@ -162,16 +159,12 @@ void TarnelIconCatalogController::install(const TarnelIconCatalogSnapshot &snaps
     Q_EMIT changed();
 }
 
-void TarnelIconCatalogController::settleRefresh(Promise promise, bool installed)
+void TarnelIconCatalogController::settleRefresh(const Promise &promise, bool installed)
 {
     if (m_refreshInFlight == promise) {
         m_refreshInFlight.reset();
     }
-    // dispose() may have settled it already.
-    if (!promise->future().isFinished()) {
-        promise->addResult(installed);
-        promise->finish();
-    }
+    promise.resolve(installed); // dispose() may have settled it already: then nothing happens
 }
 
 TarnelIconResolution TarnelIconCatalogController::resolve(
@@ -194,7 +187,7 @@ void TarnelIconCatalogController::dispose()
         m_transport->close();
     }
     if (m_refreshInFlight) {
-        settleRefresh(m_refreshInFlight, false);
+        settleRefresh(*m_refreshInFlight, false);
     }
     // Listeners are dropped: nothing below hears from a disposed catalog again.
     disconnect(this, &TarnelIconCatalogController::changed, nullptr, nullptr);

@@ -57,20 +57,18 @@ Q_SIGNALS:
     void changed();
 
 private:
-    using Promise = std::shared_ptr<QPromise<bool>>;
+    // Each caller of a running refresh follows it with a future of its own.
+    using Promise = SharedPromise<bool>;
 
     void readAndInstall(const Promise &promise);
     void installFetched(const Promise &promise, const TarnelIconCatalogSnapshot &snapshot);
     void install(const TarnelIconCatalogSnapshot &snapshot);
-    void settleRefresh(Promise promise, bool installed);
+    void settleRefresh(const Promise &promise, bool installed);
 
     std::unique_ptr<TarnelIconCatalogTransport> m_transport;
     std::optional<TarnelIconCatalogCache> m_cache;
     std::optional<TarnelIconCatalogSnapshot> m_installed;
-    Promise m_refreshInFlight;
-    // Each caller of a running refresh follows it with a future of its own: a QFuture runs one
-    // continuation.
-    std::optional<SharedFutureResult<bool>> m_refreshFollowers;
+    std::optional<Promise> m_refreshInFlight;
     TarnelIconCatalogPictures *m_pictures = nullptr;
     bool m_disposed = false;
 };

@@ -1,5 +1,6 @@
 #include "markers/icon_catalog/tarnel_icon_catalog_pictures.h"
 
+#include "base/when_finished.h"
 #include "canvas/material_icon.h"
 #include "canvas/sketch_canvas.h"
 #include "markers/icon_catalog/tarnel_icon_catalog_controller.h"
@@ -120,7 +121,8 @@ QFuture<TarnelIconPaintResult> TarnelIconCatalogPictures::prepareSemantic(const 
     }
     const QString digest = resolution.artwork->sha256;
     const std::shared_ptr<Entry> entry = obtain(*resolution.artwork);
-    return entry->load->future().then(this, [this, entry, digest] {
+    // A watch of its own for each caller: entries are shared, and a future keeps one `then`.
+    return continueOn(this, entry->load->future(), [this, entry, digest](QFuture<void>) {
         const bool stillHeld = !m_disposed
             && std::any_of(m_entries.cbegin(), m_entries.cend(),
                 [&](const auto &held) { return held.first == digest && held.second == entry; });
@@ -147,6 +149,7 @@ QFuture<void> TarnelIconCatalogPictures::prepareMaterial(const QList<MaterialIco
     if (running.isEmpty()) {
         return QtFuture::makeReadyFuture();
     }
+    // Each of these is finished on this thread, where whenAll and then are safe.
     return QtFuture::whenAll(running.begin(), running.end()).then([](auto) {});
 }
 

@@ -7,10 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -82,18 +80,16 @@ QFuture<void> ViewerRoomIconCatalog::load()
 {
     m_lastStart = m_clock();
     ++m_scans;
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const SharedFutureResult<void> shared(nullptr, promise->future());
-    m_inFlight = shared;
+    const SharedPromise<void> promise;
+    m_inFlight = promise;
     const std::optional<QString> folder = m_folder;
-    deliverTo(this, QtConcurrent::run([folder] { return folder ? scanFolder(*folder) : Scan{}; }),
+    deliverTo(this, runInBackground([folder] { return folder ? scanFolder(*folder) : Scan{}; }),
         [this, promise](const Scan &scan) {
             m_inFlight.reset();
             install(scan);
-            promise->finish();
+            promise.resolve();
         });
-    return shared.follow();
+    return promise.follow();
 }
 
 ViewerRoomIconCatalog::Scan ViewerRoomIconCatalog::scanFolder(const QString &folder)

@@ -77,8 +77,8 @@ private:
     bool m_rescanPeriodically;
     QTimer *m_timer = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_lastStart;
-    // Each caller follows the scan with a future of its own: a QFuture runs one continuation.
-    std::optional<SharedFutureResult<void>> m_inFlight;
+    // Each caller follows the scan with a future of its own.
+    std::optional<SharedPromise<void>> m_inFlight;
     QMap<QString, QString> m_svgs;
     QMap<QString, QString> m_labels;
     int m_scans = 0;

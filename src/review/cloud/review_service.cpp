@@ -223,7 +223,7 @@ QFuture<ReviewSnapshot> ReviewService::call(const ReviewScope &scope, const QStr
                 }
             };
             try {
-                const Json result = done.result();
+                const Json result = finishedResult(done);
                 requireUnchanged();
                 requireData(result.is_object());
                 if (V::field(result, "access_revoked") == Json(true)

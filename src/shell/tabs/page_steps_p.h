@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/when_finished.h"
 #include "shell/page/page_liveness.h"
 
 #include <QCoreApplication>
@@ -24,26 +25,34 @@ void continueStep(QFuture<T> future,
     std::function<void(std::exception_ptr)> failed)
 {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-    future.then(QCoreApplication::instance(),
-        [done = std::move(done), failed = std::move(failed)](QFuture<T> finished) {
-            std::optional<Value> value;
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    finished.waitForFinished();
-                    value.emplace();
-                } else {
-                    value.emplace(finished.result());
-                }
-            } catch (const QUnhandledException &wrapped) {
-                // Background work hands its failure over wrapped; the page words the original.
-                failed(wrapped.exception() ? wrapped.exception() : std::current_exception());
-                return;
-            } catch (...) {
-                failed(std::current_exception());
-                return;
+    auto step = [done = std::move(done), failed = std::move(failed)](QFuture<T> finished) {
+        std::optional<Value> value;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                finished.waitForFinished();
+                value.emplace();
+            } else {
+                value.emplace(finishedResult(finished));
             }
-            done(std::move(*value));
-        });
+        } catch (const QUnhandledException &wrapped) {
+            // Background work hands its failure over wrapped; the page words the original.
+            failed(wrapped.exception() ? wrapped.exception() : std::current_exception());
+            return;
+        } catch (...) {
+            failed(std::current_exception());
+            return;
+        }
+        done(std::move(*value));
+    };
+    // The watch starts from the event loop, so that even a future finished already is told on
+    // a later turn.
+    QObject *application = QCoreApplication::instance();
+    QMetaObject::invokeMethod(
+        application,
+        [application, future, step = std::move(step)]() mutable {
+            whenFinished(application, future, std::move(step));
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "shell/update/viewer_update_service.h"
 
+#include "base/async.h"
 #include "base/files.h"
 #include "base/sha256.h"
 #include "base/shared_future.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -123,35 +123,34 @@ QFuture<QString> ViewerUpdateService::downloadAndVerify(
             report(partial->received, update.length);
         };
         const QString failure = u"Prenesena posodobitev ni prestala varnostnega preverjanja."_s;
-        return runUpdateHttpGet(get, onHead, onChunk)
-            .then(this,
-                [partial, update, failure] {
-                    const bool flushed = partial->file.flush();
-                    partial->file.close();
-                    if (!flushed || partial->received != update.length) {
-                        throw downloadFailure(ViewerUpdateFailureKind::download, failure);
-                    }
-                    // Hashing a large installer takes a while: off the UI thread.
-                    return QtConcurrent::run(
-                        [path = partial->path, update] { return matchesRelease(path, update); });
-                })
-            .unwrap()
-            .then(this,
-                [partial, target, failure](bool matches) {
-                    if (!matches) {
-                        throw downloadFailure(ViewerUpdateFailureKind::download, failure);
-                    }
-                    QFile::remove(target);
-                    if (!QFile::rename(partial->path, target)) {
-                        throw FileException(FileFailure::writeFailed,
-                            u"The installer could not be moved to %1."_s.arg(target));
-                    }
-                    return target;
-                })
-            .onFailed(this, [partial]() -> QString {
+        QFuture<bool> hashed = continueOn(this, runUpdateHttpGet(get, onHead, onChunk),
+            [partial, update, failure](QFuture<void> downloaded) {
+                finishedResult(downloaded); // rethrows the download's failure
+                const bool flushed = partial->file.flush();
+                partial->file.close();
+                if (!flushed || partial->received != update.length) {
+                    throw downloadFailure(ViewerUpdateFailureKind::download, failure);
+                }
+                // Hashing a large installer takes a while: off the UI thread.
+                return runInBackground(
+                    [path = partial->path, update] { return matchesRelease(path, update); });
+            });
+        return continueOn(this, hashed, [partial, target, failure](QFuture<bool> matched) {
+            try {
+                if (!finishedResult(matched)) {
+                    throw downloadFailure(ViewerUpdateFailureKind::download, failure);
+                }
+                QFile::remove(target);
+                if (!QFile::rename(partial->path, target)) {
+                    throw FileException(FileFailure::writeFailed,
+                        u"The installer could not be moved to %1."_s.arg(target));
+                }
+                return target;
+            } catch (...) {
                 partial->discard();
                 throw;
-            });
+            }
+        });
     } catch (...) {
         return failedFuture<QString>(std::current_exception());
     }

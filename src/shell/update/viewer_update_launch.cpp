@@ -1,5 +1,6 @@
 #include "shell/update/viewer_update_service.h"
 
+#include "base/async.h"
 #include "base/files.h"
 #include "base/shared_future.h"
 #include "shell/update/viewer_update_handover.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -107,14 +107,13 @@ QFuture<bool> ViewerUpdateService::launchVerifiedInstaller(
     const QString &installerPath, const ViewerUpdate &update, const QStringList &reopenPaths)
 {
     // The installer is hashed again off the UI thread; only a failure to read it is passed on.
-    return QtConcurrent::run(
-        [installerPath, update] { return matchesRelease(installerPath, update); })
-        .then(this,
-            [this, installerPath, update, reopenPaths](bool matches) {
-                return matches ? handOver(installerPath, update, reopenPaths)
-                               : QtFuture::makeReadyFuture(false);
-            })
-        .unwrap();
+    QFuture<bool> matched =
+        runInBackground([installerPath, update] { return matchesRelease(installerPath, update); });
+    return continueOn(
+        this, matched, [this, installerPath, update, reopenPaths](QFuture<bool> done) {
+            return finishedResult(done) ? handOver(installerPath, update, reopenPaths)
+                                        : QtFuture::makeReadyFuture(false);
+        });
 }
 
 QFuture<bool> ViewerUpdateService::handOver(
@@ -154,17 +153,18 @@ QFuture<bool> ViewerUpdateService::handOver(
         // From here on the helper may read the files at any moment: they stay.
         const QString cancelFile = files.cancelFile;
         const QString token = parameters.readyToken;
-        return waitForHelperReadiness(files.readyFile, token)
-            .then(this,
-                [cancelFile, token](bool ready) {
-                    if (!ready) {
-                        writeCancelFile(cancelFile, token);
-                    }
-                    return ready;
-                })
-            .onFailed(this, [cancelFile, token] {
-                writeCancelFile(cancelFile, token);
-                return false;
+        return continueOn(this, waitForHelperReadiness(files.readyFile, token),
+            [cancelFile, token](QFuture<bool> done) {
+                bool ready = false;
+                try {
+                    ready = finishedResult(done);
+                } catch (...) {
+                    // A failed wait counts as a helper that never got ready.
+                }
+                if (!ready) {
+                    writeCancelFile(cancelFile, token);
+                }
+                return ready;
             });
     } catch (...) {
         // No helper was started: nothing reads these files.

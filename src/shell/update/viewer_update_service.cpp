@@ -62,10 +62,14 @@ QFuture<ViewerUpdateCheckResult> ViewerUpdateService::checkDetailed()
     const Instant checkTime = m_options.now ? m_options.now() : Instant::now().toUtc();
     const ViewerUpdateCheckResult unavailable{ ViewerUpdateCheckStatus::unavailable, checkTime,
         std::nullopt };
-    return loadManifest(manifestAddress())
-        .then(this,
-            [this, checkTime](const Json &manifest) { return parseManifest(manifest, checkTime); })
-        .onFailed(this, [unavailable] { return unavailable; });
+    return continueOn(this, loadManifest(manifestAddress()),
+        [this, checkTime, unavailable](QFuture<Json> loaded) {
+            try {
+                return parseManifest(finishedResult(loaded), checkTime);
+            } catch (...) {
+                return unavailable;
+            }
+        });
 }
 
 QFuture<Json> ViewerUpdateService::loadManifest(const QUrl &address)
@@ -98,7 +102,8 @@ QFuture<Json> ViewerUpdateService::loadManifest(const QUrl &address)
         }
         body->append(chunk);
     };
-    return runUpdateHttpGet(get, onHead, onChunk).then(this, [body] {
+    return continueOn(this, runUpdateHttpGet(get, onHead, onChunk), [body](QFuture<void> read) {
+        finishedResult(read); // rethrows the download's failure
         Json manifest = parseJson(*body);
         if (!manifest.is_object()) {
             throw ViewerUpdateException(

@@ -44,8 +44,9 @@ public:
         if (!cloud) {
             return failedFuture<QList<ViewerCloudBackup>>(unavailable());
         }
-        return cloud->confirmProject(projectId).then(
-            [](const std::optional<ViewerCloudProject> &project) {
+        return continueOn(cloud, cloud->confirmProject(projectId),
+            [](QFuture<std::optional<ViewerCloudProject>> confirmed) {
+                const std::optional<ViewerCloudProject> project = finishedResult(confirmed);
                 return project ? project->backups : QList<ViewerCloudBackup>();
             });
     }

@@ -83,11 +83,11 @@ public:
         } catch (...) {
             return QtFuture::makeReadyFuture(Built::failure(std::current_exception()));
         }
-        return written
-            .then([](const ViewerCloudRevisionArtifact &artifact) {
-                return Built::success(std::make_shared<PhotoRevisionPackage>(artifact));
-            })
-            .onFailed([] { return Built::failure(std::current_exception()); });
+        return continueOn(m_page, written, [](QFuture<ViewerCloudRevisionArtifact> done) {
+            return Built::capture([&]() -> std::shared_ptr<CloudRevisionPackage> {
+                return std::make_shared<PhotoRevisionPackage>(finishedResult(done));
+            });
+        });
     }
 
     // Against the head the library lists; the backend refuses it when the head moved.
@@ -102,14 +102,16 @@ public:
                 throw StateFailure(QStringLiteral("Korvane Cloud ni na voljo."));
             }
             const ViewerCloudRevisionArtifact artifact = built->artifact();
-            return outcomeOf(transfers->publish()
-                                 .publishPackage(artifact.file, artifact.byteLength,
-                                     artifact.sha256, artifact.exportedAt, *project,
-                                     ViewerCloudRevisionPublish::photoImportKind())
-                                 .then([artifact, projectId](const ViewerCloudBackup &revision) {
-                                     requirePublishedRevision(revision, artifact, projectId);
-                                     return true;
-                                 }));
+            QFuture<ViewerCloudBackup> published = transfers->publish().publishPackage(
+                artifact.file, artifact.byteLength, artifact.sha256, artifact.exportedAt, *project,
+                ViewerCloudRevisionPublish::photoImportKind());
+            return continueOn(
+                m_page, published, [artifact, projectId](QFuture<ViewerCloudBackup> done) {
+                    return BackgroundOutcome<bool>::capture([&] {
+                        requirePublishedRevision(finishedResult(done), artifact, projectId);
+                        return true;
+                    });
+                });
         } catch (...) {
             return QtFuture::makeReadyFuture(
                 BackgroundOutcome<bool>::failure(std::current_exception()));

@@ -123,21 +123,22 @@ QFuture<void> ViewerCloudSharedProjects::downloadRevision(
         *written += chunk.size();
         *writeFailed = *writeFailed || output->write(chunk) != chunk.size();
     };
-    return m_downloads.downloadObject(revision.storagePath, revision.byteLength, sink)
-        .then(this,
-            [output, written, writeFailed, requireCurrent, expected = revision.byteLength](
-                const QByteArray &) {
-                requireCurrent();
-                if (*writeFailed || !output->flush()) {
-                    throw FileException(FileFailure::writeFailed,
-                        QStringLiteral("Could not write %1.").arg(output->fileName()));
-                }
-                output->close();
-                if (*written != expected) {
-                    throw FormatException(
-                        QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
-                }
-            });
+    return continueOn(this,
+        m_downloads.downloadObject(revision.storagePath, revision.byteLength, sink),
+        [output, written, writeFailed, requireCurrent, expected = revision.byteLength](
+            QFuture<QByteArray> done) {
+            finishedResult(done); // rethrows the download's failure
+            requireCurrent();
+            if (*writeFailed || !output->flush()) {
+                throw FileException(FileFailure::writeFailed,
+                    QStringLiteral("Could not write %1.").arg(output->fileName()));
+            }
+            output->close();
+            if (*written != expected) {
+                throw FormatException(
+                    QStringLiteral("Dolžina ali SHA-256 prenesene kopije se ne ujema."));
+            }
+        });
 }
 
 std::shared_ptr<ViewerTeamOpenedProject> ViewerCloudSharedProjects::keepOpened(
@@ -218,9 +219,9 @@ QFuture<std::shared_ptr<ViewerTeamOpenedProject>> ViewerCloudSharedProjects::ope
                         });
                 });
         });
-    return promise.future().then(this, [this, scope](QFuture<Opened> done) {
+    return continueOn(this, promise.future(), [this, scope](QFuture<Opened> done) {
         closeScope(scope);
-        return done.result();
+        return finishedResult(done);
     });
 }
 
@@ -278,9 +279,9 @@ QFuture<ViewerTeamSharedProject> ViewerCloudSharedProjects::revalidateSharedProj
                         });
                 });
         });
-    return promise.future().then(this, [this, scope](QFuture<ViewerTeamSharedProject> done) {
+    return continueOn(this, promise.future(), [this, scope](QFuture<ViewerTeamSharedProject> done) {
         closeScope(scope);
-        return done.result();
+        return finishedResult(done);
     });
 }
 
@@ -291,18 +292,19 @@ QFuture<ViewerTeamProjectPreviewMetadata> ViewerCloudSharedProjects::readPreview
     parameters["p_team_id"] = shared.teamId.toStdString();
     parameters["p_owner_id"] = shared.project.ownerId.toStdString();
     parameters["p_project_id"] = shared.project.projectId.toStdString();
-    return m_service.transport()
-        .teamRpc(QStringLiteral("viewer_team_project_preview"), parameters)
-        .then(this, [scope, shared](const Json &reply) {
-            scope->requireCurrent();
-            ViewerTeamProjectPreviewMetadata metadata =
-                ViewerTeamProjectPreviewMetadata::fromJson(reply);
-            if (metadata.project.identity() != shared.identity()
-                || !isSameRevision(metadata.project.backup, shared.backup)) {
-                throw ViewerTeamException(ViewerTeamFailure::conflict);
-            }
-            return metadata;
-        });
+    QFuture<Json> answer =
+        m_service.transport().teamRpc(QStringLiteral("viewer_team_project_preview"), parameters);
+    return continueOn(this, answer, [scope, shared](QFuture<Json> done) {
+        const Json reply = finishedResult(done);
+        scope->requireCurrent();
+        ViewerTeamProjectPreviewMetadata metadata =
+            ViewerTeamProjectPreviewMetadata::fromJson(reply);
+        if (metadata.project.identity() != shared.identity()
+            || !isSameRevision(metadata.project.backup, shared.backup)) {
+            throw ViewerTeamException(ViewerTeamFailure::conflict);
+        }
+        return metadata;
+    });
 }
 
 QFuture<std::optional<ViewerTeamProjectPreview>>
@@ -370,9 +372,9 @@ ViewerCloudSharedProjects::loadSharedProjectPreview(const ViewerTeamSharedProjec
                         });
                 });
         });
-    return promise.future().then(this, [this, scope](QFuture<Picture> done) {
+    return continueOn(this, promise.future(), [this, scope](QFuture<Picture> done) {
         closeScope(scope);
-        return done.result();
+        return finishedResult(done);
     });
 }
 

@@ -136,6 +136,7 @@ QFuture<void> ViewerStructureCloud::publishPackage(
             throw StateFailure(QStringLiteral("Korvane Cloud ni na voljo."));
         }
         const ViewerCloudProject expected = projectAtOpenRevision(*record, *packageSha256);
+        // The publish finishes on this thread (its steps run here): then is safe.
         return m_service->publishPackage(artifact, expected)
             .then([artifact, cloudProjectId](const ViewerCloudBackup &revision) {
                 requirePublishedRevision(revision, artifact, cloudProjectId);

@@ -121,47 +121,51 @@ QFuture<QImage> renderExportComposite(
     };
     QFuture<void> icons = prepareCatalogIcons(environment, request.capture.document);
     auto shared = std::make_shared<const ExportCompositeRequest>(std::move(request));
-    icons
-        .then(uiThread,
-            [environment, shared, decodeSize, promise, fail, uiThread] {
-                QFuture<DecodedPhoto> decoded = runInBackground([shared, decodeSize] {
-                    return DecodedPhoto{ decodeExportPhoto(shared->sourceBytes, decodeSize) };
+    whenFinished(uiThread, icons,
+        [environment, shared, decodeSize, promise, fail, uiThread](QFuture<void> prepared) {
+            try {
+                prepared.waitForFinished(); // rethrows the icons' failure
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            QFuture<DecodedPhoto> decoded = runInBackground([shared, decodeSize] {
+                return DecodedPhoto{ decodeExportPhoto(shared->sourceBytes, decodeSize) };
+            });
+            // The photo is taken out of the future, so the image painted on is the only
+            // copy of its pixels: a copy left in the future's results would make the
+            // painter copy all of them first.
+            whenFinished(uiThread, decoded,
+                [environment, shared, promise, fail](QFuture<DecodedPhoto> result) {
+                    DecodedPhoto photo;
+                    try {
+                        photo = result.takeResult(); // rethrows what the decoding threw
+                    } catch (...) {
+                        fail(std::current_exception());
+                        return;
+                    }
+                    if (photo.image.isNull()) {
+                        fail(std::make_exception_ptr(FormatException(
+                            QStringLiteral("Izvorne fotografije ni bilo mogoče prebrati."))));
+                        return;
+                    }
+                    QImage image = std::move(photo.image);
+                    if (image.format() != QImage::Format_RGB32
+                        && image.format() != QImage::Format_ARGB32_Premultiplied) {
+                        image.convertTo(image.hasAlphaChannel()
+                                ? QImage::Format_ARGB32_Premultiplied
+                                : QImage::Format_RGB32);
+                    }
+                    try {
+                        paintComposite(image, environment, *shared);
+                    } catch (...) {
+                        fail(std::current_exception());
+                        return;
+                    }
+                    promise->addResult(std::move(image));
+                    promise->finish();
                 });
-                // The photo is taken out of the future, so the image painted on is the only
-                // copy of its pixels: a copy left in the future's results would make the
-                // painter copy all of them first.
-                decoded.then(
-                    uiThread, [environment, shared, promise, fail](QFuture<DecodedPhoto> result) {
-                        DecodedPhoto photo;
-                        try {
-                            photo = result.takeResult(); // rethrows what the decoding threw
-                        } catch (...) {
-                            fail(std::current_exception());
-                            return;
-                        }
-                        if (photo.image.isNull()) {
-                            fail(std::make_exception_ptr(FormatException(
-                                QStringLiteral("Izvorne fotografije ni bilo mogoče prebrati."))));
-                            return;
-                        }
-                        QImage image = std::move(photo.image);
-                        if (image.format() != QImage::Format_RGB32
-                            && image.format() != QImage::Format_ARGB32_Premultiplied) {
-                            image.convertTo(image.hasAlphaChannel()
-                                    ? QImage::Format_ARGB32_Premultiplied
-                                    : QImage::Format_RGB32);
-                        }
-                        try {
-                            paintComposite(image, environment, *shared);
-                        } catch (...) {
-                            fail(std::current_exception());
-                            return;
-                        }
-                        promise->addResult(std::move(image));
-                        promise->finish();
-                    });
-            })
-        .onFailed(uiThread, [fail] { fail(std::current_exception()); });
+        });
     return result;
 }
 

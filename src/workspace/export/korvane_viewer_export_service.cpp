@@ -12,19 +12,42 @@
 #include <QCoreApplication>
 #include <QTransform>
 
+#include <functional>
+
 namespace korvane {
 
 namespace {
 
-QFuture<QByteArray> encodePngInBackground(QFuture<QImage> image)
+// Encodes the rendered picture as PNG off the UI thread, and hands the PNG to `then` there.
+QFuture<QByteArray> encodePngInBackground(
+    QFuture<QImage> image, std::function<QByteArray(const QByteArray &png)> then = {})
 {
-    return image.then(QtFuture::Launch::Async, [](const QImage &rendered) {
-        QByteArray png = encodeExportPng(rendered);
-        if (png.isEmpty()) {
-            throw StateFailure(QStringLiteral("Slike PNG z meritvami ni bilo mogoče pripraviti."));
-        }
-        return png;
+    return continueOn(QCoreApplication::instance(), image, [then](QFuture<QImage> done) {
+        return runInBackground([rendered = finishedResult(done), then] {
+            QByteArray png = encodeExportPng(rendered);
+            if (png.isEmpty()) {
+                throw StateFailure(
+                    QStringLiteral("Slike PNG z meritvami ni bilo mogoče pripraviti."));
+            }
+            return then ? then(png) : png;
+        });
     });
+}
+
+// A photo with its lines, labels and overlay, at most `maxOutputSide` pixels on its longer side.
+ExportCompositeRequest annotatedRequest(const KorvaneCapture &capture,
+    const QSet<QString> &hiddenLineIds, const QSet<QString> &measuredAnchorIds,
+    const ViewerExportOverlayPainter &overlayPainter, bool showMeasurementUnits,
+    const QByteArray &sourceBytes, int maxOutputSide)
+{
+    return { .capture = capture,
+        .hiddenLineIds = hiddenLineIds,
+        .maxOutputSide = maxOutputSide,
+        .measuredAnchorIds = measuredAnchorIds,
+        .showMeasurementUnits = showMeasurementUnits,
+        .sourceBytes = sourceBytes,
+        .linesOnly = false,
+        .overlayPainter = overlayPainter };
 }
 
 QByteArray cropViewport(
@@ -77,14 +100,8 @@ QFuture<QByteArray> KorvaneViewerExportService::renderAnnotatedPng(const Korvane
     const ViewerExportOverlayPainter &overlayPainter, bool showMeasurementUnits,
     const QByteArray &sourceBytes, int maxOutputSide) const
 {
-    return encodePngInBackground(renderAnnotatedImage({ .capture = capture,
-        .hiddenLineIds = hiddenLineIds,
-        .maxOutputSide = maxOutputSide,
-        .measuredAnchorIds = measuredAnchorIds,
-        .showMeasurementUnits = showMeasurementUnits,
-        .sourceBytes = sourceBytes,
-        .linesOnly = false,
-        .overlayPainter = overlayPainter }));
+    return encodePngInBackground(renderAnnotatedImage(annotatedRequest(capture, hiddenLineIds,
+        measuredAnchorIds, overlayPainter, showMeasurementUnits, sourceBytes, maxOutputSide)));
 }
 
 QFuture<QByteArray> KorvaneViewerExportService::renderAnnotatedThumbnailPng(
@@ -113,12 +130,12 @@ QFuture<QByteArray> KorvaneViewerExportService::renderViewportPng(const KorvaneC
         return failedExportFuture<QByteArray>(std::make_exception_ptr(
             FormatException(QStringLiteral("Trenutni vidni izrez slike ni veljaven."))));
     }
-    return renderAnnotatedPng(capture, hiddenLineIds, measuredAnchorIds, overlayPainter,
-        showMeasurementUnits, sourceBytes, kExportMaxSide)
-        .then(QtFuture::Launch::Async,
-            [canvasSize, quarterTurns, visibleRect](const QByteArray &png) {
-                return cropViewport(png, canvasSize, quarterTurns, visibleRect);
-            });
+    return encodePngInBackground(
+        renderAnnotatedImage(annotatedRequest(capture, hiddenLineIds, measuredAnchorIds,
+            overlayPainter, showMeasurementUnits, sourceBytes, kExportMaxSide)),
+        [canvasSize, quarterTurns, visibleRect](const QByteArray &png) {
+            return cropViewport(png, canvasSize, quarterTurns, visibleRect);
+        });
 }
 
 QByteArray KorvaneViewerExportService::encodeJpg(const QByteArray &png)

@@ -1,6 +1,7 @@
 #include "workspace/export/viewer_project_export_flow.h"
 
 #include "base/service_failures.h"
+#include "base/when_finished.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/error_message.h"
 #include "workspace/export/export_file_dialogs.h"
@@ -173,18 +174,18 @@ private:
         }
         auto self = shared_from_this();
         auto decided = std::make_shared<bool>(false);
-        m_page.review().loadFresh().then(m_flow, [self, decided](QFuture<bool> loaded) {
+        whenFinished(m_flow, m_page.review().loadFresh(), [self, decided](QFuture<bool> loaded) {
             if (std::exchange(*decided, true)) {
                 return;
             }
             try {
-                self->reviewLoaded(loaded.result());
+                self->reviewLoaded(finishedResult(loaded));
             } catch (...) {
                 self->reviewFailed(std::current_exception());
             }
         });
-        m_flow->m_timer(kReviewLimit).then(m_flow, [self, decided] {
-            if (std::exchange(*decided, true)) {
+        whenFinished(m_flow, m_flow->m_timer(kReviewLimit), [self, decided](QFuture<void> waited) {
+            if (waited.isCanceled() || std::exchange(*decided, true)) {
                 return;
             }
             self->reviewFailed(std::make_exception_ptr(TimeoutFailure()));
@@ -232,26 +233,25 @@ private:
         auto self = shared_from_this();
         const QPointer<ViewerProjectExportFlow> flow = m_flow;
         const ViewerSettings settings = m_page.settings();
-        flow->m_service
-            .exportCaptures(
-                m_folder, items, measured, m_selection.mode,
-                [self](const ViewerProjectExportProgress &progress) {
-                    if (self->m_flow && self->m_page.isActive()) {
-                        self->m_page.setStatus(QStringLiteral("Izvažam %1/%2: %3…")
-                                                   .arg(progress.current)
-                                                   .arg(progress.total)
-                                                   .arg(progress.label),
-                            false);
-                    }
-                },
-                *m_package, settings.showMeasurementUnits)
-            .then(flow, [self](QFuture<ViewerProjectExportResult> done) {
-                try {
-                    self->exported(done.result());
-                } catch (...) {
-                    self->exportFailed(std::current_exception());
+        QFuture<ViewerProjectExportResult> exported = flow->m_service.exportCaptures(
+            m_folder, items, measured, m_selection.mode,
+            [self](const ViewerProjectExportProgress &progress) {
+                if (self->m_flow && self->m_page.isActive()) {
+                    self->m_page.setStatus(QStringLiteral("Izvažam %1/%2: %3…")
+                                               .arg(progress.current)
+                                               .arg(progress.total)
+                                               .arg(progress.label),
+                        false);
                 }
-            });
+            },
+            *m_package, settings.showMeasurementUnits);
+        whenFinished(flow, exported, [self](QFuture<ViewerProjectExportResult> done) {
+            try {
+                self->exported(finishedResult(done));
+            } catch (...) {
+                self->exportFailed(std::current_exception());
+            }
+        });
     }
 
     void exported(const ViewerProjectExportResult &result)

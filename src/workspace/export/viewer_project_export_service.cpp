@@ -136,9 +136,16 @@ private:
             m_in.progress({ int(m_index) + 1, int(m_in.items.size()), displayName() });
         }
         auto self = shared_from_this();
-        m_in.reader->read(item().source.sourcePath).then(qApp, [self](CaptureSourceRead read) {
-            self->sourceRead(std::move(read));
-        });
+        whenFinished(qApp, m_in.reader->read(item().source.sourcePath),
+            [self](QFuture<CaptureSourceRead> done) {
+                CaptureSourceRead read;
+                try {
+                    read = finishedResult(done);
+                } catch (...) {
+                    read.failure = std::current_exception();
+                }
+                self->sourceRead(std::move(read));
+            });
     }
 
     void verifySource(const QByteArray &bytes) const
@@ -176,8 +183,16 @@ private:
         }
         auto self = shared_from_this();
         QByteArray source = read.bytes;
-        rendered.then(qApp, [self, source](const QImage &image) { self->rendered(image, source); })
-            .onFailed(qApp, [self] { self->fail(std::current_exception()); });
+        whenFinished(qApp, rendered, [self, source](QFuture<QImage> done) {
+            QImage image;
+            try {
+                image = finishedResult(done);
+            } catch (...) {
+                self->fail(std::current_exception());
+                return;
+            }
+            self->rendered(image, source);
+        });
     }
 
     void rendered(const QImage &image, const QByteArray &source)
@@ -185,16 +200,22 @@ private:
         auto self = shared_from_this();
         if (isReportMode(m_in.mode)) {
             const QString mediaType = item().source.mediaType;
-            runInBackground([image, source, mediaType] {
+            QFuture<ReportInput> encoded = runInBackground([image, source, mediaType] {
                 ReportInput input;
-                input.png = encodeExportPng(image);
-                input.metadata = ViewerPhotoMetadata::fromImageBytes(source, mediaType);
-                if (input.png.isEmpty()) {
-                    input.failure = std::make_exception_ptr(StateFailure(
-                        QStringLiteral("Slike PNG z meritvami ni bilo mogoče pripraviti.")));
+                try {
+                    input.png = encodeExportPng(image);
+                    input.metadata = ViewerPhotoMetadata::fromImageBytes(source, mediaType);
+                    if (input.png.isEmpty()) {
+                        throw StateFailure(
+                            QStringLiteral("Slike PNG z meritvami ni bilo mogoče pripraviti."));
+                    }
+                } catch (...) {
+                    input.failure = std::current_exception();
                 }
                 return input;
-            }).then(qApp, [self](ReportInput input) {
+            });
+            whenFinished(qApp, encoded, [self](QFuture<ReportInput> done) {
+                const ReportInput input = done.result(); // the task hands failures as values
                 if (input.failure) {
                     self->fail(input.failure);
                     return;
@@ -229,14 +250,17 @@ private:
         }
         auto self = shared_from_this();
         PendingWrite write = *std::exchange(m_write, std::nullopt);
-        write.done.then(qApp, [self, path = write.path, then](std::exception_ptr failure) {
-            if (failure) {
-                self->fail(failure);
-                return;
-            }
-            self->m_files.append(path);
-            then();
-        });
+        whenFinished(
+            qApp, write.done, [self, path = write.path, then](QFuture<std::exception_ptr> done) {
+                // The write hands its failure over as a value.
+                const std::exception_ptr failure = done.result();
+                if (failure) {
+                    self->fail(failure);
+                    return;
+                }
+                self->m_files.append(path);
+                then();
+            });
     }
 
     void writeReport(const QString &name, const QByteArray &pdf)
@@ -316,8 +340,8 @@ private:
         // folder after it is removed.
         if (m_write) {
             auto self = shared_from_this();
-            std::exchange(m_write, std::nullopt)
-                ->done.then(qApp, [self, failure](std::exception_ptr) { self->fail(failure); });
+            whenFinished(qApp, std::exchange(m_write, std::nullopt)->done,
+                [self, failure](QFuture<std::exception_ptr>) { self->fail(failure); });
             return;
         }
         // Only the folder this run created goes; the parent the user chose stays.

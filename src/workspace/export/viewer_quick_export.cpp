@@ -83,18 +83,24 @@ void ViewerQuickExport::run(const QString &format, bool viewportOnly,
     const bool standalone = !subject.package;
     // Converting and writing run off the UI thread; every failure comes back as a value.
     QFuture<std::exception_ptr> written =
-        png.then(QtFuture::Launch::Async,
-               [format, capture, standalone, path](const QByteArray &rendered) {
-                   QByteArray bytes = rendered;
-                   if (format == QStringLiteral("jpg")) {
-                       bytes = KorvaneViewerExportService::encodeJpg(rendered);
-                   } else if (format != QStringLiteral("png")) {
-                       bytes = KorvaneViewerExportService::renderPdf(rendered, capture, standalone);
-                   }
-                   writeFileAtomically(path, bytes);
-                   return std::exception_ptr();
-               })
-            .onFailed([] { return std::current_exception(); });
+        continueOn(this, png, [format, capture, standalone, path](QFuture<QByteArray> done) {
+            return runInBackground([done, format, capture, standalone, path] {
+                try {
+                    const QByteArray rendered = finishedResult(done);
+                    QByteArray bytes = rendered;
+                    if (format == QStringLiteral("jpg")) {
+                        bytes = KorvaneViewerExportService::encodeJpg(rendered);
+                    } else if (format != QStringLiteral("png")) {
+                        bytes =
+                            KorvaneViewerExportService::renderPdf(rendered, capture, standalone);
+                    }
+                    writeFileAtomically(path, bytes);
+                    return std::exception_ptr();
+                } catch (...) {
+                    return std::current_exception();
+                }
+            });
+        });
     deliverTo(this, written,
         [this, format, path](std::exception_ptr failure) { finish(format, path, failure); });
 }

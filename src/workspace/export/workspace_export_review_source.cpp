@@ -24,7 +24,7 @@ QFuture<bool> WorkspaceExportReviewSource::loadFresh()
     if (!m_binding || !m_binding->gateway) {
         return QtFuture::makeReadyFuture(true);
     }
-    // Gateways answer on the UI thread, so the check below runs there too.
+    // Gateways answer on the UI thread, where this runs: then is safe, and the check runs there.
     return m_binding->gateway->loadReview(m_binding->scope, std::nullopt)
         .then([binding = *m_binding, loaded = m_loaded](const ReviewSnapshot &snapshot) {
             const bool stillBound = binding.gateway->currentAccountId() == binding.accountId

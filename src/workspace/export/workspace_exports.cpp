@@ -1,5 +1,6 @@
 #include "workspace/export/workspace_exports.h"
 
+#include "base/when_finished.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "workspace/export/export_file_dialogs.h"
 #include "workspace/export/korvane_viewer_export_service.h"
@@ -11,6 +12,7 @@
 #include "workspace/printing/viewer_print_service.h"
 #include "workspace/printing/workspace_viewport_print_page.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace korvane {
@@ -78,11 +80,17 @@ void useWorkspaceExports(KorvaneWorkspaceSeams &seams, ViewerExportEnvironment e
     seams.annotatedThumbnails = [environment](const ViewerCapture &capture,
                                     const QSet<QString> &measuredAnchorIds,
                                     const QByteArray &photoBytes, bool showMeasurementUnits) {
-        return KorvaneViewerExportService(environment)
-            .renderAnnotatedThumbnailPng(
-                capture.capture, measuredAnchorIds, showMeasurementUnits, photoBytes)
-            .then([](const QByteArray &png) { return std::optional<QByteArray>(png); })
-            .onFailed([] { return std::optional<QByteArray>(); });
+        QFuture<QByteArray> png = KorvaneViewerExportService(environment)
+                                      .renderAnnotatedThumbnailPng(capture.capture,
+                                          measuredAnchorIds, showMeasurementUnits, photoBytes);
+        return continueOn(QCoreApplication::instance(), png,
+            [](QFuture<QByteArray> done) -> std::optional<QByteArray> {
+                try {
+                    return finishedResult(done);
+                } catch (...) {
+                    return std::nullopt;
+                }
+            });
     };
 }
 

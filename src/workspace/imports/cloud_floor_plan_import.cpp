@@ -44,19 +44,16 @@ bool isFloorPlanFailure(const std::exception_ptr &failure)
     }
 }
 
-// Reads the file and prepares it, both off the UI thread.
+// Reads the file and prepares it, both in one task off the UI thread.
 QFuture<BackgroundOutcome<PreparedFloorPlan>> readAndPrepare(
     const QString &path, const QString &fileName, int pdfPageNumber)
 {
-    return readFloorPlanFile(path).then(
-        [fileName, pdfPageNumber](const BackgroundOutcome<QByteArray> &read) {
-            if (!read.isSuccess()) {
-                return BackgroundOutcome<PreparedFloorPlan>::failure(read.failure());
-            }
-            return BackgroundOutcome<PreparedFloorPlan>::capture([&] {
-                return FloorPlanImportService::prepareNow(read.value(), fileName, pdfPageNumber);
-            });
+    return runInBackground([path, fileName, pdfPageNumber] {
+        return BackgroundOutcome<PreparedFloorPlan>::capture([&] {
+            return FloorPlanImportService::prepareNow(
+                readFloorPlanFile(path), fileName, pdfPageNumber);
         });
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "workspace/imports/cloud_revision_publish.h"
 
 #include "base/async.h"
+#include "base/when_finished.h"
 #include "cloud/viewer_cloud_conflicts.h"
 #include "shell/error_message.h"
 #include "workspace/imports/cloud_import_page.h"
@@ -68,9 +69,9 @@ void CloudRevisionPublish::finish(
     }
     m_page.setStatus(run->texts.success, false);
     const QString newCaptureId = run->package->newCaptureId();
-    deliverTo(this, m_gateway.refreshProjects(false).then([] { return true; }),
-        [this, run, newCaptureId](bool) {
-            if (m_page.isActive() && run->published) {
+    whenFinished(
+        this, m_gateway.refreshProjects(false), [this, run, newCaptureId](QFuture<void> refreshed) {
+            if (!refreshed.isCanceled() && m_page.isActive() && run->published) {
                 run->published(newCaptureId);
             }
         });

@@ -30,21 +30,17 @@ QFuture<BackgroundOutcome<QSize>> readImportPhotoSize(const QString &path)
     });
 }
 
-QFuture<BackgroundOutcome<QByteArray>> readFloorPlanFile(const QString &path)
+QByteArray readFloorPlanFile(const QString &path)
 {
-    return runInBackground([path] {
-        return BackgroundOutcome<QByteArray>::capture([&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw FileException(FileFailure::readFailed, file.errorString());
-            }
-            QByteArray bytes = file.read(FloorPlanImportService::maximumFileBytes + 1);
-            if (file.error() != QFile::NoError) {
-                throw FileException(FileFailure::readFailed, file.errorString());
-            }
-            return bytes;
-        });
-    });
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileException(FileFailure::readFailed, file.errorString());
+    }
+    QByteArray bytes = file.read(FloorPlanImportService::maximumFileBytes + 1);
+    if (file.error() != QFile::NoError) {
+        throw FileException(FileFailure::readFailed, file.errorString());
+    }
+    return bytes;
 }
 
 QString writeFloorPlanPng(const QByteArray &png)

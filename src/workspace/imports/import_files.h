@@ -13,9 +13,9 @@ namespace korvane {
 // FileException when the file cannot be opened and FormatException when it is no photo.
 QFuture<BackgroundOutcome<QSize>> readImportPhotoSize(const QString &path);
 
-// A floor-plan file's bytes off the UI thread: at most one byte more than the import accepts,
-// so that a huge file is refused by its size without being read whole.
-QFuture<BackgroundOutcome<QByteArray>> readFloorPlanFile(const QString &path);
+// A floor-plan file's bytes: at most one byte more than the import accepts, so that a huge
+// file is refused by its size without being read whole. Throws FileException.
+QByteArray readFloorPlanFile(const QString &path);
 
 // A new owner-only folder in the temporary folder ("korvane-viewer-floor-plan-…") holding the
 // PNG as "floor-plan.png", written and flushed; gives the PNG's path. The caller removes the

@@ -61,7 +61,7 @@ void PhotoPerspectiveStep::editPhotoPerspective()
     using Chosen = BackgroundOutcome<std::optional<ViewerPerspectiveEditResult>>;
     QFuture<Chosen> chosen;
     try {
-        chosen = outcomeOf(m_editor->open(request, m_page.dialogParent()));
+        chosen = outcomeOf(this, m_editor->open(request, m_page.dialogParent()));
     } catch (...) {
         chosen = QtFuture::makeReadyFuture(Chosen::failure(std::current_exception()));
     }
@@ -114,8 +114,9 @@ void PhotoPerspectiveStep::correct(
     auto corrected = std::make_shared<MeasurementDocument>();
     try {
         *corrected = ViewerPerspectiveGeometry(result.correction).correctDocument(result.document);
-        prepared = outcomeOf(m_preparer(*run->package, run->capture, result.pngBytes, result.width,
-            result.height, result.correction, *corrected));
+        prepared = outcomeOf(this,
+            m_preparer(*run->package, run->capture, result.pngBytes, result.width, result.height,
+                result.correction, *corrected));
     } catch (...) {
         fail(std::current_exception());
         finish();

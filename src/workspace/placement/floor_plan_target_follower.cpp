@@ -1,5 +1,6 @@
 #include "workspace/placement/floor_plan_target_follower.h"
 
+#include "base/when_finished.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
 #include "shell/page/page_view_state.h"
@@ -160,11 +161,13 @@ void FloorPlanTargetFollower::openPhoneFloorPlanMarker(
                 return;
             }
             const PageGuard guard = m_context.page.liveness().guard();
-            opened.then(guard.context(), [this, guard, shown, photoId, lineId] {
-                if (guard.isCurrent() && m_context.page.view().package.get() == shown) {
-                    selectMarkerLine(photoId, *lineId);
-                }
-            });
+            whenFinished(
+                guard.context(), opened, [this, guard, shown, photoId, lineId](QFuture<void> done) {
+                    if (!done.isCanceled() && guard.isCurrent()
+                        && m_context.page.view().package.get() == shown) {
+                        selectMarkerLine(photoId, *lineId);
+                    }
+                });
         });
 }
 

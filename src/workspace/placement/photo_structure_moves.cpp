@@ -1,5 +1,6 @@
 #include "workspace/placement/photo_structure_moves.h"
 
+#include "base/when_finished.h"
 #include "shell/error_message.h"
 #include "shell/page/page_hooks.h"
 #include "shell/page/page_liveness.h"
@@ -42,7 +43,7 @@ void reportFailure(PlacementContext &context, QFuture<void> published, const QSt
 {
     const PageGuard guard = context.page.liveness().guard();
     WorkspacePage &page = context.page;
-    published.then(guard.context(), [guard, &page, prefix](QFuture<void> finished) {
+    whenFinished(guard.context(), published, [guard, &page, prefix](QFuture<void> finished) {
         try {
             finished.waitForFinished();
         } catch (...) {

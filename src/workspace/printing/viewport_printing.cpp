@@ -1,5 +1,6 @@
 #include "workspace/printing/viewport_printing.h"
 
+#include "base/when_finished.h"
 #include "canvas/viewer_canvas.h"
 #include "shell/error_message.h"
 #include "workspace/korvane_workspace_controller.h"
@@ -36,21 +37,27 @@ void printCurrentViewport(
         page->setStatus(printFailureText(failure), true);
         return;
     }
-    // An answer after the page's context has gone is dropped.
-    printed
-        .then(page->context(),
-            [page](bool done) {
-                if (page->isActive()) {
-                    page->setStatus(done ? QStringLiteral("Vidni pogled je poslan v tisk.")
-                                         : QStringLiteral("Tiskanje je preklicano."),
-                        false);
-                }
-            })
-        .onFailed(page->context(), [page](const std::exception &failure) {
+    // An answer after the page's context has gone is dropped, and so is a cancelled print.
+    whenFinished(page->context(), printed, [page](QFuture<bool> finished) {
+        bool done = false;
+        try {
+            finished.waitForFinished(); // rethrows the print's failure
+            if (finished.resultCount() == 0) {
+                return;
+            }
+            done = finished.result();
+        } catch (const std::exception &failure) {
             if (page->isActive()) {
                 page->setStatus(printFailureText(failure), true);
             }
-        });
+            return;
+        }
+        if (page->isActive()) {
+            page->setStatus(done ? QStringLiteral("Vidni pogled je poslan v tisk.")
+                                 : QStringLiteral("Tiskanje je preklicano."),
+                false);
+        }
+    });
 }
 
 KorvaneViewerCanvas *shownPhotoCanvas(const KorvaneWorkspaceController &workspace)

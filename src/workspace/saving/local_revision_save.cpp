@@ -103,8 +103,9 @@ void LocalRevisionSave::write(std::shared_ptr<Run> run)
     try {
         ViewerRevisionOverrides overrides;
         overrides.captures = m_page.effectiveCaptures();
-        written = outcomeOf(m_writer(*run->context.package, run->documents,
-            m_page.selectedCaptureId().value_or(QString()), overrides));
+        written = outcomeOf(this,
+            m_writer(*run->context.package, run->documents,
+                m_page.selectedCaptureId().value_or(QString()), overrides));
     } catch (...) {
         written = QtFuture::makeReadyFuture(Written::failure(std::current_exception()));
     }

@@ -97,7 +97,7 @@ void FloorLevelsFlow::publish(std::shared_ptr<Run> run)
     try {
         ViewerRevisionOverrides overrides;
         overrides.project = run->shown.project.copyWith({ .floorLevels = run->levels });
-        written = outcomeOf(m_writer(run->shown, {}, run->shown.project.id, overrides));
+        written = outcomeOf(this, m_writer(run->shown, {}, run->shown.project.id, overrides));
     } catch (...) {
         written = QtFuture::makeReadyFuture(Written::failure(std::current_exception()));
     }
@@ -108,7 +108,7 @@ void FloorLevelsFlow::publish(std::shared_ptr<Run> run)
         }
         run->artifact = outcome.value();
         const QFuture<BackgroundOutcome<bool>> sent =
-            publishedOutcome(m_cloud, *run->artifact, run->cloudProjectId);
+            publishedOutcome(this, m_cloud, *run->artifact, run->cloudProjectId);
         deliverTo(this, sent, [this, run](BackgroundOutcome<bool> result) {
             if (!result.isSuccess()) {
                 failed(run, result.failure());
@@ -119,7 +119,7 @@ void FloorLevelsFlow::publish(std::shared_ptr<Run> run)
                 return;
             }
             m_page.setBusy(false);
-            deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }),
+            deliverTo(this, settled(this, [this] { return m_cloud.refreshCloudProjects(); }),
                 [this, run](bool) {
                     if (m_page.isMounted()) {
                         m_page.setStatus(
@@ -147,7 +147,7 @@ void FloorLevelsFlow::failed(std::shared_ptr<Run> run, std::exception_ptr failur
     m_page.setStatus(
         viewerErrorMessage(failure) + QStringLiteral(" Osveži projekt in ponovno uredi etaže."),
         true);
-    deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }),
+    deliverTo(this, settled(this, [this] { return m_cloud.refreshCloudProjects(); }),
         [this, run](bool) { finish(run); });
 }
 

@@ -73,7 +73,7 @@ QFuture<void> StructureDraftPublisher::publish(
         overrides.captures = draft.captures;
         overrides.folders = draft.folders;
         overrides.spaces = draft.spaces;
-        written = outcomeOf(m_writer(*shown, {}, draft.focusId, overrides));
+        written = outcomeOf(this, m_writer(*shown, {}, draft.focusId, overrides));
     } catch (...) {
         written = QtFuture::makeReadyFuture(Written::failure(std::current_exception()));
     }
@@ -88,7 +88,7 @@ QFuture<void> StructureDraftPublisher::publish(
             return;
         }
         const QFuture<BackgroundOutcome<bool>> sent =
-            publishedOutcome(m_cloud, *run->artifact, run->cloudProjectId);
+            publishedOutcome(this, m_cloud, *run->artifact, run->cloudProjectId);
         deliverTo(this, sent, [this, run](BackgroundOutcome<bool> result) {
             if (result.isSuccess()) {
                 published(run);
@@ -108,12 +108,13 @@ void StructureDraftPublisher::published(std::shared_ptr<Run> run)
     }
     m_editOperation.reset();
     m_page.releaseBusy(run->ticket);
-    deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }), [this, run](bool) {
-        if (m_page.isMounted() && m_cloud.cloudProjectId() == run->cloudProjectId) {
-            m_page.setStatus(run->success, false);
-        }
-        finish(run);
-    });
+    deliverTo(
+        this, settled(this, [this] { return m_cloud.refreshCloudProjects(); }), [this, run](bool) {
+            if (m_page.isMounted() && m_cloud.cloudProjectId() == run->cloudProjectId) {
+                m_page.setStatus(run->success, false);
+            }
+            finish(run);
+        });
 }
 
 void StructureDraftPublisher::failed(std::shared_ptr<Run> run, std::exception_ptr failure)
@@ -127,7 +128,7 @@ void StructureDraftPublisher::failed(std::shared_ptr<Run> run, std::exception_pt
         m_page.setStatus(
             viewerErrorMessage(failure) + QStringLiteral(" Projekt osveži in nato poskusi znova."),
             true);
-        deliverTo(this, settled([this] { return m_cloud.refreshCloudProjects(); }),
+        deliverTo(this, settled(this, [this] { return m_cloud.refreshCloudProjects(); }),
             [this, run](bool) { finish(run); });
         return;
     }

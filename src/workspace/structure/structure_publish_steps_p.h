@@ -25,22 +25,37 @@ inline bool isHeadConflict(const std::exception_ptr &failure)
 }
 
 // Ends when the work ends, whether it failed or not: a refresh that fails still lets the edit
-// finish.
-inline QFuture<bool> settled(const std::function<QFuture<void>()> &work)
+// finish. Told on `context`'s thread.
+inline QFuture<bool> settled(QObject *context, const std::function<QFuture<void>()> &work)
 {
     try {
-        return work().then([] { return true; }).onFailed([] { return false; });
+        return continueOn(context, work(), [](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+                return true;
+            } catch (...) {
+                return false;
+            }
+        });
     } catch (...) {
         return QtFuture::makeReadyFuture(false);
     }
 }
 
-// The publish of `artifact` as one outcome, also when the call itself throws.
-inline QFuture<BackgroundOutcome<bool>> publishedOutcome(WorkspaceStructureCloud &cloud,
-    const ViewerCloudRevisionArtifact &artifact, const QString &cloudProjectId)
+// The publish of `artifact` as one outcome, also when the call itself throws; made on
+// `context`'s thread.
+inline QFuture<BackgroundOutcome<bool>> publishedOutcome(QObject *context,
+    WorkspaceStructureCloud &cloud, const ViewerCloudRevisionArtifact &artifact,
+    const QString &cloudProjectId)
 {
     try {
-        return outcomeOf(cloud.publishPackage(artifact, cloudProjectId).then([] { return true; }));
+        return continueOn(
+            context, cloud.publishPackage(artifact, cloudProjectId), [](QFuture<void> done) {
+                return BackgroundOutcome<bool>::capture([&] {
+                    finishedResult(done);
+                    return true;
+                });
+            });
     } catch (...) {
         return QtFuture::makeReadyFuture(
             BackgroundOutcome<bool>::failure(std::current_exception()));

@@ -84,26 +84,25 @@ WorkspaceStructureOperations::Failed WorkspaceStructureOperations::reportWhile(
 void WorkspaceStructureOperations::publishEdit(const Build &build, const QString &progress,
     const QString &success, const Failed &failed, const std::function<void()> &done)
 {
-    QFuture<bool> published;
+    QFuture<void> published;
     try {
         const std::optional<ViewerProjectPackage> shown = m_page.displayPackage();
         if (!shown) {
             return;
         }
-        published = m_publisher.publish(build(*shown), progress, success).then([] { return true; });
+        published = m_publisher.publish(build(*shown), progress, success);
     } catch (...) {
         failed(std::current_exception());
         return;
     }
-    auto failure = std::make_shared<std::exception_ptr>();
-    published = published.onFailed([failure] {
-        *failure = std::current_exception();
-        return false;
-    });
-    deliverTo(this, published, [failure, failed, done](bool ok) {
-        if (!ok) {
-            failed(*failure);
-        } else if (done) {
+    whenFinished(this, published, [failed, done](QFuture<void> ended) {
+        try {
+            ended.waitForFinished(); // rethrows the publish's failure
+        } catch (...) {
+            failed(std::current_exception());
+            return;
+        }
+        if (!ended.isCanceled() && done) {
             done();
         }
     });

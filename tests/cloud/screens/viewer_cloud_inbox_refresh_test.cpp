@@ -1,5 +1,6 @@
 // The inbox's refresh against a library listing: which candidates are downloaded, what is kept
 // from one refresh to the next, and what a failed, stale or overlapping refresh leaves.
+#include "base/background_work.h"
 #include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 #include "model/korvane_viewer_package_reader.h"
@@ -84,7 +85,7 @@ protected:
     void TearDown() override
     {
         sources.clear();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         if (m_previousTemp.isNull()) {
             qunsetenv("TMPDIR");
         } else {

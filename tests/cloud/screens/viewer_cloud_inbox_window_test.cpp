@@ -1,6 +1,7 @@
 // The cloud inbox in the main window: the inbox's order of photos, the inbox view in place of
 // the home screen, the source menu's actions through the page and the cloud, and the packages
 // the inbox opens, which leave no extraction folder behind.
+#include "base/background_work.h"
 #include "cloud/screens/fake_cloud_screen_service.h"
 #include "cloud/screens/viewer_cloud_inbox_moves.h"
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
@@ -309,7 +310,7 @@ protected:
     void closeWindow()
     {
         window.page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         QApplication::processEvents();
     }
 
@@ -450,7 +451,7 @@ TEST_F(InboxWindowTest, TheInboxShowsThePhotosOfItsSourcesAndTheWayBackLeavesIt)
             kInboxProject + QStringLiteral("/capture-0") }));
     EXPECT_TRUE(inbox->sourceMenu()->isEnabled());
     // The tiles decode their photos on workers: let them land before the picture is taken.
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     QApplication::processEvents();
     saveGallery(*window.page, QStringLiteral("main-window-cloud-inbox"), QStringLiteral("cloud"));
 
@@ -492,7 +493,7 @@ TEST_F(InboxWindowTest, PackagesThatArriveAfterTheAccountChangedAreGivenBack)
     fake->setAccount(std::nullopt);
     fake->downloads.last().resolve(inboxFile);
     ASSERT_TRUE(runUntil([&] {
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         return extractionFolders(temp) == 0;
     })) << "the package opened for the earlier account was disposed";
     EXPECT_TRUE(moves->sources->state().captures.isEmpty());
@@ -650,7 +651,7 @@ TEST_F(InboxWindowTest, NoMoveIsOfferedFromACachedListingNorWhileAMovesOutcomeIs
     EXPECT_EQ(fake->downloads.count(), 2) << "the source's head is the one already held";
     EXPECT_EQ(inbox->inputs().sources.size(), 1);
     EXPECT_FALSE(inbox->inputs().canMove);
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
     QApplication::processEvents();
     saveGallery(*window.page, QStringLiteral("main-window-cloud-inbox-unconfirmed-move"),
         QStringLiteral("cloud"));

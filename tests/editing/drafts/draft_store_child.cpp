@@ -5,6 +5,7 @@
 //   draft_store_child save-loop <local app data> <photo folder> <photo bytes> <first index>
 //       saves the crash-loop draft of each index from the first on, printing "saved <index>"
 //       after each save returns, until killed (at most kMaxSaves saves).
+#include "base/background_work.h"
 #include "editing/drafts/draft_fixtures.h"
 #include "editing/drafts/file_viewer_draft_store.h"
 
@@ -59,6 +60,7 @@ int saveLoop(const QString &localAppData, const QString &photoFolder, qint64 pho
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    BackgroundWork background; // its threads end before the application goes
     const QStringList args = app.arguments();
     try {
         if (args.size() == 4 && args[1] == u"hold") {

@@ -4,6 +4,7 @@
 //   cas <root> <actor> <expected>        writes generation expected + 1: "ok" or "failed <kind>"
 //   loop <root> <actor> <comments> <body length>
 //                                        writes the next generation for ever: "saved <n>"
+#include "base/background_work.h"
 #include "local_review_fixtures.h"
 #include "review/local/viewer_file_local_review_store.h"
 
@@ -40,6 +41,7 @@ int loop(ViewerFileLocalReviewStore &store, const QString &actor, int comments, 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    BackgroundWork background; // its threads end before the application goes
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() < 2) {
         return 2;

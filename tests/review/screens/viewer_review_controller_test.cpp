@@ -2,6 +2,7 @@
 #include "review/screens/viewer_review_controller.h"
 #include "review_controller_fakes.h"
 #include "review_inbox_fakes.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -46,12 +47,12 @@ protected:
     void answer(int call, const ReviewSnapshot &snapshot)
     {
         gateway.calls[call].answer.resolve(snapshot);
-        QCoreApplication::processEvents();
+        settle();
     }
     void fail(int call, ReviewFailure failure)
     {
         gateway.calls[call].answer.fail(std::make_exception_ptr(ReviewException(failure)));
-        QCoreApplication::processEvents();
+        settle();
     }
     // Activates and answers the first load with `rows` of the shown photo.
     void loaded(QList<ReviewComment> comments = {}, QList<MissingMeasurementRequest> requests = {})
@@ -270,7 +271,7 @@ TEST_F(ReviewControllerTest, ALoadThatTimesOutSaysSo)
     controller.activate();
     ASSERT_EQ(polls(ViewerReviewController::loadLimit).size(), 1);
     timers.fire(polls(ViewerReviewController::loadLimit).first());
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(controller.message(), ViewerReviewController::loadFailedText);
 }
 

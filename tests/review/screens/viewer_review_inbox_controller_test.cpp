@@ -23,12 +23,12 @@ protected:
     void answerList(int index, const QList<ReviewNotification> &list)
     {
         gateway.lists[index].resolve(list);
-        QCoreApplication::processEvents();
+        settle();
     }
     void answerRead(int index, const ReviewNotificationPreferences &preferences = {})
     {
         gateway.reads[index].resolve(preferences);
-        QCoreApplication::processEvents();
+        settle();
     }
     QList<ManualInboxTimers::Started *> polls(milliseconds delay) { return timers.active(delay); }
 
@@ -153,7 +153,7 @@ TEST_F(InboxControllerTest, AcknowledgingSendsOnlyUnreadIdsAndEndsWithAFreshList
     ASSERT_EQ(gateway.acknowledgements.size(), 1);
     EXPECT_EQ(gateway.acknowledgements[0].first, QList<QString>{ unread.id });
     gateway.acknowledgements[0].second.resolve();
-    QCoreApplication::processEvents();
+    settle();
     answerList(1, { unread });
     answerRead(1);
     EXPECT_FALSE(acknowledged.isFinished());
@@ -171,7 +171,7 @@ TEST_F(InboxControllerTest, AFailedFetchOrAcknowledgementShowsItsText)
 {
     inbox.start();
     gateway.lists[0].fail(ReviewException(ReviewFailure::unavailable));
-    QCoreApplication::processEvents();
+    settle();
     answerRead(0);
     EXPECT_EQ(inbox.error(), ViewerReviewInboxController::refreshFailedText);
     EXPECT_EQ(inbox.error(), u"Obvestil ni mogoče osvežiti. Preveri povezavo in poskusi znova."_s);
@@ -216,7 +216,7 @@ TEST_F(InboxControllerTest, SilenceEndsACallAfterFifteenSeconds)
     for (ManualInboxTimers::Started *limit : limits) {
         timers.fire(limit);
     }
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_FALSE(inbox.isLoading());
     EXPECT_EQ(inbox.error(), ViewerReviewInboxController::refreshFailedText);
     EXPECT_EQ(

@@ -4,6 +4,7 @@
 #include "review/screens/viewer_review_inbox_controller.h"
 #include "review/screens/viewer_review_inbox_dialog.h"
 #include "review_inbox_fakes.h"
+#include "support/event_waits.h"
 #include "support/gallery.h"
 
 #include <QAbstractButton>
@@ -45,14 +46,10 @@ protected:
         setThemeBrightness(&dialog, GetParam()); // as the application's palette would be
         dialog.show();
         QTest::qWait(0);
-        QCoreApplication::processEvents();
+        settle();
         saveGalleryImage(renderWithPopup(window, &dialog), named(state), u"review"_s);
     }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void settle() { korvane::testing::settle(); }
     template <typename T>
     T *find(QWidget &dialog, const QString &key)
     {

@@ -7,6 +7,7 @@
 #include "review/screens/viewer_review_style_controls.h"
 #include "review_controller_fakes.h"
 #include "review_inbox_fakes.h"
+#include "support/event_waits.h"
 #include "support/gallery.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ protected:
         controller.activate();
         gateway.calls.last().answer.resolve(reviewAnswer(
             package->captures[0], kReviewOwner, std::move(requests), std::move(comments)));
-        QCoreApplication::processEvents();
+        settle();
     }
     void loadTwoAuthors()
     {
@@ -119,7 +120,7 @@ protected:
         setThemeBrightness(&panel, GetParam());
         panel.resize(340, 900);
         panel.show();
-        QCoreApplication::processEvents();
+        settle();
         saveGallery(panel, named(state), u"review"_s);
     }
     // The text dialog shown now, over whichever window.
@@ -140,7 +141,7 @@ protected:
         ASSERT_NE(dialog, nullptr);
         setThemeBrightness(dialog, GetParam());
         QTest::qWait(0);
-        QCoreApplication::processEvents();
+        settle();
         QWidget *under = dialog->parentWidget() ? dialog->parentWidget()->window() : &window;
         saveGalleryImage(renderWithPopup(*under, dialog), named(state), u"review"_s);
     }
@@ -208,8 +209,7 @@ TEST_P(ReviewPanelTest, ALoadedReviewListsRequestsCommentsAndNotes)
     EXPECT_EQ(gateway.operations().last(), u"withdrawComment"_s);
     gateway.calls.last().answer.fail(
         std::make_exception_ptr(ReviewException(ReviewFailure::uncertain)));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_TRUE(find<QLabel>(panel, u"viewer-review-message"_s)->isVisibleTo(&panel));
     drawPanel(panel, "panel-message");
 }
@@ -287,7 +287,7 @@ TEST_P(ReviewPanelTest, SaveTakesOnlyTrimmedTextThatIsNotBlank)
     drawDialog("dialog-comment");
     const int before = gateway.calls.size();
     dialog->saveButton()->click();
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_EQ(gateway.calls.size(), before + 1);
     EXPECT_EQ(gateway.operations().last(), u"addComment"_s);
     const std::optional<ReviewSnapshot> shown = controller.snapshot();
@@ -313,7 +313,7 @@ TEST_P(ReviewPanelTest, ACancelledImageCommentLeavesNothingBehind)
     drawDialog("dialog-image-comment");
     const int before = gateway.calls.size();
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(gateway.calls.size(), before);
     EXPECT_FALSE(controller.placingComment());
     EXPECT_FALSE(controller.hasOpenDraft());
@@ -328,7 +328,7 @@ TEST_P(ReviewPanelTest, ACancelledImageCommentLeavesNothingBehind)
     EXPECT_EQ(dialog->field()->toPlainText(), u"Dodaj mero do stropa."_s);
     drawDialog("dialog-edit-comment");
     dialog->reject();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Brightness, ReviewPanelTest,

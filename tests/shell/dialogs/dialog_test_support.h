@@ -3,6 +3,7 @@
 #include "cloud/viewer_cloud_gateway.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/update/pending_answer.h"
+#include "support/event_waits.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -47,13 +48,6 @@ inline std::unique_ptr<QWidget> dialogWindow(int width = 900, int height = 760)
     window->resize(width, height);
     window->show();
     return window;
-}
-
-inline void settle()
-{
-    for (int round = 0; round < 5; ++round) {
-        QApplication::processEvents();
-    }
 }
 
 } // namespace korvane::testing

@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "shell/settings/viewer_settings_store.h"
 
 #include "base/files.h"
@@ -174,7 +175,7 @@ TEST(ViewerSettingsStoreTest, FailedSaveReportsItsFailureAndLaterSavesStillRun)
 // threads as it may run, all idle and kept, before the files run out.
 void keepIdlePoolThreads()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = korvane::backgroundPool();
     pool->setExpiryTimeout(-1);
     const int count = pool->maxThreadCount();
     std::latch started(count);
@@ -210,7 +211,7 @@ TEST(ViewerSettingsStoreTest, FailedWriteKeepsTheOldFile)
     const std::exception_ptr failure =
         folder.store.save(kDefaults.copyWith({ .cloudRefreshSeconds = 60 })).result();
     setrlimit(RLIMIT_NOFILE, &saved);
-    QThreadPool::globalInstance()->setExpiryTimeout(30000); // the pool's own default
+    korvane::backgroundPool()->setExpiryTimeout(30000); // the pool's own default
 
     ASSERT_NE(failure, nullptr);
     EXPECT_THROW(std::rethrow_exception(failure), FileException);

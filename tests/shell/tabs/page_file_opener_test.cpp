@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "shell/tabs/tabs_page_fixture.h"
 
 #include "look/viewer_theme_scope.h"
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
     }
 
     void SetUp() override { remake(); }

@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "shell/tabs/tabs_page_fixture.h"
 
 #include "cloud/viewer_cloud_gateway.h"
@@ -73,7 +74,7 @@ TEST(PageTabsStartup, TheSampleGivenAtStartOpensInATab)
         saveGallery(*window, u"startup-sample-tab"_s, u"shell"_s);
         delete window;
     }
-    QThreadPool::globalInstance()->waitForDone();
+    korvane::backgroundPool()->waitForDone();
 }
 
 TEST(PageTabsGallery, AStandalonePhotoTab)

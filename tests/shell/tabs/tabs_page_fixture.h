@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/background_work.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
 #include "editing/edit_controller.h"
 #include "look/viewer_modal_dialog.h"
@@ -293,7 +294,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
     }
 
     TabsPageFixture fixture;

@@ -7,6 +7,7 @@
 // folder, the e-mail, the password, the source and the target project id. Started with TMPDIR
 // set to a folder of its own.
 #include "../transfer_machine.h"
+#include "base/background_work.h"
 #include "capture_move_flow_fakes.h"
 
 #include "cloud/library/viewer_cloud_library_loader.h"
@@ -59,6 +60,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    BackgroundWork background; // its threads end before the application goes
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() != 8) {
         std::cerr << "usage: capture_move_child <address> <authority.pem> <key> <home> <e-mail> "

@@ -29,13 +29,6 @@ using namespace korvane::testing;
 
 namespace {
 
-void settle()
-{
-    for (int round = 0; round < 10; ++round) {
-        QCoreApplication::processEvents();
-    }
-}
-
 // Holds each dialog's answer until the test gives it.
 class ScriptedFileDialogs : public ExportFileDialogs
 {

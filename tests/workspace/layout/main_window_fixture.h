@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/background_work.h"
 #include "cloud/viewer_cloud_gateway.h"
 #include "cloud/viewer_cloud_team_gateway.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
@@ -127,7 +128,7 @@ struct MainWindowFixture
     ~MainWindowFixture()
     {
         page.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
     }
 
     WorkspaceScreen *screen() const

@@ -1,3 +1,4 @@
+#include "base/background_work.h"
 #include "workspace/layout/main_window_fixture.h"
 
 #include "look/viewer_launch_intro.h"
@@ -209,7 +210,7 @@ public:
     {
         delete window;
         m_startup.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        korvane::backgroundPool()->waitForDone();
         AccessibilitySettings::instance()->setFlags(std::nullopt);
     }
 

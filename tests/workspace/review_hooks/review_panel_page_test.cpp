@@ -45,7 +45,8 @@ TEST(ReviewPanelPage, CommentsAndLinesOfAFilePackageStayInTheLocalStore)
     dialog->findChild<QPlainTextEdit *>(u"viewer-review-comment-text"_s)
         ->setPlainText(u"  Manjka višina stropa.  "_s);
     dialog->findChild<QPushButton *>(u"viewer-review-comment-save"_s)->click();
-    ASSERT_EQ(first.comments().size(), 1); // at once
+    QCoreApplication::processEvents(); // the dialog's answer, heard from the event loop
+    ASSERT_EQ(first.comments().size(), 1); // shown before the store confirms it
     EXPECT_EQ(first.comments().first().body(), u"Manjka višina stropa."_s);
     ASSERT_TRUE(runUntil([&] { return first.idle(); })) << first.state();
 

@@ -61,7 +61,7 @@ TEST(ViewerPageReviewHooks, TheBellCountsOpensTheInboxAndItsSettings)
         QList<ReviewNotification>{ inboxNotification(1, ReviewNotificationKind::comment),
             inboxNotification(2, ReviewNotificationKind::missingMeasurement) });
     teams.notifications.reads[0].resolve(ReviewNotificationPreferences());
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(window.layout().facts().notificationBadge, 2);
     EXPECT_TRUE(window.layout().facts().reviewInbox);
 
@@ -173,7 +173,7 @@ TEST(ViewerPageReviewHooks, ANotificationOpensItsPhotoAndTheBadgeCountsTheTeamNe
     ASSERT_EQ(teams.notifications.lists.size(), 1);
     teams.notifications.lists[0].resolve(QList<ReviewNotification>{ notification });
     teams.notifications.reads[0].resolve(ReviewNotificationPreferences());
-    QApplication::processEvents();
+    settle();
     window.layout().rebuild();
     EXPECT_EQ(window.layout().facts().sharedProjectNews, 3);
     EXPECT_EQ(window.layout().facts().notificationBadge, 1 + 3);
