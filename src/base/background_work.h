@@ -15,8 +15,8 @@ namespace korvane {
 // loop has ended. At the end, in this order: the event loop ends; `finishBackgroundWork` lets
 // the work and the steps it queued for the UI thread run out while the windows live; the
 // program's objects go (a queue waits for its own work); `~BackgroundWork` drains the pool
-// again and ends its threads; the application object goes. So no pool thread is left when the
-// exit handlers run.
+// again, ends its threads and waits until the system has ended each of them; the application
+// object goes. So no pool thread is left when the exit handlers run.
 class BackgroundWork
 {
 public:
@@ -33,9 +33,11 @@ private:
 QThreadPool *backgroundPool();
 
 // Lets background work and the UI-thread steps it queued run to their end while the objects
-// they report to still live, and ends the pool's threads; called when the event loop has
-// ended. A queued step that is dropped with the application instead destroys its unfinished
-// promise, which cancels the rest of its chain in the middle of the application's teardown.
+// they report to still live; called when the event loop has ended. The pool's threads end
+// with `~BackgroundWork`, which waits until the system has ended each of them, with what it
+// kept per thread. A queued step that is dropped with the application instead destroys its
+// unfinished promise, which cancels the rest of its chain in the middle of the application's
+// teardown.
 void finishBackgroundWork();
 
 } // namespace korvane
