@@ -58,6 +58,7 @@ QFuture<ViewerFolderArchiveSnapshot> ViewerFolderArchiveGateway::setArchived(boo
         { "p_project_id", jsonString(projectId) }, { "p_folder_id", jsonString(folderId) },
         { "p_archived", archived },
         { "p_expected_revision_key", jsonString(expectedRevisionKey) } };
+    // The transport finishes the call on this thread (the client's replies): then is safe.
     return m_service.transport()
         .teamRpc(QStringLiteral("korvane_folder_archive_set"), parameters)
         .then([=](Json reply) {
