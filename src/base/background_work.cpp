@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -40,7 +41,8 @@ void endThreads(QThreadPool &pool)
     std::mutex guard;
     std::vector<pid_t> threads;
     for (int i = 0; i < count; ++i) {
-        pool.start([&] {
+        // Started as all background work is, so the thread sanitizer's run knows the hand-over.
+        (void)QtConcurrent::run(&pool, [&] {
             {
                 const std::lock_guard lock(guard);
                 threads.push_back(gettid());
