@@ -14,6 +14,7 @@ SeasonalScopeFollower::SeasonalScopeFollower(QWidget *place, std::function<void(
     , m_changed(std::move(changed))
 {
     place->installEventFilter(this);
+    watchAncestors();
     m_scope = TarnelChristmasScope::find(place);
     m_motion = TarnelChristmasMotionScope::find(place);
     if (m_scope) {
@@ -46,10 +47,26 @@ void SeasonalScopeFollower::refresh()
     m_changed();
 }
 
+void SeasonalScopeFollower::watchAncestors()
+{
+    for (const QPointer<QWidget> &ancestor : std::as_const(m_ancestors)) {
+        if (ancestor) {
+            ancestor->removeEventFilter(this);
+        }
+    }
+    m_ancestors.clear();
+    for (QWidget *w = m_place->parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_ancestors.append(w);
+    }
+}
+
 bool SeasonalScopeFollower::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_place
-        && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)) {
+    if (event->type() == QEvent::ParentChange) {
+        watchAncestors();
+        refresh();
+    } else if (watched == m_place && event->type() == QEvent::Show) {
         refresh();
     }
     return QObject::eventFilter(watched, event);

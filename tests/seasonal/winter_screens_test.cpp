@@ -168,6 +168,23 @@ TEST(WinterWelcome, TakesNoSpaceOutsideTheSeason)
     EXPECT_NE(inSeason->findChild<QWidget *>(QStringLiteral("viewer-winter-welcome")), nullptr);
 }
 
+// The home screen builds its welcome panel apart and then places it in the page: the greeting,
+// hidden while it had no scope, shows once its panel joins a page in the season.
+TEST(WinterWelcome, ShowsOnceItsPanelJoinsAPageInTheSeason)
+{
+    ScreenFixture f(screenState(true, true));
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    auto *welcome = new ViewerWinterWelcome;
+    column->addWidget(welcome);
+    EXPECT_TRUE(welcome->isHidden());
+    auto *layout = new QVBoxLayout(&f.page);
+    layout->addWidget(panel);
+    f.page.show();
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->scene()->isRunning());
+}
+
 TEST(WinterWelcome, SceneStandsBesideTheTitleFrom480)
 {
     const struct
