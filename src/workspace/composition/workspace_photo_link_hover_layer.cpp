@@ -6,6 +6,8 @@
 #include "workspace/composition/workspace_photo_area.h"
 #include "workspace/korvane_workspace_controller.h"
 
+#include <QEvent>
+
 namespace korvane {
 
 namespace {
@@ -44,17 +46,33 @@ void WorkspacePhotoLinkHoverLayer::rebuild()
     if (!preview) {
         delete m_preview;
         m_key.clear();
-        return;
+    } else if (!m_preview || m_key != preview->key) { // the same marker: the preview keeps its fade
+        delete m_preview;
+        m_key = preview->key;
+        m_preview = new PhotoLinkHoverOverlay(preview->inputs, this);
+        m_preview->setObjectName(m_key);
+        m_preview->setGeometry(rect());
+        m_preview->show();
     }
-    if (m_preview && m_key == preview->key) {
-        return; // the same marker: the preview keeps its fade
+    showWhileHolding();
+}
+
+// Empty, the layer is hidden: Qt then paints nothing for it, and what lies below it (the
+// winter sky) can put its frames into the window directly.
+void WorkspacePhotoLinkHoverLayer::showWhileHolding()
+{
+    if (parentWidget()) {
+        setVisible(m_preview != nullptr);
     }
-    delete m_preview;
-    m_key = preview->key;
-    m_preview = new PhotoLinkHoverOverlay(preview->inputs, this);
-    m_preview->setObjectName(m_key);
-    m_preview->setGeometry(rect());
-    m_preview->show();
+}
+
+bool WorkspacePhotoLinkHoverLayer::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange) {
+        showWhileHolding();
+    }
+    return result;
 }
 
 void WorkspacePhotoLinkHoverLayer::resizeEvent(QResizeEvent *event)

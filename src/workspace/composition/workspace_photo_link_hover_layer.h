@@ -16,7 +16,8 @@ class WorkspacePhotoArea;
 
 // The preview of a hovered photo link or tree capture, laid over the whole workspace (give it
 // the workspace's size, above everything). It never takes the pointer. Each rebuild works the
-// preview out again; a new marker or capture makes a new preview, the same one is kept.
+// preview out again; a new marker or capture makes a new preview, the same one is kept. It shows
+// only while it holds a preview.
 class WorkspacePhotoLinkHoverLayer : public QWidget
 {
 public:
@@ -35,9 +36,12 @@ public:
     const QString &previewKey() const { return m_key; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showWhileHolding();
+
     WorkspaceCanvasComposition &m_composition;
     QPointer<WorkspacePhotoArea> m_photoArea;
     ThumbnailBounds m_thumbnailBounds;

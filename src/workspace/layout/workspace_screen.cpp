@@ -100,7 +100,6 @@ void WorkspaceScreen::apply(const WorkspaceLayoutFacts &facts)
             m_overlayWidget = overlay;
             overlay->setParent(this);
             overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-            overlay->show();
         }
         overlay->setGeometry(rect());
         overlay->raise();

@@ -227,12 +227,15 @@ TEST_F(PhotoAreaTest, TheHoverPreviewIsKeptWhileItsKeyStaysAndRenewedForAnotherC
 
     layer->rebuild();
     EXPECT_EQ(layer->preview(), nullptr); // nothing hovered
+    EXPECT_FALSE(layer->isVisible()) << "empty, the layer is not painted over the workspace";
 
     f.workspace->state().treeHoverCapture = photo;
     f.workspace->state().treeHoverPosition = QPointF(workspace.mapToGlobal(QPoint(120, 200)));
     layer->rebuild();
     PhotoLinkHoverOverlay *first = layer->preview();
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(layer->previewKey(), u"photo-link-overlay-photo"_s);
     EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents)
         || layer->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -245,6 +248,7 @@ TEST_F(PhotoAreaTest, TheHoverPreviewIsKeptWhileItsKeyStaysAndRenewedForAnotherC
     f.workspace->state().clearTreeHover();
     layer->rebuild();
     EXPECT_EQ(layer->preview(), nullptr);
+    EXPECT_FALSE(layer->isVisible());
 }
 
 // The gallery: the photo area at fit with its arrows and the preparing bar, the four empty
