@@ -1,7 +1,9 @@
 #include "seasonal/seasonal_layer.h"
 
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_underlay.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace korvane {
@@ -27,6 +29,12 @@ void SeasonalLayer::lookChanged(const QRect &area)
     }
 }
 
+void SeasonalLayer::lookShown()
+{
+    m_changed = true;
+    m_picture = {};
+}
+
 const QImage &SeasonalLayer::picture()
 {
     const qreal ratio = devicePixelRatioF();
@@ -41,8 +49,11 @@ const QImage &SeasonalLayer::picture()
     return m_picture;
 }
 
-void SeasonalLayer::paintEvent(QPaintEvent *)
+void SeasonalLayer::paintEvent(QPaintEvent *event)
 {
+    if (m_underlay) {
+        m_underlay->keep(event->region());
+    }
     QPainter painter(this);
     // Right after a change the layer is likely to change again on the next frame: drawn
     // directly. Repainted again unchanged, it is still: from now on its picture stands in.

@@ -7,6 +7,8 @@
 
 namespace korvane {
 
+class SeasonalUnderlay;
+
 // One painted layer of a decoration: takes no pointer input or focus, draws with the
 // function it is given in its own coordinates.
 //
@@ -23,6 +25,12 @@ public:
 
     // What the paint function draws changed: repaints `area` (the whole layer when empty).
     void lookChanged(const QRect &area = {});
+    // What it draws changed, and the window shows it already (composed over `underlay`): the
+    // next paint draws again instead of putting down the picture of the old look.
+    void lookShown();
+    // Keeps what lies below the layer in `underlay` whenever Qt paints it (the lowest layer of
+    // those composed over it).
+    void keepUnderlayIn(SeasonalUnderlay *underlay) { m_underlay = underlay; }
     // Whether the last paint put down the kept picture (for tests).
     bool paintedFromPicture() const { return m_paintedFromPicture; }
 
@@ -33,6 +41,7 @@ private:
     const QImage &picture();
 
     Paint m_paint;
+    SeasonalUnderlay *m_underlay = nullptr;
     QImage m_picture;
     bool m_changed = true; // since the last paint
     bool m_paintedFromPicture = false;

@@ -5,6 +5,7 @@
 #include "seasonal/seasonal_animation.h"
 #include "seasonal/seasonal_layer.h"
 #include "seasonal/seasonal_time.h"
+#include "seasonal/seasonal_underlay.h"
 #include "seasonal/tarnel_christmas_motion_scope.h"
 
 #include <QEvent>
@@ -22,18 +23,12 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
     setFocusPolicy(Qt::NoFocus);
     m_corners = new SeasonalLayer(
         QStringLiteral("tarnel-christmas-corners"),
-        [this](QPainter &painter, QSizeF size) {
-            paintIllustratedCorners(painter, size, m_inputs.dark, wind());
-        },
-        this);
+        [this](QPainter &painter, QSizeF size) { paintCorners(painter, size); }, this);
     m_sky = new SeasonalLayer(
         QStringLiteral("tarnel-christmas-sky"),
-        [this](QPainter &painter, QSizeF size) {
-            paintChristmasSky(painter, size,
-                { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark,
-                    m_inputs.nightAmount });
-        },
-        this);
+        [this](QPainter &painter, QSizeF size) { paintSky(painter, size); }, this);
+    m_underlay = new SeasonalUnderlay(m_corners, m_sky);
+    m_corners->keepUnderlayIn(m_underlay);
     m_corners->hide();
     m_sky->hide();
     connect(m_clock, &SeasonalAnimation::changed, this, [this] {
@@ -61,6 +56,17 @@ void TarnelChristmasAtmosphere::apply(const Inputs &inputs)
     }
 }
 
+void TarnelChristmasAtmosphere::paintCorners(QPainter &painter, QSizeF size) const
+{
+    paintIllustratedCorners(painter, size, m_inputs.dark, wind());
+}
+
+void TarnelChristmasAtmosphere::paintSky(QPainter &painter, QSizeF size) const
+{
+    paintChristmasSky(painter, size,
+        { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark, m_inputs.nightAmount });
+}
+
 double TarnelChristmasAtmosphere::wind() const
 {
     return m_running ? tarnelChristmasWind(m_clock->value() * 180) : 0;
@@ -80,9 +86,23 @@ void TarnelChristmasAtmosphere::repaintAll()
 
 void TarnelChristmasAtmosphere::repaintTick()
 {
+    const int step = windStep();
+    // The band's frame over what lies below it, without painting the page below again.
+    const bool composed = m_underlay->compose([this](QPainter &painter) {
+        const QSizeF band = m_sky->size();
+        paintCorners(painter, band);
+        paintSky(painter, band);
+    });
+    if (composed) {
+        m_sky->lookShown();
+        if (step != m_shownWindStep) {
+            m_shownWindStep = step;
+            m_corners->lookShown();
+        }
+        return;
+    }
     m_sky->lookChanged();
     // The garlands' pictures change only with a step of the wind.
-    const int step = windStep();
     if (step != m_shownWindStep) {
         m_shownWindStep = step;
         for (const bool right : { false, true }) {

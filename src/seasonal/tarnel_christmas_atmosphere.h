@@ -8,13 +8,16 @@ namespace korvane {
 class SeasonalAnimation;
 class SeasonalFrames;
 class SeasonalLayer;
+class SeasonalUnderlay;
 
 // The sky over the top of the page: the corner garlands and, over them, the sky painter, each a
 // layer of its own across the band (168 high), taking no pointer input or focus. It owns the
 // sky clock (one run in 180 s, again and again) and publishes it as the motion scope on
 // `motionHost`, so that the page's other decorations move with it. The clock runs only while
 // active, animated and shown; it starts again from 0 when the decorations come on, when the preview
-// starts or ends and at every new generation. A tick repaints the sky, and the garlands only
+// starts or ends and at every new generation. A tick puts the band's frame, the garlands and the
+// sky, into the window over a kept copy of what lies below it (`SeasonalUnderlay`), so that the
+// page below is not painted again; where it cannot, it repaints the sky, and the garlands only
 // when the wind has moved them by a step of their pictures.
 class TarnelChristmasAtmosphere : public QWidget
 {
@@ -45,6 +48,7 @@ public:
     bool isRunning() const { return m_running; }
     SeasonalLayer *cornersLayer() const { return m_corners; }
     SeasonalLayer *skyLayer() const { return m_sky; }
+    SeasonalUnderlay *underlay() const { return m_underlay; }
 
 protected:
     bool event(QEvent *event) override;
@@ -52,6 +56,8 @@ protected:
 
 private:
     void syncClock();
+    void paintCorners(QPainter &painter, QSizeF size) const;
+    void paintSky(QPainter &painter, QSizeF size) const;
     void publishMotion();
     double wind() const;
     int windStep() const;
@@ -65,6 +71,7 @@ private:
     bool m_running = false;
     SeasonalLayer *m_corners;
     SeasonalLayer *m_sky;
+    SeasonalUnderlay *m_underlay;
     QPointer<QWidget> m_motionHost;
     // The step of the wind the garlands show, or were last asked to show.
     int m_shownWindStep = 0;

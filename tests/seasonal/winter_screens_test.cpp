@@ -8,6 +8,7 @@
 #include "seasonal/seasonal_animation.h"
 #include "seasonal/seasonal_layer.h"
 #include "seasonal/seasonal_time.h"
+#include "seasonal/seasonal_underlay.h"
 #include "seasonal/tarnel_christmas_atmosphere.h"
 #include "seasonal/tarnel_christmas_card_snow.h"
 #include "seasonal/tarnel_christmas_motion_scope.h"
@@ -16,6 +17,8 @@
 #include "support/gallery.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -102,13 +105,64 @@ TEST(WinterStage, StillSkyRunsNoClock)
     EXPECT_FALSE(f.time.frameTimerRuns());
 }
 
-// A tick repaints the sky; the garlands below it are then put down from their pictures, and
-// drawn again only when the wind has moved them by a step.
+// A widget of the page under the sky, counting its paints.
+class PaintCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(2, 2, -2, -2), QColor(0x5D, 0x5F, 0xEF));
+    }
+};
+
+// A tick puts the band, the garlands and the sky over what lies below it, into the window as
+// Qt would paint it, without painting the page below again: snow, then (in the preview's
+// cycle) the sleigh's crossing, and a gust that moves the garlands too.
+TEST(WinterStage, TicksPaintNothingBelowTheBand)
+{
+    TarnelChristmasState preview = screenState(true, true);
+    preview.preview = true;
+    ScreenFixture f(preview);
+    f.page.setAutoFillBackground(true);
+    auto *bar = new PaintCounter(&f.page);
+    bar->setGeometry(20, 20, 1240, 76);
+    ViewerWinterStage *stage = f.showStage();
+    QApplication::processEvents();
+    const auto window = [&] {
+        return static_cast<QImage *>(f.page.backingStore()->paintDevice())->copy();
+    };
+    for (const qint64 ms : { 500, 3'000, 9'000 }) {
+        SCOPED_TRACE(ms);
+        f.time.advance(ms - f.time.nowMs());
+        QApplication::processEvents();
+        const int paints = bar->paints;
+        f.time.advance(66);
+        EXPECT_TRUE(stage->atmosphere()->underlay()->canCompose());
+        EXPECT_EQ(bar->paints, paints);
+        const QImage composed = window();
+        f.page.repaint();
+        EXPECT_TRUE(composed == window());
+    }
+}
+
+// Where the band cannot be composed over what lies below it (here a widget lies over it), a
+// tick repaints the sky; the garlands below it are then put down from their pictures, and drawn
+// again only when the wind has moved them by a step.
 TEST(WinterStage, GarlandsAreDrawnAgainOnlyForAStepOfTheWind)
 {
     ScreenFixture f(screenState(true, true));
     ViewerWinterStage *stage = f.showStage();
+    auto *over = new QWidget(&f.page);
+    over->setGeometry(600, 20, 40, 40);
+    over->show();
     QApplication::processEvents();
+    ASSERT_FALSE(stage->atmosphere()->underlay()->canCompose());
     const SeasonalLayer *corners = stage->atmosphere()->cornersLayer();
     const auto windStep = [&] {
         return illustratedCornersWindStep(

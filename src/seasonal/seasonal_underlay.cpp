@@ -1,0 +1,184 @@
+#include "seasonal/seasonal_underlay.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <cstring>
+
+namespace korvane {
+
+namespace {
+
+// The kept rows are copied as they are: four bytes a pixel.
+constexpr int pixelBytes = 4;
+
+// Copies the pixels of `from` at `source` into `to` at `at`, both images of four bytes a pixel.
+void copyPixels(QImage &to, QPoint at, const QImage &from, const QRect &source)
+{
+    for (int row = 0; row < source.height(); ++row) {
+        std::memcpy(to.scanLine(at.y() + row) + qsizetype(at.x()) * pixelBytes,
+            from.constScanLine(source.top() + row) + qsizetype(source.left()) * pixelBytes,
+            size_t(source.width()) * pixelBytes);
+    }
+}
+
+} // namespace
+
+SeasonalUnderlay::SeasonalUnderlay(QWidget *bottom, QWidget *top)
+    : QObject(bottom)
+    , m_bottom(bottom)
+    , m_top(top)
+{
+    bottom->installEventFilter(this);
+}
+
+SeasonalUnderlay::Placement SeasonalUnderlay::placementIn(const QPaintDevice *device) const
+{
+    if (!device || device->devType() != QInternal::Image) {
+        return {};
+    }
+    const auto *image = static_cast<const QImage *>(device);
+    const qreal ratio = image->devicePixelRatio();
+    const int scale = int(std::lround(ratio));
+    // On a fractional scale a widget's edges fall between device pixels.
+    if (scale < 1 || ratio != qreal(scale) || image->depth() != 8 * pixelBytes) {
+        return {};
+    }
+    return { m_bottom->mapTo(m_bottom->window(), QPoint(0, 0)), m_bottom->size(), scale,
+        image->size(), image->format() };
+}
+
+void SeasonalUnderlay::keep(const QRegion &area)
+{
+    QBackingStore *store = m_bottom->backingStore();
+    const QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    const Placement placement = placementIn(device);
+    if (placement.scale == 0) {
+        m_kept = {};
+        return;
+    }
+    if (!(placement == m_placement)) {
+        m_placement = placement;
+        m_pixels = QImage(placement.size * placement.scale, placement.format);
+        m_kept = {};
+    }
+    const auto &window = *static_cast<const QImage *>(device);
+    const int s = placement.scale;
+    for (const QRect &rect : area.intersected(QRect(QPoint(0, 0), placement.size))) {
+        const QRect source((placement.origin + rect.topLeft()) * s, rect.size() * s);
+        if (window.rect().contains(source)) {
+            copyPixels(m_pixels, rect.topLeft() * s, window, source);
+            m_kept += rect;
+        }
+    }
+}
+
+bool SeasonalUnderlay::canCompose() const
+{
+    const QWindow *handle = m_bottom->window()->windowHandle();
+    if (!m_bottom->isVisible() || !handle || !handle->isExposed()
+        || handle->surfaceType() != QSurface::RasterSurface) {
+        return false;
+    }
+    QBackingStore *store = m_bottom->backingStore();
+    if (!store || m_placement.scale == 0 || !(placementIn(store->paintDevice()) == m_placement)) {
+        return false;
+    }
+    const QRegion whole(m_bottom->rect());
+    return (whole - m_kept).isEmpty() && m_bottom->visibleRegion() == whole && !coveredFromAbove();
+}
+
+// Whether a visible widget stacked above the layers overlaps them: composing would paint over
+// it.
+bool SeasonalUnderlay::coveredFromAbove() const
+{
+    const QRect area(m_placement.origin, m_placement.size);
+    const QWidget *window = m_bottom->window();
+    for (const QWidget *w = m_top; w && w != window; w = w->parentWidget()) {
+        const QObjectList &siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size();
+             ++i) {
+            if (!siblings.at(i)->isWidgetType()) {
+                continue;
+            }
+            const auto *sibling = static_cast<const QWidget *>(siblings.at(i));
+            if (sibling->isVisible() && !sibling->isWindow()
+                && QRect(sibling->mapTo(window, QPoint(0, 0)), sibling->size()).intersects(area)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SeasonalUnderlay::compose(const std::function<void(QPainter &)> &paint)
+{
+    return compose({ QRect(QPoint(0, 0), m_bottom->size()) },
+        [&paint](QPainter &painter, const QRect &) { paint(painter); });
+}
+
+bool SeasonalUnderlay::compose(
+    const QList<QRect> &parts, const std::function<void(QPainter &, const QRect &part)> &paint)
+{
+    if (!canCompose()) {
+        return false;
+    }
+    QBackingStore *store = m_bottom->backingStore();
+    QRegion area;
+    for (const QRect &part : parts) {
+        area += part.intersected(QRect(QPoint(0, 0), m_placement.size));
+    }
+    area.translate(m_placement.origin);
+    store->beginPaint(area);
+    QPaintDevice *device = store->paintDevice();
+    if (!(placementIn(device) == m_placement)) {
+        // The backing store took another image: Qt paints everything again.
+        store->endPaint();
+        m_kept = {};
+        return false;
+    }
+    auto &window = *static_cast<QImage *>(device);
+    const int s = m_placement.scale;
+    // Clipped as Qt clips a widget's paint event, by the engine's system clip in device pixels:
+    // a clip of the painter's own rasterizes some thin lines otherwise.
+    QPaintEngine *engine = window.paintEngine();
+    for (const QRect &wanted : parts) {
+        const QRect part = wanted.intersected(QRect(QPoint(0, 0), m_placement.size));
+        if (part.isEmpty()) {
+            continue;
+        }
+        const QRect target((m_placement.origin + part.topLeft()) * s, part.size() * s);
+        copyPixels(window, target.topLeft(), m_pixels, QRect(part.topLeft() * s, target.size()));
+        engine->setSystemClip(QRegion(target));
+        QPainter painter(&window);
+        painter.translate(m_placement.origin);
+        paint(painter, part);
+        painter.end();
+    }
+    engine->setSystemClip(QRegion());
+    store->endPaint();
+    store->flush(area, m_bottom->window()->windowHandle());
+    return true;
+}
+
+bool SeasonalUnderlay::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+        m_kept = {};
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace korvane
