@@ -14,7 +14,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 double drift(double u, double c, double w)
 {

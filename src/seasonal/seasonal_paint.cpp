@@ -1,61 +1,15 @@
 #include "seasonal/seasonal_paint.h"
 
+#include "seasonal/seasonal_blur.h"
+
 #include <QCache>
 #include <QImage>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace korvane {
-
-namespace {
-
-// One pass of a separable Gaussian over the premultiplied pixels, along rows or columns. Each
-// line is copied out once and read from the copy: the image's own scanLine() detaches on every
-// call, which the taps of a column paid for pixel by pixel.
-void blurPass(QImage &image, const std::vector<float> &kernel, bool alongRows)
-{
-    const int radius = int(kernel.size()) / 2;
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = alongRows ? h : w;
-    const int length = alongRows ? w : h;
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const qsizetype step = alongRows ? qsizetype(sizeof(QRgb)) : stride;
-    std::vector<QRgb> source(static_cast<size_t>(length));
-    std::vector<float> line(size_t(length) * 4);
-    for (int l = 0; l < lines; ++l) {
-        uchar *const first = bits + (alongRows ? l * stride : l * qsizetype(sizeof(QRgb)));
-        for (int i = 0; i < length; ++i) {
-            source[size_t(i)] = *reinterpret_cast<const QRgb *>(first + i * step);
-        }
-        for (int i = 0; i < length; ++i) {
-            float sum[4] = { 0, 0, 0, 0 };
-            for (int k = -radius; k <= radius; ++k) {
-                const QRgb p = source[size_t(std::clamp(i + k, 0, length - 1))];
-                const float weight = kernel[size_t(k + radius)];
-                sum[0] += weight * qAlpha(p);
-                sum[1] += weight * qRed(p);
-                sum[2] += weight * qGreen(p);
-                sum[3] += weight * qBlue(p);
-            }
-            std::copy(sum, sum + 4, line.begin() + i * 4);
-        }
-        for (int i = 0; i < length; ++i) {
-            auto c = [&](int k) {
-                return std::clamp(int(std::lround(line[size_t(i * 4 + k)])), 0, 255);
-            };
-            const int a = c(0);
-            *reinterpret_cast<QRgb *>(first + i * step) =
-                qRgba(std::min(c(1), a), std::min(c(2), a), std::min(c(3), a), a);
-        }
-    }
-}
-
-} // namespace
 
 QColor seasonalColor(QRgb rgb, double opacity)
 {
@@ -161,20 +115,7 @@ QImage blurredImage(
         inner.translate(-area.topLeft());
         draw(inner);
     }
-    const double deviceSigma = sigma * scale;
-    const int radius = std::max(1, int(std::ceil(3 * deviceSigma)));
-    std::vector<float> kernel(size_t(2 * radius + 1));
-    float total = 0;
-    for (int k = -radius; k <= radius; ++k) {
-        const float weight = float(std::exp(-(k * k) / (2 * deviceSigma * deviceSigma)));
-        kernel[size_t(k + radius)] = weight;
-        total += weight;
-    }
-    for (float &weight : kernel) {
-        weight /= total;
-    }
-    blurPass(scratch, kernel, true);
-    blurPass(scratch, kernel, false);
+    blurSeasonalImage(scratch, sigma * scale);
     return scratch;
 }
 

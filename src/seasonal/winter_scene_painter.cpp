@@ -16,7 +16,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 QColor mix(QRgb from, QRgb to, double amount, double opacity = 1)
 {
