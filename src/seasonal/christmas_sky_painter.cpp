@@ -118,10 +118,53 @@ void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame 
     }
 }
 
+} // namespace
+
+ChristmasSkyCrystals::ChristmasSkyCrystals(double turn)
+    : m_turn(turn)
+{
+}
+
+QPainterPath ChristmasSkyCrystals::strokes(QPointF centre, double arm, double turn)
+{
+    QPainterPath crystal;
+    for (int j = 0; j < 3; ++j) {
+        const double angle = j * std::numbers::pi / 3 + turn;
+        const QPointF reach(std::cos(angle) * arm, std::sin(angle) * arm);
+        crystal.moveTo(centre - reach);
+        crystal.lineTo(centre + reach);
+    }
+    return crystal;
+}
+
+void ChristmasSkyCrystals::paint(
+    QPainter &painter, QPointF centre, double arm, double width, const QColor &colour)
+{
+    auto kept = std::find_if(m_outlines.begin(), m_outlines.end(),
+        [&](const Outline &outline) { return outline.arm == arm && outline.width == width; });
+    if (kept == m_outlines.end()) {
+        QPainterPathStroker stroker(
+            QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_outlines.push_back(
+            { arm, width, stroker.createStroke(strokes(QPointF(0, 0), arm, m_turn)) });
+        kept = m_outlines.end() - 1;
+    }
+    const QTransform placed = painter.transform();
+    painter.translate(centre);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(kept->path);
+    painter.setTransform(placed);
+}
+
+namespace {
+
 void paintSnow(QPainter &painter, double w, double h, double t, bool dark)
 {
     const int n = christmasSkyFlakeCount(w);
     const double wind = tarnelChristmasWind(t);
+    // All crystals of a frame turn by the same angle: each size's strokes are outlined once.
+    ChristmasSkyCrystals crystals(0.12 * t);
     for (int i = 0; i < n; ++i) {
         const double d = ((73 * i + 19) % 997) / 997.0;
         const bool big = i % 9 < 2;
@@ -143,14 +186,7 @@ void paintSnow(QPainter &painter, double w, double h, double t, bool dark)
         const QColor flake =
             seasonalColor(winterSnowWhite, (dark ? 0.84 : 0.96) * a * (big ? 0.96 : 0.8));
         if (i % 9 == 0 || i % 13 == 0) {
-            QPainterPath crystal;
-            for (int j = 0; j < 3; ++j) {
-                const double angle = j * std::numbers::pi / 3 + 0.12 * t;
-                const QPointF arm(std::cos(angle) * (r + 1.7), std::sin(angle) * (r + 1.7));
-                crystal.moveTo(QPointF(x, y) - arm);
-                crystal.lineTo(QPointF(x, y) + arm);
-            }
-            strokePath(painter, crystal, flake, big ? 1.3 : 1.05);
+            crystals.paint(painter, QPointF(x, y), r + 1.7, big ? 1.3 : 1.05, flake);
         } else {
             fillDisc(painter, QPointF(x, y), r, flake);
         }

@@ -2,13 +2,42 @@
 
 #include "seasonal/seasonal_sprites.h"
 
+#include <QPainterPath>
 #include <QSizeF>
 
+#include <vector>
+
+class QColor;
 class QPainter;
 
 namespace korvane {
 
 // The sky's parts, shared by its painter files.
+
+// The snow's crystals of one frame: three strokes through the centre with round ends, turned
+// by the frame's angle. Each size's strokes are outlined once and filled at each crystal's
+// place, as QPainter fills the outline it strokes.
+class ChristmasSkyCrystals
+{
+public:
+    explicit ChristmasSkyCrystals(double turn);
+
+    // A crystal at `centre` with arms of `arm` from it, strokes `width` wide.
+    void paint(QPainter &painter, QPointF centre, double arm, double width, const QColor &colour);
+    // Its three strokes, for a painter to stroke.
+    static QPainterPath strokes(QPointF centre, double arm, double turn);
+
+private:
+    struct Outline
+    {
+        double arm;
+        double width;
+        QPainterPath path;
+    };
+
+    double m_turn;
+    std::vector<Outline> m_outlines;
+};
 
 // The glow of the bulbs of colour `colourIndex` (0 to 3 along the string) at full brightness;
 // each frame puts it down at the bulb's brightness.

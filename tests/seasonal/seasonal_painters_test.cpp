@@ -1,7 +1,9 @@
 #include "seasonal/card_snow_painters.h"
 #include "seasonal/christmas_sky_painter.h"
+#include "seasonal/christmas_sky_painter_p.h"
 #include "seasonal/illustrated_corners.h"
 #include "seasonal/launch_decoration_parts.h"
+#include "seasonal/seasonal_paint.h"
 #include "seasonal/tarnel_christmas_launch_decoration.h"
 #include "seasonal/winter_scene_painter.h"
 #include "seasonal_fakes.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -110,6 +113,40 @@ TEST(SeasonalPainters, SkyGeometryFollowsTheWidth)
     EXPECT_EQ(34 * christmasSkyElfBulb(1280) + 17, 731);
     EXPECT_NEAR(illustratedCornersScale(400), 104.0 / 144, 1e-9);
     EXPECT_NEAR(illustratedCornersScale(600), 1, 1e-9);
+}
+
+// The snow's crystals, outlined once a frame and filled at each place, are the pixels of
+// stroking each in place: both sizes, turned, at sub-pixel places, at two device scales.
+TEST(SeasonalPainters, SkyCrystalsAreTheirStrokesInPlace)
+{
+    const QColor flake = seasonalColor(0xFFFDF8, 0.7);
+    for (const qreal scale : { 1.0, 2.0 }) {
+        for (const double turn : { 0.0, 1.3, 21.6 }) {
+            SCOPED_TRACE(scale * 100 + turn);
+            const auto draw = [&](bool outlined) {
+                QImage image(QSize(300, 80) * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(QColor(0x22, 0x21, 0x27));
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                ChristmasSkyCrystals crystals(turn);
+                for (int i = 0; i < 24; ++i) {
+                    const QPointF centre(10 + 11.37 * i, 20 + std::fmod(7.77 * i, 40));
+                    const double arm =
+                        i % 2 ? 1.2 + 0.3 * (i % 5) + 1.7 : 2.5 + 0.52 * (i % 4) + 1.7;
+                    const double width = i % 2 ? 1.05 : 1.3;
+                    if (outlined) {
+                        crystals.paint(painter, centre, arm, width, flake);
+                    } else {
+                        strokePath(painter, ChristmasSkyCrystals::strokes(centre, arm, turn), flake,
+                            width);
+                    }
+                }
+                return image;
+            };
+            EXPECT_TRUE(draw(true) == draw(false));
+        }
+    }
 }
 
 TEST(SeasonalPainters, CardSnowStaysOffTheCorners)
