@@ -65,6 +65,7 @@ AccumulatingCardSnow::AccumulatingCardSnow(
     });
     connect(m_fall, &SeasonalAnimation::changed, this, [this] {
         if (m_spray) {
+            markDrawnAreas();
             m_spray->lookChanged();
         }
     });
@@ -360,8 +361,22 @@ void AccumulatingCardSnow::showLayers()
     placeLayers();
 }
 
+// What the cap and the spray draw: the cap in its band along the card's top, the mound in its
+// band about the top edge, the spray (while it plays) all of its area.
+void AccumulatingCardSnow::markDrawnAreas()
+{
+    if (m_cap) {
+        m_cap->setDrawnArea(QRect(0, 0, m_card->width(), capBandHeight(m_card)));
+    }
+    if (m_spray) {
+        const bool spraying = m_fall->value() > 0 && m_fall->value() < 1;
+        m_spray->setDrawnArea(spraying ? QRect() : moundBand(m_card));
+    }
+}
+
 void AccumulatingCardSnow::placeLayers()
 {
+    markDrawnAreas();
     const QRect card = m_card->geometry();
     const QPoint origin = m_layerHost ? m_card->mapTo(m_layerHost, QPoint(0, 0)) : QPoint(0, 0);
     if (m_cap) {

@@ -68,6 +68,7 @@ private:
     void birdTimerFired();
     void visitEnded();
     void placeLayers();
+    void markDrawnAreas();
     static QWidget *layerHostOf(QWidget *card);
     void watchAncestors(QWidget *host);
     void updateLayers();

@@ -31,6 +31,10 @@ public:
     // Keeps what lies below the layer in `underlay` whenever Qt paints it (the lowest layer of
     // those composed over it).
     void keepUnderlayIn(SeasonalUnderlay *underlay) { m_underlay = underlay; }
+    // Where the paint function may draw, in the layer's coordinates: the whole layer unless
+    // told. Frames composed below the layer leave what it draws alone only outside it.
+    void setDrawnArea(const QRect &area) { m_drawnArea = area; }
+    QRect drawnArea() const { return m_drawnArea.isNull() ? rect() : m_drawnArea & rect(); }
     // Whether the last paint put down the kept picture (for tests).
     bool paintedFromPicture() const { return m_paintedFromPicture; }
 
@@ -42,6 +46,7 @@ private:
 
     Paint m_paint;
     SeasonalUnderlay *m_underlay = nullptr;
+    QRect m_drawnArea;
     QImage m_picture;
     bool m_changed = true; // since the last paint
     bool m_paintedFromPicture = false;

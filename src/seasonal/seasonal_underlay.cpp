@@ -1,5 +1,7 @@
 #include "seasonal/seasonal_underlay.h"
 
+#include "seasonal/seasonal_layer.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QPaintEngine>
@@ -74,6 +76,7 @@ void SeasonalUnderlay::keep(const QRegion &area)
         if (window.rect().contains(source)) {
             copyPixels(m_pixels, rect.topLeft() * s, window, source);
             m_kept += rect;
+            m_baseKept = false;
         }
     }
 }
@@ -107,13 +110,53 @@ bool SeasonalUnderlay::coveredFromAbove() const
                 continue;
             }
             const auto *sibling = static_cast<const QWidget *>(siblings.at(i));
-            if (sibling->isVisible() && !sibling->isWindow()
-                && QRect(sibling->mapTo(window, QPoint(0, 0)), sibling->size()).intersects(area)) {
+            if (!sibling->isVisible() || sibling->isWindow()) {
+                continue;
+            }
+            // A decoration's layer covers only where it draws (a card's snow along its top).
+            const auto *layer = dynamic_cast<const SeasonalLayer *>(sibling);
+            const QRect drawn = layer ? layer->drawnArea() : sibling->rect();
+            if (drawn.translated(sibling->mapTo(window, QPoint(0, 0))).intersects(area)) {
                 return true;
             }
         }
     }
     return false;
+}
+
+void SeasonalUnderlay::setBase(std::function<void(QPainter &)> paint)
+{
+    m_base = std::move(paint);
+    m_baseKept = false;
+}
+
+// Clipped as Qt clips a widget's paint event, by the engine's system clip in device pixels: a
+// clip of the painter's own rasterizes some thin lines otherwise.
+void SeasonalUnderlay::paintInto(QImage &image, const QRect &deviceArea, QPoint origin,
+    const std::function<void(QPainter &)> &paint) const
+{
+    QPaintEngine *engine = image.paintEngine();
+    engine->setSystemClip(QRegion(deviceArea));
+    QPainter painter(&image);
+    painter.translate(origin);
+    paint(painter);
+    painter.end();
+    engine->setSystemClip(QRegion());
+}
+
+// What each composed part starts from: what lies below, with the base over it.
+const QImage &SeasonalUnderlay::start()
+{
+    if (!m_base) {
+        return m_pixels;
+    }
+    if (!m_baseKept) {
+        m_withBase = m_pixels.copy();
+        m_withBase.setDevicePixelRatio(m_placement.scale);
+        paintInto(m_withBase, m_withBase.rect(), QPoint(0, 0), m_base);
+        m_baseKept = true;
+    }
+    return m_withBase;
 }
 
 bool SeasonalUnderlay::compose(const std::function<void(QPainter &)> &paint)
@@ -144,23 +187,17 @@ bool SeasonalUnderlay::compose(
     }
     auto &window = *static_cast<QImage *>(device);
     const int s = m_placement.scale;
-    // Clipped as Qt clips a widget's paint event, by the engine's system clip in device pixels:
-    // a clip of the painter's own rasterizes some thin lines otherwise.
-    QPaintEngine *engine = window.paintEngine();
+    const QImage &from = start();
     for (const QRect &wanted : parts) {
         const QRect part = wanted.intersected(QRect(QPoint(0, 0), m_placement.size));
         if (part.isEmpty()) {
             continue;
         }
         const QRect target((m_placement.origin + part.topLeft()) * s, part.size() * s);
-        copyPixels(window, target.topLeft(), m_pixels, QRect(part.topLeft() * s, target.size()));
-        engine->setSystemClip(QRegion(target));
-        QPainter painter(&window);
-        painter.translate(m_placement.origin);
-        paint(painter, part);
-        painter.end();
+        copyPixels(window, target.topLeft(), from, QRect(part.topLeft() * s, target.size()));
+        paintInto(window, target, m_placement.origin,
+            [&paint, &part](QPainter &painter) { paint(painter, part); });
     }
-    engine->setSystemClip(QRegion());
     store->endPaint();
     store->flush(area, m_bottom->window()->windowHandle());
     return true;
@@ -174,6 +211,7 @@ bool SeasonalUnderlay::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
     case QEvent::ParentChange:
         m_kept = {};
+        m_baseKept = false;
         break;
     default:
         break;

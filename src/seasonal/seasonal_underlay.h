@@ -47,6 +47,11 @@ public:
         const QList<QRect> &parts, const std::function<void(QPainter &, const QRect &part)> &paint);
     // Whether `compose` could put a frame into the window now.
     bool canCompose() const;
+    // The layers' own still bottom (a scene's sky and ground), painted by `paint` over what lies
+    // below and kept with it: composed parts start from it, and the frames they paint leave it
+    // out. `baseChanged` tells that it looks otherwise.
+    void setBase(std::function<void(QPainter &)> paint);
+    void baseChanged() { m_baseKept = false; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,12 +72,20 @@ private:
     // The placement in the backing store `device` now; a scale of 0 where it cannot be kept.
     Placement placementIn(const QPaintDevice *device) const;
     bool coveredFromAbove() const;
+    // Paints `paint` into `image` within `deviceArea`, clipped as Qt clips a paint event.
+    void paintInto(QImage &image, const QRect &deviceArea, QPoint origin,
+        const std::function<void(QPainter &)> &paint) const;
+    // What each composed part starts from: what lies below, with the base over it.
+    const QImage &start();
 
     QWidget *m_bottom;
     QWidget *m_top;
     Placement m_placement;
     QImage m_pixels; // `bottom`'s rectangle in device pixels
     QRegion m_kept; // in `bottom`'s coordinates
+    std::function<void(QPainter &)> m_base;
+    QImage m_withBase; // m_pixels with the base over them
+    bool m_baseKept = false;
 };
 
 } // namespace korvane

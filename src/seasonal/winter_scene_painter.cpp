@@ -3,6 +3,7 @@
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_time.h"
 #include "seasonal/winter_palette.h"
+#include "seasonal/winter_scene_painter_p.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -39,6 +40,17 @@ struct ScenePainter
     const WinterSceneFrame &frame;
     double t;
     double night;
+    // Where the scene is painted, in the painter's coordinates as the scene began: a part
+    // wholly elsewhere is left out. Invalid for everywhere.
+    QRectF needed;
+
+    // Whether a part within `bounds` (in the painter's present units) touches what is needed;
+    // a margin for smoothed edges.
+    bool needs(const QRectF &bounds) const
+    {
+        return !needed.isValid()
+            || needed.intersects(p.worldTransform().mapRect(bounds).adjusted(-2, -2, 2, 2));
+    }
 
     void sky()
     {
@@ -68,17 +80,24 @@ struct ScenePainter
         }
     }
 
-    void bulb(QPointF centre, QRgb colour, int number, double r)
+    void bulb(const WinterSceneBulb &bulb)
     {
-        const double q = fraction(t + fraction(number * 0.3819660112501051));
-        const double w = q < 0.22 ? std::sin(pi * q / 0.22) : 0;
-        const double d = frame.animated ? 1 - 0.35 * w * w : 1;
+        if (!needs(winterSceneBulbBounds(bulb))) {
+            return;
+        }
+        const QPointF centre = bulb.centre;
+        const QRgb colour = bulb.colour;
+        const double r = bulb.radius;
+        const double d = winterSceneBulbBrightness(bulb.number, t, frame.animated);
         const double glow = 2.6 * r;
         // A bulb shining at full brightness looks the same from frame to frame: its blurred
-        // glow is kept.
+        // glow is kept. A twinkling one's is kept too, for the parts of the frame that a tick
+        // paints one by one.
         const QString look = d == 1
             ? QStringLiteral("scene-bulb-glow|%1").arg(colour, 6, 16, QLatin1Char('0'))
-            : QString();
+            : QStringLiteral("scene-bulb-glow|%1|%2")
+                  .arg(colour, 6, 16, QLatin1Char('0'))
+                  .arg(d, 0, 'g', 17);
         paintBlurred(
             p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
             [&](QPainter &inner) {
@@ -104,75 +123,117 @@ struct ScenePainter
         p.drawPolygon(shape);
     }
 
-    void tree(QPointF base, int number, double height)
+    void tree(const WinterSceneFir &fir)
     {
         p.save();
-        p.translate(base);
-        const double s = height / 90;
+        p.translate(fir.base);
+        const double s = winterSceneFirScale(fir);
         p.scale(s, s);
-        p.setPen(Qt::NoPen);
-        p.setBrush(seasonalColor(winterBrick));
-        p.drawRoundedRect(QRectF(-3, -19, 6, 20), 1, 1);
+        if (!needs(winterSceneFirBounds)) {
+            p.restore();
+            return;
+        }
+        if (needs(QRectF(-3, -19, 6, 20))) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(seasonalColor(winterBrick));
+            p.drawRoundedRect(QRectF(-3, -19, 6, 20), 1, 1);
+        }
         for (int k = 0; k < 3; ++k) {
             const double apex = -90 + 21 * k;
             const double h = 17 + 7 * k;
             const double bottom = -49 + 21 * k;
-            QPainterPath tier(QPointF(0, apex));
-            tier.lineTo(h, bottom);
-            tier.quadTo(QPointF(0, bottom + 12), QPointF(-h, bottom));
-            tier.closeSubpath();
-            p.setPen(Qt::NoPen);
-            p.setBrush(seasonalColor(winterFirGreen));
-            p.drawPath(tier);
-            // The snow cap: down the tier's sides to about 29 below the apex, scalloped below.
-            const double depth = 29;
-            const double slope = h / (bottom - apex);
-            const double right = std::min(0.71 * h, slope * depth);
-            const double left = std::min(0.69 * h, slope * depth);
-            QPainterPath cap(QPointF(0, apex - 1));
-            cap.lineTo(right + 0.6, apex + right / slope);
-            const int scallops = 4;
-            const double from = right;
-            const double to = -left;
-            for (int j = 0; j < scallops; ++j) {
-                const double x0 = from + (to - from) * j / scallops;
-                const double x1 = from + (to - from) * (j + 1) / scallops;
-                const double y0 = apex + std::abs(x0) / slope;
-                const double y1 = apex + std::abs(x1) / slope;
-                cap.quadTo(QPointF((x0 + x1) / 2, std::max(y0, y1) + 4), QPointF(x1, y1));
+            // The tier's bowed bottom sags 6 below its corners.
+            if (needs(QRectF(QPointF(-h - 1, apex - 2), QPointF(h + 1, bottom + 7)))) {
+                tier(apex, h, bottom);
             }
-            cap.lineTo(-left - 0.6, apex + left / slope);
-            cap.closeSubpath();
-            p.setBrush(seasonalColor(winterSnowWhite));
-            p.drawPath(cap);
-            bulb(QPointF(0.4 * h, bottom - 5), winterGold, 8 * number + 2 * k, 2.6);
-            bulb(QPointF(-0.4 * h, bottom - 3), k == 1 ? winterBrick : winterIndigo,
-                8 * number + 2 * k + 1, 2.5);
+            for (const WinterSceneBulb &tierBulb : winterSceneTierBulbs(fir.number, k)) {
+                bulb(tierBulb);
+            }
         }
-        star();
+        if (needs(QRectF(QPointF(-9, -102), QPointF(9, -84)))) {
+            star();
+        }
         p.restore();
+    }
+
+    // A fir's tier, green with its snow cap, in the fir's units.
+    void tier(double apex, double h, double bottom)
+    {
+        QPainterPath green(QPointF(0, apex));
+        green.lineTo(h, bottom);
+        green.quadTo(QPointF(0, bottom + 12), QPointF(-h, bottom));
+        green.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(seasonalColor(winterFirGreen));
+        p.drawPath(green);
+        // The snow cap: down the tier's sides to about 29 below the apex, scalloped below.
+        const double depth = 29;
+        const double slope = h / (bottom - apex);
+        const double right = std::min(0.71 * h, slope * depth);
+        const double left = std::min(0.69 * h, slope * depth);
+        QPainterPath cap(QPointF(0, apex - 1));
+        cap.lineTo(right + 0.6, apex + right / slope);
+        const int scallops = 4;
+        const double from = right;
+        const double to = -left;
+        for (int j = 0; j < scallops; ++j) {
+            const double x0 = from + (to - from) * j / scallops;
+            const double x1 = from + (to - from) * (j + 1) / scallops;
+            const double y0 = apex + std::abs(x0) / slope;
+            const double y1 = apex + std::abs(x1) / slope;
+            cap.quadTo(QPointF((x0 + x1) / 2, std::max(y0, y1) + 4), QPointF(x1, y1));
+        }
+        cap.lineTo(-left - 0.6, apex + left / slope);
+        cap.closeSubpath();
+        p.setBrush(seasonalColor(winterSnowWhite));
+        p.drawPath(cap);
     }
 
     void roofGarland()
     {
-        QPainterPath wire(QPointF(106, 75));
-        wire.lineTo(161, 40);
-        wire.lineTo(216, 75);
-        strokePath(p, wire, seasonalColor(winterFirGreen), 2.8);
-        const QRgb cycle[] = { winterGold, winterIndigo, winterBrick, winterCream };
+        // The wire and the bulbs' stalks.
+        const bool wire = needs(QRectF(QPointF(102, 36), QPointF(220, 80)));
+        if (wire) {
+            QPainterPath path(QPointF(106, 75));
+            path.lineTo(161, 40);
+            path.lineTo(216, 75);
+            strokePath(p, path, seasonalColor(winterFirGreen), 2.8);
+        }
         for (int slope = 0; slope < 2; ++slope) {
             for (int j = 0; j < 6; ++j) {
-                const double a = (j + 0.3) / 6;
-                const QPointF at = slope == 0 ? QPointF(106 + 55 * a, 75 - 35 * a)
-                                              : QPointF(161 + 55 * a, 40 + 35 * a);
-                strokeLine(p, at + QPointF(-2, -1), at + QPointF(1, 3),
-                    seasonalColor(winterFirGreen), 2.8);
-                bulb(at + QPointF(0, 3), cycle[(slope + j) % 4], 100 + 6 * slope + j, 2.15);
+                if (wire) {
+                    const QPointF at = winterSceneGarlandHook(slope, j);
+                    strokeLine(p, at + QPointF(-2, -1), at + QPointF(1, 3),
+                        seasonalColor(winterFirGreen), 2.8);
+                }
+                bulb(winterSceneGarlandBulb(slope, j));
             }
         }
     }
 
     void house()
+    {
+        if (needs(QRectF(QPointF(97, 31), QPointF(226, 117)))) {
+            houseBody();
+        }
+        roofGarland();
+        for (double x0 : { 122.0, 182.0 }) {
+            if (needs(QRectF(QPointF(x0 - 21, 63), QPointF(x0 + 35, 119)))) {
+                window(x0);
+            }
+        }
+        if (needs(QRectF(QPointF(150, 86), QPointF(172, 116)))) {
+            door();
+        }
+        if (needs(QRectF(QPointF(145, 112), QPointF(178, 126)))) {
+            fillOval(
+                p, QRectF(QPointF(145, 112), QPointF(178, 120)), seasonalColor(winterStoneLight));
+            fillOval(p, QRectF(QPointF(151, 122), QPointF(171, 126)), seasonalColor(winterBeige));
+        }
+    }
+
+    // The walls, the chimney and the roof with its snow.
+    void houseBody()
     {
         p.setPen(Qt::NoPen);
         p.setBrush(seasonalColor(winterRose));
@@ -194,22 +255,29 @@ struct ScenePainter
         p.setBrush(seasonalColor(winterSnowWhite));
         p.drawPath(blanket);
         p.drawRoundedRect(QRectF(QPointF(187, 40), QPointF(203, 46)), 3, 3);
-        roofGarland();
-        for (double x0 : { 122.0, 182.0 }) {
-            const QPointF glowCentre(x0 + 7, 91);
-            paintBlurred(
-                p, QRectF(glowCentre - QPointF(13, 13), QSizeF(26, 26)), 5,
-                [&](QPainter &inner) {
-                    fillDisc(inner, glowCentre, 13, seasonalColor(winterGold, 0.16 + 0.23 * night));
-                },
-                QStringLiteral("scene-window-glow|%1").arg(night, 0, 'g', 17));
-            p.setPen(Qt::NoPen);
-            p.setBrush(mix(winterCream, winterGold, 0.6 + 0.4 * night));
-            p.drawRoundedRect(QRectF(QPointF(x0, 81), QPointF(x0 + 14, 99)), 2, 2);
-            p.setPen(QPen(seasonalColor(winterAmber), 1.5));
-            p.drawLine(QPointF(x0 + 7, 81), QPointF(x0 + 7, 99));
-            p.drawLine(QPointF(x0, 90), QPointF(x0 + 14, 90));
-        }
+    }
+
+    // A lit window with its glow, its left edge at `x0`.
+    void window(double x0)
+    {
+        const QPointF glowCentre(x0 + 7, 91);
+        paintBlurred(
+            p, QRectF(glowCentre - QPointF(13, 13), QSizeF(26, 26)), 5,
+            [&](QPainter &inner) {
+                fillDisc(inner, glowCentre, 13, seasonalColor(winterGold, 0.16 + 0.23 * night));
+            },
+            QStringLiteral("scene-window-glow|%1").arg(night, 0, 'g', 17));
+        p.setPen(Qt::NoPen);
+        p.setBrush(mix(winterCream, winterGold, 0.6 + 0.4 * night));
+        p.drawRoundedRect(QRectF(QPointF(x0, 81), QPointF(x0 + 14, 99)), 2, 2);
+        p.setPen(QPen(seasonalColor(winterAmber), 1.5));
+        p.drawLine(QPointF(x0 + 7, 81), QPointF(x0 + 7, 99));
+        p.drawLine(QPointF(x0, 90), QPointF(x0 + 14, 90));
+    }
+
+    // The door with its knob and wreath.
+    void door()
+    {
         p.setPen(Qt::NoPen);
         p.setBrush(seasonalColor(winterFirGreen));
         p.drawRoundedRect(QRectF(QPointF(152, 88), QPointF(170, 115)), 4, 4);
@@ -220,8 +288,6 @@ struct ScenePainter
         fillDisc(p, QPointF(158, 94), 0.9, seasonalColor(winterCream));
         fillDisc(p, QPointF(164, 95), 0.9, seasonalColor(winterCream));
         paintWinterSceneBow(p, QPointF(161, 100), winterBrick);
-        fillOval(p, QRectF(QPointF(145, 112), QPointF(178, 120)), seasonalColor(winterStoneLight));
-        fillOval(p, QRectF(QPointF(151, 122), QPointF(171, 126)), seasonalColor(winterBeige));
     }
 
     void gift()
@@ -248,25 +314,10 @@ struct ScenePainter
     {
         const double wind = tarnelChristmasWind(frame.animated ? frame.windSeconds : 0);
         for (int i = 0; i < 2; ++i) {
-            QPolygonF left;
-            QPolygonF right;
-            for (int j = 0; j <= 24; ++j) {
-                const double l = j / 24.0;
-                const double x = 195 + l * (7 + 24 * wind)
-                    + 7 * l * std::sin(2.4 * pi * l - 4 * pi * t + 1.8 * i);
-                const double y = 40 - 37 * l;
-                const double half = (1.2 + 5.2 * l) * (i == 1 ? 0.62 : 1);
-                left << QPointF(x - half, y);
-                right << QPointF(x + half, y);
+            const QPainterPath plume = winterScenePlume(i, t, wind);
+            if (!needs(winterScenePlumeBounds(plume))) {
+                continue;
             }
-            QPainterPath plume(left.first());
-            for (const QPointF &q : left) {
-                plume.lineTo(q);
-            }
-            for (auto q = right.crbegin(); q != right.crend(); ++q) {
-                plume.lineTo(*q);
-            }
-            plume.closeSubpath();
             const double outline[] = { 0, 0.45, 0.3, 0 };
             const double fill[] = { 0, frame.dark ? 0.82 : 0.78, frame.dark ? 0.65 : 0.6, 0 };
             const double stops[] = { 0, 0.16, 0.65, 1 };
@@ -309,6 +360,12 @@ void paintWinterSceneBow(QPainter &painter, QPointF centre, QRgb colour)
 
 void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame)
 {
+    paintWinterScene(painter, size, frame, QRectF());
+}
+
+void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame,
+    const QRectF &needed, WinterSceneLayers layers)
+{
     const double W = size.width();
     const double H = size.height();
     if (!(W > 0) || !(H > 0) || !std::isfinite(W) || !std::isfinite(H)) {
@@ -318,24 +375,111 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(QRectF(0, 0, W, H), Qt::IntersectClip);
+    ScenePainter scene{ painter, frame, std::clamp(frame.clock, 0.0, 1.0),
+        tarnelChristmasNightAmount(frame.moment),
+        needed.isValid() ? painter.worldTransform().mapRect(needed) : QRectF() };
     painter.translate((W - winterSceneWidth * s) / 2, (H - winterSceneHeight * s) / 2);
     painter.scale(s, s);
-    ScenePainter scene{ painter, frame, std::clamp(frame.clock, 0.0, 1.0),
-        tarnelChristmasNightAmount(frame.moment) };
-    scene.sky();
-    fillOval(painter, QRectF(QPointF(8, 103), QPointF(312, 133)), seasonalColor(winterSlate, 0.13));
-    fillOval(painter, QRectF(QPointF(7, 99), QPointF(313, 127)),
-        seasonalColor(winterSnowWhite, frame.dark ? 0.83 : 1));
-    scene.tree(QPointF(46, 111), 0, 76);
-    scene.tree(QPointF(270, 111), 1, 92);
-    scene.tree(QPointF(300, 115), 2, 55);
+    if (layers != WinterSceneLayers::aboveGround) {
+        if (scene.needs(QRectF(QPointF(8, 0), QPointF(312, 114)))) {
+            scene.sky();
+        }
+        if (scene.needs(QRectF(QPointF(7, 99), QPointF(313, 133)))) {
+            fillOval(painter, QRectF(QPointF(8, 103), QPointF(312, 133)),
+                seasonalColor(winterSlate, 0.13));
+            fillOval(painter, QRectF(QPointF(7, 99), QPointF(313, 127)),
+                seasonalColor(winterSnowWhite, frame.dark ? 0.83 : 1));
+        }
+    }
+    if (layers == WinterSceneLayers::skyAndGround) {
+        painter.restore();
+        return;
+    }
+    for (int fir = 0; fir < 3; ++fir) {
+        scene.tree(winterSceneFirs[size_t(fir)]);
+    }
     scene.house();
-    scene.tree(QPointF(80, 118), 3, 47);
-    scene.gift();
-    paintTarnelChristmasDailySurprise(painter, tarnelChristmasSurpriseIndex(frame.moment));
-    scene.specks();
+    scene.tree(winterSceneFirs[3]);
+    if (scene.needs(QRectF(QPointF(61, 111), QPointF(79, 132)))) {
+        scene.gift();
+    }
+    if (scene.needs(QRectF(QPointF(80, 81), QPointF(136, 127)))) {
+        paintTarnelChristmasDailySurprise(painter, tarnelChristmasSurpriseIndex(frame.moment));
+    }
+    if (scene.needs(QRectF(QPointF(13, 11), QPointF(305, 84)))) {
+        scene.specks();
+    }
     scene.smoke();
     painter.restore();
+}
+
+std::array<WinterSceneBulb, 2> winterSceneTierBulbs(int firNumber, int tier)
+{
+    const double h = 17 + 7 * tier;
+    const double bottom = -49 + 21 * tier;
+    return { {
+        { QPointF(0.4 * h, bottom - 5), 2.6, winterGold, 8 * firNumber + 2 * tier },
+        { QPointF(-0.4 * h, bottom - 3), 2.5, tier == 1 ? winterBrick : winterIndigo,
+            8 * firNumber + 2 * tier + 1 },
+    } };
+}
+
+QPointF winterSceneGarlandHook(int slope, int index)
+{
+    const double a = (index + 0.3) / 6;
+    return slope == 0 ? QPointF(106 + 55 * a, 75 - 35 * a) : QPointF(161 + 55 * a, 40 + 35 * a);
+}
+
+WinterSceneBulb winterSceneGarlandBulb(int slope, int index)
+{
+    const QRgb cycle[] = { winterGold, winterIndigo, winterBrick, winterCream };
+    return { winterSceneGarlandHook(slope, index) + QPointF(0, 3), 2.15, cycle[(slope + index) % 4],
+        100 + 6 * slope + index };
+}
+
+double winterSceneBulbBrightness(int number, double t, bool animated)
+{
+    const double q = fraction(t + fraction(number * 0.3819660112501051));
+    const double w = q < 0.22 ? std::sin(pi * q / 0.22) : 0;
+    return animated ? 1 - 0.35 * w * w : 1;
+}
+
+QRectF winterSceneBulbBounds(const WinterSceneBulb &bulb)
+{
+    // The glow's disc, blurred three of its sigmas (1.8) wider.
+    const double reach = 2.6 * bulb.radius + 3 * 1.8 + 1;
+    return QRectF(bulb.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
+QPainterPath winterScenePlume(int index, double t, double wind)
+{
+    QPolygonF left;
+    QPolygonF right;
+    for (int j = 0; j <= 24; ++j) {
+        const double l = j / 24.0;
+        const double x =
+            195 + l * (7 + 24 * wind) + 7 * l * std::sin(2.4 * pi * l - 4 * pi * t + 1.8 * index);
+        const double y = 40 - 37 * l;
+        const double half = (1.2 + 5.2 * l) * (index == 1 ? 0.62 : 1);
+        left << QPointF(x - half, y);
+        right << QPointF(x + half, y);
+    }
+    QPainterPath plume(left.first());
+    for (const QPointF &q : left) {
+        plume.lineTo(q);
+    }
+    for (auto q = right.crbegin(); q != right.crend(); ++q) {
+        plume.lineTo(*q);
+    }
+    plume.closeSubpath();
+    return plume;
+}
+
+QRectF winterScenePlumeBounds(const QPainterPath &plume)
+{
+    // Its outline's stroke (1.1 wide) and the blur of three sigmas (0.7) beyond it.
+    const double reach = 0.55 + 3 * 0.7 + 1;
+    return plume.boundingRect().adjusted(-reach, -reach, reach, reach);
 }
 
 } // namespace korvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -26,6 +28,17 @@ constexpr double winterSceneHeight = 136;
 // The winter landscape: sky by the time of day, a house with a smoking chimney, four firs, a
 // gift and the picture of the day. Nothing for an empty or non-finite size.
 void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame);
+// Which of the scene's layers to paint: its sky and ground, which stand still, what stands on
+// them, or both.
+enum class WinterSceneLayers { all, skyAndGround, aboveGround };
+// The same where `needed` (in the area's coordinates; everywhere when invalid) needs it: the
+// parts that lie wholly elsewhere are left out, for a painter clipped to `needed`.
+void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame,
+    const QRectF &needed, WinterSceneLayers layers = WinterSceneLayers::all);
+// Where two frames of the scene in an area of `size` may differ, in the area's coordinates:
+// around the bulbs that twinkle in either and the smoke of both. Empty between still frames.
+QList<QRectF> winterSceneChanges(
+    QSizeF size, const WinterSceneFrame &from, const WinterSceneFrame &to);
 
 // The picture of the day `index` (0 to 6; any other index the lantern), in the scene's
 // design space.

@@ -15,6 +15,7 @@
 #include "seasonal/tarnel_christmas_scope.h"
 #include "seasonal_fakes.h"
 #include "support/gallery.h"
+#include "support/image_difference.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -26,6 +27,7 @@
 using namespace korvane;
 using korvane::seasonal_testing::FakeSeasonalTime;
 using korvane::seasonal_testing::localMoment;
+using korvane::testing::maxChannelDifference;
 
 namespace {
 
@@ -105,7 +107,8 @@ TEST(WinterStage, StillSkyRunsNoClock)
     EXPECT_FALSE(f.time.frameTimerRuns());
 }
 
-// A widget of the page under the sky, counting its paints.
+// A widget of the page under the sky, counting its paints (or, as an event filter, another
+// widget's).
 class PaintCounter : public QWidget
 {
 public:
@@ -113,6 +116,11 @@ public:
     int paints = 0;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         ++paints;
@@ -273,6 +281,42 @@ TEST(WinterWelcome, SceneStandsBesideTheTitleFrom480)
                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")),
                 QStringLiteral("seasonal"));
         }
+    }
+}
+
+// A tick of the scene in the welcome panel puts only what changed into the window, over what
+// lies below it: the panel is not painted again, and the scene is the one Qt paints whole, up
+// to a level where a changed part's edge cuts a smoothed rectangle. (After the card's snow has
+// grown and before the first bird.)
+TEST(WinterScene, TicksPaintNothingBelowTheScene)
+{
+    ScreenFixture f(screenState(true, true));
+    f.page.setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(&f.page);
+    auto *welcome = new ViewerWinterWelcome;
+    layout->addWidget(welcome);
+    layout->addStretch(1);
+    f.page.resize(800, 400);
+    f.page.show();
+    QApplication::processEvents();
+    PaintCounter panelPaints;
+    welcome->findChild<QWidget *>(QStringLiteral("viewer-winter-welcome"))
+        ->installEventFilter(&panelPaints);
+    const auto window = [&] {
+        return static_cast<QImage *>(f.page.backingStore()->paintDevice())->copy();
+    };
+    const QRect scene(welcome->scene()->mapTo(&f.page, QPoint(0, 0)), welcome->scene()->size());
+    for (const qint64 ms : { 16'000, 19'000 }) {
+        SCOPED_TRACE(ms);
+        f.time.advance(ms - f.time.nowMs());
+        QApplication::processEvents();
+        const int paints = panelPaints.paints;
+        f.time.advance(66);
+        EXPECT_TRUE(welcome->scene()->underlay()->canCompose());
+        EXPECT_EQ(panelPaints.paints, paints);
+        const QImage composed = window().copy(scene);
+        f.page.repaint();
+        EXPECT_LE(maxChannelDifference(composed, window().copy(scene)), 1);
     }
 }
 

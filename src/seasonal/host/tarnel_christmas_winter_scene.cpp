@@ -4,9 +4,11 @@
 #include "look/viewer_theme_scope.h"
 #include "seasonal/seasonal_animation.h"
 #include "seasonal/seasonal_scope_follower.h"
+#include "seasonal/seasonal_underlay.h"
 #include "seasonal/winter_scene_painter.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace korvane {
@@ -18,14 +20,38 @@ QDateTime sceneDefaultMoment()
     return QDateTime(QDate(2026, 12, 6), QTime(12, 0), Qt::LocalTime);
 }
 
+// Overlapping parts joined into their bounding rectangles: each part paints what lies in it,
+// and the smoke's plumes before and after a tick lie over one another.
+QList<QRect> joinedParts(QList<QRect> parts)
+{
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        for (qsizetype j = i + 1; j < parts.size(); ++j) {
+            if (parts[i].intersects(parts[j])) {
+                parts[i] = parts[i].united(parts[j]);
+                parts.removeAt(j);
+                j = i; // the grown part may meet those passed over
+            }
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 TarnelChristmasWinterScene::TarnelChristmasWinterScene(QWidget *parent)
     : QWidget(parent)
+    , m_underlay(new SeasonalUnderlay(this, this))
 {
     setObjectName(QStringLiteral("tarnel-christmas-winter-scene"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // The sky and the ground stand still: kept with what lies below, each changed part of a
+    // tick starts from them.
+    m_underlay->setBase([this](QPainter &painter) {
+        if (m_active) {
+            paintWinterScene(painter, size(), m_frame, QRectF(), WinterSceneLayers::skyAndGround);
+        }
+    });
     m_follower = new SeasonalScopeFollower(this, [this] { syncClock(); });
     syncClock();
 }
@@ -38,7 +64,7 @@ void TarnelChristmasWinterScene::syncClock()
             new SeasonalAnimation(scope ? scope->frames() : SeasonalFrames::system(), 0, this);
         connect(m_clock, &SeasonalAnimation::changed, this, [this] {
             if (m_running) {
-                update();
+                showFrame(false);
             }
         });
     }
@@ -59,7 +85,7 @@ void TarnelChristmasWinterScene::syncClock()
             m_clock->stop();
         }
     }
-    update();
+    showFrame(true);
 }
 
 bool TarnelChristmasWinterScene::event(QEvent *event)
@@ -69,28 +95,69 @@ bool TarnelChristmasWinterScene::event(QEvent *event)
         syncClock();
         return result;
     }
+    if (event->type() == QEvent::PaletteChange) {
+        showFrame(true); // the theme
+    }
     return QWidget::event(event);
 }
 
-void TarnelChristmasWinterScene::paintEvent(QPaintEvent *)
+WinterSceneFrame TarnelChristmasWinterScene::currentFrame() const
 {
     const TarnelChristmasScope *scope = m_follower->scope();
-    if (!scope || !scope->state().active) {
-        return;
-    }
-    const TarnelChristmasState state = scope->state();
     const TarnelChristmasMotionScope *motion = m_follower->motion();
     WinterSceneFrame frame;
     frame.clock = m_clock->value();
     frame.animated = m_running;
     frame.dark = themeOf(this).isDark();
-    frame.moment = state.moment.isValid() ? state.moment : sceneDefaultMoment();
+    frame.moment =
+        scope && scope->state().moment.isValid() ? scope->state().moment : sceneDefaultMoment();
     if (m_running) {
         frame.windSeconds =
             motion && motion->clock() ? motion->clock()->value() * 180 : m_clock->value() * 8;
     }
+    return frame;
+}
+
+void TarnelChristmasWinterScene::showFrame(bool whole)
+{
+    if (!m_clock) {
+        return;
+    }
+    const TarnelChristmasScope *scope = m_follower->scope();
+    const bool active = scope && scope->state().active;
+    const WinterSceneFrame frame = currentFrame();
+    // A tick moves the clocks alone: only the bulbs that twinkle and the smoke change.
+    const bool tick = !whole && active && m_active && frame.animated == m_frame.animated
+        && frame.dark == m_frame.dark && frame.moment == m_frame.moment;
+    const WinterSceneFrame shown = m_frame;
+    m_frame = frame;
+    m_active = active;
+    if (!tick) {
+        m_underlay->baseChanged();
+        update();
+        return;
+    }
+    QList<QRect> parts;
+    for (const QRectF &change : winterSceneChanges(size(), shown, frame)) {
+        parts.append(change.toAlignedRect());
+    }
+    const bool composed = parts.isEmpty()
+        || m_underlay->compose(joinedParts(parts), [this](QPainter &painter, const QRect &part) {
+               paintWinterScene(painter, size(), m_frame, part, WinterSceneLayers::aboveGround);
+           });
+    if (!composed) {
+        update();
+    }
+}
+
+void TarnelChristmasWinterScene::paintEvent(QPaintEvent *event)
+{
+    m_underlay->keep(event->region());
+    if (!m_active) {
+        return;
+    }
     QPainter painter(this);
-    paintWinterScene(painter, size(), frame);
+    paintWinterScene(painter, size(), m_frame, event->rect());
 }
 
 } // namespace korvane

@@ -1,17 +1,26 @@
 #pragma once
 
+#include "seasonal/winter_scene_painter.h"
+
 #include <QWidget>
 
 namespace korvane {
 
 class SeasonalAnimation;
 class SeasonalScopeFollower;
+class SeasonalUnderlay;
 
 // The small winter landscape of the welcome panel: it fills its space, drawn whole and
 // centred, by the decoration state's moment (the sky by the hour, the picture of the day) and
 // the theme. Its own clock (8 s a run) twinkles the lights and waves the smoke while motion is
 // allowed; the smoke leans with the sky clock's wind. It takes no pointer input or focus and
 // draws nothing without an active decoration state.
+//
+// A tick changes the scene only around the bulbs that twinkle and the smoke: it puts those
+// parts of the new frame into the window over a kept copy of what lies below the scene
+// (`SeasonalUnderlay`), painting only what lies in each, and repaints the whole scene where it
+// cannot. (A part's edge that cuts a smoothed rectangle can leave its edge pixel one level from
+// a whole repaint: Qt clips a rectangle before smoothing it.)
 class TarnelChristmasWinterScene : public QWidget
 {
 public:
@@ -21,6 +30,9 @@ public:
 
     SeasonalAnimation *clock() const { return m_clock; }
     bool isRunning() const { return m_running; }
+    SeasonalUnderlay *underlay() const { return m_underlay; }
+    // The frame the scene shows.
+    const WinterSceneFrame &frame() const { return m_frame; }
 
 protected:
     bool event(QEvent *event) override;
@@ -28,12 +40,17 @@ protected:
 
 private:
     void syncClock();
+    WinterSceneFrame currentFrame() const;
+    // Shows the frame of now: whole, or where a tick changed it.
+    void showFrame(bool whole);
 
     SeasonalScopeFollower *m_follower;
     SeasonalAnimation *m_clock = nullptr;
+    SeasonalUnderlay *m_underlay;
     bool m_running = false;
     int m_generation = 0;
-    QMetaObject::Connection m_motionTicks;
+    bool m_active = false;
+    WinterSceneFrame m_frame;
 };
 
 } // namespace korvane
