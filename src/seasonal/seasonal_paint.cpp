@@ -101,9 +101,16 @@ QCache<BlurKey, QImage> &blurCache()
     return cache;
 }
 
+int &blursMade()
+{
+    thread_local int made = 0;
+    return made;
+}
+
 QImage blurredImage(
     const QRectF &area, double scale, double sigma, const std::function<void(QPainter &)> &draw)
 {
+    ++blursMade();
     const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))),
         std::max(1, int(std::ceil(area.height() * scale))));
     QImage scratch(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -120,6 +127,11 @@ QImage blurredImage(
 }
 
 } // namespace
+
+int seasonalBlursMade()
+{
+    return blursMade();
+}
 
 void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
     const std::function<void(QPainter &)> &draw, const QString &look)

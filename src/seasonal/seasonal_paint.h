@@ -28,5 +28,7 @@ void drawImageInBands(QPainter &painter, QPointF at, const QImage &image);
 // the same from frame to frame is blurred once.
 void paintBlurred(QPainter &painter, const QRectF &bounds, double sigma,
     const std::function<void(QPainter &)> &draw, const QString &look = {});
+// How many shapes the calling thread has blurred so far (for tests).
+int seasonalBlursMade();
 
 } // namespace korvane

@@ -90,20 +90,17 @@ struct ScenePainter
         const double r = bulb.radius;
         const double d = winterSceneBulbBrightness(bulb.number, t, frame.animated);
         const double glow = 2.6 * r;
-        // A bulb shining at full brightness looks the same from frame to frame: its blurred
-        // glow is kept. A twinkling one's is kept too, for the parts of the frame that a tick
-        // paints one by one.
-        const QString look = d == 1
-            ? QStringLiteral("scene-bulb-glow|%1").arg(colour, 6, 16, QLatin1Char('0'))
-            : QStringLiteral("scene-bulb-glow|%1|%2")
-                  .arg(colour, 6, 16, QLatin1Char('0'))
-                  .arg(d, 0, 'g', 17);
+        // The blurred glow at full brightness is kept and put down at the bulb's brightness:
+        // a twinkling bulb's glow changes with every frame, and blurring it again each time
+        // cost more than the rest of a tick of the scene. (Up to rounding, the blur of the
+        // dimmed disc.)
+        p.save();
+        p.setOpacity(p.opacity() * d);
         paintBlurred(
             p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
-            [&](QPainter &inner) {
-                fillDisc(inner, centre, glow, seasonalColor(colour, 0.28 * d));
-            },
-            look);
+            [&](QPainter &inner) { fillDisc(inner, centre, glow, seasonalColor(colour, 0.28)); },
+            QStringLiteral("scene-bulb-glow|%1").arg(colour, 6, 16, QLatin1Char('0')));
+        p.restore();
         fillDisc(p, centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
         fillDisc(
             p, centre + QPointF(-0.22 * r, -0.22 * r), 0.32 * r, seasonalColor(winterSnowWhite, d));

@@ -1,3 +1,4 @@
+#include "seasonal/seasonal_paint.h"
 #include "seasonal/winter_scene_painter.h"
 #include "seasonal_fakes.h"
 #include "support/image_difference.h"
@@ -105,5 +106,19 @@ TEST(WinterSceneChanges, PaintingOnlyWhereNeededGivesTheWholeFrameThere)
             }
         }
         EXPECT_LE(maxChannelDifference(image, shown(step.size, from)), 1);
+    }
+}
+
+// From frame to frame only the smoke is blurred again, two shapes for each of its two plumes: a
+// twinkling bulb puts down its kept glow at its brightness.
+TEST(WinterSceneChanges, FromFrameToFrameOnlyTheSmokeIsBlurred)
+{
+    const Step &step = steps[0];
+    shown(step.size, frameAt(step, 0.5));
+    for (int frame = 1; frame <= 10; ++frame) {
+        SCOPED_TRACE(frame);
+        const int before = seasonalBlursMade();
+        shown(step.size, frameAt(step, 0.5 + frame / 15.0));
+        EXPECT_EQ(seasonalBlursMade() - before, 4);
     }
 }
