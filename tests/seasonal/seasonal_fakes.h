@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -17,6 +19,16 @@ inline QDateTime localMoment(
     int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+// `page` filled with the page's ground colour, as the program's page lies under the
+// decorations.
+inline void fillAsPage(QWidget &page)
+{
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, QColor(0xF3, 0xF0, 0xEB));
+    page.setPalette(palette);
 }
 
 // A frame of `size` at device pixel ratio `ratio` over the page's ground and a faint flake

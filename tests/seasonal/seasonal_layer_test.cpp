@@ -1,6 +1,7 @@
 #include "seasonal/seasonal_layer.h"
 
 #include "seasonal/seasonal_paint.h"
+#include "seasonal_fakes.h"
 #include "support/image_difference.h"
 
 #include <QApplication>
@@ -20,10 +21,7 @@ struct LayeredPage
 {
     LayeredPage()
     {
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, QColor(0xF3, 0xF0, 0xEB));
-        page.setPalette(palette);
+        seasonal_testing::fillAsPage(page);
         page.resize(200, 120);
         layer = new SeasonalLayer(
             QStringLiteral("test-layer"),

@@ -1,5 +1,6 @@
 #include "seasonal/seasonal_layer.h"
 #include "seasonal/seasonal_underlay.h"
+#include "seasonal_fakes.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -37,14 +38,11 @@ protected:
 
 // A page with a probe under two layers of translucent shapes that move with `frame`, the lower
 // one keeping what lies below them.
-struct LayeredPage
+struct ComposedPage
 {
-    LayeredPage()
+    ComposedPage()
     {
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, QColor(0xF3, 0xF0, 0xEB));
-        page.setPalette(palette);
+        seasonal_testing::fillAsPage(page);
         page.resize(320, 200);
         probe = new Probe(&page);
         probe->setGeometry(30, 40, 200, 80);
@@ -121,7 +119,7 @@ struct LayeredPage
 // the widgets below.
 TEST(SeasonalUnderlay, ComposedFramesAreTheFramesQtPaintsWithoutPaintingBelow)
 {
-    LayeredPage f;
+    ComposedPage f;
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         f.frame = step * 1.37;
@@ -136,7 +134,7 @@ TEST(SeasonalUnderlay, ComposedFramesAreTheFramesQtPaintsWithoutPaintingBelow)
 // What changes below the layers is painted by Qt, and kept again: the next frame lies over it.
 TEST(SeasonalUnderlay, ChangesBelowAreKeptAgain)
 {
-    LayeredPage f;
+    ComposedPage f;
     f.probe->colour = QColor(0x5D, 0x5F, 0xEF);
     f.probe->update();
     QApplication::processEvents();
@@ -153,26 +151,26 @@ TEST(SeasonalUnderlay, NothingIsComposedWhereTheKeptPixelsCouldBeWrong)
     struct Case
     {
         const char *name;
-        std::function<void(LayeredPage &)> change;
+        std::function<void(ComposedPage &)> change;
     };
     const Case cases[] = {
         { "a widget over the layers",
-            [](LayeredPage &f) {
+            [](ComposedPage &f) {
                 auto *over = new QWidget(&f.page);
                 over->setGeometry(250, 100, 30, 30);
                 over->show();
             } },
-        { "the layers moved", [](LayeredPage &f) { f.lower->parentWidget()->move(12, 20); } },
-        { "the layers hidden", [](LayeredPage &f) { f.lower->parentWidget()->hide(); } },
+        { "the layers moved", [](ComposedPage &f) { f.lower->parentWidget()->move(12, 20); } },
+        { "the layers hidden", [](ComposedPage &f) { f.lower->parentWidget()->hide(); } },
         { "the layers clipped",
-            [](LayeredPage &f) {
+            [](ComposedPage &f) {
                 f.lower->parentWidget()->move(100, 20);
                 QApplication::processEvents();
             } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        LayeredPage f;
+        ComposedPage f;
         c.change(f);
         const QImage before = f.window();
         EXPECT_FALSE(f.underlay->canCompose());
