@@ -83,10 +83,17 @@ void SeasonalUnderlay::keep(const QRegion &area)
 
 bool SeasonalUnderlay::canCompose() const
 {
-    const QWindow *handle = m_bottom->window()->windowHandle();
+    const QWidget *window = m_bottom->window();
+    const QWindow *handle = window->windowHandle();
     if (!m_bottom->isVisible() || !handle || !handle->isExposed()
         || handle->surfaceType() != QSurface::RasterSurface) {
         return false;
+    }
+    // A native window between the layers and the top one is flushed apart from it.
+    for (const QWidget *w = m_bottom; w != window; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_NativeWindow)) {
+            return false;
+        }
     }
     QBackingStore *store = m_bottom->backingStore();
     if (!store || m_placement.scale == 0 || !(placementIn(store->paintDevice()) == m_placement)) {

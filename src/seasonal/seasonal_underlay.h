@@ -25,8 +25,8 @@ namespace korvane {
 // window. Where the copy could be stale or wrong it composes nothing and the caller updates the
 // layers as usual: before the layers were first painted whole, after they moved in the window
 // or the backing store changed, on a fractional device scale, with a widget stacked above them,
-// when the layers are clipped, hidden or the window is not exposed, and when the window is not
-// drawn in raster images.
+// when the layers are clipped, hidden or the window is not exposed, when a native window lies
+// between them and the window, and when the window is not drawn in raster images.
 class SeasonalUnderlay : public QObject
 {
 public:

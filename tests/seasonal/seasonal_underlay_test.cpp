@@ -162,6 +162,11 @@ TEST(SeasonalUnderlay, NothingIsComposedWhereTheKeptPixelsCouldBeWrong)
             } },
         { "the layers moved", [](ComposedPage &f) { f.lower->parentWidget()->move(12, 20); } },
         { "the layers hidden", [](ComposedPage &f) { f.lower->parentWidget()->hide(); } },
+        { "a native window about the layers",
+            [](ComposedPage &f) {
+                f.lower->parentWidget()->setAttribute(Qt::WA_NativeWindow);
+                QApplication::processEvents();
+            } },
         { "the layers clipped",
             [](ComposedPage &f) {
                 f.lower->parentWidget()->move(100, 20);
