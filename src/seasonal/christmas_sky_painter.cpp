@@ -94,15 +94,19 @@ void paintWire(QPainter &painter, double w, bool dark)
     }
 }
 
-void paintLights(QPainter &painter, double w, double t, const ChristmasSkyFrame &frame)
+void putWire(QPainter &painter, double w, bool dark)
 {
     // The wire is long: stroked on every frame it costs more than all the bulbs.
     const QRectF wireBounds(-2, -2, w + 4, 20);
     if (!putSeasonalSprite(painter, QPointF(0, 0), wireBounds, 1,
-            QStringLiteral("sky-wire|%1|%2").arg(w, 0, 'g', 17).arg(frame.dark),
-            [&](QPainter &inner) { paintWire(inner, w, frame.dark); })) {
-        paintWire(painter, w, frame.dark);
+            QStringLiteral("sky-wire|%1|%2").arg(w, 0, 'g', 17).arg(dark),
+            [&](QPainter &inner) { paintWire(inner, w, dark); })) {
+        paintWire(painter, w, dark);
     }
+}
+
+void paintBulbs(QPainter &painter, double w, double t, const ChristmasSkyFrame &frame)
+{
     const int n = christmasSkyBulbCount(w);
     const int elfBulb = christmasSkyElfBulb(w);
     for (int i = 0; i < n; ++i) {
@@ -280,6 +284,12 @@ double christmasSkyFlightScale(double width)
 
 void paintChristmasSky(QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame)
 {
+    paintChristmasSky(painter, size, frame, ChristmasSkyLayers::all);
+}
+
+void paintChristmasSky(
+    QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame, ChristmasSkyLayers layers)
+{
     const double w = size.width();
     const double h = size.height();
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
@@ -290,10 +300,21 @@ void paintChristmasSky(QPainter &painter, QSizeF size, const ChristmasSkyFrame &
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(QRectF(0, 0, w, band), Qt::IntersectClip);
-    if (frame.dark && frame.nightAmount > 0) {
-        paintAurora(painter, w, frame.animated ? t : 0, frame.nightAmount);
+    // Under the bulbs, the aurora and the wire stand still unless the aurora drifts.
+    const bool aurora = frame.dark && frame.nightAmount > 0;
+    const bool stillBottom = !(aurora && frame.animated);
+    if (layers == ChristmasSkyLayers::all
+        || (layers == ChristmasSkyLayers::stillBottom) == stillBottom) {
+        if (aurora) {
+            paintAurora(painter, w, frame.animated ? t : 0, frame.nightAmount);
+        }
+        putWire(painter, w, frame.dark);
     }
-    paintLights(painter, w, t, frame);
+    if (layers == ChristmasSkyLayers::stillBottom) {
+        painter.restore();
+        return;
+    }
+    paintBulbs(painter, w, t, frame);
     if (frame.animated) {
         paintSnow(painter, w, band, t, frame.dark);
         paintChristmasElfStory(painter, w, t - christmasElfStoryStart(frame.preview));

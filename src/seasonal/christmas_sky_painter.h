@@ -22,6 +22,11 @@ struct ChristmasSkyFrame
 // animated the snow, the elf who mends a bulb and the sleigh's flight; the aurora in the dark
 // theme at night. Nothing for an empty or non-finite size.
 void paintChristmasSky(QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame);
+// Which of the sky's layers to paint: its still bottom (the wire, and the aurora under it
+// unless it drifts), what lies over it, or both.
+enum class ChristmasSkyLayers { all, stillBottom, aboveStillBottom };
+void paintChristmasSky(
+    QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame, ChristmasSkyLayers layers);
 
 // Where the band's light string hangs: the bulb count for a width, and the bulb the elf mends.
 int christmasSkyBulbCount(double width);

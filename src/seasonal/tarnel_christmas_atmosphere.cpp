@@ -29,6 +29,13 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
         [this](QPainter &painter, QSizeF size) { paintSky(painter, size); }, this);
     m_underlay = new SeasonalUnderlay(m_corners, m_sky);
     m_corners->keepUnderlayIn(m_underlay);
+    // The garlands and the sky's wire stand still from tick to tick but for a step of the
+    // wind: kept with what lies below, each tick's band starts from them.
+    m_underlay->setBase([this](QPainter &painter) {
+        const QSizeF band = m_sky->size();
+        paintCorners(painter, band);
+        paintSky(painter, band, ChristmasSkyLayers::stillBottom);
+    });
     m_corners->hide();
     m_sky->hide();
     connect(m_clock, &SeasonalAnimation::changed, this, [this] {
@@ -61,10 +68,12 @@ void TarnelChristmasAtmosphere::paintCorners(QPainter &painter, QSizeF size) con
     paintIllustratedCorners(painter, size, m_inputs.dark, wind());
 }
 
-void TarnelChristmasAtmosphere::paintSky(QPainter &painter, QSizeF size) const
+void TarnelChristmasAtmosphere::paintSky(
+    QPainter &painter, QSizeF size, ChristmasSkyLayers layers) const
 {
     paintChristmasSky(painter, size,
-        { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark, m_inputs.nightAmount });
+        { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark, m_inputs.nightAmount },
+        layers);
 }
 
 double TarnelChristmasAtmosphere::wind() const
@@ -79,6 +88,7 @@ int TarnelChristmasAtmosphere::windStep() const
 
 void TarnelChristmasAtmosphere::repaintAll()
 {
+    m_underlay->baseChanged();
     m_shownWindStep = windStep();
     m_corners->lookChanged();
     m_sky->lookChanged();
@@ -87,11 +97,12 @@ void TarnelChristmasAtmosphere::repaintAll()
 void TarnelChristmasAtmosphere::repaintTick()
 {
     const int step = windStep();
+    if (step != m_shownWindStep) {
+        m_underlay->baseChanged();
+    }
     // The band's frame over what lies below it, without painting the page below again.
     const bool composed = m_underlay->compose([this](QPainter &painter) {
-        const QSizeF band = m_sky->size();
-        paintCorners(painter, band);
-        paintSky(painter, band);
+        paintSky(painter, m_sky->size(), ChristmasSkyLayers::aboveStillBottom);
     });
     if (composed) {
         m_sky->lookShown();

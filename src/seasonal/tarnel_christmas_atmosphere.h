@@ -1,5 +1,7 @@
 #pragma once
 
+#include "seasonal/christmas_sky_painter.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -57,7 +59,8 @@ protected:
 private:
     void syncClock();
     void paintCorners(QPainter &painter, QSizeF size) const;
-    void paintSky(QPainter &painter, QSizeF size) const;
+    void paintSky(
+        QPainter &painter, QSizeF size, ChristmasSkyLayers layers = ChristmasSkyLayers::all) const;
     void publishMotion();
     double wind() const;
     int windStep() const;

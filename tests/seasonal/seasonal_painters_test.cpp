@@ -115,6 +115,30 @@ TEST(SeasonalPainters, SkyGeometryFollowsTheWidth)
     EXPECT_NEAR(illustratedCornersScale(600), 1, 1e-9);
 }
 
+// The sky painted as its still bottom and then what lies over it is the sky painted whole: by
+// day, at night with the aurora drifting or standing still, with the sleigh.
+TEST(SeasonalPainters, SkyInLayersIsTheSkyWhole)
+{
+    const QSize band(1280, 168);
+    const ChristmasSkyFrame frames[] = { { 24.0 / 180, true, false, false, 0 },
+        { 24.0 / 180, true, false, true, 1 }, { 0.3, false, false, true, 1 },
+        { 49.0 / 180, true, false, true, 0.5 } };
+    for (const ChristmasSkyFrame &frame : frames) {
+        SCOPED_TRACE(frame.clock * 180 + 1000 * frame.animated + 10000 * frame.dark);
+        const auto sky = [&](std::initializer_list<ChristmasSkyLayers> layers) {
+            QImage image(band, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x22, 0x21, 0x27));
+            QPainter painter(&image);
+            for (const ChristmasSkyLayers layer : layers) {
+                paintChristmasSky(painter, band, frame, layer);
+            }
+            return image;
+        };
+        EXPECT_TRUE(sky({ ChristmasSkyLayers::stillBottom, ChristmasSkyLayers::aboveStillBottom })
+            == sky({ ChristmasSkyLayers::all }));
+    }
+}
+
 // The snow's crystals, outlined once a frame and filled at each place, are the pixels of
 // stroking each in place: both sizes, turned, at sub-pixel places, at two device scales.
 TEST(SeasonalPainters, SkyCrystalsAreTheirStrokesInPlace)
