@@ -137,6 +137,32 @@ TEST(ViewerCloudLibraryLoader, ReadsTheTablesInPagesWhenTheCatalogIsMissing)
     EXPECT_EQ(cloud.http->count(kCatalog), 1) << "a missing catalog is not asked again";
 }
 
+// A caller that has just written (a publish) reads a load begun after its call, never the one
+// on its way, which may have read the backend before the write; other callers still share it.
+TEST(ViewerCloudLibraryLoader, ALoadAfterAWriteFollowsNoLoadBegunBeforeIt)
+{
+    LoaderFixture cloud;
+    const Json beforeWrite = cloud.catalog(1);
+    cloud.addProject(2, u"p2"_qs, 'b');
+    const Json afterWrite = cloud.catalog(2);
+    int catalogsRead = 0;
+    cloud.http->routes.insert(kCatalog, [&](const BackendHttpRequest &) {
+        return jsonReply(200, ++catalogsRead == 1 ? beforeWrite : afterWrite);
+    });
+    cloud.http->deferReplies = true;
+    QFuture<ViewerCloudLibrary> onItsWay = cloud.loader->loadLibrary();
+    QFuture<ViewerCloudLibrary> afterTheWrite = cloud.loader->loadLibraryAfterWrite();
+    QFuture<ViewerCloudLibrary> shared = cloud.loader->loadLibrary();
+    EXPECT_EQ(await(onItsWay).projects.size(), 1);
+    EXPECT_EQ(await(shared).projects.size(), 1);
+    EXPECT_EQ(await(afterTheWrite).projects.size(), 2);
+    EXPECT_EQ(catalogsRead, 2);
+
+    // With no load on its way it is a load like any other.
+    EXPECT_EQ(await(cloud.loader->loadLibraryAfterWrite()).projects.size(), 2);
+    EXPECT_EQ(catalogsRead, 3);
+}
+
 TEST(ViewerCloudLibraryLoader, FallsBackToTheCacheOnlyForReachability)
 {
     LoaderFixture cloud;

@@ -90,6 +90,21 @@ QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibrary()
     return promise.follow();
 }
 
+QFuture<ViewerCloudLibrary> ViewerCloudLibraryLoader::loadLibraryAfterWrite()
+{
+    if (!m_inFlight) {
+        return loadLibrary();
+    }
+    // The load in flight ends before its waiters hear of it, so the load asked for then is
+    // one begun after this call: another caller's, or a new one.
+    SharedPromise<ViewerCloudLibrary> promise;
+    whenFinished(this, m_inFlight->result.follow(), [this, promise](QFuture<ViewerCloudLibrary>) {
+        whenFinished(this, loadLibrary(),
+            [promise](QFuture<ViewerCloudLibrary> loaded) { promise.settleFrom(loaded); });
+    });
+    return promise.future();
+}
+
 QFuture<QList<ViewerCloudProject>> ViewerCloudLibraryLoader::listProjects()
 {
     // The load is finished on this thread (its steps run on the UI thread): then is safe.

@@ -38,6 +38,9 @@ public:
     ~ViewerCloudLibraryLoader() override;
 
     QFuture<ViewerCloudLibrary> loadLibrary();
+    // As loadLibrary, from a load begun after this call: one already in flight may have read
+    // the backend before a write the caller has just made, so it is waited out, never followed.
+    QFuture<ViewerCloudLibrary> loadLibraryAfterWrite();
     QFuture<QList<ViewerCloudProject>> listProjects();
     // The signed-in owner's lifecycle rows (no fallback to the cache on backend failures).
     QFuture<QList<ViewerProjectLifecycle>> loadProjectLifecycle();

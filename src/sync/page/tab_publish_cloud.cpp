@@ -34,7 +34,7 @@ public:
     QFuture<ViewerCloudLibrary> loadLibrary() override
     {
         ViewerCloudService *cloud = service();
-        return cloud ? cloud->library().loadLibrary()
+        return cloud ? cloud->library().loadLibraryAfterWrite()
                      : failedFuture<ViewerCloudLibrary>(unavailable());
     }
 

@@ -32,7 +32,8 @@ public:
 
     // A cloud service is configured and not disposed.
     virtual bool isAvailable() const = 0;
-    // One load of the signed-in owner's library.
+    // One load of the signed-in owner's library, begun after this call: what was just published
+    // is in it.
     virtual QFuture<ViewerCloudLibrary> loadLibrary() = 0;
     // Every revision of the signed-in owner's project as the backend holds it now, newest
     // first; none when the project is gone.
