@@ -109,7 +109,17 @@ stop() {
     fi
   done
   rm -f "$dev/gateway.pid"
+  # pg_ctl returns once the server has removed its pid file, a moment before its process ends:
+  # the stop waits for that process too, so that nothing it started outlives the script.
+  local postmaster
+  postmaster="$(head -n 1 "$dev/pgdata/postmaster.pid" 2>/dev/null || true)"
   as_cluster_user "$pgbin/pg_ctl" -D "$dev/pgdata" -m fast stop >/dev/null 9>&- || true
+  if [ -n "$postmaster" ]; then
+    for _ in $(seq 1 100); do
+      kill -0 "$postmaster" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
