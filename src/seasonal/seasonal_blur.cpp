@@ -1,9 +1,10 @@
 #include "seasonal/seasonal_blur.h"
 
+#include "look/box_shadow/box_shadow.h"
+
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
@@ -88,17 +89,7 @@ void blurSeasonalImage(QImage &image, double sigma)
     if (image.isNull() || image.depth() != 32) {
         return;
     }
-    const int radius = std::max(1, int(std::ceil(3 * sigma)));
-    std::vector<float> kernel(size_t(2 * radius + 1));
-    float total = 0;
-    for (int k = -radius; k <= radius; ++k) {
-        const float weight = float(std::exp(-(k * k) / (2 * sigma * sigma)));
-        kernel[size_t(k + radius)] = weight;
-        total += weight;
-    }
-    for (float &weight : kernel) {
-        weight /= total;
-    }
+    const std::vector<float> kernel = gaussianKernel(sigma);
     blurPass(image, kernel, true);
     blurPass(image, kernel, false);
 }

@@ -18,22 +18,6 @@ constexpr qreal s_reachInSigmas = 3.0;
 // Cached blurred pieces, in kilobytes of pixels.
 constexpr int s_cacheKilobytes = 8 * 1024;
 
-std::vector<float> gaussianKernel(qreal sigma)
-{
-    const int radius = qMax(1, int(std::ceil(sigma * s_reachInSigmas)));
-    std::vector<float> kernel(size_t(2 * radius + 1));
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        const float v = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        kernel[size_t(i + radius)] = v;
-        sum += v;
-    }
-    for (float &v : kernel) {
-        v /= sum;
-    }
-    return kernel;
-}
-
 // One pass of the separable blur over `channels` interleaved bytes per pixel.
 void blurPass(uchar *bits, int width, int height, qsizetype stride, int channels, bool horizontal,
     const std::vector<float> &kernel)
@@ -142,6 +126,22 @@ void cutPiece(Piece &piece, qreal dpr)
 }
 
 } // namespace
+
+std::vector<float> gaussianKernel(qreal sigma)
+{
+    const int radius = qMax(1, int(std::ceil(sigma * s_reachInSigmas)));
+    std::vector<float> kernel(size_t(2 * radius + 1));
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        const float v = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+        kernel[size_t(i + radius)] = v;
+        sum += v;
+    }
+    for (float &v : kernel) {
+        v /= sum;
+    }
+    return kernel;
+}
 
 qreal blurSigma(qreal blurRadius)
 {

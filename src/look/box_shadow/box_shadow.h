@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <vector>
+
 class QImage;
 class QPainter;
 
@@ -31,6 +33,10 @@ qreal shadowReach(const BoxShadow &shadow);
 // Paints the shadow of the rounded rectangle `box` (corner `radius`). Shadows come from a cache
 // of small blurred corner pieces stretched along the sides, so resizing a box costs no new blur.
 void paintBoxShadow(QPainter &painter, const QRectF &box, qreal radius, const BoxShadow &shadow);
+
+// The weights of a normal blur of `sigma`, reaching three sigmas (at least one tap) to either
+// side of the middle one, summing to one.
+std::vector<float> gaussianKernel(qreal sigma);
 
 // Gaussian blur in place of an 8-bit alpha image or of a premultiplied ARGB image.
 void gaussianBlur(QImage &image, qreal sigma);
