@@ -9,15 +9,20 @@
 
 namespace korvane::testing {
 
-// Runs the event loop until done() holds or the limit passes.
+// Runs the event loop until done() holds or the limit passes. Once done() has held the wait is
+// over: it is not asked again, since a state seen for a moment (every writer waiting on a lock)
+// may have moved on by a second look.
 template <typename Done>
 bool waitUntil(Done done, int limitMs)
 {
     QDeadlineTimer limit(limitMs);
-    while (!done() && !limit.hasExpired()) {
+    while (!done()) {
+        if (limit.hasExpired()) {
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    return done();
+    return true;
 }
 
 // Whether a call of the gateway waits for a lock in the database now.

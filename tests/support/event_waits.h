@@ -18,15 +18,19 @@ QT_END_NAMESPACE
 namespace korvane::testing {
 
 // Runs the event loop until `done` holds or the bound passes; the bound only keeps a broken
-// test from hanging.
+// test from hanging. Once `done` has held the wait is over: it is not asked again, since a state
+// seen for a moment may have moved on by a second look.
 template <typename Predicate>
 bool runUntil(Predicate done, int milliseconds = 20000)
 {
     QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    return done();
+    return true;
 }
 
 // Runs the event loop for a few passes, as far as a chain of steps goes: the end of a watched
