@@ -12,15 +12,39 @@
 # is used as it is and left running. The backend's folder is kept for the next run
 # ($KORVANE_CLOUD_DEV_DIR, as in cloud-dev.sh). --no-cloud builds a viewer without a backend,
 # which opens and shows projects only: the bundled sample project when no file is given.
+# Files are taken relative to the folder the script is started from, and each must exist.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-repo="$PWD"
 
 cloud=1
 if [ "${1:-}" = "--no-cloud" ]; then
     cloud=0
     shift
 fi
+# The files are the user's, named from where the user stands: made absolute before the script
+# moves to the repository, and checked before anything is installed or built. Options and app
+# links (a team invitation) go to the viewer as they are.
+files=()
+for arg in "$@"; do
+    case "$arg" in
+    -* | *://*) ;;
+    *)
+        if [ ! -e "$arg" ]; then
+            echo "run: $arg: no such file (in $PWD)" >&2
+            exit 1
+        fi
+        case "$arg" in
+        /*) ;;
+        *) arg="$PWD/${arg#./}" ;;
+        esac
+        ;;
+    esac
+    files+=("$arg")
+done
+set -- ${files[@]+"${files[@]}"}
+
+cd "$(dirname "$0")/.."
+repo="$PWD"
+
 if [ "$cloud" = 0 ] && [ $# -eq 0 ]; then
     set -- samples/sample.korvane
 fi
