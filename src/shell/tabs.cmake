@@ -6,6 +6,7 @@ list(APPEND shell_sources
     tabs/standalone_photo.h tabs/standalone_photo.cpp
     tabs/close_tab_question.h tabs/close_tab_question.cpp
     tabs/viewer_workspace_tabs.h tabs/viewer_workspace_tabs.cpp
+    tabs/strip_tab.h tabs/strip_tab.cpp
     tabs/page_steps_p.h tabs/page_sessions.h tabs/page_sessions.cpp
     tabs/page_file_opener.h tabs/page_file_opener.cpp
     tabs/page_drops.h tabs/page_drops.cpp

@@ -35,6 +35,9 @@ struct PageTab
     std::optional<Instant> cloudConfirmedAt;
 
     bool isTeamShared() const { return view.sharedProject != nullptr; }
+    // Opened for a pending draft of a window that is gone: it may stand beside a tab of the
+    // same file or project.
+    bool isOpenedForDraft() const { return id.contains(QStringLiteral("|draft:")); }
 };
 
 } // namespace korvane

@@ -1,28 +1,20 @@
 #include "shell/tabs/page_tabs_view.h"
 
-#include "editing/edit_controller.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_status.h"
+#include "shell/tabs/strip_tab.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace korvane {
 
 namespace {
 
 constexpr int kPreviewMargin = 24;
-
-bool isDirty(const PageTab &tab)
-{
-    return std::any_of(tab.view.editors.cbegin(), tab.view.editors.cend(),
-        [](const auto &editor) { return editor->isDirty(); });
-}
 
 QString photoCount(qsizetype count)
 {
@@ -57,14 +49,7 @@ void PageTabsView::rebuild()
     QList<ViewerWorkspaceTabs::Tab> shown;
     for (qsizetype i = 0; i < tabs.tabs().size(); ++i) {
         const PageTab &tab = *tabs.tabs().at(i);
-        // The shown tab's editors live in the view until the page leaves it.
-        const bool dirty = i == tabs.activeIndex()
-            ? std::any_of(tabs.view().editors.cbegin(), tabs.view().editors.cend(),
-                [](const auto &editor) { return editor->isDirty(); })
-            : isDirty(tab);
-        const bool project =
-            i == tabs.activeIndex() ? tabs.view().package != nullptr : tab.view.package != nullptr;
-        shown.append({ tab.id, tab.title, dirty, project });
+        shown.append(stripTabOf(tab, i == tabs.activeIndex() ? tabs.view() : tab.view));
     }
     m_strip->setTabs(shown, tabs.activeIndex());
     m_strip->setEnabled(!m_page.status().isBusy());

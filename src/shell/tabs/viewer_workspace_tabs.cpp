@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -288,7 +289,7 @@ void ViewerWorkspaceTabEntry::setTab(const ViewerWorkspaceTab &tab, bool selecte
     const bool changed = !(tab == m_tab) || selected != m_selected;
     m_tab = tab;
     m_selected = selected;
-    setToolTip(tab.title);
+    setToolTip(tab.note.isEmpty() ? tab.title : tab.title + u'\n' + tab.note);
     setAccessibleName(accessibleLabel());
     m_close->setToolTip(QStringLiteral("Zapri ") + tab.title);
     m_close->setAccessibleName(QStringLiteral("Zapri ") + tab.title);
@@ -304,13 +305,21 @@ void ViewerWorkspaceTabEntry::setTab(const ViewerWorkspaceTab &tab, bool selecte
 
 QString ViewerWorkspaceTabEntry::accessibleLabel() const
 {
-    return m_tab.dirty ? m_tab.title + QStringLiteral(", neshranjene spremembe") : m_tab.title;
+    QString label = m_tab.title;
+    if (!m_tab.note.isEmpty()) {
+        label += QStringLiteral(", ") + m_tab.note;
+    }
+    if (m_tab.dirty) {
+        label += QStringLiteral(", neshranjene spremembe");
+    }
+    return label;
 }
 
 QSize ViewerWorkspaceTabEntry::sizeHint() const
 {
-    int natural = kPaddingLeft + kTabIconSize + kIconGap
-        + lineWidth(titleFont(font(), m_selected), m_tab.title) + kCloseWidth + kPaddingRight;
+    const int text = std::max(lineWidth(titleFont(font(), m_selected), m_tab.title),
+        m_tab.note.isEmpty() ? 0 : lineWidth(noteFont(), m_tab.note));
+    int natural = kPaddingLeft + kTabIconSize + kIconGap + text + kCloseWidth + kPaddingRight;
     if (m_tab.dirty) {
         natural += kDotGap + kDotSize;
     }
@@ -319,10 +328,22 @@ QSize ViewerWorkspaceTabEntry::sizeHint() const
 
 QString ViewerWorkspaceTabEntry::shownTitle() const
 {
-    return fittedLine(titleFont(font(), m_selected), m_tab.title, titleRect().width());
+    return fittedLine(titleFont(font(), m_selected), m_tab.title, textRect().width());
 }
 
-QRect ViewerWorkspaceTabEntry::titleRect() const
+QString ViewerWorkspaceTabEntry::shownNote() const
+{
+    return m_tab.note.isEmpty() ? QString()
+                                : fittedLine(noteFont(), m_tab.note, textRect().width());
+}
+
+QFont ViewerWorkspaceTabEntry::noteFont() const
+{
+    return themeOf(this).textTheme.labelSmall.value_or(TextStyle{ .size = 11 }).font();
+}
+
+// The column of the title and the note, between the icon and the dot or the close button.
+QRect ViewerWorkspaceTabEntry::textRect() const
 {
     const int left = kPaddingLeft + kTabIconSize + kIconGap;
     int right = width() - kPaddingRight - kCloseWidth;
@@ -371,15 +392,29 @@ void ViewerWorkspaceTabEntry::paintEvent(QPaintEvent *)
         QRectF(kPaddingLeft, (height() - kTabIconSize) / 2.0, kTabIconSize, kTabIconSize),
         m_tab.project ? kFolderGlyph : kImageGlyph, kTabIconSize, iconColor);
 
-    const QRect title = titleRect();
-    painter.setFont(titleFont(this->font(), m_selected));
+    const QRect text = textRect();
+    const QFont title = titleFont(this->font(), m_selected);
+    painter.setFont(title);
     painter.setPen(isEnabled() ? colors.onSurface : colors.onSurfaceVariant);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+    if (m_tab.note.isEmpty()) {
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+    } else {
+        // The title and the note below it, as one block in the middle of the entry.
+        const int titleHeight = QFontMetrics(title).height();
+        const int noteHeight = QFontMetrics(noteFont()).height();
+        const int top = (height() - titleHeight - noteHeight) / 2;
+        painter.drawText(QRect(text.left(), top, text.width(), titleHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+        painter.setFont(noteFont());
+        painter.setPen(colors.onSurfaceVariant);
+        painter.drawText(QRect(text.left(), top + titleHeight, text.width(), noteHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, shownNote());
+    }
     if (m_tab.dirty) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.primary);
         painter.drawEllipse(
-            QRectF(title.right() + 1 + kDotGap, (height() - kDotSize) / 2.0, kDotSize, kDotSize));
+            QRectF(text.right() + 1 + kDotGap, (height() - kDotSize) / 2.0, kDotSize, kDotSize));
     }
 }
 

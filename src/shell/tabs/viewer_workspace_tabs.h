@@ -19,6 +19,9 @@ struct ViewerWorkspaceTab
     QString title;
     bool dirty = false; // edits not yet saved or published
     bool project = false; // a project package (folder icon); else a standalone photo
+    // A second line under the title, where the title alone does not tell the tab apart (a tab
+    // restored from a draft beside another of the same project); empty for none.
+    QString note;
 
     bool operator==(const ViewerWorkspaceTab &) const = default;
 };
@@ -26,7 +29,8 @@ struct ViewerWorkspaceTab
 class ViewerWorkspaceTabEntry;
 
 // The strip of open tabs under the top bar: a row of entries that scrolls sideways, each with
-// its icon, title, a dot while it holds unsaved edits and its close button. Choosing a tab or
+// its icon, title (with its note below it), a dot while it holds unsaved edits and its close
+// button. Choosing a tab or
 // closing it only asks (activateRequested, closeRequested): the page decides and then hands the
 // strip its new tabs. While the strip is disabled (the page is busy) neither does anything.
 // Each tab id keeps its entry while it stays in the list, so an entry keeps its identity (and
@@ -99,10 +103,12 @@ public:
     const ViewerWorkspaceTab &tab() const { return m_tab; }
     bool isSelected() const { return m_selected; }
     QToolButton *closeButton() const { return m_close; }
-    // What screen readers read: the title, with ", neshranjene spremembe" while dirty.
+    // What screen readers read: the title, then the note, then ", neshranjene spremembe"
+    // while dirty.
     QString accessibleLabel() const;
-    // The title as drawn: whole where the entry has the room, else cut with "…".
+    // The title and the note as drawn: whole where the entry has the room, else cut with "…".
     QString shownTitle() const;
+    QString shownNote() const;
 
     QSize sizeHint() const override;
 
@@ -118,7 +124,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QRect titleRect() const;
+    QRect textRect() const;
+    QFont noteFont() const;
 
     ViewerWorkspaceTab m_tab;
     bool m_selected = false;

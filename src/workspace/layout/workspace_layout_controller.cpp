@@ -8,6 +8,7 @@
 #include "shell/page/page_status.h"
 #include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/page_sessions.h"
+#include "shell/tabs/strip_tab.h"
 #include "shell/window_channels/windows_presentation_controller.h"
 #include "workspace/capture_navigation_controller.h"
 #include "workspace/capture_selection_controller.h"
@@ -20,16 +21,6 @@
 #include <algorithm>
 
 namespace korvane {
-
-namespace {
-
-bool anyDirty(const PageEditors &editors)
-{
-    return std::any_of(editors.cbegin(), editors.cend(),
-        [](const auto &editor) { return editor && editor->isDirty(); });
-}
-
-} // namespace
 
 WorkspaceLayoutController::WorkspaceLayoutController(
     KorvaneViewerPage &page, KorvaneWorkspaceController &workspace, WorkspaceLayoutParts parts)
@@ -86,13 +77,12 @@ WorkspaceLayoutFacts WorkspaceLayoutController::facts() const
     const PageViewState &view = tabs.view();
     for (qsizetype i = 0; i < tabs.tabs().size(); ++i) {
         const PageTab &tab = *tabs.tabs().at(i);
-        // The shown tab's editors and package live in the view until the page leaves it.
-        const bool active = i == tabs.activeIndex();
-        const PageViewState &state = active ? view : tab.view;
-        facts.tabs.append({ .id = tab.id,
-            .title = tab.title,
-            .dirty = anyDirty(state.editors),
-            .project = state.package != nullptr });
+        const ViewerWorkspaceTab shown = stripTabOf(tab, i == tabs.activeIndex() ? view : tab.view);
+        facts.tabs.append({ .id = shown.id,
+            .title = shown.title,
+            .dirty = shown.dirty,
+            .project = shown.project,
+            .note = shown.note });
     }
     facts.activeIndex = tabs.activeIndex();
     facts.showingHome = tabs.isShowingHome();

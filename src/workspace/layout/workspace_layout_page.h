@@ -24,6 +24,7 @@ struct WorkspaceTabFacts
     QString title;
     bool dirty = false;
     bool project = false; // holds a package; else a standalone photo
+    QString note; // under the title: what tells the tab apart from others of its title
 };
 
 // The page as the main window's layout reads it, recomputed on every rebuild: nothing here is

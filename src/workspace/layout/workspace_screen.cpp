@@ -111,7 +111,7 @@ void WorkspaceScreen::applyWorkspace(const WorkspaceLayoutFacts &facts)
     m_topBar->apply(facts);
     QList<ViewerWorkspaceTabs::Tab> tabs;
     for (const WorkspaceTabFacts &tab : facts.tabs) {
-        tabs.append({ tab.id, tab.title, tab.dirty, tab.project });
+        tabs.append({ tab.id, tab.title, tab.dirty, tab.project, tab.note });
     }
     m_tabs->setTabs(tabs, facts.activeIndex);
     m_tabs->setEnabled(!facts.busy);

@@ -164,6 +164,31 @@ TEST_F(WorkspaceTabsTest, ADirtyTabIsAnnouncedWithItsUnsavedEdits)
     EXPECT_LT(dirty->sizeHint().width(), dirtyWidth);
 }
 
+// Two tabs of one title, one of them restored from a draft: the restored one carries its note
+// under the title, in what it draws, what it is announced as and its tooltip, and is as wide as
+// the longer of its two lines.
+TEST_F(WorkspaceTabsTest, ANoteTellsApartTwoTabsOfOneTitle)
+{
+    applyViewerTheme(*qApp);
+    const QList<ViewerWorkspaceTab> tabs{ { u"plain"_s, u"Hiša"_s, false, true },
+        { u"restored"_s, u"Hiša"_s, true, true, u"Obnovljeni osnutek"_s } };
+    show(tabs, 0);
+    ViewerWorkspaceTabEntry *plain = strip->entryAt(0);
+    ViewerWorkspaceTabEntry *restored = strip->entryAt(1);
+    EXPECT_EQ(plain->shownTitle(), restored->shownTitle());
+    EXPECT_EQ(plain->shownNote(), QString());
+    EXPECT_EQ(restored->shownNote(), u"Obnovljeni osnutek"_s);
+    EXPECT_EQ(plain->accessibleLabel(), u"Hiša"_s);
+    EXPECT_EQ(restored->accessibleLabel(), u"Hiša, Obnovljeni osnutek, neshranjene spremembe"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(restored)->text(QAccessible::Name),
+        restored->accessibleLabel());
+    EXPECT_EQ(plain->toolTip(), u"Hiša"_s);
+    EXPECT_EQ(restored->toolTip(), u"Hiša\nObnovljeni osnutek"_s);
+    EXPECT_EQ(restored->closeButton()->toolTip(), u"Zapri Hiša"_s);
+    EXPECT_GT(restored->sizeHint().width(), plain->sizeHint().width() + 7 + 6)
+        << "the note, longer than the title, gives the entry its width beyond the dot";
+}
+
 // A title with the room for it is drawn whole, in the selected (bold) entry too: each entry
 // is as wide as its title measured by the rule it is cut by.
 TEST_F(WorkspaceTabsTest, ATitleThatFitsIsDrawnWhole)

@@ -311,7 +311,9 @@ TEST(WorkspaceTabsGallery, StripStates)
         auto *column = new QVBoxLayout(&frame);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(16);
+        // A project restored from a draft beside the same project opened again.
         const QList<ViewerWorkspaceTab> tabs{ { u"a"_s, u"Hiša Kranj"_s, false, true },
+            { u"e"_s, u"Hiša Kranj"_s, true, true, u"Obnovljeni osnutek"_s },
             { u"b"_s, u"Vila Bled – zelo dolgo ime projekta, ki ga je treba skrajšati"_s, true,
                 true },
             { u"c"_s, u"terasa.jpg"_s, false, false }, { u"d"_s, u"Pisarna"_s, true, true } };
@@ -321,7 +323,7 @@ TEST(WorkspaceTabsGallery, StripStates)
             strip->setEnabled(state != 2); // the last row: the page is busy
             column->addWidget(strip);
         }
-        frame.resize(760, 220);
+        frame.resize(960, 220);
         frame.show();
         QApplication::processEvents();
         saveGallery(frame,

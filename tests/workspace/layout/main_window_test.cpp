@@ -4,6 +4,8 @@
 #include "review/review_failure.h"
 #include "review/review_gateway.h"
 #include "shell/controls/viewer_topbar_action_button.h"
+#include "shell/tabs/page_file_opener.h"
+#include "shell/tabs/page_open_tabs.h"
 #include "shell/tabs/viewer_workspace_tabs.h"
 #include "shell/tree/korvane_project_tree.h"
 #include "shell/viewer_animated_side_panel.h"
@@ -23,6 +25,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using testing::MainWindowFixture;
 using testing::runUntil;
+using testing::waitFor;
 using testing::writeProject;
 
 class MainWindowTest : public ::testing::Test
@@ -131,6 +134,58 @@ TEST_F(MainWindowTest, TwoProjectsTabsEditModeAndPresentation)
     EXPECT_FALSE(screen->tabs()->isEnabled());
     fixture.page->status().setBusy(false);
     EXPECT_FALSE(screen->busyBar()->isVisible());
+}
+
+// After a restart the page reopens a cloud project for the draft a killed window left, in a tab
+// of its own behind the home screen, which shows no tab strip. Opening the project from the home
+// screen opens its latest revision's download: another file than the one the restored tab holds
+// once the tab has published its edit (the tab then holds the journal's copy), so the project
+// stands in two tabs of one title, and the restored one says so under its title. The very file
+// the restored tab holds shows that tab again.
+TEST_F(MainWindowTest, ARestoredDraftsTabIsToldApartFromTheProjectOpenedBesideIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool sameFile;
+    };
+    for (const Case &row : { Case{ "another file of the project", false },
+             Case{ "the file the restored tab holds", true } }) {
+        SCOPED_TRACE(row.what);
+        MainWindowFixture window;
+        window.make();
+        KorvaneViewerPage &page = *window.page;
+        const QString name = u"Vzorčno stanovanje"_s;
+        const QString restored = writeProject(window.dir, u"osnutek.korvane"_s, name, 2, 1);
+        const QString latest = writeProject(window.dir, u"zadnja.korvane"_s, name, 2, 1);
+        const PageOpenRequest cloud{ .cloudOwnerId = u"user-1"_s,
+            .cloudProjectId = u"projekt-1"_s,
+            .recentOrigin = ViewerRecentFileOrigin::korvaneCloud };
+        ASSERT_TRUE(
+            waitFor(page.openTabs().opener().openKorvanePath(restored, cloud, u"okno-ubito"_s)));
+        ASSERT_TRUE(runUntil([&] { return !page.status().isBusy(); }));
+        window.layout().showProjectLibrary(); // as the resume leaves the page
+        EXPECT_FALSE(window.screen()->tabs()->isVisible());
+
+        ASSERT_TRUE(
+            waitFor(page.openTabs().opener().openPath(row.sameFile ? restored : latest, cloud)));
+        ASSERT_TRUE(runUntil([&] { return !page.status().isBusy(); }));
+        ViewerWorkspaceTabs *strip = window.screen()->tabs();
+        ASSERT_TRUE(runUntil([&] { return strip->isVisible(); }));
+        if (row.sameFile) {
+            ASSERT_EQ(strip->count(), 1);
+            EXPECT_EQ(strip->activeIndex(), 0);
+            EXPECT_EQ(strip->entryAt(0)->shownNote(), u"Obnovljeni osnutek"_s);
+            continue;
+        }
+        ASSERT_EQ(strip->count(), 2);
+        EXPECT_EQ(strip->activeIndex(), 1);
+        EXPECT_EQ(strip->entryAt(0)->shownTitle(), name);
+        EXPECT_EQ(strip->entryAt(1)->shownTitle(), name);
+        EXPECT_EQ(strip->entryAt(0)->shownNote(), u"Obnovljeni osnutek"_s);
+        EXPECT_EQ(strip->entryAt(1)->shownNote(), QString());
+        EXPECT_NE(strip->entryAt(0)->accessibleLabel(), strip->entryAt(1)->accessibleLabel());
+    }
 }
 
 // A team service that acts for nobody and reviews nothing.
