@@ -4,8 +4,9 @@
 # authority with a localhost certificate, a demo user with a sample project, korvane_cloud_server
 # on 127.0.0.1 and the nginx front of server/nginx/korvane-cloud.conf before it. Prints the build
 # settings a viewer build needs to talk to it, and stops everything it started when it ends.
-# Letters the backend sends (the link that confirms a new account's address, invitations) go to
-# the mbox file mail.mbox in its folder (below) instead of a mail server.
+# Letters the backend sends (a new account's link to the page where its address is confirmed
+# with the password chosen at sign-up, invitations) go to the mbox file mail.mbox in its folder
+# (below) instead of a mail server.
 #
 #   scripts/cloud-dev.sh [build folder]        (default: build; needs target korvane_cloud_server)
 #
@@ -236,6 +237,7 @@ Configure a viewer build with:
   -DKORVANE_CLOUD_CA_FILE=$dev/ca.pem      (development builds only)
 Demo user: $demo_email, password in $dev/demo-password
 Mail (a new account's confirmation link, invitations): $dev/mail.mbox
+  (the link opens a page that confirms the address with the password chosen at sign-up)
 Logs: $dev/server.log, $dev/front/error.log, $dev/postgres.log
 EOF_SETTINGS
 # Serves until either process ends or the script is stopped.

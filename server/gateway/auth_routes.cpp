@@ -1,6 +1,7 @@
 #include "gateway/auth_routes.h"
 
 #include "gateway/crypto.h"
+#include "gateway/email_address.h"
 #include "gateway/failure_replies.h"
 #include "gateway/identity.h"
 
@@ -48,10 +49,15 @@ Json callJson(PgConnection &connection, const std::string &sql, const PgParams &
 
 Routed passwordGrant(const Json &body)
 {
-    const std::string email = textMember(body, "email");
+    std::string email = textMember(body, "email");
     const std::string password = textMember(body, "password");
     if (email.empty() || password.empty()) {
         return Routed::now(authFailure(400, "validation_failed", "missing email or phone"));
+    }
+    // An account is kept under its address's canonical form; a form that is none finds no
+    // account, and takes as long to say so.
+    if (const auto canonical = canonicalEmailAddress(QString::fromStdString(email))) {
+        email = canonical->toStdString();
     }
     return Routed::later([email, password](PgConnection &connection) {
         const QByteArray access = randomToken();
@@ -87,9 +93,35 @@ Routed refreshGrant(const Json &body)
     });
 }
 
-Routed signUp(const Json &body)
+// Who asked, for the limits on sign-up letters: the address the front saw (it sets X-Real-IP on
+// every request it passes on, over whatever the client sent), or the peer where nothing stands
+// between; an IPv6 client by its /64, the block one line or machine holds.
+std::string clientOf(const GatewayRequest &request)
 {
-    const std::string email = textMember(body, "email");
+    QHostAddress address(QString::fromLatin1(request.header("x-real-ip")));
+    if (address.isNull()) {
+        address = request.peer;
+    }
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4) {
+        return QHostAddress(ipv4).toString().toStdString();
+    }
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+        return QHostAddress(bytes).toString().toStdString() + "/64";
+    }
+    return address.toString().toStdString();
+}
+
+Routed signUp(const GatewayRequest &request, const Json &body)
+{
+    const auto email = canonicalEmailAddress(QString::fromStdString(textMember(body, "email")));
+    if (!email) {
+        return Routed::now(authFailure(
+            400, "validation_failed", "Unable to validate email address: invalid format"));
+    }
     const std::string password = textMember(body, "password");
     const std::string challenge = textMember(body, "code_challenge");
     std::string method = textMember(body, "code_challenge_method");
@@ -102,16 +134,17 @@ Routed signUp(const Json &body)
     if (challenge.size() > 128) {
         return Routed::now(authFailure(400, "validation_failed", "Invalid code challenge"));
     }
-    return Routed::later([email, password, challenge, method](PgConnection &connection) {
+    return Routed::later([email = email->toStdString(), password, challenge, method,
+                             client = clientOf(request)](PgConnection &connection) {
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
         // The secret of the confirmation link its letter carries.
         const QByteArray confirmation = randomToken();
         const Json answer =
-            callJson(connection, "SELECT auth.signup($1, $2, $3, $4, $5, $6, $7)::text",
+            callJson(connection, "SELECT auth.signup($1, $2, $3, $4, $5, $6, $7, $8)::text",
                 { email, password, challenge.empty() ? PgValue() : PgValue(challenge),
                     challenge.empty() ? PgValue() : PgValue(method), sha256Hex(access),
-                    sha256Hex(refresh), confirmation.toStdString() });
+                    sha256Hex(refresh), confirmation.toStdString(), client });
         if (answer.contains("error_code")) {
             return sessionReply(answer, {}, {});
         }
@@ -133,28 +166,106 @@ HttpReply confirmationPage(int status, const char *text)
     return reply;
 }
 
-// The link of a confirmation letter, opened in a browser: a page that says how it went.
+HttpReply refusedLink()
+{
+    return confirmationPage(403,
+        "Povezava za potrditev ni veljavna ali je že potekla. Za novo povezavo se v aplikaciji "
+        "znova registrirajte s tem e-poštnim naslovom.");
+}
+
+// The page a confirmation link opens: what confirming does, and the password field that does
+// it. Opening it changes nothing, so a mail filter that follows links confirms nothing.
+HttpReply confirmationForm(int status, const QString &address, const QString &notice = {})
+{
+    const QString page =
+        u"<!DOCTYPE html>\n<html lang=\"sl\"><head><meta charset=\"utf-8\">"
+        u"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        u"<title>Potrditev e-po\u0161tnega naslova \u2013 Korvane</title></head><body>\n"
+        u"<h1>Potrditev e-po\u0161tnega naslova</h1>\n<p>Potrjujete, da je naslov <strong>"_qs
+        + address.toHtmlEscaped()
+        + u"</strong> va\u0161. Vpi\u0161ite geslo, ki ste ga izbrali ob registraciji v "
+          u"aplikaciji Korvane: ra\u010dun s tem naslovom dobi to geslo, z njim pa tudi vse, kar "
+          u"drugi delijo s tem naslovom.</p>\n"_qs
+        + (notice.isEmpty() ? QString() : u"<p role=\"alert\">"_qs + notice + u"</p>\n"_qs)
+        + u"<form method=\"post\"><label>Geslo <input type=\"password\" name=\"password\" "
+          u"autocomplete=\"current-password\" required></label> "
+          u"<button type=\"submit\">Potrdi naslov</button></form>\n"
+          u"<p>\u010ce se s tem naslovom niste registrirali vi, strani ne izpolnite.</p>\n"
+          u"</body></html>\n"_qs;
+    HttpReply reply;
+    reply.status = status;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = page.toUtf8();
+    reply.headers.emplace_back("Cache-Control", "no-store");
+    // The link's secret is in the page's address: it goes nowhere else.
+    reply.headers.emplace_back("Referrer-Policy", "no-referrer");
+    reply.headers.emplace_back("Content-Security-Policy",
+        "default-src 'none'; form-action 'self'; frame-ancestors 'none'");
+    return reply;
+}
+
+// The password a form sends ("password=…", form-encoded: "+" is a space).
+std::optional<QString> formPassword(const QByteArray &body)
+{
+    QByteArray encoded = body;
+    encoded.replace('+', "%20");
+    const QUrlQuery form(QString::fromUtf8(encoded));
+    if (!form.hasQueryItem(QStringLiteral("password"))) {
+        return std::nullopt;
+    }
+    const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
+    if (password.contains(QChar(0))) {
+        return std::nullopt;
+    }
+    return password;
+}
+
+// A confirmation letter's link, opened in a browser (GET: the page) and its form sent (POST:
+// the link's mailbox and the typed password confirm the sign-up whose password it is).
 Routed verifyEmail(const GatewayRequest &request)
 {
     static const QRegularExpression tokenPattern(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
     const QString token = request.query.queryItemValue(QStringLiteral("token"));
-    const auto refused = [] {
-        return confirmationPage(403,
-            "Povezava za potrditev ni veljavna ali je že potekla. Za novo povezavo se v aplikaciji "
-            "znova registrirajte s tem e-poštnim naslovom.");
-    };
     if (request.query.queryItemValue(QStringLiteral("type")) != u"signup"
         || !tokenPattern.match(token).hasMatch()) {
-        return Routed::now(refused());
+        return Routed::now(refusedLink());
     }
-    return Routed::later([token = token.toLatin1(), refused](PgConnection &connection) {
-        const Json answer =
-            callJson(connection, "SELECT auth.verify_email($1)::text", { sha256Hex(token) });
-        if (answer.contains("error_code")) {
-            return refused();
-        }
-        return confirmationPage(
-            200, "E-poštni naslov je potrjen. Zdaj se prijavite v aplikaciji Korvane.");
+    const std::string tokenHash = sha256Hex(token.toLatin1());
+    if (request.method == "GET") {
+        return Routed::later([tokenHash](PgConnection &connection) {
+            connection.declareReadOnly();
+            const PgValue address =
+                connection.exec("SELECT auth.confirmation_address($1)", { tokenHash }).scalar();
+            return address ? confirmationForm(200, QString::fromStdString(*address))
+                           : refusedLink();
+        });
+    }
+    const std::optional<QString> password = formPassword(request.body);
+    return Routed::later([tokenHash, password](PgConnection &connection) {
+        return inTransaction(connection, [&] {
+            const PgValue address =
+                connection.exec("SELECT auth.confirmation_address($1)", { tokenHash }).scalar();
+            if (!address) {
+                return refusedLink();
+            }
+            const Json answer =
+                Json::parse(*connection
+                                 .exec("SELECT auth.confirm_email($1, $2)::text",
+                                     { tokenHash, password.value_or(QString()).toStdString() })
+                                 .scalar());
+            if (answer.value("error_code", "") == "invalid_credentials") {
+                return confirmationForm(400, QString::fromStdString(*address),
+                    u"To ni geslo nobene registracije s tem naslovom v zadnjih 24 urah. "
+                    u"Vpi\u0161ite geslo, ki ste ga izbrali v aplikaciji, ali se tam "
+                    u"registrirajte znova."_qs);
+            }
+            if (answer.contains("error_code")) {
+                return refusedLink();
+            }
+            return confirmationPage(200,
+                "E-poštni naslov je potrjen. Zdaj se v aplikaciji Korvane prijavite s tem "
+                "geslom.");
+        });
     });
 }
 
@@ -206,7 +317,7 @@ Routed routeAuth(const GatewayRequest &request, const QString &rest)
     if (rest == u"logout" && request.method == "POST") {
         return logout(request);
     }
-    if (rest == u"verify" && request.method == "GET") {
+    if (rest == u"verify" && (request.method == "GET" || request.method == "POST")) {
         return verifyEmail(request);
     }
     const bool isToken = rest == u"token" && request.method == "POST";
@@ -219,7 +330,7 @@ Routed routeAuth(const GatewayRequest &request, const QString &rest)
         return Routed::now(badJson());
     }
     if (isSignUp) {
-        return signUp(*body);
+        return signUp(request, *body);
     }
     const QString grant = request.query.queryItemValue(QStringLiteral("grant_type"));
     if (grant == u"password") {

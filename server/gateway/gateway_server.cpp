@@ -52,6 +52,7 @@ GatewayRequest copyOf(const QHttpServerRequest &request)
         copy.headers[name.toLower()] = value;
     }
     copy.body = request.body();
+    copy.peer = request.remoteAddress();
     return copy;
 }
 
@@ -73,12 +74,13 @@ std::vector<std::string> parameterNames(const GatewayRequest &request, const Rou
 }
 
 // A request that may arrive without the key: a signed link and a confirmation link (opened in
-// a browser) carry their own secret.
+// a browser, its page's form sent back) carry their own secret.
 bool needsKey(const GatewayRequest &request, const RouteKey &key)
 {
     const bool signedLink = key.family == "storage" && key.name.rfind("object/sign/", 0) == 0;
     const bool confirmationLink = key.family == "auth" && key.name == "verify";
-    return !(request.method == "GET" && (signedLink || confirmationLink));
+    return !((request.method == "GET" && signedLink)
+        || ((request.method == "GET" || request.method == "POST") && confirmationLink));
 }
 
 // Requests that may write a letter: a sign-up, an invitation's e-mail.
@@ -290,8 +292,11 @@ void GatewayServer::finish(
                 parameterNames(request, key), reply.actingUser,
                 reply.dropConnection ? 0 : reply.status });
     }
-    // A sign-out, a block or a deletion ended sessions: their channels close now.
+    // A sign-out, an address's proof, a block or a deletion ended sessions: their channels
+    // close now.
     if ((key.family == "auth" && key.name == "logout" && reply.status == 204)
+        || (key.family == "auth" && key.name == "verify" && request.method == "POST"
+            && reply.status == 200)
         || (key.family == "function" && key.name == "korvane-account-admin"
             && reply.status == 200)) {
         m_realtime->checkSessions();

@@ -27,6 +27,7 @@ struct GatewayRequest
     QUrlQuery query;
     std::map<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
+    QHostAddress peer; // who connected: the front, a local tool or a test
 
     QByteArray header(const QByteArray &name) const
     {

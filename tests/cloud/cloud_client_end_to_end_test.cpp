@@ -117,8 +117,10 @@ TEST(CloudClientEndToEnd, ARefreshWhoseAnswerWasLostKeepsTheUserSignedIn)
     EXPECT_EQ(echo["user"], machine.userId.toStdString());
 }
 
-// A sign-up through the client waits for its address: no session until the link of its letter
-// is followed, and a sign-in before that is told to confirm the address first.
+// A sign-up through the client waits for its address: no session until the address is
+// confirmed on the page its letter's link opens, and a sign-in before that is told to confirm
+// the address first. Signing up again with the confirmed address answers as any sign-up does
+// (no session, a letter to the address), so the app does not tell who has an account.
 TEST(CloudClientEndToEnd, ASignUpSignsInOnceItsLettersLinkIsFollowed)
 {
     ClientMachine machine;
@@ -133,10 +135,20 @@ TEST(CloudClientEndToEnd, ASignUpSignsInOnceItsLettersLinkIsFollowed)
         EXPECT_EQ(failure.errorCode(), u"email_not_confirmed");
         EXPECT_TRUE(failure.message().toLower().contains(u"email not confirmed"));
     }
-    EXPECT_EQ(machine.server.follow(machine.server.newestLinkTo(address)).status, 200);
+    EXPECT_EQ(
+        machine.server.submitConfirmation(machine.server.newestLinkTo(address), kPassword).status,
+        200);
     await(service->signIn(address, kPassword));
     ASSERT_TRUE(service->account());
     EXPECT_EQ(service->account()->email, address);
+
+    await(service->signOut());
+    EXPECT_FALSE(await(service->signUp(address, QStringLiteral("drugo-geslo-123"))));
+    EXPECT_FALSE(service->account());
+    EXPECT_EQ(machine.server.lettersTo(address).back().subject,
+        u"Račun Korvane s tem naslovom že obstaja");
+    await(service->signIn(address, kPassword));
+    EXPECT_TRUE(service->account());
 }
 
 // A blocked account's other device learns at its next refresh that the account is blocked,

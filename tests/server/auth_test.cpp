@@ -195,8 +195,9 @@ TEST(CloudAuth, ABlockedAccountsRefreshSaysItIsBlocked)
     }
 }
 
-// By default a sign-up waits for its address to be confirmed through the link its letter
-// carries; where the settings say so, it gives a session at once.
+// By default a sign-up waits for its address to be confirmed on the page its letter's link
+// opens, with the password chosen at sign-up; where the settings say so, it gives a session at
+// once.
 TEST(CloudAuth, SignUpWaitsForConfirmationOrGivesASession)
 {
     CloudTestServer server;
@@ -216,16 +217,44 @@ TEST(CloudAuth, SignUpWaitsForConfirmationOrGivesASession)
     EXPECT_EQ(letters[0].subject, u"Potrdite e-poštni naslov za Korvane");
     const QString link = server.newestLinkTo(QStringLiteral("gal@example.com"));
     ASSERT_FALSE(link.isEmpty()) << letters[0].body.toStdString();
-    const TestHttpReply confirmed = server.follow(link);
+
+    // Opening the link shows what confirming does and changes nothing; the form confirms.
+    const TestHttpReply page = server.follow(link);
+    EXPECT_EQ(page.status, 200) << page.body.toStdString();
+    EXPECT_EQ(page.headers.at("content-type"), "text/html; charset=utf-8");
+    EXPECT_TRUE(page.body.contains("gal@example.com")) << page.body.toStdString();
+    EXPECT_EQ(server
+                  .send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                      body({ { "email", "gal@example.com" }, { "password", "geslo-123" } }))
+                  .json()["error_code"],
+        "email_not_confirmed");
+    const TestHttpReply confirmed = server.submitConfirmation(link, QStringLiteral("geslo-123"));
     EXPECT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
     EXPECT_EQ(confirmed.headers.at("content-type"), "text/plain; charset=utf-8");
     server.signIn(QStringLiteral("gal@example.com"), QStringLiteral("geslo-123"));
 
+    // A sign-up with the confirmed address answers as one with a new address (the same keys,
+    // no session, an id of no account) and changes nothing; the holder is told in a letter.
+    request["password"] = "drugo-geslo-123";
     const TestHttpReply again =
         server.send("POST", QStringLiteral("/auth/v1/signup"), body(request));
-    EXPECT_EQ(again.status, 422);
-    EXPECT_EQ(again.json()["error_code"], "user_already_exists");
-    EXPECT_EQ(again.json()["msg"], "User already registered");
+    ASSERT_EQ(again.status, 200) << again.body.toStdString();
+    const auto keysOf = [](const TestJson &user) {
+        std::vector<std::string> keys;
+        for (const auto &[key, value] : user.items()) {
+            keys.push_back(key);
+        }
+        return keys;
+    };
+    EXPECT_EQ(keysOf(again.json()), keysOf(pending.json()));
+    EXPECT_EQ(again.json()["email"], "gal@example.com");
+    EXPECT_TRUE(again.json()["email_confirmed_at"].is_null());
+    EXPECT_NE(again.json()["id"], server.sql("SELECT id::text FROM auth.users")[0][0].value());
+    const std::vector<TestLetter> told = server.lettersTo(QStringLiteral("gal@example.com"));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].subject, u"Račun Korvane s tem naslovom že obstaja");
+    EXPECT_FALSE(told[1].body.contains(server.url().toString())) << "no link to follow";
+    server.signIn(QStringLiteral("gal@example.com"), QStringLiteral("geslo-123"));
 
     server.hook("POST", QStringLiteral("settings"), TestJson{ { "confirmEmail", false } });
     request["email"] = "fran@example.com";
@@ -235,6 +264,58 @@ TEST(CloudAuth, SignUpWaitsForConfirmationOrGivesASession)
     EXPECT_TRUE(immediate.json().contains("access_token"));
     EXPECT_EQ(server.send("POST", QStringLiteral("/auth/v1/signup"), body(request)).status, 422)
         << "nobody else takes an address whose first holder got a session";
+}
+
+// An address is kept in one canonical form: forms of the same mailbox are one account and
+// count together towards the letters' limit; characters no mail system takes are refused
+// before anything is stored.
+TEST(CloudAuth, FormsOfOneMailboxAreOneAddressAndUnmailableOnesAreRefused)
+{
+    CloudTestServer server;
+    const auto signUp = [&](const QString &address) {
+        return server.send("POST", QStringLiteral("/auth/v1/signup"),
+            body({ { "email", address.toStdString() }, { "password", "geslo-123" } }));
+    };
+    const QString mailbox = QStringLiteral("nova@example.com");
+    const QString sameMailbox[] = { QStringLiteral("Nova@Example.COM"),
+        QStringLiteral("\"nova\"@example.com"), QStringLiteral("nova@example.com."),
+        QStringLiteral(" nova@EXAMPLE.com "), QStringLiteral("\"no\\va\"@example.com") };
+    for (const QString &address : sameMailbox) {
+        SCOPED_TRACE(address.toStdString());
+        const TestHttpReply reply = signUp(address);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.json()["email"], mailbox.toStdString());
+    }
+    EXPECT_EQ(server.lettersTo(mailbox).size(), 5u);
+    EXPECT_EQ(
+        server.sql("SELECT string_agg(email, ' ') FROM auth.users")[0][0], mailbox.toStdString());
+    const TestHttpReply limited = signUp(QStringLiteral("\"NOVA\"@example.com."));
+    EXPECT_EQ(limited.status, 429) << limited.body.toStdString();
+    EXPECT_EQ(limited.json()["error_code"], "over_email_send_rate_limit");
+
+    const QString refused[] = { QStringLiteral("nova@example.com\u200b"),
+        QStringLiteral("nova@example.com\u00a0"), QStringLiteral("no\u200bva@example.com"),
+        QStringLiteral("\u00a0nova@example.com"), QStringLiteral("nova\u202e@example.com"),
+        QStringLiteral("\"no va\"@example.com"), QStringLiteral("nova..x@example.com"),
+        QStringLiteral(".nova@example.com"), QStringLiteral("nova@[127.0.0.1]"),
+        QStringLiteral("nova@localhost"), QStringLiteral("nova@example..com"),
+        QStringLiteral("nova@-example.com"), QStringLiteral("nova@example.com.."),
+        QStringLiteral("nova(x)@example.com"), QString(65, u'n') + QStringLiteral("@example.com") };
+    for (const QString &address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        // At the gateway itself: as many sign-ups through the front would meet its own limit.
+        const TestHttpReply reply = server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
+            body({ { "email", address.toStdString() }, { "password", "geslo-123" } }), {});
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(reply.json()["error_code"], "validation_failed");
+    }
+    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "1");
+
+    // Signed up under one form, the account signs in under any of them.
+    ASSERT_EQ(
+        server.submitConfirmation(server.newestLinkTo(mailbox), QStringLiteral("geslo-123")).status,
+        200);
+    server.signIn(QStringLiteral("\"Nova\"@example.com."), QStringLiteral("geslo-123"));
 }
 
 TEST(CloudAuth, EveryRouteNeedsThePublishableKey)

@@ -3,6 +3,8 @@
 #include "../cloud/cloud_server_seeds.h"
 #include "server_test_helpers.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace korvane::invitation_address_test {
@@ -79,7 +81,7 @@ TEST(CloudInvitationAddress, OnlyTheMailboxHolderTakesAnInvitationToANewAddress)
     InvitedAddress invited;
 
     // A stranger signs up with the invited address first: no session, only a letter to the
-    // address, and no sign-in before its link is followed.
+    // address, and no sign-in before its address is confirmed.
     const TestHttpReply stranger = invited.signUp("tujec-123");
     ASSERT_EQ(stranger.status, 200) << stranger.body.toStdString();
     EXPECT_FALSE(stranger.json().contains("access_token"));
@@ -87,16 +89,20 @@ TEST(CloudInvitationAddress, OnlyTheMailboxHolderTakesAnInvitationToANewAddress)
     ASSERT_FALSE(strangersLink.isEmpty());
     EXPECT_EQ(invited.signIn("tujec-123").json()["error_code"], "email_not_confirmed");
 
-    // The mailbox's holder signs up too and follows the link of their own letter: the account
-    // is theirs, with their password; the stranger's password and link no longer work.
+    // The mailbox's holder signs up too and confirms on the page of their own letter's link:
+    // the account is theirs, with their password; the stranger's password and link no longer
+    // work.
     ASSERT_EQ(invited.signUp("imetnik-123").status, 200);
     const QString holdersLink = invited.server.newestLinkTo(kInvited);
     ASSERT_NE(holdersLink, strangersLink);
-    const TestHttpReply confirmed = invited.server.follow(holdersLink);
+    const TestHttpReply confirmed =
+        invited.server.submitConfirmation(holdersLink, QStringLiteral("imetnik-123"));
     EXPECT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
     EXPECT_EQ(invited.signIn("tujec-123").json()["error_code"], "invalid_credentials");
     EXPECT_EQ(invited.server.follow(strangersLink).status, 403);
-    EXPECT_EQ(invited.server.follow(holdersLink).status, 403) << "a link works once";
+    EXPECT_EQ(
+        invited.server.submitConfirmation(holdersLink, QStringLiteral("imetnik-123")).status, 403)
+        << "a link works once";
 
     const TestHttpReply holder = invited.signIn("imetnik-123");
     ASSERT_EQ(holder.status, 200) << holder.body.toStdString();
@@ -106,7 +112,74 @@ TEST(CloudInvitationAddress, OnlyTheMailboxHolderTakesAnInvitationToANewAddress)
     EXPECT_EQ(reach.read, 200);
 }
 
-TEST(CloudInvitationAddress, ASessionAtSignUpReachesNoInvitationBeforeTheAddressIsProven)
+// A stranger who signs up with the address again and again neither uses up the letters its
+// holder gets nor has a letter confirm the stranger's password: every letter says what it
+// confirms, opening its link confirms nothing, and its page confirms only with the password of
+// a sign-up, which the holder types.
+TEST(CloudInvitationAddress, AStrangersLettersNeitherUseUpNorConfirmTheHolders)
+{
+    InvitedAddress invited;
+    for (int letter = 0; letter < 5; ++letter) {
+        ASSERT_EQ(invited.signUp("tujec-123").status, 200) << letter;
+    }
+    const std::vector<TestLetter> strangers = invited.server.lettersTo(kInvited);
+    ASSERT_EQ(strangers.size(), 5u);
+    const TestHttpReply limited = invited.signUp("tujec-123");
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.json()["error_code"], "over_email_send_rate_limit");
+    // The front names the client, whatever the client says of itself.
+    EXPECT_EQ(
+        invited.server
+            .send("POST", QStringLiteral("/auth/v1/signup"),
+                jsonBody({ { "email", kInvited.toStdString() }, { "password", "tujec-123" } }), {},
+                { { "x-real-ip", "203.0.113.9" } })
+            .status,
+        429);
+
+    // The holder, from another client, still gets a letter.
+    const TestHttpReply holder =
+        invited.server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
+            jsonBody({ { "email", kInvited.toStdString() }, { "password", "imetnik-123" } }),
+            { { "x-real-ip", "198.51.100.7" } });
+    ASSERT_EQ(holder.status, 200) << holder.body.toStdString();
+    const std::vector<TestLetter> letters = invited.server.lettersTo(kInvited);
+    ASSERT_EQ(letters.size(), 6u);
+    for (const TestLetter &letter : letters) {
+        EXPECT_TRUE(letter.body.contains(u"z geslom, ki ste ga takrat izbrali v aplikaciji"))
+            << letter.body.toStdString();
+        EXPECT_TRUE(letter.body.contains(u"le z geslom, ki ga je izbral sam"))
+            << letter.body.toStdString();
+    }
+
+    // Opening a stranger's link (as the holder, or a mail filter, would) confirms nothing.
+    const QString strangersLink =
+        QRegularExpression(QStringLiteral("https://\\S+")).match(strangers.front().body).captured();
+    ASSERT_TRUE(strangersLink.contains(u"/auth/v1/verify?")) << strangersLink.toStdString();
+    const TestHttpReply page = invited.server.follow(strangersLink);
+    EXPECT_EQ(page.status, 200) << page.body.toStdString();
+    EXPECT_EQ(invited.server.sql("SELECT count(*) FROM auth.users WHERE confirmed_at IS NOT NULL "
+                                 "AND email = $1",
+                  { kInvited.toStdString() })[0][0],
+        "0");
+    EXPECT_EQ(invited.signIn("imetnik-123").json()["error_code"], "email_not_confirmed");
+
+    // On that page, a password of no sign-up confirms nothing; the holder's own confirms the
+    // address with it, whichever letter it came through.
+    EXPECT_EQ(
+        invited.server.submitConfirmation(strangersLink, QStringLiteral("ugibam-123")).status, 400);
+    const TestHttpReply confirmed =
+        invited.server.submitConfirmation(strangersLink, QStringLiteral("imetnik-123"));
+    EXPECT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
+    EXPECT_EQ(invited.signIn("tujec-123").json()["error_code"], "invalid_credentials");
+    const TestHttpReply signedIn = invited.signIn("imetnik-123");
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+    EXPECT_TRUE(invited.reachOf(accessToken(signedIn.json())).listed);
+}
+
+// Where sign-up gives a session at once, that session reaches nothing of the invitation before
+// the address is proven, and proving the address ends every session opened before the proof:
+// those of whoever signed up before the holder as well as the holder's own.
+TEST(CloudInvitationAddress, ASessionAtSignUpReachesNoInvitationAndEndsWithTheProof)
 {
     InvitedAddress invited;
     invited.server.hook("POST", QStringLiteral("settings"), TestJson{ { "confirmEmail", false } });
@@ -115,17 +188,31 @@ TEST(CloudInvitationAddress, ASessionAtSignUpReachesNoInvitationBeforeTheAddress
     const QByteArray token = accessToken(signedUp.json());
     ASSERT_FALSE(token.isEmpty()) << "this setting gives a session at once";
     EXPECT_TRUE(signedUp.json()["user"]["email_confirmed_at"].is_null());
-
     const InvitedAddress::Reach unproven = invited.reachOf(token);
     EXPECT_FALSE(unproven.listed);
     EXPECT_EQ(unproven.accept, 403);
     EXPECT_NE(unproven.read, 200);
 
-    ASSERT_EQ(invited.server.follow(invited.server.newestLinkTo(kInvited)).status, 200);
-    const InvitedAddress::Reach proven = invited.reachOf(token);
-    EXPECT_TRUE(proven.listed);
-    EXPECT_EQ(proven.accept, 200);
-    EXPECT_EQ(proven.read, 200);
+    // The setting goes back to proof first; the holder signs up and proves the address.
+    invited.server.hook("POST", QStringLiteral("settings"), TestJson{ { "confirmEmail", true } });
+    ASSERT_EQ(invited.signUp("imetnik-123").status, 200);
+    const TestHttpReply proven = invited.server.submitConfirmation(
+        invited.server.newestLinkTo(kInvited), QStringLiteral("imetnik-123"));
+    ASSERT_EQ(proven.status, 200) << proven.body.toStdString();
+    EXPECT_EQ(invited.server.send("GET", QStringLiteral("/auth/v1/user"), {}, token).status, 401);
+    const TestHttpReply refresh =
+        invited.server.send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            jsonBody({ { "refresh_token", signedUp.json().value("refresh_token", "") } }));
+    EXPECT_EQ(refresh.status, 400);
+    EXPECT_EQ(refresh.json()["error_code"], "session_not_found");
+    EXPECT_NE(invited.reachOf(token).read, 200);
+
+    const TestHttpReply holder = invited.signIn("imetnik-123");
+    ASSERT_EQ(holder.status, 200) << holder.body.toStdString();
+    const InvitedAddress::Reach reach = invited.reachOf(accessToken(holder.json()));
+    EXPECT_TRUE(reach.listed);
+    EXPECT_EQ(reach.accept, 200);
+    EXPECT_EQ(reach.read, 200);
 }
 
 } // namespace

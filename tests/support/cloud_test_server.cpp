@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QThread>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -426,6 +427,22 @@ TestHttpReply CloudTestServer::follow(const QString &link) const
     return finish(network.get(request));
 }
 
+TestHttpReply CloudTestServer::submitConfirmation(
+    const QString &link, const QString &password) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{ QUrl(link) };
+    request.setSslConfiguration(sslConfiguration());
+    request.setTransferTimeout(requestTimeoutMs);
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("password"), password);
+    // A form's "+" is a space: one in the password is sent encoded.
+    return finish(
+        network.post(request, form.toString(QUrl::FullyEncoded).replace(u'+', u"%2B"_qs).toUtf8()));
+}
+
 TestJson CloudTestServer::hook(
     const QByteArray &method, const QString &path, const TestJson &body) const
 {
@@ -467,8 +484,15 @@ TestJson CloudTestServer::signInAtGateway(const QString &email, const QString &p
     return reply.json();
 }
 
+TestHttpReply CloudTestServer::sendAtGateway(const QByteArray &method, const QString &pathAndQuery,
+    const QByteArray &body, const std::map<QByteArray, QByteArray> &headers) const
+{
+    return sendTo(gatewayUrl(), method, pathAndQuery, body, headers);
+}
+
 TestHttpReply CloudTestServer::sendTo(const QUrl &origin, const QByteArray &method,
-    const QString &pathAndQuery, const QByteArray &body) const
+    const QString &pathAndQuery, const QByteArray &body,
+    const std::map<QByteArray, QByteArray> &headers) const
 {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(origin.toString() + pathAndQuery));
@@ -476,6 +500,9 @@ TestHttpReply CloudTestServer::sendTo(const QUrl &origin, const QByteArray &meth
     request.setTransferTimeout(requestTimeoutMs);
     request.setRawHeader("apikey", m_publishableKey);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    for (const auto &[name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
     return finish(network.sendCustomRequest(request, method, body));
 }
 

@@ -115,6 +115,8 @@ public:
     QString newestLinkTo(const QString &address) const;
     // A link of a letter opened as a browser would: a GET without the publishable key.
     TestHttpReply follow(const QString &link) const;
+    // The form of a confirmation link's page sent as a browser would, with the typed password.
+    TestHttpReply submitConfirmation(const QString &link, const QString &password) const;
 
     // Test hooks' users: returns the new user's id.
     struct UserOptions
@@ -132,6 +134,10 @@ public:
     TestJson signIn(const QString &email, const QString &password) const;
     // The same at the gateway itself, past the front's sign-in limit.
     TestJson signInAtGateway(const QString &email, const QString &password) const;
+    // A request at the gateway itself, with the headers the front would set (X-Real-IP: the
+    // address of the client it serves).
+    TestHttpReply sendAtGateway(const QByteArray &method, const QString &pathAndQuery,
+        const QByteArray &body, const std::map<QByteArray, QByteArray> &headers) const;
     // The superuser's view of this test's database, for seeding and checking rows.
     SqlRows sql(const std::string &statement,
         const std::vector<std::optional<std::string>> &params = {}) const;
@@ -139,7 +145,7 @@ public:
 private:
     void startFront();
     TestHttpReply sendTo(const QUrl &origin, const QByteArray &method, const QString &pathAndQuery,
-        const QByteArray &body) const;
+        const QByteArray &body, const std::map<QByteArray, QByteArray> &headers = {}) const;
 
     QString m_folder;
     QString m_database;
