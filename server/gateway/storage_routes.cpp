@@ -162,6 +162,10 @@ Routed upload(
                     return *refusal;
                 }
                 lockOwner(connection, identity->userId);
+                // The lock may have waited for the account's deletion, which ended its sessions.
+                if (!identityForToken(connection, token)) {
+                    return storageFailure(401, "InvalidJWT", "invalid JWT");
+                }
                 if (!upsert
                     && !connection
                             .exec(

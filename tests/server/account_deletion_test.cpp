@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -161,7 +163,8 @@ QStringList filesOf(const CloudTestServer &server, const QString &ownerId)
     return files;
 }
 
-// What another owner holds, counted per kind.
+// What another owner holds, counted per kind (the notifications they received are checked
+// apart: those the deleted account caused go with it).
 std::string holdingsOf(const CloudTestServer &server, const QString &ownerId)
 {
     return *server
@@ -173,8 +176,6 @@ std::string holdingsOf(const CloudTestServer &server, const QString &ownerId)
                      " (SELECT count(*) FROM public.korvane_project_card_images"
                      "   WHERE user_id = o.id),"
                      " (SELECT count(*) FROM public.korvane_review_contexts WHERE owner_id = o.id),"
-                     " (SELECT count(*) FROM public.korvane_review_notifications"
-                     "   WHERE recipient_id = o.id),"
                      " (SELECT count(*) FROM public.korvane_team_project_shares"
                      "   WHERE owner_id = o.id),"
                      " (SELECT count(*) FROM public.korvane_teams WHERE created_by = o.id),"
@@ -229,6 +230,10 @@ TEST(CloudAccountDeletion, AnAccountWithPublishedSharedAndReviewedDataGoesWhole)
                   .at(0)
                   .at(0),
         "1");
+    const TestJson borsNotifications =
+        bor.rpc("korvane_review_notifications_list", { { "p_limit", 100 } });
+    ASSERT_EQ(borsNotifications.size(), 1u) << borsNotifications.dump();
+    EXPECT_EQ(borsNotifications[0]["actor_name"], "ana") << "of her comment on his project";
 
     RealtimeClient anasDevice(server, server.publishableKey());
     const std::string anasChannel = "korvane-sync:" + ana.id.toStdString();
@@ -263,11 +268,12 @@ TEST(CloudAccountDeletion, AnAccountWithPublishedSharedAndReviewedDataGoesWhole)
     EXPECT_EQ(refresh.status, 400);
 
     // No row names the account or its team any more, apart from the administrator's record
-    // of the operation and the notification Bor received of her comment.
+    // of the operation; the notification Bor received of her comment went with the comment.
     EXPECT_EQ(columnsNaming(server, ana.id.toStdString()),
-        (std::vector<std::string>{ "public.korvane_account_admin_operations.user_id",
-            "public.korvane_review_notifications.actor_id" }));
+        (std::vector<std::string>{ "public.korvane_account_admin_operations.user_id" }));
     EXPECT_EQ(columnsNaming(server, anasTeam), std::vector<std::string>{});
+    EXPECT_EQ(
+        bor.rpc("korvane_review_notifications_list", { { "p_limit", 100 } }), TestJson::array());
 
     // Her files go at the next housekeeping; Bor's stay, and so does everything he holds.
     server.hook("POST", QStringLiteral("housekeeping"));
@@ -281,6 +287,72 @@ TEST(CloudAccountDeletion, AnAccountWithPublishedSharedAndReviewedDataGoesWhole)
     const TestJson catalog =
         bor.rpc("korvane_sync_catalog_v1", { { "p_known_generation", nullptr } });
     EXPECT_NE(catalog.dump().find("\"vrt\""), std::string::npos) << catalog.dump();
+}
+
+// How many calls of the gateway wait for a lock in the database now.
+int gatewayLockWaits(const CloudTestServer &server)
+{
+    return std::stoi(*server
+                          .sql("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND application_name = "
+                               "'korvane_cloud_server' AND wait_event_type = 'Lock'")
+                          .at(0)
+                          .at(0));
+}
+
+// An upload that comes while the account's deletion runs leaves nothing behind: the deletion
+// holds the owner's upload lock from before it looks for the account's objects until the
+// account is gone, so an upload either commits before that look or finds the account gone.
+TEST(CloudAccountDeletion, AnUploadDuringTheDeletionLeavesNothingReadable)
+{
+    CloudTestServer server;
+    const Person ana(server, QStringLiteral("ana@example.com"));
+    const Person admin(server, QStringLiteral("skrbnik@example.com"), { .admin = true });
+    const QString object = ana.id + QStringLiteral("/hisa/tloris.bin");
+
+    // The deletion waits before removing the account's row until the test lets it go.
+    HeldSqlConnection held(server);
+    held.sql("BEGIN");
+    held.sql(
+        "SELECT 1 FROM auth.users WHERE id = $1::uuid FOR KEY SHARE", { ana.id.toStdString() });
+    const TestJson deletion{ { "request_id",
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+        { "user_id", ana.id.toStdString() }, { "action", "delete" },
+        { "expected_email", ana.email.toStdString() } };
+    QNetworkAccessManager network;
+    QNetworkReply *deleting = server.start(network, "POST",
+        QStringLiteral("/functions/v1/korvane-account-admin"), jsonBody(deletion), admin.token());
+    ASSERT_TRUE(waitUntil([&] { return gatewayLockWaits(server) == 1; }, 10'000));
+
+    // Her device uploads meanwhile, and shares what it stored by a signed link if it could.
+    QNetworkReply *uploading = server.start(network, "POST", ApiAccount::objectRoute(object),
+        "tloris", ana.token(), { { "content-type", "image/jpeg" } });
+    ASSERT_TRUE(waitUntil(
+        [&] { return uploading->isFinished() || gatewayLockWaits(server) == 2; }, 10'000));
+    QString signedLink;
+    if (uploading->isFinished()) {
+        const TestHttpReply signing = server.send("POST",
+            QStringLiteral("/storage/v1/object/sign/korvane-project-backups/") + object,
+            jsonBody({ { "expiresIn", 600 } }), ana.token());
+        signedLink = QString::fromStdString(signing.json().value("signedURL", ""));
+    }
+    held.sql("COMMIT");
+    const TestHttpReply deleted = CloudTestServer::finish(deleting);
+    ASSERT_EQ(deleted.status, 200) << deleted.body.toStdString();
+    EXPECT_EQ(text(deleted.json(), "status"), "deleted");
+    EXPECT_NE(CloudTestServer::finish(uploading).status, 200)
+        << "the upload waited for the deletion and found the account gone";
+
+    EXPECT_EQ(server.sql("SELECT count(*) FROM storage.objects WHERE name LIKE $1 || '/%' "
+                         "OR owner IS NULL",
+                  { ana.id.toStdString() })[0][0],
+        "0");
+    if (!signedLink.isEmpty()) {
+        EXPECT_NE(server.send("GET", QStringLiteral("/storage/v1") + signedLink).status, 200);
+    }
+    server.hook("POST", QStringLiteral("housekeeping"));
+    EXPECT_EQ(QDir(server.stateFolder() + QStringLiteral("/objects")).entryList(QDir::Files),
+        QStringList());
 }
 
 } // namespace
