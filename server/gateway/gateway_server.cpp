@@ -254,7 +254,8 @@ void GatewayServer::dispatch(std::shared_ptr<const GatewayRequest> request, cons
     } else if (key.family == "rpc" || key.family == "table") {
         routed = routeRest(*request, key.family == "rpc" ? QStringLiteral("rpc/") + rest : rest);
     } else if (key.family == "storage") {
-        routed = routeStorage(*request, rest, m_settings.stateFolder);
+        routed = routeStorage(
+            *request, rest, m_settings.stateFolder, m_hooks ? m_hooks->objectReadPause() : nullptr);
     } else {
         routed = m_functions.route(*request, rest);
     }

@@ -4,6 +4,7 @@
 #include "gateway/failure_replies.h"
 #include "gateway/identity.h"
 #include "gateway/object_files.h"
+#include "gateway/object_read_pause.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,34 +75,51 @@ std::optional<HttpReply> refuseUnlessAllowed(PgConnection &connection, const QBy
     return std::nullopt;
 }
 
-HttpReply serveFile(
-    PgConnection &connection, const ObjectAddress &address, const QString &stateFolder)
+// How often a read looks its object's row up for a file that is gone. A replacement commits
+// and the housekeeping deletes the replaced file at any moment, also between a read's look at
+// the row and its opening of the file the row named: the row, read again, names the new file.
+// Only a path replaced again each time within that gap runs out of looks.
+constexpr int maxRowLooks = 5;
+
+HttpReply serveFile(PgConnection &connection, const ObjectAddress &address,
+    const QString &stateFolder, const std::shared_ptr<ObjectReadPause> &readPause)
 {
-    const PgRows rows =
-        connection.exec("SELECT file, coalesce(content_type, 'application/octet-stream'), "
-                        "coalesce(cache_control, 'no-cache') "
-                        "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
-            { address.bucket, address.name });
-    if (rows.empty()) {
-        return notFound();
+    std::string missingFile;
+    for (int look = 0; look < maxRowLooks; ++look) {
+        const PgRows rows =
+            connection.exec("SELECT file, coalesce(content_type, 'application/octet-stream'), "
+                            "coalesce(cache_control, 'no-cache') "
+                            "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                { address.bucket, address.name });
+        if (rows.empty()) {
+            return notFound();
+        }
+        if (*rows.rows[0][0] == missingFile) {
+            break; // the row still names the file that is gone: no replacement explains it
+        }
+        if (readPause) {
+            readPause->pauseRead();
+        }
+        auto file = std::make_shared<QFile>(
+            QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
+        if (!file->open(QIODevice::ReadOnly)) {
+            missingFile = *rows.rows[0][0];
+            continue;
+        }
+        // Read in blocks on the connection's thread while the reply goes out.
+        file->moveToThread(QCoreApplication::instance()->thread());
+        HttpReply reply;
+        reply.streamedLength = file->size();
+        reply.streamedBody = std::move(file);
+        reply.contentType = QByteArray::fromStdString(*rows.rows[0][1]);
+        reply.headers.emplace_back("Cache-Control", QByteArray::fromStdString(*rows.rows[0][2]));
+        // The stored type came from the uploader: a browser must neither guess nor show it as
+        // a page of the API's origin.
+        reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        reply.headers.emplace_back("Content-Disposition", "attachment");
+        return reply;
     }
-    auto file = std::make_shared<QFile>(
-        QDir(stateFolder).filePath(QString::fromStdString(*rows.rows[0][0])));
-    if (!file->open(QIODevice::ReadOnly)) {
-        return internalError();
-    }
-    // Read in blocks on the connection's thread while the reply goes out.
-    file->moveToThread(QCoreApplication::instance()->thread());
-    HttpReply reply;
-    reply.streamedLength = file->size();
-    reply.streamedBody = std::move(file);
-    reply.contentType = QByteArray::fromStdString(*rows.rows[0][1]);
-    reply.headers.emplace_back("Cache-Control", QByteArray::fromStdString(*rows.rows[0][2]));
-    // The stored type came from the uploader: a browser must neither guess nor show it as a
-    // page of the API's origin.
-    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    reply.headers.emplace_back("Content-Disposition", "attachment");
-    return reply;
+    return internalError();
 }
 
 // Every upload of an owner takes the owner's lock first, before it reads or writes any row: the
@@ -201,8 +219,8 @@ Routed upload(
     });
 }
 
-Routed download(
-    const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+Routed download(const GatewayRequest &request, const ObjectAddress &address,
+    const QString &stateFolder, const std::shared_ptr<ObjectReadPause> &readPause)
 {
     const QByteArray token = request.bearerToken();
     return Routed::later([=](PgConnection &connection) -> HttpReply {
@@ -213,7 +231,7 @@ Routed download(
                     connection, token, address, "korvane_storage_can_read", identity)) {
                 return *refusal;
             }
-            return serveFile(connection, address, stateFolder);
+            return serveFile(connection, address, stateFolder, readPause);
         });
     });
 }
@@ -255,8 +273,8 @@ Routed createSignedLink(const GatewayRequest &request, const ObjectAddress &addr
     });
 }
 
-Routed serveSignedLink(
-    const GatewayRequest &request, const ObjectAddress &address, const QString &stateFolder)
+Routed serveSignedLink(const GatewayRequest &request, const ObjectAddress &address,
+    const QString &stateFolder, const std::shared_ptr<ObjectReadPause> &readPause)
 {
     const QByteArray secret = request.query.queryItemValue(QStringLiteral("token")).toUtf8();
     if (secret.isEmpty() || secret.size() > 128) {
@@ -274,7 +292,7 @@ Routed serveSignedLink(
             return storageFailure(
                 400, "InvalidSignature", "The signature is invalid or has expired");
         }
-        return serveFile(connection, address, stateFolder);
+        return serveFile(connection, address, stateFolder, readPause);
     });
 }
 
@@ -306,7 +324,8 @@ std::optional<std::string> safeObjectName(const QStringList &encodedSegments)
     return name;
 }
 
-Routed routeStorage(const GatewayRequest &request, const QString &rest, const QString &stateFolder)
+Routed routeStorage(const GatewayRequest &request, const QString &rest, const QString &stateFolder,
+    const std::shared_ptr<ObjectReadPause> &readPause)
 {
     QStringList segments = rest.split(u'/');
     if (segments.size() < 3 || segments.front() != u"object") {
@@ -324,11 +343,11 @@ Routed routeStorage(const GatewayRequest &request, const QString &rest, const QS
     if (signedRoute) {
         return request.method == "POST" ? createSignedLink(request, *address)
             : request.method == "GET"
-            ? serveSignedLink(request, *address, stateFolder)
+            ? serveSignedLink(request, *address, stateFolder, readPause)
             : Routed::now(storageFailure(405, "InvalidRequest", "Method not allowed"));
     }
     if (request.method == "GET") {
-        return download(request, *address, stateFolder);
+        return download(request, *address, stateFolder, readPause);
     }
     if (request.method == "POST" || request.method == "PUT") {
         return upload(request, *address, stateFolder);

@@ -239,6 +239,13 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
             return HttpReply::empty(204);
         });
     }
+    if (rest == u"object-reads" && request.method == "POST") {
+        m_objectReadPause->setHolding(body->value("holding", false));
+        return HttpReply::empty(204);
+    }
+    if (rest == u"object-reads" && request.method == "GET") {
+        return HttpReply::json(200, Json{ { "waiting", m_objectReadPause->waitingReads() } });
+    }
     if (rest == u"broadcast" && request.method == "POST") {
         const Json message{ { "channel", body->value("channel", "") },
             { "event", body->value("event", "changed") } };

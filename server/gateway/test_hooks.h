@@ -1,12 +1,14 @@
 #pragma once
 
 #include "gateway/http_message.h"
+#include "gateway/object_read_pause.h"
 #include "gateway/reply_channel.h"
 
 #include <QObject>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,10 @@ public:
     HttpReply handle(const GatewayRequest &request, const QString &rest,
         const std::function<void(SqlJob)> &runSql, bool &deferred);
 
+    // Shared with the reads it holds, which may outlive the hooks; released when they go.
+    std::shared_ptr<ObjectReadPause> objectReadPause() const { return m_objectReadPause; }
+    ~TestHooks() override { m_objectReadPause->setHolding(false); }
+
 private:
     struct Stalled
     {
@@ -79,6 +85,7 @@ private:
     // ("<family>:<folder>/*"), so that tests see how many objects of one folder were fetched at
     // once.
     std::map<std::string, std::pair<int, int>> m_inFlight;
+    std::shared_ptr<ObjectReadPause> m_objectReadPause = std::make_shared<ObjectReadPause>();
 };
 
 } // namespace korvane::server

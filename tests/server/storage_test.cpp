@@ -262,6 +262,41 @@ TEST(CloudStorage, HousekeepingSweepsFilesNoRowNamesButNotOnesWhoseRowIsBeingCom
     EXPECT_EQ(storedFiles(storage.server), std::make_pair(2, qint64(14)));
 }
 
+// A read that has looked the object's row up when a replacement commits and the housekeeping
+// deletes the replaced file, before the read opens it, serves the object all the same.
+TEST(CloudStorage, AReadWhoseFileTheHousekeepingDeletedServesTheObjectsNewBytes)
+{
+    StorageServer storage;
+    ASSERT_EQ(storage.put(QStringLiteral("plan.bin"), "old bytes").status, 200);
+    const QString link = storage.sign(QStringLiteral("plan.bin"), TestJson{ { "expiresIn", 60 } });
+    ASSERT_FALSE(link.isEmpty());
+
+    // A download and a signed link's read each stop between the row and the file.
+    storage.server.hook("POST", QStringLiteral("object-reads"), TestJson{ { "holding", true } });
+    QNetworkAccessManager network;
+    QNetworkReply *download = storage.server.start(
+        network, "GET", storage.objectPath(QStringLiteral("plan.bin")), {}, storage.token);
+    QNetworkReply *signedRead =
+        storage.server.start(network, "GET", QStringLiteral("/storage/v1") + link);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return storage.server.hook("GET", QStringLiteral("object-reads")).value("waiting", 0)
+                == 2;
+        },
+        10'000));
+
+    ASSERT_EQ(storage.put(QStringLiteral("plan.bin"), "new bytes", "PUT").status, 200);
+    EXPECT_EQ(
+        storage.server.hook("POST", QStringLiteral("housekeeping")).value("releasedFiles", 0), 1);
+    storage.server.hook("POST", QStringLiteral("object-reads"), TestJson{ { "holding", false } });
+
+    for (QNetworkReply *read : { download, signedRead }) {
+        const TestHttpReply reply = CloudTestServer::finish(read);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.body, "new bytes");
+    }
+}
+
 TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)
 {
     StorageServer storage;
