@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -16,10 +17,23 @@ namespace korvane::drafts {
 
 namespace {
 
+Q_LOGGING_CATEGORY(journalLog, "korvane.editing.drafts")
+
 constexpr char16_t kGenerationEnding[] = u".json";
 constexpr char16_t kPendingGenerationEnding[] = u".pending";
 constexpr qsizetype kStampDigits = 20;
 constexpr qsizetype kCounterDigits = 8;
+
+QString nativeText(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+std::function<bool(const QString &)> &listingRefusal()
+{
+    static std::function<bool(const QString &)> refuses;
+    return refuses;
+}
 
 QString randomPart()
 {
@@ -39,8 +53,21 @@ qint64 stampOf(const QString &generationPath)
 {
     throw FileException(FileFailure::writeFailed,
         QStringLiteral("Could not write %1: %2")
-            .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())),
+            .arg(nativeText(path), QString::fromStdString(error.message())),
         osErrorOf(error));
+}
+
+QStringList generationsAmong(const QString &scopeFolder, const QStringList &names)
+{
+    QStringList paths;
+    const QString ending = QString::fromUtf16(kGenerationEnding);
+    for (const QString &name : names) {
+        if (name.endsWith(ending)) {
+            paths.append(scopeFolder + u'/' + name);
+        }
+    }
+    std::sort(paths.begin(), paths.end(), std::greater<>());
+    return paths;
 }
 
 // Writes the bytes under a temporary name and renames them into place; the temporary file is
@@ -85,23 +112,69 @@ QString blobFolder(const QString &scopeFolder)
     return scopeFolder + QStringLiteral("/blobs");
 }
 
-QStringList generationsNewestFirst(const QString &scopeFolder)
+QStringList listFolder(const QString &folder, EntryKind kind, std::error_code &error)
 {
-    const QDir folder(scopeFolder);
-    QStringList paths;
-    const QString ending = QString::fromUtf16(kGenerationEnding);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.endsWith(ending)) {
-            paths.append(scopeFolder + u'/' + name);
+    namespace fs = std::filesystem;
+    error.clear();
+    if (listingRefusal() && listingRefusal()(folder)) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return {};
+    }
+    // Not QDir::entryList, which answers a folder it cannot read with an empty list.
+    QStringList names;
+    fs::directory_iterator entry(filesystemPath(folder), error);
+    if (error == std::errc::no_such_file_or_directory) {
+        error.clear();
+        return names;
+    }
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        std::error_code typeError; // a link to nothing counts as a file, as for QDir::System
+        const bool isFolder = entry->is_directory(typeError);
+        if (isFolder == (kind == EntryKind::folder)) {
+            names.append(QString::fromStdU16String(entry->path().filename().u16string()));
         }
     }
-    std::sort(paths.begin(), paths.end(), std::greater<>());
-    return paths;
+    if (error) {
+        names.clear();
+    }
+    return names;
+}
+
+std::optional<QStringList> listFolder(const QString &folder, EntryKind kind)
+{
+    std::error_code error;
+    QStringList names = listFolder(folder, kind, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+void setFolderListingRefusal(std::function<bool(const QString &folder)> refuses)
+{
+    listingRefusal() = std::move(refuses);
+}
+
+std::optional<QStringList> generationsNewestFirst(const QString &scopeFolder)
+{
+    const std::optional<QStringList> names = listFolder(scopeFolder, EntryKind::file);
+    if (!names) {
+        return std::nullopt;
+    }
+    return generationsAmong(scopeFolder, *names);
 }
 
 QString nextGenerationName(const QString &scopeFolder, qint64 nowMicroseconds, quint64 counter)
 {
-    const QStringList generations = generationsNewestFirst(scopeFolder);
+    std::error_code error;
+    const QStringList names = listFolder(scopeFolder, EntryKind::file, error);
+    if (error) {
+        throw FileException(FileFailure::writeFailed,
+            QStringLiteral("Could not list %1: %2")
+                .arg(nativeText(scopeFolder), QString::fromStdString(error.message())),
+            osErrorOf(error));
+    }
+    const QStringList generations = generationsAmong(scopeFolder, names);
     const qint64 newestStamp = generations.isEmpty() ? 0 : stampOf(generations.first());
     const qint64 stamp = std::max(nowMicroseconds, newestStamp + 1);
     return QString::number(stamp).rightJustified(kStampDigits, u'0') + u'-'
@@ -120,11 +193,25 @@ void commitGeneration(const QString &scopeFolder, const QString &name, const Jso
         base + QString::fromUtf16(kGenerationEnding), writeJsonBytes(generation));
 }
 
+bool removeJournalEntry(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::remove(filesystemPath(path), error); // no error when it is gone already
+    if (!error) {
+        return true;
+    }
+    if (error != std::errc::directory_not_empty) {
+        qCWarning(journalLog, "The draft journal could not delete %s: %s",
+            qUtf8Printable(nativeText(path)), error.message().c_str());
+    }
+    return false;
+}
+
 void pruneGenerations(const QString &scopeFolder)
 {
-    const QStringList generations = generationsNewestFirst(scopeFolder);
+    const QStringList generations = generationsNewestFirst(scopeFolder).value_or(QStringList());
     for (qsizetype i = kKeptGenerations; i < generations.size(); ++i) {
-        QFile::remove(generations[i]); // a generation that stays is harmless
+        removeJournalEntry(generations[i]); // a generation that stays is harmless
     }
 }
 

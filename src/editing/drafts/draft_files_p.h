@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <system_error>
 
 namespace korvane::drafts {
 
@@ -35,18 +37,41 @@ std::filesystem::path filesystemPath(const QString &path);
 void createFolder(const QString &folder);
 QString blobFolder(const QString &scopeFolder);
 
-// Committed generations (names ending in ".json"), newest first by full path.
-QStringList generationsNewestFirst(const QString &scopeFolder);
+// The names of the entries of one kind in `folder`; files are every entry but folders. When
+// the folder is there but cannot be listed (the system refuses to read it, or reading it
+// failed part way) `error` tells why and no names come back: what the folder holds is then
+// unknown, never "empty". A folder that does not exist lists as empty.
+enum class EntryKind { file, folder };
+QStringList listFolder(const QString &folder, EntryKind kind, std::error_code &error);
+// The same; none when the folder cannot be listed.
+std::optional<QStringList> listFolder(const QString &folder, EntryKind kind);
+
+// Makes every listing of a folder that `refuses` names fail, as the system's listing fails
+// for a folder its user may not read; empty: none. For tests, which cannot make the system
+// refuse when they run as the administrator, who reads every folder.
+void setFolderListingRefusal(std::function<bool(const QString &folder)> refuses);
+
+// Committed generations (names ending in ".json"), newest first by full path; none when the
+// folder cannot be listed.
+std::optional<QStringList> generationsNewestFirst(const QString &scopeFolder);
 
 // The next generation's name: the stamp is the later of now (microseconds since the epoch)
 // and the newest generation's stamp plus 1, so names keep growing when the clock steps back.
+// Throws FileException(writeFailed) when the folder cannot be listed: a stamp taken without
+// seeing the newest one might sort below it and be hidden by an older record.
 QString nextGenerationName(const QString &scopeFolder, qint64 nowMicroseconds, quint64 counter);
 
 // Writes {"payload", "sha256"} as "<name>.pending", flushed, and renames it to "<name>.json",
 // flushing the folder. Throws FileException(writeFailed).
 void commitGeneration(const QString &scopeFolder, const QString &name, const Json &payload);
 
-// Deletes all but the newest generations; failures are ignored.
+// Deletes a file, or a folder that is empty; true when it is gone. A delete the system refuses
+// is logged, so that a journal that keeps growing can be explained; a folder that is not empty
+// is not, since a window may have claimed it again meanwhile.
+bool removeJournalEntry(const QString &path);
+
+// Deletes all but the newest generations; nothing when the folder cannot be listed. A delete
+// that fails is logged and otherwise ignored.
 void pruneGenerations(const QString &scopeFolder);
 
 // The payload of a generation whose file parses, whose checksum matches and whose payload

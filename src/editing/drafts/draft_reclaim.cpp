@@ -3,7 +3,6 @@
 #include "editing/drafts/draft_files_p.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 
@@ -28,16 +27,24 @@ void collectBlobNames(const Json &value, QSet<QString> &names)
     }
 }
 
-QStringList filesOf(const QString &folder, const QString &pattern = QStringLiteral("*"))
+// The files of `folder` whose names end in `ending`; none when it cannot be listed.
+std::optional<QStringList> filesEndingIn(const QString &folder, const QString &ending = {})
 {
-    return QDir(folder).entryList({ pattern }, QDir::Files | QDir::Hidden | QDir::System);
+    std::optional<QStringList> names = listFolder(folder, EntryKind::file);
+    if (names) {
+        names->removeIf([&](const QString &name) { return !name.endsWith(ending); });
+    }
+    return names;
 }
 
-void removeAll(const QString &folder, const QStringList &names)
+// Deletes the named files of `folder`; false when the folder cannot be listed.
+bool removeFilesEndingIn(const QString &folder, const QString &ending = {})
 {
-    for (const QString &name : names) {
-        QFile::remove(folder + u'/' + name);
+    const std::optional<QStringList> names = filesEndingIn(folder, ending);
+    for (const QString &name : names.value_or(QStringList())) {
+        removeJournalEntry(folder + u'/' + name);
     }
+    return names.has_value();
 }
 
 } // namespace
@@ -63,9 +70,14 @@ bool holdsFileInUse(const QString &folder, const QSet<QString> &inUse)
 
 void reclaimScope(const QString &scopeFolder, const QSet<QString> &inUse)
 {
-    removeAll(scopeFolder, filesOf(scopeFolder, QStringLiteral("*.pending")));
+    const QString pending = QStringLiteral(".pending");
+    // Unknown generations name unknown blobs: a folder that cannot be listed keeps them all.
+    const std::optional<QStringList> generations = generationsNewestFirst(scopeFolder);
+    if (!generations || !removeFilesEndingIn(scopeFolder, pending)) {
+        return;
+    }
     QSet<QString> kept;
-    for (const QString &generation : generationsNewestFirst(scopeFolder)) {
+    for (const QString &generation : *generations) {
         const std::optional<Json> payload = readVerifiedPayload(generation);
         if (!payload) {
             return;
@@ -73,22 +85,25 @@ void reclaimScope(const QString &scopeFolder, const QSet<QString> &inUse)
         kept.unite(blobNamesOf(*payload));
     }
     const QString blobs = blobFolder(scopeFolder);
-    for (const QString &name : filesOf(blobs)) {
+    for (const QString &name : filesEndingIn(blobs).value_or(QStringList())) {
         const QString path = blobs + u'/' + name;
         if (name.contains(QStringLiteral(".pending-"))
             || (!kept.contains(name) && !inUse.contains(comparablePath(path)))) {
-            QFile::remove(path);
+            removeJournalEntry(path);
         }
     }
 }
 
 bool isDeadScope(const QString &scopeFolder)
 {
-    const QStringList generations = generationsNewestFirst(scopeFolder);
-    if (generations.isEmpty()) {
+    const std::optional<QStringList> generations = generationsNewestFirst(scopeFolder);
+    if (!generations) {
+        return false; // a folder that cannot be listed may hold a draft
+    }
+    if (generations->isEmpty()) {
         return true;
     }
-    const std::optional<Json> newest = readVerifiedPayload(generations.first());
+    const std::optional<Json> newest = readVerifiedPayload(generations->first());
     if (!newest) {
         return false; // damaged: left as it is, like every damaged generation
     }
@@ -96,23 +111,29 @@ bool isDeadScope(const QString &scopeFolder)
     return removed != newest->end() && *removed == true;
 }
 
-void emptyDeadScope(const QString &scopeFolder)
+bool emptyDeadScope(const QString &scopeFolder)
 {
-    removeAll(scopeFolder, filesOf(scopeFolder, QStringLiteral("*.pending")));
-    QStringList generations = generationsNewestFirst(scopeFolder);
-    std::reverse(generations.begin(), generations.end());
-    for (const QString &generation : std::as_const(generations)) {
-        QFile::remove(generation);
+    std::optional<QStringList> generations = generationsNewestFirst(scopeFolder);
+    if (!generations || !removeFilesEndingIn(scopeFolder, QStringLiteral(".pending"))) {
+        return false;
+    }
+    std::reverse(generations->begin(), generations->end());
+    for (const QString &generation : std::as_const(*generations)) {
+        if (!removeJournalEntry(generation)) {
+            return false; // the removal record stays last, so no older draft comes back
+        }
     }
     const QString blobs = blobFolder(scopeFolder);
-    removeAll(blobs, filesOf(blobs));
-    QDir().rmdir(blobs);
-    QFile::remove(leasePath(scopeFolder));
+    if (!removeFilesEndingIn(blobs)) {
+        return false;
+    }
+    removeJournalEntry(blobs);
+    return removeJournalEntry(leasePath(scopeFolder));
 }
 
 void removeEmptyScopeFolder(const QString &scopeFolder)
 {
-    QDir().rmdir(scopeFolder); // fails, as it should, once another window claimed it again
+    removeJournalEntry(scopeFolder); // not empty once another window claimed it again
 }
 
 } // namespace korvane::drafts

@@ -181,7 +181,7 @@ void FileViewerDraftStore::dropDeadScopesOfWindowsGone()
         return;
     }
     m_droppedDeadScopes = true;
-    for (const QString &name : QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &name : listFolder(m_root, EntryKind::folder).value_or(QStringList())) {
         if (m_leasesByKey.contains(name)) {
             continue; // this window's own
         }
@@ -191,19 +191,17 @@ void FileViewerDraftStore::dropDeadScopesOfWindowsGone()
         if (!isDeadScope(folder) || holdsFileInUse(folder, *inUse)) {
             continue;
         }
-        bool dropped = false;
+        bool emptied = false;
         {
             FileLock lease;
             // A lease another window holds marks a scope that is alive.
             if (lease.tryLock(filesystemPath(leasePath(folder))) != FileLock::Outcome::locked) {
                 continue;
             }
-            dropped = isDeadScope(folder); // again, now that no other window writes it
-            if (dropped) {
-                emptyDeadScope(folder);
-            }
+            // Again, now that no other window writes it.
+            emptied = isDeadScope(folder) && emptyDeadScope(folder);
         }
-        if (dropped) {
+        if (emptied) {
             removeEmptyScopeFolder(folder);
         }
     }
@@ -311,7 +309,9 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::draftOfGeneration(
 
 std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope &scope)
 {
-    for (const QString &generation : generationsNewestFirst(scopeFolder(scope))) {
+    // A folder that cannot be listed shows no draft now; it keeps what it holds.
+    for (const QString &generation :
+        generationsNewestFirst(scopeFolder(scope)).value_or(QStringList())) {
         bool isRemoval = false;
         if (auto draft = draftOfGeneration(generation, scope, isRemoval)) {
             return draft;
@@ -326,12 +326,11 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope
 QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &ownerId)
 {
     QList<ViewerEditDraft> drafts;
-    const QDir root(m_root);
-    if (!root.exists()) {
-        return drafts;
-    }
-    for (const QString &folderName : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        for (const QString &generation : generationsNewestFirst(m_root + u'/' + folderName)) {
+    // A root or a folder that cannot be listed shows no draft now; it keeps what it holds.
+    for (const QString &folderName :
+        listFolder(m_root, EntryKind::folder).value_or(QStringList())) {
+        const QString folder = m_root + u'/' + folderName;
+        for (const QString &generation : generationsNewestFirst(folder).value_or(QStringList())) {
             const std::optional<Json> payload = readVerifiedPayload(generation);
             if (!payload || !payload->contains("scope") || !payload->at("scope").is_object()) {
                 continue;

@@ -1,8 +1,17 @@
 // What the journal deletes again: blobs that neither a kept generation nor a file in use needs,
 // and scope folders without a draft, always under their lease.
+#include "base/files.h"
+#include "editing/drafts/draft_files_p.h"
+#include "editing/drafts/draft_reclaim_p.h"
 #include "editing/drafts/draft_store_test_support.h"
+#include "support/message_catcher.h"
+#include "support/refusing_folder.h"
 
 #include <QDirIterator>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 using namespace korvane;
 using namespace korvane::testing;
@@ -203,4 +212,118 @@ TEST_F(DraftStoreTest, ReleaseDropsTheOwnFolderOnceNothingNeedsIt)
     EXPECT_TRUE(QFile::exists(readFile));
     EXPECT_FALSE(QDir(scopeFolder(done)).exists());
     EXPECT_TRUE(QDir(scopeFolder(closed)).exists()) << "the next start may open its files";
+}
+
+// A scope folder whose listing fails is unknown, and keeps its draft: neither the window that
+// writes it nor another one deletes what it holds.
+class UnlistedFolderTest : public DraftStoreTest
+{
+protected:
+    // Makes `folder` fail to list until what it returns goes.
+    using Unlisting = std::function<std::shared_ptr<void>(const QString &folder)>;
+
+    void expectTheDraftStays(const Unlisting &makeUnlistable)
+    {
+        using Store = std::unique_ptr<FileViewerDraftStore>;
+        struct Trigger
+        {
+            const char *what;
+            // Reclaims with the store that wrote the folder's draft and holds its lease.
+            std::function<void(Store &store, const ViewerDraftScope &)> run;
+        };
+        const QList<Trigger> triggers = {
+            { "another window's first write",
+                [this](Store &store, const ViewerDraftScope &) {
+                    store.reset(); // a window that is gone
+                    newStore()->save(oneCaptureDraft(
+                        draftScope(QStringLiteral("window-other")), QStringLiteral("x")));
+                } },
+            { "the tab's release",
+                [](Store &store, const ViewerDraftScope &scope) { store->release(scope); } },
+            { "the window's next write",
+                [this](Store &store, const ViewerDraftScope &scope) {
+                    // Its older generations unseen, the new one could sort below them.
+                    EXPECT_THROW(store->save(oneCaptureDraft(scope, QStringLiteral("later"))),
+                        FileException);
+                } },
+        };
+        for (const Trigger &trigger : triggers) {
+            SCOPED_TRACE(trigger.what);
+            const ViewerDraftScope scope = draftScope(QString::fromUtf8(trigger.what));
+            const ViewerEditDraft draft = oneCaptureDraft(scope, QStringLiteral("osnutek"));
+            Store store = newStore();
+            store->save(draft);
+            {
+                const std::shared_ptr<void> unlistable = makeUnlistable(scopeFolder(scope));
+                trigger.run(store, scope);
+            }
+            EXPECT_EQ(newStore()->load(scope), asLoaded(draft));
+            EXPECT_TRUE(QFile::exists(scopeFolder(scope) + QStringLiteral("/writer.lease")));
+        }
+    }
+};
+
+TEST_F(UnlistedFolderTest, AFolderThatCannotBeListedKeepsItsDraft)
+{
+    expectTheDraftStays([](const QString &folder) {
+        drafts::setFolderListingRefusal([folder](const QString &listed) {
+            return drafts::comparablePath(listed) == drafts::comparablePath(folder);
+        });
+        return std::shared_ptr<void>(nullptr, [](void *) { drafts::setFolderListingRefusal({}); });
+    });
+}
+
+// The same through the system: a folder its user may enter and write but not read (0311).
+TEST_F(UnlistedFolderTest, AFolderWithoutReadPermissionKeepsItsDraft)
+{
+    const auto unreadable = [](const QString &folder) {
+        QFile::setPermissions(folder,
+            QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                | QFileDevice::ExeOther);
+        return std::shared_ptr<void>(nullptr, [folder](void *) {
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+    };
+    const QString probe = photoFolder() + QStringLiteral("/probe");
+    ASSERT_TRUE(QDir().mkpath(probe));
+    const bool refused = [&] {
+        const std::shared_ptr<void> unlistable = unreadable(probe);
+        std::error_code error;
+        std::filesystem::directory_iterator listing(probe.toStdU16String(), error);
+        return bool(error);
+    }();
+    if (!refused) {
+        GTEST_SKIP() << "the administrator reads every folder; the test above stands in";
+    }
+    expectTheDraftStays(unreadable);
+}
+
+// A delete the system refuses leaves the file, and says so, so that a journal that keeps
+// growing can be explained.
+TEST_F(DraftStoreTest, ADeleteTheSystemRefusesIsLogged)
+{
+    const auto store = newStore();
+    const ViewerDraftScope scope = draftScope();
+    store->save(oneCaptureDraft(scope, QStringLiteral("prvi")));
+    ViewerEditDraft later = oneCaptureDraft(scope, QStringLiteral("drugi"));
+    later.captures[0].current = draftSide(QStringLiteral("capture-1"), photo(3));
+    store->save(later);
+    const QString unneeded = scopeFolder(scope) + QStringLiteral("/blobs/") + photo(2).sha256;
+    ASSERT_TRUE(QFile::exists(unneeded)) << "the older kept generation still names it";
+
+    const QString blobs = scopeFolder(scope) + QStringLiteral("/blobs");
+    RefusingFolder readOnly(blobs, RefusingFolder::Way::readOnly);
+    std::optional<RefusingFolder> immutable;
+    if (!readOnly.refuses()) {
+        immutable.emplace(blobs, RefusingFolder::Way::immutable);
+        if (!immutable->refuses()) {
+            GTEST_SKIP() << "no folder refuses a delete here (administrator without chattr)";
+        }
+    }
+    QtMessageCatcher log(QStringLiteral("could not delete"));
+    store->save(later); // the first draft's generation goes, and with it the need of its photo
+    EXPECT_TRUE(QFile::exists(unneeded));
+    ASSERT_EQ(log.caught().size(), 1) << log.report();
+    EXPECT_TRUE(log.caught().first().contains(QDir::toNativeSeparators(unneeded))) << log.report();
 }
