@@ -85,6 +85,7 @@ bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
 {
     const QString key = scope.key();
     if (m_leasesByKey.contains(key)) {
+        m_releasedKeys.remove(key); // a tab writes it again
         return true;
     }
     const QString folder = scopeFolder(scope);
@@ -111,24 +112,42 @@ bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
 
 void FileViewerDraftStore::release(const ViewerDraftScope &scope)
 {
-    const auto held = m_leasesByKey.find(scope.key());
-    if (held == m_leasesByKey.end()) {
+    const QString key = scope.key();
+    if (m_leasesByKey.contains(key)) {
+        m_releasedKeys.insert(key);
+    }
+    giveBackLeasesNoTabNeeds();
+}
+
+void FileViewerDraftStore::giveBackLeasesNoTabNeeds()
+{
+    if (m_releasedKeys.isEmpty()) {
         return;
     }
-    const QString folder = scopeFolder(scope);
     const std::optional<QSet<QString>> inUse = filesInUse();
-    const bool drop = inUse && isDeadScope(folder) && !holdsFileInUse(folder, *inUse);
-    if (drop) {
-        emptyDeadScope(folder);
+    if (!inUse) {
+        return; // unknown: every lease stays
     }
-    m_leasesByKey.erase(held);
-    if (drop) {
-        removeEmptyScopeFolder(folder);
+    for (const QString &key : QSet<QString>(m_releasedKeys)) {
+        const QString folder = m_root + u'/' + key;
+        // The lease shows other windows that this one lives and reads the folder's files:
+        // without it, the first write of another window would take the folder for one a
+        // window that is gone left behind and delete them.
+        if (holdsFileInUse(folder, *inUse)) {
+            continue;
+        }
+        const bool emptied = isDeadScope(folder) && emptyDeadScope(folder);
+        m_leasesByKey.erase(key);
+        m_releasedKeys.remove(key);
+        if (emptied) {
+            removeEmptyScopeFolder(folder);
+        }
     }
 }
 
 void FileViewerDraftStore::close()
 {
+    m_releasedKeys.clear();
     m_leasesByKey.clear();
 }
 
@@ -149,6 +168,7 @@ void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, const 
     commitGeneration(folder, name, payload);
     pruneGenerations(folder);
     reclaim(folder);
+    giveBackLeasesNoTabNeeds();
     dropDeadScopesOfWindowsGone();
 }
 

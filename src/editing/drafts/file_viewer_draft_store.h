@@ -26,7 +26,9 @@ class AppPaths;
 // blobs that neither a kept generation nor a file in use (setFilesInUse) names; on release()
 // the scope's folder once it holds no draft; and on the first write of the store, the folders
 // without a draft that windows which are gone left behind. A scope whose lease another window
-// holds is never touched.
+// holds is never touched, so a window keeps the lease of a scope one of its tabs still reads
+// a file of after release(), until no tab does. A folder that cannot be listed is unknown and
+// keeps all it holds.
 class FileViewerDraftStore : public ViewerDraftStore
 {
 public:
@@ -52,7 +54,8 @@ public:
     void remove(const ViewerDraftScope &scope) override;
     QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override;
     bool claim(const ViewerDraftScope &scope) override;
-    // Drops the scope's folder first when it holds no draft and no file in use.
+    // Gives the lease back, dropping the scope's folder first when it holds no draft; while a
+    // tab still reads a file of it, only once no tab does (at a later release or write).
     void release(const ViewerDraftScope &scope) override;
     // Gives the leases back and leaves the folders, whose files the next start may still open.
     void close() override;
@@ -72,6 +75,8 @@ private:
     // The files in use as the journal compares paths; none when the page's answer failed.
     std::optional<QSet<QString>> filesInUse() const;
     void reclaim(const QString &scopeFolder);
+    // The leases released while a tab read a file of their scope, once no tab does.
+    void giveBackLeasesNoTabNeeds();
     void dropDeadScopesOfWindowsGone();
 
     QString m_root;
@@ -81,6 +86,7 @@ private:
     // still matches.
     QSet<QString> m_verifiedBlobPaths;
     std::map<QString, FileLock> m_leasesByKey;
+    QSet<QString> m_releasedKeys; // released, but held while a tab reads a file of them
     FilesInUse m_filesInUse;
     bool m_droppedDeadScopes = false; // once per store, at its first write
 };

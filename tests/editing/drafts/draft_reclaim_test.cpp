@@ -4,6 +4,7 @@
 #include "editing/drafts/draft_files_p.h"
 #include "editing/drafts/draft_reclaim_p.h"
 #include "editing/drafts/draft_store_test_support.h"
+#include "support/line_child_process.h"
 #include "support/message_catcher.h"
 #include "support/refusing_folder.h"
 
@@ -212,6 +213,31 @@ TEST_F(DraftStoreTest, ReleaseDropsTheOwnFolderOnceNothingNeedsIt)
     EXPECT_TRUE(QFile::exists(readFile));
     EXPECT_FALSE(QDir(scopeFolder(done)).exists());
     EXPECT_TRUE(QDir(scopeFolder(closed)).exists()) << "the next start may open its files";
+}
+
+// Window A publishes in one tab, whose acknowledged package is then the journal's copy, and
+// shows that file in a second tab; the first tab closes. Window B's first write leaves A's
+// folder while A's tab reads it, and A drops the folder itself once no tab of it does.
+TEST_F(DraftStoreTest, AFileAnotherWindowStillReadsOutlivesTheRelease)
+{
+    const ViewerDraftScope published = draftScope(QStringLiteral("window-a"));
+    LineChildProcess windowA(QStringLiteral(KORVANE_DRAFT_STORE_CHILD),
+        { QStringLiteral("publish-and-read"), localAppData(), photoFolder(), published.writerId });
+    const std::optional<QString> reading = windowA.nextLine();
+    ASSERT_TRUE(reading && reading->startsWith(QStringLiteral("reading ")))
+        << reading.value_or(QString()).toStdString() << windowA.errorOutput().toStdString();
+    const QString package = reading->mid(8);
+    ASSERT_TRUE(QFile::exists(package));
+
+    const auto windowB = newStore();
+    windowB->save(oneCaptureDraft(draftScope(QStringLiteral("window-b")), QStringLiteral("x")));
+    EXPECT_TRUE(QFile::exists(package)) << "window A's second tab reads it";
+    EXPECT_FALSE(windowB->claim(published)) << "window A holds the lease while it reads";
+
+    windowA.send("close");
+    ASSERT_EQ(windowA.nextLine(), QStringLiteral("closed"));
+    EXPECT_FALSE(QDir(scopeFolder(published)).exists()) << "window A drops it itself";
+    EXPECT_TRUE(windowB->claim(published));
 }
 
 // A scope folder whose listing fails is unknown, and keeps its draft: neither the window that
