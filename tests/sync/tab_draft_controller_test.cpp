@@ -94,17 +94,35 @@ public:
         return m_journal->pendingForOwner(ownerId);
     }
     bool claim(const ViewerDraftScope &scope) override { return m_journal->claim(scope); }
-    void release(const ViewerDraftScope &scope) override { m_journal->release(scope); }
-    void close() override { m_journal->close(); }
+    void release(const ViewerDraftScope &scope) override
+    {
+        if (!m_killed) {
+            m_journal->release(scope);
+        }
+    }
+    void close() override
+    {
+        if (!m_killed) {
+            m_journal->close();
+        }
+    }
     void setFilesInUse(FilesInUse filesInUse) override
     {
         m_journal->setFilesInUse(std::move(filesInUse));
+    }
+
+    // Killed now: nothing the window does from here on reaches the disk.
+    void kill()
+    {
+        m_writesBeforeKill = m_outcome->attempts;
+        m_killed = true;
     }
 
 private:
     void write(const ViewerDraftScope &scope, const std::function<void()> &writing)
     {
         if (++m_outcome->attempts > m_writesBeforeKill) {
+            m_killed = true;
             throw FileException(FileFailure::writeFailed, u"killed"_s);
         }
         writing();
@@ -114,6 +132,7 @@ private:
     std::unique_ptr<FileViewerDraftStore> m_journal;
     AppPaths m_paths;
     int m_writesBeforeKill = 0;
+    bool m_killed = false;
     std::shared_ptr<JournalOutcome> m_outcome;
 };
 
@@ -472,6 +491,95 @@ TEST(TabDraftController, EveryRecordOfARestoreKeepsTheUnacknowledgedUpload)
             break; // the restore ended before the kill: every write was killed after once
         }
     }
+}
+
+// The draft of a local copy of Hisa that a window which is gone left: a note on p1.
+ViewerEditDraft localDraftOf(const PagePackage &package, const QString &path)
+{
+    const ViewerCapture &base = package->captures.first();
+    ViewerEditController editor(base.capture.document, base.sha256, 640, 480);
+    editor.setTool(ViewerEditorTool::text);
+    editor.addText({ 0.25, 0.25 }, u"Omara"_s);
+    ViewerDraftCapture capture;
+    capture.base = base;
+    capture.current = TabDraftController::captureWithDocument(base, editor.document());
+    capture.locallySavedDocument = base.capture.document;
+    return { .scope = { u"ana"_s, u"hisa"_s, u"local:"_s + path, u"okno-staro"_s },
+        .baseRevisionSha256 = package->sha256,
+        .captures = { capture } };
+}
+
+// Two local copies of one project carry drafts of a window that is gone. One start restores
+// both, the user adds a note to the second copy, and the window is killed. The next start
+// restores the second copy with that note: each tab went on writing the scope it adopted, so
+// the journal holds one draft per copy.
+TEST(TabDraftController, ACopyRestoredBesideAnotherKeepsItsLaterEdits)
+{
+    QTemporaryDir home;
+    const AppPaths paths(PathPolicy::portable(), home.path());
+    const PagePackage package = withPhotoFiles(packageOf({ u"p1"_s, u"p2"_s }), home.path());
+    const QStringList copies = { home.path() + u"/A/Hisa.korvane"_s,
+        home.path() + u"/B/Hisa.korvane"_s };
+    for (const QString &copy : copies) {
+        FileViewerDraftStore::forCurrentChannel(paths)->save(localDraftOf(package, copy));
+    }
+    // Opens both copies in a start of the window; their drafts restored.
+    const auto start = [&](DraftPage &draftPage) {
+        QList<std::shared_ptr<PageTab>> tabs;
+        for (const QString &copy : copies) {
+            const std::shared_ptr<PageTab> tab = draftPage.addTab(false, false);
+            tab->path = copy;
+            auto opened = std::make_shared<ViewerProjectPackage>(*package);
+            opened->path = copy;
+            tab->view.package = opened;
+            tabs.append(tab);
+        }
+        for (const std::shared_ptr<PageTab> &tab : tabs) {
+            EXPECT_FALSE(restoreFails(draftPage, tab));
+            EXPECT_TRUE(tab->view.editors.contains(u"p1"_s));
+        }
+        return tabs;
+    };
+
+    auto outcome = std::make_shared<JournalOutcome>();
+    KilledJournal *journal = nullptr;
+    {
+        DraftPage draftPage(PathPolicy::portable(), {}, [&] {
+            auto made = std::make_unique<KilledJournal>(paths, 1000, outcome);
+            journal = made.get();
+            return made;
+        });
+        const QList<std::shared_ptr<PageTab>> tabs = start(draftPage);
+        ASSERT_EQ(tabs.size(), 2);
+        for (const std::shared_ptr<PageTab> &tab : tabs) {
+            EXPECT_EQ(tab->draftWriterId, u"okno-staro"_s) << "the adopted writer stays";
+        }
+        ASSERT_NE(draftPage.drafts->draftScope(*tabs[0]), draftPage.drafts->draftScope(*tabs[1]));
+        edit(*tabs[1], u"p1"_s);
+        ASSERT_TRUE(draftPage.drafts->persistSessionDraft(*tabs[1]));
+        journal->kill();
+    }
+
+    const QList<ViewerEditDraft> left =
+        FileViewerDraftStore::forCurrentChannel(paths)->pendingForOwner(u"ana"_s);
+    EXPECT_EQ(left.size(), 2) << "one draft of each copy";
+    DraftPage next(
+        PathPolicy::portable(), {}, [&] { return FileViewerDraftStore::forCurrentChannel(paths); });
+    const QList<std::shared_ptr<PageTab>> tabs = start(next);
+    ASSERT_EQ(tabs.size(), 2);
+    const auto notesOf = [](const PageTab &tab) {
+        QStringList texts;
+        if (const auto editor = tab.view.editors.value(u"p1"_s)) {
+            for (const SketchTextNote &note : editor->document().textNotes) {
+                texts.append(note.text);
+            }
+        }
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(notesOf(*tabs[0]), QStringList{ u"Omara"_s });
+    EXPECT_EQ(notesOf(*tabs[1]), (QStringList{ u"Omara"_s, u"Zapis"_s }))
+        << "the note added after the restore";
 }
 
 } // namespace

@@ -447,13 +447,11 @@ void TabDraftController::showTabStatus(PageTab &tab, const QString &text, bool i
     }
 }
 
-bool TabDraftController::isWriterOfAnotherTab(
-    const PageTab &tab, const QString &ownerId, const QString &writerId) const
+bool TabDraftController::isScopeOfAnotherTab(
+    const PageTab &tab, const ViewerDraftScope &scope) const
 {
     for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
-        if (other.get() != &tab && other->view.cloudOwnerId == ownerId
-            && other->view.cloudProjectId == tab.view.cloudProjectId
-            && other->draftWriterId == writerId) {
+        if (other.get() != &tab && draftScope(*other) == scope) {
             return true;
         }
     }
@@ -486,30 +484,34 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     const QString origin = originOf(*tab);
 
     // A draft a window that is gone left for this project and origin; a running window still
-    // holds its lease, so the claim refuses it.
+    // holds its lease, so the claim refuses it, and a draft another tab of this window writes
+    // stays that tab's. A tab that adopted a draft keeps its writer: under another writer the
+    // adopted scope would keep the draft as it was adopted, and the next start could restore
+    // that instead of the edits made after it.
     std::optional<ViewerEditDraft> draft;
     if (!tab->draftWriterId) {
         for (const ViewerEditDraft &pending : store->pendingForOwner(owner)) {
             if (pending.scope.projectId == package->project.id && pending.scope.origin == origin
-                && !isWriterOfAnotherTab(*tab, owner, pending.scope.writerId)
-                && store->claim(pending.scope)) {
+                && !isScopeOfAnotherTab(*tab, pending.scope) && store->claim(pending.scope)) {
                 tab->draftWriterId = pending.scope.writerId;
                 draft = pending;
                 break;
             }
         }
     }
-    if (!tab->draftWriterId) {
-        tab->draftWriterId = store->writerId();
-    }
-    for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
-        if (other.get() != tab.get() && other->view.package
-            && other->view.package->project.id == package->project.id
-            && other->view.cloudProjectId == tab->view.cloudProjectId
-            && other->draftWriterId == tab->draftWriterId) {
-            tab->draftWriterId = store->writerId() + QStringLiteral("-tab-")
-                + QString::number(Instant::now().microsecondsSinceEpoch);
-            break;
+    if (!draft) {
+        if (!tab->draftWriterId) {
+            tab->draftWriterId = store->writerId();
+        }
+        for (const std::shared_ptr<PageTab> &other : m_page.tabs().tabs()) {
+            if (other.get() != tab.get() && other->view.package
+                && other->view.package->project.id == package->project.id
+                && other->view.cloudProjectId == tab->view.cloudProjectId
+                && other->draftWriterId == tab->draftWriterId) {
+                tab->draftWriterId = store->writerId() + QStringLiteral("-tab-")
+                    + QString::number(Instant::now().microsecondsSinceEpoch);
+                break;
+            }
         }
     }
 

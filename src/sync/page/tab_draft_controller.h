@@ -94,9 +94,8 @@ private:
     void showSaveFailure(PageTab &tab);
     void restoreNow(const std::shared_ptr<PageTab> &tab);
     QString originOf(const PageTab &tab) const;
-    // Another open tab of the owner's same cloud project writes as `writerId`.
-    bool isWriterOfAnotherTab(
-        const PageTab &tab, const QString &ownerId, const QString &writerId) const;
+    // Another open tab, of a cloud project or a local file, writes `scope`.
+    bool isScopeOfAnotherTab(const PageTab &tab, const ViewerDraftScope &scope) const;
 
     KorvaneViewerPage &m_page;
     struct DraftResume;
