@@ -87,4 +87,28 @@ Result guardedCall(const FailureReporter &report, Result fallback, Work &&work) 
     }
 }
 
+// Calls a copy of the stored callback `action` (which must not be empty) with copies of
+// `arguments`. What a widget calls may give that widget new inputs or delete it, which destroys
+// the stored function, what its captures hold (a card's project) and the widget's own data it
+// was handed, while the call still runs: the copies live until the call returns.
+template <typename Result, typename... Parameters, typename... Arguments>
+Result callCopy(const std::function<Result(Parameters...)> &action, Arguments... arguments)
+{
+    const std::function<Result(Parameters...)> copy = action;
+    return copy(arguments...);
+}
+
+// callCopy at a Qt boundary, as guardedCall: an empty action runs nothing; returns false after
+// a failure, which is reported.
+template <typename Signature, typename... Arguments>
+bool guardedCallCopy(const FailureReporter &report, const std::function<Signature> &action,
+    Arguments... arguments) noexcept
+{
+    return guardedCall(report, [&] {
+        if (action) {
+            callCopy(action, std::move(arguments)...);
+        }
+    });
+}
+
 } // namespace korvane
