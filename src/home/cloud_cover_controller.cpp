@@ -321,13 +321,16 @@ bool CloudCoverController::mayChoose(const ViewerCloudProject &project)
         && !home->markers().openingId() && !m_page->status().isBusy();
 }
 
-QFuture<void> CloudCoverController::chooseCloudProjectCover(const ViewerCloudProject &project)
+QFuture<void> CloudCoverController::chooseCloudProjectCover(const ViewerCloudProject &chosen)
 {
-    if (!mayChoose(project)) {
+    if (!mayChoose(chosen)) {
         return QtFuture::makeReadyFuture();
     }
     auto choice = std::make_shared<Choice>();
-    choice->project = project;
+    choice->project = chosen;
+    // The choice's copy from here on: the mark and the status rebuild the screen at once, which
+    // may free what the caller handed over (the project a card holds).
+    const ViewerCloudProject &project = choice->project;
     choice->accountId = m_page->account()->id;
     choice->done->start();
     PageHome::of(*m_page)->markers().beginAction(project.projectId);

@@ -28,13 +28,12 @@ namespace korvane {
 
 namespace {
 
-// Calls an action of the inputs when it is given; nothing a callback throws leaves the screen.
-template <typename Action, typename... Arguments>
-void call(const Action &action, Arguments &&...arguments)
+// Calls a copy of an action of the inputs when it is given: the action may give the section new
+// inputs while it runs. Nothing a callback throws leaves the screen.
+template <typename Signature, typename... Arguments>
+void call(const std::function<Signature> &action, Arguments... arguments)
 {
-    if (action) {
-        guardedCall(logFailure, [&] { action(std::forward<Arguments>(arguments)...); });
-    }
+    guardedCallCopy(logFailure, action, std::move(arguments)...);
 }
 
 std::function<void()> bound(

@@ -47,11 +47,10 @@ bool sameFrame(const CloudProjectCardInputs &a, const CloudProjectCardInputs &b)
         && bool(a.share) == bool(b.share);
 }
 
+// A copy runs: the action may give this card new inputs, or take it away, while it runs.
 void runOnce(const std::function<void()> &action)
 {
-    if (action) {
-        guardedCall(logFailure, action);
-    }
+    guardedCallCopy(logFailure, action);
 }
 
 } // namespace

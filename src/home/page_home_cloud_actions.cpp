@@ -128,8 +128,12 @@ QFuture<void> PageHomeCloudActions::openCloudProject(const ViewerCloudProject &p
 }
 
 QFuture<void> PageHomeCloudActions::openCloudBackup(
-    const ViewerCloudProject &project, const ViewerCloudBackup &revision)
+    const ViewerCloudProject &chosenProject, const ViewerCloudBackup &chosenRevision)
 {
+    // Copies first: the mark and the status below rebuild the home screen at once, which may
+    // free what the caller handed over (the project a card holds).
+    const ViewerCloudProject project = chosenProject;
+    const ViewerCloudBackup revision = chosenRevision;
     CloudActionMarkers *marks = markers();
     const std::optional<QString> account = accountId();
     if (!marks || !m_services.cloud->isAvailable() || !account || marks->openingId()
@@ -247,9 +251,13 @@ void PageHomeCloudActions::saveCloudBackupLocally(
         });
 }
 
-void PageHomeCloudActions::saveTo(const ViewerCloudProject &project,
-    const ViewerCloudBackup &revision, const std::optional<QString> &account, const QString &chosen)
+void PageHomeCloudActions::saveTo(const ViewerCloudProject &chosenProject,
+    const ViewerCloudBackup &chosenRevision, const std::optional<QString> &account,
+    const QString &chosen)
 {
+    // Copies first, as the status below rebuilds the screen at once.
+    const ViewerCloudProject project = chosenProject;
+    const ViewerCloudBackup revision = chosenRevision;
     CloudActionMarkers *marks = isActive() ? markers() : nullptr;
     // Another action that started while the dialog stood keeps its mark; this one is dropped.
     if (!marks || !marks->beginAction(project.projectId)) {
@@ -317,8 +325,11 @@ void PageHomeCloudActions::chooseCloudProjectCover(const ViewerCloudProject &pro
     pageCloudCovers(m_page).chooseCloudProjectCover(project);
 }
 
-void PageHomeCloudActions::setCloudProjectArchived(const ViewerCloudProject &project, bool archived)
+void PageHomeCloudActions::setCloudProjectArchived(
+    const ViewerCloudProject &chosenProject, bool archived)
 {
+    // A copy first: the mark and the cleared error below rebuild the screen at once.
+    const ViewerCloudProject project = chosenProject;
     if (!accountId()) {
         m_page.status().setStatus(kRefusedWithoutOwner, true);
         return;

@@ -169,9 +169,8 @@ void ViewerLibraryProjectCard::applyLook()
 
 void ViewerLibraryProjectCard::tap()
 {
-    if (m_onTap) {
-        guardedCall(logFailure, m_onTap);
-    }
+    // A copy runs: the tap may give the card a new action, or delete it, while it runs.
+    guardedCallCopy(logFailure, m_onTap);
 }
 
 void ViewerLibraryProjectCard::enterEvent(QEnterEvent *event)

@@ -12,10 +12,14 @@
 #include "cloud/viewer_cloud_conflicts.h"
 #include "editing/drafts/memory_viewer_draft_store.h"
 #include "home/cloud_action_markers.h"
+#include "home/cloud_project_card.h"
 #include "home/cloud_revision_texts.h"
+#include "home/home_screen_part.h"
+#include "home/home_sections_controller.h"
 #include "home/page_home.h"
 #include "home/page_home_cloud_actions.h"
 #include "home_fixtures.h"
+#include "library/viewer_library_project_card.h"
 #include "look/viewer_modal_dialog.h"
 #include "look/viewer_theme_scope.h"
 #include "shell/error_message.h"
@@ -33,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -155,6 +160,20 @@ public:
     }
 };
 
+// The home screen's listing of the same fake library.
+class ListedLibrary : public HomeCloudLibrary
+{
+public:
+    explicit ListedLibrary(std::shared_ptr<FakeActionsLibrary> library)
+        : m_library(std::move(library))
+    {
+    }
+    CloudLibraryFields view() const override { return m_library->fields; }
+
+private:
+    std::shared_ptr<FakeActionsLibrary> m_library;
+};
+
 class ScriptedSaveDialog : public FileDialogService
 {
 public:
@@ -208,9 +227,17 @@ protected:
             auto made = std::make_shared<PageHomeCloudActions>(page, parts);
             actions = made.get();
             seams.actions = made;
+            if (listedOnHome) {
+                seams.library = std::make_shared<ListedLibrary>(library);
+            }
             return seams;
         });
-        page = std::make_unique<KorvaneViewerPage>(ViewerPageInputs(), services);
+        ViewerPageInputs inputs;
+        if (listedOnHome) {
+            gateway.current = kSignedIn;
+            inputs.cloudService = &gateway; // the home screen shows its cloud section
+        }
+        page = std::make_unique<KorvaneViewerPage>(inputs, services);
         page->resize(1000, 700);
         page->show();
         page->setAccount(kSignedIn);
@@ -227,6 +254,8 @@ protected:
     std::shared_ptr<FakeActionsLibrary> library = std::make_shared<FakeActionsLibrary>();
     std::shared_ptr<ScriptedSaveDialog> dialog = std::make_shared<ScriptedSaveDialog>();
     std::optional<CloudProjectDraft> draft;
+    bool listedOnHome = false; // the home screen lists the fake library's projects
+    testing::SwitchableCloud gateway;
     int asked = 0;
     QStringList retried;
     std::unique_ptr<KorvaneViewerPage> page;
@@ -369,6 +398,41 @@ TEST_F(PageHomeCloudActionsTest, OpeningMarksReportsAndRetriesOnlyTheLatestPrevi
     ASSERT_TRUE(testing::runUntil([&] { return !markers->openingId(); }));
     EXPECT_EQ(page->tabs().tabs().size(), 2);
     EXPECT_EQ(page->status().text(), before);
+}
+
+// A press on a listed project's card opens its latest revision. The home screen is rebuilt as
+// the window's layout rebuilds it, at once on every change of the status line: the opening's
+// status gives the card new inputs while its action, and the project it holds, still run.
+TEST_F(PageHomeCloudActionsTest, ACardPressOpensTheProjectTheRebuildReplacedUnderIt)
+{
+    listedOnHome = true;
+    library->fields.projects = { threeRevisions() };
+    library->fields.live = true;
+    makePage();
+    PageHome &pageHome = *PageHome::of(*page);
+    pageHome.sections().setHomeSectionExpanded(ViewerHomeSection::cloud, true);
+    WorkspaceLayoutActions layoutActions;
+    HomeScreenPart part(pageHome, layoutActions);
+    const WorkspaceLayoutFacts facts;
+    const std::unique_ptr<QWidget> screen(part.update(facts));
+    QObject::connect(&page->status(), &PageStatus::changed, screen.get(),
+        [&part, &facts] { part.update(facts); });
+    screen->resize(1000, 700);
+    screen->show();
+    auto *card = screen->findChild<CloudProjectCard *>(u"home-cloud-project-semantics-hisa"_s);
+    ASSERT_NE(card, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(card->card()->tapArea(), &press);
+
+    EXPECT_EQ(cloud->calls, QStringList({ u"download r3"_s }));
+    EXPECT_EQ(markers->openingId(), u"hisa"_s);
+    EXPECT_EQ(page->status().text(), u"Varno pripravljam projekt hiša novak…"_s);
+    EXPECT_TRUE(card->inputs().opening) << "the screen was rebuilt during the press";
+    cloud->downloads.last().resolve(package(u"r3.korvane"_s));
+    ASSERT_TRUE(testing::runUntil([&] { return !markers->openingId(); }));
+    ASSERT_EQ(page->tabs().tabs().size(), 1);
+    EXPECT_EQ(page->tabs().tabs().first()->view.cloudProjectId, u"hisa"_s);
+    EXPECT_EQ(retried, QStringList({ u"hisa"_s }));
 }
 
 TEST_F(PageHomeCloudActionsTest, SavingAsksWithTheSuffixCopiesVerifiedAndRunsOnce)

@@ -12,6 +12,7 @@
 #include "home/local_library_section.h"
 #include "home/signed_out_cloud_card.h"
 #include "home_fixtures.h"
+#include "library/viewer_library_project_card.h"
 #include "library/viewer_library_section_header.h"
 #include "look/accessibility_settings.h"
 #include "look/viewer_downward_menu.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -36,6 +38,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -210,6 +216,112 @@ TEST_F(WelcomePanelTest, TheArchiveKeepsItsStateWhileTheSearchHidesIt)
     cloud()->searchField()->clear();
     EXPECT_TRUE(archive->isVisible());
     EXPECT_TRUE(archive->tile()->isExpanded());
+}
+
+// What a card runs may give the section new inputs, as the page does when it marks an opening
+// and rebuilds the screen, or take the card away, all while the card's action still runs: the
+// action keeps what it holds and the project it was handed until it returns.
+TEST_F(WelcomePanelTest, ACardsActionKeepsItsProjectWhileTheSectionChangesUnderIt)
+{
+    enum class Trigger { tap, access, menu };
+    enum class Change { marked, renamed, removed };
+    const struct
+    {
+        const char *name;
+        Trigger trigger;
+        QString entry;
+        Change change;
+    } rows[] = {
+        { "opened, then marked as opening", Trigger::tap, {}, Change::marked },
+        { "opened, then renamed", Trigger::tap, {}, Change::renamed },
+        { "opened, then no longer listed", Trigger::tap, {}, Change::removed },
+        { "shared, then marked", Trigger::access, {}, Change::marked },
+        { "shared, then renamed", Trigger::access, {}, Change::renamed },
+        { "history, then marked", Trigger::menu, u"cloud-history-p1"_s, Change::marked },
+        { "copy, then renamed", Trigger::menu, u"cloud-download-local-p1"_s, Change::renamed },
+        { "cover, then no longer listed", Trigger::menu, u"cloud-choose-cover-p1"_s,
+            Change::removed },
+        { "archive, then marked", Trigger::menu, u"cloud-archive-p1"_s, Change::marked },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        make();
+        // The inputs the action gives: none of them holds the action under test.
+        WelcomePanelInputs next;
+        next.hasCloud = true;
+        next.cloud = signedInCloud();
+        switch (row.change) {
+        case Change::marked:
+            next.cloud.openingId = u"p1"_s;
+            break;
+        case Change::renamed:
+            next.cloud.projects.first().projectName = u"Hiša Kranj – nadstropje"_s;
+            break;
+        case Change::removed:
+            next.cloud.projects.removeFirst();
+            break;
+        }
+        int runs = 0;
+        bool heldDuring = false;
+        std::optional<ViewerCloudProject> handed;
+        auto witness = std::make_shared<int>(0);
+        const std::weak_ptr<int> watched = witness;
+        CloudLibrarySectionActions::ProjectAction action = [this, &next, &runs, &heldDuring,
+                                                               &handed, &watched, witness](
+                                                               const ViewerCloudProject &project) {
+            // The closure may be what the change frees: afterwards only the stack is read.
+            WelcomePanel *shown = panel;
+            const WelcomePanelInputs *given = &next;
+            int *ran = &runs;
+            bool *held = &heldDuring;
+            std::optional<ViewerCloudProject> *seen = &handed;
+            const std::weak_ptr<int> *alive = &watched;
+            shown->setInputs(*given);
+            *held = !alive->expired();
+            *seen = project;
+            ++*ran;
+        };
+        witness.reset();
+        WelcomePanelInputs inputs;
+        inputs.hasCloud = true;
+        inputs.cloud = signedInCloud();
+        CloudLibrarySectionActions &actions = inputs.cloud.actions;
+        actions.open = actions.share = actions.history = actions.saveCopy = actions.chooseCover =
+            actions.archive = std::exchange(action, nullptr);
+        show(std::move(inputs));
+        CloudProjectCard *card = nullptr;
+        for (CloudProjectCard *shown : cloud()->grid()->cards()) {
+            if (shown->inputs().project.projectId == u"p1") {
+                card = shown;
+            }
+        }
+        ASSERT_NE(card, nullptr);
+        switch (row.trigger) {
+        case Trigger::tap: {
+            // A press alone: the release would go to a card the change may have deleted.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(card->card()->tapArea(), &press);
+            break;
+        }
+        case Trigger::access:
+            ASSERT_NE(card->accessButton(), nullptr);
+            card->accessButton()->click();
+            break;
+        case Trigger::menu:
+            card->showContextMenu(card->rect().center());
+            ASSERT_NE(card->openMenu(), nullptr);
+            card->openMenu()->finish(QVariant(row.entry));
+            break;
+        }
+        ASSERT_TRUE(runUntil([&] { return runs > 0; }));
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(heldDuring) << "the running action was destroyed with the card's inputs";
+        ASSERT_TRUE(handed);
+        EXPECT_EQ(handed->projectId, u"p1"_s);
+        EXPECT_EQ(handed->projectName, u"Hiša Kranj – pritličje"_s);
+        settle();
+        EXPECT_TRUE(watched.expired()) << "nothing keeps the replaced action";
+    }
 }
 
 // The keys of the widgets Tab reaches from `first` (a widget's own or its nearest named
