@@ -1,5 +1,6 @@
 #include "home/cloud_archive_section.h"
 
+#include "base/guarded_call.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "home/cloud_card_grid.h"
 #include "home/cloud_library_rules.h"
@@ -24,13 +25,7 @@ CloudArchiveSection::CloudArchiveSection(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ViewerLibrarySectionPanel(
-        m_content,
-        [this] {
-            if (m_inputs.onExpanded) {
-                m_inputs.onExpanded(!m_inputs.expanded);
-            }
-        },
-        this));
+        m_content, [this] { toggle(); }, this));
 }
 
 void CloudArchiveSection::setInputs(CloudArchiveSectionInputs inputs)
@@ -44,6 +39,12 @@ void CloudArchiveSection::setInputs(CloudArchiveSectionInputs inputs)
     m_grid->setCards(m_inputs.expanded ? m_inputs.cards : QList<CloudProjectCardInputs>());
 }
 
+// A copy of the action runs: it gives the section new inputs.
+void CloudArchiveSection::toggle()
+{
+    guardedCallCopy(logFailure, m_inputs.onExpanded, !m_inputs.expanded);
+}
+
 // The title holds the number of cards shown, so a new number makes a new tile.
 void CloudArchiveSection::rebuildTile()
 {
@@ -54,11 +55,7 @@ void CloudArchiveSection::rebuildTile()
     header.title = QStringLiteral("Arhiv Korvane Cloud (%1)").arg(m_tileCount);
     header.subtitle = QStringLiteral("Arhiviranje ne izbriše projekta ali fotografij.");
     header.expanded = m_inputs.expanded;
-    header.onToggle = [this] {
-        if (m_inputs.onExpanded) {
-            m_inputs.onExpanded(!m_inputs.expanded);
-        }
-    };
+    header.onToggle = [this] { toggle(); };
     header.toggleKey = QStringLiteral("home-cloud-archive-toggle");
     m_tile = new LibrarySectionHeader(std::move(header), m_content);
     m_tile->setObjectName(QStringLiteral("home-cloud-archive"));

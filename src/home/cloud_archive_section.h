@@ -35,6 +35,7 @@ public:
 
 private:
     void rebuildTile();
+    void toggle();
 
     CloudArchiveSectionInputs m_inputs;
     QWidget *m_content = nullptr;

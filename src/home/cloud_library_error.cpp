@@ -35,11 +35,9 @@ CloudLibraryError::CloudLibraryError(const QString &key, QWidget *parent)
     row->addWidget(m_message, 1);
     m_button = cloudButton(
         QString(), key + QStringLiteral("-action"), ViewerButtonKind::outlined, 0, parent);
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_onPressed) {
-            guardedCall(logFailure, m_onPressed);
-        }
-    });
+    // A copy: what it calls gives the card a new action.
+    connect(m_button, &QPushButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_onPressed); });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 }
 

@@ -14,11 +14,10 @@ namespace korvane {
 
 namespace {
 
+// A copy runs: the action may give the panel new inputs while it runs.
 void callTeam(const std::function<void()> &action)
 {
-    if (action) {
-        guardedCall(logFailure, action);
-    }
+    guardedCallCopy(logFailure, action);
 }
 
 } // namespace

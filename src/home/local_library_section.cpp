@@ -19,12 +19,11 @@ namespace korvane {
 
 namespace {
 
-template <typename Action, typename... Arguments>
-void callLocal(const Action &action, Arguments &&...arguments)
+// A copy of the action, with copies of its arguments: it may give the section new inputs.
+template <typename Signature, typename... Arguments>
+void callLocal(const std::function<Signature> &action, Arguments... arguments)
 {
-    if (action) {
-        guardedCall(logFailure, [&] { action(std::forward<Arguments>(arguments)...); });
-    }
+    guardedCallCopy(logFailure, action, std::move(arguments)...);
 }
 
 } // namespace

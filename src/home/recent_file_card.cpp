@@ -139,11 +139,9 @@ void RecentFileCard::build()
     m_star->setFont(materialIconFont(20));
     m_star->setAutoRaise(true);
     m_star->setFixedSize(kStarSize, kStarSize);
-    connect(m_star, &QToolButton::clicked, this, [this] {
-        if (m_inputs.toggleFavorite) {
-            guardedCall(logFailure, [this] { m_inputs.toggleFavorite(m_inputs.file.path); });
-        }
-    });
+    // Copies of the action and the path: the toggle gives the card new inputs.
+    connect(m_star, &QToolButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.toggleFavorite, m_inputs.file.path); });
     nameRow->addWidget(m_star, 0, Qt::AlignVCenter);
     column->addLayout(nameRow);
     m_chipRow = new QHBoxLayout;
@@ -199,11 +197,8 @@ void RecentFileCard::refresh()
         m_exists ? formatTimestamp(file.lastOpenedAt) : QStringLiteral("Datoteka ni več na voljo"));
     setAccessibleName(file.displayName);
     if (m_exists) {
-        m_card->setOnTap([this] {
-            if (m_inputs.openPath) {
-                m_inputs.openPath(m_inputs.file.path);
-            }
-        });
+        m_card->setOnTap(
+            [this] { guardedCallCopy(logFailure, m_inputs.openPath, m_inputs.file.path); });
     } else {
         m_card->setOnTap({});
     }

@@ -65,11 +65,9 @@ SignedOutCloudCard::SignedOutCloudCard(std::function<void()> onSignIn, QWidget *
         this));
     m_signIn = cloudButton(QStringLiteral("Prijava v Korvane"),
         QStringLiteral("home-cloud-sign-in"), ViewerButtonKind::filled, cloudGlyphs::login, this);
-    connect(m_signIn, &QPushButton::clicked, this, [this] {
-        if (m_onSignIn) {
-            guardedCall(logFailure, m_onSignIn);
-        }
-    });
+    // A copy: the section gives the card a new action with its every update.
+    connect(
+        m_signIn, &QPushButton::clicked, this, [this] { guardedCallCopy(logFailure, m_onSignIn); });
     texts->addSpacing(6);
     texts->addWidget(m_signIn, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);

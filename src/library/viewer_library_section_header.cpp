@@ -186,9 +186,8 @@ void ViewerLibrarySectionHeader::mouseReleaseEvent(QMouseEvent *event)
 
 void ViewerLibrarySectionHeader::toggle()
 {
-    if (m_onToggle) {
-        guardedCall(logFailure, m_onToggle);
-    }
+    // A copy runs: a section may make a new header while the toggle runs.
+    guardedCallCopy(logFailure, m_onToggle);
 }
 
 } // namespace korvane

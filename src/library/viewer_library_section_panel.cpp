@@ -120,8 +120,8 @@ void ViewerLibrarySectionPanel::mouseReleaseEvent(QMouseEvent *event)
     const bool tapped = m_pressed && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (tapped && m_onTap) {
-        guardedCall(logFailure, m_onTap);
+    if (tapped) {
+        guardedCallCopy(logFailure, m_onTap); // a copy: the tap may rebuild the section
     }
 }
 

@@ -587,23 +587,25 @@ void ViewerProjectGrid::refreshStates()
         .selectionMode = m_selection.isActive(),
         .canMoveToProject = m_inputs.canMoveToProject,
         .selectionEmpty = m_selection.isEmpty(),
+        // The owner's actions run as copies, with copies of what they are handed: they give the
+        // grid new inputs while they run.
         .onLayout =
             [this](ViewerFolderLayout layout) {
                 if (!m_inputs.busy && m_inputs.onFolderLayoutChanged) {
-                    m_inputs.onFolderLayoutChanged(layout);
+                    callCopy(m_inputs.onFolderLayoutChanged, layout);
                 }
             },
         .onSort =
             [this](ViewerCaptureSort sort) {
                 if (!m_inputs.busy && m_inputs.onCaptureSortChanged) {
-                    m_inputs.onCaptureSortChanged(sort);
+                    callCopy(m_inputs.onCaptureSortChanged, sort);
                 }
             },
         .onCreateFolder =
             [this] {
                 if (!m_inputs.busy && m_inputs.canEditFolders && m_inputs.onCreateFolder
                     && m_inputs.package && viewerGridHasRoomForFolders(*m_inputs.package)) {
-                    m_inputs.onCreateFolder(std::nullopt);
+                    callCopy(m_inputs.onCreateFolder, std::optional<QString>());
                 }
             },
         .onSelectAll =
@@ -622,7 +624,7 @@ void ViewerProjectGrid::refreshStates()
             [this] {
                 if (!m_inputs.busy && m_inputs.canMoveToProject && !m_selection.isEmpty()
                     && m_inputs.onMoveCapturesToProject) {
-                    m_inputs.onMoveCapturesToProject(m_selection.ids());
+                    callCopy(m_inputs.onMoveCapturesToProject, m_selection.ids());
                 }
             },
         .onEndSelection =
@@ -751,15 +753,9 @@ void ViewerProjectGrid::dropContents(
         return;
     }
     if (const auto *photos = std::get_if<ViewerPhotoDrag>(&data)) {
-        if (m_inputs.onMoveCapturesToFolder) {
-            const auto onMove = m_inputs.onMoveCapturesToFolder;
-            guardedCall(logFailure, [&] { onMove(photos->ids, destination); });
-        }
+        guardedCallCopy(logFailure, m_inputs.onMoveCapturesToFolder, photos->ids, destination);
     } else if (const auto *folder = std::get_if<ViewerFolderDrag>(&data)) {
-        if (m_inputs.onMoveFolder) {
-            const auto onMove = m_inputs.onMoveFolder;
-            guardedCall(logFailure, [&] { onMove(folder->folderId, destination); });
-        }
+        guardedCallCopy(logFailure, m_inputs.onMoveFolder, folder->folderId, destination);
     }
 }
 
@@ -797,10 +793,7 @@ void ViewerProjectGrid::openFloorPlan(const KorvaneFloorLevel &level)
         m_transientTimer->start(kTransientMilliseconds);
         return;
     }
-    if (m_inputs.onOpenCapture) {
-        const auto onOpen = m_inputs.onOpenCapture;
-        guardedCall(logFailure, [&] { onOpen(*plan); });
-    }
+    guardedCallCopy(logFailure, m_inputs.onOpenCapture, *plan);
 }
 
 } // namespace korvane

@@ -69,11 +69,9 @@ void ViewerProjectGrid::activateCapture(const QString &id, Qt::KeyboardModifiers
         }
         return;
     }
-    const ViewerCapture *capture = m_inputs.package->captureById(id);
-    if (capture && m_inputs.onOpenCapture) {
-        const auto onOpen = m_inputs.onOpenCapture;
-        const ViewerCapture opened = *capture;
-        guardedCall(logFailure, [&] { onOpen(opened); });
+    // The capture and the action as copies: the opening gives the grid new inputs.
+    if (const ViewerCapture *capture = m_inputs.package->captureById(id)) {
+        guardedCallCopy(logFailure, m_inputs.onOpenCapture, *capture);
     }
 }
 
@@ -115,9 +113,11 @@ void ViewerProjectGrid::choosePhotoMenu(const QString &id, const QString &value,
         wasActive ? refreshStates() : rebuildBody();
         return;
     }
+    // The owner's actions run as copies, with copies of what they are handed: they give the grid
+    // new inputs while they run.
     if (value == u"move") {
         if (m_inputs.canMoveToProject && m_inputs.onMoveCapturesToProject) {
-            m_inputs.onMoveCapturesToProject(m_selection.ids());
+            callCopy(m_inputs.onMoveCapturesToProject, m_selection.ids());
         }
         return;
     }
@@ -126,9 +126,9 @@ void ViewerProjectGrid::choosePhotoMenu(const QString &id, const QString &value,
     if (value == u"export") {
         exportChoice(targets, windowPos);
     } else if (value == u"archive" && m_inputs.onArchiveCaptures) {
-        m_inputs.onArchiveCaptures(targets);
+        callCopy(m_inputs.onArchiveCaptures, targets);
     } else if (value == u"delete" && m_inputs.onDeleteCaptures) {
-        m_inputs.onDeleteCaptures(targets);
+        callCopy(m_inputs.onDeleteCaptures, targets);
     }
 }
 
@@ -140,7 +140,7 @@ void ViewerProjectGrid::exportChoice(const ViewerCaptureIdSet &ids, QPoint windo
     const QString scope = m_scope;
     showMenu(viewerGridExportFormatEntries(), windowPos, [this, ids, scope](const QString &format) {
         if (stillCurrent(scope) && !m_inputs.busy && m_inputs.onExportCaptures) {
-            m_inputs.onExportCaptures(ids, format);
+            callCopy(m_inputs.onExportCaptures, ids, format);
         }
     });
 }
@@ -296,15 +296,15 @@ void ViewerProjectGrid::folderAction(
     }
     const KorvaneFolder current = *packageFolder(folder.id);
     if (value == u"rename" && !viewerGridTarnelManaged(current) && m_inputs.onRenameFolder) {
-        m_inputs.onRenameFolder(current);
+        callCopy(m_inputs.onRenameFolder, current);
     } else if (value == u"create" && viewerGridCanCreateUnder(*m_inputs.package, current)
         && m_inputs.onCreateFolder) {
-        m_inputs.onCreateFolder(current.id);
+        callCopy(m_inputs.onCreateFolder, std::optional(current.id));
     } else if (value == u"archive" && !current.isProjectRoot && m_inputs.onArchiveFolder) {
-        m_inputs.onArchiveFolder(current);
+        callCopy(m_inputs.onArchiveFolder, current);
     } else if (value == u"delete" && viewerGridLocalFolderBranch(*m_inputs.package, current)
         && m_inputs.onDeleteFolder) {
-        m_inputs.onDeleteFolder(current);
+        callCopy(m_inputs.onDeleteFolder, current);
     }
 }
 

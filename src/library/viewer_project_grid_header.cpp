@@ -137,9 +137,8 @@ ViewerProjectGridHeader::ViewerProjectGridHeader(QWidget *dropRoot, QWidget *par
     });
     connect(m_sort, &ViewerPopupMenuButton::selected, this, [this](const QVariant &value) {
         const auto sort = viewerEnumFromName<ViewerCaptureSort>(value.toString());
-        if (sort && !m_inputs.busy && m_inputs.onSort) {
-            const auto onSort = m_inputs.onSort;
-            guardedCall(logFailure, [&] { onSort(*sort); });
+        if (sort && !m_inputs.busy) {
+            guardedCallCopy(logFailure, m_inputs.onSort, *sort);
         }
     });
     wrap->addWidget(m_sort);
@@ -148,38 +147,27 @@ ViewerProjectGridHeader::ViewerProjectGridHeader(QWidget *dropRoot, QWidget *par
     m_create->setObjectName(QStringLiteral("viewer-grid-create-folder"));
     m_create->setIcon(glyphIcon(kNewFolderGlyph, theme.colorScheme.primary));
     setViewerButtonKind(m_create, ViewerButtonKind::text);
-    connect(m_create, &QPushButton::clicked, this, [this] {
-        if (m_inputs.onCreateFolder) {
-            guardedCall(logFailure, m_inputs.onCreateFolder);
-        }
-    });
+    // Every action runs as a copy: the grid gives the header new inputs while it runs.
+    connect(m_create, &QPushButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.onCreateFolder); });
     wrap->addWidget(m_create);
     wrap->addWidget(m_dropRoot);
 
     m_selectAll = new QPushButton(QStringLiteral("Izberi vse"));
     m_selectAll->setObjectName(QStringLiteral("viewer-grid-select-all"));
     setViewerButtonKind(m_selectAll, ViewerButtonKind::text);
-    connect(m_selectAll, &QPushButton::clicked, this, [this] {
-        if (m_inputs.onSelectAll) {
-            guardedCall(logFailure, m_inputs.onSelectAll);
-        }
-    });
+    connect(m_selectAll, &QPushButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.onSelectAll); });
     wrap->addWidget(m_selectAll);
     m_move = iconButton(
         "viewer-grid-move-project", QStringLiteral("Premakni v drug projekt"), kMoveGlyph);
-    connect(m_move, &QToolButton::clicked, this, [this] {
-        if (m_inputs.onMoveToProject) {
-            guardedCall(logFailure, m_inputs.onMoveToProject);
-        }
-    });
+    connect(m_move, &QToolButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.onMoveToProject); });
     wrap->addWidget(m_move);
     m_end = iconButton(
         "viewer-grid-clear-selection", QStringLiteral("Končaj označevanje"), materialIcons::close);
-    connect(m_end, &QToolButton::clicked, this, [this] {
-        if (m_inputs.onEndSelection) {
-            guardedCall(logFailure, m_inputs.onEndSelection);
-        }
-    });
+    connect(m_end, &QToolButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.onEndSelection); });
     wrap->addWidget(m_end);
     m_lines->addWidget(controls, 0);
 }
@@ -194,9 +182,8 @@ QPushButton *ViewerProjectGridHeader::layoutButton(
     setViewerButtonKind(button, ViewerButtonKind::text);
     connect(button, &QPushButton::clicked, this, [this, layout, button] {
         button->setChecked(m_inputs.folderLayout == layout);
-        if (!m_inputs.busy && m_inputs.onLayout) {
-            const auto onLayout = m_inputs.onLayout;
-            guardedCall(logFailure, [&] { onLayout(layout); });
+        if (!m_inputs.busy) {
+            guardedCallCopy(logFailure, m_inputs.onLayout, layout);
         }
     });
     return button;
@@ -246,9 +233,8 @@ void ViewerProjectGridHeader::resizeEvent(QResizeEvent *event)
 void ViewerProjectGridHeader::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton && !m_inputs.busy && m_inputs.onProjectMenu) {
-        const auto onProjectMenu = m_inputs.onProjectMenu;
-        const QPoint at = mapTo(window(), event->position().toPoint());
-        guardedCall(logFailure, [&] { onProjectMenu(at); });
+        guardedCallCopy(
+            logFailure, m_inputs.onProjectMenu, mapTo(window(), event->position().toPoint()));
         return;
     }
     QWidget::mousePressEvent(event);

@@ -184,10 +184,10 @@ void ViewerUnorganizedGrid::buildScreen()
     m_sort->setIcon(0xe164);
     m_sort->setItemBuilder([this] { return sortEntries(m_inputs.sort); });
     connect(m_sort, &ViewerPopupMenuButton::selected, this, [this](const QVariant &value) {
-        if (value.isValid() && !m_inputs.busy && m_inputs.onSortChanged) {
-            const auto onSortChanged = m_inputs.onSortChanged;
-            guardedCall(
-                logFailure, [&] { onSortChanged(viewerProjectSortFromName(value.toString())); });
+        // The owner's actions run as copies: they give the grid new inputs while they run.
+        if (value.isValid() && !m_inputs.busy) {
+            guardedCallCopy(
+                logFailure, m_inputs.onSortChanged, viewerProjectSortFromName(value.toString()));
         }
     });
     titleLayout->addWidget(m_sort);
@@ -229,11 +229,8 @@ void ViewerUnorganizedGrid::buildScreen()
     m_move->setObjectName(QStringLiteral("viewer-unorganized-move"));
     setViewerButtonKind(m_move, ViewerButtonKind::filled);
     connect(m_move, &QPushButton::clicked, this, [this] {
-        if (!m_inputs.busy && m_inputs.canMove && m_inputs.onMove
-            && !m_selection.selection().isEmpty()) {
-            const auto onMove = m_inputs.onMove;
-            const ViewerPhotoIds ids = selectedInDisplayOrder();
-            guardedCall(logFailure, [&] { onMove(ids); });
+        if (!m_inputs.busy && m_inputs.canMove && !m_selection.selection().isEmpty()) {
+            guardedCallCopy(logFailure, m_inputs.onMove, selectedInDisplayOrder());
         }
     });
     actions->addWidget(m_endMarking);
@@ -260,8 +257,8 @@ void ViewerUnorganizedGrid::buildScreen()
     m_recheck->setIcon(glyphIcon(kRefreshGlyph, theme.colorScheme.primary));
     setViewerButtonKind(m_recheck, ViewerButtonKind::text);
     connect(m_recheck, &QPushButton::clicked, this, [this] {
-        if (!m_inputs.busy && m_inputs.onRecheckMove) {
-            guardedCall(logFailure, m_inputs.onRecheckMove);
+        if (!m_inputs.busy) {
+            guardedCallCopy(logFailure, m_inputs.onRecheckMove);
         }
     });
     m_noticeLayout->addWidget(m_recheck, 0, Qt::AlignLeft);
@@ -386,11 +383,7 @@ void ViewerUnorganizedGrid::clickTile(const QString &id, Qt::KeyboardModifiers m
     const auto result = m_selection.click(
         id, modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
     if (result == ViewerUnorganizedSelection::ClickResult::open) {
-        if (m_inputs.onOpen) {
-            const auto onOpen = m_inputs.onOpen;
-            const ViewerCapture photo = m_byId.value(id);
-            guardedCall(logFailure, [&] { onOpen(photo); });
-        }
+        guardedCallCopy(logFailure, m_inputs.onOpen, m_byId.value(id));
         return;
     }
     refresh();
@@ -460,17 +453,13 @@ void ViewerUnorganizedGrid::choosePhotoMenu(
         m_selection.markFromMenu(id);
         refresh();
     } else if (value == u"move") {
-        if (m_inputs.canMove && m_inputs.onMove) {
-            const auto onMove = m_inputs.onMove;
-            const ViewerPhotoIds all = m_selection.selection();
-            guardedCall(logFailure, [&] { onMove(all); });
+        if (m_inputs.canMove) {
+            guardedCallCopy(logFailure, m_inputs.onMove, m_selection.selection());
         }
-    } else if (value == u"archive" && m_inputs.onArchive) {
-        const auto onArchive = m_inputs.onArchive;
-        guardedCall(logFailure, [&] { onArchive(targets); });
-    } else if (value == u"delete" && m_inputs.onDelete) {
-        const auto onDelete = m_inputs.onDelete;
-        guardedCall(logFailure, [&] { onDelete(targets); });
+    } else if (value == u"archive") {
+        guardedCallCopy(logFailure, m_inputs.onArchive, targets);
+    } else if (value == u"delete") {
+        guardedCallCopy(logFailure, m_inputs.onDelete, targets);
     } else if (value == u"export" && m_inputs.onExport) {
         const QList<ViewerMenuEntry> formats{ { .value = QStringLiteral("png"),
                                                   .text = QStringLiteral("PNG · brez izgub"),
@@ -483,10 +472,9 @@ void ViewerUnorganizedGrid::choosePhotoMenu(
         QPointer<ViewerUnorganizedGrid> self(this);
         m_menu = showViewerDownwardMenu(
             this, formats, options, [self, id, targets](std::optional<QVariant> format) {
-                if (self && format && self->isActionable(id) && self->m_inputs.onExport) {
-                    const auto onExport = self->m_inputs.onExport;
-                    const QString chosen = format->toString();
-                    guardedCall(logFailure, [&] { onExport(targets, chosen); });
+                if (self && format && self->isActionable(id)) {
+                    guardedCallCopy(
+                        logFailure, self->m_inputs.onExport, targets, format->toString());
                 }
             });
     }

@@ -10,6 +10,7 @@
 #include "support/event_waits.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -19,6 +20,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace korvane {
 namespace {
@@ -137,6 +141,75 @@ TEST_F(LocalSectionTest, AMissingFileTakesNoClickButItsStarStillWorks)
 
     QApplication::sendEvent(cardOf(kept)->card()->tapArea(), &enter);
     EXPECT_EQ(opened, QStringList({ kept }));
+}
+
+// Opening a file or starring it gives the section new inputs at once, as the page does when it
+// records the opening or the star: the card is given new inputs or, no longer listed, deleted,
+// while the action it ran, and the path it was handed, still run.
+TEST_F(LocalSectionTest, ACardsActionKeepsItsPathWhileTheSectionChangesUnderIt)
+{
+    const QString hisa = touch(u"hisa.korvane"_s);
+    const QString vila = touch(u"vila.korvane"_s);
+    const struct
+    {
+        const char *name;
+        bool star;
+        bool listed;
+    } rows[] = {
+        { "opened, then listed again", false, true },
+        { "opened, then no longer listed", false, false },
+        { "starred, then listed again", true, true },
+        { "starred, then no longer listed", true, false },
+    };
+    // On the test's stack: the actions reach it through a pointer copied at their entry, since
+    // their closures may be what the change frees.
+    struct Probe
+    {
+        LocalLibrarySection *section = nullptr;
+        LocalLibrarySectionInputs next;
+        std::weak_ptr<int> watched;
+        bool held = false;
+        QString seen;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        show({ recentFile(hisa, u"Hiša"_s, 2), recentFile(vila, u"Vila"_s, 1) });
+        Probe probe;
+        probe.section = section;
+        probe.next.expanded = true;
+        probe.next.files = { recentFile(vila, u"Vila"_s, 1) };
+        if (row.listed) {
+            probe.next.files.prepend(
+                recentFile(QDir(folder.path()).filePath(u"hisa.korvane"_s), u"Hiša"_s, 3));
+        }
+        auto witness = std::make_shared<int>(0);
+        probe.watched = witness;
+        Probe *shared = &probe;
+        std::function<void(const QString &)> action = [shared, witness](const QString &path) {
+            Probe *at = shared;
+            at->section->setInputs(at->next);
+            at->held = !at->watched.expired();
+            at->seen = path;
+        };
+        witness.reset();
+        LocalLibrarySectionInputs inputs;
+        inputs.expanded = true;
+        inputs.files = { recentFile(hisa, u"Hiša"_s, 2), recentFile(vila, u"Vila"_s, 1) };
+        (row.star ? inputs.toggleFavorite : inputs.openPath) = std::move(action);
+        section->setInputs(std::move(inputs));
+        RecentFileCard *card = cardOf(hisa);
+        ASSERT_NE(card, nullptr);
+        if (row.star) {
+            card->favoriteButton()->click();
+        } else {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(card->card()->tapArea(), &enter);
+        }
+        EXPECT_EQ(probe.seen, hisa);
+        EXPECT_TRUE(probe.held) << "the running action was destroyed with the section's inputs";
+        EXPECT_EQ(cardOf(hisa) != nullptr, row.listed);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(LocalSectionTest, ADeletedThumbnailLeavesThePhotoSignAndTheClick)
