@@ -1,5 +1,6 @@
 #include "shell/tree/korvane_project_tree.h"
 
+#include "base/guarded_call.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
@@ -233,12 +234,7 @@ void KorvaneProjectTree::rebuild()
         column->addWidget(
             railAction(
                 treeGlyphs::addLocation, u"Dodaj etažo in tloris"_s, u"viewer-first-floor-plan"_s,
-                [this] {
-                    if (m_inputs.onImportFloorPlan) {
-                        m_inputs.onImportFloorPlan();
-                    }
-                },
-                nullptr),
+                [this] { guardedCallCopy(logFailure, m_inputs.onImportFloorPlan); }, nullptr),
             0, Qt::AlignHCenter);
     }
     if (const KorvaneFolder *root = order.rootFolder()) {
@@ -308,28 +304,16 @@ QWidget *KorvaneProjectTree::buildToolbar(Build &)
     if (edit && m_inputs.canManageFloorLevels) {
         wrap->addWidget(railAction(
             treeGlyphs::layers, u"Upravljaj etaže"_s, u"viewer-manage-floor-levels"_s,
-            [this] {
-                if (m_inputs.onManageFloorLevels) {
-                    m_inputs.onManageFloorLevels();
-                }
-            },
-            row));
+            [this] { guardedCallCopy(logFailure, m_inputs.onManageFloorLevels); }, row));
         wrap->addWidget(railAction(
             treeGlyphs::addLocation, u"Uvozi tloris"_s, u"viewer-import-floor-plan"_s,
-            [this] {
-                if (m_inputs.onImportFloorPlan) {
-                    m_inputs.onImportFloorPlan();
-                }
-            },
-            row));
+            [this] { guardedCallCopy(logFailure, m_inputs.onImportFloorPlan); }, row));
     }
     if (edit) {
         wrap->addWidget(railAction(
             treeGlyphs::createFolder, u"Ustvari novo mapo"_s, u"viewer-create-folder"_s,
             [this] {
-                if (m_inputs.onCreateFolder) {
-                    m_inputs.onCreateFolder(std::nullopt);
-                }
+                guardedCallCopy(logFailure, m_inputs.onCreateFolder, std::optional<QString>());
             },
             row));
     }
@@ -364,13 +348,8 @@ QWidget *KorvaneProjectTree::buildProjectTile(const KorvaneFolder *root)
                     setDragOverFolder(std::nullopt);
                 }
             };
-            tile->dropped = [this, id = folder.id](const QString &captureId) {
-                setDragOverFolder(std::nullopt);
-                const ViewerCapture *capture = m_inputs.package.captureById(captureId);
-                if (capture && m_inputs.onMoveCaptureToFolder) {
-                    m_inputs.onMoveCaptureToFolder(*capture, id);
-                }
-            };
+            tile->dropped = [this, id = folder.id](
+                                const QString &captureId) { dropCaptureInto(captureId, id); };
         }
     }
     return tile;
@@ -460,9 +439,10 @@ QWidget *KorvaneProjectTree::wrapSpaceDropArea(const KorvaneSpace &space, QWidge
 
 QWidget *KorvaneProjectTree::selectableSpaceTitle(const KorvaneSpace &space, QWidget *title)
 {
+    // Copies of the action and the space: the choice may rebuild the tree, and with it this title.
     auto *selectable = new SpaceTitle(space.id, title, [this, space] {
         if (m_inputs.onSpaceSelected) {
-            m_inputs.onSpaceSelected(space);
+            callCopy(m_inputs.onSpaceSelected, space);
         }
     });
     m_spaceTitles.insert(space.id, selectable);
@@ -512,12 +492,13 @@ ProjectTreeCaptureTile *KorvaneProjectTree::captureTile(
     state.draggable = !archived && m_inputs.canReassignPhoto
         && (m_inputs.canEditStructure || bool(m_inputs.onMoveToMeasurement));
     tile->setState(state);
+    // The tree's own actions run as copies: what they do gives the tree new inputs.
     tile->setActions({
         .activated =
             [this](const ViewerCapture &chosen) {
                 setCaptureHover(std::nullopt, std::nullopt);
                 if (m_inputs.onCaptureSelected) {
-                    m_inputs.onCaptureSelected(chosen);
+                    callCopy(m_inputs.onCaptureSelected, chosen);
                 }
             },
         .hovered =
@@ -534,13 +515,13 @@ ProjectTreeCaptureTile *KorvaneProjectTree::captureTile(
             [this](const ViewerCapture &dragged) {
                 setCaptureHover(std::nullopt, std::nullopt);
                 if (m_inputs.onCaptureDragStarted) {
-                    m_inputs.onCaptureDragStarted(dragged);
+                    callCopy(m_inputs.onCaptureDragStarted, dragged);
                 }
             },
         .dragEnded =
             [this] {
                 if (m_inputs.onCaptureDragEnded) {
-                    m_inputs.onCaptureDragEnded();
+                    callCopy(m_inputs.onCaptureDragEnded);
                 }
             },
     });
@@ -590,15 +571,19 @@ void KorvaneProjectTree::setFolderDropActions(
                     setDragOverFolder(std::nullopt);
                 }
             },
-        .dropped =
-            [this, id](const QString &captureId) {
-                setDragOverFolder(std::nullopt);
-                const ViewerCapture *capture = m_inputs.package.captureById(captureId);
-                if (capture && m_inputs.onMoveCaptureToFolder) {
-                    m_inputs.onMoveCaptureToFolder(*capture, id);
-                }
-            },
+        .dropped = [this, id](const QString &captureId) { dropCaptureInto(captureId, id); },
     });
+}
+
+void KorvaneProjectTree::dropCaptureInto(const QString &captureId, const QString &folderId)
+{
+    setDragOverFolder(std::nullopt);
+    const ViewerCapture *capture = m_inputs.package.captureById(captureId);
+    if (capture && m_inputs.onMoveCaptureToFolder) {
+        // Copies of the action, the capture and the folder: the move gives the tree a new
+        // package, and the rebuild deletes the drop target that holds the folder's id.
+        callCopy(m_inputs.onMoveCaptureToFolder, *capture, QString(folderId));
+    }
 }
 
 void KorvaneProjectTree::setDragOverFolder(const std::optional<QString> &folderId)
@@ -669,7 +654,7 @@ void KorvaneProjectTree::selectFloor(const QString &floorId)
     m_filter = { unassigned ? std::nullopt : std::optional(floorId), false };
     rebuild();
     if (chosen && m_inputs.selectedCaptureId != chosen->capture.id && m_inputs.onCaptureSelected) {
-        m_inputs.onCaptureSelected(*chosen);
+        callCopy(m_inputs.onCaptureSelected, *chosen);
     }
 }
 
@@ -678,7 +663,7 @@ void KorvaneProjectTree::openFloorPlan()
     const std::optional<ViewerCapture> plan =
         m_order->floorPlanOverview(m_inputs.archivedCaptureIds, m_filter);
     if (plan && m_inputs.onCaptureSelected) {
-        m_inputs.onCaptureSelected(*plan);
+        callCopy(m_inputs.onCaptureSelected, *plan);
     }
 }
 
@@ -691,7 +676,7 @@ void KorvaneProjectTree::setCaptureHover(
         refreshStates();
     }
     if (m_inputs.onCaptureHover) {
-        m_inputs.onCaptureHover(capture, windowPos);
+        callCopy(m_inputs.onCaptureHover, capture, windowPos);
     }
 }
 

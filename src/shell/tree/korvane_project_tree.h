@@ -87,6 +87,7 @@ private:
     void setFolderDropActions(ProjectTreeSection &section, const KorvaneFolder &folder);
     bool acceptsCaptureInto(const QString &captureId, const QString &folderId) const;
     void setDragOverFolder(const std::optional<QString> &folderId);
+    void dropCaptureInto(const QString &captureId, const QString &folderId);
 
     void showCaptureMenu(const ViewerCapture &capture, bool archived, QPointF windowPos);
     void showFolderMenu(const KorvaneFolder &folder, QPointF windowPos, bool fromProjectTile);

@@ -1,5 +1,6 @@
 #include "shell/tree/korvane_project_tree.h"
 
+#include "base/guarded_call.h"
 #include "look/viewer_modal_dialog.h"
 #include "shell/tree/capture_information.h"
 #include "shell/tree/project_tree_capture_tile.h"
@@ -62,7 +63,7 @@ void KorvaneProjectTree::showFolderMenu(
             }
             showExportFormatMenu(self, pos, [self, folder](std::optional<QString> format) {
                 if (self && format && self->m_inputs.onExportFolder) {
-                    self->m_inputs.onExportFolder(folder, *format);
+                    callCopy(self->m_inputs.onExportFolder, folder, *format);
                 }
             });
         });

@@ -1,5 +1,6 @@
 #include "shell/tree/project_tree_capture_tile.h"
 
+#include "base/guarded_call.h"
 #include "canvas/capture_thumbnail.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace korvane {
 
@@ -359,10 +361,17 @@ void ProjectTreeCaptureTile::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+// The tile's actions run as copies, handed a copy of its capture: the tree they reach rebuilds
+// on what they do, giving the tile new actions and a new capture, or deleting it.
 void ProjectTreeCaptureTile::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_actions.hovered) {
-        m_actions.hovered(m_capture, mapTo(window(), event->position()));
+        const QPointer<ProjectTreeCaptureTile> alive(this);
+        callCopy(m_actions.hovered, m_capture,
+            std::optional<QPointF>(mapTo(window(), event->position())));
+        if (!alive) {
+            return;
+        }
     }
     if (m_pressPos && m_state.draggable && (event->buttons() & Qt::LeftButton)
         && (event->position().toPoint() - *m_pressPos).manhattanLength()
@@ -378,21 +387,22 @@ void ProjectTreeCaptureTile::mouseReleaseEvent(QMouseEvent *event)
         && rect().contains(event->position().toPoint());
     m_pressPos.reset();
     if (click && m_actions.activated) {
-        m_actions.activated(m_capture);
+        callCopy(m_actions.activated, m_capture);
     }
 }
 
 void ProjectTreeCaptureTile::enterEvent(QEnterEvent *event)
 {
     if (m_actions.hovered) {
-        m_actions.hovered(m_capture, mapTo(window(), event->position()));
+        callCopy(m_actions.hovered, m_capture,
+            std::optional<QPointF>(mapTo(window(), event->position())));
     }
 }
 
 void ProjectTreeCaptureTile::leaveEvent(QEvent *)
 {
     if (m_actions.hovered) {
-        m_actions.hovered(m_capture, std::nullopt);
+        callCopy(m_actions.hovered, m_capture, std::optional<QPointF>());
     }
 }
 
@@ -401,11 +411,11 @@ void ProjectTreeCaptureTile::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         && m_actions.activated) {
-        m_actions.activated(m_capture);
+        callCopy(m_actions.activated, m_capture);
         return;
     }
     if (key == Qt::Key_Menu && m_actions.menuRequested) {
-        m_actions.menuRequested(m_capture, mapTo(window(), QPointF(rect().center())));
+        callCopy(m_actions.menuRequested, m_capture, mapTo(window(), QPointF(rect().center())));
         return;
     }
     QWidget::keyPressEvent(event);
@@ -414,14 +424,18 @@ void ProjectTreeCaptureTile::keyPressEvent(QKeyEvent *event)
 void ProjectTreeCaptureTile::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_actions.menuRequested) {
-        m_actions.menuRequested(m_capture, mapTo(window(), QPointF(event->pos())));
+        callCopy(m_actions.menuRequested, m_capture, mapTo(window(), QPointF(event->pos())));
     }
 }
 
 void ProjectTreeCaptureTile::startDrag()
 {
     if (m_actions.dragStarted) {
-        m_actions.dragStarted(m_capture);
+        const QPointer<ProjectTreeCaptureTile> alive(this);
+        callCopy(m_actions.dragStarted, m_capture);
+        if (!alive) {
+            return;
+        }
     }
     auto *data = new QMimeData;
     data->setData(projectTreeCaptureMimeType(), m_capture.capture.id.toUtf8());

@@ -1,5 +1,6 @@
 #include "shell/tree/project_tree_floor_switcher.h"
 
+#include "base/guarded_call.h"
 #include "floorplans/floor_labels/viewer_floor_level_labels.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
@@ -99,8 +100,9 @@ ProjectTreeFloorSwitcher::ProjectTreeFloorSwitcher(const QList<KorvaneFloorLevel
                          const QString &name) {
         auto *button = new ProjectTreeFloorButton(id, icon, label, name, this);
         button->setMarked(currentChoice == id);
+        // A copy of the id: the choice rebuilds the tree, deleting this button.
         QObject::connect(button, &QAbstractButton::clicked, button,
-            [button, chosen] { chosen(button->floorId()); });
+            [button, chosen] { callCopy(chosen, button->floorId()); });
         layout->addWidget(button);
         m_buttons.append(button);
     };

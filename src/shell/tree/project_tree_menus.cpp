@@ -1,5 +1,6 @@
 #include "shell/tree/project_tree_menus.h"
 
+#include "base/guarded_call.h"
 #include "look/viewer_downward_menu.h"
 #include "shell/tree/project_tree_glyphs.h"
 
@@ -68,6 +69,7 @@ QList<FolderMenuEntry> folderMenuEntries(
     return entries;
 }
 
+// The tree's actions run as copies, handed copies: what they do gives the tree new inputs.
 void runCaptureMenuAction(const KorvaneProjectTreeInputs &inputs, CloudCaptureContextAction action,
     const ViewerCapture &capture, bool archived)
 {
@@ -76,12 +78,12 @@ void runCaptureMenuAction(const KorvaneProjectTreeInputs &inputs, CloudCaptureCo
         break; // the tree opens the dialog itself
     case CloudCaptureContextAction::moveToMeasurement:
         if (!archived && inputs.onMoveToMeasurement) {
-            inputs.onMoveToMeasurement(capture);
+            callCopy(inputs.onMoveToMeasurement, capture);
         }
         break;
     case CloudCaptureContextAction::downloadLocal:
         if (inputs.onSaveCloudPhotoLocally) {
-            inputs.onSaveCloudPhotoLocally(capture);
+            callCopy(inputs.onSaveCloudPhotoLocally, capture);
         }
         break;
     case CloudCaptureContextAction::toggleArchive:
@@ -89,9 +91,9 @@ void runCaptureMenuAction(const KorvaneProjectTreeInputs &inputs, CloudCaptureCo
             break;
         }
         if (archived && inputs.onRestoreCapture) {
-            inputs.onRestoreCapture(capture);
+            callCopy(inputs.onRestoreCapture, capture);
         } else if (!archived && inputs.onArchiveCapture) {
-            inputs.onArchiveCapture(capture);
+            callCopy(inputs.onArchiveCapture, capture);
         }
         break;
     }
@@ -104,22 +106,23 @@ void runFolderMenuAction(
     switch (action) {
     case FolderContextAction::create:
         if (edit && inputs.onCreateFolder) {
-            inputs.onCreateFolder(folder.isProjectRoot ? std::nullopt : std::optional(folder.id));
+            callCopy(inputs.onCreateFolder,
+                folder.isProjectRoot ? std::nullopt : std::optional(folder.id));
         }
         break;
     case FolderContextAction::rename:
         if (edit && !folder.structureManaged && inputs.onRenameFolder) {
-            inputs.onRenameFolder(folder);
+            callCopy(inputs.onRenameFolder, folder);
         }
         break;
     case FolderContextAction::archive:
         if (edit && !folder.isProjectRoot && inputs.onArchiveFolder) {
-            inputs.onArchiveFolder(folder);
+            callCopy(inputs.onArchiveFolder, folder);
         }
         break;
     case FolderContextAction::remove:
         if (edit && !folder.structureManaged && inputs.onDeleteFolder) {
-            inputs.onDeleteFolder(folder);
+            callCopy(inputs.onDeleteFolder, folder);
         }
         break;
     case FolderContextAction::exportAll: // asks for the format first, in the tree

@@ -1,5 +1,6 @@
 #include "shell/tree/project_tree_row_widgets.h"
 
+#include "base/guarded_call.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
@@ -80,10 +81,11 @@ void SpaceTitle::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }
 
+// The choice runs as a copy: it may rebuild the tree, this title with it.
 void SpaceTitle::mouseReleaseEvent(QMouseEvent *)
 {
     if (m_chosen) {
-        m_chosen();
+        callCopy(m_chosen);
     }
 }
 
@@ -91,7 +93,7 @@ void SpaceTitle::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_chosen) {
-        m_chosen();
+        callCopy(m_chosen);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -138,7 +140,7 @@ void ProjectTile::dropEvent(QDropEvent *event)
     const std::optional<QString> id = projectTreeDraggedCaptureId(event->mimeData());
     if (id && accepts && accepts(*id)) {
         event->acceptProposedAction();
-        dropped(*id);
+        callCopy(dropped, *id); // a copy: the drop rebuilds the tree, this tile too
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/tree/project_tree_section.h"
 
+#include "base/guarded_call.h"
 #include "look/theme_data.h"
 #include "look/viewer_theme_scope.h"
 #include "markers/icon_widgets/tarnel_expansion_icon.h"
@@ -241,7 +242,7 @@ void ProjectTreeSection::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     if (m_drop.dropped) {
-        m_drop.dropped(*id);
+        callCopy(m_drop.dropped, *id); // a copy: the drop rebuilds the tree, this section too
     }
 }
 

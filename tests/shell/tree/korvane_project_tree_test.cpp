@@ -12,12 +12,15 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace korvane {
 namespace {
@@ -392,6 +395,116 @@ TEST_F(ProjectTreeTest, tilesAndFloorButtonsWorkFromTheKeyboard)
     QWidget *title = tree->sectionFor(u"folder-managed"_s)->titleRow();
     press(title, Qt::Key_Space);
     EXPECT_TRUE(tree->sectionFor(u"folder-managed"_s)->isOpen());
+}
+
+// What the tree calls may give it new inputs at once, as the page does when it selects or moves:
+// another revision rebuilds the tree, deleting the title or the section that called and giving
+// the tiles new captures. The action keeps what it holds, and what it was handed, until it returns.
+TEST_F(ProjectTreeTest, anActionKeepsWhatItWasHandedWhileTheTreeIsRebuiltUnderIt)
+{
+    enum class Trigger { tile, space, drop, floor };
+    const struct
+    {
+        const char *name;
+        Trigger trigger;
+        QString seen;
+    } rows[] = {
+        { "a tile chosen", Trigger::tile, u"select linked Vhod"_s },
+        { "a space chosen", Trigger::space, u"space garage Garaža"_s },
+        { "a photo dropped on a folder", Trigger::drop,
+            u"move garage-1 Garaža vrata to kitchen"_s },
+        { "a floor chosen", Trigger::floor, u"select kitchen-1 Kuhinja 1"_s },
+    };
+    // Lives on the test's stack: the actions reach it through a pointer copied at their entry,
+    // since their closures may be what the rebuild frees.
+    struct Probe
+    {
+        KorvaneProjectTree *tree = nullptr;
+        KorvaneProjectTreeInputs next;
+        std::weak_ptr<int> watched;
+        bool held = false;
+        QString seen;
+
+        void rebuild()
+        {
+            tree->setInputs(next);
+            held = !watched.expired();
+        }
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TreeCalls later;
+        Probe probe;
+        probe.next = houseTreeInputs(later);
+        probe.next.package.sha256 = u"second"_s; // another revision: the tree is built anew
+        for (ViewerCapture &capture : probe.next.package.captures) {
+            capture.capture.photoName = capture.capture.displayPhotoName() + u" (2)"_s;
+        }
+        for (KorvaneSpace &space : probe.next.package.spaces) {
+            space.name += u" (2)"_s;
+        }
+        auto witness = std::make_shared<int>(0);
+        probe.watched = witness;
+        KorvaneProjectTreeInputs inputs = houseTreeInputs(calls);
+        Probe *shared = &probe;
+        inputs.onCaptureSelected = [shared, witness](const ViewerCapture &capture) {
+            Probe *at = shared;
+            at->rebuild();
+            at->seen =
+                u"select "_s + capture.capture.id + u' ' + capture.capture.displayPhotoName();
+        };
+        inputs.onSpaceSelected = [shared, witness](const KorvaneSpace &space) {
+            Probe *at = shared;
+            at->rebuild();
+            at->seen = u"space "_s + space.id + u' ' + space.name;
+        };
+        inputs.onMoveCaptureToFolder = [shared, witness](
+                                           const ViewerCapture &capture, const QString &folder) {
+            Probe *at = shared;
+            at->rebuild();
+            at->seen = u"move "_s + capture.capture.id + u' ' + capture.capture.displayPhotoName()
+                + u" to "_s + folder;
+        };
+        witness.reset();
+        auto tree = shownTree(std::move(inputs));
+        probe.tree = tree.get();
+        const auto press = [](QWidget *target) {
+            ASSERT_NE(target, nullptr);
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        switch (row.trigger) {
+        case Trigger::tile:
+            press(tree->tileFor(u"linked"_s));
+            break;
+        case Trigger::space:
+            press(tree->findChild<QWidget *>(u"select-space-garage"_s));
+            break;
+        case Trigger::drop: {
+            ProjectTreeSection *kitchen = tree->sectionFor(u"folder-kitchen"_s);
+            ASSERT_NE(kitchen, nullptr);
+            QMimeData data;
+            data.setData(projectTreeCaptureMimeType(), "garage-1");
+            const QPoint inside = kitchen->rect().center();
+            QDragEnterEvent enter(inside, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(kitchen, &enter);
+            QDropEvent drop(QPointF(inside), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(kitchen, &drop);
+            break;
+        }
+        case Trigger::floor: {
+            auto *upper = tree->findChild<ProjectTreeFloorButton *>(u"viewer-floor-upper"_s);
+            ASSERT_NE(upper, nullptr);
+            upper->click();
+            break;
+        }
+        }
+        EXPECT_EQ(probe.seen, row.seen);
+        EXPECT_TRUE(probe.held) << "the running action was destroyed with the tree's inputs";
+        EXPECT_EQ(tree->inputs().package.sha256, u"second"_s);
+        tree.reset();
+        EXPECT_TRUE(probe.watched.expired()) << "nothing keeps the replaced action";
+    }
 }
 
 QStringList keysOf(const auto &entries)
