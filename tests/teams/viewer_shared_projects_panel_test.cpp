@@ -14,11 +14,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace korvane::viewer_shared_projects_panel_test {
 
@@ -214,6 +217,71 @@ TEST_F(PanelTest, WhileOneProjectOpensEveryCardWaitsAndOnlyItsCardIsVeiled)
     in.onOpen = {};
     panel->setInputs(in);
     EXPECT_FALSE(panel->card(kBlok)->card()->isTappable()) << "no open action, no opening";
+}
+
+// Opening a shared project gives the panel new inputs at once, as the page does when it marks
+// the opening: the card is given new inputs, built anew or deleted while its action, and the
+// project that action holds, still run.
+TEST_F(PanelTest, ACardsOpeningKeepsItsProjectWhileThePanelChangesUnderIt)
+{
+    enum class Change { marked, renamed, removed };
+    const struct
+    {
+        const char *name;
+        Change change;
+    } rows[] = {
+        { "then marked as opening", Change::marked },
+        { "then renamed", Change::renamed },
+        { "then no longer shared", Change::removed },
+    };
+    // On the test's stack: the action reaches it through a pointer copied at its entry, since
+    // its closure may be what the change frees.
+    struct Probe
+    {
+        ViewerSharedProjectsPanel *panel = nullptr;
+        ViewerSharedProjectsPanelInputs next;
+        std::weak_ptr<int> watched;
+        bool held = false;
+        QString seen;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe probe;
+        probe.panel = panel;
+        probe.next = inputs();
+        switch (row.change) {
+        case Change::marked:
+            probe.next.openingKey = kBlok;
+            break;
+        case Change::renamed:
+            probe.next.projects[1].project.projectName = QStringLiteral("Blok Center – nov");
+            break;
+        case Change::removed:
+            probe.next.projects.removeAt(1);
+            break;
+        }
+        auto witness = std::make_shared<int>(0);
+        probe.watched = witness;
+        Probe *shared = &probe;
+        ViewerSharedProjectsPanelInputs in = inputs();
+        in.onOpen = [shared, witness](const ViewerTeamSharedProject &project) {
+            Probe *at = shared;
+            at->panel->setInputs(at->next);
+            at->held = !at->watched.expired();
+            at->seen = project.identity() + u' ' + project.project.projectName;
+        };
+        witness.reset();
+        panel->setInputs(std::move(in));
+        settle();
+        ViewerSharedProjectCard *card = panel->card(kBlok);
+        ASSERT_NE(card, nullptr);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(card->card()->tapArea(), &enter);
+        EXPECT_EQ(probe.seen, kBlok + QStringLiteral(" Blok Center"));
+        EXPECT_TRUE(probe.held) << "the running action was destroyed with the card's inputs";
+        EXPECT_EQ(panel->card(kBlok) != nullptr, row.change != Change::removed);
+        settle();
+    }
 }
 
 TEST_F(PanelTest, AccessSheetTellsTheTeamThePermissionAndTheEnd)

@@ -1,5 +1,6 @@
 #include "cloud/screens/viewer_cloud_inbox_view.h"
 
+#include "base/guarded_call.h"
 #include "cloud/screens/cloud_screen_parts.h"
 #include "library/viewer_unorganized_grid.h"
 #include "look/theme_data.h"
@@ -43,11 +44,9 @@ void ViewerCloudInboxView::buildScreen()
     controls->setSpacing(8);
     m_back = cloudButton(QStringLiteral("Projekti"), QStringLiteral("viewer-cloud-inbox-back"),
         ViewerButtonKind::text, cloudGlyphs::arrowBack, this);
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_inputs.onBack) {
-            m_inputs.onBack();
-        }
-    });
+    // The owner's actions run as copies: they give the view new inputs while they run.
+    connect(m_back, &QPushButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.onBack); });
     controls->addWidget(m_back);
     m_archiveSwitch = cloudButton(QString(), QStringLiteral("viewer-cloud-inbox-toggle-archive"),
         ViewerButtonKind::text, 0, this);
@@ -72,11 +71,8 @@ void ViewerCloudInboxView::buildScreen()
     controls->addWidget(m_sources);
     m_refresh = cloudIconButton(cloudGlyphs::refresh, QStringLiteral("Osveži Neurejeno"),
         QStringLiteral("viewer-cloud-inbox-refresh"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] {
-        if (m_inputs.onRefresh) {
-            m_inputs.onRefresh();
-        }
-    });
+    connect(m_refresh, &QToolButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_inputs.onRefresh); });
     controls->addWidget(m_refresh);
     column->addLayout(controls);
 
@@ -206,8 +202,8 @@ void ViewerCloudInboxView::openSource(int index)
         connect(choice, &QPushButton::clicked, dialog,
             [this, dialog, source, action, guard = QPointer<ViewerCloudInboxView>(this)] {
                 dialog->accept();
-                if (guard && m_shown && m_inputs.onSourceAction) {
-                    m_inputs.onSourceAction(source, action);
+                if (guard && m_shown) {
+                    guardedCallCopy(logFailure, m_inputs.onSourceAction, source, action);
                 }
             });
         column->addWidget(choice);

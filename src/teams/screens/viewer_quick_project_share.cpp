@@ -46,11 +46,10 @@ QString quickShareFailureText(std::exception_ptr failure, const QString &otherwi
     }
 }
 
+// A copy runs: the action may give the share new inputs while it runs.
 void callQuickShare(const std::function<void()> &action)
 {
-    if (action) {
-        guardedCall(logFailure, action);
-    }
+    guardedCallCopy(logFailure, action);
 }
 
 bool sameProject(const ViewerTeamProjectRef &a, const ViewerTeamProjectRef &b)
@@ -258,10 +257,12 @@ void ViewerQuickProjectShare::share()
     m_sharing = true;
     m_message.reset();
     refresh();
+    const QPointer<ViewerQuickProjectShare> alive(this);
     if (m_inputs.onBusyChanged) {
-        guardedCall(logFailure, [this] { m_inputs.onBusyChanged(true); });
+        guardedCallCopy(logFailure, m_inputs.onBusyChanged, true);
     }
-    if (!isStepCurrent(run->generation)) {
+    // The dialog, made busy, may have rendered its page again without this share.
+    if (!alive || !isStepCurrent(run->generation)) {
         return;
     }
     const bool attached = std::any_of(run->snapshot.projects.cbegin(),
@@ -394,7 +395,7 @@ void ViewerQuickProjectShare::shareClosed(const std::shared_ptr<Run> &run)
     refresh();
     const QPointer<ViewerQuickProjectShare> alive(this);
     if (m_inputs.onBusyChanged) {
-        guardedCall(logFailure, [this] { m_inputs.onBusyChanged(false); });
+        guardedCallCopy(logFailure, m_inputs.onBusyChanged, false);
     }
     if (alive && run->changed && isStepCurrent(run->generation)) {
         callQuickShare(m_inputs.onShared);

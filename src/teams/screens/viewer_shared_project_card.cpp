@@ -17,11 +17,10 @@ namespace korvane {
 
 namespace {
 
+// A copy runs: the action may give this card new inputs, or take it away, while it runs.
 void runCardAction(const std::function<void()> &action)
 {
-    if (action) {
-        guardedCall(logFailure, action);
-    }
+    guardedCallCopy(logFailure, action);
 }
 
 } // namespace

@@ -24,12 +24,11 @@ namespace korvane {
 
 namespace {
 
-template <typename Action, typename... Arguments>
-void callPanel(const Action &action, Arguments &&...arguments)
+// A copy of the action, with copies of its arguments: it may give the panel new inputs.
+template <typename Signature, typename... Arguments>
+void callPanel(const std::function<Signature> &action, Arguments... arguments)
 {
-    if (action) {
-        guardedCall(logFailure, [&] { action(std::forward<Arguments>(arguments)...); });
-    }
+    guardedCallCopy(logFailure, action, std::move(arguments)...);
 }
 
 QLabel *panelBoldText(const QString &text)
