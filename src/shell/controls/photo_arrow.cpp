@@ -1,5 +1,6 @@
 #include "shell/controls/photo_arrow.h"
 
+#include "base/guarded_call.h"
 #include "look/box_shadow/box_shadow.h"
 #include "look/cubic_curve.h"
 #include "look/lumeral_motion.h"
@@ -84,11 +85,9 @@ PhotoArrow::PhotoArrow(bool isPrevious, QWidget *parent)
         m_shown = m_from.lerp(m_target, value.toReal());
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed) {
-            m_onPressed();
-        }
-    });
+    // A copy runs: stepping to another photo rebuilds the page, which gives the arrow a new one.
+    connect(this, &QAbstractButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_onPressed); });
     m_target = targetLook();
     m_shown = m_target;
     refresh();

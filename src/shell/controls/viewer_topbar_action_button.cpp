@@ -1,5 +1,6 @@
 #include "shell/controls/viewer_topbar_action_button.h"
 
+#include "base/guarded_call.h"
 #include "look/colors.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
@@ -82,11 +83,9 @@ ViewerTopbarActionButton::ViewerTopbarActionButton(
     setFixedSize(side, side);
     setChild(m_button);
     m_button->installEventFilter(this);
-    connect(m_button, &QAbstractButton::clicked, this, [this] {
-        if (m_config.onPressed) {
-            m_config.onPressed();
-        }
-    });
+    // A copy runs: what it does rebuilds the bar, which gives this button a new configuration.
+    connect(m_button, &QAbstractButton::clicked, this,
+        [this] { guardedCallCopy(logFailure, m_config.onPressed); });
     m_config.onPressed = [] {}; // so that the first configuration below counts as a change
     setConfig(std::move(config));
 }

@@ -1,5 +1,6 @@
 #include "workspace/composition/workspace_photo_area.h"
 
+#include "base/guarded_call.h"
 #include "canvas/viewer_canvas.h"
 #include "look/lumeral_motion.h"
 #include "look/theme_data.h"
@@ -85,9 +86,10 @@ WorkspacePhotoArea::WorkspacePhotoArea(KorvaneWorkspaceController &workspace, QW
     m_canvas->setObjectName(u"viewer-canvas"_s);
     m_preparingBar->setObjectName(u"photo-area-preparing"_s);
     m_backButton->setObjectName(u"floor-plan-navigation-back"_s);
+    // A copy runs: going back rebuilds the page at once, which gives the area a new model.
     connect(m_backButton, &QPushButton::clicked, this, [this] {
-        if (m_model.back && m_model.back->onBack) {
-            m_model.back->onBack();
+        if (m_model.back) {
+            guardedCallCopy(logFailure, m_model.back->onBack);
         }
     });
     m_border = new DropBorder(this, this);
@@ -354,7 +356,7 @@ void WorkspacePhotoArea::dropEvent(QDropEvent *event)
     // A drop off the photo links nothing.
     if (const auto point = m_canvas->normalizedPointFromGlobal(global)) {
         if (m_model.drop->onDrop) {
-            m_model.drop->onDrop(*point, *dropped);
+            callCopy(m_model.drop->onDrop, *point, *dropped); // the drop rebuilds the page
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "workspace/layout/capture_grid_stand_in.h"
 
+#include "base/guarded_call.h"
 #include "canvas/capture_thumbnail.h"
 
 #include <QEvent>
@@ -42,17 +43,18 @@ public:
     }
 
 protected:
+    // A copy runs: the opening may give the grid new captures, which deletes this tile.
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onOpen();
+            callCopy(m_onOpen);
         }
     }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
             || event->key() == Qt::Key_Enter) {
-            m_onOpen();
+            callCopy(m_onOpen);
             return;
         }
         QWidget::keyPressEvent(event);
@@ -98,7 +100,7 @@ void CaptureGridStandIn::openTile(qsizetype index)
     if (m_blockingBusy || index < 0 || index >= m_captures.size() || !m_onOpen) {
         return;
     }
-    m_onOpen(m_captures.at(index));
+    callCopy(m_onOpen, m_captures.at(index)); // copies: the opening may replace the captures
 }
 
 // A fresh content widget: the tiles, their focus and the scroll position start anew.

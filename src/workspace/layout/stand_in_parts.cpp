@@ -90,7 +90,9 @@ private:
     {
         const int row = m_list->row(item);
         if (row >= 0 && row < m_captures.size()) {
-            m_actions.selectCaptureFromTree(m_captures.at(row));
+            // A copy: the selection rebuilds the window, which gives this part new captures.
+            const ViewerCapture chosen = m_captures.at(row);
+            m_actions.selectCaptureFromTree(chosen);
         }
     }
 

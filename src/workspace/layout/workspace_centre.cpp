@@ -119,8 +119,9 @@ QWidget *WorkspaceCentre::buildProjectView()
     archives->addWidget(m_photoArchive);
     connect(
         m_folderArchive, &QPushButton::clicked, this, [this] { m_actions.showFolderArchive(); });
+    // A copy of the list: what the archive does rebuilds the window, giving the centre a new one.
     connect(m_photoArchive, &QPushButton::clicked, this,
-        [this] { m_actions.showPhotoArchive(m_archived); });
+        [this] { m_actions.showPhotoArchive(QList<ViewerCapture>(m_archived)); });
     column->addWidget(m_archiveRow);
     column->addSpacing(gap);
 
