@@ -10,10 +10,9 @@
 
 namespace korvane {
 
-namespace {
-
 // The title line with its chip, and the subtitle.
-QWidget *titleBlock(const LibrarySectionHeaderInputs &inputs, QWidget *place)
+LibrarySectionHeader::TitleBlock LibrarySectionHeader::titleBlock(
+    const LibrarySectionHeaderInputs &inputs, QWidget *place)
 {
     auto *block = new QWidget(place);
     const ThemeData &theme = themeOf(place);
@@ -28,10 +27,10 @@ QWidget *titleBlock(const LibrarySectionHeaderInputs &inputs, QWidget *place)
     auto *title = new ViewerTextLabel(inputs.title, titleStyle, 1);
     title->setObjectName(QStringLiteral("home-section-title"));
     line->addWidget(title, 0, Qt::AlignVCenter);
+    LibraryOriginChip *chip = nullptr;
     if (inputs.chip) {
-        line->addWidget(
-            new LibraryOriginChip(inputs.chip->text, inputs.chip->icon, inputs.chip->highlighted),
-            0, Qt::AlignVCenter);
+        chip = new LibraryOriginChip(inputs.chip->text, inputs.chip->icon, inputs.chip->highlighted);
+        line->addWidget(chip, 0, Qt::AlignVCenter);
     }
     line->addStretch(1);
     column->addLayout(line);
@@ -42,15 +41,21 @@ QWidget *titleBlock(const LibrarySectionHeaderInputs &inputs, QWidget *place)
         subtitle->setObjectName(QStringLiteral("home-section-subtitle"));
         column->addWidget(subtitle);
     }
-    return block;
+    return { block, chip };
 }
 
-} // namespace
-
 LibrarySectionHeader::LibrarySectionHeader(LibrarySectionHeaderInputs inputs, QWidget *parent)
-    : ViewerLibrarySectionHeader(inputs.icon, titleBlock(inputs, parent), inputs.actions,
-        inputs.expanded, std::move(inputs.onToggle), inputs.toggleKey, parent)
-    , m_chip(findChild<LibraryOriginChip *>())
+    : LibrarySectionHeader(inputs, titleBlock(inputs, parent), parent)
+{
+}
+
+// The chip is kept as it was made: the chip has no meta-object of its own, so a search by its
+// type would take any widget for it.
+LibrarySectionHeader::LibrarySectionHeader(
+    LibrarySectionHeaderInputs &inputs, TitleBlock title, QWidget *parent)
+    : ViewerLibrarySectionHeader(inputs.icon, title.block, inputs.actions, inputs.expanded,
+        std::move(inputs.onToggle), inputs.toggleKey, parent)
+    , m_chip(title.chip)
 {
 }
 

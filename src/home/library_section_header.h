@@ -40,6 +40,14 @@ public:
     LibraryOriginChip *chip() const { return m_chip; }
 
 private:
+    struct TitleBlock
+    {
+        QWidget *block;
+        LibraryOriginChip *chip; // none without a chip
+    };
+    static TitleBlock titleBlock(const LibrarySectionHeaderInputs &inputs, QWidget *place);
+    LibrarySectionHeader(LibrarySectionHeaderInputs &inputs, TitleBlock title, QWidget *parent);
+
     LibraryOriginChip *m_chip;
 };
 
