@@ -93,7 +93,12 @@ PhotoArrow::PhotoArrow(bool isPrevious, QWidget *parent)
     refresh();
 }
 
-PhotoArrow::~PhotoArrow() = default;
+PhotoArrow::~PhotoArrow()
+{
+    // QWidget's destructor hides the arrow, and the hiding asks the effect for its bounds, which
+    // read the arrow's look: the effect goes while the arrow is still whole.
+    setGraphicsEffect(nullptr);
+}
 
 void PhotoArrow::setOnPressed(std::function<void()> onPressed)
 {
