@@ -87,6 +87,15 @@ ViewerCredentialsForm::ViewerCredentialsForm(ViewerCredentialsRequest request,
     setFocusProxy(m_email);
 }
 
+ViewerCredentialsForm::~ViewerCredentialsForm()
+{
+    for (QPushButton *button : { m_cancel.data(), m_continue.data() }) {
+        if (button && !button->parent()) {
+            delete button;
+        }
+    }
+}
+
 QString ViewerCredentialsForm::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +11,6 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -46,6 +47,7 @@ class ViewerCredentialsForm : public QWidget
 public:
     ViewerCredentialsForm(ViewerCredentialsRequest request,
         std::function<void(const ViewerCredentials &)> onSubmitted, QWidget *parent = nullptr);
+    ~ViewerCredentialsForm() override;
 
     QLineEdit *emailField() const { return m_email; }
     QLineEdit *passwordField() const { return m_password; }
@@ -67,8 +69,10 @@ private:
     QLineEdit *m_password = nullptr;
     QAction *m_visibility = nullptr;
     QLabel *m_error = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_continue = nullptr;
+    // The footer's buttons, which the dialog around the form places; a form shown alone keeps
+    // them until it goes.
+    QPointer<QPushButton> m_cancel;
+    QPointer<QPushButton> m_continue;
 };
 
 // Opens the form over `parent`'s window; `onResult` gets the credentials, or none when it was
