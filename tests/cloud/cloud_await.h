@@ -11,11 +11,12 @@
 namespace korvane::testing {
 
 // Runs the event loop until `future` has finished and gives its result, rethrowing its
-// failure. Fakes answer at once, so the limit only stops a test that would hang.
+// failure. Fakes answer at once, so the limit only stops a test that would hang; it leaves room
+// for work on large inputs under the sanitizers on a busy machine.
 template <typename T>
 T await(QFuture<T> future)
 {
-    QDeadlineTimer limit(10000);
+    QDeadlineTimer limit(60000);
     while (!future.isFinished() && !limit.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -157,13 +158,14 @@ TEST_F(CloudHistoryTest, TabAndEnterReachTheRowsAndEscapeCloses)
     EXPECT_EQ(actions->calls, QStringList{ u"open p-1 rev-older"_s });
 
     ASSERT_TRUE(home->showCloudHistory(project));
-    dialog = listed({ project.latestBackup, older });
-    ASSERT_NE(dialog, nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    // Escape may delete the dialog, so it is watched, not held.
+    const QPointer<ViewerModalDialog> second = listed({ project.latestBackup, older });
+    ASSERT_NE(second, nullptr);
+    QTest::keyClick(second, Qt::Key_Escape);
     for (int i = 0; i < 4; ++i) {
         QApplication::processEvents();
     }
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(second.isNull() || !second->isVisible());
     EXPECT_EQ(actions->calls.size(), 1) << "Escape chooses nothing";
 }
 

@@ -440,7 +440,9 @@ TEST_F(InboxWindowTest, TheInboxShowsThePhotosOfItsSourcesAndTheWayBackLeavesIt)
 {
     loadSources();
     EXPECT_EQ(fake->downloadedProjects, QStringList({ kInboxProject, QStringLiteral("phone-2") }));
-    EXPECT_EQ(extractionFolders(temp), 1) << "the package without the inbox mark was given back";
+    // Given back on the background pool: its folder goes a moment later.
+    EXPECT_TRUE(runUntil([&] { return extractionFolders(temp) == 1; }))
+        << "the package without the inbox mark was given back";
 
     ViewerCloudInboxView *inbox = openInbox();
     ASSERT_NE(inbox, nullptr);

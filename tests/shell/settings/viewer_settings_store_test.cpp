@@ -203,6 +203,11 @@ TEST(ViewerSettingsStoreTest, FailedWriteKeepsTheOldFile)
     const QByteArray old = readAll(folder.file);
 
     keepIdlePoolThreads();
+    // The undefined-behaviour sanitizer checks the type of an object the first time it meets
+    // that type, through a pipe it opens: the failure's type is met here, while files still
+    // open, so that its check does not fail for want of a descriptor.
+    const std::exception_ptr seen = std::make_exception_ptr(
+        FileException(FileFailure::writeFailed, QStringLiteral("seen before the limit")));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;

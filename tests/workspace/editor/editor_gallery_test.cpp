@@ -15,6 +15,7 @@
 #include "support/gallery.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -176,7 +177,10 @@ TEST_F(EditorGallery, LayerMenuAndEditors)
     ASSERT_TRUE(menu);
     runUntil([menu] { return !menu->isAnimating(); }, 2000);
     saveGallery(*menu, u"layer-menu"_s, kFolder);
+    // The menu deletes itself once its exit has played; the test waits for it.
+    const QPointer<ViewerDownwardMenu> shown = menu;
     menu->finish(std::nullopt);
+    EXPECT_TRUE(runUntil([&shown] { return shown.isNull(); }, 5000));
 
     LayerEditorDialog added(std::nullopt, false, &window);
     added.show();

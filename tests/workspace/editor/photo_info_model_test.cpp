@@ -147,7 +147,8 @@ TEST(PhotoInfoModel, MeasurementSectionOnlyForALineInsideTheDocument)
     EXPECT_FALSE(section(c.sections(), u"Podatki o meritvi"_s));
     EXPECT_FALSE(selectedMeasurementIndex(c.inputs.document, c.inputs.selection));
     c.inputs.selection = SketchSelection{ SketchElementKind::line, 1 };
-    const auto *measurement = section(c.sections(), u"Podatki o meritvi"_s);
+    const QList<PhotoInfoSectionData> all = c.sections(); // the rows below point into it
+    const auto *measurement = section(all, u"Podatki o meritvi"_s);
     ASSERT_TRUE(measurement);
     EXPECT_EQ(row(*measurement, u"Videz"_s)->value, u"Polna črta, 2,5 px"_s);
     EXPECT_EQ(row(*measurement, u"Zadnji zapis"_s)->value, u"Ni zabeleženo"_s);

@@ -90,10 +90,12 @@ TEST_F(ExportGallery, MenuAndDialogs)
 {
     m_window.resize(1000, 900);
     m_window.show();
-    ViewerTarnelBackdrop backdrop;
-    auto *layout = new QHBoxLayout(&backdrop);
+    ViewerTarnelBackdrop backdrop; // has a layout of its own: the button goes in its child
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
     auto *button = new ViewerExportMenuButton([] { return true; }, [] { return false; }, {});
     layout->addWidget(button, 0, Qt::AlignRight | Qt::AlignTop);
+    backdrop.setChild(holder);
     backdrop.resize(520, 560);
     backdrop.move(0, 0);
     backdrop.show();

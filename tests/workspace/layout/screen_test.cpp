@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +38,15 @@ using testing::LoggingActions;
 class FieldHeader : public WorkspacePart
 {
 public:
+    // A screen that never shows the header (one that starts in presentation) leaves the field
+    // with the part.
+    ~FieldHeader() override
+    {
+        if (field && !field->parentWidget()) {
+            delete field;
+        }
+    }
+
     QWidget *update(const WorkspaceLayoutFacts &) override
     {
         if (!field) {
@@ -45,7 +55,7 @@ public:
         }
         return field;
     }
-    QLineEdit *field = nullptr;
+    QPointer<QLineEdit> field;
 };
 
 class ScreenTest : public ::testing::Test
