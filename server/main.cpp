@@ -7,6 +7,7 @@
 #include "gateway/migrations.h"
 #include "gateway/pg_pool.h"
 #include "gateway/realtime_hub.h"
+#include "gateway/stored_addresses.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -198,7 +199,9 @@ int main(int argc, char **argv)
     try {
         auto connection = pool.connect();
         if (options.migrateOnly) {
-            applyMigrations(*connection, options.sqlFolders);
+            // 0028_canonical_addresses.sql's step rewrites what SQL cannot canonicalise.
+            applyMigrations(*connection, options.sqlFolders,
+                { { QStringLiteral("0028"), canonicaliseStoredAddresses } });
             return 0;
         }
         refuseSuperuser(*connection);

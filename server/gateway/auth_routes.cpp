@@ -49,21 +49,22 @@ Json callJson(PgConnection &connection, const std::string &sql, const PgParams &
 
 Routed passwordGrant(const Json &body)
 {
-    std::string email = textMember(body, "email");
+    const std::string email = textMember(body, "email");
     const std::string password = textMember(body, "password");
     if (email.empty() || password.empty()) {
         return Routed::now(authFailure(400, "validation_failed", "missing email or phone"));
     }
-    // An account is kept under its address's canonical form; a form that is none finds no
-    // account, and takes as long to say so.
-    if (const auto canonical = canonicalEmailAddress(QString::fromStdString(email))) {
-        email = canonical->toStdString();
-    }
-    return Routed::later([email, password](PgConnection &connection) {
+    // An account is kept under its address's canonical form (the mailbox), except one stored
+    // before in another form whose mailbox another account holds: that one signs in with the
+    // text it was stored under, as it did. A text of no mailbox finds only such an account.
+    const auto canonical = canonicalEmailAddress(QString::fromStdString(email));
+    const PgValue mailbox = canonical ? PgValue(canonical->toStdString()) : PgValue();
+    return Routed::later([email, mailbox, password](PgConnection &connection) {
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
-        const Json answer = callJson(connection, "SELECT auth.password_grant($1, $2, $3, $4)::text",
-            { email, password, sha256Hex(access), sha256Hex(refresh) });
+        const Json answer =
+            callJson(connection, "SELECT auth.password_grant($1, $2, $3, $4, $5)::text",
+                { email, mailbox, password, sha256Hex(access), sha256Hex(refresh) });
         return sessionReply(answer, access, refresh);
     });
 }

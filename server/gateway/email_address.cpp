@@ -152,7 +152,10 @@ std::optional<QString> canonicalEmailAddress(const QString &text)
     if (!local || !domain) {
         return std::nullopt;
     }
-    const QString canonical = local->toLower() + u'@' + *domain;
+    // Lower case can leave a sequence that NFC composes: composed again, the form is its own
+    // canonical form, which the stored addresses' rewrite relies on.
+    const QString canonical =
+        (local->toLower() + u'@' + *domain).normalized(QString::NormalizationForm_C);
     if (local->toUtf8().size() > maxLocalBytes || canonical.toUtf8().size() > maxAddressBytes) {
         return std::nullopt;
     }

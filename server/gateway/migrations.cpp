@@ -85,7 +85,8 @@ QList<MigrationFile> migrationFilesOf(const QStringList &folders)
     return files;
 }
 
-void applyOne(PgConnection &connection, const MigrationFile &file)
+void applyOne(
+    PgConnection &connection, const MigrationFile &file, const std::vector<MigrationStep> &steps)
 {
     const QByteArray text = migrationText(file);
     const std::string digest = sha256Hex(text);
@@ -94,6 +95,11 @@ void applyOne(PgConnection &connection, const MigrationFile &file)
     }
     inTransaction(connection, [&] {
         connection.execScript(text.toStdString());
+        for (const MigrationStep &step : steps) {
+            if (step.version == file.version) {
+                step.run(connection);
+            }
+        }
         connection.exec(
             "INSERT INTO korvane_meta.migrations (version, name, sha256) VALUES ($1, $2, $3)",
             { file.version.toStdString(), file.name.toStdString(), digest });
@@ -102,13 +108,14 @@ void applyOne(PgConnection &connection, const MigrationFile &file)
 
 } // namespace
 
-void applyMigrations(PgConnection &connection, const QStringList &folders)
+void applyMigrations(
+    PgConnection &connection, const QStringList &folders, const std::vector<MigrationStep> &steps)
 {
     connection.exec("SELECT pg_advisory_lock($1)", { std::to_string(migrationLockKey) });
     try {
         connection.execScript(metaSchema);
         for (const MigrationFile &file : migrationFilesOf(folders)) {
-            applyOne(connection, file);
+            applyOne(connection, file, steps);
         }
     } catch (...) {
         connection.exec("SELECT pg_advisory_unlock($1)", { std::to_string(migrationLockKey) });

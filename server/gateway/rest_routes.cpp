@@ -1,5 +1,6 @@
 #include "gateway/rest_routes.h"
 
+#include "gateway/email_address.h"
 #include "gateway/failure_replies.h"
 #include "gateway/identity.h"
 
@@ -99,9 +100,33 @@ std::vector<Procedure> proceduresNamed(PgConnection &connection, const std::stri
     return found;
 }
 
+// A parameter of type public.korvane_email_input takes an address as its caller typed it; the
+// procedure gets it with the mailbox it names (its canonical form, null where no mail system
+// takes it), so that it compares and stores addresses as sign-up does. Only a text is taken:
+// a caller never gives the mailbox itself.
+bool isEmailInput(const std::string &type)
+{
+    return type == "korvane_email_input" || type == "public.korvane_email_input";
+}
+
+PgValue emailInput(const Json &value)
+{
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString typed = QString::fromStdString(value.get<std::string>());
+    const std::optional<QString> mailbox = canonicalEmailAddress(typed);
+    return Json{
+        { "typed", value }, { "mailbox", mailbox ? Json(mailbox->toStdString()) : Json() }
+    }.dump();
+}
+
 // The text a JSON value is bound as; the cast in the statement gives it its type.
 PgValue boundText(const Json &value, const std::string &type)
 {
+    if (isEmailInput(type)) {
+        return emailInput(value);
+    }
     if (value.is_null()) {
         return std::nullopt;
     }

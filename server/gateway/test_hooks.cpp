@@ -1,6 +1,7 @@
 #include "gateway/test_hooks.h"
 
 #include "gateway/auth_routes.h"
+#include "gateway/email_address.h"
 #include "gateway/failure_replies.h"
 #include "gateway/pg_connection.h"
 #include "gateway/routed.h"
@@ -167,7 +168,11 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
         return HttpReply::json(200, peaks);
     }
     if (rest == u"users" && request.method == "POST") {
-        const std::string email = body->value("email", "");
+        // Kept as a sign-up keeps it: its mailbox, where it names one.
+        std::string email = body->value("email", "");
+        if (const auto mailbox = canonicalEmailAddress(QString::fromStdString(email))) {
+            email = mailbox->toStdString();
+        }
         const std::string password = body->value("password", "");
         const bool confirmed = body->value("confirmed", true);
         const bool banned = body->value("banned", false);

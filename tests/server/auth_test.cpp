@@ -318,6 +318,114 @@ TEST(CloudAuth, FormsOfOneMailboxAreOneAddressAndUnmailableOnesAreRefused)
     server.signIn(QStringLiteral("\"Nova\"@example.com."), QStringLiteral("geslo-123"));
 }
 
+// Accounts an earlier server stored under another form of their address (its text as typed,
+// lower-cased) stay reachable after the upgrade: the upgrade rewrites each to its mailbox's
+// canonical form, where two accounts name one mailbox the one that already holds it or else
+// the one confirmed first; the other keeps its text and signs in with it as before. Nothing is
+// merged or deleted, and what was left is listed for the operator.
+TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
+{
+    TestPostgresCluster &cluster = TestPostgresCluster::shared();
+    const QString database = cluster.createDatabaseMigratedTo(QStringLiteral("0027"));
+    const auto storedAccount = [&](const char *typed, const char *password, const char *confirmed) {
+        const SqlRows created =
+            cluster.query(database, "SELECT (auth.create_user($1, $2, true)).id::text",
+                { std::string(typed), std::string(password) });
+        cluster.query(database,
+            "UPDATE auth.users SET confirmed_at = now() - $2::interval WHERE id = $1::uuid",
+            { created[0][0], std::string(confirmed) });
+        return *created[0][0];
+    };
+    const std::string ana = storedAccount("Ana@Šola.si", "geslo-ana", "9 days");
+    const std::string bor = storedAccount("bor@example.com.", "geslo-bor", "9 days");
+    const std::string cene = storedAccount("\"cene\"@example.com", "geslo-cene", "9 days");
+    // One mailbox, two accounts: the one that already holds its canonical form keeps it.
+    const std::string danaOld = storedAccount("dana@example.com.", "geslo-dana-1", "9 days");
+    const std::string dana = storedAccount("dana@example.com", "geslo-dana-2", "1 day");
+    // One mailbox, two accounts, neither in its canonical form: the first confirmed gets it.
+    const std::string eva = storedAccount("\"eva\"@example.com", "geslo-eva-1", "9 days");
+    const std::string evaLater = storedAccount("EVA@example.com.", "geslo-eva-2", "1 day");
+    const std::string fran = storedAccount("fran@localhost", "geslo-fran", "9 days");
+    // Ana's team, and its invitation of her address as it was typed then.
+    const std::string team = *cluster.query(database,
+        "INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') "
+        "RETURNING id::text")[0][0];
+    cluster.query(database,
+        "INSERT INTO public.korvane_team_members (team_id, user_id, role) "
+        "VALUES ($1::uuid, $2::uuid, 'owner')",
+        { team, bor });
+    cluster.query(database,
+        "INSERT INTO public.korvane_team_invitations (team_id, email, expires_at) "
+        "VALUES ($1::uuid, 'ana@šola.si', now() + interval '1 day')",
+        { team });
+
+    CloudTestServer server(database);
+    const auto signIn = [&](const char *typed, const char *password) {
+        return server.sendAtGateway("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+            body({ { "email", typed }, { "password", password } }), {});
+    };
+    struct Case
+    {
+        const char *typed;
+        const char *password;
+        const std::string &account;
+    };
+    const Case reachable[] = {
+        { "Ana@Šola.si", "geslo-ana", ana },
+        { "ana@xn--ola-zza.si", "geslo-ana", ana },
+        { "bor@example.com", "geslo-bor", bor },
+        { "bor@example.com.", "geslo-bor", bor },
+        { "cene@example.com", "geslo-cene", cene },
+        { "dana@example.com", "geslo-dana-2", dana },
+        { "dana@example.com.", "geslo-dana-1", danaOld },
+        { "\"Eva\"@example.com", "geslo-eva-1", eva },
+        { "eva@example.com.", "geslo-eva-2", evaLater },
+        { "fran@localhost", "geslo-fran", fran },
+    };
+    for (const Case &c : reachable) {
+        SCOPED_TRACE(c.typed);
+        const TestHttpReply reply = signIn(c.typed, c.password);
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.json()["user"]["id"], c.account);
+    }
+    EXPECT_EQ(signIn("eva@example.com", "geslo-eva-2").json()["error_code"], "invalid_credentials")
+        << "the mailbox is the first confirmed account's";
+    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "8");
+    EXPECT_EQ(server.sql("SELECT string_agg(email, ' ' ORDER BY email) FROM auth.users")[0][0],
+        "ana@xn--ola-zza.si bor@example.com cene@example.com dana@example.com "
+        "dana@example.com. eva@example.com eva@example.com. fran@localhost");
+    const SqlRows kept = server.sql("SELECT row_id::text, outcome, coalesce(holder::text, '') "
+                                    "FROM korvane_meta.address_rewrites "
+                                    "WHERE source = 'auth.users' AND outcome <> 'rewritten' "
+                                    "ORDER BY stored");
+    const SqlRows expected{ { danaOld, "kept_mailbox_held", dana },
+        { evaLater, "kept_mailbox_held", eva }, { fran, "kept_unmailable", "" } };
+    EXPECT_EQ(kept, expected);
+
+    // A sign-up of any form of an old account's mailbox meets that account.
+    const TestHttpReply again = server.send("POST", QStringLiteral("/auth/v1/signup"),
+        body({ { "email", "ANA@šola.si" }, { "password", "drugo-geslo" } }));
+    ASSERT_EQ(again.status, 200) << again.body.toStdString();
+    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "8");
+    const std::vector<TestLetter> told = server.lettersTo(QStringLiteral("ana@xn--ola-zza.si"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].subject, u"Račun Korvane s tem naslovom že obstaja");
+
+    // The invitation of her address as it was typed reaches her and shows it so.
+    const QByteArray token = text(signIn("ana@šola.si", "geslo-ana").json(), "access_token");
+    const TestHttpReply listed =
+        server.send("POST", QStringLiteral("/rest/v1/rpc/viewer_team_list"), "{}", token);
+    ASSERT_EQ(listed.status, 200) << listed.body.toStdString();
+    const TestJson invitations = listed.json()["invitations"];
+    ASSERT_EQ(invitations.size(), 1u) << listed.body.toStdString();
+    EXPECT_EQ(invitations[0]["email"], "ana@šola.si");
+    EXPECT_EQ(server
+                  .send("POST", QStringLiteral("/rest/v1/rpc/viewer_team_accept"),
+                      body({ { "p_invitation_id", invitations[0]["id"] } }), token)
+                  .status,
+        200);
+}
+
 TEST(CloudAuth, EveryRouteNeedsThePublishableKey)
 {
     CloudTestServer server;

@@ -1,5 +1,6 @@
 // A team invitation to an address without an account goes to whoever proves the address with
-// the link of their own sign-up letter, never to whoever signs up with that address first.
+// the link of their own sign-up letter, never to whoever signs up with that address first; an
+// invitation of any form of a mailbox is one of the mailbox.
 #include "../cloud/cloud_server_seeds.h"
 #include "server_test_helpers.h"
 
@@ -213,6 +214,101 @@ TEST(CloudInvitationAddress, ASessionAtSignUpReachesNoInvitationAndEndsWithThePr
     EXPECT_TRUE(reach.listed);
     EXPECT_EQ(reach.accept, 200);
     EXPECT_EQ(reach.read, 200);
+}
+
+// An invitation names the mailbox of the address the inviter typed, in whatever form: it reaches
+// the account of that mailbox, meets its membership and the team's pending invitation to it,
+// and its letter goes to the mailbox, while its answers show the address as typed. A text that
+// names no mailbox is refused as an invalid address.
+TEST(CloudInvitationAddress, AnInvitationOfAnyFormOfAMailboxReachesItsAccount)
+{
+    CloudTestServer server;
+    const ApiAccount owner{ server, QStringLiteral("ana@example.com") };
+    seedRevision(server, owner.id, QStringLiteral("hisa"), QStringLiteral("Hiša"), 'a');
+    const std::string team =
+        owner.rpc("viewer_team_create", { { "p_name", "Ekipa" } }).value("id", "");
+    const auto invite = [&](const QString &typed) {
+        return owner.call("viewer_team_invite",
+            { { "p_team_id", team }, { "p_email", typed.toStdString() },
+                { "p_projects",
+                    TestJson::array({ { { "owner_id", owner.id.toStdString() },
+                        { "project_id", "hisa" } } }) } });
+    };
+    const ApiAccount gal{ server, QStringLiteral("Gal@Šola.si") };
+    const ApiAccount eva{ server, QStringLiteral("eva@example.com") };
+    // Its lower case composes further: the address as the account shows it names it too.
+    const ApiAccount alja{ server, QStringLiteral("\u0386\u0345LJA@example.com") };
+    const QString shown = QString::fromStdString(alja.session["user"].value("email", ""));
+    const std::pair<const ApiAccount *, QString> invitees[] = { { &gal,
+                                                                    QStringLiteral("gal@šola.si") },
+        { &eva, QStringLiteral("\"eva\"@example.com.") }, { &alja, shown } };
+    for (const auto &[account, typed] : invitees) {
+        SCOPED_TRACE(typed.toStdString());
+        const TestHttpReply invited = invite(typed);
+        ASSERT_EQ(invited.status, 200) << invited.body.toStdString();
+        EXPECT_EQ(invited.json()["email"], typed.toStdString());
+        const TestJson listed = account->rpc("viewer_team_list", TestJson::object());
+        ASSERT_EQ(listed["invitations"].size(), 1u) << listed.dump();
+        EXPECT_EQ(listed["invitations"][0]["id"], invited.json()["id"]);
+        account->rpc("viewer_team_accept", { { "p_invitation_id", invited.json()["id"] } });
+    }
+
+    // Another form of a member's mailbox, or of one with a pending invitation, is no new one.
+    EXPECT_EQ(invite(QStringLiteral("gal@xn--ola-zza.si")).json()["code"], "23505");
+    const TestHttpReply bor = invite(QStringLiteral("bor@šola.si"));
+    ASSERT_EQ(bor.status, 200) << bor.body.toStdString();
+    EXPECT_EQ(invite(QStringLiteral("bor@xn--ola-zza.si.")).json()["code"], "23505");
+    const TestHttpReply sent =
+        server.send("POST", QStringLiteral("/functions/v1/korvane-team-invitation-email"),
+            jsonBody({ { "invitation_id", bor.json()["id"] } }), owner.token());
+    EXPECT_EQ(sent.status, 200) << sent.body.toStdString();
+    EXPECT_EQ(server.lettersTo(QStringLiteral("bor@xn--ola-zza.si")).size(), 1u);
+
+    const QString unmailable[] = { QStringLiteral("nova@example.com\u200b"),
+        QStringLiteral("no\u00a0va@example.com"), QStringLiteral("nova..x@example.com"),
+        QStringLiteral("nova@example..com") };
+    for (const QString &typed : unmailable) {
+        SCOPED_TRACE(typed.toStdString());
+        const TestHttpReply refused = invite(typed);
+        EXPECT_EQ(refused.status, 400) << refused.body.toStdString();
+        EXPECT_EQ(refused.json()["code"], "22023");
+    }
+    EXPECT_EQ(server.sql("SELECT count(*) FROM public.korvane_team_invitations")[0][0], "4");
+}
+
+// The console finds an account by any form of its address, and an app invitation's letter goes
+// to the mailbox its address names while its answers show the address as given; a text that
+// names no mailbox is refused.
+TEST(CloudInvitationAddress, TheConsoleFindsAndInvitesAMailboxInAnyForm)
+{
+    CloudTestServer server;
+    const ApiAccount admin{ server, QStringLiteral("skrbnik@example.com"), { .admin = true } };
+    const ApiAccount gal{ server, QStringLiteral("gal@šola.si") };
+    const TestJson found = admin.rpc("admin_list_korvane_viewer_users",
+        { { "p_query", "Gal@Šola.si" }, { "p_offset", 0 }, { "p_limit", 10 } });
+    EXPECT_EQ(found["total"], 1) << found.dump();
+    ASSERT_EQ(found["items"].size(), 1u) << found.dump();
+    EXPECT_EQ(found["items"][0]["user_id"], gal.id.toStdString());
+
+    const auto prepare = [&](const char *id, const QString &recipient) {
+        return admin.call("viewer_admin_prepare_app_invitation",
+            { { "p_invitation_id", id }, { "p_recipient_email", recipient.toStdString() },
+                { "p_recipient_name", "" }, { "p_personal_message", "" } });
+    };
+    const char *const invitation = "6f1c2d3e-4a5b-4c6d-8e7f-0a1b2c3d4e5f";
+    const TestHttpReply prepared = prepare(invitation, QStringLiteral("nova@šola.si"));
+    ASSERT_EQ(prepared.status, 200) << prepared.body.toStdString();
+    EXPECT_EQ(prepared.json()["recipient_email"], "nova@šola.si");
+    const TestHttpReply sent =
+        server.send("POST", QStringLiteral("/functions/v1/korvane-viewer-invitation-email"),
+            jsonBody({ { "invitation_id", invitation } }), admin.token());
+    ASSERT_EQ(sent.status, 200) << sent.body.toStdString();
+    EXPECT_EQ(server.lettersTo(QStringLiteral("nova@xn--ola-zza.si")).size(), 1u);
+
+    const TestHttpReply refused =
+        prepare("7a1c2d3e-4a5b-4c6d-8e7f-0a1b2c3d4e5f", QStringLiteral("nova@example.com\u200b"));
+    EXPECT_EQ(refused.status, 400) << refused.body.toStdString();
+    EXPECT_EQ(refused.json()["code"], "22023");
 }
 
 } // namespace

@@ -198,14 +198,53 @@ TestPostgresCluster::TestPostgresCluster()
         QThread::msleep(50);
     }
     runQuery(info, "CREATE DATABASE korvane_template", {});
-    const pid_t migrate = startChild({ cloudServerProgram().toStdString(),
-        { "--migrate-only", "--database", "korvane_template", "--pg-socket",
-            socketFolder().toStdString(), "--pg-user", "postgres", "--sql",
-            KORVANE_CLOUD_SERVER_SQL_DIR, "--sql", KORVANE_CLOUD_SERVER_TESTING_SQL_DIR },
-        {}, {}, (m_root + QStringLiteral("/migrate.log")).toStdString() });
-    if (waitChild(migrate) != 0) {
-        throw std::runtime_error("migrations failed; see " + m_root.toStdString() + "/migrate.log");
+    migrate(QStringLiteral("korvane_template"));
+}
+
+void TestPostgresCluster::runMigrations(const QString &database, const QStringList &folders)
+{
+    std::vector<std::string> arguments{ "--migrate-only", "--database", database.toStdString(),
+        "--pg-socket", socketFolder().toStdString(), "--pg-user", "postgres" };
+    for (const QString &folder : folders) {
+        arguments.insert(arguments.end(), { "--sql", folder.toStdString() });
     }
+    const std::string log =
+        (m_root + QStringLiteral("/migrate-%1.log").arg(database)).toStdString();
+    if (waitChild(startChild({ cloudServerProgram().toStdString(), arguments, {}, {}, log }))
+        != 0) {
+        throw std::runtime_error("migrations failed; see " + log);
+    }
+}
+
+void TestPostgresCluster::migrate(const QString &database)
+{
+    runMigrations(database,
+        { QStringLiteral(KORVANE_CLOUD_SERVER_SQL_DIR),
+            QStringLiteral(KORVANE_CLOUD_SERVER_TESTING_SQL_DIR) });
+}
+
+QString TestPostgresCluster::newDatabaseName()
+{
+    return QStringLiteral("korvane_test_%1_%2").arg(getpid()).arg(++m_databases);
+}
+
+QString TestPostgresCluster::createDatabaseMigratedTo(const QString &lastVersion)
+{
+    // The earlier server's migrations: the files up to that version, as they are.
+    const QString earlier = privateTempFolder("korvane-sql-");
+    const QDir sql(QStringLiteral(KORVANE_CLOUD_SERVER_SQL_DIR));
+    for (const QString &name : sql.entryList({ QStringLiteral("*.sql") }, QDir::Files)) {
+        if (name.left(4) <= lastVersion
+            && !QFile::copy(sql.filePath(name), earlier + u'/' + name)) {
+            throw std::runtime_error("cannot copy the migration " + name.toStdString());
+        }
+    }
+    const QString name = newDatabaseName();
+    runQuery(connectionInfo(socketFolder(), QStringLiteral("postgres")),
+        "CREATE DATABASE " + name.toStdString(), {});
+    runMigrations(name, { earlier });
+    QDir(earlier).removeRecursively();
+    return name;
 }
 
 TestPostgresCluster::~TestPostgresCluster()
@@ -216,7 +255,7 @@ TestPostgresCluster::~TestPostgresCluster()
 
 QString TestPostgresCluster::createDatabase()
 {
-    const QString name = QStringLiteral("korvane_test_%1_%2").arg(getpid()).arg(++m_databases);
+    const QString name = newDatabaseName();
     runQuery(connectionInfo(socketFolder(), QStringLiteral("postgres")),
         "CREATE DATABASE " + name.toStdString() + " TEMPLATE korvane_template", {});
     return name;
@@ -230,8 +269,20 @@ SqlRows TestPostgresCluster::query(const QString &database, const std::string &s
 
 CloudTestServer::CloudTestServer()
 {
+    m_database = TestPostgresCluster::shared().createDatabase();
+    start();
+}
+
+CloudTestServer::CloudTestServer(const QString &earlierDatabase)
+{
+    TestPostgresCluster::shared().migrate(earlierDatabase);
+    m_database = earlierDatabase;
+    start();
+}
+
+void CloudTestServer::start()
+{
     TestPostgresCluster &cluster = TestPostgresCluster::shared();
-    m_database = cluster.createDatabase();
     m_folder = privateTempFolder("korvane-cloud-");
     const TestCertificates certificates = makeTestCertificates();
     m_authority = QSslCertificate(certificates.caPem, QSsl::Pem);

@@ -5,6 +5,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -38,11 +39,18 @@ public:
     QString superuser() const { return QStringLiteral("postgres"); }
     // A fresh database copied from the migrated template.
     QString createDatabase();
+    // A fresh database as an earlier server left it: the migrations up to `lastVersion` only,
+    // without the testing ones. CloudTestServer(database) upgrades it.
+    QString createDatabaseMigratedTo(const QString &lastVersion);
+    // Applies every migration (and the testing ones) not applied yet, as an upgrade does.
+    void migrate(const QString &database);
     SqlRows query(const QString &database, const std::string &sql,
         const std::vector<std::optional<std::string>> &params = {});
 
 private:
     TestPostgresCluster();
+    QString newDatabaseName();
+    void runMigrations(const QString &database, const QStringList &folders);
     QString m_root;
     pid_t m_postgres = -1;
     int m_databases = 0;
@@ -74,6 +82,9 @@ class CloudTestServer
 {
 public:
     CloudTestServer();
+    // The server of a database an earlier server left (createDatabaseMigratedTo), once the
+    // upgrade has applied the migrations it lacks.
+    explicit CloudTestServer(const QString &earlierDatabase);
     ~CloudTestServer();
     CloudTestServer(const CloudTestServer &) = delete;
     CloudTestServer &operator=(const CloudTestServer &) = delete;
@@ -143,6 +154,7 @@ public:
         const std::vector<std::optional<std::string>> &params = {}) const;
 
 private:
+    void start();
     void startFront();
     TestHttpReply sendTo(const QUrl &origin, const QByteArray &method, const QString &pathAndQuery,
         const QByteArray &body, const std::map<QByteArray, QByteArray> &headers = {}) const;
