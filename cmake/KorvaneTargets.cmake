@@ -2,12 +2,20 @@ include(${CMAKE_CURRENT_LIST_DIR}/KorvaneLinker.cmake)
 
 # Helpers shared by every folder's CMakeLists.
 
-# Call at the top of a folder whose library or tests need widgets or a screen.
-# The sanitizer build covers only the non-UI libraries, so it skips such folders.
+# Call in a test folder before its tests that need widgets and run in the release build only:
+# the sanitizer build skips the rest of such a folder. It makes every library, but builds only
+# those its test programs link.
 macro(korvane_ui_folder)
     if(KORVANE_SANITIZE)
         return()
     endif()
+endmacro()
+
+# Call at the top of a test folder whose widget tests (GUI) run under the sanitizers instead of
+# in the release build: the page, its tabs, cards and dialogs, where a callback that frees its
+# own widget or the data it was handed shows. GUI tests of other folders stay in the release build.
+macro(korvane_sanitized_widget_tests)
+    set(KORVANE_SANITIZED_WIDGET_TESTS ON)
 endmacro()
 
 # Libraries compile their sources in unity batches too: most of a file's build time goes to
@@ -80,28 +88,32 @@ endif()
 function(korvane_unity_test_program target)
     if(KORVANE_UNITY_TESTS)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
-        # A fixture in an anonymous namespace of a source the unity file includes is fine here.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        # A fixture in an anonymous namespace of a source the unity file includes is fine here
+        # (GCC's warning; clang, which the sanitizer build uses, has none such).
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
 # korvane_add_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [PAINT] [NO_QT] [AUTOMOC])
-# GUI tests get a QApplication (and are left out of the sanitizer build), PAINT tests a
-# QGuiApplication for pixmaps (kept in it), others a QCoreApplication; NO_QT tests use
-# gtest's own main.
+# GUI tests get a QApplication (and are left out of the sanitizer build unless their folder
+# calls korvane_sanitized_widget_tests), PAINT tests a QGuiApplication for pixmaps (kept in it),
+# others a QCoreApplication; NO_QT tests use gtest's own main.
 # Discovery runs at test time so that building never starts the test binaries.
 function(korvane_add_test)
     cmake_parse_arguments(ARG "GUI;PAINT;NO_QT;AUTOMOC" "NAME" "SOURCES;LIBS" ${ARGN})
-    if(ARG_GUI AND KORVANE_SANITIZE)
-        return() # the sanitizer build covers the non-UI tests only
+    if(ARG_GUI AND KORVANE_SANITIZE AND NOT KORVANE_SANITIZED_WIDGET_TESTS)
+        return() # this folder's widget tests run in the release build only
     endif()
+    set(elsewhere FALSE)
     if(ARG_NAME IN_LIST KORVANE_TESTS_ELSEWHERE)
-        # Declared still, for the folder's later settings of it, but neither built nor run.
+        # Neither built with `all` nor run here, but declared whole, so that a developer can
+        # still build it here by name.
+        set(elsewhere TRUE)
         add_executable(${ARG_NAME} EXCLUDE_FROM_ALL ${ARG_SOURCES})
-        return()
+    else()
+        add_executable(${ARG_NAME} ${ARG_SOURCES})
+        set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
     endif()
-    add_executable(${ARG_NAME} ${ARG_SOURCES})
-    set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
     korvane_unity_test_program(${ARG_NAME})
     # The test programs' own code needs no speed (the libraries they check keep theirs), and
     # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
@@ -124,10 +136,12 @@ function(korvane_add_test)
     if(ARG_AUTOMOC)
         set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
     endif()
-    gtest_discover_tests(${ARG_NAME}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(NOT elsewhere)
+        gtest_discover_tests(${ARG_NAME}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
 endfunction()
 
 # The sanitizer build exists to run the tests, so there `all` holds only the test programs
@@ -140,7 +154,7 @@ function(korvane_build_only_test_programs)
     korvane_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
-        # Libraries too: those only the UI or end-to-end tests link are not built here.
+        # Libraries too: those only the release build's tests or programs link are not built here.
         if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$"
                 AND NOT target IN_LIST tests)
             set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the UI and end-to-end tests in the
-# release build, the non-UI libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the end-to-end tests and the other
+# folders' widget tests in the release build; the tests of the libraries without widgets and the
+# widget tests of the page, its tabs, cards and dialogs under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,11 +10,13 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 
-# The non-UI libraries' tests run only under the sanitizers: the sanitizer build is configured
-# first, and the main build leaves out the test programs it names, so each is compiled once.
-# -O0: the sanitizers check unoptimised code at least as closely, and instrumenting optimised
-# code costs GCC about half again as much compile time.
-asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG")
+# The sanitizer build's tests run only there: it is configured first, and the main build leaves
+# out the test programs it names, so each is compiled once. It builds with clang, in a little
+# over half the time GCC takes for the same instrumented code, and into far smaller programs,
+# which start faster. -O0: the sanitizers check unoptimised code at least as closely, and
+# instrumenting optimised code costs about half again as much compile time.
+asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_C_FLAGS_RELEASE="-O0 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG")
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "${asan_options[@]}" >/dev/null
 # The libraries compile at -O1 here (test programs always do): the tests check behaviour, not
 # speed, and it takes a fifth off the build. `scripts/run.sh` sets -O2 again for the viewer.

@@ -2,15 +2,16 @@ korvane_add_test(NAME room_icon_name_tests
     SOURCES viewer_room_icon_names_test.cpp
     LIBS korvane_markers)
 
-# The live icon catalog's tests: controller, cache, transport, pictures and host.
-if(KORVANE_SANITIZE)
-    return()
-endif()
-
+# An installed icon catalog, for these tests and the workspace's (which the sanitizer build runs).
 add_library(korvane_icon_catalog_fixture STATIC icon_catalog_fixture.h icon_catalog_fixture.cpp)
 target_link_libraries(korvane_icon_catalog_fixture PUBLIC korvane_markers Qt6::Core)
 target_include_directories(korvane_icon_catalog_fixture
     PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+
+# The live icon catalog's tests: controller, cache, transport, pictures and host.
+if(KORVANE_SANITIZE)
+    return()
+endif()
 
 korvane_add_test(NAME icon_catalog_tests
     SOURCES tarnel_icon_catalog_controller_test.cpp tarnel_http_icon_catalog_transport_test.cpp

@@ -135,7 +135,8 @@ TEST(ViewerTeamRecords, EmailResultNeedsAFinishedKindOfSending)
     };
     for (const auto &[answer, outcome] : cases) {
         SCOPED_TRACE(answer.dump());
-        EXPECT_EQ(readingOf([&] { ViewerTeamEmailResult::fromJson(answer); }), outcome);
+        EXPECT_EQ(
+            readingOf([&answer = answer] { ViewerTeamEmailResult::fromJson(answer); }), outcome);
     }
 }
 
