@@ -29,7 +29,8 @@ LibrarySectionHeader::TitleBlock LibrarySectionHeader::titleBlock(
     line->addWidget(title, 0, Qt::AlignVCenter);
     LibraryOriginChip *chip = nullptr;
     if (inputs.chip) {
-        chip = new LibraryOriginChip(inputs.chip->text, inputs.chip->icon, inputs.chip->highlighted);
+        chip =
+            new LibraryOriginChip(inputs.chip->text, inputs.chip->icon, inputs.chip->highlighted);
         line->addWidget(chip, 0, Qt::AlignVCenter);
     }
     line->addStretch(1);

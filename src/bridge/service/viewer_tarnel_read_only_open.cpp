@@ -319,9 +319,8 @@ void showAndRecord(const Step &step)
             members["roomMappings"] = Json::array();
             for (const auto &[room, space] : step->mapping) {
                 const bool named = std::any_of(request.rooms.cbegin(), request.rooms.cend(),
-                    [&room = room](const ViewerTarnelRoom &candidate) {
-                        return candidate.id == room;
-                    });
+                    [&room = room](
+                        const ViewerTarnelRoom &candidate) { return candidate.id == room; });
                 if (named) {
                     Json entry = Json::object();
                     entry["sourceRoomId"] = room.toStdString();

@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QPointer>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
