@@ -1,6 +1,7 @@
 #include "seasonal/christmas_sky_painter.h"
 
 #include "seasonal/christmas_sky_painter_p.h"
+#include "seasonal/seasonal_discs.h"
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_sprites.h"
 #include "seasonal/seasonal_time.h"
@@ -28,6 +29,12 @@ double fraction(double x)
     return x - std::floor(x);
 }
 
+// How far the sleigh has crossed at the cycle's second `t`: from 0 to 1 while it flies.
+double flightProgress(double t, bool preview)
+{
+    return (t - (preview ? 1.2 : 18)) / 12;
+}
+
 double positiveModulo(double x, double m)
 {
     const double r = std::fmod(x, m);
@@ -51,11 +58,20 @@ BulbCharacter bulbCharacter(int i)
         (z >> 24) / 255.0 * 0.11 + 0.86, ((z >> 4) & 0xF) / 15.0 * 0.08 + 0.17 };
 }
 
-double bulbBrightness(int i, double t, const ChristmasSkyFrame &frame, int elfBulb)
+// A bulb's brightness in a frame, and whether it rests at its steady brightness: neither
+// dipping nor the elf's while it is dark or lights up again. A resting bulb looks the same in
+// every frame.
+struct BulbLight
+{
+    double brightness;
+    bool resting;
+};
+
+BulbLight bulbLight(int i, double t, const ChristmasSkyFrame &frame, int elfBulb)
 {
     const BulbCharacter c = bulbCharacter(i);
     if (!frame.animated) {
-        return c.base;
+        return { c.base, true };
     }
     const double q = positiveModulo(c.phase * c.period + t, c.period);
     double dip = 0;
@@ -67,13 +83,14 @@ double bulbBrightness(int i, double t, const ChristmasSkyFrame &frame, int elfBu
     if (i == elfBulb) {
         const double e = t - christmasElfStoryStart(frame.preview);
         if (e >= 0 && e < 5.4) {
-            return 0.025;
+            return { 0.025, false };
         }
         if (e >= 5.4 && e < 6) {
             relight = seasonalEaseInOut((e - 5.4) / 0.6);
         }
     }
-    return (c.base - (c.base - c.low) * dip - 0.025) * relight + 0.025;
+    return { (c.base - (c.base - c.low) * dip - 0.025) * relight + 0.025,
+        dip == 0 && relight == 1 };
 }
 
 // The wire and the bulbs' sockets, the same in every frame.
@@ -102,23 +119,6 @@ void putWire(QPainter &painter, double w, bool dark)
             QStringLiteral("sky-wire|%1|%2").arg(w, 0, 'g', 17).arg(dark),
             [&](QPainter &inner) { paintWire(inner, w, dark); })) {
         paintWire(painter, w, dark);
-    }
-}
-
-void paintBulbs(QPainter &painter, double w, double t, const ChristmasSkyFrame &frame)
-{
-    const int n = christmasSkyBulbCount(w);
-    const int elfBulb = christmasSkyElfBulb(w);
-    for (int i = 0; i < n; ++i) {
-        const double x = bulbSpacing * i + bulbSpacing / 2;
-        const QPointF centre(x, christmasSkyWireY(x) + 5.5);
-        const double beta = bulbBrightness(i, t, frame, elfBulb);
-        const QRgb colour = bulbColours[i % 4];
-        paintSeasonalGlow(painter, centre, christmasSkyBulbGlow(i % 4, frame.dark), beta);
-        fillOval(painter, QRectF(centre.x() - 2.9, centre.y() - 3.7, 5.8, 7.4),
-            seasonalColor(colour, 0.96 * beta + 0.04));
-        fillDisc(painter, centre + QPointF(-0.65, -1), 1.1,
-            seasonalColor(winterSnowWhite, 0.85 * beta + 0.1));
     }
 }
 
@@ -162,40 +162,6 @@ void ChristmasSkyCrystals::paint(
 }
 
 namespace {
-
-void paintSnow(QPainter &painter, double w, double h, double t, bool dark)
-{
-    const int n = christmasSkyFlakeCount(w);
-    const double wind = tarnelChristmasWind(t);
-    // All crystals of a frame turn by the same angle: each size's strokes are outlined once.
-    ChristmasSkyCrystals crystals(0.12 * t);
-    for (int i = 0; i < n; ++i) {
-        const double d = ((73 * i + 19) % 997) / 997.0;
-        const bool big = i % 9 < 2;
-        const double v = big ? (i % 11) + 18 : (i % 8) + 9;
-        const double y = positiveModulo(d * (20 + h) + v * t, 20 + h) - 8;
-        const double sway = std::sin(1.7 * i + 0.48 * t);
-        const double x = positiveModulo((i + 0.5) / n * w + sway * ((i % 13) + 7)
-                + (big ? 20 : 11) * wind + (i % 2 ? -0.7 : 1.2) * t,
-            16 + w);
-        const double a = std::pow(std::clamp(1 - y / h, 0.0, 1.0), 0.75);
-        if (a <= 0) {
-            continue;
-        }
-        const double r = big ? (i & 3) * 0.52 + 2.5 : (i % 5) * 0.3 + 1.2;
-        if (!dark) {
-            fillDisc(
-                painter, QPointF(x + 0.2, y + 0.8), r + 0.65, seasonalColor(winterSlate, 0.24 * a));
-        }
-        const QColor flake =
-            seasonalColor(winterSnowWhite, (dark ? 0.84 : 0.96) * a * (big ? 0.96 : 0.8));
-        if (i % 9 == 0 || i % 13 == 0) {
-            crystals.paint(painter, QPointF(x, y), r + 1.7, big ? 1.3 : 1.05, flake);
-        } else {
-            fillDisc(painter, QPointF(x, y), r, flake);
-        }
-    }
-}
 
 void paintAurora(QPainter &painter, double w, double tau, double nightAmount)
 {
@@ -290,37 +256,175 @@ void paintChristmasSky(QPainter &painter, QSizeF size, const ChristmasSkyFrame &
 void paintChristmasSky(
     QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame, ChristmasSkyLayers layers)
 {
+    ChristmasSkyScene(size, frame).paint(painter, layers);
+}
+
+ChristmasSkyScene::ChristmasSkyScene(QSizeF size, const ChristmasSkyFrame &frame)
+    : m_size(size)
+    , m_frame(frame)
+{
     const double w = size.width();
     const double h = size.height();
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+        m_size = QSizeF();
+        return;
+    }
+    m_t = std::clamp(frame.clock, 0.0, 1.0) * 180;
+    const int bulbs = christmasSkyBulbCount(w);
+    const int elfBulb = christmasSkyElfBulb(w);
+    m_brightness.reserve(size_t(bulbs));
+    m_resting.reserve(size_t(bulbs));
+    for (int i = 0; i < bulbs; ++i) {
+        const BulbLight light = bulbLight(i, m_t, frame, elfBulb);
+        m_brightness.push_back(light.brightness);
+        m_resting.push_back(light.resting);
+    }
+    if (!frame.animated) {
         return;
     }
     const double band = std::min(h, bandHeight);
-    const double t = std::clamp(frame.clock, 0.0, 1.0) * 180;
+    const int n = christmasSkyFlakeCount(w);
+    const double wind = tarnelChristmasWind(m_t);
+    m_flakes.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double d = ((73 * i + 19) % 997) / 997.0;
+        const bool big = i % 9 < 2;
+        const double v = big ? (i % 11) + 18 : (i % 8) + 9;
+        const double y = positiveModulo(d * (20 + band) + v * m_t, 20 + band) - 8;
+        const double sway = std::sin(1.7 * i + 0.48 * m_t);
+        const double x = positiveModulo((i + 0.5) / n * w + sway * ((i % 13) + 7)
+                + (big ? 20 : 11) * wind + (i % 2 ? -0.7 : 1.2) * m_t,
+            16 + w);
+        const double a = std::pow(std::clamp(1 - y / band, 0.0, 1.0), 0.75);
+        if (a <= 0) {
+            continue;
+        }
+        const double r = big ? (i & 3) * 0.52 + 2.5 : (i % 5) * 0.3 + 1.2;
+        m_flakes.push_back({ QPointF(x, y), r, a, big, i % 9 == 0 || i % 13 == 0 });
+    }
+}
+
+QRectF ChristmasSkyScene::band() const
+{
+    return QRectF(0, 0, m_size.width(), std::min(m_size.height(), bandHeight));
+}
+
+bool ChristmasSkyScene::stillBottom() const
+{
+    // Under the bulbs, the aurora and the wire stand still unless the aurora drifts.
+    return !(m_frame.dark && m_frame.nightAmount > 0 && m_frame.animated);
+}
+
+QRectF ChristmasSkyScene::bulbBounds(int index) const
+{
+    const double x = bulbSpacing * index + bulbSpacing / 2;
+    const QPointF centre(x, christmasSkyWireY(x) + 5.5);
+    // The glow's disc, with a unit more for its smoothed rim.
+    const double reach = christmasSkyBulbGlow(0, m_frame.dark).radius() + 1;
+    return QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
+QList<QRectF> ChristmasSkyScene::stillBottomChangesFrom(const ChristmasSkyScene &shown) const
+{
+    const ChristmasSkyFrame &was = shown.m_frame;
+    if (m_size != shown.m_size || m_frame.dark != was.dark || m_frame.animated != was.animated
+        || !(m_frame.nightAmount == was.nightAmount) || !stillBottom()) {
+        QList<QRectF> whole;
+        for (const ChristmasSkyScene *scene : { this, &shown }) {
+            if (!scene->m_size.isEmpty()) {
+                whole.append(scene->band());
+            }
+        }
+        return whole;
+    }
+    QList<QRectF> changes;
+    for (int i = 0; i < int(m_resting.size()); ++i) {
+        if (m_resting[size_t(i)] != shown.m_resting[size_t(i)]) {
+            changes.append(bulbBounds(i));
+        }
+    }
+    return changes;
+}
+
+void ChristmasSkyScene::paintBulbs(QPainter &painter, Bulbs which) const
+{
+    for (int i = 0; i < int(m_brightness.size()); ++i) {
+        if ((which == Bulbs::resting && !m_resting[size_t(i)])
+            || (which == Bulbs::changing && m_resting[size_t(i)])) {
+            continue;
+        }
+        const double x = bulbSpacing * i + bulbSpacing / 2;
+        const QPointF centre(x, christmasSkyWireY(x) + 5.5);
+        const double beta = m_brightness[size_t(i)];
+        const QRgb colour = bulbColours[i % 4];
+        paintSeasonalGlow(painter, centre, christmasSkyBulbGlow(i % 4, m_frame.dark), beta);
+        fillOval(painter, QRectF(centre.x() - 2.9, centre.y() - 3.7, 5.8, 7.4),
+            seasonalColor(colour, 0.96 * beta + 0.04));
+        fillDisc(painter, centre + QPointF(-0.65, -1), 1.1,
+            seasonalColor(winterSnowWhite, 0.85 * beta + 0.1));
+    }
+}
+
+void ChristmasSkyScene::paintSnow(QPainter &painter) const
+{
+    const bool dark = m_frame.dark;
+    // All crystals of a frame turn by the same angle: each size's strokes are outlined once.
+    ChristmasSkyCrystals crystals(0.12 * m_t);
+    // Hundreds of small discs: put down from their kept coverage.
+    SeasonalDiscs discs(painter);
+    for (const Flake &flake : m_flakes) {
+        const double a = flake.fade;
+        const double r = flake.radius;
+        if (!dark) {
+            discs.fill(
+                flake.centre + QPointF(0.2, 0.8), r + 0.65, seasonalColor(winterSlate, 0.24 * a));
+        }
+        const QColor colour =
+            seasonalColor(winterSnowWhite, (dark ? 0.84 : 0.96) * a * (flake.big ? 0.96 : 0.8));
+        if (flake.crystal) {
+            discs.release();
+            crystals.paint(painter, flake.centre, r + 1.7, flake.big ? 1.3 : 1.05, colour);
+        } else {
+            discs.fill(flake.centre, r, colour);
+        }
+    }
+}
+
+void ChristmasSkyScene::paint(QPainter &painter, ChristmasSkyLayers layers) const
+{
+    if (m_size.isEmpty()) {
+        return;
+    }
+    const double w = m_size.width();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(QRectF(0, 0, w, band), Qt::IntersectClip);
-    // Under the bulbs, the aurora and the wire stand still unless the aurora drifts.
-    const bool aurora = frame.dark && frame.nightAmount > 0;
-    const bool stillBottom = !(aurora && frame.animated);
+    painter.setClipRect(band(), Qt::IntersectClip);
+    const bool aurora = m_frame.dark && m_frame.nightAmount > 0;
+    const bool bottomIsStill = stillBottom();
     if (layers == ChristmasSkyLayers::all
-        || (layers == ChristmasSkyLayers::stillBottom) == stillBottom) {
+        || (layers == ChristmasSkyLayers::stillBottom) == bottomIsStill) {
         if (aurora) {
-            paintAurora(painter, w, frame.animated ? t : 0, frame.nightAmount);
+            paintAurora(painter, w, m_frame.animated ? m_t : 0, m_frame.nightAmount);
         }
-        putWire(painter, w, frame.dark);
+        putWire(painter, w, m_frame.dark);
     }
+    // No glow reaches another bulb: those resting at their steady brightness can lie in the
+    // still bottom, below the snow as all of them do.
     if (layers == ChristmasSkyLayers::stillBottom) {
+        if (bottomIsStill) {
+            paintBulbs(painter, Bulbs::resting);
+        }
         painter.restore();
         return;
     }
-    paintBulbs(painter, w, t, frame);
-    if (frame.animated) {
-        paintSnow(painter, w, band, t, frame.dark);
-        paintChristmasElfStory(painter, w, t - christmasElfStoryStart(frame.preview));
-        const double p = (t - (frame.preview ? 1.2 : 18)) / 12;
+    paintBulbs(painter,
+        layers == ChristmasSkyLayers::all || !bottomIsStill ? Bulbs::all : Bulbs::changing);
+    if (m_frame.animated) {
+        paintSnow(painter);
+        paintChristmasElfStory(painter, w, m_t - christmasElfStoryStart(m_frame.preview));
+        const double p = flightProgress(m_t, m_frame.preview);
         if (p >= 0 && p <= 1) {
-            paintChristmasSkyFlight(painter, QSizeF(w, h), p, t);
+            paintChristmasSkyFlight(painter, m_size, p, m_t);
         }
     }
     painter.restore();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
+
+#include <vector>
 
 class QPainter;
 
@@ -23,10 +27,50 @@ struct ChristmasSkyFrame
 // theme at night. Nothing for an empty or non-finite size.
 void paintChristmasSky(QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame);
 // Which of the sky's layers to paint: its still bottom (the wire, and the aurora under it
-// unless it drifts), what lies over it, or both.
+// unless it drifts, with the bulbs that rest at their steady brightness over them), what lies
+// over it, or both.
 enum class ChristmasSkyLayers { all, stillBottom, aboveStillBottom };
 void paintChristmasSky(
     QPainter &painter, QSizeF size, const ChristmasSkyFrame &frame, ChristmasSkyLayers layers);
+
+// One frame of the sky over a band, laid out: where its bulbs and flakes lie and how each
+// looks. It paints the frame in its layers, and tells where another frame's still bottom
+// looks otherwise, so that a kept picture of that bottom need be painted again only there.
+class ChristmasSkyScene
+{
+public:
+    ChristmasSkyScene(QSizeF size, const ChristmasSkyFrame &frame);
+
+    void paint(QPainter &painter, ChristmasSkyLayers layers) const;
+    // Where the frame's still bottom may look otherwise than `shown`'s, in the band's
+    // coordinates: around the bulbs that came to rest or left it, the whole band where more
+    // differs.
+    QList<QRectF> stillBottomChangesFrom(const ChristmasSkyScene &shown) const;
+
+private:
+    struct Flake
+    {
+        QPointF centre;
+        double radius;
+        double fade;
+        bool big;
+        bool crystal;
+    };
+    enum class Bulbs { all, resting, changing };
+
+    QRectF band() const;
+    bool stillBottom() const;
+    QRectF bulbBounds(int index) const;
+    void paintBulbs(QPainter &painter, Bulbs which) const;
+    void paintSnow(QPainter &painter) const;
+
+    QSizeF m_size;
+    ChristmasSkyFrame m_frame;
+    double m_t = 0;
+    std::vector<double> m_brightness; // of each bulb
+    std::vector<bool> m_resting; // of each bulb: at its steady brightness
+    std::vector<Flake> m_flakes; // those that show
+};
 
 // Where the band's light string hangs: the bulb count for a width, and the bulb the elf mends.
 int christmasSkyBulbCount(double width);

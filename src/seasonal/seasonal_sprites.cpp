@@ -147,6 +147,11 @@ void setSeasonalSpritesEnabled(bool enabled)
     spritesEnabled() = enabled;
 }
 
+bool seasonalSpritesEnabled()
+{
+    return spritesEnabled();
+}
+
 SeasonalGlow::SeasonalGlow(QRgb colour, double radius, Stops stops)
     : m_colour(colour)
     , m_radius(radius)

@@ -34,6 +34,7 @@ bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opaci
 // Turns the sprites off (or on again) on the calling thread: every painter then draws
 // directly, to compare the two.
 void setSeasonalSpritesEnabled(bool enabled);
+bool seasonalSpritesEnabled();
 
 // A round glow: a radial gradient of `colour` over the disc of `radius` around its centre, with
 // an opacity at each stop (position 0 at the centre to 1 at the rim).

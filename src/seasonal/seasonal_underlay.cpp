@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace korvane {
 
@@ -27,6 +29,21 @@ void copyPixels(QImage &to, QPoint at, const QImage &from, const QRect &source)
             from.constScanLine(source.top() + row) + qsizetype(source.left()) * pixelBytes,
             size_t(source.width()) * pixelBytes);
     }
+}
+
+// The union of `rects`, joined in pairs: adding them one by one to a region costs the square
+// of their number.
+QRegion unitedRegion(std::span<const QRect> rects)
+{
+    if (rects.size() <= 2) {
+        QRegion region;
+        for (const QRect &rect : rects) {
+            region += rect;
+        }
+        return region;
+    }
+    const size_t half = rects.size() / 2;
+    return unitedRegion(rects.first(half)) + unitedRegion(rects.subspan(half));
 }
 
 } // namespace
@@ -76,7 +93,7 @@ void SeasonalUnderlay::keep(const QRegion &area)
         if (window.rect().contains(source)) {
             copyPixels(m_pixels, rect.topLeft() * s, window, source);
             m_kept += rect;
-            m_baseKept = false;
+            m_baseStale += rect;
         }
     }
 }
@@ -137,6 +154,43 @@ void SeasonalUnderlay::setBase(std::function<void(QPainter &)> paint)
     m_baseKept = false;
 }
 
+void SeasonalUnderlay::baseChanged(const QRect &area)
+{
+    if (area.isEmpty()) {
+        m_baseKept = false;
+    } else {
+        m_baseStale += area;
+    }
+}
+
+QList<QRect> SeasonalUnderlay::joined(QList<QRect> parts)
+{
+    parts.removeIf([](const QRect &part) { return part.isEmpty(); });
+    // Sweeps from left to right, each part against the joined ones that reach it, again
+    // while a sweep joined any: a grown part may meet one it passed.
+    for (bool joinedAny = true; joinedAny;) {
+        joinedAny = false;
+        std::sort(parts.begin(), parts.end(),
+            [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        QList<QRect> result;
+        QList<qsizetype> reaching; // indices into result of parts whose right reaches on
+        for (const QRect &part : std::as_const(parts)) {
+            reaching.removeIf([&](qsizetype i) { return result[i].right() < part.left(); });
+            const auto meets = std::find_if(reaching.cbegin(), reaching.cend(),
+                [&](qsizetype i) { return result[i].intersects(part); });
+            if (meets != reaching.cend()) {
+                result[*meets] |= part;
+                joinedAny = true;
+            } else {
+                reaching.append(result.size());
+                result.append(part);
+            }
+        }
+        parts = std::move(result);
+    }
+    return parts;
+}
+
 // Clipped as Qt clips a widget's paint event, by the engine's system clip in device pixels: a
 // clip of the painter's own rasterizes some thin lines otherwise.
 void SeasonalUnderlay::paintInto(QImage &image, const QRect &deviceArea, QPoint origin,
@@ -157,12 +211,22 @@ const QImage &SeasonalUnderlay::start()
     if (!m_base) {
         return m_pixels;
     }
-    if (!m_baseKept) {
+    const int s = m_placement.scale;
+    if (!m_baseKept || m_withBase.size() != m_pixels.size()
+        || m_withBase.format() != m_pixels.format()) {
         m_withBase = m_pixels.copy();
-        m_withBase.setDevicePixelRatio(m_placement.scale);
+        m_withBase.setDevicePixelRatio(s);
         paintInto(m_withBase, m_withBase.rect(), QPoint(0, 0), m_base);
         m_baseKept = true;
+        m_baseStale = {};
     }
+    // Where only a part went stale (what lay below it, or the base there), that part alone.
+    for (const QRect &stale : m_baseStale.intersected(QRect(QPoint(0, 0), m_placement.size))) {
+        const QRect device(stale.topLeft() * s, stale.size() * s);
+        copyPixels(m_withBase, device.topLeft(), m_pixels, device);
+        paintInto(m_withBase, device, QPoint(0, 0), m_base);
+    }
+    m_baseStale = {};
     return m_withBase;
 }
 
@@ -179,10 +243,12 @@ bool SeasonalUnderlay::compose(
         return false;
     }
     QBackingStore *store = m_bottom->backingStore();
-    QRegion area;
+    QList<QRect> within;
+    within.reserve(parts.size());
     for (const QRect &part : parts) {
-        area += part.intersected(QRect(QPoint(0, 0), m_placement.size));
+        within.append(part.intersected(QRect(QPoint(0, 0), m_placement.size)));
     }
+    QRegion area = unitedRegion(within);
     area.translate(m_placement.origin);
     store->beginPaint(area);
     QPaintDevice *device = store->paintDevice();
@@ -219,6 +285,7 @@ bool SeasonalUnderlay::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ParentChange:
         m_kept = {};
         m_baseKept = false;
+        m_baseStale = {};
         break;
     default:
         break;

@@ -42,16 +42,19 @@ public:
     bool compose(const std::function<void(QPainter &)> &paint);
     // The same within `parts` of `bottom` alone, where the frame changed: `paint` paints once
     // for each part, clipped to it, and is told the part, so that it can leave out what lies
-    // elsewhere. Parts may overlap.
+    // elsewhere. Parts may overlap (`joined` makes them apart).
     bool compose(
         const QList<QRect> &parts, const std::function<void(QPainter &, const QRect &part)> &paint);
+    // `parts` with those that overlap joined into their bounding rectangles until none does:
+    // each part then holds whole what lay in the parts it joined.
+    static QList<QRect> joined(QList<QRect> parts);
     // Whether `compose` could put a frame into the window now.
     bool canCompose() const;
     // The layers' own still bottom (a scene's sky and ground), painted by `paint` over what lies
     // below and kept with it: composed parts start from it, and the frames they paint leave it
-    // out. `baseChanged` tells that it looks otherwise.
+    // out. `baseChanged` tells that it looks otherwise, within `area` of `bottom` or everywhere.
     void setBase(std::function<void(QPainter &)> paint);
-    void baseChanged() { m_baseKept = false; }
+    void baseChanged(const QRect &area = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +88,8 @@ private:
     QRegion m_kept; // in `bottom`'s coordinates
     std::function<void(QPainter &)> m_base;
     QImage m_withBase; // m_pixels with the base over them
+    // Where m_withBase is stale, in `bottom`'s coordinates; everywhere while it is not kept.
+    QRegion m_baseStale;
     bool m_baseKept = false;
 };
 

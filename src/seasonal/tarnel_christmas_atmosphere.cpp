@@ -34,7 +34,11 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
     m_underlay->setBase([this](QPainter &painter) {
         const QSizeF band = m_sky->size();
         paintCorners(painter, band);
-        paintSky(painter, band, ChristmasSkyLayers::stillBottom);
+        if (m_baseSky) {
+            m_baseSky->paint(painter, ChristmasSkyLayers::stillBottom);
+        } else {
+            paintSky(painter, band, ChristmasSkyLayers::stillBottom);
+        }
     });
     m_corners->hide();
     m_sky->hide();
@@ -68,12 +72,15 @@ void TarnelChristmasAtmosphere::paintCorners(QPainter &painter, QSizeF size) con
     paintIllustratedCorners(painter, size, m_inputs.dark, wind());
 }
 
+ChristmasSkyFrame TarnelChristmasAtmosphere::skyFrame() const
+{
+    return { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark, m_inputs.nightAmount };
+}
+
 void TarnelChristmasAtmosphere::paintSky(
     QPainter &painter, QSizeF size, ChristmasSkyLayers layers) const
 {
-    paintChristmasSky(painter, size,
-        { m_clock->value(), m_running, m_inputs.preview, m_inputs.dark, m_inputs.nightAmount },
-        layers);
+    paintChristmasSky(painter, size, skyFrame(), layers);
 }
 
 double TarnelChristmasAtmosphere::wind() const
@@ -88,6 +95,7 @@ int TarnelChristmasAtmosphere::windStep() const
 
 void TarnelChristmasAtmosphere::repaintAll()
 {
+    m_baseSky.reset();
     m_underlay->baseChanged();
     m_shownWindStep = windStep();
     m_corners->lookChanged();
@@ -97,16 +105,37 @@ void TarnelChristmasAtmosphere::repaintAll()
 void TarnelChristmasAtmosphere::repaintTick()
 {
     const int step = windStep();
-    if (step != m_shownWindStep) {
-        m_underlay->baseChanged();
-    }
+    const bool windMoved = step != m_shownWindStep;
+    const int w = m_sky->width();
+    auto sky = std::make_shared<const ChristmasSkyScene>(m_sky->size(), skyFrame());
     // The band's frame over what lies below it, without painting the page below again.
-    const bool composed = m_underlay->compose([this](QPainter &painter) {
-        paintSky(painter, m_sky->size(), ChristmasSkyLayers::aboveStillBottom);
-    });
+    bool composed = false;
+    if (m_underlay->canCompose()) {
+        // The base the frame is put over keeps the sky's still bottom of this frame, with its
+        // resting bulbs: where it changed (a bulb came to rest or left it, or the wind moved
+        // the garlands) the base is painted again.
+        if (m_baseSky) {
+            for (const QRectF &change : sky->stillBottomChangesFrom(*m_baseSky)) {
+                m_underlay->baseChanged(change.toAlignedRect());
+            }
+        } else {
+            m_underlay->baseChanged();
+        }
+        m_baseSky = sky;
+        if (windMoved) {
+            for (const bool right : { false, true }) {
+                m_underlay->baseChanged(illustratedCornerBounds(w, right).toAlignedRect());
+            }
+        }
+        // The snow moves all over the band with every tick: the band is put down whole, as a
+        // part of the window costs more than composing the pixels between the flakes.
+        composed = m_underlay->compose([&sky](QPainter &painter) {
+            sky->paint(painter, ChristmasSkyLayers::aboveStillBottom);
+        });
+    }
     if (composed) {
         m_sky->lookShown();
-        if (step != m_shownWindStep) {
+        if (windMoved) {
             m_shownWindStep = step;
             m_corners->lookShown();
         }
@@ -114,11 +143,10 @@ void TarnelChristmasAtmosphere::repaintTick()
     }
     m_sky->lookChanged();
     // The garlands' pictures change only with a step of the wind.
-    if (step != m_shownWindStep) {
+    if (windMoved) {
         m_shownWindStep = step;
         for (const bool right : { false, true }) {
-            m_corners->lookChanged(
-                illustratedCornerBounds(m_corners->width(), right).toAlignedRect());
+            m_corners->lookChanged(illustratedCornerBounds(w, right).toAlignedRect());
         }
     }
 }

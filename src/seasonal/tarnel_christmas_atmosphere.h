@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace korvane {
 
 class SeasonalAnimation;
@@ -18,9 +20,10 @@ class SeasonalUnderlay;
 // `motionHost`, so that the page's other decorations move with it. The clock runs only while
 // active, animated and shown; it starts again from 0 when the decorations come on, when the preview
 // starts or ends and at every new generation. A tick puts the band's frame, the garlands and the
-// sky, into the window over a kept copy of what lies below it (`SeasonalUnderlay`), so that the
-// page below is not painted again; where it cannot, it repaints the sky, and the garlands only
-// when the wind has moved them by a step of their pictures.
+// sky, into the window over a kept copy of what lies below it (`SeasonalUnderlay`) with the
+// garlands, the wire and the bulbs that rest at their steady brightness, so that neither the
+// page below nor these are painted again; where it cannot, it repaints the sky, and the
+// garlands only when the wind has moved them by a step of their pictures.
 class TarnelChristmasAtmosphere : public QWidget
 {
 public:
@@ -58,6 +61,7 @@ protected:
 
 private:
     void syncClock();
+    ChristmasSkyFrame skyFrame() const;
     void paintCorners(QPainter &painter, QSizeF size) const;
     void paintSky(
         QPainter &painter, QSizeF size, ChristmasSkyLayers layers = ChristmasSkyLayers::all) const;
@@ -78,6 +82,8 @@ private:
     QPointer<QWidget> m_motionHost;
     // The step of the wind the garlands show, or were last asked to show.
     int m_shownWindStep = 0;
+    // The sky's frame whose still bottom the underlay's base holds, while it is known.
+    std::shared_ptr<const ChristmasSkyScene> m_baseSky;
 };
 
 } // namespace korvane

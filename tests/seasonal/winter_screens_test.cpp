@@ -150,7 +150,11 @@ TEST(WinterStage, TicksPaintNothingBelowTheBand)
         f.time.advance(ms - f.time.nowMs());
         QApplication::processEvents();
         const int paints = bar->paints;
-        f.time.advance(66);
+        // Two seconds of ticks, in which bulbs start and end their dips: the kept picture
+        // below the band follows them.
+        for (int tick = 0; tick < 30; ++tick) {
+            f.time.advance(66);
+        }
         EXPECT_TRUE(stage->atmosphere()->underlay()->canCompose());
         EXPECT_EQ(bar->paints, paints);
         const QImage composed = window();

@@ -20,22 +20,6 @@ QDateTime sceneDefaultMoment()
     return QDateTime(QDate(2026, 12, 6), QTime(12, 0), Qt::LocalTime);
 }
 
-// Overlapping parts joined into their bounding rectangles: each part paints what lies in it,
-// and the smoke's plumes before and after a tick lie over one another.
-QList<QRect> joinedParts(QList<QRect> parts)
-{
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        for (qsizetype j = i + 1; j < parts.size(); ++j) {
-            if (parts[i].intersects(parts[j])) {
-                parts[i] = parts[i].united(parts[j]);
-                parts.removeAt(j);
-                j = i; // the grown part may meet those passed over
-            }
-        }
-    }
-    return parts;
-}
-
 } // namespace
 
 TarnelChristmasWinterScene::TarnelChristmasWinterScene(QWidget *parent)
@@ -142,9 +126,12 @@ void TarnelChristmasWinterScene::showFrame(bool whole)
         parts.append(change.toAlignedRect());
     }
     const bool composed = parts.isEmpty()
-        || m_underlay->compose(joinedParts(parts), [this](QPainter &painter, const QRect &part) {
-               paintWinterScene(painter, size(), m_frame, part, WinterSceneLayers::aboveGround);
-           });
+        // Each part paints what lies in it, and the smoke's plumes before and after a tick lie
+        // over one another: overlapping parts are joined.
+        || m_underlay->compose(
+            SeasonalUnderlay::joined(parts), [this](QPainter &painter, const QRect &part) {
+                paintWinterScene(painter, size(), m_frame, part, WinterSceneLayers::aboveGround);
+            });
     if (!composed) {
         update();
     }

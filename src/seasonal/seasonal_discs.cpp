@@ -1,0 +1,246 @@
+#include "seasonal/seasonal_discs.h"
+
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRgba64>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+// Places within a device pixel, along each axis.
+constexpr int steps = 32;
+
+// Each channel of a premultiplied pixel times `alpha` over 255, rounded as the raster engine
+// rounds it (its BYTE_MUL), two channels at a time.
+inline QRgb pixelTimes(QRgb pixel, uint alpha)
+{
+    uint t = (pixel & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint u = ((pixel >> 8) & 0xff00ff) * alpha;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return u | t;
+}
+
+// `source` over `target`, as the raster engine blends a premultiplied pixel over.
+inline QRgb over(QRgb source, QRgb target)
+{
+    if (source >= 0xff000000) {
+        return source;
+    }
+    return source == 0 ? target : source + pixelTimes(target, qAlpha(~source));
+}
+
+// The coverage of a disc of one radius on one device scale, for each place of its centre
+// within a device pixel, made when first needed.
+class DiscCoverage
+{
+public:
+    DiscCoverage(double radius, double scale)
+        : radius(radius)
+        , scale(scale)
+        , reach(int(std::ceil(radius * scale)) + 1)
+    {
+    }
+
+    // For a centre (fx, fy) / 32 of a pixel right of and below the top left of the pixel
+    // `reach` from the left and the top.
+    const std::vector<uchar> &at(int fx, int fy)
+    {
+        std::vector<uchar> &mask = m_masks[size_t(fy * steps + fx)];
+        if (mask.empty()) {
+            const int side = this->side();
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.scale(scale, scale);
+                fillDisc(painter,
+                    QPointF(
+                        (reach + double(fx) / steps) / scale, (reach + double(fy) / steps) / scale),
+                    radius, Qt::white);
+            }
+            mask.resize(size_t(side * side));
+            for (int y = 0; y < side; ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < side; ++x) {
+                    mask[size_t(y * side + x)] = uchar(qAlpha(line[x]));
+                }
+            }
+        }
+        return mask;
+    }
+
+    int side() const { return 2 * reach + 1; }
+
+    const double radius;
+    const double scale;
+    const int reach;
+
+private:
+    std::array<std::vector<uchar>, steps * steps> m_masks;
+};
+
+DiscCoverage &coverageOf(double radius, double scale)
+{
+    // Per thread, as painters may run on any thread; the snow has a few dozen radii.
+    thread_local std::vector<std::unique_ptr<DiscCoverage>> kept;
+    thread_local DiscCoverage *last = nullptr;
+    if (last && last->radius == radius && last->scale == scale) {
+        return *last;
+    }
+    for (const auto &coverage : kept) {
+        if (coverage->radius == radius && coverage->scale == scale) {
+            last = coverage.get();
+            return *last;
+        }
+    }
+    kept.push_back(std::make_unique<DiscCoverage>(radius, scale));
+    last = kept.back().get();
+    return *last;
+}
+
+bool isWhole(double value)
+{
+    return value == std::floor(value);
+}
+
+} // namespace
+
+SeasonalDiscs::SeasonalDiscs(QPainter &painter)
+    : m_painter(painter)
+    , m_world(painter.worldTransform())
+    , m_device(painter.deviceTransform())
+{
+    m_scale = m_device.m11();
+    // Only where each disc's pixels can be put down one to one, and blend as a fill over.
+    m_usable = seasonalSpritesEnabled() && m_device.type() <= QTransform::TxScale && m_scale >= 1
+        && m_scale == m_device.m22() && isWhole(m_scale) && isWhole(m_device.dx())
+        && isWhole(m_device.dy()) && painter.opacity() == 1
+        && painter.testRenderHint(QPainter::Antialiasing)
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    // One unit to one device pixel, from the device's top left.
+    m_onePixel = m_device.inverted() * m_world;
+    findTarget();
+}
+
+// Where the painter paints on a raster image of four bytes a pixel, clipped to one rectangle,
+// the discs are blended into its pixels directly, as its engine would blend them.
+void SeasonalDiscs::findTarget()
+{
+    QPaintEngine *engine = m_painter.paintEngine();
+    if (!m_usable || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image) {
+        return;
+    }
+    auto *image = static_cast<QImage *>(engine->paintDevice());
+    if ((image->format() != QImage::Format_ARGB32_Premultiplied
+            && image->format() != QImage::Format_RGB32)
+        || !image->isDetached()) {
+        return;
+    }
+    QRegion clip(image->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        clip &= system;
+    }
+    if (m_painter.hasClipping()) {
+        const QRegion own = m_painter.clipRegion();
+        const QRectF onDevice = m_device.mapRect(QRectF(own.boundingRect()));
+        if (own.rectCount() > 1 || onDevice != QRectF(onDevice.toRect())) {
+            return;
+        }
+        clip &= onDevice.toRect();
+    }
+    if (clip.rectCount() > 1) {
+        return;
+    }
+    m_target = image;
+    m_clip = clip.boundingRect();
+}
+
+SeasonalDiscs::~SeasonalDiscs()
+{
+    release();
+}
+
+void SeasonalDiscs::release()
+{
+    if (m_taken) {
+        m_painter.setWorldTransform(m_world);
+        m_taken = false;
+    }
+}
+
+void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
+{
+    if (radius <= 0 || colour.alpha() == 0) {
+        return; // as fillDisc
+    }
+    const QPointF onDevice = m_device.map(centre);
+    if (!m_usable || !std::isfinite(onDevice.x()) || !std::isfinite(onDevice.y())
+        || radius * m_scale > 64) {
+        release();
+        fillDisc(m_painter, centre, radius, colour);
+        return;
+    }
+    double x = std::floor(onDevice.x());
+    double y = std::floor(onDevice.y());
+    int fx = int(std::lround((onDevice.x() - x) * steps));
+    int fy = int(std::lround((onDevice.y() - y) * steps));
+    if (fx == steps) {
+        x += 1;
+        fx = 0;
+    }
+    if (fy == steps) {
+        y += 1;
+        fy = 0;
+    }
+    DiscCoverage &coverage = coverageOf(radius, m_scale);
+    const std::vector<uchar> &mask = coverage.at(fx, fy);
+    const int side = coverage.side();
+    // The colour as the raster engine fills with it: premultiplied in 16 bits, then 8.
+    const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
+    const QRect stamp(int(x) - coverage.reach, int(y) - coverage.reach, side, side);
+    if (m_target) {
+        const QRect within = stamp & m_clip;
+        for (int row = within.top(); row <= within.bottom(); ++row) {
+            auto *line = reinterpret_cast<QRgb *>(m_target->scanLine(row));
+            const uchar *cover = mask.data() + size_t((row - stamp.top()) * side);
+            for (int column = within.left(); column <= within.right(); ++column) {
+                const uint c = cover[column - stamp.left()];
+                if (c != 0) {
+                    line[column] = over(c == 255 ? fill : pixelTimes(fill, c), line[column]);
+                }
+            }
+        }
+        return;
+    }
+    if (m_stamp.width() < side) {
+        m_stamp = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int row = 0; row < side; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(m_stamp.scanLine(row));
+        const uchar *cover = mask.data() + size_t(row * side);
+        for (int column = 0; column < side; ++column) {
+            const uint c = cover[column];
+            line[column] = c == 255 ? fill : c == 0 ? 0 : pixelTimes(fill, c);
+        }
+    }
+    if (!m_taken) {
+        m_painter.setWorldTransform(m_onePixel);
+        m_taken = true;
+    }
+    m_painter.drawImage(QPointF(stamp.topLeft()), m_stamp, QRectF(0, 0, side, side));
+}
+
+} // namespace korvane

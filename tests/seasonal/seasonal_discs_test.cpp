@@ -1,0 +1,135 @@
+#include "seasonal/seasonal_discs.h"
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
+#include "seasonal_fakes.h"
+#include "support/image_difference.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace korvane;
+using korvane::testing::maxChannelDifference;
+
+namespace {
+
+struct Disc
+{
+    QPointF centre;
+    double radius;
+    QColor colour;
+};
+
+// Faint and strong discs of the snow's radii at sub-pixel places, some overlapping, some
+// cut by the edges.
+QList<Disc> discs()
+{
+    QList<Disc> all;
+    for (int i = 0; i < 40; ++i) {
+        const double radius = i % 9 < 2 ? (i & 3) * 0.52 + 2.5 : (i % 5) * 0.3 + 1.2;
+        QColor colour = i % 3 ? QColor(0xFF, 0xFD, 0xF8) : QColor(0x66, 0x7F, 0x92);
+        colour.setAlphaF(float(0.05 + 0.95 * std::fmod(0.37 * i, 1.0)));
+        all.append({ QPointF(-2.3 + 7.713 * i, -3.1 + std::fmod(13.37 * i, 70)), radius, colour });
+    }
+    return all;
+}
+
+// The centre as the discs put it: on the nearest 1/32 of a device pixel.
+QPointF onStep(QPointF centre, qreal ratio)
+{
+    const auto step = [ratio](double v) { return std::round(v * ratio * 32) / 32 / ratio; };
+    return { step(centre.x()), step(centre.y()) };
+}
+
+QImage painted(QSize size, qreal ratio, const std::function<void(QPainter &)> &paint)
+{
+    return seasonal_testing::frameOnGround(size, ratio, QPointF(150, 30), [&](QPainter &p) {
+        p.setClipRect(QRectF(3, 2, size.width() - 9, size.height() - 5));
+        paint(p);
+    });
+}
+
+} // namespace
+
+// A disc put down is the disc filled on the nearest 1/32 of a device pixel to its centre,
+// pixel for pixel: blended into the image directly, or through the painter where it cannot be
+// (on a pixmap), at two device scales, within the painter's clip.
+TEST(SeasonalDiscs, ADiscIsTheDiscFilledOnTheNearestThirtySecondOfAPixel)
+{
+    const QSize size(300, 70);
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        SCOPED_TRACE(ratio);
+        const QImage filled = painted(size, ratio, [&](QPainter &p) {
+            for (const Disc &disc : discs()) {
+                fillDisc(p, onStep(disc.centre, ratio), disc.radius, disc.colour);
+            }
+        });
+        const auto put = [&](QPainter &p) {
+            SeasonalDiscs stamps(p);
+            for (const Disc &disc : discs()) {
+                stamps.fill(disc.centre, disc.radius, disc.colour);
+            }
+        };
+        EXPECT_TRUE(painted(size, ratio, put) == filled);
+        QPixmap pixmap = QPixmap::fromImage(painted(size, ratio, [](QPainter &) {}));
+        {
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(QRectF(3, 2, size.width() - 9, size.height() - 5));
+            put(p);
+        }
+        EXPECT_TRUE(pixmap.toImage().convertToFormat(filled.format()) == filled);
+        // From the place itself, as much as the step of 1/64 of a pixel can move an edge.
+        const QImage inPlace = painted(size, ratio, [&](QPainter &p) {
+            for (const Disc &disc : discs()) {
+                fillDisc(p, disc.centre, disc.radius, disc.colour);
+            }
+        });
+        EXPECT_LE(maxChannelDifference(painted(size, ratio, put), inPlace), 6);
+    }
+}
+
+// Where the painter does more than move and scale by whole pixels, or the sprites are off, the
+// discs are filled in place, and the painter is given back as it was.
+TEST(SeasonalDiscs, OtherwiseTheDiscIsFilledInPlace)
+{
+    const QSize size(300, 70);
+    const auto inPlace = [&](const std::function<void(QPainter &)> &setUp) {
+        return painted(size, 1, [&](QPainter &p) {
+            setUp(p);
+            for (const Disc &disc : discs()) {
+                fillDisc(p, disc.centre, disc.radius, disc.colour);
+            }
+        });
+    };
+    const auto put = [&](const std::function<void(QPainter &)> &setUp) {
+        return painted(size, 1, [&](QPainter &p) {
+            setUp(p);
+            const QTransform before = p.worldTransform();
+            {
+                SeasonalDiscs stamps(p);
+                for (const Disc &disc : discs()) {
+                    stamps.fill(disc.centre, disc.radius, disc.colour);
+                }
+            }
+            EXPECT_EQ(p.worldTransform(), before);
+        });
+    };
+    const std::function<void(QPainter &)> setUps[] = {
+        [](QPainter &p) { p.translate(0.25, 0); },
+        [](QPainter &p) { p.rotate(3); },
+        [](QPainter &p) { p.setOpacity(0.5); },
+        [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Plus); },
+    };
+    for (const auto &setUp : setUps) {
+        EXPECT_TRUE(put(setUp) == inPlace(setUp));
+    }
+    setSeasonalSpritesEnabled(false);
+    const QImage off = put([](QPainter &) {});
+    setSeasonalSpritesEnabled(true);
+    EXPECT_TRUE(off == inPlace([](QPainter &) {}));
+}
