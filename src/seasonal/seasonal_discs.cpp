@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QRgba64>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -51,12 +53,19 @@ public:
     {
     }
 
+    // The coverage of each pixel of the square, row by row, and where on each row it is not 0.
+    struct Mask
+    {
+        std::vector<uchar> cover;
+        std::vector<std::pair<int, int>> rows; // first and last column covered; first > last
+    };
+
     // For a centre (fx, fy) / 32 of a pixel right of and below the top left of the pixel
     // `reach` from the left and the top.
-    const std::vector<uchar> &at(int fx, int fy)
+    const Mask &at(int fx, int fy)
     {
-        std::vector<uchar> &mask = m_masks[size_t(fy * steps + fx)];
-        if (mask.empty()) {
+        Mask &mask = m_masks[size_t(fy * steps + fx)];
+        if (mask.cover.empty()) {
             const int side = this->side();
             QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -69,11 +78,17 @@ public:
                         (reach + double(fx) / steps) / scale, (reach + double(fy) / steps) / scale),
                     radius, Qt::white);
             }
-            mask.resize(size_t(side * side));
+            mask.cover.resize(size_t(side * side));
+            mask.rows.assign(size_t(side), { side, -1 });
             for (int y = 0; y < side; ++y) {
                 const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
                 for (int x = 0; x < side; ++x) {
-                    mask[size_t(y * side + x)] = uchar(qAlpha(line[x]));
+                    const int c = qAlpha(line[x]);
+                    mask.cover[size_t(y * side + x)] = uchar(c);
+                    if (c != 0) {
+                        auto &row = mask.rows[size_t(y)];
+                        row = { std::min(row.first, x), std::max(row.second, x) };
+                    }
                 }
             }
         }
@@ -87,7 +102,7 @@ public:
     const int reach;
 
 private:
-    std::array<std::vector<uchar>, steps * steps> m_masks;
+    std::array<Mask, steps * steps> m_masks;
 };
 
 DiscCoverage &coverageOf(double radius, double scale)
@@ -164,7 +179,8 @@ void SeasonalDiscs::findTarget()
     if (clip.rectCount() > 1) {
         return;
     }
-    m_target = image;
+    m_target = image->bits();
+    m_stride = image->bytesPerLine();
     m_clip = clip.boundingRect();
 }
 
@@ -206,7 +222,7 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
         fy = 0;
     }
     DiscCoverage &coverage = coverageOf(radius, m_scale);
-    const std::vector<uchar> &mask = coverage.at(fx, fy);
+    const DiscCoverage::Mask &mask = coverage.at(fx, fy);
     const int side = coverage.side();
     // The colour as the raster engine fills with it: premultiplied in 16 bits, then 8.
     const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
@@ -214,9 +230,15 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
     if (m_target) {
         const QRect within = stamp & m_clip;
         for (int row = within.top(); row <= within.bottom(); ++row) {
-            auto *line = reinterpret_cast<QRgb *>(m_target->scanLine(row));
-            const uchar *cover = mask.data() + size_t((row - stamp.top()) * side);
-            for (int column = within.left(); column <= within.right(); ++column) {
+            const auto [first, last] = mask.rows[size_t(row - stamp.top())];
+            const int from = std::max(within.left(), stamp.left() + first);
+            const int to = std::min(within.right(), stamp.left() + last);
+            if (from > to) {
+                continue;
+            }
+            auto *line = reinterpret_cast<QRgb *>(m_target + row * m_stride);
+            const uchar *cover = mask.cover.data() + size_t((row - stamp.top()) * side);
+            for (int column = from; column <= to; ++column) {
                 const uint c = cover[column - stamp.left()];
                 if (c != 0) {
                     line[column] = over(c == 255 ? fill : pixelTimes(fill, c), line[column]);
@@ -230,7 +252,7 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
     }
     for (int row = 0; row < side; ++row) {
         auto *line = reinterpret_cast<QRgb *>(m_stamp.scanLine(row));
-        const uchar *cover = mask.data() + size_t(row * side);
+        const uchar *cover = mask.cover.data() + size_t(row * side);
         for (int column = 0; column < side; ++column) {
             const uint c = cover[column];
             line[column] = c == 255 ? fill : c == 0 ? 0 : pixelTimes(fill, c);

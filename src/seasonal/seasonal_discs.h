@@ -46,8 +46,10 @@ private:
     QTransform m_onePixel; // the world transform that puts one unit on one device pixel
     double m_scale = 1;
     QImage m_stamp; // the coloured disc of the moment
-    // The image the painter paints on, blended into directly within `m_clip`, where it can be.
-    QImage *m_target = nullptr;
+    // The pixels of the image the painter paints on, blended into directly within `m_clip`,
+    // where they can be.
+    uchar *m_target = nullptr;
+    qsizetype m_stride = 0;
     QRect m_clip;
 };
 
