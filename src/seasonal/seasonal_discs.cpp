@@ -57,7 +57,9 @@ public:
     struct Mask
     {
         std::vector<uchar> cover;
-        std::vector<std::pair<int, int>> rows; // first and last column covered; first > last
+        // The first and last column covered on each row (none where first > last); a side is
+        // at most 131 pixels.
+        std::vector<std::pair<uchar, uchar>> rows;
     };
 
     // For a centre (fx, fy) / 32 of a pixel right of and below the top left of the pixel
@@ -79,7 +81,7 @@ public:
                     radius, Qt::white);
             }
             mask.cover.resize(size_t(side * side));
-            mask.rows.assign(size_t(side), { side, -1 });
+            mask.rows.assign(size_t(side), { uchar(side - 1), uchar(0) });
             for (int y = 0; y < side; ++y) {
                 const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
                 for (int x = 0; x < side; ++x) {
@@ -87,7 +89,8 @@ public:
                     mask.cover[size_t(y * side + x)] = uchar(c);
                     if (c != 0) {
                         auto &row = mask.rows[size_t(y)];
-                        row = { std::min(row.first, x), std::max(row.second, x) };
+                        row = { uchar(std::min(int(row.first), x)),
+                            uchar(std::max(int(row.second), x)) };
                     }
                 }
             }
