@@ -4,8 +4,8 @@
 // its own: after the settling time (counted from the photo's selection on the photo view) it
 // measures the whole process's processor time (every thread: the UI thread and Qt's raster
 // pool) over the measured time, as a share of one core. In the season the sky's cycle then runs
-// from 15 s to 30 s, the sleigh's crossing included. The goal: at most 5 % of one core on every
-// screen in the season.
+// from 15 s to 30 s, the sleigh's crossing included. The goal: at most 2.5 % of one core on
+// every screen in the season, which leaves room for a processor twice as slow.
 //
 // Run by hand, pinned away from other work:
 //   taskset -c 6,7 build/tests/seasonal/seasonal_idle_benchmark [settle-seconds [seconds]]
@@ -41,7 +41,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr double kGoalPercent = 5;
+constexpr double kGoalPercent = 2.5;
 constexpr int kSettleSeconds = 15;
 constexpr int kMeasuredSeconds = 15;
 
@@ -202,8 +202,8 @@ int main(int argc, char **argv)
         // A window that could not be measured misses its goal.
         const double ratio = season.processPercent < 0 ? std::numeric_limits<double>::infinity()
                                                        : season.processPercent / kGoalPercent;
-        goals.check(
-            "idle " + screen.toStdString() + " in the season, % of one core, over 5 %", ratio, 1.0);
+        goals.check("idle " + screen.toStdString() + " in the season, % of one core, over 2.5 %",
+            ratio, 1.0);
     }
     return goals.finish();
 }
