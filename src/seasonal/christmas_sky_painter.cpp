@@ -346,11 +346,12 @@ QList<QRectF> ChristmasSkyScene::stillBottomChangesFrom(const ChristmasSkyScene 
     return changes;
 }
 
-void ChristmasSkyScene::paintBulbs(QPainter &painter, Bulbs which) const
+void ChristmasSkyScene::paintBulbs(QPainter &painter, Bulbs which, const QRectF &needed) const
 {
     for (int i = 0; i < int(m_brightness.size()); ++i) {
         if ((which == Bulbs::resting && !m_resting[size_t(i)])
-            || (which == Bulbs::changing && m_resting[size_t(i)])) {
+            || (which == Bulbs::changing && m_resting[size_t(i)])
+            || (needed.isValid() && !needed.intersects(bulbBounds(i)))) {
             continue;
         }
         const double x = bulbSpacing * i + bulbSpacing / 2;
@@ -390,7 +391,8 @@ void ChristmasSkyScene::paintSnow(QPainter &painter) const
     }
 }
 
-void ChristmasSkyScene::paint(QPainter &painter, ChristmasSkyLayers layers) const
+void ChristmasSkyScene::paint(
+    QPainter &painter, ChristmasSkyLayers layers, const QRectF &needed) const
 {
     if (m_size.isEmpty()) {
         return;
@@ -412,13 +414,13 @@ void ChristmasSkyScene::paint(QPainter &painter, ChristmasSkyLayers layers) cons
     // still bottom, below the snow as all of them do.
     if (layers == ChristmasSkyLayers::stillBottom) {
         if (bottomIsStill) {
-            paintBulbs(painter, Bulbs::resting);
+            paintBulbs(painter, Bulbs::resting, needed);
         }
         painter.restore();
         return;
     }
     paintBulbs(painter,
-        layers == ChristmasSkyLayers::all || !bottomIsStill ? Bulbs::all : Bulbs::changing);
+        layers == ChristmasSkyLayers::all || !bottomIsStill ? Bulbs::all : Bulbs::changing, needed);
     if (m_frame.animated) {
         paintSnow(painter);
         paintChristmasElfStory(painter, w, m_t - christmasElfStoryStart(m_frame.preview));

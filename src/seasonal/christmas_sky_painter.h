@@ -41,7 +41,9 @@ class ChristmasSkyScene
 public:
     ChristmasSkyScene(QSizeF size, const ChristmasSkyFrame &frame);
 
-    void paint(QPainter &painter, ChristmasSkyLayers layers) const;
+    // Paints `layers` of the frame; the bulbs only where they reach into `needed` (in the
+    // band's coordinates), everywhere when it is invalid, for a painter clipped to it.
+    void paint(QPainter &painter, ChristmasSkyLayers layers, const QRectF &needed = {}) const;
     // Where the frame's still bottom may look otherwise than `shown`'s, in the band's
     // coordinates: around the bulbs that came to rest or left it, the whole band where more
     // differs.
@@ -61,7 +63,7 @@ private:
     QRectF band() const;
     bool stillBottom() const;
     QRectF bulbBounds(int index) const;
-    void paintBulbs(QPainter &painter, Bulbs which) const;
+    void paintBulbs(QPainter &painter, Bulbs which, const QRectF &needed) const;
     void paintSnow(QPainter &painter) const;
 
     QSizeF m_size;

@@ -148,7 +148,7 @@ bool SeasonalUnderlay::coveredFromAbove() const
     return false;
 }
 
-void SeasonalUnderlay::setBase(std::function<void(QPainter &)> paint)
+void SeasonalUnderlay::setBase(std::function<void(QPainter &, const QRect &area)> paint)
 {
     m_base = std::move(paint);
     m_baseKept = false;
@@ -216,7 +216,8 @@ const QImage &SeasonalUnderlay::start()
         || m_withBase.format() != m_pixels.format()) {
         m_withBase = m_pixels.copy();
         m_withBase.setDevicePixelRatio(s);
-        paintInto(m_withBase, m_withBase.rect(), QPoint(0, 0), m_base);
+        paintInto(m_withBase, m_withBase.rect(), QPoint(0, 0),
+            [this](QPainter &painter) { m_base(painter, QRect(QPoint(0, 0), m_placement.size)); });
         m_baseKept = true;
         m_baseStale = {};
     }
@@ -224,7 +225,8 @@ const QImage &SeasonalUnderlay::start()
     for (const QRect &stale : m_baseStale.intersected(QRect(QPoint(0, 0), m_placement.size))) {
         const QRect device(stale.topLeft() * s, stale.size() * s);
         copyPixels(m_withBase, device.topLeft(), m_pixels, device);
-        paintInto(m_withBase, device, QPoint(0, 0), m_base);
+        paintInto(m_withBase, device, QPoint(0, 0),
+            [this, &stale](QPainter &painter) { m_base(painter, stale); });
     }
     m_baseStale = {};
     return m_withBase;

@@ -53,7 +53,9 @@ public:
     // The layers' own still bottom (a scene's sky and ground), painted by `paint` over what lies
     // below and kept with it: composed parts start from it, and the frames they paint leave it
     // out. `baseChanged` tells that it looks otherwise, within `area` of `bottom` or everywhere.
-    void setBase(std::function<void(QPainter &)> paint);
+    // `paint` is told the area of `bottom` it is painted for (clipped to it), so that it can
+    // leave out what lies elsewhere.
+    void setBase(std::function<void(QPainter &, const QRect &area)> paint);
     void baseChanged(const QRect &area = {});
 
 protected:
@@ -86,7 +88,7 @@ private:
     Placement m_placement;
     QImage m_pixels; // `bottom`'s rectangle in device pixels
     QRegion m_kept; // in `bottom`'s coordinates
-    std::function<void(QPainter &)> m_base;
+    std::function<void(QPainter &, const QRect &area)> m_base;
     QImage m_withBase; // m_pixels with the base over them
     // Where m_withBase is stale, in `bottom`'s coordinates; everywhere while it is not kept.
     QRegion m_baseStale;

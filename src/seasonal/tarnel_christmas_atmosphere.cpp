@@ -31,11 +31,11 @@ TarnelChristmasAtmosphere::TarnelChristmasAtmosphere(SeasonalFrames *frames, QWi
     m_corners->keepUnderlayIn(m_underlay);
     // The garlands and the sky's wire stand still from tick to tick but for a step of the
     // wind: kept with what lies below, each tick's band starts from them.
-    m_underlay->setBase([this](QPainter &painter) {
+    m_underlay->setBase([this](QPainter &painter, const QRect &area) {
         const QSizeF band = m_sky->size();
         paintCorners(painter, band);
         if (m_baseSky) {
-            m_baseSky->paint(painter, ChristmasSkyLayers::stillBottom);
+            m_baseSky->paint(painter, ChristmasSkyLayers::stillBottom, area);
         } else {
             paintSky(painter, band, ChristmasSkyLayers::stillBottom);
         }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -448,7 +449,9 @@ QRectF winterSceneBulbBounds(const WinterSceneBulb &bulb)
     return QRectF(bulb.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
 }
 
-QPainterPath winterScenePlume(int index, double t, double wind)
+namespace {
+
+QPainterPath plumeOutline(int index, double t, double wind)
 {
     QPolygonF left;
     QPolygonF right;
@@ -470,6 +473,32 @@ QPainterPath winterScenePlume(int index, double t, double wind)
     }
     plume.closeSubpath();
     return plume;
+}
+
+} // namespace
+
+QPainterPath winterScenePlume(int index, double t, double wind)
+{
+    // A tick asks for the same plumes again and again, for its changes and for each part
+    // it paints: the last ones are kept.
+    struct Kept
+    {
+        int index;
+        double t;
+        double wind;
+        QPainterPath plume;
+    };
+    thread_local std::array<Kept, 4> kept{};
+    thread_local size_t next = 0;
+    for (const Kept &k : kept) {
+        if (k.index == index && k.t == t && k.wind == wind && !k.plume.isEmpty()) {
+            return k.plume;
+        }
+    }
+    Kept &made = kept[next];
+    next = (next + 1) % kept.size();
+    made = { index, t, wind, plumeOutline(index, t, wind) };
+    return made.plume;
 }
 
 QRectF winterScenePlumeBounds(const QPainterPath &plume)

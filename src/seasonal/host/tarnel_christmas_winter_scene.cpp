@@ -31,7 +31,7 @@ TarnelChristmasWinterScene::TarnelChristmasWinterScene(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     // The sky and the ground stand still: kept with what lies below, each changed part of a
     // tick starts from them.
-    m_underlay->setBase([this](QPainter &painter) {
+    m_underlay->setBase([this](QPainter &painter, const QRect &) {
         if (m_active) {
             paintWinterScene(painter, size(), m_frame, QRectF(), WinterSceneLayers::skyAndGround);
         }
