@@ -36,7 +36,13 @@ protected:
         host->show();
         QApplication::processEvents();
     }
-    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+    void TearDown() override
+    {
+        AccessibilitySettings::instance()->setFlags(std::nullopt);
+        if (panel && !panel->parentWidget()) {
+            delete panel; // a test that never gave it to the side panel
+        }
+    }
 
     std::unique_ptr<QWidget> host;
     ViewerAnimatedSidePanel *side = nullptr;

@@ -76,6 +76,12 @@ bool WorkspaceScreen::showsPresentation() const
 void WorkspaceScreen::apply(const WorkspaceLayoutFacts &facts)
 {
     m_photoWidget = m_photo->update(facts);
+    // The screen holds the photo view until the workspace or the presentation places it, so that
+    // a screen that goes while it shows a grid or home does not leave the view without an owner.
+    if (m_photoWidget && !m_photoWidget->parentWidget()) {
+        m_photoWidget->setParent(this);
+        m_photoWidget->hide();
+    }
     const bool presenting = facts.presentationMode && facts.captureShown();
     if (presenting) {
         m_presentation->apply(facts, m_photoWidget);
