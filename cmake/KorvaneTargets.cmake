@@ -136,7 +136,17 @@ function(korvane_add_test)
     if(ARG_AUTOMOC)
         set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
     endif()
-    if(NOT elsewhere)
+    if(elsewhere)
+        return()
+    endif()
+    if(KORVANE_SANITIZE)
+        # An instrumented program takes a third of a second to start, longer than most of its
+        # tests, so under the sanitizers a program's tests run in one process, one ctest entry:
+        # a fault, a leak or a failure of any of them fails it, and its output names the test.
+        add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+        set_tests_properties(${ARG_NAME} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    else()
         gtest_discover_tests(${ARG_NAME}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
