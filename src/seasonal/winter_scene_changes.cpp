@@ -19,6 +19,57 @@ bool twinkles(int number, const WinterSceneFrame &from, const WinterSceneFrame &
 
 } // namespace
 
+namespace {
+
+// Where the area places the scene's design space: its offset and scale.
+struct Placement
+{
+    QPointF offset;
+    double scale;
+};
+
+Placement placementIn(QSizeF size)
+{
+    const double s = std::min(size.width() / winterSceneWidth, size.height() / winterSceneHeight);
+    return { QPointF((size.width() - winterSceneWidth * s) / 2,
+                 (size.height() - winterSceneHeight * s) / 2),
+        s };
+}
+
+QRectF inArea(const Placement &placement, const QRectF &design)
+{
+    return QRectF(
+        placement.offset + design.topLeft() * placement.scale, design.size() * placement.scale);
+}
+
+// The bulb of the changing item `item` and where it draws, in the design space.
+WinterSceneBulb bulbOf(int item, QRectF *designBounds)
+{
+    if (item >= winterSceneGarlandItem && item < winterSceneGarlandItem + 12) {
+        const int index = item - winterSceneGarlandItem;
+        const WinterSceneBulb bulb = winterSceneGarlandBulb(index / 6, index % 6);
+        *designBounds = winterSceneBulbBounds(bulb);
+        return bulb;
+    }
+    const int fir = item < winterSceneGarlandItem ? item / 6 : 3;
+    const int index = item - winterSceneFirItem(fir);
+    const WinterSceneFir &placed = winterSceneFirs[size_t(fir)];
+    const WinterSceneBulb bulb = winterSceneTierBulbs(placed.number, index / 2)[size_t(index % 2)];
+    const double scale = winterSceneFirScale(placed);
+    const QRectF bounds = winterSceneBulbBounds(bulb);
+    *designBounds = QRectF(placed.base + bounds.topLeft() * scale, bounds.size() * scale);
+    return bulb;
+}
+
+} // namespace
+
+QRectF winterSceneBulbArea(QSizeF size, int item)
+{
+    QRectF design;
+    bulbOf(item, &design);
+    return inArea(placementIn(size), design);
+}
+
 QList<QRectF> winterSceneChanges(
     QSizeF size, const WinterSceneFrame &from, const WinterSceneFrame &to)
 {
@@ -28,37 +79,20 @@ QList<QRectF> winterSceneChanges(
         || !(from.animated || to.animated)) {
         return {};
     }
-    // The design space fitted whole and centred, as the painter places it.
-    const double s = std::min(w / winterSceneWidth, h / winterSceneHeight);
-    const QPointF offset((w - winterSceneWidth * s) / 2, (h - winterSceneHeight * s) / 2);
+    const Placement placement = placementIn(size);
     QList<QRectF> changes;
-    const auto add = [&](const QRectF &design) {
-        changes.append(QRectF(offset + design.topLeft() * s, design.size() * s));
-    };
-    for (const WinterSceneFir &fir : winterSceneFirs) {
-        const double scale = winterSceneFirScale(fir);
-        for (int tier = 0; tier < 3; ++tier) {
-            for (const WinterSceneBulb &bulb : winterSceneTierBulbs(fir.number, tier)) {
-                if (twinkles(bulb.number, from, to)) {
-                    const QRectF bounds = winterSceneBulbBounds(bulb);
-                    add(QRectF(fir.base + bounds.topLeft() * scale, bounds.size() * scale));
-                }
-            }
-        }
-    }
-    for (int slope = 0; slope < 2; ++slope) {
-        for (int index = 0; index < 6; ++index) {
-            const WinterSceneBulb bulb = winterSceneGarlandBulb(slope, index);
-            if (twinkles(bulb.number, from, to)) {
-                add(winterSceneBulbBounds(bulb));
-            }
+    for (int item = 0; item < winterScenePlumeItem; ++item) {
+        QRectF design;
+        if (twinkles(bulbOf(item, &design).number, from, to)) {
+            changes.append(inArea(placement, design));
         }
     }
     for (const WinterSceneFrame *frame : { &from, &to }) {
         const double wind = tarnelChristmasWind(frame->animated ? frame->windSeconds : 0);
         for (int plume = 0; plume < 2; ++plume) {
-            add(winterScenePlumeBounds(
-                winterScenePlume(plume, std::clamp(frame->clock, 0.0, 1.0), wind)));
+            changes.append(inArea(placement,
+                winterScenePlumeBounds(
+                    winterScenePlume(plume, std::clamp(frame->clock, 0.0, 1.0), wind))));
         }
     }
     return changes;

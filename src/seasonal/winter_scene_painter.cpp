@@ -44,6 +44,26 @@ struct ScenePainter
     // Where the scene is painted, in the painter's coordinates as the scene began: a part
     // wholly elsewhere is left out. Invalid for everywhere.
     QRectF needed;
+    // Which of its parts: the still ones of one stretch or of all, and the changing ones.
+    const WinterSceneSelection &selection;
+    // The painter's transform as the scene began, for what is told of each stretch.
+    QTransform outer;
+    // The changing items passed so far: the stretch the still parts painted now lie in.
+    int passed = 0;
+
+    bool still() const { return selection.stretch == -1 || selection.stretch == passed; }
+    bool needsStill(const QRectF &bounds) const { return still() && needs(bounds); }
+
+    // Passes the changing items up to `item`, telling of each stretch that begins.
+    void reach(int item)
+    {
+        while (passed < item) {
+            ++passed;
+            if (selection.stretchBegins) {
+                selection.stretchBegins(p, outer, passed);
+            }
+        }
+    }
 
     // Whether a part within `bounds` (in the painter's present units) touches what is needed;
     // a margin for smoothed edges.
@@ -81,11 +101,16 @@ struct ScenePainter
         }
     }
 
-    void bulb(const WinterSceneBulb &bulb)
+    void bulb(const WinterSceneBulb &bulb, int item)
     {
-        if (!needs(winterSceneBulbBounds(bulb))) {
-            return;
+        if (selection.changing && needs(winterSceneBulbBounds(bulb))) {
+            paintBulb(bulb);
         }
+        reach(item + 1);
+    }
+
+    void paintBulb(const WinterSceneBulb &bulb)
+    {
         const QPointF centre = bulb.centre;
         const QRgb colour = bulb.colour;
         const double r = bulb.radius;
@@ -121,8 +146,9 @@ struct ScenePainter
         p.drawPolygon(shape);
     }
 
-    void tree(const WinterSceneFir &fir)
+    void tree(const WinterSceneFir &fir, int firstItem)
     {
+        reach(firstItem);
         p.save();
         p.translate(fir.base);
         const double s = winterSceneFirScale(fir);
@@ -131,7 +157,7 @@ struct ScenePainter
             p.restore();
             return;
         }
-        if (needs(QRectF(-3, -19, 6, 20))) {
+        if (needsStill(QRectF(-3, -19, 6, 20))) {
             p.setPen(Qt::NoPen);
             p.setBrush(seasonalColor(winterBrick));
             p.drawRoundedRect(QRectF(-3, -19, 6, 20), 1, 1);
@@ -141,14 +167,15 @@ struct ScenePainter
             const double h = 17 + 7 * k;
             const double bottom = -49 + 21 * k;
             // The tier's bowed bottom sags 6 below its corners.
-            if (needs(QRectF(QPointF(-h - 1, apex - 2), QPointF(h + 1, bottom + 7)))) {
+            if (needsStill(QRectF(QPointF(-h - 1, apex - 2), QPointF(h + 1, bottom + 7)))) {
                 tier(apex, h, bottom);
             }
-            for (const WinterSceneBulb &tierBulb : winterSceneTierBulbs(fir.number, k)) {
-                bulb(tierBulb);
+            const auto bulbs = winterSceneTierBulbs(fir.number, k);
+            for (int side = 0; side < 2; ++side) {
+                bulb(bulbs[size_t(side)], firstItem + 2 * k + side);
             }
         }
-        if (needs(QRectF(QPointF(-9, -102), QPointF(9, -84)))) {
+        if (needsStill(QRectF(QPointF(-9, -102), QPointF(9, -84)))) {
             star();
         }
         p.restore();
@@ -191,7 +218,7 @@ struct ScenePainter
     {
         // The wire and the bulbs' stalks.
         const bool wire = needs(QRectF(QPointF(102, 36), QPointF(220, 80)));
-        if (wire) {
+        if (wire && still()) {
             QPainterPath path(QPointF(106, 75));
             path.lineTo(161, 40);
             path.lineTo(216, 75);
@@ -199,31 +226,32 @@ struct ScenePainter
         }
         for (int slope = 0; slope < 2; ++slope) {
             for (int j = 0; j < 6; ++j) {
-                if (wire) {
+                if (wire && still()) {
                     const QPointF at = winterSceneGarlandHook(slope, j);
                     strokeLine(p, at + QPointF(-2, -1), at + QPointF(1, 3),
                         seasonalColor(winterFirGreen), 2.8);
                 }
-                bulb(winterSceneGarlandBulb(slope, j));
+                bulb(winterSceneGarlandBulb(slope, j), winterSceneGarlandItem + 6 * slope + j);
             }
         }
     }
 
     void house()
     {
-        if (needs(QRectF(QPointF(97, 31), QPointF(226, 117)))) {
+        reach(winterSceneGarlandItem);
+        if (needsStill(QRectF(QPointF(97, 31), QPointF(226, 117)))) {
             houseBody();
         }
         roofGarland();
         for (double x0 : { 122.0, 182.0 }) {
-            if (needs(QRectF(QPointF(x0 - 21, 63), QPointF(x0 + 35, 119)))) {
+            if (needsStill(QRectF(QPointF(x0 - 21, 63), QPointF(x0 + 35, 119)))) {
                 window(x0);
             }
         }
-        if (needs(QRectF(QPointF(150, 86), QPointF(172, 116)))) {
+        if (needsStill(QRectF(QPointF(150, 86), QPointF(172, 116)))) {
             door();
         }
-        if (needs(QRectF(QPointF(145, 112), QPointF(178, 126)))) {
+        if (needsStill(QRectF(QPointF(145, 112), QPointF(178, 126)))) {
             fillOval(
                 p, QRectF(QPointF(145, 112), QPointF(178, 120)), seasonalColor(winterStoneLight));
             fillOval(p, QRectF(QPointF(151, 122), QPointF(171, 126)), seasonalColor(winterBeige));
@@ -312,6 +340,10 @@ struct ScenePainter
     {
         const double wind = tarnelChristmasWind(frame.animated ? frame.windSeconds : 0);
         for (int i = 0; i < 2; ++i) {
+            reach(winterScenePlumeItem + i);
+            if (!selection.changing) {
+                continue;
+            }
             const QPainterPath plume = winterScenePlume(i, t, wind);
             if (!needs(winterScenePlumeBounds(plume))) {
                 continue;
@@ -364,6 +396,12 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
 void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame,
     const QRectF &needed, WinterSceneLayers layers)
 {
+    paintWinterScene(painter, size, frame, needed, layers, WinterSceneSelection());
+}
+
+void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame,
+    const QRectF &needed, WinterSceneLayers layers, const WinterSceneSelection &selection)
+{
     const double W = size.width();
     const double H = size.height();
     if (!(W > 0) || !(H > 0) || !std::isfinite(W) || !std::isfinite(H)) {
@@ -375,14 +413,15 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
     painter.setClipRect(QRectF(0, 0, W, H), Qt::IntersectClip);
     ScenePainter scene{ painter, frame, std::clamp(frame.clock, 0.0, 1.0),
         tarnelChristmasNightAmount(frame.moment),
-        needed.isValid() ? painter.worldTransform().mapRect(needed) : QRectF() };
+        needed.isValid() ? painter.worldTransform().mapRect(needed) : QRectF(), selection,
+        painter.worldTransform() };
     painter.translate((W - winterSceneWidth * s) / 2, (H - winterSceneHeight * s) / 2);
     painter.scale(s, s);
     if (layers != WinterSceneLayers::aboveGround) {
-        if (scene.needs(QRectF(QPointF(8, 0), QPointF(312, 114)))) {
+        if (scene.needsStill(QRectF(QPointF(8, 0), QPointF(312, 114)))) {
             scene.sky();
         }
-        if (scene.needs(QRectF(QPointF(7, 99), QPointF(313, 133)))) {
+        if (scene.needsStill(QRectF(QPointF(7, 99), QPointF(313, 133)))) {
             fillOval(painter, QRectF(QPointF(8, 103), QPointF(312, 133)),
                 seasonalColor(winterSlate, 0.13));
             fillOval(painter, QRectF(QPointF(7, 99), QPointF(313, 127)),
@@ -393,21 +432,24 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
         painter.restore();
         return;
     }
-    for (int fir = 0; fir < 3; ++fir) {
-        scene.tree(winterSceneFirs[size_t(fir)]);
+    for (int fir = 0; fir < 4; ++fir) {
+        if (fir == 3) {
+            scene.house();
+        }
+        scene.tree(winterSceneFirs[size_t(fir)], winterSceneFirItem(fir));
     }
-    scene.house();
-    scene.tree(winterSceneFirs[3]);
-    if (scene.needs(QRectF(QPointF(61, 111), QPointF(79, 132)))) {
+    scene.reach(winterScenePlumeItem);
+    if (scene.needsStill(QRectF(QPointF(61, 111), QPointF(79, 132)))) {
         scene.gift();
     }
-    if (scene.needs(QRectF(QPointF(80, 81), QPointF(136, 127)))) {
+    if (scene.needsStill(QRectF(QPointF(80, 81), QPointF(136, 127)))) {
         paintTarnelChristmasDailySurprise(painter, tarnelChristmasSurpriseIndex(frame.moment));
     }
-    if (scene.needs(QRectF(QPointF(13, 11), QPointF(305, 84)))) {
+    if (scene.needsStill(QRectF(QPointF(13, 11), QPointF(305, 84)))) {
         scene.specks();
     }
     scene.smoke();
+    scene.reach(winterSceneItemCount);
     painter.restore();
 }
 

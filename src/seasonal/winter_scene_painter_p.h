@@ -1,11 +1,15 @@
 #pragma once
 
+#include "seasonal/winter_scene_painter.h"
+
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
+#include <QTransform>
 
 #include <array>
+#include <functional>
 
 namespace korvane {
 
@@ -27,6 +31,33 @@ inline constexpr std::array<WinterSceneFir, 4> winterSceneFirs = { {
     { QPointF(300, 115), 2, 55 },
     { QPointF(80, 118), 3, 47 },
 } };
+
+// The scene's changing items in the order they are drawn: each fir's six bulbs (its tiers from
+// the top, the right bulb before the left), the roof garland's twelve bulbs between the third
+// fir and the fourth, then the smoke's two plumes. The still parts drawn after `n` of them and
+// before the next lie in stretch `n` (0 before the first, winterSceneItemCount after the last).
+inline constexpr int winterSceneGarlandItem = 18;
+inline constexpr int winterScenePlumeItem = 36;
+inline constexpr int winterSceneItemCount = 38;
+// The first of the fir numbered `fir`'s bulbs.
+inline constexpr int winterSceneFirItem(int fir)
+{
+    return fir < 3 ? 6 * fir : 30;
+}
+
+// Which of the scene's parts `paintWinterScene` paints.
+struct WinterSceneSelection
+{
+    int stretch = -1; // the still parts of this stretch alone; -1 all of them, -2 none
+    bool changing = true; // the bulbs and the plumes
+    // Told as each stretch after the first begins (from 1 on), with the painter's transform
+    // as the scene began.
+    std::function<void(QPainter &, const QTransform &outer, int stretch)> stretchBegins;
+};
+void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &frame,
+    const QRectF &needed, WinterSceneLayers layers, const WinterSceneSelection &selection);
+// Where the changing item `item` (a bulb, not a plume) may draw, in the area's coordinates.
+QRectF winterSceneBulbArea(QSizeF size, int item);
 
 // A fir is drawn in units of its own about its base, 90 of them to its height.
 inline double winterSceneFirScale(const WinterSceneFir &fir)

@@ -6,6 +6,7 @@
 #include "seasonal/seasonal_scope_follower.h"
 #include "seasonal/seasonal_underlay.h"
 #include "seasonal/winter_scene_painter.h"
+#include "seasonal/winter_scene_stills.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -29,11 +30,11 @@ TarnelChristmasWinterScene::TarnelChristmasWinterScene(QWidget *parent)
     setObjectName(QStringLiteral("tarnel-christmas-winter-scene"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    // The sky and the ground stand still: kept with what lies below, each changed part of a
-    // tick starts from them.
-    m_underlay->setBase([this](QPainter &painter, const QRect &) {
+    // The sky, the ground and every still part where no bulb lies under it stand still: kept
+    // with what lies below, each changed part of a tick starts from them.
+    m_underlay->setBase([this](QPainter &painter, const QRect &area) {
         if (m_active) {
-            paintWinterScene(painter, size(), m_frame, QRectF(), WinterSceneLayers::skyAndGround);
+            WinterSceneStills::paintBase(painter, size(), m_frame, area);
         }
     });
     m_follower = new SeasonalScopeFollower(this, [this] { syncClock(); });
@@ -130,7 +131,7 @@ void TarnelChristmasWinterScene::showFrame(bool whole)
         // over one another: overlapping parts are joined.
         || m_underlay->compose(
             SeasonalUnderlay::joined(parts), [this](QPainter &painter, const QRect &part) {
-                paintWinterScene(painter, size(), m_frame, part, WinterSceneLayers::aboveGround);
+                m_stills.paintChanges(painter, size(), m_frame, part);
             });
     if (!composed) {
         update();

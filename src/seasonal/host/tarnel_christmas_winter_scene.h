@@ -1,6 +1,7 @@
 #pragma once
 
 #include "seasonal/winter_scene_painter.h"
+#include "seasonal/winter_scene_stills.h"
 
 #include <QWidget>
 
@@ -18,9 +19,10 @@ class SeasonalUnderlay;
 //
 // A tick changes the scene only around the bulbs that twinkle and the smoke: it puts those
 // parts of the new frame into the window over a kept copy of what lies below the scene
-// (`SeasonalUnderlay`), painting only what lies in each, and repaints the whole scene where it
-// cannot. (A part's edge that cuts a smoothed rectangle can leave its edge pixel one level from
-// a whole repaint: Qt clips a rectangle before smoothing it.)
+// (`SeasonalUnderlay`) with the scene's still parts under its bulbs, painting the bulbs and
+// the plumes in each with the kept still parts between them (`WinterSceneStills`), and
+// repaints the whole scene where it cannot. (A part's edge that cuts a smoothed rectangle can leave
+// its edge pixel one level from a whole repaint: Qt clips a rectangle before smoothing it.)
 class TarnelChristmasWinterScene : public QWidget
 {
 public:
@@ -51,6 +53,7 @@ private:
     int m_generation = 0;
     bool m_active = false;
     WinterSceneFrame m_frame;
+    WinterSceneStills m_stills;
 };
 
 } // namespace korvane
