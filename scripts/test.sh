@@ -17,6 +17,12 @@ export QT_QPA_PLATFORM=offscreen
 # instrumenting optimised code costs about half again as much compile time.
 asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     -DCMAKE_C_FLAGS_RELEASE="-O0 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG")
+# A sanitizer tree that another compiler configured starts afresh: on a change of compiler CMake
+# empties its cache and drops the options given with it, which would leave a tree without the
+# sanitizers.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build-asan/CMakeCache.txt; then
+    rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
+fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "${asan_options[@]}" >/dev/null
 # The libraries compile at -O1 here (test programs always do): the tests check behaviour, not
 # speed, and it takes a fifth off the build. `scripts/run.sh` sets -O2 again for the viewer.
