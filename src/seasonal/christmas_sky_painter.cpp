@@ -141,24 +141,46 @@ QPainterPath ChristmasSkyCrystals::strokes(QPointF centre, double arm, double tu
     return crystal;
 }
 
-void ChristmasSkyCrystals::paint(
-    QPainter &painter, QPointF centre, double arm, double width, const QColor &colour)
+ChristmasSkyCrystals::Outline &ChristmasSkyCrystals::outline(double arm, double width)
 {
     auto kept = std::find_if(m_outlines.begin(), m_outlines.end(),
         [&](const Outline &outline) { return outline.arm == arm && outline.width == width; });
     if (kept == m_outlines.end()) {
         QPainterPathStroker stroker(
-            QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         m_outlines.push_back(
             { arm, width, stroker.createStroke(strokes(QPointF(0, 0), arm, m_turn)) });
         kept = m_outlines.end() - 1;
     }
+    return *kept;
+}
+
+void ChristmasSkyCrystals::paint(
+    QPainter &painter, QPointF centre, double arm, double width, const QColor &colour)
+{
+    const Outline &kept = outline(arm, width);
     const QTransform placed = painter.transform();
     painter.translate(centre);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(kept->path);
+    painter.drawPath(kept.path);
     painter.setTransform(placed);
+}
+
+void ChristmasSkyCrystals::paint(QPainter &painter, SeasonalDiscs &discs, QPointF centre,
+    double arm, double width, const QColor &colour)
+{
+    if (!discs.fillsOutlines()) {
+        discs.release();
+        paint(painter, centre, arm, width, colour);
+        return;
+    }
+    Outline &kept = outline(arm, width);
+    if (kept.flattenedScale != discs.deviceScale()) {
+        kept.flattened = SeasonalDiscs::flattenedOutline(kept.path, discs.deviceScale());
+        kept.flattenedScale = discs.deviceScale();
+    }
+    discs.fillOutline(kept.flattened, centre, colour);
 }
 
 namespace {
@@ -383,8 +405,7 @@ void ChristmasSkyScene::paintSnow(QPainter &painter) const
         const QColor colour =
             seasonalColor(winterSnowWhite, (dark ? 0.84 : 0.96) * a * (flake.big ? 0.96 : 0.8));
         if (flake.crystal) {
-            discs.release();
-            crystals.paint(painter, flake.centre, r + 1.7, flake.big ? 1.3 : 1.05, colour);
+            crystals.paint(painter, discs, flake.centre, r + 1.7, flake.big ? 1.3 : 1.05, colour);
         } else {
             discs.fill(flake.centre, r, colour);
         }

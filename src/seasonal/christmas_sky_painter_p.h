@@ -3,12 +3,17 @@
 #include "seasonal/seasonal_sprites.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QSizeF>
 
 #include <vector>
 
 class QColor;
 class QPainter;
+
+namespace korvane {
+class SeasonalDiscs;
+}
 
 namespace korvane {
 
@@ -24,6 +29,10 @@ public:
 
     // A crystal at `centre` with arms of `arm` from it, strokes `width` wide.
     void paint(QPainter &painter, QPointF centre, double arm, double width, const QColor &colour);
+    // The same filled straight into the image by `discs` where it can (see
+    // `SeasonalDiscs::fillOutline`), else through the painter.
+    void paint(QPainter &painter, SeasonalDiscs &discs, QPointF centre, double arm, double width,
+        const QColor &colour);
     // Its three strokes, for a painter to stroke.
     static QPainterPath strokes(QPointF centre, double arm, double turn);
 
@@ -33,7 +42,11 @@ private:
         double arm;
         double width;
         QPainterPath path;
+        double flattenedScale = 0; // the device scale `flattened` is for, 0 before it is made
+        std::vector<QPolygonF> flattened;
     };
+
+    Outline &outline(double arm, double width);
 
     double m_turn;
     std::vector<Outline> m_outlines;

@@ -5,6 +5,8 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRgba64>
 
 #include <algorithm>
@@ -130,6 +132,63 @@ DiscCoverage &coverageOf(double radius, double scale)
 bool isWhole(double value)
 {
     return value == std::floor(value);
+}
+
+// Adds the line from `from` to `to` (in cells of the area, y downwards) to the cover of the
+// cells it crosses: on each row, the signed area between the line and the row's right end,
+// spread over the cells the line crosses, so that the sum of a row's cells up to a pixel is
+// the share of that pixel the outline covers (signed by its winding).
+void addLine(std::vector<float> &areas, int width, int height, QPointF from, QPointF to)
+{
+    if (from.y() == to.y()) {
+        return;
+    }
+    const double direction = from.y() < to.y() ? 1 : -1;
+    if (direction < 0) {
+        std::swap(from, to);
+    }
+    const double dxdy = (to.x() - from.x()) / (to.y() - from.y());
+    const int stride = width + 2;
+    const int firstRow = std::max(0, int(std::floor(from.y())));
+    const int endRow = std::min(height, int(std::ceil(to.y())));
+    double x = from.x() + (std::max(from.y(), double(firstRow)) - from.y()) * dxdy;
+    for (int row = firstRow; row < endRow; ++row) {
+        const double dy = std::min(double(row + 1), to.y()) - std::max(double(row), from.y());
+        const double next = x + dxdy * dy;
+        const double d = dy * direction;
+        const double x0 = std::min(x, next);
+        const double x1 = std::max(x, next);
+        float *line = areas.data() + qsizetype(row) * stride;
+        const double x0floor = std::floor(x0);
+        const int x0i = int(x0floor);
+        const double x1ceil = std::ceil(x1);
+        const int x1i = int(x1ceil);
+        if (x1i <= x0i + 1) {
+            const double middle = 0.5 * (x + next) - x0floor;
+            line[x0i] += float(d - d * middle);
+            line[x0i + 1] += float(d * middle);
+        } else {
+            const double s = 1 / (x1 - x0);
+            const double x0f = x0 - x0floor;
+            const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
+            const double x1f = x1 - x1ceil + 1;
+            const double am = 0.5 * s * x1f * x1f;
+            line[x0i] += float(d * a0);
+            if (x1i == x0i + 2) {
+                line[x0i + 1] += float(d * (1 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - x0f);
+                line[x0i + 1] += float(d * (a1 - a0));
+                for (int column = x0i + 2; column < x1i - 1; ++column) {
+                    line[column] += float(d * s);
+                }
+                const double a2 = a1 + (x1i - x0i - 3) * s;
+                line[x1i - 1] += float(d * (1 - a2 - am));
+            }
+            line[x1i] += float(d * am);
+        }
+        x = next;
+    }
 }
 
 } // namespace
@@ -266,6 +325,76 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
         m_taken = true;
     }
     m_painter.drawImage(QPointF(stamp.topLeft()), m_stamp, QRectF(0, 0, side, side));
+}
+
+std::vector<QPolygonF> SeasonalDiscs::flattenedOutline(const QPainterPath &path, double scale)
+{
+    // Flattened on 1/8 of a unit of the device (QPainterPath flattens to about half a unit of
+    // what it is mapped to), finer than the raster engine's flattening: the fill then differs
+    // from the engine's by a few levels at most along a curve's pixels.
+    std::vector<QPolygonF> outline;
+    for (QPolygonF polygon : path.toSubpathPolygons(QTransform::fromScale(8 * scale, 8 * scale))) {
+        for (QPointF &point : polygon) {
+            point *= 1.0 / 8;
+        }
+        outline.push_back(std::move(polygon));
+    }
+    return outline;
+}
+
+void SeasonalDiscs::fillOutline(
+    const std::vector<QPolygonF> &outline, QPointF centre, const QColor &colour)
+{
+    if (!m_target || colour.alpha() == 0) {
+        return;
+    }
+    const QPointF origin = m_device.map(centre);
+    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y())) {
+        return;
+    }
+    // The corners on the raster engine's fixed point, 1/64 of a pixel.
+    const auto fixed = [](double v) { return std::round(v * 64) / 64; };
+    QRectF bounds;
+    for (const QPolygonF &polygon : outline) {
+        bounds |= polygon.boundingRect();
+    }
+    // The whole outline's cells, whatever the clip leaves of it: the cover of a pixel follows
+    // from all that lies left of it on its row.
+    const QRect area = QRectF(bounds.translated(origin)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect shown = area & m_clip;
+    if (shown.isEmpty()) {
+        return;
+    }
+    const int width = area.width();
+    const int height = area.height();
+    m_areas.assign(size_t(width + 2) * size_t(height), 0.0f);
+    const QPointF shift = origin - QPointF(area.topLeft());
+    for (const QPolygonF &polygon : outline) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i] + shift;
+            const QPointF b = polygon[(i + 1) % polygon.size()] + shift;
+            addLine(m_areas, width, height, QPointF(fixed(a.x()), fixed(a.y())),
+                QPointF(fixed(b.x()), fixed(b.y())));
+        }
+    }
+    const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
+    for (int row = shown.top() - area.top(); row <= shown.bottom() - area.top(); ++row) {
+        const float *cells = m_areas.data() + qsizetype(row) * (width + 2);
+        auto *line =
+            reinterpret_cast<QRgb *>(m_target + (area.top() + row) * m_stride) + area.left();
+        float cover = 0;
+        for (int column = 0; column <= shown.right() - area.left(); ++column) {
+            cover += cells[column];
+            if (column < shown.left() - area.left()) {
+                continue;
+            }
+            // As the engine's filler: the covered share in 1/256, 256 taken as 255.
+            const uint c = uint(std::min(255.0f, std::abs(cover) * 256 + 0.5f));
+            if (c != 0) {
+                line[column] = over(c == 255 ? fill : pixelTimes(fill, c), line[column]);
+            }
+        }
+    }
 }
 
 } // namespace korvane

@@ -6,7 +6,11 @@
 #include <QRect>
 #include <QTransform>
 
+#include <vector>
+
 class QPainter;
+class QPainterPath;
+class QPolygonF;
 
 namespace korvane {
 
@@ -35,6 +39,24 @@ public:
     // again.
     void release();
 
+    // Whether outlines can be filled here (`fillOutline`): where the painter paints straight
+    // into an image of four bytes a pixel, clipped to one rectangle, and discs are put down.
+    bool fillsOutlines() const { return m_target != nullptr; }
+    // The device's scale, in device pixels a unit.
+    double deviceScale() const { return m_scale; }
+    // Fills `outline` (closed polygons of device pixels around an origin, nonzero winding, as
+    // flattened by `flattenedOutline`) with its origin on `centre` (in the painter's units),
+    // with `colour`: each pixel's coverage is the area of it that the polygons cover, as the
+    // raster engine's filler works it out from their corners on its 1/64 of a pixel, and the
+    // colour is blended as a fill of that coverage. Filling an outline costs QPainter its
+    // flattening, its rasterizer's set-up and a blend call for each run of pixels: for the
+    // snow's small crystals, several times the pixels. Only where `fillsOutlines`.
+    void fillOutline(const std::vector<QPolygonF> &outline, QPointF centre, const QColor &colour);
+    // `path` (around the origin, in the painter's units) as polygons of device pixels on a
+    // device of `scale`, its curves flattened a little more finely than the raster engine
+    // flattens them.
+    static std::vector<QPolygonF> flattenedOutline(const QPainterPath &path, double scale);
+
 private:
     void findTarget();
 
@@ -46,6 +68,7 @@ private:
     QTransform m_onePixel; // the world transform that puts one unit on one device pixel
     double m_scale = 1;
     QImage m_stamp; // the coloured disc of the moment
+    std::vector<float> m_areas; // the outline's cover of each cell, row by row
     // The pixels of the image the painter paints on, blended into directly within `m_clip`,
     // where they can be.
     uchar *m_target = nullptr;

@@ -1,3 +1,4 @@
+#include "seasonal/christmas_sky_painter_p.h"
 #include "seasonal/seasonal_discs.h"
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_sprites.h"
@@ -5,6 +6,7 @@
 #include "support/image_difference.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -132,4 +134,41 @@ TEST(SeasonalDiscs, OtherwiseTheDiscIsFilledInPlace)
     const QImage off = put([](QPainter &) {});
     setSeasonalSpritesEnabled(true);
     EXPECT_TRUE(off == inPlace([](QPainter &) {}));
+}
+
+// An outline filled straight into the image is the outline the raster engine fills in place
+// up to rounding: the snow's crystals of every size, turned, at sub-pixel places, some cut by
+// the clip, at two device scales. Where they differ, at the round ends, the engine flattens
+// the curves a little more coarsely and places the corners on its 1/64 of a pixel.
+TEST(SeasonalDiscs, AnOutlineIsFilledAsTheRasterEngineFillsIt)
+{
+    const QSize size(300, 70);
+    const QPen pen(Qt::black, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        for (const double turn : { 0.0, 0.37, 2.9 }) {
+            SCOPED_TRACE(ratio * 100 + turn);
+            std::vector<QPainterPath> outlines;
+            for (const Disc &disc : discs()) {
+                QPainterPathStroker stroker(pen);
+                stroker.setWidth(disc.radius > 2 ? 1.3 : 1.05);
+                outlines.push_back(stroker.createStroke(
+                    ChristmasSkyCrystals::strokes(QPointF(0, 0), disc.radius + 1.7, turn)));
+            }
+            const QImage inPlace = painted(size, ratio, [&](QPainter &p) {
+                for (size_t i = 0; i < outlines.size(); ++i) {
+                    p.setBrush(discs()[qsizetype(i)].colour);
+                    p.drawPath(outlines[i].translated(discs()[qsizetype(i)].centre));
+                }
+            });
+            const QImage filled = painted(size, ratio, [&](QPainter &p) {
+                SeasonalDiscs stamps(p);
+                ASSERT_TRUE(stamps.fillsOutlines());
+                for (size_t i = 0; i < outlines.size(); ++i) {
+                    stamps.fillOutline(SeasonalDiscs::flattenedOutline(outlines[i], ratio),
+                        discs()[qsizetype(i)].centre, discs()[qsizetype(i)].colour);
+                }
+            });
+            EXPECT_LE(maxChannelDifference(filled, inPlace), 4);
+        }
+    }
 }
