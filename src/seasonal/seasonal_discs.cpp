@@ -58,19 +58,30 @@ public:
     // The coverage of each pixel of the square, row by row, and where on each row it is not 0.
     struct Mask
     {
-        std::vector<uchar> cover;
-        // The first and last column covered on each row (none where first > last); a side is
-        // at most 131 pixels.
-        std::vector<std::pair<uchar, uchar>> rows;
+        const uchar *cover;
+        // The first and last column covered on each row, two bytes a row (none where first >
+        // last); a side is at most 131 pixels.
+        const uchar *rows;
     };
 
     // For a centre (fx, fy) / 32 of a pixel right of and below the top left of the pixel
     // `reach` from the left and the top.
-    const Mask &at(int fx, int fy)
+    Mask at(int fx, int fy)
     {
-        Mask &mask = m_masks[size_t(fy * steps + fx)];
-        if (mask.cover.empty()) {
-            const int side = this->side();
+        // The masks of one row of places lie together, each its rows' ends and then its
+        // coverage: a frame's hundreds of discs read a few bytes of each, and masks apart in
+        // memory cost a cache miss each.
+        const int side = this->side();
+        const size_t bytes = size_t(side) * (2 + size_t(side));
+        std::vector<uchar> &block = m_blocks[size_t(fy)];
+        if (block.empty()) {
+            block.resize(bytes * steps);
+        }
+        uchar *kept = block.data() + bytes * size_t(fx);
+        uchar *rows = kept;
+        uchar *cover = kept + 2 * size_t(side);
+        if (!m_made[size_t(fy * steps + fx)]) {
+            m_made[size_t(fy * steps + fx)] = true;
             QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             {
@@ -82,22 +93,22 @@ public:
                         (reach + double(fx) / steps) / scale, (reach + double(fy) / steps) / scale),
                     radius, Qt::white);
             }
-            mask.cover.resize(size_t(side * side));
-            mask.rows.assign(size_t(side), { uchar(side - 1), uchar(0) });
             for (int y = 0; y < side; ++y) {
                 const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                uchar *row = rows + 2 * y;
+                row[0] = uchar(side - 1);
+                row[1] = 0;
                 for (int x = 0; x < side; ++x) {
                     const int c = qAlpha(line[x]);
-                    mask.cover[size_t(y * side + x)] = uchar(c);
+                    cover[size_t(y * side + x)] = uchar(c);
                     if (c != 0) {
-                        auto &row = mask.rows[size_t(y)];
-                        row = { uchar(std::min(int(row.first), x)),
-                            uchar(std::max(int(row.second), x)) };
+                        row[0] = uchar(std::min(int(row[0]), x));
+                        row[1] = uchar(std::max(int(row[1]), x));
                     }
                 }
             }
         }
-        return mask;
+        return { cover, rows };
     }
 
     int side() const { return 2 * reach + 1; }
@@ -107,7 +118,8 @@ public:
     const int reach;
 
 private:
-    std::array<Mask, steps * steps> m_masks;
+    std::array<std::vector<uchar>, steps> m_blocks; // by row of places
+    std::array<bool, steps * steps> m_made{};
 };
 
 DiscCoverage &coverageOf(double radius, double scale)
@@ -284,7 +296,7 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
         fy = 0;
     }
     DiscCoverage &coverage = coverageOf(radius, m_scale);
-    const DiscCoverage::Mask &mask = coverage.at(fx, fy);
+    const DiscCoverage::Mask mask = coverage.at(fx, fy);
     const int side = coverage.side();
     // The colour as the raster engine fills with it: premultiplied in 16 bits, then 8.
     const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
@@ -292,14 +304,15 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
     if (m_target) {
         const QRect within = stamp & m_clip;
         for (int row = within.top(); row <= within.bottom(); ++row) {
-            const auto [first, last] = mask.rows[size_t(row - stamp.top())];
+            const int first = mask.rows[2 * (row - stamp.top())];
+            const int last = mask.rows[2 * (row - stamp.top()) + 1];
             const int from = std::max(within.left(), stamp.left() + first);
             const int to = std::min(within.right(), stamp.left() + last);
             if (from > to) {
                 continue;
             }
             auto *line = reinterpret_cast<QRgb *>(m_target + row * m_stride);
-            const uchar *cover = mask.cover.data() + size_t((row - stamp.top()) * side);
+            const uchar *cover = mask.cover + size_t((row - stamp.top()) * side);
             for (int column = from; column <= to; ++column) {
                 const uint c = cover[column - stamp.left()];
                 if (c != 0) {
@@ -314,7 +327,7 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
     }
     for (int row = 0; row < side; ++row) {
         auto *line = reinterpret_cast<QRgb *>(m_stamp.scanLine(row));
-        const uchar *cover = mask.cover.data() + size_t(row * side);
+        const uchar *cover = mask.cover + size_t(row * side);
         for (int column = 0; column < side; ++column) {
             const uint c = cover[column];
             line[column] = c == 255 ? fill : c == 0 ? 0 : pixelTimes(fill, c);
