@@ -5,6 +5,7 @@
 #include "seasonal/winter_palette.h"
 #include "seasonal/winter_scene_painter_p.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,6 +34,18 @@ QColor mix(QRgb from, QRgb to, double amount, double opacity = 1)
 double fraction(double x)
 {
     return x - std::floor(x);
+}
+
+// The key of a bulb's kept glow: made once for each colour, not for every bulb of a frame.
+const QString &bulbGlowLook(QRgb colour)
+{
+    thread_local QHash<QRgb, QString> looks;
+    auto look = looks.find(colour);
+    if (look == looks.end()) {
+        look = looks.insert(
+            colour, QStringLiteral("scene-bulb-glow|%1").arg(colour, 6, 16, QLatin1Char('0')));
+    }
+    return *look;
 }
 
 struct ScenePainter
@@ -125,7 +138,7 @@ struct ScenePainter
         paintBlurred(
             p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
             [&](QPainter &inner) { fillDisc(inner, centre, glow, seasonalColor(colour, 0.28)); },
-            QStringLiteral("scene-bulb-glow|%1").arg(colour, 6, 16, QLatin1Char('0')));
+            bulbGlowLook(colour));
         p.restore();
         fillDisc(p, centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
         fillDisc(
