@@ -6,7 +6,6 @@
 #include "seasonal/winter_scene_painter_p.h"
 
 #include <QHash>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -361,25 +360,9 @@ struct ScenePainter
             if (!needs(winterScenePlumeBounds(plume))) {
                 continue;
             }
-            const double outline[] = { 0, 0.45, 0.3, 0 };
-            const double fill[] = { 0, frame.dark ? 0.82 : 0.78, frame.dark ? 0.65 : 0.6, 0 };
-            const double stops[] = { 0, 0.16, 0.65, 1 };
-            QLinearGradient stroke(QPointF(0, 40), QPointF(0, 3));
-            QLinearGradient body(QPointF(0, 40), QPointF(0, 3));
-            for (int s = 0; s < 4; ++s) {
-                stroke.setColorAt(stops[s], seasonalColor(winterPaleSky, outline[s]));
-                body.setColorAt(stops[s], seasonalColor(winterSnowWhite, fill[s]));
+            if (!paintWinterScenePlume(p, plume, frame.dark)) {
+                paintWinterScenePlumePlainly(p, plume, frame.dark);
             }
-            paintBlurred(p, plume.boundingRect(), 0.7, [&](QPainter &inner) {
-                inner.setPen(QPen(QBrush(stroke), 1.1));
-                inner.setBrush(Qt::NoBrush);
-                inner.drawPath(plume);
-            });
-            paintBlurred(p, plume.boundingRect(), 0.7, [&](QPainter &inner) {
-                inner.setPen(Qt::NoPen);
-                inner.setBrush(body);
-                inner.drawPath(plume);
-            });
         }
     }
 };

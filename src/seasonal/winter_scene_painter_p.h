@@ -95,5 +95,13 @@ QRectF winterSceneBulbBounds(const WinterSceneBulb &bulb);
 QPainterPath winterScenePlume(int index, double t, double wind);
 // Where a plume draws: its outline's bounds with its stroke and blur.
 QRectF winterScenePlumeBounds(const QPainterPath &plume);
+// Draws a plume as the smoke does, in the painter's units (the scene's design space): its
+// outline and then its filling, each blurred and faded by the smoke's gradient. This one
+// draws each with QPainter into an image of its own and blurs it.
+void paintWinterScenePlumePlainly(QPainter &painter, const QPainterPath &plume, bool dark);
+// The same from the area of each pixel the outlines cover, both blurred together as covers and
+// laid down as one image: up to a level or two of the plain drawing. False, with nothing
+// drawn, where the painter turns or shears, or the seasonal sprites are off.
+bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool dark);
 
 } // namespace korvane

@@ -109,9 +109,9 @@ TEST(WinterSceneChanges, PaintingOnlyWhereNeededGivesTheWholeFrameThere)
     }
 }
 
-// From frame to frame only the smoke is blurred again, two shapes for each of its two plumes: a
-// twinkling bulb puts down its kept glow at its brightness.
-TEST(WinterSceneChanges, FromFrameToFrameOnlyTheSmokeIsBlurred)
+// From frame to frame no picture is blurred again: the smoke blurs the covers of its plumes
+// itself, and a twinkling bulb puts down its kept glow at its brightness.
+TEST(WinterSceneChanges, FromFrameToFrameNoPictureIsBlurred)
 {
     const Step &step = steps[0];
     shown(step.size, frameAt(step, 0.5));
@@ -119,6 +119,6 @@ TEST(WinterSceneChanges, FromFrameToFrameOnlyTheSmokeIsBlurred)
         SCOPED_TRACE(frame);
         const int before = seasonalBlursMade();
         shown(step.size, frameAt(step, 0.5 + frame / 15.0));
-        EXPECT_EQ(seasonalBlursMade() - before, 4);
+        EXPECT_EQ(seasonalBlursMade() - before, 0);
     }
 }

@@ -1,0 +1,71 @@
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/winter_scene_painter_p.h"
+#include "support/image_difference.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace korvane;
+using korvane::testing::maxChannelDifference;
+
+namespace {
+
+// A plume drawn over a coloured ground, at the scene's `scale` and a fractional offset.
+QImage drawn(double scale, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(int(std::ceil(70 * scale)), int(std::ceil(50 * scale)),
+        QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(60, 90, 140));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.translate(-170.3, -0.6);
+    draw(painter);
+    return image;
+}
+
+} // namespace
+
+// The plume from the cover of its outlines, blurred as one, against each of its two shapes
+// drawn with QPainter and blurred by itself: within three levels, as measured over these cases
+// (the plain drawing rounds its gradient, its covers, each pass of each blur and each blend to
+// whole levels; the covers here are blurred unrounded).
+TEST(WinterSceneSmoke, ThePlumeIsThePlainDrawingUpToRounding)
+{
+    for (const double scale : { 1.0, 1.37, 2.0, 2.6 }) {
+        for (const double t : { 0.0, 0.31, 0.77 }) {
+            for (const int index : { 0, 1 }) {
+                for (const bool dark : { false, true }) {
+                    SCOPED_TRACE(
+                        ::testing::Message() << scale << ' ' << t << ' ' << index << ' ' << dark);
+                    const QPainterPath plume = winterScenePlume(index, t, 0.6 * t - 0.2);
+                    const QImage plain = drawn(scale, [&](QPainter &painter) {
+                        paintWinterScenePlumePlainly(painter, plume, dark);
+                    });
+                    bool fast = false;
+                    const QImage covered = drawn(scale, [&](QPainter &painter) {
+                        fast = paintWinterScenePlume(painter, plume, dark);
+                    });
+                    ASSERT_TRUE(fast);
+                    EXPECT_NE(plain, drawn(scale, [](QPainter &) {})); // it draws
+                    EXPECT_LE(maxChannelDifference(covered, plain), 3);
+                }
+            }
+        }
+    }
+}
+
+// The smoke blurs no shape through paintBlurred.
+TEST(WinterSceneSmoke, ThePlumeBlursNoPicture)
+{
+    const int before = seasonalBlursMade();
+    drawn(1.5, [](QPainter &painter) {
+        paintWinterScenePlume(painter, winterScenePlume(0, 0.4, 0.1), false);
+    });
+    EXPECT_EQ(seasonalBlursMade(), before);
+}
