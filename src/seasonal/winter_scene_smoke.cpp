@@ -90,16 +90,18 @@ struct SmokePlanes
         const int taps = int(kernel.size());
         const int s = stride();
         for (std::vector<float> &plane : planes) {
-            // Along rows into the spare plane, then along columns back.
+            // Along rows into the spare plane, then along columns back; tap by tap over a
+            // whole line, which the compiler does several pixels at a time.
             for (int y = 0; y < height; ++y) {
                 const float *in = plane.data() + size_t(y + reach) * s;
                 float *out = spare.data() + size_t(y + reach) * s + reach;
-                for (int x = 0; x < width; ++x) {
-                    float sum = 0;
-                    for (int k = 0; k < taps; ++k) {
-                        sum += kernel[size_t(k)] * in[x + k];
+                std::fill(out, out + width, 0.0f);
+                for (int k = 0; k < taps; ++k) {
+                    const float weight = kernel[size_t(k)];
+                    const float *tap = in + k;
+                    for (int x = 0; x < width; ++x) {
+                        out[x] += weight * tap[x];
                     }
-                    out[x] = sum;
                 }
             }
             for (int y = 0; y < height; ++y) {
