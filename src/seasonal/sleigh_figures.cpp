@@ -3,7 +3,10 @@
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/winter_palette.h"
 
+#include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
 
 namespace korvane {
 
@@ -78,89 +81,193 @@ const SleighOutlines &outlines()
     return shared;
 }
 
-// One pair of legs: the hind leg back from the rump, the foreleg forward from the chest, bent
-// at the knees; the swing opens and closes them like scissors.
-void paintLegs(QPainter &painter, const QColor &colour, double swing, double offset, double width)
+using Kind = FigurePart::Kind;
+
+FigurePart filled(const QPainterPath &path, const QColor &colour)
 {
-    QPainterPath legs;
-    const QPointF hindKnee(4 + offset + 7 * swing, 17);
-    legs.moveTo(8 + offset, 5);
-    legs.lineTo(hindKnee);
-    legs.lineTo(hindKnee + QPointF(-9, 4 - 3 * swing));
-    const QPointF foreKnee(34 + offset - 7 * swing, 15);
-    legs.moveTo(29 + offset, 4);
-    legs.lineTo(foreKnee);
-    legs.lineTo(foreKnee + QPointF(8, -4 * swing));
-    strokePath(painter, legs, colour, width);
+    return { Kind::fill, colour, path, {}, 0, 0 };
+}
+
+FigurePart oval(const QRectF &box, const QColor &colour)
+{
+    return { Kind::oval, colour, {}, box };
+}
+
+FigurePart disc(QPointF centre, double radius, const QColor &colour)
+{
+    return { Kind::disc, colour, {}, QRectF(centre, QSizeF(0, 0)), radius };
+}
+
+FigurePart stroked(const QPainterPath &path, const QColor &colour, double width)
+{
+    return { Kind::stroke, colour, path, {}, 0, width };
+}
+
+FigurePart line(QPointF from, QPointF to, const QColor &colour, double width)
+{
+    return { Kind::line, colour, {}, QRectF(from, to), 0, width };
 }
 
 } // namespace
 
-void paintSantaAndSleigh(QPainter &painter, const SantaSleighStyle &style)
+void paintFigureParts(QPainter &painter, const std::vector<FigurePart> &parts)
 {
-    const SleighOutlines &o = outlines();
-    fillOval(painter, QRectF(-1.5, -39, 31, 30), seasonalColor(winterFirGreen));
-    painter.setBrush(seasonalColor(winterGold));
-    painter.drawRoundedRect(QRectF(17, -27, 14, 16), 2, 2);
-    painter.fillRect(QRectF(22.8, -27, 2.4, 16), seasonalColor(winterRed));
-    painter.fillRect(QRectF(17, -20.2, 14, 2.4), seasonalColor(winterRed));
-
-    fillOval(painter, QRectF(31, -38.5, 31, 29), seasonalColor(winterRed));
-    strokeLine(painter, QPointF(52, -31), style.hand, seasonalColor(winterRed), 8);
-    fillDisc(painter, style.hand, 4.4, seasonalColor(winterSnowWhite));
-    painter.fillRect(QRectF(32, -19, 29, 4), seasonalColor(winterEyeBlack));
-
-    fillOval(painter, QRectF(38, -59, 20, 22), seasonalColor(winterBeige));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(seasonalColor(winterRed));
-    painter.drawPath(o.hat);
-    fillDisc(painter, QPointF(63, -73), 4.2, seasonalColor(winterSnowWhite));
-    painter.setBrush(seasonalColor(winterSnowWhite));
-    painter.drawRoundedRect(QRectF(36.5, -61, 23, 5.4), 2.7, 2.7);
-    painter.drawPath(o.beard);
-    fillDisc(painter, QPointF(52, -50), 1.4, seasonalColor(winterEyeBlack));
-    fillDisc(painter, QPointF(56.5, -46), style.cheekRadius, seasonalColor(winterBrick));
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(seasonalColor(winterRed));
-    painter.drawPath(o.body);
-    strokePath(painter, o.trim, seasonalColor(winterGold), style.trimWidth);
-    strokeLine(painter, QPointF(20, 8), QPointF(20, 17), seasonalColor(winterGold), 3);
-    strokeLine(painter, QPointF(66, 8), QPointF(66, 17), seasonalColor(winterGold), 3);
-    strokePath(painter, o.runner, seasonalColor(winterGold), style.runnerWidth);
+    for (const FigurePart &part : parts) {
+        switch (part.kind) {
+        case Kind::fill:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(part.colour);
+            painter.drawPath(part.path);
+            break;
+        case Kind::oval:
+            fillOval(painter, part.box, part.colour);
+            break;
+        case Kind::disc:
+            fillDisc(painter, part.box.topLeft(), part.radius, part.colour);
+            break;
+        case Kind::roundedRect:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(part.colour);
+            painter.drawRoundedRect(part.box, part.radius, part.radius);
+            break;
+        case Kind::rect:
+            painter.fillRect(part.box, part.colour);
+            break;
+        case Kind::stroke:
+            strokePath(painter, part.path, part.colour, part.width);
+            break;
+        case Kind::line:
+            strokeLine(
+                painter, part.box.topLeft(), part.box.bottomRight(), part.colour, part.width);
+            break;
+        }
+    }
 }
 
-void paintReindeer(QPainter &painter, double gait, const ReindeerStyle &style)
+QPainterPath figurePartOutline(const FigurePart &part)
+{
+    QPainterPath outline;
+    switch (part.kind) {
+    case Kind::fill:
+        return part.path;
+    case Kind::oval:
+        outline.addEllipse(part.box);
+        return outline;
+    case Kind::disc:
+        if (part.radius > 0) {
+            outline.addEllipse(part.box.topLeft(), part.radius, part.radius);
+        }
+        return outline;
+    case Kind::roundedRect:
+        outline.addRoundedRect(part.box, part.radius, part.radius);
+        return outline;
+    case Kind::rect:
+        outline.addRect(part.box);
+        return outline;
+    case Kind::stroke:
+    case Kind::line: {
+        QPainterPath path = part.path;
+        if (part.kind == Kind::line) {
+            path.moveTo(part.box.topLeft());
+            path.lineTo(part.box.bottomRight());
+        }
+        QPainterPathStroker stroker(
+            QPen(Qt::black, part.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        return stroker.createStroke(path);
+    }
+    }
+    return outline;
+}
+
+std::vector<FigurePart> santaAndSleighParts(const SantaSleighStyle &style)
 {
     const SleighOutlines &o = outlines();
-    paintLegs(painter, seasonalColor(style.farLegsRgb), -gait, 4, style.legWidth);
-    paintLegs(painter, seasonalColor(winterWingGrey), gait, 0, style.legWidth);
+    return {
+        oval(QRectF(-1.5, -39, 31, 30), seasonalColor(winterFirGreen)),
+        { Kind::roundedRect, seasonalColor(winterGold), {}, QRectF(17, -27, 14, 16), 2 },
+        { Kind::rect, seasonalColor(winterRed), {}, QRectF(22.8, -27, 2.4, 16) },
+        { Kind::rect, seasonalColor(winterRed), {}, QRectF(17, -20.2, 14, 2.4) },
 
-    strokeLine(painter, QPointF(2, -5), QPointF(-4, -12), seasonalColor(winterAmber), 3);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(seasonalColor(winterAmber));
-    painter.drawPath(o.neck);
-    painter.drawEllipse(QRectF(0, -9, 39, 20));
-    painter.drawEllipse(QRectF(38, -29, 20, 13));
+        oval(QRectF(31, -38.5, 31, 29), seasonalColor(winterRed)),
+        line(QPointF(52, -31), style.hand, seasonalColor(winterRed), 8),
+        disc(style.hand, 4.4, seasonalColor(winterSnowWhite)),
+        { Kind::rect, seasonalColor(winterEyeBlack), {}, QRectF(32, -19, 29, 4) },
+
+        oval(QRectF(38, -59, 20, 22), seasonalColor(winterBeige)),
+        filled(o.hat, seasonalColor(winterRed)),
+        disc(QPointF(63, -73), 4.2, seasonalColor(winterSnowWhite)),
+        { Kind::roundedRect, seasonalColor(winterSnowWhite), {}, QRectF(36.5, -61, 23, 5.4), 2.7 },
+        filled(o.beard, seasonalColor(winterSnowWhite)),
+        disc(QPointF(52, -50), 1.4, seasonalColor(winterEyeBlack)),
+        disc(QPointF(56.5, -46), style.cheekRadius, seasonalColor(winterBrick)),
+
+        filled(o.body, seasonalColor(winterRed)),
+        stroked(o.trim, seasonalColor(winterGold), style.trimWidth),
+        line(QPointF(20, 8), QPointF(20, 17), seasonalColor(winterGold), 3),
+        line(QPointF(66, 8), QPointF(66, 17), seasonalColor(winterGold), 3),
+        stroked(o.runner, seasonalColor(winterGold), style.runnerWidth),
+    };
+}
+
+void paintSantaAndSleigh(QPainter &painter, const SantaSleighStyle &style)
+{
+    paintFigureParts(painter, santaAndSleighParts(style));
+}
+
+std::array<ReindeerLegs, 2> reindeerLegs(double gait, const ReindeerStyle &style)
+{
+    // The hind leg back from the rump, the foreleg forward from the chest, bent at the knees;
+    // the swing opens and closes them like scissors.
+    const auto pair = [](double swing, double offset) {
+        const QPointF hindKnee(4 + offset + 7 * swing, 17);
+        const QPointF foreKnee(34 + offset - 7 * swing, 15);
+        return std::array<ReindeerLeg, 2>{
+            ReindeerLeg{ QPointF(8 + offset, 5), hindKnee, hindKnee + QPointF(-9, 4 - 3 * swing) },
+            ReindeerLeg{ QPointF(29 + offset, 4), foreKnee, foreKnee + QPointF(8, -4 * swing) },
+        };
+    };
+    return { ReindeerLegs{ pair(-gait, 4), seasonalColor(style.farLegsRgb) },
+        ReindeerLegs{ pair(gait, 0), seasonalColor(winterWingGrey) } };
+}
+
+std::vector<FigurePart> reindeerBodyParts(const ReindeerStyle &style)
+{
+    const SleighOutlines &o = outlines();
     QPainterPath ear;
     ear.moveTo(41, -26);
     ear.quadTo(35, -31, 35, -35);
     ear.quadTo(41, -33, 45, -27);
     ear.closeSubpath();
-    painter.drawPath(ear);
-    strokePath(painter, o.antlers, seasonalColor(style.antlerRgb), style.antlerWidth);
-
     QPainterPath collar;
     collar.moveTo(30.5, -17);
     collar.quadTo(35, -10, 41.5, -13);
-    strokePath(painter, collar, seasonalColor(winterRed), 3.5);
-    fillDisc(painter, QPointF(36, -8.5), 2.6, seasonalColor(winterGold));
-    fillDisc(painter, QPointF(50, -24.5), 1.5, seasonalColor(winterEyeBlack));
-    if (style.lead) {
-        fillDisc(painter, QPointF(57.5, -21), style.leadNoseRadius, seasonalColor(winterLeadNose));
-    } else {
-        fillDisc(painter, QPointF(57.5, -21), style.noseRadius, seasonalColor(winterEyeBlack));
+    return {
+        line(QPointF(2, -5), QPointF(-4, -12), seasonalColor(winterAmber), 3),
+        filled(o.neck, seasonalColor(winterAmber)),
+        oval(QRectF(0, -9, 39, 20), seasonalColor(winterAmber)),
+        oval(QRectF(38, -29, 20, 13), seasonalColor(winterAmber)),
+        filled(ear, seasonalColor(winterAmber)),
+        stroked(o.antlers, seasonalColor(style.antlerRgb), style.antlerWidth),
+        stroked(collar, seasonalColor(winterRed), 3.5),
+        disc(QPointF(36, -8.5), 2.6, seasonalColor(winterGold)),
+        disc(QPointF(50, -24.5), 1.5, seasonalColor(winterEyeBlack)),
+        style.lead ? disc(QPointF(57.5, -21), style.leadNoseRadius, seasonalColor(winterLeadNose))
+                   : disc(QPointF(57.5, -21), style.noseRadius, seasonalColor(winterEyeBlack)),
+    };
+}
+
+void paintReindeer(QPainter &painter, double gait, const ReindeerStyle &style)
+{
+    for (const ReindeerLegs &pair : reindeerLegs(gait, style)) {
+        QPainterPath legs;
+        for (const ReindeerLeg &leg : pair.legs) {
+            legs.moveTo(leg.hip);
+            legs.lineTo(leg.knee);
+            legs.lineTo(leg.hoof);
+        }
+        strokePath(painter, legs, pair.colour, style.legWidth);
     }
+    paintFigureParts(painter, reindeerBodyParts(style));
 }
 
 } // namespace korvane

@@ -4,9 +4,11 @@
 #include "seasonal/illustrated_corners.h"
 #include "seasonal/launch_decoration_parts.h"
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/tarnel_christmas_launch_decoration.h"
 #include "seasonal/winter_scene_painter.h"
 #include "seasonal_fakes.h"
+#include "support/image_difference.h"
 
 #include <QPainter>
 
@@ -169,6 +171,45 @@ TEST(SeasonalPainters, SkyCrystalsAreTheirStrokesInPlace)
                 return image;
             };
             EXPECT_TRUE(draw(true) == draw(false));
+        }
+    }
+}
+
+// The sleigh and the reindeer filled from their outlines, flattened once, are the flight
+// painted through the painter, up to three levels (measured) where a curve's or a knee's edge
+// crosses a pixel: on a wide page, a middling one and a narrow one whose thinnest strokes the
+// raster engine draws with its thin-line stroker, at two device scales, moments apart in the gait
+// and the crossing, cut by the clip.
+TEST(SeasonalPainters, SkyFlightFilledFromOutlinesIsTheFlightPainted)
+{
+    struct Case
+    {
+        double width;
+        double p;
+        double t;
+    };
+    const Case cases[] = { { 1280, 0.31, 20.1 }, { 1280, 0.62, 23.77 }, { 700, 0.45, 18.9 },
+        { 420, 0.7, 26.3 }, { 1280, 0.02, 18.3 } };
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(ratio).arg(c.width).arg(c.p).toStdString());
+            const QSizeF size(c.width, 168);
+            const auto draw = [&](bool sprites) {
+                setSeasonalSpritesEnabled(sprites);
+                const QImage image = seasonal_testing::frameOnGround(
+                    size.toSize(), ratio, QPointF(0.5 * c.width, 90), [&](QPainter &p) {
+                        p.setClipRect(QRectF(0, 0, c.width, 150));
+                        paintChristmasSkyFlight(p, size, c.p, c.t);
+                    });
+                setSeasonalSpritesEnabled(true);
+                return image;
+            };
+            const QImage painted = draw(false);
+            const QImage filled = draw(true);
+            EXPECT_LE(korvane::testing::maxChannelDifference(filled, painted), 3);
+            const QImage ground = seasonal_testing::frameOnGround(
+                size.toSize(), ratio, QPointF(0.5 * c.width, 90), [](QPainter &) {});
+            EXPECT_GT(korvane::testing::maxChannelDifference(filled, ground), 100);
         }
     }
 }
