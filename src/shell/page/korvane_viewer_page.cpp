@@ -14,6 +14,7 @@
 #include "shell/settings/viewer_settings_store.h"
 #include "shell/tabs/page_open_tabs.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPromise>
 #include <QPushButton>
@@ -23,6 +24,13 @@
 namespace korvane {
 
 namespace {
+
+// The event that runs a shown page's frame actions once its window has painted what was due.
+QEvent::Type frameEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 // How long a failure of the status stays on the message bar, and the bar's key.
 constexpr std::chrono::milliseconds kStatusErrorDuration{ 12000 };
@@ -536,6 +544,11 @@ std::optional<ViewerDraftScope> KorvaneViewerPage::draftScope(const PageTab &tab
 
 bool KorvaneViewerPage::event(QEvent *event)
 {
+    if (event->type() == frameEventType()) {
+        m_frameActionsQueued = false;
+        m_liveness->runFrameActions();
+        return true;
+    }
     // The page's surroundings are its window and the scopes around it: both may change when it
     // is given a parent and when it is first shown.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
@@ -552,15 +565,25 @@ void KorvaneViewerPage::paintEvent(QPaintEvent *event)
     }
 }
 
-// A shown page runs its frame actions after its next paint; a hidden one (a background
-// sibling launch) has no frames, so its actions run on the next turn of the event loop.
+// A shown page runs its frame actions after its window's next paint; a hidden one (a
+// background sibling launch) has no frames, so its actions run on the next turn of the event
+// loop. The page asks its window for a paint of whatever is due instead of repainting itself:
+// a frame asked for by a change that shows nothing new (a review poll that found the same
+// review) then paints nothing, where a repaint of the page repainted the whole window, the
+// decorations' band included. Both requests wait behind the paint already asked for, which
+// Qt posts at the same low priority.
 void KorvaneViewerPage::requestFrame()
 {
-    if (isVisible()) {
-        update();
-    } else {
+    if (!isVisible()) {
         scheduleFrameActions();
+        return;
     }
+    if (m_frameActionsQueued) {
+        return;
+    }
+    m_frameActionsQueued = true;
+    QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    QCoreApplication::postEvent(this, new QEvent(frameEventType()), Qt::LowEventPriority);
 }
 
 void KorvaneViewerPage::scheduleFrameActions()

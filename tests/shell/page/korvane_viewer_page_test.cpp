@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPromise>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,44 @@ TEST(KorvaneViewerPageTest, SignedOutStartWithoutCloudSkipsTheAccountWork)
     }
     EXPECT_TRUE(page->lifecycle().isBackgroundLaunch());
     EXPECT_TRUE(fixture.log->contains(u"sibling launch /requests/2.json"_s));
+}
+
+// A widget of the page that counts its paints.
+class PaintCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// A frame asked for by a change that shows nothing new paints nothing: the window's idle
+// decorations pay for every repaint of the page. What is already due is painted first.
+TEST(KorvaneViewerPageTest, AFrameRunsItsActionsAfterWhatIsDueWithoutRepaintingThePage)
+{
+    PageFixture fixture;
+    const auto page = fixture.make();
+    auto *probe = new PaintCounter(page.get());
+    probe->setGeometry(0, 0, 40, 40);
+    page->resize(400, 300);
+    page->show();
+    ASSERT_TRUE(runUntil([&] { return probe->paints > 0; }));
+    deliverQueued();
+    const int painted = probe->paints;
+
+    bool ran = false;
+    page->liveness().afterFrame([&] { ran = true; });
+    ASSERT_TRUE(runUntil([&] { return ran; }));
+    deliverQueued();
+    EXPECT_EQ(probe->paints, painted);
+
+    int paintsSeen = -1;
+    probe->update();
+    page->liveness().afterFrame([&] { paintsSeen = probe->paints; });
+    ASSERT_TRUE(runUntil([&] { return paintsSeen >= 0; }));
+    EXPECT_EQ(paintsSeen, painted + 1);
 }
 
 TEST(KorvaneViewerPageTest, AForegroundRequestEndsABackgroundStartForTheInstallationReport)
