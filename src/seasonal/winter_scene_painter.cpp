@@ -62,6 +62,15 @@ struct ScenePainter
     QTransform outer;
     // The changing items passed so far: the stretch the still parts painted now lie in.
     int passed = 0;
+    // Where the bulbs' discs are blended straight into the pixels.
+    WinterSceneDiscTarget discs;
+
+    void disc(QPointF centre, double radius, const QColor &colour)
+    {
+        if (!discs.fill(p, centre, radius, colour)) {
+            fillDisc(p, centre, radius, colour);
+        }
+    }
 
     bool still() const { return selection.stretch == -1 || selection.stretch == passed; }
     bool needsStill(const QRectF &bounds) const { return still() && needs(bounds); }
@@ -139,9 +148,8 @@ struct ScenePainter
             [&](QPainter &inner) { fillDisc(inner, centre, glow, seasonalColor(colour, 0.28)); },
             bulbGlowLook(colour));
         p.restore();
-        fillDisc(p, centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
-        fillDisc(
-            p, centre + QPointF(-0.22 * r, -0.22 * r), 0.32 * r, seasonalColor(winterSnowWhite, d));
+        disc(centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
+        disc(centre + QPointF(-0.22 * r, -0.22 * r), 0.32 * r, seasonalColor(winterSnowWhite, d));
     }
 
     void star()
@@ -411,6 +419,9 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
         tarnelChristmasNightAmount(frame.moment),
         needed.isValid() ? painter.worldTransform().mapRect(needed) : QRectF(), selection,
         painter.worldTransform() };
+    if (selection.changing && layers != WinterSceneLayers::skyAndGround) {
+        scene.discs = WinterSceneDiscTarget::of(painter);
+    }
     painter.translate((W - winterSceneWidth * s) / 2, (H - winterSceneHeight * s) / 2);
     painter.scale(s, s);
     if (layers != WinterSceneLayers::aboveGround) {

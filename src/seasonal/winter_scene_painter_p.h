@@ -2,8 +2,10 @@
 
 #include "seasonal/winter_scene_painter.h"
 
+#include <QColor>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QRgb>
 #include <QTransform>
@@ -58,6 +60,45 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
     const QRectF &needed, WinterSceneLayers layers, const WinterSceneSelection &selection);
 // Where the changing item `item` (a bulb, not a plume) may draw, in the area's coordinates.
 QRectF winterSceneBulbArea(QSizeF size, int item);
+
+// The raster engine's blends of 8-bit premultiplied pixels: each channel of `pixel` times `a`
+// / 255, and `source` over `below`.
+inline QRgb winterScenePixelTimes(QRgb pixel, uint a)
+{
+    uint t = (pixel & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    uint u = ((pixel >> 8) & 0xff00ff) * a;
+    u = u + ((u >> 8) & 0xff00ff) + 0x800080;
+    u &= 0xff00ff00;
+    return t | u;
+}
+
+inline QRgb winterScenePixelOver(QRgb source, QRgb below)
+{
+    return source + winterScenePixelTimes(below, 255 - qAlpha(source));
+}
+
+// Where the scene's small discs (its bulbs and their highlights) are blended straight into the
+// pixels of the image the painter paints on, from the cover of each disc kept for its size and
+// its place within a pixel, as the raster engine blends a fill: the pixels of filling the disc
+// with QPainter, for a blend instead of an outline, its flattening and its rasterizer. Only on
+// an image of four bytes a pixel, clipped to one rectangle of whole pixels, blended over at
+// full opacity, with the seasonal sprites on.
+class WinterSceneDiscTarget
+{
+public:
+    // Found for the painter as it is now: its clip must stay while discs are filled.
+    static WinterSceneDiscTarget of(QPainter &painter);
+    // Fills the disc of `radius` around `centre` (in the painter's present units) with
+    // `colour`; false, with nothing drawn, where it cannot (the caller fills it with QPainter).
+    bool fill(QPainter &painter, QPointF centre, double radius, const QColor &colour) const;
+
+private:
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRect m_clip;
+};
 
 // A fir is drawn in units of its own about its base, 90 of them to its height.
 inline double winterSceneFirScale(const WinterSceneFir &fir)

@@ -15,6 +15,11 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define KORVANE_SMOKE_SSE2
+#endif
+
 namespace korvane {
 
 namespace {
@@ -51,6 +56,21 @@ double opacityAt(const std::array<double, 4> &opacities, double y)
     return opacities.back();
 }
 
+// `rgb` at each level of alpha, premultiplied.
+const std::array<QRgb, 256> &smokePixelsOf(QRgb rgb)
+{
+    const auto made = [](QRgb colour) {
+        std::array<QRgb, 256> pixels{};
+        for (int a = 0; a < 256; ++a) {
+            pixels[size_t(a)] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
+        }
+        return pixels;
+    };
+    static const std::array<QRgb, 256> paleSky = made(winterPaleSky);
+    static const std::array<QRgb, 256> snow = made(winterSnowWhite);
+    return rgb == winterPaleSky ? paleSky : snow;
+}
+
 // Where the blurred plume is drawn: its outline's bounds and three sigmas, as paintBlurred.
 QRectF smokeArea(const QPainterPath &plume)
 {
@@ -58,8 +78,30 @@ QRectF smokeArea(const QPainterPath &plume)
     return plume.boundingRect().adjusted(-margin, -margin, margin, margin);
 }
 
+// The weighted sum of `taps` values `step` apart from each of `from`'s four, into `to`.
+inline void weighFour(const float *from, size_t step, const float *kernel, int taps, float *to)
+{
+#ifdef KORVANE_SMOKE_SSE2
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < taps; ++k) {
+        sum = _mm_add_ps(
+            sum, _mm_mul_ps(_mm_set1_ps(kernel[k]), _mm_loadu_ps(from + size_t(k) * step)));
+    }
+    _mm_storeu_ps(to, sum);
+#else
+    for (int i = 0; i < 4; ++i) {
+        float sum = 0;
+        for (int k = 0; k < taps; ++k) {
+            sum += kernel[k] * from[size_t(k) * step + size_t(i)];
+        }
+        to[i] = sum;
+    }
+#endif
+}
+
 // Two planes of cover (the outline's and the filling's), each `width` wide with `reach`
-// cells of nothing on every side, blurred in place along rows and then columns.
+// cells of nothing on every side, blurred in place along rows and then columns, four pixels
+// at a time.
 struct SmokePlanes
 {
     int width = 0;
@@ -68,10 +110,13 @@ struct SmokePlanes
     std::vector<float> planes[2];
     std::vector<float> spare;
 
-    int stride() const { return width + 2 * reach; }
+    // The pixels each pass works out, in fours: a few beyond the width, in the nothing right of
+    // it, which the taps of the pixels within it read before they are written.
+    int blurred() const { return (width + 3) / 4 * 4; }
+    int stride() const { return blurred() + 2 * reach; }
     float *row(int plane, int y)
     {
-        return planes[plane].data() + size_t(y + reach) * stride() + reach;
+        return planes[plane].data() + size_t(y + reach) * size_t(stride()) + reach;
     }
 
     void reset(int w, int h, int r)
@@ -79,40 +124,32 @@ struct SmokePlanes
         width = w;
         height = h;
         reach = r;
+        const size_t cells = size_t(stride()) * size_t(h + 2 * r);
         for (std::vector<float> &plane : planes) {
-            plane.assign(size_t(stride()) * size_t(h + 2 * r), 0.0f);
+            plane.assign(cells, 0.0f);
         }
-        spare.assign(size_t(stride()) * size_t(h + 2 * r), 0.0f);
+        spare.assign(cells, 0.0f);
     }
 
     void blur(const std::vector<float> &kernel)
     {
         const int taps = int(kernel.size());
-        const int s = stride();
+        const size_t s = size_t(stride());
+        const int across = blurred();
         for (std::vector<float> &plane : planes) {
-            // Along rows into the spare plane, then along columns back; tap by tap over a
-            // whole line, which the compiler does several pixels at a time.
+            // Along rows into the spare plane, then along columns back.
             for (int y = 0; y < height; ++y) {
                 const float *in = plane.data() + size_t(y + reach) * s;
                 float *out = spare.data() + size_t(y + reach) * s + reach;
-                std::fill(out, out + width, 0.0f);
-                for (int k = 0; k < taps; ++k) {
-                    const float weight = kernel[size_t(k)];
-                    const float *tap = in + k;
-                    for (int x = 0; x < width; ++x) {
-                        out[x] += weight * tap[x];
-                    }
+                for (int x = 0; x < across; x += 4) {
+                    weighFour(in + x, 1, kernel.data(), taps, out + x);
                 }
             }
             for (int y = 0; y < height; ++y) {
                 float *out = plane.data() + size_t(y + reach) * s + reach;
-                std::fill(out, out + width, 0.0f);
-                for (int k = 0; k < taps; ++k) {
-                    const float weight = kernel[size_t(k)];
-                    const float *in = spare.data() + size_t(y + k) * s + reach;
-                    for (int x = 0; x < width; ++x) {
-                        out[x] += weight * in[x];
-                    }
+                const float *in = spare.data() + size_t(y) * s + reach;
+                for (int x = 0; x < across; x += 4) {
+                    weighFour(in + x, s, kernel.data(), taps, out + x);
                 }
             }
         }
@@ -191,7 +228,7 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
     for (int y = 0; y < height; ++y) {
         const double middle = area.top() + (y + 0.5) / scale;
         for (int plane = 0; plane < 2; ++plane) {
-            const auto fade = float(opacityAt(opacities[plane], middle) / 255);
+            const auto fade = float(opacityAt(opacities[plane], middle));
             if (fade == 0) {
                 continue;
             }
@@ -210,29 +247,18 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
     smokePixels.resize(size_t(width) * size_t(height));
     QImage smoke(reinterpret_cast<uchar *>(smokePixels.data()), width, height,
         qsizetype(width) * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
-    const float paleSky[3] = { float(qRed(winterPaleSky)), float(qGreen(winterPaleSky)),
-        float(qBlue(winterPaleSky)) };
-    const float snow[3] = { float(qRed(winterSnowWhite)), float(qGreen(winterSnowWhite)),
-        float(qBlue(winterSnowWhite)) };
+    // Each shape's pixel on whole levels, the filling blended over the outline's as the engine
+    // blends two images, so that the rounding follows the plain drawing's.
+    const std::array<QRgb, 256> &outlinePixels = smokePixelsOf(winterPaleSky);
+    const std::array<QRgb, 256> &fillPixels = smokePixelsOf(winterSnowWhite);
+    const auto level = [](float cover) { return size_t(std::clamp(cover + 0.5f, 0.0f, 255.0f)); };
     for (int y = 0; y < height; ++y) {
         const float *outline = planes.row(0, y);
         const float *filling = planes.row(1, y);
         auto *line = reinterpret_cast<QRgb *>(smoke.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const float s = std::clamp(outline[x], 0.0f, 1.0f);
-            const float f = std::clamp(filling[x], 0.0f, 1.0f);
-            // Each shape's pixel on whole levels, the filling blended over the outline's as
-            // the engine blends two images, so that the rounding follows the plain drawing's.
-            const int outlineAlpha = int(255 * s + 0.5f);
-            const int fillAlpha = int(255 * f + 0.5f);
-            const int keep = 255 - fillAlpha;
-            const auto channel = [&](int c) {
-                const int under = int(paleSky[c] * s + 0.5f) * keep;
-                return int(snow[c] * f + 0.5f) + (under + (under >> 8) + 0x80) / 256;
-            };
-            const int under = outlineAlpha * keep;
-            line[x] = qRgba(channel(0), channel(1), channel(2),
-                fillAlpha + (under + (under >> 8) + 0x80) / 256);
+            line[x] = winterScenePixelOver(
+                fillPixels[level(filling[x])], outlinePixels[level(outline[x])]);
         }
     }
     painter.drawImage(area, smoke);

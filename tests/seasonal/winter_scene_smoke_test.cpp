@@ -1,5 +1,7 @@
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/winter_scene_painter_p.h"
+#include "seasonal_fakes.h"
 #include "support/image_difference.h"
 
 #include <QImage>
@@ -68,4 +70,35 @@ TEST(WinterSceneSmoke, ThePlumeBlursNoPicture)
         paintWinterScenePlume(painter, winterScenePlume(0, 0.4, 0.1), false);
     });
     EXPECT_EQ(seasonalBlursMade(), before);
+}
+
+// The bulbs' discs blended from their kept covers against QPainter's fills of them (the
+// seasonal sprites off), in the scene's two sizes, twinkling and steady, over the bulbs
+// alone: the same pixels.
+TEST(WinterSceneDiscs, TheBulbsAreQPaintersFillsOfTheirDiscs)
+{
+    for (const QSize size : { QSize(380, 150), QSize(320, 116), QSize(517, 203) }) {
+        for (const double clock : { 0.1, 0.45, 0.93 }) {
+            SCOPED_TRACE(::testing::Message() << size.width() << ' ' << clock);
+            const WinterSceneFrame frame{ clock, 12.5, true, false,
+                seasonal_testing::localMoment(2026, 12, 16, 12) };
+            const auto painted = [&](bool fast) {
+                setSeasonalSpritesEnabled(fast);
+                QImage image(size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor(0xF3, 0xF0, 0xEB));
+                {
+                    QPainter painter(&image);
+                    paintWinterScene(painter, size, frame);
+                }
+                setSeasonalSpritesEnabled(true);
+                return image;
+            };
+            const QImage fast = painted(true);
+            const QImage plain = painted(false);
+            for (int item = 0; item < winterScenePlumeItem; ++item) {
+                const QRect bulb = winterSceneBulbArea(QSizeF(size), item).toAlignedRect();
+                EXPECT_EQ(fast.copy(bulb), plain.copy(bulb)) << item;
+            }
+        }
+    }
 }

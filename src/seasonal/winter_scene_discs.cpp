@@ -1,0 +1,159 @@
+#include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
+#include "seasonal/winter_scene_painter_p.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+// In device pixels.
+constexpr double smallestRadius = 1.5;
+
+// The cover of the disc of `radius` around `centre` on a device that `device` maps to, moved
+// by whole pixels so that it lies `reach` pixels within its stamp: the engine's fill of it
+// there, which a move by whole pixels leaves the same.
+struct DiscCover
+{
+    QTransform device;
+    QPointF centre;
+    double radius;
+    QPoint stamp; // the stamp's top left on the device
+    int side;
+    std::vector<uchar> cover;
+};
+
+const DiscCover &discCover(const QTransform &device, QPointF centre, double radius)
+{
+    // The scene's bulbs stand still: a few dozen covers for each place of the scene; another
+    // size or place makes new ones and the oldest go.
+    constexpr size_t kept = 160;
+    thread_local std::vector<DiscCover> covers;
+    thread_local size_t next = 0;
+    for (const DiscCover &cover : covers) {
+        if (cover.centre == centre && cover.radius == radius && cover.device == device) {
+            return cover;
+        }
+    }
+    const QPointF at = device.map(centre);
+    const int reach = int(std::ceil(radius * device.m11())) + 2;
+    DiscCover made{ device, centre, radius,
+        QPoint(int(std::floor(at.x())) - reach, int(std::floor(at.y())) - reach), 2 * reach + 1,
+        {} };
+    const int side = made.side;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(device * QTransform::fromTranslate(-made.stamp.x(), -made.stamp.y()));
+        fillDisc(painter, centre, radius, Qt::white);
+    }
+    made.cover.resize(size_t(side) * size_t(side));
+    for (int y = 0; y < side; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            made.cover[size_t(y * side + x)] = uchar(qAlpha(line[x]));
+        }
+    }
+    if (covers.size() < kept) {
+        covers.push_back(std::move(made));
+        return covers.back();
+    }
+    DiscCover &slot = covers[next];
+    next = (next + 1) % kept;
+    slot = std::move(made);
+    return slot;
+}
+
+} // namespace
+
+WinterSceneDiscTarget WinterSceneDiscTarget::of(QPainter &painter)
+{
+    WinterSceneDiscTarget target;
+    QPaintEngine *engine = painter.paintEngine();
+    if (!seasonalSpritesEnabled() || !engine || engine->type() != QPaintEngine::Raster
+        || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image
+        || painter.opacity() != 1 || !painter.testRenderHint(QPainter::Antialiasing)
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return target;
+    }
+    auto *image = static_cast<QImage *>(engine->paintDevice());
+    if ((image->format() != QImage::Format_ARGB32_Premultiplied
+            && image->format() != QImage::Format_RGB32)
+        || !image->isDetached()) {
+        return target;
+    }
+    QRegion clip(image->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        clip &= system;
+    }
+    if (painter.hasClipping()) {
+        const QTransform device = painter.deviceTransform();
+        const QRegion own = painter.clipRegion();
+        if (own.rectCount() > 1 || device.type() > QTransform::TxScale) {
+            return target;
+        }
+        const QRectF onDevice = device.mapRect(QRectF(own.boundingRect()));
+        if (onDevice != QRectF(onDevice.toRect())) {
+            return target;
+        }
+        clip &= onDevice.toRect();
+    }
+    if (clip.rectCount() > 1) {
+        return target;
+    }
+    target.m_bits = image->bits();
+    target.m_stride = image->bytesPerLine();
+    target.m_clip = clip.boundingRect();
+    return target;
+}
+
+bool WinterSceneDiscTarget::fill(
+    QPainter &painter, QPointF centre, double radius, const QColor &colour) const
+{
+    const QTransform device = painter.deviceTransform();
+    if (!m_bits || device.type() > QTransform::TxScale || device.m11() != device.m22()
+        || !(device.m11() > 0)) {
+        return false;
+    }
+    const QPointF at = device.map(centre);
+    if (radius <= 0 || colour.alpha() == 0) {
+        return true; // as fillDisc
+    }
+    // A disc of a pixel or so across (a bulb's highlight) the engine fills otherwise on the
+    // scene's painter than on a stamp of its own, by up to a tenth of a pixel's cover.
+    if (radius * device.m11() < smallestRadius || radius * device.m11() > 64
+        || !std::isfinite(at.x()) || !std::isfinite(at.y())) {
+        return false;
+    }
+    const DiscCover &cover = discCover(device, centre, radius);
+    const int side = cover.side;
+    const QRect stamp(cover.stamp, QSize(side, side));
+    const QRect within = stamp & m_clip;
+    // The colour as the raster engine fills with it: premultiplied in 16 bits, then 8.
+    const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
+    for (int row = within.top(); row <= within.bottom(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
+        const uchar *covered = cover.cover.data() + size_t((row - stamp.top()) * side);
+        for (int column = within.left(); column <= within.right(); ++column) {
+            const uint c = covered[column - stamp.left()];
+            if (c != 0) {
+                line[column] = winterScenePixelOver(
+                    c == 255 ? fill : winterScenePixelTimes(fill, c), line[column]);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace korvane
