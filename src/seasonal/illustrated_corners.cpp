@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace korvane {
 
@@ -226,6 +227,43 @@ QRectF illustratedCornerBounds(double width, bool right)
                      (cornerReach + cornerMargin) * s);
 }
 
+namespace {
+
+// The name of a garland's picture for a theme, scale and step of the wind, kept: the sky's
+// band puts the garlands down many times a second.
+const QString &cornerLook(bool right, bool dark, double s, int step, int steps)
+{
+    struct Look
+    {
+        bool right;
+        bool dark;
+        double s;
+        int step;
+        int steps;
+        QString name;
+    };
+    thread_local std::vector<Look> kept;
+    for (const Look &look : kept) {
+        if (look.right == right && look.dark == dark && look.s == s && look.step == step
+            && look.steps == steps) {
+            return look.name;
+        }
+    }
+    if (kept.size() >= 16) {
+        kept.erase(kept.begin());
+    }
+    kept.push_back({ right, dark, s, step, steps,
+        QStringLiteral("corner|%1|%2|%3|%4/%5")
+            .arg(right)
+            .arg(dark)
+            .arg(s, 0, 'g', 17)
+            .arg(step)
+            .arg(steps) });
+    return kept.back().name;
+}
+
+} // namespace
+
 void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double wind)
 {
     if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
@@ -236,23 +274,33 @@ void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double w
     const double deviceScale = std::abs(painter.deviceTransform().m11());
     const int steps = windSteps(s, deviceScale);
     const int step = illustratedCornersWindStep(size.width(), deviceScale, wind);
-    const double steadyWind = double(step) / steps;
-    for (bool right : { false, true }) {
-        const QPointF origin(right ? size.width() : 0, 0);
-        const QRectF bounds = illustratedCornerBounds(size.width(), right).translated(-origin);
-        const QString look = QStringLiteral("corner|%1|%2|%3|%4/%5")
-                                 .arg(right)
-                                 .arg(dark)
-                                 .arg(s, 0, 'g', 17)
-                                 .arg(step)
-                                 .arg(steps);
-        if (!putSeasonalSprite(painter, origin, bounds, 1, look,
-                [&](QPainter &inner) { drawCorner(inner, right, s, dark, steadyWind); })) {
-            painter.save();
-            painter.translate(origin);
-            drawCorner(painter, right, s, dark, wind);
-            painter.restore();
-        }
+    const QRectF leftBounds = illustratedCornerBounds(size.width(), false);
+    const auto draw = [&](bool right, int at) {
+        return [&, right, at](
+                   QPainter &inner) { drawCorner(inner, right, s, dark, double(at) / steps); };
+    };
+    // The left garland's picture at a step of the wind is also the right garland's, mirrored,
+    // at the opposite step: the right garland is the left one's mirror image leaning the
+    // other way. One picture thus serves both sides of a wind that swings to and fro.
+    if (!putSeasonalSprite(painter, QPointF(0, 0), leftBounds, 1,
+            cornerLook(false, dark, s, step, steps), draw(false, step))) {
+        painter.save();
+        drawCorner(painter, false, s, dark, wind);
+        painter.restore();
+    }
+    const QPointF right(size.width(), 0);
+    if (putSeasonalSpriteMirrored(painter, right, leftBounds, 1,
+            cornerLook(false, dark, s, -step, steps), draw(false, -step))) {
+        return;
+    }
+    // The right edge between device pixels: a picture of its own for its place.
+    const QRectF rightBounds = illustratedCornerBounds(size.width(), true).translated(-right);
+    if (!putSeasonalSprite(painter, right, rightBounds, 1, cornerLook(true, dark, s, step, steps),
+            draw(true, step))) {
+        painter.save();
+        painter.translate(right);
+        drawCorner(painter, true, s, dark, wind);
+        painter.restore();
     }
 }
 

@@ -27,6 +27,7 @@ struct SpriteKey
     QRect pixels; // around the origin
     int x; // sub-pixel position, in 1/64 of a pixel
     int y;
+    bool mirrored = false;
 
     bool operator==(const SpriteKey &) const = default;
 };
@@ -34,7 +35,7 @@ struct SpriteKey
 size_t qHash(const SpriteKey &key, size_t seed = 0)
 {
     return qHashMulti(seed, key.look, key.scale, key.pixels.x(), key.pixels.y(), key.pixels.width(),
-        key.pixels.height(), key.x, key.y);
+        key.pixels.height(), key.x, key.y, key.mirrored);
 }
 
 QCache<SpriteKey, QImage> &spriteCache()
@@ -63,8 +64,10 @@ QString number(double value)
 
 } // namespace
 
-bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
-    const QString &look, const std::function<void(QPainter &)> &draw)
+namespace {
+
+bool putSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw, bool mirrored)
 {
     const QTransform device = painter.deviceTransform();
     const double scale = device.m11();
@@ -92,6 +95,9 @@ bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, doub
     if (fy == subPixelSteps) {
         y += 1;
         fy = 0;
+    }
+    if (mirrored && fx != 0) {
+        return false;
     }
     // The picture's whole pixels around the origin, with one more for the shapes' smoothed
     // edges.
@@ -122,16 +128,48 @@ bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, doub
         }
         sprite = image;
     }
+    // Mirrored about the left edge of the device pixel at `at`, the picture's column i lies on
+    // the column -1 - i: the picture ends where the unmirrored one starts.
+    double placeX = x + left;
+    if (mirrored) {
+        SpriteKey mirrorKey = key;
+        mirrorKey.mirrored = true;
+        QImage *mirror = cache.object(mirrorKey);
+        if (!mirror) {
+            auto *image = new QImage(sprite->mirrored(true, false));
+            if (!cache.insert(
+                    mirrorKey, image, std::max<int>(1, int(image->sizeInBytes() / 1024)))) {
+                return false;
+            }
+            mirror = image;
+        }
+        sprite = mirror;
+        placeX = x - right;
+    }
     painter.save();
     painter.setOpacity(strength);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // One picture pixel on one device pixel: the world transform that, with the device's own
     // scale after it, only moves the picture to its whole-pixel place.
-    painter.setWorldTransform(QTransform::fromTranslate(x + left, y + top) * device.inverted()
-        * painter.worldTransform());
+    painter.setWorldTransform(
+        QTransform::fromTranslate(placeX, y + top) * device.inverted() * painter.worldTransform());
     drawImageInBands(painter, QPointF(0, 0), *sprite);
     painter.restore();
     return true;
+}
+
+} // namespace
+
+bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw)
+{
+    return putSprite(painter, at, bounds, opacity, look, draw, false);
+}
+
+bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw)
+{
+    return putSprite(painter, at, bounds, opacity, look, draw, true);
 }
 
 bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opacity,

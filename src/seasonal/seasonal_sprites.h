@@ -27,6 +27,11 @@ namespace korvane {
 // turned off: the caller then draws directly.
 bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
     const QString &look, const std::function<void(QPainter &)> &draw);
+// The same picture put down mirrored left to right about the upright through `at` (`bounds`
+// and `draw` still the picture's own, unmirrored): one picture serves a shape and its mirror
+// image. False, drawing nothing, also where `at` lies between device pixels across.
+bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw);
 // The same for a picture within `reach` of the origin on every side.
 bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opacity,
     const QString &look, const std::function<void(QPainter &)> &draw);

@@ -160,10 +160,12 @@ TEST(SeasonalSprites, CornerPicturesMatchTheGarlandsDrawnInPlace)
         SCOPED_TRACE(c.width * 1000 + c.ratio * 10 + c.wind);
         const QSize size(c.width, 168);
         const auto corners = [&](QPainter &p) { paintIllustratedCorners(p, size, c.dark, c.wind); };
-        // The rounding of blending the garland apart, and the wind kept to its step.
+        // The rounding of blending the garland apart, the wind kept to its step, and the right
+        // garland's picture the left one's mirrored, whose edges the raster engine covers up to
+        // a level otherwise (5 measured).
         EXPECT_LE(maxChannelDifference(
                       frame(size, c.ratio, corners), directFrame(size, c.ratio, corners)),
-            4);
+            5);
     }
 }
 
@@ -178,7 +180,8 @@ TEST(SeasonalSprites, CornerPicturesAreDrawnAgainForANewWidthThemeRatioOrWind)
     EXPECT_EQ(paint(1111, false, 1, 0.25), first);
     // Below a step of the wind, the pictures stay.
     EXPECT_EQ(paint(1111, false, 1, 0.2501), first);
-    // Two new pictures (left and right) for each change.
+    // Two new pictures for each change: the left garland's at the step of the wind, and at
+    // the opposite step, mirrored for the right garland.
     EXPECT_EQ(paint(1111, true, 1, 0.25), first + 2);
     EXPECT_EQ(paint(501, true, 1, 0.25), first + 4);
     EXPECT_EQ(paint(501, true, 2, 0.25), first + 6);
@@ -186,6 +189,22 @@ TEST(SeasonalSprites, CornerPicturesAreDrawnAgainForANewWidthThemeRatioOrWind)
     // Only the scale counts, not the width: the right corner's whole-pixel place is the same
     // picture.
     EXPECT_EQ(paint(1112, false, 1, 0.25), first + 8);
+}
+
+// The right garland is the left one's mirror image leaning the other way: as the wind swings
+// to the other side, the pictures already drawn serve both garlands.
+TEST(SeasonalSprites, TheRightGarlandIsTheLeftOnesPictureMirroredAtTheOppositeWind)
+{
+    const auto paint = [](qreal ratio, double wind) {
+        frame(QSize(1111, 168), ratio,
+            [&](QPainter &p) { paintIllustratedCorners(p, QSize(1111, 168), false, wind); });
+        return seasonalSpritesDrawn();
+    };
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        SCOPED_TRACE(ratio);
+        const int first = paint(ratio, 0.43);
+        EXPECT_EQ(paint(ratio, -0.43), first);
+    }
 }
 
 TEST(SeasonalSprites, GarlandsStayWithinTheirBounds)
