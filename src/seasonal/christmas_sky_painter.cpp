@@ -146,19 +146,49 @@ ChristmasSkyCrystals::Outline &ChristmasSkyCrystals::outline(double arm, double 
     auto kept = std::find_if(m_outlines.begin(), m_outlines.end(),
         [&](const Outline &outline) { return outline.arm == arm && outline.width == width; });
     if (kept == m_outlines.end()) {
-        QPainterPathStroker stroker(
-            QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_outlines.push_back(
-            { arm, width, stroker.createStroke(strokes(QPointF(0, 0), arm, m_turn)) });
+        m_outlines.push_back({ arm, width, {} });
         kept = m_outlines.end() - 1;
     }
     return *kept;
 }
 
+std::vector<QPolygonF> ChristmasSkyCrystals::flattenedStrokes(
+    double arm, double width, double turn, double scale)
+{
+    // Each half disc in pieces of at most 3/8 of a pixel along its rim, its corners on the
+    // rim, as the raster engine flattens a stroke's round ends: within 1/38 of a pixel of it,
+    // and each piece more costs the filler.
+    const double half = width / 2 * scale;
+    const int pieces = std::clamp(int(std::ceil(std::numbers::pi * half * 8 / 3)), 4, 12);
+    std::vector<QPolygonF> outline;
+    for (int j = 0; j < 3; ++j) {
+        const double angle = j * std::numbers::pi / 3 + turn;
+        const QPointF along(std::cos(angle), std::sin(angle));
+        const QPointF reach = along * (arm * scale);
+        QPolygonF polygon;
+        polygon.reserve(2 * (pieces + 1));
+        // Around the far end from one side to the other, then around the near end: all three
+        // wind the same way.
+        for (const double end : { 1.0, -1.0 }) {
+            for (int k = 0; k <= pieces; ++k) {
+                const double a = angle - std::numbers::pi / 2 * end + std::numbers::pi * k / pieces;
+                polygon.append(reach * end + QPointF(std::cos(a), std::sin(a)) * half);
+            }
+        }
+        outline.push_back(std::move(polygon));
+    }
+    return outline;
+}
+
 void ChristmasSkyCrystals::paint(
     QPainter &painter, QPointF centre, double arm, double width, const QColor &colour)
 {
-    const Outline &kept = outline(arm, width);
+    Outline &kept = outline(arm, width);
+    if (kept.path.isEmpty()) {
+        QPainterPathStroker stroker(
+            QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        kept.path = stroker.createStroke(strokes(QPointF(0, 0), arm, m_turn));
+    }
     const QTransform placed = painter.transform();
     painter.translate(centre);
     painter.setPen(Qt::NoPen);
@@ -177,7 +207,7 @@ void ChristmasSkyCrystals::paint(QPainter &painter, SeasonalDiscs &discs, QPoint
     }
     Outline &kept = outline(arm, width);
     if (kept.flattenedScale != discs.deviceScale()) {
-        kept.flattened = SeasonalDiscs::flattenedOutline(kept.path, discs.deviceScale());
+        kept.flattened = flattenedStrokes(arm, width, m_turn, discs.deviceScale());
         kept.flattenedScale = discs.deviceScale();
     }
     discs.fillOutline(kept.flattened, centre, colour);

@@ -35,13 +35,18 @@ public:
         const QColor &colour);
     // Its three strokes, for a painter to stroke.
     static QPainterPath strokes(QPointF centre, double arm, double turn);
+    // The outline of its strokes as closed polygons of device pixels around its centre, on a
+    // device of `scale`: for each stroke the rectangle along it with a half disc at each end,
+    // the round ends flattened finely (see `SeasonalDiscs::fillOutline`).
+    static std::vector<QPolygonF> flattenedStrokes(
+        double arm, double width, double turn, double scale);
 
 private:
     struct Outline
     {
         double arm;
         double width;
-        QPainterPath path;
+        QPainterPath path; // empty until a painter fills it
         double flattenedScale = 0; // the device scale `flattened` is for, 0 before it is made
         std::vector<QPolygonF> flattened;
     };

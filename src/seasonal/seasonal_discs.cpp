@@ -124,21 +124,36 @@ private:
 
 DiscCoverage &coverageOf(double radius, double scale)
 {
-    // Per thread, as painters may run on any thread; the snow has a few dozen radii.
-    thread_local std::vector<std::unique_ptr<DiscCoverage>> kept;
-    thread_local DiscCoverage *last = nullptr;
-    if (last && last->radius == radius && last->scale == scale) {
-        return *last;
-    }
-    for (const auto &coverage : kept) {
-        if (coverage->radius == radius && coverage->scale == scale) {
-            last = coverage.get();
-            return *last;
+    // Per thread, as painters may run on any thread; the snow has a few dozen radii. Their
+    // radii and scales lie together, apart from the coverage: a frame alternates between a
+    // flake's shadow and the flake, and looking through coverages apart in memory cost a cache
+    // miss each.
+    struct Entry
+    {
+        double radius;
+        double scale;
+        std::unique_ptr<DiscCoverage> coverage;
+    };
+    thread_local std::vector<Entry> kept;
+    for (const Entry &entry : kept) {
+        if (entry.radius == radius && entry.scale == scale) {
+            return *entry.coverage;
         }
     }
-    kept.push_back(std::make_unique<DiscCoverage>(radius, scale));
-    last = kept.back().get();
-    return *last;
+    kept.push_back({ radius, scale, std::make_unique<DiscCoverage>(radius, scale) });
+    return *kept.back().coverage;
+}
+
+// Asks for the lines of `bytes` from `from` to be brought into the cache: the memory a disc
+// reads lies scattered (its mask, a row of the window for each of its rows), and fetched
+// together it costs about one wait instead of one for each line.
+inline void prefetch(const void *from, size_t bytes)
+{
+    const auto *p = static_cast<const char *>(from);
+    for (size_t offset = 0; offset < bytes; offset += 64) {
+        __builtin_prefetch(p + offset);
+    }
+    __builtin_prefetch(p + bytes - 1);
 }
 
 bool isWhole(double value)
@@ -303,6 +318,14 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
     const QRect stamp(int(x) - coverage.reach, int(y) - coverage.reach, side, side);
     if (m_target) {
         const QRect within = stamp & m_clip;
+        if (within.isEmpty()) {
+            return;
+        }
+        prefetch(mask.rows, size_t(side) * size_t(2 + side));
+        for (int row = within.top(); row <= within.bottom(); ++row) {
+            prefetch(m_target + row * m_stride + qsizetype(within.left()) * 4,
+                size_t(within.width()) * 4);
+        }
         for (int row = within.top(); row <= within.bottom(); ++row) {
             const int first = mask.rows[2 * (row - stamp.top())];
             const int last = mask.rows[2 * (row - stamp.top()) + 1];

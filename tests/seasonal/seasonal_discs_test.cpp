@@ -172,3 +172,33 @@ TEST(SeasonalDiscs, AnOutlineIsFilledAsTheRasterEngineFillsIt)
         }
     }
 }
+
+// The snow's crystals filled straight into the image from their own outlines are their strokes
+// as the raster engine strokes them in place, up to rounding at the round ends: both sizes,
+// turned, at sub-pixel places, some cut by the clip, at two device scales.
+TEST(SeasonalDiscs, ACrystalFilledStraightIsItsStrokesInPlace)
+{
+    const QSize size(300, 70);
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        for (const double turn : { 0.0, 0.37, 2.9, 21.6 }) {
+            SCOPED_TRACE(ratio * 100 + turn);
+            const auto arm = [](const Disc &disc) { return disc.radius + 1.7; };
+            const auto width = [](const Disc &disc) { return disc.radius > 2 ? 1.3 : 1.05; };
+            const QImage stroked = painted(size, ratio, [&](QPainter &p) {
+                for (const Disc &disc : discs()) {
+                    strokePath(p, ChristmasSkyCrystals::strokes(disc.centre, arm(disc), turn),
+                        disc.colour, width(disc));
+                }
+            });
+            const QImage filled = painted(size, ratio, [&](QPainter &p) {
+                ChristmasSkyCrystals crystals(turn);
+                SeasonalDiscs stamps(p);
+                ASSERT_TRUE(stamps.fillsOutlines());
+                for (const Disc &disc : discs()) {
+                    crystals.paint(p, stamps, disc.centre, arm(disc), width(disc), disc.colour);
+                }
+            });
+            EXPECT_LE(maxChannelDifference(filled, stroked), 4);
+        }
+    }
+}
