@@ -8,7 +8,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <array>
@@ -156,6 +155,52 @@ struct SmokePlanes
     }
 };
 
+// The outline of the stroke `half` to each side of the closed polygon `corners`, as the raster
+// engine strokes it with bevelled joins: along each side the edges moved out by `half`, cut
+// straight across where they part and through the corner where they cross, the two sides
+// wound against each other (filled by nonzero winding).
+std::vector<QPolygonF> strokedOutline(const QPolygonF &corners, double half)
+{
+    QPolygonF points;
+    for (const QPointF &point : corners) {
+        if (points.isEmpty() || point != points.back()) {
+            points << point;
+        }
+    }
+    while (points.size() > 1 && points.front() == points.back()) {
+        points.removeLast();
+    }
+    const qsizetype n = points.size();
+    if (n < 2) {
+        return {};
+    }
+    std::vector<QPointF> along(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = points[(i + 1) % n] - points[i];
+        along[size_t(i)] = d / std::hypot(d.x(), d.y());
+    }
+    std::vector<QPolygonF> outline;
+    for (const double side : { 1.0, -1.0 }) {
+        QPolygonF edge;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF d = along[size_t(i)];
+            const QPointF normal = side * half * QPointF(-d.y(), d.x());
+            const QPointF end = points[(i + 1) % n];
+            edge << points[i] + normal << end + normal;
+            // The next edge turns towards this side: the moved edges cross.
+            const QPointF next = along[size_t((i + 1) % n)];
+            if (next.x() * normal.x() + next.y() * normal.y() > 0) {
+                edge << end;
+            }
+        }
+        if (side < 0) {
+            std::reverse(edge.begin(), edge.end());
+        }
+        outline.push_back(std::move(edge));
+    }
+    return outline;
+}
+
 } // namespace
 
 void paintWinterScenePlumePlainly(QPainter &painter, const QPainterPath &plume, bool dark)
@@ -210,15 +255,13 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
         if (!discs.fillsOutlines()) {
             return false;
         }
-        const QPainterPath local = plume.translated(-area.topLeft());
-        QPainterPathStroker stroker;
-        stroker.setWidth(smokeOutlineWidth);
-        stroker.setCapStyle(Qt::SquareCap);
-        stroker.setJoinStyle(Qt::BevelJoin);
-        discs.fillOutline(SeasonalDiscs::flattenedOutline(stroker.createStroke(local), scale),
-            QPointF(0, 0), Qt::white);
+        // The plume's corners on the image's pixels: it has no curves.
+        const QPolygonF band =
+            plume.toFillPolygon(QTransform::fromTranslate(-area.left(), -area.top())
+                * QTransform::fromScale(scale, scale));
         discs.fillOutline(
-            SeasonalDiscs::flattenedOutline(local, scale), QPointF(0, height + 1), Qt::white);
+            strokedOutline(band, smokeOutlineWidth / 2 * scale), QPointF(0, 0), Qt::white);
+        discs.fillOutline({ band }, QPointF(0, height + 1), Qt::white);
     }
     // Each plane's cover faded by the gradient at its pixels' middles, blurred.
     const std::vector<float> kernel = gaussianKernel(smokeSigma * scale);
