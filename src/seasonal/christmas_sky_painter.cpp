@@ -425,9 +425,20 @@ void ChristmasSkyScene::paintSnow(QPainter &painter) const
     ChristmasSkyCrystals crystals(0.12 * m_t);
     // Hundreds of small discs: put down from their kept coverage.
     SeasonalDiscs discs(painter);
-    for (const Flake &flake : m_flakes) {
+    for (size_t i = 0; i < m_flakes.size(); ++i) {
+        const Flake &flake = m_flakes[i];
         const double a = flake.fade;
         const double r = flake.radius;
+        // The next flake's discs are fetched while this one is put down.
+        if (i + 1 < m_flakes.size()) {
+            const Flake &next = m_flakes[i + 1];
+            if (!dark) {
+                discs.prefetchDisc(next.centre + QPointF(0.2, 0.8), next.radius + 0.65);
+            }
+            if (!next.crystal) {
+                discs.prefetchDisc(next.centre, next.radius);
+            }
+        }
         if (!dark) {
             discs.fill(
                 flake.centre + QPointF(0.2, 0.8), r + 0.65, seasonalColor(winterSlate, 0.24 * a));

@@ -111,6 +111,16 @@ public:
         return { cover, rows };
     }
 
+    // The mask at (fx, fy) where it was made already, else null.
+    const uchar *made(int fx, int fy) const
+    {
+        if (!m_made[size_t(fy * steps + fx)]) {
+            return nullptr;
+        }
+        const int side = this->side();
+        return m_blocks[size_t(fy)].data() + size_t(side) * (2 + size_t(side)) * size_t(fx);
+    }
+
     int side() const { return 2 * reach + 1; }
 
     const double radius;
@@ -286,18 +296,20 @@ void SeasonalDiscs::release()
     }
 }
 
-void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
+namespace {
+
+// Where a disc's centre falls on the device: the pixel `reach` right of and below the top left
+// of its stamp, and its place (fx, fy) / 32 of a pixel within it.
+struct DiscPlace
 {
-    if (radius <= 0 || colour.alpha() == 0) {
-        return; // as fillDisc
-    }
-    const QPointF onDevice = m_device.map(centre);
-    if (!m_usable || !std::isfinite(onDevice.x()) || !std::isfinite(onDevice.y())
-        || radius * m_scale > 64) {
-        release();
-        fillDisc(m_painter, centre, radius, colour);
-        return;
-    }
+    int x;
+    int y;
+    int fx;
+    int fy;
+};
+
+DiscPlace discPlace(QPointF onDevice)
+{
     double x = std::floor(onDevice.x());
     double y = std::floor(onDevice.y());
     int fx = int(std::lround((onDevice.x() - x) * steps));
@@ -310,6 +322,56 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
         y += 1;
         fy = 0;
     }
+    return { int(x), int(y), fx, fy };
+}
+
+} // namespace
+
+void SeasonalDiscs::prefetchDisc(QPointF centre, double radius) const
+{
+    if (!m_target || !(radius > 0)) {
+        return;
+    }
+    const QPointF onDevice = m_device.map(centre);
+    if (!std::isfinite(onDevice.x()) || !std::isfinite(onDevice.y()) || radius * m_scale > 64) {
+        return;
+    }
+    const DiscPlace place = discPlace(onDevice);
+    const DiscCoverage &coverage = coverageOf(radius, m_scale);
+    const uchar *mask = coverage.made(place.fx, place.fy);
+    if (!mask) {
+        return;
+    }
+    const int side = coverage.side();
+    const QRect within =
+        QRect(place.x - coverage.reach, place.y - coverage.reach, side, side) & m_clip;
+    if (within.isEmpty()) {
+        return;
+    }
+    prefetch(mask, size_t(side) * size_t(2 + side));
+    for (int row = within.top(); row <= within.bottom(); ++row) {
+        prefetch(
+            m_target + row * m_stride + qsizetype(within.left()) * 4, size_t(within.width()) * 4);
+    }
+}
+
+void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
+{
+    if (radius <= 0 || colour.alpha() == 0) {
+        return; // as fillDisc
+    }
+    const QPointF onDevice = m_device.map(centre);
+    if (!m_usable || !std::isfinite(onDevice.x()) || !std::isfinite(onDevice.y())
+        || radius * m_scale > 64) {
+        release();
+        fillDisc(m_painter, centre, radius, colour);
+        return;
+    }
+    const DiscPlace place = discPlace(onDevice);
+    const int fx = place.fx;
+    const int fy = place.fy;
+    const double x = place.x;
+    const double y = place.y;
     DiscCoverage &coverage = coverageOf(radius, m_scale);
     const DiscCoverage::Mask mask = coverage.at(fx, fy);
     const int side = coverage.side();

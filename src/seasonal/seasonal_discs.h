@@ -35,6 +35,10 @@ public:
     // blends otherwise than over, or the seasonal sprites are turned off, it is filled
     // directly.
     void fill(QPointF centre, double radius, const QColor &colour);
+    // Asks for the memory that filling the disc of `radius` around `centre` reads to be
+    // fetched into the cache, where its coverage is kept already: called a disc ahead, the
+    // fill then need not wait for it. Draws nothing.
+    void prefetchDisc(QPointF centre, double radius) const;
     // Gives the painter back as it was, for drawing anything else; the next disc takes it
     // again.
     void release();
