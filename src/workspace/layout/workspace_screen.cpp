@@ -13,6 +13,30 @@
 
 namespace korvane {
 
+namespace {
+
+// Raises a child only when a sibling widget other than `over` lies over it. Qt repaints all a
+// shown child covers whenever it is not the last of its parent's children, and the screen
+// places its layers on every rebuild: the stage and the hover layer, raised in turn, each
+// moved over the other again, so every rebuild repainted the whole top band under the
+// decorations.
+void raiseOverSiblings(QWidget *child, const QWidget *over = nullptr)
+{
+    const QObjectList &siblings = child->parentWidget()->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto *sibling = qobject_cast<QWidget *>(*it);
+        if (!sibling || sibling->isWindow() || (over && sibling == over)) {
+            continue;
+        }
+        if (sibling != child) {
+            child->raise();
+        }
+        return;
+    }
+}
+
+} // namespace
+
 WorkspaceScreen::WorkspaceScreen(WorkspaceLayoutActions &actions, WorkspaceLayoutParts parts,
     std::function<WorkspaceLayoutFacts()> facts, QWidget *parent)
     : QWidget(parent)
@@ -108,7 +132,7 @@ void WorkspaceScreen::apply(const WorkspaceLayoutFacts &facts)
             overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         overlay->setGeometry(rect());
-        overlay->raise();
+        raiseOverSiblings(overlay);
     }
 }
 
@@ -143,9 +167,9 @@ void WorkspaceScreen::resizeEvent(QResizeEvent *event)
 void WorkspaceScreen::placeStage()
 {
     m_stageWidget->setGeometry(0, 0, width(), qMin(height(), stageBandHeight));
-    m_stageWidget->raise();
+    raiseOverSiblings(m_stageWidget, m_overlayWidget);
     if (m_overlayWidget) {
-        m_overlayWidget->raise();
+        raiseOverSiblings(m_overlayWidget);
     }
 }
 
@@ -161,7 +185,7 @@ bool WorkspaceScreen::eventFilter(QObject *watched, QEvent *event)
 void WorkspaceScreen::placeBusyBar()
 {
     m_busyBar->setGeometry(0, 0, m_body->width(), busyBarHeight);
-    m_busyBar->raise();
+    raiseOverSiblings(m_busyBar);
 }
 
 } // namespace korvane

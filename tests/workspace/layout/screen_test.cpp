@@ -151,6 +151,72 @@ TEST_F(ScreenTest, SeasonalStageLiesOverTheTopBandTakingNoPointer)
     EXPECT_EQ(stage->band->geometry(), QRect(0, 0, 900, 168));
 }
 
+// A band that counts its paints, as the seasonal sky pays for each.
+class PaintCountingBand : public WorkspacePart
+{
+public:
+    class Band : public QWidget
+    {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    };
+
+    QWidget *update(const WorkspaceLayoutFacts &) override
+    {
+        if (!band) {
+            band = new Band;
+        }
+        return band;
+    }
+    Band *band = nullptr;
+};
+
+// The page rebuilds its screen whenever something it shows may have changed (a review poll does
+// every few seconds); a rebuild that changes nothing repaints nothing under the stage.
+TEST_F(ScreenTest, ARebuildThatChangesNothingRepaintsNoStageAndKeepsTheLayersInOrder)
+{
+    PaintCountingBand *stage = nullptr;
+    BandPart *overlay = nullptr;
+    WorkspaceLayoutParts parts;
+    parts.seasonalStage = [&stage](WorkspaceLayoutActions &) {
+        auto part = std::make_unique<PaintCountingBand>();
+        stage = part.get();
+        return part;
+    };
+    // The hover preview's layer lies over the stage, both placed again by every rebuild.
+    parts.hoverOverlay = [&overlay](WorkspaceLayoutActions &) {
+        auto part = std::make_unique<BandPart>();
+        overlay = part.get();
+        return part;
+    };
+    facts = captureShownFacts();
+    screen = std::make_unique<WorkspaceScreen>(actions, parts, [this] { return facts; });
+    screen->resize(1280, 800);
+    screen->apply(facts);
+    screen->show();
+    ASSERT_TRUE(testing::runUntil([&] { return stage && stage->band->paints > 0; }));
+    QApplication::processEvents();
+    const int painted = stage->band->paints;
+
+    for (int rebuild = 0; rebuild < 3; ++rebuild) {
+        apply(facts);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(stage->band->paints, painted);
+    QWidget *top = nullptr;
+    for (QObject *child : screen->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            top = widget;
+        }
+    }
+    EXPECT_EQ(top, overlay->band);
+    const QObjectList &layers = screen->children();
+    EXPECT_LT(layers.indexOf(stage->band), layers.indexOf(overlay->band));
+}
+
 TEST_F(ScreenTest, TextFieldsKeepTheKeysTheyUse)
 {
     make(editingFacts());
