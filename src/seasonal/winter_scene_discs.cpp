@@ -15,9 +15,6 @@ namespace korvane {
 
 namespace {
 
-// In device pixels.
-constexpr double smallestRadius = 1.5;
-
 // The cover of the disc of `radius` around `centre` on a device that `device` maps to, moved
 // by whole pixels so that it lies `reach` pixels within its stamp: the engine's fill of it
 // there, which a move by whole pixels leaves the same.
@@ -54,6 +51,9 @@ const DiscCover &discCover(const QTransform &device, QPointF centre, double radi
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        // Clipped, as the scene's painter is: the engine fills a disc of a pixel or so across
+        // otherwise without a clip, by up to a tenth of a pixel's cover.
+        painter.setClipRect(image.rect());
         painter.setTransform(device * QTransform::fromTranslate(-made.stamp.x(), -made.stamp.y()));
         fillDisc(painter, centre, radius, Qt::white);
     }
@@ -130,10 +130,7 @@ bool WinterSceneDiscTarget::fill(
     if (radius <= 0 || colour.alpha() == 0) {
         return true; // as fillDisc
     }
-    // A disc of a pixel or so across (a bulb's highlight) the engine fills otherwise on the
-    // scene's painter than on a stamp of its own, by up to a tenth of a pixel's cover.
-    if (radius * device.m11() < smallestRadius || radius * device.m11() > 64
-        || !std::isfinite(at.x()) || !std::isfinite(at.y())) {
+    if (radius * device.m11() > 64 || !std::isfinite(at.x()) || !std::isfinite(at.y())) {
         return false;
     }
     const DiscCover &cover = discCover(device, centre, radius);
