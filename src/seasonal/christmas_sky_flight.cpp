@@ -340,12 +340,7 @@ void putLegs(QPainter &painter, SeasonalDiscs &discs, double gait, const Reindee
     const double scale = c * discs.deviceScale();
     const bool thin = style.legWidth * scale <= 1;
     for (const ReindeerLegs &pair : reindeerLegs(gait, style)) {
-        QPainterPath legs;
-        for (const ReindeerLeg &leg : pair.legs) {
-            legs.moveTo(leg.hip);
-            legs.lineTo(leg.knee);
-            legs.lineTo(leg.hoof);
-        }
+        const QPainterPath legs = reindeerLegsPath(pair);
         if (!thin) {
             // The outline the raster engine's stroker makes, flattened as the engine would.
             QPainterPathStroker stroker(

@@ -256,16 +256,21 @@ std::vector<FigurePart> reindeerBodyParts(const ReindeerStyle &style)
     };
 }
 
+QPainterPath reindeerLegsPath(const ReindeerLegs &pair)
+{
+    QPainterPath legs;
+    for (const ReindeerLeg &leg : pair.legs) {
+        legs.moveTo(leg.hip);
+        legs.lineTo(leg.knee);
+        legs.lineTo(leg.hoof);
+    }
+    return legs;
+}
+
 void paintReindeer(QPainter &painter, double gait, const ReindeerStyle &style)
 {
     for (const ReindeerLegs &pair : reindeerLegs(gait, style)) {
-        QPainterPath legs;
-        for (const ReindeerLeg &leg : pair.legs) {
-            legs.moveTo(leg.hip);
-            legs.lineTo(leg.knee);
-            legs.lineTo(leg.hoof);
-        }
-        strokePath(painter, legs, pair.colour, style.legWidth);
+        strokePath(painter, reindeerLegsPath(pair), pair.colour, style.legWidth);
     }
     paintFigureParts(painter, reindeerBodyParts(style));
 }

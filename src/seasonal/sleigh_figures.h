@@ -84,6 +84,8 @@ struct ReindeerLegs
 };
 // The far pair and the near one at the gait value `gait`.
 std::array<ReindeerLegs, 2> reindeerLegs(double gait, const ReindeerStyle &style);
+// One pair's legs as one path, each leg from the hip through the knee to the hoof.
+QPainterPath reindeerLegsPath(const ReindeerLegs &pair);
 // All of a reindeer but its legs.
 std::vector<FigurePart> reindeerBodyParts(const ReindeerStyle &style);
 

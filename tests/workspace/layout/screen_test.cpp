@@ -94,6 +94,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // A screen of the given parts showing a capture, 1280 by 800.
+    void makeWithParts(const WorkspaceLayoutParts &parts)
+    {
+        facts = captureShownFacts();
+        screen = std::make_unique<WorkspaceScreen>(actions, parts, [this] { return facts; });
+        screen->resize(1280, 800);
+        screen->apply(facts);
+        screen->show();
+        QApplication::processEvents();
+    }
+
     LoggingActions actions;
     WorkspaceLayoutFacts facts;
     std::unique_ptr<WorkspaceScreen> screen;
@@ -135,12 +146,7 @@ TEST_F(ScreenTest, SeasonalStageLiesOverTheTopBandTakingNoPointer)
         stage = part.get();
         return part;
     };
-    facts = captureShownFacts();
-    screen = std::make_unique<WorkspaceScreen>(actions, parts, [this] { return facts; });
-    screen->resize(1280, 800);
-    screen->apply(facts);
-    screen->show();
-    QApplication::processEvents();
+    makeWithParts(parts);
     ASSERT_NE(stage, nullptr);
     ASSERT_EQ(screen->seasonalStage(), stage->band);
     EXPECT_EQ(stage->band->geometry(), QRect(0, 0, 1280, 168));
@@ -192,11 +198,7 @@ TEST_F(ScreenTest, ARebuildThatChangesNothingRepaintsNoStageAndKeepsTheLayersInO
         overlay = part.get();
         return part;
     };
-    facts = captureShownFacts();
-    screen = std::make_unique<WorkspaceScreen>(actions, parts, [this] { return facts; });
-    screen->resize(1280, 800);
-    screen->apply(facts);
-    screen->show();
+    makeWithParts(parts);
     ASSERT_TRUE(testing::runUntil([&] { return stage && stage->band->paints > 0; }));
     QApplication::processEvents();
     const int painted = stage->band->paints;
