@@ -146,7 +146,7 @@ ChristmasSkyCrystals::Outline &ChristmasSkyCrystals::outline(double arm, double 
     auto kept = std::find_if(m_outlines.begin(), m_outlines.end(),
         [&](const Outline &outline) { return outline.arm == arm && outline.width == width; });
     if (kept == m_outlines.end()) {
-        m_outlines.push_back({ arm, width, {} });
+        m_outlines.push_back({ arm, width, {}, 0, {} });
         kept = m_outlines.end() - 1;
     }
     return *kept;

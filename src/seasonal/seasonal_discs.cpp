@@ -247,40 +247,54 @@ SeasonalDiscs::SeasonalDiscs(QPainter &painter)
     findTarget();
 }
 
-// Where the painter paints on a raster image of four bytes a pixel, clipped to one rectangle,
-// the discs are blended into its pixels directly, as its engine would blend them.
-void SeasonalDiscs::findTarget()
+std::optional<SeasonalPixels> seasonalPixelsOf(QPainter &painter)
 {
-    QPaintEngine *engine = m_painter.paintEngine();
-    if (!m_usable || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
         || engine->paintDevice()->devType() != QInternal::Image) {
-        return;
+        return std::nullopt;
     }
     auto *image = static_cast<QImage *>(engine->paintDevice());
     if ((image->format() != QImage::Format_ARGB32_Premultiplied
             && image->format() != QImage::Format_RGB32)
         || !image->isDetached()) {
-        return;
+        return std::nullopt;
     }
     QRegion clip(image->rect());
     const QRegion system = engine->systemClip();
     if (!system.isEmpty()) {
         clip &= system;
     }
-    if (m_painter.hasClipping()) {
-        const QRegion own = m_painter.clipRegion();
-        const QRectF onDevice = m_device.mapRect(QRectF(own.boundingRect()));
-        if (own.rectCount() > 1 || onDevice != QRectF(onDevice.toRect())) {
-            return;
+    if (painter.hasClipping()) {
+        const QTransform device = painter.deviceTransform();
+        const QRegion own = painter.clipRegion();
+        if (own.rectCount() > 1 || device.type() > QTransform::TxScale) {
+            return std::nullopt;
+        }
+        const QRectF onDevice = device.mapRect(QRectF(own.boundingRect()));
+        if (onDevice != QRectF(onDevice.toRect())) {
+            return std::nullopt;
         }
         clip &= onDevice.toRect();
     }
     if (clip.rectCount() > 1) {
+        return std::nullopt;
+    }
+    return SeasonalPixels{ image->bits(), image->bytesPerLine(), clip.boundingRect() };
+}
+
+// Where the painter paints on a raster image of four bytes a pixel, clipped to one rectangle,
+// the discs are blended into its pixels directly, as its engine would blend them.
+void SeasonalDiscs::findTarget()
+{
+    if (!m_usable) {
         return;
     }
-    m_target = image->bits();
-    m_stride = image->bytesPerLine();
-    m_clip = clip.boundingRect();
+    if (const std::optional<SeasonalPixels> pixels = seasonalPixelsOf(m_painter)) {
+        m_target = pixels->bits;
+        m_stride = pixels->stride;
+        m_clip = pixels->clip;
+    }
 }
 
 SeasonalDiscs::~SeasonalDiscs()

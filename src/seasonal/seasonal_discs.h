@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -21,6 +22,17 @@ namespace korvane {
 // blends a solid fill of that coverage: the same pixels as filling the disc 1/64 of a pixel or
 // less from its place, the step at which the engine places the points of the outlines it fills.
 //
+// The pixels a painter paints into, for blending into them directly as its raster engine
+// would: found where it paints on a raster image of four bytes a pixel whose clip (the
+// system's and its own, which must fall on whole device pixels) is one rectangle.
+struct SeasonalPixels
+{
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    QRect clip; // in device pixels
+};
+std::optional<SeasonalPixels> seasonalPixelsOf(QPainter &painter);
+
 // Lives for one run of painting on one painter, which it leaves as it found it.
 class SeasonalDiscs
 {

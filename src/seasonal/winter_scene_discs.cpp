@@ -1,11 +1,10 @@
+#include "seasonal/seasonal_discs.h"
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_sprites.h"
 #include "seasonal/winter_scene_painter_p.h"
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -79,42 +78,16 @@ const DiscCover &discCover(const QTransform &device, QPointF centre, double radi
 WinterSceneDiscTarget WinterSceneDiscTarget::of(QPainter &painter)
 {
     WinterSceneDiscTarget target;
-    QPaintEngine *engine = painter.paintEngine();
-    if (!seasonalSpritesEnabled() || !engine || engine->type() != QPaintEngine::Raster
-        || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image
-        || painter.opacity() != 1 || !painter.testRenderHint(QPainter::Antialiasing)
+    if (!seasonalSpritesEnabled() || painter.opacity() != 1
+        || !painter.testRenderHint(QPainter::Antialiasing)
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         return target;
     }
-    auto *image = static_cast<QImage *>(engine->paintDevice());
-    if ((image->format() != QImage::Format_ARGB32_Premultiplied
-            && image->format() != QImage::Format_RGB32)
-        || !image->isDetached()) {
-        return target;
+    if (const std::optional<SeasonalPixels> pixels = seasonalPixelsOf(painter)) {
+        target.m_bits = pixels->bits;
+        target.m_stride = pixels->stride;
+        target.m_clip = pixels->clip;
     }
-    QRegion clip(image->rect());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty()) {
-        clip &= system;
-    }
-    if (painter.hasClipping()) {
-        const QTransform device = painter.deviceTransform();
-        const QRegion own = painter.clipRegion();
-        if (own.rectCount() > 1 || device.type() > QTransform::TxScale) {
-            return target;
-        }
-        const QRectF onDevice = device.mapRect(QRectF(own.boundingRect()));
-        if (onDevice != QRectF(onDevice.toRect())) {
-            return target;
-        }
-        clip &= onDevice.toRect();
-    }
-    if (clip.rectCount() > 1) {
-        return target;
-    }
-    target.m_bits = image->bits();
-    target.m_stride = image->bytesPerLine();
-    target.m_clip = clip.boundingRect();
     return target;
 }
 

@@ -418,7 +418,7 @@ void paintWinterScene(QPainter &painter, QSizeF size, const WinterSceneFrame &fr
     ScenePainter scene{ painter, frame, std::clamp(frame.clock, 0.0, 1.0),
         tarnelChristmasNightAmount(frame.moment),
         needed.isValid() ? painter.worldTransform().mapRect(needed) : QRectF(), selection,
-        painter.worldTransform() };
+        painter.worldTransform(), 0, {} };
     if (selection.changing && layers != WinterSceneLayers::skyAndGround) {
         scene.discs = WinterSceneDiscTarget::of(painter);
     }
