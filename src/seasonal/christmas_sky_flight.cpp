@@ -263,6 +263,7 @@ std::vector<QPolygonF> flattenedAsFilled(const QPainterPath &path, double scale)
 struct FlatPart
 {
     std::vector<QPolygonF> outline;
+    QRectF bounds; // the outline's
     QColor colour;
     std::optional<FigurePart> direct;
 };
@@ -279,10 +280,11 @@ FlatFigure flattened(const std::vector<FigurePart> &parts, double scale)
     FlatFigure figure;
     for (const FigurePart &part : parts) {
         if (isThinStroke(part, scale)) {
-            figure.push_back({ {}, part.colour, part });
+            figure.push_back({ {}, {}, part.colour, part });
         } else {
-            figure.push_back(
-                { flattenedAsFilled(figurePartOutline(part), scale), part.colour, std::nullopt });
+            std::vector<QPolygonF> outline = flattenedAsFilled(figurePartOutline(part), scale);
+            const QRectF bounds = SeasonalDiscs::outlineBounds(outline);
+            figure.push_back({ std::move(outline), bounds, part.colour, std::nullopt });
         }
     }
     return figure;
@@ -328,7 +330,7 @@ void putFigure(
             paintFigureParts(painter, { *part.direct });
             painter.restore();
         } else {
-            discs.fillOutline(part.outline, origin, part.colour);
+            discs.fillOutline(part.outline, part.bounds, origin, part.colour);
         }
     }
 }

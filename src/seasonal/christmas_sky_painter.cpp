@@ -146,7 +146,7 @@ ChristmasSkyCrystals::Outline &ChristmasSkyCrystals::outline(double arm, double 
     auto kept = std::find_if(m_outlines.begin(), m_outlines.end(),
         [&](const Outline &outline) { return outline.arm == arm && outline.width == width; });
     if (kept == m_outlines.end()) {
-        m_outlines.push_back({ arm, width, {}, 0, {} });
+        m_outlines.push_back({ arm, width, {}, 0, {}, {} });
         kept = m_outlines.end() - 1;
     }
     return *kept;
@@ -209,8 +209,9 @@ void ChristmasSkyCrystals::paint(QPainter &painter, SeasonalDiscs &discs, QPoint
     if (kept.flattenedScale != discs.deviceScale()) {
         kept.flattened = flattenedStrokes(arm, width, m_turn, discs.deviceScale());
         kept.flattenedScale = discs.deviceScale();
+        kept.flattenedBounds = SeasonalDiscs::outlineBounds(kept.flattened);
     }
-    discs.fillOutline(kept.flattened, centre, colour);
+    discs.fillOutline(kept.flattened, kept.flattenedBounds, centre, colour);
 }
 
 namespace {

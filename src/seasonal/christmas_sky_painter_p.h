@@ -49,6 +49,7 @@ private:
         QPainterPath path; // empty until a painter fills it
         double flattenedScale = 0; // the device scale `flattened` is for, 0 before it is made
         std::vector<QPolygonF> flattened;
+        QRectF flattenedBounds;
     };
 
     Outline &outline(double arm, double width);

@@ -12,9 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -41,6 +46,45 @@ inline QRgb over(QRgb source, QRgb target)
         return source;
     }
     return source == 0 ? target : source + pixelTimes(target, qAlpha(~source));
+}
+
+// `fill` at each of the `n` coverages from `cover` (0 to 255) over the `n` pixels from `line`:
+// `over(pixelTimes(fill, c), pixel)` for each, its shortcuts for a coverage of 0 or 255 giving
+// the same pixels as the whole sum.
+inline void blendCovered(QRgb *line, const uchar *cover, int n, QRgb fill)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time, a channel in each 16 bits: each channel times a byte over 255, as
+    // the raster engine's BYTE_MUL, fits in 16 bits before its last shift.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(fill)), zero);
+    const auto times = [&](__m128i channels, __m128i alphas) {
+        const __m128i t = _mm_mullo_epi16(channels, alphas);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const auto blend = [&](__m128i pixels, __m128i covers) {
+        const __m128i source = times(colour, covers);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xff), 0xff);
+        const __m128i target = times(_mm_unpacklo_epi8(pixels, zero), _mm_xor_si128(alpha, full));
+        return _mm_packus_epi16(_mm_add_epi16(source, target), zero);
+    };
+    for (; i + 2 <= n; i += 2) {
+        const short a = cover[i];
+        const short b = cover[i + 1];
+        const __m128i covers = _mm_set_epi16(b, b, b, b, a, a, a, a);
+        const __m128i pixels = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(line + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(line + i), blend(pixels, covers));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint c = cover[i];
+        if (c != 0) {
+            line[i] = over(c == 255 ? fill : pixelTimes(fill, c), line[i]);
+        }
+    }
 }
 
 // The coverage of a disc of one radius on one device scale, for each place of its centre
@@ -171,11 +215,45 @@ bool isWhole(double value)
     return value == std::floor(value);
 }
 
-// Adds the line from `from` to `to` (in cells of the area, y downwards) to the cover of the
-// cells it crosses: on each row, the signed area between the line and the row's right end,
-// spread over the cells the line crosses, so that the sum of a row's cells up to a pixel is
-// the share of that pixel the outline covers (signed by its winding).
-void addLine(std::vector<float> &areas, int width, int height, QPointF from, QPointF to)
+// `v` rounded to a whole number, halves away from zero, as std::round rounds it: without its
+// call into the maths library, which the baseline x86-64 takes for each corner of an outline.
+inline double roundHalfAway(double v)
+{
+    if (v >= 1 && v < 0x1p51) {
+        // Exact here, and without a branch on the rest: the sum loses no bit below one half.
+        return double(static_cast<std::int64_t>(v + 0.5));
+    }
+    if (!(std::abs(v) < 0x1p52)) {
+        return v; // whole already, or not finite
+    }
+    const double whole = double(static_cast<std::int64_t>(v));
+    const double rest = v - whole; // exact
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
+// The cells an outline covers, kept from one outline to the next (per thread, as painters may
+// run on any thread): all zero between outlines, each filled outline clearing the cells it
+// touched, instead of clearing its whole box, most of which a crystal leaves empty.
+struct OutlineCells
+{
+    std::vector<float> areas; // row by row
+    // The first and the last cell touched on each row, none where first > last.
+    std::vector<std::pair<int, int>> touched;
+    std::vector<uchar> covers; // of a row's pixels
+};
+
+OutlineCells &outlineCells()
+{
+    thread_local OutlineCells cells;
+    return cells;
+}
+
+// Adds the line from `from` to `to` (in cells of the area, y downwards, neither left of nor
+// above the area's top left) to the cover of the cells it crosses: on each row, the signed
+// area between the line and the row's right end, spread over the cells the line crosses, so
+// that the sum of a row's cells up to a pixel is the share of that pixel the outline covers
+// (signed by its winding).
+void addLine(OutlineCells &cells, int stride, int height, QPointF from, QPointF to)
 {
     if (from.y() == to.y()) {
         return;
@@ -185,8 +263,8 @@ void addLine(std::vector<float> &areas, int width, int height, QPointF from, QPo
         std::swap(from, to);
     }
     const double dxdy = (to.x() - from.x()) / (to.y() - from.y());
-    const int stride = width + 2;
-    const int firstRow = std::max(0, int(std::floor(from.y())));
+    // The coordinates are not negative: their whole parts are their floors.
+    const int firstRow = int(from.y());
     const int endRow = std::min(height, int(std::ceil(to.y())));
     double x = from.x() + (std::max(from.y(), double(firstRow)) - from.y()) * dxdy;
     for (int row = firstRow; row < endRow; ++row) {
@@ -195,15 +273,18 @@ void addLine(std::vector<float> &areas, int width, int height, QPointF from, QPo
         const double d = dy * direction;
         const double x0 = std::min(x, next);
         const double x1 = std::max(x, next);
-        float *line = areas.data() + qsizetype(row) * stride;
-        const double x0floor = std::floor(x0);
-        const int x0i = int(x0floor);
+        float *line = cells.areas.data() + qsizetype(row) * stride;
+        const int x0i = int(x0);
+        const double x0floor = x0i;
         const double x1ceil = std::ceil(x1);
         const int x1i = int(x1ceil);
+        std::pair<int, int> &touched = cells.touched[size_t(row)];
+        touched.first = std::min(touched.first, x0i);
         if (x1i <= x0i + 1) {
             const double middle = 0.5 * (x + next) - x0floor;
             line[x0i] += float(d - d * middle);
             line[x0i + 1] += float(d * middle);
+            touched.second = std::max(touched.second, x0i + 1);
         } else {
             const double s = 1 / (x1 - x0);
             const double x0f = x0 - x0floor;
@@ -223,6 +304,7 @@ void addLine(std::vector<float> &areas, int width, int height, QPointF from, QPo
                 line[x1i - 1] += float(d * (1 - a2 - am));
             }
             line[x1i] += float(d * am);
+            touched.second = std::max(touched.second, x1i);
         }
         x = next;
     }
@@ -412,12 +494,7 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
             }
             auto *line = reinterpret_cast<QRgb *>(m_target + row * m_stride);
             const uchar *cover = mask.cover + size_t((row - stamp.top()) * side);
-            for (int column = from; column <= to; ++column) {
-                const uint c = cover[column - stamp.left()];
-                if (c != 0) {
-                    line[column] = over(c == 255 ? fill : pixelTimes(fill, c), line[column]);
-                }
-            }
+            blendCovered(line + from, cover + (from - stamp.left()), to - from + 1, fill);
         }
         return;
     }
@@ -454,8 +531,23 @@ std::vector<QPolygonF> SeasonalDiscs::flattenedOutline(const QPainterPath &path,
     return outline;
 }
 
+QRectF SeasonalDiscs::outlineBounds(const std::vector<QPolygonF> &outline)
+{
+    QRectF bounds;
+    for (const QPolygonF &polygon : outline) {
+        bounds |= polygon.boundingRect();
+    }
+    return bounds;
+}
+
 void SeasonalDiscs::fillOutline(
     const std::vector<QPolygonF> &outline, QPointF centre, const QColor &colour)
+{
+    fillOutline(outline, outlineBounds(outline), centre, colour);
+}
+
+void SeasonalDiscs::fillOutline(const std::vector<QPolygonF> &outline, const QRectF &bounds,
+    QPointF centre, const QColor &colour)
 {
     if (!m_target || colour.alpha() == 0) {
         return;
@@ -465,11 +557,7 @@ void SeasonalDiscs::fillOutline(
         return;
     }
     // The corners on the raster engine's fixed point, 1/64 of a pixel.
-    const auto fixed = [](double v) { return std::round(v * 64) / 64; };
-    QRectF bounds;
-    for (const QPolygonF &polygon : outline) {
-        bounds |= polygon.boundingRect();
-    }
+    const auto fixed = [](double v) { return roundHalfAway(v * 64) / 64; };
     // The whole outline's cells, whatever the clip leaves of it: the cover of a pixel follows
     // from all that lies left of it on its row.
     const QRect area = QRectF(bounds.translated(origin)).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -479,33 +567,67 @@ void SeasonalDiscs::fillOutline(
     }
     const int width = area.width();
     const int height = area.height();
-    m_areas.assign(size_t(width + 2) * size_t(height), 0.0f);
+    const int stride = width + 2;
+    OutlineCells &cells = outlineCells();
+    if (cells.areas.size() < size_t(stride) * size_t(height)) {
+        cells.areas.resize(size_t(stride) * size_t(height), 0.0f);
+    }
+    if (cells.covers.size() < size_t(stride)) {
+        cells.covers.resize(size_t(stride));
+    }
+    if (cells.touched.size() < size_t(height)) {
+        cells.touched.resize(size_t(height));
+    }
+    std::fill_n(cells.touched.begin(), height, std::pair<int, int>(stride, -1));
     const QPointF shift = origin - QPointF(area.topLeft());
     for (const QPolygonF &polygon : outline) {
-        for (qsizetype i = 0; i < polygon.size(); ++i) {
-            const QPointF a = polygon[i] + shift;
-            const QPointF b = polygon[(i + 1) % polygon.size()] + shift;
-            addLine(m_areas, width, height, QPointF(fixed(a.x()), fixed(a.y())),
-                QPointF(fixed(b.x()), fixed(b.y())));
+        const qsizetype n = polygon.size();
+        if (n == 0) {
+            continue;
         }
+        const QPointF *points = polygon.constData();
+        const auto corner = [&](qsizetype i) {
+            const QPointF p = points[i] + shift;
+            return QPointF(fixed(p.x()), fixed(p.y()));
+        };
+        const QPointF start = corner(0);
+        QPointF a = start;
+        for (qsizetype i = 1; i < n; ++i) {
+            const QPointF b = corner(i);
+            addLine(cells, stride, height, a, b);
+            a = b;
+        }
+        addLine(cells, stride, height, a, start);
     }
     const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
-    for (int row = shown.top() - area.top(); row <= shown.bottom() - area.top(); ++row) {
-        const float *cells = m_areas.data() + qsizetype(row) * (width + 2);
-        auto *line =
-            reinterpret_cast<QRgb *>(m_target + (area.top() + row) * m_stride) + area.left();
-        float cover = 0;
-        for (int column = 0; column <= shown.right() - area.left(); ++column) {
-            cover += cells[column];
-            if (column < shown.left() - area.left()) {
-                continue;
-            }
-            // As the engine's filler: the covered share in 1/256, 256 taken as 255.
-            const uint c = uint(std::min(255.0f, std::abs(cover) * 256 + 0.5f));
-            if (c != 0) {
-                line[column] = over(c == 255 ? fill : pixelTimes(fill, c), line[column]);
-            }
+    const int shownLeft = shown.left() - area.left();
+    const int shownRight = shown.right() - area.left();
+    for (int row = 0; row < height; ++row) {
+        const auto [first, last] = cells.touched[size_t(row)];
+        if (first > last) {
+            continue;
         }
+        float *rowCells = cells.areas.data() + qsizetype(row) * stride;
+        const int y = area.top() + row;
+        if (y >= shown.top() && y <= shown.bottom()) {
+            // Nothing is covered left of the row's first touched cell, and past its last the
+            // cover is the sum of the whole row's, which closed polygons bring back to none.
+            auto *line = reinterpret_cast<QRgb *>(m_target + y * m_stride) + area.left();
+            float cover = 0;
+            const int from = std::max(first, shownLeft);
+            const int end = std::min(last, shownRight);
+            for (int column = first; column < from; ++column) {
+                cover += rowCells[column];
+            }
+            uchar *covers = cells.covers.data();
+            for (int column = from; column <= end; ++column) {
+                cover += rowCells[column];
+                // As the engine's filler: the covered share in 1/256, 256 taken as 255.
+                covers[column - from] = uchar(std::min(255.0f, std::abs(cover) * 256 + 0.5f));
+            }
+            blendCovered(line + from, covers, end - from + 1, fill);
+        }
+        std::fill(rowCells + first, rowCells + last + 1, 0.0f);
     }
 }
 

@@ -68,6 +68,10 @@ public:
     // flattening, its rasterizer's set-up and a blend call for each run of pixels: for the
     // snow's small crystals, several times the pixels. Only where `fillsOutlines`.
     void fillOutline(const std::vector<QPolygonF> &outline, QPointF centre, const QColor &colour);
+    // The same for an outline whose `outlineBounds` are kept with it.
+    void fillOutline(const std::vector<QPolygonF> &outline, const QRectF &bounds, QPointF centre,
+        const QColor &colour);
+    static QRectF outlineBounds(const std::vector<QPolygonF> &outline);
     // `path` (around the origin, in the painter's units) as polygons of device pixels on a
     // device of `scale`, its curves flattened a little more finely than the raster engine
     // flattens them.
@@ -84,7 +88,6 @@ private:
     QTransform m_onePixel; // the world transform that puts one unit on one device pixel
     double m_scale = 1;
     QImage m_stamp; // the coloured disc of the moment
-    std::vector<float> m_areas; // the outline's cover of each cell, row by row
     // The pixels of the image the painter paints on, blended into directly within `m_clip`,
     // where they can be.
     uchar *m_target = nullptr;
