@@ -152,17 +152,41 @@ ChristmasSkyCrystals::Outline &ChristmasSkyCrystals::outline(double arm, double 
     return *kept;
 }
 
-std::vector<QPolygonF> ChristmasSkyCrystals::flattenedStrokes(
-    double arm, double width, double turn, double scale)
+const std::vector<QPointF> &ChristmasSkyCrystals::rims(int pieces)
+{
+    auto kept = std::find_if(
+        m_rims.begin(), m_rims.end(), [&](const Rims &rims) { return rims.pieces == pieces; });
+    if (kept != m_rims.end()) {
+        return kept->corners;
+    }
+    Rims made{ pieces, {} };
+    made.corners.reserve(size_t(3 * 2 * (pieces + 1)));
+    for (int j = 0; j < 3; ++j) {
+        const double angle = j * std::numbers::pi / 3 + m_turn;
+        for (const double end : { 1.0, -1.0 }) {
+            for (int k = 0; k <= pieces; ++k) {
+                const double a = angle - std::numbers::pi / 2 * end + std::numbers::pi * k / pieces;
+                made.corners.emplace_back(std::cos(a), std::sin(a));
+            }
+        }
+    }
+    m_rims.push_back(std::move(made));
+    return m_rims.back().corners;
+}
+
+std::vector<QPolygonF> ChristmasSkyCrystals::flattened(double arm, double width, double scale)
 {
     // Each half disc in pieces of at most 3/8 of a pixel along its rim, its corners on the
     // rim, as the raster engine flattens a stroke's round ends: within 1/38 of a pixel of it,
     // and each piece more costs the filler.
     const double half = width / 2 * scale;
     const int pieces = std::clamp(int(std::ceil(std::numbers::pi * half * 8 / 3)), 4, 12);
+    // The corners' directions from the ends are those of every crystal of the frame whose
+    // ends have as many pieces.
+    const QPointF *rim = rims(pieces).data();
     std::vector<QPolygonF> outline;
     for (int j = 0; j < 3; ++j) {
-        const double angle = j * std::numbers::pi / 3 + turn;
+        const double angle = j * std::numbers::pi / 3 + m_turn;
         const QPointF along(std::cos(angle), std::sin(angle));
         const QPointF reach = along * (arm * scale);
         QPolygonF polygon;
@@ -171,8 +195,7 @@ std::vector<QPolygonF> ChristmasSkyCrystals::flattenedStrokes(
         // wind the same way.
         for (const double end : { 1.0, -1.0 }) {
             for (int k = 0; k <= pieces; ++k) {
-                const double a = angle - std::numbers::pi / 2 * end + std::numbers::pi * k / pieces;
-                polygon.append(reach * end + QPointF(std::cos(a), std::sin(a)) * half);
+                polygon.append(reach * end + *rim++ * half);
             }
         }
         outline.push_back(std::move(polygon));
@@ -207,7 +230,7 @@ void ChristmasSkyCrystals::paint(QPainter &painter, SeasonalDiscs &discs, QPoint
     }
     Outline &kept = outline(arm, width);
     if (kept.flattenedScale != discs.deviceScale()) {
-        kept.flattened = flattenedStrokes(arm, width, m_turn, discs.deviceScale());
+        kept.flattened = flattened(arm, width, discs.deviceScale());
         kept.flattenedScale = discs.deviceScale();
         kept.flattenedBounds = SeasonalDiscs::outlineBounds(kept.flattened);
     }

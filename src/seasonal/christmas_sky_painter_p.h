@@ -35,11 +35,6 @@ public:
         const QColor &colour);
     // Its three strokes, for a painter to stroke.
     static QPainterPath strokes(QPointF centre, double arm, double turn);
-    // The outline of its strokes as closed polygons of device pixels around its centre, on a
-    // device of `scale`: for each stroke the rectangle along it with a half disc at each end,
-    // the round ends flattened finely (see `SeasonalDiscs::fillOutline`).
-    static std::vector<QPolygonF> flattenedStrokes(
-        double arm, double width, double turn, double scale);
 
 private:
     struct Outline
@@ -52,10 +47,24 @@ private:
         QRectF flattenedBounds;
     };
 
+    // The directions from a stroke's end to the corners around it, each end of each stroke
+    // in turn, for ends of `pieces` pieces.
+    struct Rims
+    {
+        int pieces;
+        std::vector<QPointF> corners;
+    };
+
     Outline &outline(double arm, double width);
+    const std::vector<QPointF> &rims(int pieces);
+    // The outline of its strokes as closed polygons of device pixels around its centre, on a
+    // device of `scale`: for each stroke the rectangle along it with a half disc at each end,
+    // the round ends flattened finely (see `SeasonalDiscs::fillOutline`).
+    std::vector<QPolygonF> flattened(double arm, double width, double scale);
 
     double m_turn;
     std::vector<Outline> m_outlines;
+    std::vector<Rims> m_rims;
 };
 
 // The glow of the bulbs of colour `colourIndex` (0 to 3 along the string) at full brightness;

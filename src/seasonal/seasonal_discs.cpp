@@ -122,21 +122,40 @@ public:
             block.resize(bytes * steps);
         }
         uchar *kept = block.data() + bytes * size_t(fx);
-        uchar *rows = kept;
-        uchar *cover = kept + 2 * size_t(side);
         if (!m_made[size_t(fy * steps + fx)]) {
-            m_made[size_t(fy * steps + fx)] = true;
-            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.scale(scale, scale);
-                fillDisc(painter,
-                    QPointF(
-                        (reach + double(fx) / steps) / scale, (reach + double(fy) / steps) / scale),
-                    radius, Qt::white);
+            makeRow(fy);
+        }
+        const uchar *rows = kept;
+        const uchar *cover = kept + 2 * size_t(side);
+        return { cover, rows };
+    }
+
+    // Makes the masks of a row of places together, on one image and one painter: a painter
+    // begun for each mask cost more than its disc.
+    void makeRow(int fy)
+    {
+        const int side = this->side();
+        const size_t bytes = size_t(side) * (2 + size_t(side));
+        uchar *block = m_blocks[size_t(fy)].data();
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        const QRectF whole(0, 0, side / scale, side / scale);
+        for (int fx = 0; fx < steps; ++fx) {
+            if (m_made[size_t(fy * steps + fx)]) {
+                continue;
             }
+            m_made[size_t(fy * steps + fx)] = true;
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(whole, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            fillDisc(painter,
+                QPointF((reach + double(fx) / steps) / scale, (reach + double(fy) / steps) / scale),
+                radius, Qt::white);
+            uchar *rows = block + bytes * size_t(fx);
+            uchar *cover = rows + 2 * size_t(side);
             for (int y = 0; y < side; ++y) {
                 const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
                 uchar *row = rows + 2 * y;
@@ -152,7 +171,6 @@ public:
                 }
             }
         }
-        return { cover, rows };
     }
 
     // The mask at (fx, fy) where it was made already, else null.
