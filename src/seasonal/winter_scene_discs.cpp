@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -73,6 +74,79 @@ const DiscCover &discCover(const QTransform &device, QPointF centre, double radi
     return slot;
 }
 
+// What paintBlurred lays down for `look` at full opacity on a device that `device` maps to,
+// within `stamp` (device pixels): a move by whole pixels leaves the engine's scaled blend of
+// its kept picture the same.
+struct BlurredStamp
+{
+    QTransform device;
+    QRectF bounds;
+    double sigma;
+    QString look;
+    QPainter::RenderHints hints;
+    QRect stamp;
+    std::vector<QRgb> pixels;
+    // Each row's first column that is not transparent and the one after its last, in the stamp.
+    std::vector<std::pair<int, int>> drawn;
+};
+
+const BlurredStamp &blurredStamp(QPainter &painter, const QRectF &bounds, double sigma,
+    const std::function<void(QPainter &)> &draw, const QString &look)
+{
+    // The scene's glows stand still: one for each bulb and place of the scene; another size or
+    // place makes new ones and the oldest go.
+    constexpr size_t kept = 96;
+    thread_local std::vector<BlurredStamp> stamps;
+    thread_local size_t next = 0;
+    const QTransform device = painter.deviceTransform();
+    const QPainter::RenderHints hints = painter.renderHints();
+    for (const BlurredStamp &stamp : stamps) {
+        if (stamp.bounds == bounds && stamp.sigma == sigma && stamp.device == device
+            && stamp.hints == hints && stamp.look == look) {
+            return stamp;
+        }
+    }
+    const double margin = 3 * sigma + 1;
+    const QRectF reach = device.mapRect(bounds.adjusted(-margin, -margin, margin, margin));
+    const QPoint from(int(std::floor(reach.left())) - 1, int(std::floor(reach.top())) - 1);
+    const QPoint to(int(std::ceil(reach.right())) + 1, int(std::ceil(reach.bottom())) + 1);
+    BlurredStamp made{ device, bounds, sigma, look, hints, QRect(from, to), {}, {} };
+    made.pixels.assign(size_t(made.stamp.width()) * size_t(made.stamp.height()), 0u);
+    {
+        QImage image(reinterpret_cast<uchar *>(made.pixels.data()), made.stamp.width(),
+            made.stamp.height(), qsizetype(made.stamp.width()) * qsizetype(sizeof(QRgb)),
+            QImage::Format_ARGB32_Premultiplied);
+        QPainter inner(&image);
+        inner.setRenderHints(hints);
+        // Clipped to one rectangle, as the scene's painter is.
+        inner.setClipRect(image.rect());
+        inner.setTransform(device * QTransform::fromTranslate(-from.x(), -from.y()));
+        paintBlurred(inner, bounds, sigma, draw, look);
+    }
+    const int side = made.stamp.width();
+    made.drawn.assign(size_t(made.stamp.height()), { 0, 0 });
+    for (int y = 0; y < made.stamp.height(); ++y) {
+        const QRgb *line = made.pixels.data() + size_t(y) * size_t(side);
+        int first = 0;
+        while (first < side && line[first] == 0) {
+            ++first;
+        }
+        int end = side;
+        while (end > first && line[end - 1] == 0) {
+            --end;
+        }
+        made.drawn[size_t(y)] = { first, end };
+    }
+    if (stamps.size() < kept) {
+        stamps.push_back(std::move(made));
+        return stamps.back();
+    }
+    BlurredStamp &slot = stamps[next];
+    next = (next + 1) % kept;
+    slot = std::move(made);
+    return slot;
+}
+
 } // namespace
 
 WinterSceneDiscTarget WinterSceneDiscTarget::of(QPainter &painter)
@@ -121,6 +195,42 @@ bool WinterSceneDiscTarget::fill(
                 line[column] = winterScenePixelOver(
                     c == 255 ? fill : winterScenePixelTimes(fill, c), line[column]);
             }
+        }
+    }
+    return true;
+}
+
+bool WinterSceneDiscTarget::blendBlurred(QPainter &painter, const QRectF &bounds, double sigma,
+    double opacity, const std::function<void(QPainter &)> &draw, const QString &look) const
+{
+    const QTransform device = painter.deviceTransform();
+    if (!m_bits || device.type() > QTransform::TxScale || !(opacity >= 0) || opacity > 1) {
+        return false;
+    }
+    const BlurredStamp &stamp = blurredStamp(painter, bounds, sigma, draw, look);
+    // The raster engine's opacity in 256ths, and its blend of an image at that opacity.
+    const auto constAlpha = uint((int(opacity * 256) * 255) >> 8);
+    if (constAlpha == 0) {
+        return true;
+    }
+    const QRect within = stamp.stamp & m_clip;
+    const int side = stamp.stamp.width();
+    for (int row = within.top(); row <= within.bottom(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
+        const int y = row - stamp.stamp.top();
+        const QRgb *source = stamp.pixels.data() + size_t(y) * size_t(side) - stamp.stamp.left();
+        const auto [first, end] = stamp.drawn[size_t(y)];
+        const int right = std::min(within.right(), stamp.stamp.left() + end - 1);
+        for (int column = std::max(within.left(), stamp.stamp.left() + first); column <= right;
+             ++column) {
+            QRgb pixel = source[column];
+            if (pixel == 0) {
+                continue;
+            }
+            if (constAlpha != 255) {
+                pixel = winterScenePixelTimes(pixel, constAlpha);
+            }
+            line[column] = winterScenePixelOver(pixel, line[column]);
         }
     }
     return true;

@@ -141,13 +141,17 @@ struct ScenePainter
         // a twinkling bulb's glow changes with every frame, and blurring it again each time
         // cost more than the rest of a tick of the scene. (Up to rounding, the blur of the
         // dimmed disc.)
-        p.save();
-        p.setOpacity(p.opacity() * d);
-        paintBlurred(
-            p, QRectF(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow), 1.8,
-            [&](QPainter &inner) { fillDisc(inner, centre, glow, seasonalColor(colour, 0.28)); },
-            bulbGlowLook(colour));
-        p.restore();
+        const QRectF glowBounds(centre.x() - glow, centre.y() - glow, 2 * glow, 2 * glow);
+        const auto drawGlow = [&](QPainter &inner) {
+            fillDisc(inner, centre, glow, seasonalColor(colour, 0.28));
+        };
+        if (!discs.blendBlurred(
+                p, glowBounds, 1.8, p.opacity() * d, drawGlow, bulbGlowLook(colour))) {
+            p.save();
+            p.setOpacity(p.opacity() * d);
+            paintBlurred(p, glowBounds, 1.8, drawGlow, bulbGlowLook(colour));
+            p.restore();
+        }
         disc(centre, r, seasonalColor(colour, 0.4 + 0.6 * d));
         disc(centre + QPointF(-0.22 * r, -0.22 * r), 0.32 * r, seasonalColor(winterSnowWhite, d));
     }
@@ -502,24 +506,20 @@ namespace {
 
 QPainterPath plumeOutline(int index, double t, double wind)
 {
-    QPolygonF left;
-    QPolygonF right;
-    for (int j = 0; j <= 24; ++j) {
-        const double l = j / 24.0;
+    // Up its left side and down its right side, made in one polygon: a tick makes two plumes.
+    constexpr int steps = 24;
+    QPolygonF corners(2 * (steps + 1));
+    for (int j = 0; j <= steps; ++j) {
+        const double l = j / double(steps);
         const double x =
             195 + l * (7 + 24 * wind) + 7 * l * std::sin(2.4 * pi * l - 4 * pi * t + 1.8 * index);
         const double y = 40 - 37 * l;
         const double half = (1.2 + 5.2 * l) * (index == 1 ? 0.62 : 1);
-        left << QPointF(x - half, y);
-        right << QPointF(x + half, y);
+        corners[j] = QPointF(x - half, y);
+        corners[2 * steps + 1 - j] = QPointF(x + half, y);
     }
-    QPainterPath plume(left.first());
-    for (const QPointF &q : left) {
-        plume.lineTo(q);
-    }
-    for (auto q = right.crbegin(); q != right.crend(); ++q) {
-        plume.lineTo(*q);
-    }
+    QPainterPath plume;
+    plume.addPolygon(corners);
     plume.closeSubpath();
     return plume;
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QRgb>
+#include <QString>
 #include <QTransform>
 
 #include <array>
@@ -93,6 +94,13 @@ public:
     // Fills the disc of `radius` around `centre` (in the painter's present units) with
     // `colour`; false, with nothing drawn, where it cannot (the caller fills it with QPainter).
     bool fill(QPainter &painter, QPointF centre, double radius, const QColor &colour) const;
+    // Lays down the blurred shape `paintBlurred(painter, bounds, sigma, draw, look)` lays, at
+    // `opacity` (0 to 1), blended straight into the pixels from the pixels that paintBlurred
+    // itself laid down once at full opacity on a picture of its place on the device: the pixels
+    // of paintBlurred at that opacity, without its kept picture's look-up and scaled blend on
+    // every frame. False, with nothing drawn, where it cannot.
+    bool blendBlurred(QPainter &painter, const QRectF &bounds, double sigma, double opacity,
+        const std::function<void(QPainter &)> &draw, const QString &look) const;
 
 private:
     uchar *m_bits = nullptr;

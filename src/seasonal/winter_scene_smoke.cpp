@@ -201,6 +201,25 @@ std::vector<QPolygonF> strokedOutline(const QPolygonF &corners, double half)
     return outline;
 }
 
+// The corners of `path` mapped by `transform`, as its fill polygon: a plume is one closed
+// polygon, its corners read straight from its elements instead of its subpaths listed first.
+QPolygonF cornersOn(const QPainterPath &path, const QTransform &transform)
+{
+    const int count = path.elementCount();
+    QPolygonF corners(count);
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (i > 0 && !element.isLineTo()) {
+            return path.toFillPolygon(transform);
+        }
+        corners[i] = transform.map(QPointF(element));
+    }
+    if (count > 0 && corners.front() != corners.back()) {
+        return path.toFillPolygon(transform);
+    }
+    return corners;
+}
+
 } // namespace
 
 void paintWinterScenePlumePlainly(QPainter &painter, const QPainterPath &plume, bool dark)
@@ -256,15 +275,21 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
             return false;
         }
         // The plume's corners on the image's pixels: it has no curves.
-        const QPolygonF band =
-            plume.toFillPolygon(QTransform::fromTranslate(-area.left(), -area.top())
+        const QPolygonF band = cornersOn(plume,
+            QTransform::fromTranslate(-area.left(), -area.top())
                 * QTransform::fromScale(scale, scale));
         discs.fillOutline(
             strokedOutline(band, smokeOutlineWidth / 2 * scale), QPointF(0, 0), Qt::white);
         discs.fillOutline({ band }, QPointF(0, height + 1), Qt::white);
     }
     // Each plane's cover faded by the gradient at its pixels' middles, blurred.
-    const std::vector<float> kernel = gaussianKernel(smokeSigma * scale);
+    // The same kernel frame after frame: made again only for another scale.
+    thread_local double kernelSigma = -1;
+    thread_local std::vector<float> kernel;
+    if (smokeSigma * scale != kernelSigma) {
+        kernelSigma = smokeSigma * scale;
+        kernel = gaussianKernel(kernelSigma);
+    }
     thread_local SmokePlanes planes;
     planes.reset(width, height, int(kernel.size()) / 2);
     const std::array<double, 4> opacities[2] = { outlineOpacities(), fillOpacities(dark) };

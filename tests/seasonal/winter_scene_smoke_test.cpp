@@ -72,32 +72,38 @@ TEST(WinterSceneSmoke, ThePlumeBlursNoPicture)
     EXPECT_EQ(seasonalBlursMade(), before);
 }
 
-// The bulbs' discs blended from their kept covers against QPainter's fills of them (the
-// seasonal sprites off), in the scene's two sizes, twinkling and steady, over the bulbs
-// alone: the same pixels.
+// The bulbs' discs blended from their kept covers, and their glows from the pixels their kept
+// blurred pictures laid down once, against QPainter's fills of them and the kept pictures put
+// down at each bulb's brightness (the seasonal sprites off), in the scene's two sizes and
+// another, on one and two device pixels a unit, twinkling and steady, over the bulbs alone:
+// the same pixels.
 TEST(WinterSceneDiscs, TheBulbsAreQPaintersFillsOfTheirDiscs)
 {
     for (const QSize size : { QSize(380, 150), QSize(320, 116), QSize(517, 203) }) {
         for (const double clock : { 0.1, 0.45, 0.93 }) {
-            SCOPED_TRACE(::testing::Message() << size.width() << ' ' << clock);
-            const WinterSceneFrame frame{ clock, 12.5, true, false,
-                seasonal_testing::localMoment(2026, 12, 16, 12) };
-            const auto painted = [&](bool fast) {
-                setSeasonalSpritesEnabled(fast);
-                QImage image(size, QImage::Format_ARGB32_Premultiplied);
-                image.fill(QColor(0xF3, 0xF0, 0xEB));
-                {
-                    QPainter painter(&image);
-                    paintWinterScene(painter, size, frame);
+            for (const qreal scale : { 1.0, 2.0 }) {
+                SCOPED_TRACE(::testing::Message() << size.width() << ' ' << clock << ' ' << scale);
+                const WinterSceneFrame frame{ clock, 12.5, true, false,
+                    seasonal_testing::localMoment(2026, 12, 16, 12) };
+                const auto painted = [&](bool fast) {
+                    setSeasonalSpritesEnabled(fast);
+                    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(scale);
+                    image.fill(QColor(0xF3, 0xF0, 0xEB));
+                    {
+                        QPainter painter(&image);
+                        paintWinterScene(painter, size, frame);
+                    }
+                    setSeasonalSpritesEnabled(true);
+                    return image;
+                };
+                const QImage fast = painted(true);
+                const QImage plain = painted(false);
+                for (int item = 0; item < winterScenePlumeItem; ++item) {
+                    const QRect bulb = winterSceneBulbArea(QSizeF(size), item).toAlignedRect();
+                    const QRect pixels(bulb.topLeft() * scale, bulb.size() * scale);
+                    EXPECT_EQ(fast.copy(pixels), plain.copy(pixels)) << item;
                 }
-                setSeasonalSpritesEnabled(true);
-                return image;
-            };
-            const QImage fast = painted(true);
-            const QImage plain = painted(false);
-            for (int item = 0; item < winterScenePlumeItem; ++item) {
-                const QRect bulb = winterSceneBulbArea(QSizeF(size), item).toAlignedRect();
-                EXPECT_EQ(fast.copy(bulb), plain.copy(bulb)) << item;
             }
         }
     }

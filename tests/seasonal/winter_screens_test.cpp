@@ -338,3 +338,28 @@ TEST(WinterScene, ClockRunsWithMotionAndRestartsWithAGeneration)
     EXPECT_FALSE(scene->isRunning());
     EXPECT_FALSE(f.time.frameTimerRuns());
 }
+
+// The scene follows the theme of its place while it runs: switched on its page, and where it
+// is moved into a page of the other theme.
+TEST(WinterScene, FollowsTheThemeOfItsPlace)
+{
+    ScreenFixture f(screenState(true, true));
+    auto *scene = new TarnelChristmasWinterScene(&f.page);
+    f.page.show();
+    f.time.advance(66);
+    EXPECT_FALSE(scene->frame().dark);
+    setThemeBrightness(&f.page, Brightness::dark);
+    f.time.advance(66);
+    EXPECT_TRUE(scene->frame().dark);
+    QWidget light;
+    setThemeBrightness(&light, Brightness::light);
+    scene->setParent(&light);
+    scene->show();
+    light.show();
+    f.time.advance(66);
+    EXPECT_FALSE(scene->frame().dark);
+    setThemeBrightness(&light, Brightness::dark);
+    f.time.advance(66);
+    EXPECT_TRUE(scene->frame().dark);
+    setThemeBrightness(&f.page, Brightness::light);
+}

@@ -37,6 +37,7 @@ TarnelChristmasWinterScene::TarnelChristmasWinterScene(QWidget *parent)
             WinterSceneStills::paintBase(painter, size(), m_frame, area);
         }
     });
+    m_dark = themeOf(this).isDark();
     m_follower = new SeasonalScopeFollower(this, [this] { syncClock(); });
     syncClock();
 }
@@ -77,10 +78,12 @@ bool TarnelChristmasWinterScene::event(QEvent *event)
 {
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         const bool result = QWidget::event(event);
+        m_dark = themeOf(this).isDark();
         syncClock();
         return result;
     }
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        m_dark = themeOf(this).isDark();
         showFrame(true); // the theme
     }
     return QWidget::event(event);
@@ -93,7 +96,7 @@ WinterSceneFrame TarnelChristmasWinterScene::currentFrame() const
     WinterSceneFrame frame;
     frame.clock = m_clock->value();
     frame.animated = m_running;
-    frame.dark = themeOf(this).isDark();
+    frame.dark = m_dark;
     frame.moment =
         scope && scope->state().moment.isValid() ? scope->state().moment : sceneDefaultMoment();
     if (m_running) {

@@ -52,6 +52,9 @@ private:
     bool m_running = false;
     int m_generation = 0;
     bool m_active = false;
+    // The theme's darkness, read again when a palette or the parent changes (a subtree's theme
+    // comes with its palette) instead of asking each ancestor on every tick.
+    bool m_dark = false;
     WinterSceneFrame m_frame;
     WinterSceneStills m_stills;
 };
