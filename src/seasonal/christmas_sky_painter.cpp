@@ -129,6 +129,22 @@ ChristmasSkyCrystals::ChristmasSkyCrystals(double turn)
 {
 }
 
+void ChristmasSkyCrystals::turnTo(double turn)
+{
+    if (turn == m_turn) {
+        return;
+    }
+    m_turn = turn;
+    // Outlined again when next painted, into the memory of the last ones.
+    for (Outline &outline : m_outlines) {
+        outline.path = QPainterPath();
+        outline.flattenedScale = 0;
+    }
+    for (Rims &rims : m_rims) {
+        rims.current = false;
+    }
+}
+
 QPainterPath ChristmasSkyCrystals::strokes(QPointF centre, double arm, double turn)
 {
     QPainterPath crystal;
@@ -156,11 +172,16 @@ const std::vector<QPointF> &ChristmasSkyCrystals::rims(int pieces)
 {
     auto kept = std::find_if(
         m_rims.begin(), m_rims.end(), [&](const Rims &rims) { return rims.pieces == pieces; });
-    if (kept != m_rims.end()) {
+    if (kept == m_rims.end()) {
+        m_rims.push_back({ pieces, false, {} });
+        kept = m_rims.end() - 1;
+    }
+    if (kept->current) {
         return kept->corners;
     }
-    Rims made{ pieces, {} };
-    made.corners.reserve(size_t(3 * 2 * (pieces + 1)));
+    Rims &made = *kept;
+    made.current = true;
+    made.corners.clear();
     for (int j = 0; j < 3; ++j) {
         const double angle = j * std::numbers::pi / 3 + m_turn;
         for (const double end : { 1.0, -1.0 }) {
@@ -170,11 +191,11 @@ const std::vector<QPointF> &ChristmasSkyCrystals::rims(int pieces)
             }
         }
     }
-    m_rims.push_back(std::move(made));
-    return m_rims.back().corners;
+    return made.corners;
 }
 
-std::vector<QPolygonF> ChristmasSkyCrystals::flattened(double arm, double width, double scale)
+void ChristmasSkyCrystals::flatten(
+    std::vector<QPolygonF> &outline, double arm, double width, double scale)
 {
     // Each half disc in pieces of at most 3/8 of a pixel along its rim, its corners on the
     // rim, as the raster engine flattens a stroke's round ends: within 1/38 of a pixel of it,
@@ -184,12 +205,13 @@ std::vector<QPolygonF> ChristmasSkyCrystals::flattened(double arm, double width,
     // The corners' directions from the ends are those of every crystal of the frame whose
     // ends have as many pieces.
     const QPointF *rim = rims(pieces).data();
-    std::vector<QPolygonF> outline;
+    outline.resize(3);
     for (int j = 0; j < 3; ++j) {
         const double angle = j * std::numbers::pi / 3 + m_turn;
         const QPointF along(std::cos(angle), std::sin(angle));
         const QPointF reach = along * (arm * scale);
-        QPolygonF polygon;
+        QPolygonF &polygon = outline[size_t(j)];
+        polygon.clear();
         polygon.reserve(2 * (pieces + 1));
         // Around the far end from one side to the other, then around the near end: all three
         // wind the same way.
@@ -198,9 +220,7 @@ std::vector<QPolygonF> ChristmasSkyCrystals::flattened(double arm, double width,
                 polygon.append(reach * end + *rim++ * half);
             }
         }
-        outline.push_back(std::move(polygon));
     }
-    return outline;
 }
 
 void ChristmasSkyCrystals::paint(
@@ -230,7 +250,7 @@ void ChristmasSkyCrystals::paint(QPainter &painter, SeasonalDiscs &discs, QPoint
     }
     Outline &kept = outline(arm, width);
     if (kept.flattenedScale != discs.deviceScale()) {
-        kept.flattened = flattened(arm, width, discs.deviceScale());
+        flatten(kept.flattened, arm, width, discs.deviceScale());
         kept.flattenedScale = discs.deviceScale();
         kept.flattenedBounds = SeasonalDiscs::outlineBounds(kept.flattened);
     }
@@ -445,8 +465,10 @@ void ChristmasSkyScene::paintBulbs(QPainter &painter, Bulbs which, const QRectF 
 void ChristmasSkyScene::paintSnow(QPainter &painter) const
 {
     const bool dark = m_frame.dark;
-    // All crystals of a frame turn by the same angle: each size's strokes are outlined once.
-    ChristmasSkyCrystals crystals(0.12 * m_t);
+    // All crystals of a frame turn by the same angle: each size's strokes are outlined once,
+    // into the memory of the last frame's outlines.
+    thread_local ChristmasSkyCrystals crystals(0);
+    crystals.turnTo(0.12 * m_t);
     // Hundreds of small discs: put down from their kept coverage.
     SeasonalDiscs discs(painter);
     for (size_t i = 0; i < m_flakes.size(); ++i) {

@@ -26,6 +26,8 @@ class ChristmasSkyCrystals
 {
 public:
     explicit ChristmasSkyCrystals(double turn);
+    // The crystals of a frame turned by `turn`.
+    void turnTo(double turn);
 
     // A crystal at `centre` with arms of `arm` from it, strokes `width` wide.
     void paint(QPainter &painter, QPointF centre, double arm, double width, const QColor &colour);
@@ -52,15 +54,16 @@ private:
     struct Rims
     {
         int pieces;
+        bool current; // made for the turn of the moment
         std::vector<QPointF> corners;
     };
 
     Outline &outline(double arm, double width);
     const std::vector<QPointF> &rims(int pieces);
-    // The outline of its strokes as closed polygons of device pixels around its centre, on a
-    // device of `scale`: for each stroke the rectangle along it with a half disc at each end,
-    // the round ends flattened finely (see `SeasonalDiscs::fillOutline`).
-    std::vector<QPolygonF> flattened(double arm, double width, double scale);
+    // Makes `outline` the outline of its strokes as closed polygons of device pixels around its
+    // centre, on a device of `scale`: for each stroke the rectangle along it with a half disc at
+    // each end, the round ends flattened finely (see `SeasonalDiscs::fillOutline`).
+    void flatten(std::vector<QPolygonF> &outline, double arm, double width, double scale);
 
     double m_turn;
     std::vector<Outline> m_outlines;

@@ -281,28 +281,33 @@ void addLine(OutlineCells &cells, int stride, int height, QPointF from, QPointF 
         std::swap(from, to);
     }
     const double dxdy = (to.x() - from.x()) / (to.y() - from.y());
-    // The coordinates are not negative: their whole parts are their floors.
+    // The coordinates are not negative: their whole parts are their floors, and a whole part
+    // below a value is one less than its ceiling.
+    const auto ceiling = [](double v) {
+        const int whole = int(v);
+        return whole + int(double(whole) < v);
+    };
     const int firstRow = int(from.y());
-    const int endRow = std::min(height, int(std::ceil(to.y())));
+    const int endRow = std::min(height, ceiling(to.y()));
     double x = from.x() + (std::max(from.y(), double(firstRow)) - from.y()) * dxdy;
-    for (int row = firstRow; row < endRow; ++row) {
+    float *line = cells.areas.data() + qsizetype(firstRow) * stride;
+    std::pair<int, int> *touched = cells.touched.data() + firstRow;
+    for (int row = firstRow; row < endRow; ++row, line += stride, ++touched) {
         const double dy = std::min(double(row + 1), to.y()) - std::max(double(row), from.y());
         const double next = x + dxdy * dy;
         const double d = dy * direction;
         const double x0 = std::min(x, next);
         const double x1 = std::max(x, next);
-        float *line = cells.areas.data() + qsizetype(row) * stride;
         const int x0i = int(x0);
         const double x0floor = x0i;
-        const double x1ceil = std::ceil(x1);
-        const int x1i = int(x1ceil);
-        std::pair<int, int> &touched = cells.touched[size_t(row)];
-        touched.first = std::min(touched.first, x0i);
+        const int x1i = ceiling(x1);
+        const double x1ceil = x1i;
+        touched->first = std::min(touched->first, x0i);
         if (x1i <= x0i + 1) {
             const double middle = 0.5 * (x + next) - x0floor;
             line[x0i] += float(d - d * middle);
             line[x0i + 1] += float(d * middle);
-            touched.second = std::max(touched.second, x0i + 1);
+            touched->second = std::max(touched->second, x0i + 1);
         } else {
             const double s = 1 / (x1 - x0);
             const double x0f = x0 - x0floor;
@@ -322,7 +327,7 @@ void addLine(OutlineCells &cells, int stride, int height, QPointF from, QPointF 
                 line[x1i - 1] += float(d * (1 - a2 - am));
             }
             line[x1i] += float(d * am);
-            touched.second = std::max(touched.second, x1i);
+            touched->second = std::max(touched->second, x1i);
         }
         x = next;
     }
