@@ -431,8 +431,8 @@ DiscPlace discPlace(QPointF onDevice)
 {
     double x = std::floor(onDevice.x());
     double y = std::floor(onDevice.y());
-    int fx = int(std::lround((onDevice.x() - x) * steps));
-    int fy = int(std::lround((onDevice.y() - y) * steps));
+    int fx = int(roundHalfAway((onDevice.x() - x) * steps));
+    int fy = int(roundHalfAway((onDevice.y() - y) * steps));
     if (fx == steps) {
         x += 1;
         fx = 0;
@@ -451,7 +451,7 @@ void SeasonalDiscs::prefetchDisc(QPointF centre, double radius) const
     if (!m_target || !(radius > 0)) {
         return;
     }
-    const QPointF onDevice = m_device.map(centre);
+    const QPointF onDevice = onDeviceOf(centre);
     if (!std::isfinite(onDevice.x()) || !std::isfinite(onDevice.y()) || radius * m_scale > 64) {
         return;
     }
@@ -479,7 +479,7 @@ void SeasonalDiscs::fill(QPointF centre, double radius, const QColor &colour)
     if (radius <= 0 || colour.alpha() == 0) {
         return; // as fillDisc
     }
-    const QPointF onDevice = m_device.map(centre);
+    const QPointF onDevice = m_usable ? onDeviceOf(centre) : m_device.map(centre);
     if (!m_usable || !std::isfinite(onDevice.x()) || !std::isfinite(onDevice.y())
         || radius * m_scale > 64) {
         release();

@@ -79,6 +79,12 @@ public:
 
 private:
     void findTarget();
+    // `m_device.map(point)` where it only moves and scales, without the call: the same sums.
+    QPointF onDeviceOf(QPointF point) const
+    {
+        return { m_device.m11() * point.x() + m_device.dx(),
+            m_device.m22() * point.y() + m_device.dy() };
+    }
 
     QPainter &m_painter;
     bool m_usable = false;
