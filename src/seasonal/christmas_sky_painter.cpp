@@ -444,6 +444,12 @@ QList<QRectF> ChristmasSkyScene::stillBottomChangesFrom(const ChristmasSkyScene 
 
 void ChristmasSkyScene::paintBulbs(QPainter &painter, Bulbs which, const QRectF &needed) const
 {
+    // The glows, the bulbs and their highlights are blended straight into the pixels from
+    // their pictures kept for each place, where they can be: a bulb that changes its
+    // brightness costs neither a shape's outline and rasterizer nor the painter's state.
+    const SeasonalSpriteTarget target = SeasonalSpriteTarget::of(painter);
+    const QRectF oval(-2.9, -3.7, 5.8, 7.4);
+    const QRectF light(-1.1, -1.1, 2.2, 2.2);
     for (int i = 0; i < int(m_brightness.size()); ++i) {
         if ((which == Bulbs::resting && !m_resting[size_t(i)])
             || (which == Bulbs::changing && m_resting[size_t(i)])
@@ -454,11 +460,18 @@ void ChristmasSkyScene::paintBulbs(QPainter &painter, Bulbs which, const QRectF 
         const QPointF centre(x, christmasSkyWireY(x) + 5.5);
         const double beta = m_brightness[size_t(i)];
         const QRgb colour = bulbColours[i % 4];
-        paintSeasonalGlow(painter, centre, christmasSkyBulbGlow(i % 4, m_frame.dark), beta);
-        fillOval(painter, QRectF(centre.x() - 2.9, centre.y() - 3.7, 5.8, 7.4),
-            seasonalColor(colour, 0.96 * beta + 0.04));
-        fillDisc(painter, centre + QPointF(-0.65, -1), 1.1,
-            seasonalColor(winterSnowWhite, 0.85 * beta + 0.1));
+        paintSeasonalGlow(painter, target, centre, christmasSkyBulbGlow(i % 4, m_frame.dark), beta);
+        const QColor body = seasonalColor(colour, 0.96 * beta + 0.04);
+        if (!target.fill(painter, centre, oval, body, QStringLiteral("sky-bulb"),
+                [&oval](QPainter &inner) { fillOval(inner, oval, Qt::white); })) {
+            fillOval(painter, oval.translated(centre), body);
+        }
+        const QPointF shine = centre + QPointF(-0.65, -1);
+        const QColor white = seasonalColor(winterSnowWhite, 0.85 * beta + 0.1);
+        if (!target.fill(painter, shine, light, white, QStringLiteral("sky-bulb-light"),
+                [](QPainter &inner) { fillDisc(inner, QPointF(0, 0), 1.1, Qt::white); })) {
+            fillDisc(painter, shine, 1.1, white);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "seasonal/seasonal_sprites.h"
 
+#include "seasonal/seasonal_discs.h"
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/winter_scene_painter_p.h"
 
 #include <QCache>
 #include <QImage>
@@ -9,6 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -19,14 +26,17 @@ namespace {
 constexpr int subPixelSteps = 64;
 // The pictures' pixels, in kilobytes: a whole light string at two device scales fits.
 constexpr int cacheKilobytes = 6 * 1024;
+// The garlands' pictures between the wind's gusts at a device scale of 2 and of 1 (25 and 3 MB).
+constexpr int recurringKilobytes = 32 * 1024;
 
 struct SpriteKey
 {
     QString look;
     double scale;
     QRect pixels; // around the origin
-    int x; // sub-pixel position, in 1/64 of a pixel
+    int x; // sub-pixel position, in 1/64 of a pixel (a cover's in 1/256)
     int y;
+    bool cover = false; // drawn on a clipped painter, for its alpha as a cover
     bool mirrored = false;
 
     bool operator==(const SpriteKey &) const = default;
@@ -35,14 +45,17 @@ struct SpriteKey
 size_t qHash(const SpriteKey &key, size_t seed = 0)
 {
     return qHashMulti(seed, key.look, key.scale, key.pixels.x(), key.pixels.y(), key.pixels.width(),
-        key.pixels.height(), key.x, key.y, key.mirrored);
+        key.pixels.height(), key.x, key.y, key.cover, key.mirrored);
 }
 
-QCache<SpriteKey, QImage> &spriteCache()
+QCache<SpriteKey, QImage> &spriteCache(SeasonalSpriteKeep keep)
 {
     // Per thread: painters may run on any thread, and no picture is shared between them.
-    thread_local QCache<SpriteKey, QImage> cache(cacheKilobytes);
-    return cache;
+    thread_local QCache<SpriteKey, QImage> recent(cacheKilobytes);
+    // Apart from the recent ones, so that a sweep through more pictures than those hold (a
+    // gust leaning the garlands through a hundred steps and back) does not push them out.
+    thread_local QCache<SpriteKey, QImage> recurring(recurringKilobytes);
+    return keep == SeasonalSpriteKeep::recurring ? recurring : recent;
 }
 
 int &drawnCount()
@@ -66,8 +79,70 @@ QString number(double value)
 
 namespace {
 
-bool putSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
-    const QString &look, const std::function<void(QPainter &)> &draw, bool mirrored)
+// The `count` pixels of a picture from `source` (read backwards, to the left, where
+// `backwards`) at `alpha` (0 to 255, 255 as they are) over those from `line`: as the raster
+// engine blends an image at an opacity, each channel times a byte over 255 rounded as its
+// BYTE_MUL.
+void blendRow(QRgb *line, const QRgb *source, int count, uint alpha, bool backwards)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, a channel in each 16 bits.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i alphas = _mm_set1_epi16(short(alpha));
+    const auto times = [&](__m128i channels, __m128i by) {
+        const __m128i t = _mm_mullo_epi16(channels, by);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const auto over = [&](__m128i picture, __m128i below) {
+        if (alpha != 255) {
+            picture = times(picture, alphas);
+        }
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(picture, 0xff), 0xff);
+        return _mm_add_epi16(picture, times(below, _mm_xor_si128(a, full)));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i picture = backwards
+            ? _mm_shuffle_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(source - i - 3)), 0x1B)
+            : _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + i));
+        const __m128i low = over(_mm_unpacklo_epi8(picture, zero), _mm_unpacklo_epi8(below, zero));
+        const __m128i high = over(_mm_unpackhi_epi8(picture, zero), _mm_unpackhi_epi8(below, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(line + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        QRgb pixel = backwards ? source[-i] : source[i];
+        if (pixel == 0) {
+            continue;
+        }
+        if (alpha != 255) {
+            pixel = winterScenePixelTimes(pixel, alpha);
+        }
+        line[i] = winterScenePixelOver(pixel, line[i]);
+    }
+}
+
+// A kept picture and where it goes on the device.
+struct PlacedSprite
+{
+    const QImage *image = nullptr;
+    QPoint place; // its top left, in device pixels
+    double strength = 0; // 0: nothing to put down
+    bool mirrored = false; // the image goes down mirrored left to right
+    SpriteKey key;
+    SeasonalSpriteKeep keep = SeasonalSpriteKeep::recent;
+};
+
+enum class SpriteKind { picture, mirrored, cover };
+
+// Finds or draws the picture, or nothing where it cannot be put (see `putSeasonalSprite`).
+std::optional<PlacedSprite> placedSprite(QPainter &painter, QPointF at, const QRectF &bounds,
+    double opacity, const QString &look, const std::function<void(QPainter &)> &draw,
+    SpriteKind kind, SeasonalSpriteKeep keep)
 {
     const QTransform device = painter.deviceTransform();
     const double scale = device.m11();
@@ -77,27 +152,31 @@ bool putSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opaci
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || !std::isfinite(at.x()) || !std::isfinite(at.y()) || !bounds.isValid()
         || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height())) {
-        return false;
+        return std::nullopt;
     }
     const double strength = std::clamp(opacity, 0.0, 1.0) * painter.opacity();
     if (!(strength > 0)) {
-        return true; // nothing to see, as drawn directly
+        return PlacedSprite{}; // nothing to see, as drawn directly
     }
+    // A cover is kept for each place of the raster engine's own, 1/256 of a pixel: as filled
+    // there.
+    const int steps = kind == SpriteKind::cover ? 256 : subPixelSteps;
     const QPointF onDevice = device.map(at);
     double x = std::floor(onDevice.x());
     double y = std::floor(onDevice.y());
-    int fx = int(std::lround((onDevice.x() - x) * subPixelSteps));
-    int fy = int(std::lround((onDevice.y() - y) * subPixelSteps));
-    if (fx == subPixelSteps) {
+    int fx = int(std::lround((onDevice.x() - x) * steps));
+    int fy = int(std::lround((onDevice.y() - y) * steps));
+    if (fx == steps) {
         x += 1;
         fx = 0;
     }
-    if (fy == subPixelSteps) {
+    if (fy == steps) {
         y += 1;
         fy = 0;
     }
+    const bool mirrored = kind == SpriteKind::mirrored;
     if (mirrored && fx != 0) {
-        return false;
+        return std::nullopt;
     }
     // The picture's whole pixels around the origin, with one more for the shapes' smoothed
     // edges.
@@ -106,10 +185,11 @@ bool putSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opaci
     const int right = int(std::ceil(bounds.right() * scale)) + 2;
     const int bottom = int(std::ceil(bounds.bottom() * scale)) + 2;
     if (right - left > 4096 || bottom - top > 4096) {
-        return false;
+        return std::nullopt;
     }
-    const SpriteKey key{ look, scale, QRect(left, top, right - left, bottom - top), fx, fy };
-    QCache<SpriteKey, QImage> &cache = spriteCache();
+    const SpriteKey key{ look, scale, QRect(left, top, right - left, bottom - top), fx, fy,
+        kind == SpriteKind::cover };
+    QCache<SpriteKey, QImage> &cache = spriteCache(keep);
     QImage *sprite = cache.object(key);
     if (!sprite) {
         auto *image = new QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
@@ -117,59 +197,163 @@ bool putSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opaci
         {
             QPainter inner(image);
             inner.setRenderHint(QPainter::Antialiasing);
-            inner.translate(-left + double(fx) / subPixelSteps, -top + double(fy) / subPixelSteps);
+            if (kind == SpriteKind::cover) {
+                // The engine fills a shape of a pixel or so across otherwise without a clip,
+                // by up to a tenth of a pixel's cover.
+                inner.setClipRect(image->rect());
+            }
+            inner.translate(-left + double(fx) / steps, -top + double(fy) / steps);
             inner.scale(scale, scale);
             draw(inner);
         }
         ++drawnCount();
         const int cost = std::max<int>(1, int(image->sizeInBytes() / 1024));
         if (!cache.insert(key, image, cost)) {
-            return false; // dearer than the whole cache: the cache deleted it
+            return std::nullopt; // dearer than the whole cache: the cache deleted it
         }
         sprite = image;
     }
     // Mirrored about the left edge of the device pixel at `at`, the picture's column i lies on
     // the column -1 - i: the picture ends where the unmirrored one starts.
-    double placeX = x + left;
-    if (mirrored) {
-        SpriteKey mirrorKey = key;
+    const double placeX = mirrored ? x - right : x + left;
+    return PlacedSprite{ sprite, QPoint(int(placeX), int(y + top)), strength, mirrored, key, keep };
+}
+
+// Through the painter, where the pixels cannot be blended directly: a mirrored picture is kept
+// mirrored for it.
+bool putThroughPainter(QPainter &painter, const PlacedSprite &placed)
+{
+    const QImage *image = placed.image;
+    if (placed.mirrored) {
+        QCache<SpriteKey, QImage> &cache = spriteCache(placed.keep);
+        SpriteKey mirrorKey = placed.key;
         mirrorKey.mirrored = true;
         QImage *mirror = cache.object(mirrorKey);
         if (!mirror) {
-            auto *image = new QImage(sprite->mirrored(true, false));
-            if (!cache.insert(
-                    mirrorKey, image, std::max<int>(1, int(image->sizeInBytes() / 1024)))) {
+            auto *made = new QImage(image->mirrored(true, false));
+            if (!cache.insert(mirrorKey, made, std::max<int>(1, int(made->sizeInBytes() / 1024)))) {
                 return false;
             }
-            mirror = image;
+            mirror = made;
         }
-        sprite = mirror;
-        placeX = x - right;
+        image = mirror;
     }
+    const QTransform device = painter.deviceTransform();
     painter.save();
-    painter.setOpacity(strength);
+    painter.setOpacity(placed.strength);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // One picture pixel on one device pixel: the world transform that, with the device's own
     // scale after it, only moves the picture to its whole-pixel place.
-    painter.setWorldTransform(
-        QTransform::fromTranslate(placeX, y + top) * device.inverted() * painter.worldTransform());
-    drawImageInBands(painter, QPointF(0, 0), *sprite);
+    painter.setWorldTransform(QTransform::fromTranslate(placed.place.x(), placed.place.y())
+        * device.inverted() * painter.worldTransform());
+    drawImageInBands(painter, QPointF(0, 0), *image);
     painter.restore();
     return true;
 }
 
 } // namespace
 
-bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
-    const QString &look, const std::function<void(QPainter &)> &draw)
+SeasonalSpriteTarget SeasonalSpriteTarget::of(QPainter &painter)
 {
-    return putSprite(painter, at, bounds, opacity, look, draw, false);
+    SeasonalSpriteTarget target;
+    if (const std::optional<SeasonalPixels> pixels = seasonalPixelsOf(painter)) {
+        target.m_bits = pixels->bits;
+        target.m_stride = pixels->stride;
+        target.m_clip = pixels->clip;
+    }
+    return target;
+}
+
+bool SeasonalSpriteTarget::put(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw, SeasonalSpriteKeep keep) const
+{
+    return putPicture(painter, at, bounds, opacity, look, draw, false, keep);
+}
+
+bool SeasonalSpriteTarget::putPicture(QPainter &painter, QPointF at, const QRectF &bounds,
+    double opacity, const QString &look, const std::function<void(QPainter &)> &draw, bool mirrored,
+    SeasonalSpriteKeep keep) const
+{
+    const std::optional<PlacedSprite> placed = placedSprite(painter, at, bounds, opacity, look,
+        draw, mirrored ? SpriteKind::mirrored : SpriteKind::picture, keep);
+    if (!placed) {
+        return false;
+    }
+    if (!placed->image) {
+        return true;
+    }
+    if (!m_bits) {
+        return putThroughPainter(painter, *placed);
+    }
+    // The raster engine's opacity in 256ths, and its blend of an image at that opacity.
+    const int intOpacity = int(placed->strength * 256);
+    const auto constAlpha = uint((intOpacity * 255) >> 8);
+    if (constAlpha == 0) {
+        return true;
+    }
+    const QImage &image = *placed->image;
+    const QRect area(placed->place, image.size());
+    const QRect within = area & m_clip;
+    if (within.isEmpty()) {
+        return true;
+    }
+    // The picture's column for the first column of the device, read from its right end where
+    // mirrored.
+    const int first = placed->mirrored ? area.right() - within.left() : within.left() - area.left();
+    for (int row = within.top(); row <= within.bottom(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
+        const auto *source = reinterpret_cast<const QRgb *>(image.constScanLine(row - area.top()));
+        blendRow(
+            line + within.left(), source + first, within.width(), constAlpha, placed->mirrored);
+    }
+    return true;
+}
+
+bool SeasonalSpriteTarget::fill(QPainter &painter, QPointF at, const QRectF &bounds,
+    const QColor &colour, const QString &look, const std::function<void(QPainter &)> &draw) const
+{
+    if (!m_bits || painter.opacity() != 1 || !painter.testRenderHint(QPainter::Antialiasing)) {
+        return false;
+    }
+    const std::optional<PlacedSprite> placed = placedSprite(
+        painter, at, bounds, 1, look, draw, SpriteKind::cover, SeasonalSpriteKeep::recent);
+    if (!placed) {
+        return false;
+    }
+    if (!placed->image || colour.alpha() == 0) {
+        return true;
+    }
+    // The colour as the raster engine fills with it: premultiplied in 16 bits, then 8.
+    const QRgb fill = qPremultiply(colour.rgba64()).toArgb32();
+    const QImage &image = *placed->image;
+    const QRect area(placed->place, image.size());
+    const QRect within = area & m_clip;
+    for (int row = within.top(); row <= within.bottom(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
+        const auto *cover =
+            reinterpret_cast<const QRgb *>(image.constScanLine(row - area.top())) - area.left();
+        for (int column = within.left(); column <= within.right(); ++column) {
+            const uint c = qAlpha(cover[column]);
+            if (c != 0) {
+                line[column] = winterScenePixelOver(
+                    c == 255 ? fill : winterScenePixelTimes(fill, c), line[column]);
+            }
+        }
+    }
+    return true;
+}
+
+bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+    const QString &look, const std::function<void(QPainter &)> &draw, SeasonalSpriteKeep keep)
+{
+    return SeasonalSpriteTarget::of(painter).put(painter, at, bounds, opacity, look, draw, keep);
 }
 
 bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
-    const QString &look, const std::function<void(QPainter &)> &draw)
+    const QString &look, const std::function<void(QPainter &)> &draw, SeasonalSpriteKeep keep)
 {
-    return putSprite(painter, at, bounds, opacity, look, draw, true);
+    return SeasonalSpriteTarget::of(painter).putPicture(
+        painter, at, bounds, opacity, look, draw, true, keep);
 }
 
 bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opacity,
@@ -219,10 +403,17 @@ void drawSeasonalGlow(QPainter &painter, QPointF centre, const SeasonalGlow &glo
 
 void paintSeasonalGlow(QPainter &painter, QPointF centre, const SeasonalGlow &glow, double strength)
 {
-    if (!(glow.radius() > 0)) {
+    paintSeasonalGlow(painter, SeasonalSpriteTarget::of(painter), centre, glow, strength);
+}
+
+void paintSeasonalGlow(QPainter &painter, const SeasonalSpriteTarget &target, QPointF centre,
+    const SeasonalGlow &glow, double strength)
+{
+    const double r = glow.radius();
+    if (!(r > 0)) {
         return;
     }
-    const bool put = putSeasonalSprite(painter, centre, glow.radius(), strength, glow.key(),
+    const bool put = target.put(painter, centre, QRectF(-r, -r, 2 * r, 2 * r), strength, glow.key(),
         [&glow](QPainter &inner) { drawSeasonalGlow(inner, QPointF(0, 0), glow, 1); });
     if (!put) {
         drawSeasonalGlow(painter, centre, glow, strength);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QRgb>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QColor;
 class QPainter;
 
 namespace korvane {
@@ -19,6 +21,11 @@ namespace korvane {
 // costs a plain blend instead of a shape or a gradient on every frame (the raster engine also
 // splits large gradient fills into thread-pool tasks and waits for them).
 
+// Where a picture is kept: among the recent ones, which the pictures drawn after it push out,
+// or among those that recur between sweeps through many others (the garlands at the steps of
+// the wind that blows between its gusts), which those sweeps do not push out.
+enum class SeasonalSpriteKeep { recent, recurring };
+
 // Puts down the picture that `draw` paints around the origin, within `bounds` (in the painter's
 // units, around the origin), with the origin on `at`, at `opacity`. It is drawn once for each
 // `look` (a key naming everything `draw` depends on), device scale and sub-pixel position of
@@ -26,15 +33,51 @@ namespace korvane {
 // when the painter does more than move and scale evenly, does not blend over or sprites are
 // turned off: the caller then draws directly.
 bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
-    const QString &look, const std::function<void(QPainter &)> &draw);
+    const QString &look, const std::function<void(QPainter &)> &draw,
+    SeasonalSpriteKeep keep = SeasonalSpriteKeep::recent);
 // The same picture put down mirrored left to right about the upright through `at` (`bounds`
 // and `draw` still the picture's own, unmirrored): one picture serves a shape and its mirror
 // image. False, drawing nothing, also where `at` lies between device pixels across.
 bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
-    const QString &look, const std::function<void(QPainter &)> &draw);
+    const QString &look, const std::function<void(QPainter &)> &draw,
+    SeasonalSpriteKeep keep = SeasonalSpriteKeep::recent);
 // The same for a picture within `reach` of the origin on every side.
 bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opacity,
     const QString &look, const std::function<void(QPainter &)> &draw);
+
+// Where a painter paints straight into an image of four bytes a pixel, clipped to one rectangle
+// (see `seasonalPixelsOf`), pictures are blended into its pixels directly, as the raster engine
+// blends them, instead of through the painter's state and its drawing of an image: found once
+// for a run of puts on a painter whose clip stays. Elsewhere it puts down through the painter.
+class SeasonalSpriteTarget
+{
+public:
+    static SeasonalSpriteTarget of(QPainter &painter);
+
+    // As `putSeasonalSprite`.
+    bool put(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+        const QString &look, const std::function<void(QPainter &)> &draw,
+        SeasonalSpriteKeep keep = SeasonalSpriteKeep::recent) const;
+    // The shape that `draw` paints in opaque white around the origin (on a clipped painter, as
+    // the sky's is), filled with `colour` with the origin on `at`: its picture's alpha is the
+    // cover of each pixel, blended as the raster engine blends a solid fill of that cover, the
+    // pixels of filling the shape with `colour` through the painter. False, drawing nothing,
+    // where it cannot be blended directly or as `putSeasonalSprite` declines.
+    bool fill(QPainter &painter, QPointF at, const QRectF &bounds, const QColor &colour,
+        const QString &look, const std::function<void(QPainter &)> &draw) const;
+
+private:
+    friend bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds,
+        double opacity, const QString &look, const std::function<void(QPainter &)> &draw,
+        SeasonalSpriteKeep keep);
+    bool putPicture(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+        const QString &look, const std::function<void(QPainter &)> &draw, bool mirrored,
+        SeasonalSpriteKeep keep) const;
+
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRect m_clip; // in device pixels
+};
 
 // Turns the sprites off (or on again) on the calling thread: every painter then draws
 // directly, to compare the two.
@@ -67,6 +110,9 @@ private:
 // painter allows, else drawn directly.
 void paintSeasonalGlow(
     QPainter &painter, QPointF centre, const SeasonalGlow &glow, double strength);
+// The same through `target`, found for the painter as it is now.
+void paintSeasonalGlow(QPainter &painter, const SeasonalSpriteTarget &target, QPointF centre,
+    const SeasonalGlow &glow, double strength);
 // The glow at `strength` drawn directly as a gradient, without the cache.
 void drawSeasonalGlow(QPainter &painter, QPointF centre, const SeasonalGlow &glow, double strength);
 

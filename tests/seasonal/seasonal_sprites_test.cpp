@@ -1,6 +1,7 @@
 #include "seasonal/christmas_sky_painter.h"
 #include "seasonal/illustrated_corners.h"
 #include "seasonal/launch_decoration_parts.h"
+#include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_sprites.h"
 #include "seasonal_fakes.h"
 #include "support/image_difference.h"
@@ -232,4 +233,118 @@ TEST(SeasonalSprites, GarlandsStayWithinTheirBounds)
             EXPECT_EQ(drawn, 0);
         }
     }
+}
+
+// Blended straight into the pixels, a picture is the one the painter puts down: on a painter
+// clipped to two rectangles the picture goes through the painter.
+TEST(SeasonalSprites, PicturesBlendedIntoThePixelsAreThoseThePainterPutsDown)
+{
+    const QSize size(80, 60);
+    const auto throughPainter = [](QPainter &p) {
+        p.setClipRegion(QRegion(0, 0, 40, 2000) + QRegion(40, 0, 2000, 2000));
+    };
+    for (const qreal ratio : { 1.0, 2.0, 1.5 }) {
+        for (const QPointF centre : { QPointF(40, 30), QPointF(20.37, 11.81), QPointF(3.5, 57) }) {
+            for (const double strength : { 1.0, 0.43, 0.025 }) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2,%3 strength %4")
+                                 .arg(ratio)
+                                 .arg(centre.x())
+                                 .arg(centre.y())
+                                 .arg(strength)
+                                 .toStdString());
+                const auto glowAt = [&](const std::function<void(QPainter &)> &setup) {
+                    return frame(size, ratio, [&](QPainter &p) {
+                        setup(p);
+                        p.setOpacity(0.9);
+                        paintSeasonalGlow(p, centre, glow, strength);
+                    });
+                };
+                EXPECT_EQ(glowAt([](QPainter &) {}), glowAt(throughPainter));
+            }
+        }
+        // The right garland is a picture put down mirrored.
+        for (const double wind : { 0.0, 0.43 }) {
+            SCOPED_TRACE(wind);
+            const QSize band(400, 168);
+            const auto cornersAt = [&](const std::function<void(QPainter &)> &setup) {
+                return frame(band, ratio, [&](QPainter &p) {
+                    setup(p);
+                    paintIllustratedCorners(p, band, true, wind);
+                });
+            };
+            EXPECT_EQ(
+                maxChannelDifference(cornersAt([](QPainter &) {}), cornersAt(throughPainter)), 0);
+        }
+    }
+}
+
+// A shape's picture taken as its cover and filled with a colour gives the pixels of filling
+// the shape with the colour through the painter, clipped as the sky's painter is.
+TEST(SeasonalSprites, ShapesFilledFromTheirCoverAreTheShapesFilledByThePainter)
+{
+    const QSize size(80, 60);
+    const QRectF oval(-2.9, -3.7, 5.8, 7.4);
+    const std::function<void(QPainter &)> shapes[] = {
+        [&](QPainter &p) { fillOval(p, oval, Qt::white); },
+        [](QPainter &p) { fillDisc(p, QPointF(0, 0), 1.1, Qt::white); },
+    };
+    const QColor colours[] = { QColor(0xD9, 0x9A, 0x42, 250), QColor(255, 255, 255, 31),
+        QColor(0x5D, 0x5F, 0xEF, 255) };
+    int filled = 0;
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        for (const QPointF at : { QPointF(40, 30), QPointF(20.37, 11.81), QPointF(1.2, 58.9) }) {
+            for (size_t shape = 0; shape < std::size(shapes); ++shape) {
+                for (const QColor &colour : colours) {
+                    SCOPED_TRACE(QStringLiteral("%1 at %2,%3 shape %4 colour %5")
+                                     .arg(ratio)
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(shape)
+                                     .arg(colour.name(QColor::HexArgb))
+                                     .toStdString());
+                    const QImage fromCover = frame(size, ratio, [&](QPainter &p) {
+                        p.setClipRect(QRect(QPoint(0, 0), size));
+                        const SeasonalSpriteTarget target = SeasonalSpriteTarget::of(p);
+                        filled += target.fill(p, at, oval, colour,
+                            QStringLiteral("test-shape-%1").arg(shape), shapes[shape]);
+                    });
+                    const QImage painted = frame(size, ratio, [&](QPainter &p) {
+                        p.setClipRect(QRect(QPoint(0, 0), size));
+                        if (shape == 0) {
+                            fillOval(p, oval.translated(at), colour);
+                        } else {
+                            fillDisc(p, at, 1.1, colour);
+                        }
+                    });
+                    // The oval's curves flattened from other coordinates: two levels at an
+                    // edge pixel (measured).
+                    EXPECT_LE(maxChannelDifference(fromCover, painted), 2);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(filled, 2 * 3 * 2 * 3);
+}
+
+// The garlands between the wind's gusts lean within a tenth of the strongest wind, to and fro:
+// a gust sweeping through many more steps than the recent pictures hold leaves their pictures
+// kept.
+TEST(SeasonalSprites, AGustLeavesTheGarlandsPicturesBetweenGustsKept)
+{
+    const QSize size(1111, 168);
+    const auto paint = [&](double wind) {
+        frame(size, 1, [&](QPainter &p) { paintIllustratedCorners(p, size, false, wind); });
+        return seasonalSpritesDrawn();
+    };
+    const int steps = illustratedCornersWindStep(size.width(), 1, 1);
+    const double calm = 0.08;
+    ASSERT_LE(illustratedCornersWindStep(size.width(), 1, calm), steps / 10);
+    const int kept = paint(calm);
+    for (int step = steps / 10 + 1; step <= steps; ++step) {
+        paint(double(step) / steps);
+    }
+    EXPECT_GT(seasonalSpritesDrawn(), kept + steps / 2);
+    const int afterGust = seasonalSpritesDrawn();
+    EXPECT_EQ(paint(calm), afterGust);
+    EXPECT_EQ(paint(-calm), afterGust);
 }
