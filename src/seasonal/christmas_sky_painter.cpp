@@ -67,9 +67,22 @@ struct BulbLight
     bool resting;
 };
 
+// The characters of the first bulbs, worked out once: a band's bulbs ask for them every tick.
+const BulbCharacter &keptBulbCharacter(int i)
+{
+    static const std::vector<BulbCharacter> kept = [] {
+        std::vector<BulbCharacter> all;
+        for (int j = 0; j < 256; ++j) {
+            all.push_back(bulbCharacter(j));
+        }
+        return all;
+    }();
+    return kept[size_t(i)];
+}
+
 BulbLight bulbLight(int i, double t, const ChristmasSkyFrame &frame, int elfBulb)
 {
-    const BulbCharacter c = bulbCharacter(i);
+    const BulbCharacter c = i >= 0 && i < 256 ? keptBulbCharacter(i) : bulbCharacter(i);
     if (!frame.animated) {
         return { c.base, true };
     }
@@ -115,8 +128,19 @@ void putWire(QPainter &painter, double w, bool dark)
 {
     // The wire is long: stroked on every frame it costs more than all the bulbs.
     const QRectF wireBounds(-2, -2, w + 4, 20);
-    if (!putSeasonalSprite(painter, QPointF(0, 0), wireBounds, 1,
-            QStringLiteral("sky-wire|%1|%2").arg(w, 0, 'g', 17).arg(dark),
+    // Its picture's name kept: the band's still bottom is painted again for each bulb that
+    // comes to rest or leaves it.
+    struct Look
+    {
+        double w = -1;
+        bool dark = false;
+        QString name;
+    };
+    thread_local Look look;
+    if (look.w != w || look.dark != dark) {
+        look = { w, dark, QStringLiteral("sky-wire|%1|%2").arg(w, 0, 'g', 17).arg(dark) };
+    }
+    if (!putSeasonalSprite(painter, QPointF(0, 0), wireBounds, 1, look.name,
             [&](QPainter &inner) { paintWire(inner, w, dark); })) {
         paintWire(painter, w, dark);
     }
@@ -381,20 +405,38 @@ ChristmasSkyScene::ChristmasSkyScene(QSizeF size, const ChristmasSkyFrame &frame
     const double band = std::min(h, bandHeight);
     const int n = christmasSkyFlakeCount(w);
     const double wind = tarnelChristmasWind(m_t);
+    // Each flake sways by the sine of 1.7 i + 0.48 t: the sine and cosine of each flake's
+    // 1.7 i are kept, and those of 0.48 t worked out once a frame.
+    static const std::vector<std::pair<double, double>> swayPhases = [] {
+        std::vector<std::pair<double, double>> all;
+        for (int i = 0; i < 300; ++i) {
+            all.emplace_back(std::sin(1.7 * i), std::cos(1.7 * i));
+        }
+        return all;
+    }();
+    const double swaySin = std::sin(0.48 * m_t);
+    const double swayCos = std::cos(0.48 * m_t);
+    // Within the band and its margins, x - m ⌊x / m⌋ is the positive remainder to a few
+    // billionths of a pixel, without a division's exact remainder for each flake.
+    const auto wrap = [](double x, double m) { return x - m * std::floor(x / m); };
     m_flakes.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const double d = ((73 * i + 19) % 997) / 997.0;
         const bool big = i % 9 < 2;
         const double v = big ? (i % 11) + 18 : (i % 8) + 9;
-        const double y = positiveModulo(d * (20 + band) + v * m_t, 20 + band) - 8;
-        const double sway = std::sin(1.7 * i + 0.48 * m_t);
-        const double x = positiveModulo((i + 0.5) / n * w + sway * ((i % 13) + 7)
-                + (big ? 20 : 11) * wind + (i % 2 ? -0.7 : 1.2) * m_t,
-            16 + w);
-        const double a = std::pow(std::clamp(1 - y / band, 0.0, 1.0), 0.75);
-        if (a <= 0) {
+        const double y = wrap(d * (20 + band) + v * m_t, 20 + band) - 8;
+        // The fade, (1 - y / band) to the power of 3/4, as two square roots.
+        const double u = std::clamp(1 - y / band, 0.0, 1.0);
+        if (!(u > 0)) {
             continue;
         }
+        const auto &[phaseSin, phaseCos] = swayPhases[size_t(i)];
+        const double sway = phaseSin * swayCos + phaseCos * swaySin;
+        const double x = wrap((i + 0.5) / n * w + sway * ((i % 13) + 7) + (big ? 20 : 11) * wind
+                + (i % 2 ? -0.7 : 1.2) * m_t,
+            16 + w);
+        const double root = std::sqrt(u);
+        const double a = root * std::sqrt(root);
         const double r = big ? (i & 3) * 0.52 + 2.5 : (i % 5) * 0.3 + 1.2;
         m_flakes.push_back({ QPointF(x, y), r, a, big, i % 9 == 0 || i % 13 == 0 });
     }
