@@ -279,6 +279,7 @@ void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double w
         return [&, right, at](
                    QPainter &inner) { drawCorner(inner, right, s, dark, double(at) / steps); };
     };
+    const SeasonalSpriteTarget target = SeasonalSpriteTarget::of(painter);
     // Between its gusts the wind blows within a tenth of its strongest, to and fro for most
     // of the time: the pictures of those steps are kept apart from the gusts', which sweep
     // through a hundred steps and more and back and would push them out.
@@ -288,20 +289,20 @@ void paintIllustratedCorners(QPainter &painter, QSizeF size, bool dark, double w
     // The left garland's picture at a step of the wind is also the right garland's, mirrored,
     // at the opposite step: the right garland is the left one's mirror image leaning the
     // other way. One picture thus serves both sides of a wind that swings to and fro.
-    if (!putSeasonalSprite(painter, QPointF(0, 0), leftBounds, 1,
-            cornerLook(false, dark, s, step, steps), draw(false, step), keep)) {
+    if (!target.put(painter, QPointF(0, 0), leftBounds, 1, cornerLook(false, dark, s, step, steps),
+            draw(false, step), keep)) {
         painter.save();
         drawCorner(painter, false, s, dark, wind);
         painter.restore();
     }
     const QPointF right(size.width(), 0);
-    if (putSeasonalSpriteMirrored(painter, right, leftBounds, 1,
-            cornerLook(false, dark, s, -step, steps), draw(false, -step), keep)) {
+    if (target.putMirrored(painter, right, leftBounds, 1, cornerLook(false, dark, s, -step, steps),
+            draw(false, -step), keep)) {
         return;
     }
     // The right edge between device pixels: a picture of its own for its place.
     const QRectF rightBounds = illustratedCornerBounds(size.width(), true).translated(-right);
-    if (!putSeasonalSprite(painter, right, rightBounds, 1, cornerLook(true, dark, s, step, steps),
+    if (!target.put(painter, right, rightBounds, 1, cornerLook(true, dark, s, step, steps),
             draw(true, step), keep)) {
         painter.save();
         painter.translate(right);

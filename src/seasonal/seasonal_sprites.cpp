@@ -270,6 +270,13 @@ bool SeasonalSpriteTarget::put(QPainter &painter, QPointF at, const QRectF &boun
     return putPicture(painter, at, bounds, opacity, look, draw, false, keep);
 }
 
+bool SeasonalSpriteTarget::putMirrored(QPainter &painter, QPointF at, const QRectF &bounds,
+    double opacity, const QString &look, const std::function<void(QPainter &)> &draw,
+    SeasonalSpriteKeep keep) const
+{
+    return putPicture(painter, at, bounds, opacity, look, draw, true, keep);
+}
+
 bool SeasonalSpriteTarget::putPicture(QPainter &painter, QPointF at, const QRectF &bounds,
     double opacity, const QString &look, const std::function<void(QPainter &)> &draw, bool mirrored,
     SeasonalSpriteKeep keep) const
@@ -352,8 +359,8 @@ bool putSeasonalSprite(QPainter &painter, QPointF at, const QRectF &bounds, doub
 bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
     const QString &look, const std::function<void(QPainter &)> &draw, SeasonalSpriteKeep keep)
 {
-    return SeasonalSpriteTarget::of(painter).putPicture(
-        painter, at, bounds, opacity, look, draw, true, keep);
+    return SeasonalSpriteTarget::of(painter).putMirrored(
+        painter, at, bounds, opacity, look, draw, keep);
 }
 
 bool putSeasonalSprite(QPainter &painter, QPointF at, double reach, double opacity,

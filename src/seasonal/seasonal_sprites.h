@@ -58,6 +58,10 @@ public:
     bool put(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
         const QString &look, const std::function<void(QPainter &)> &draw,
         SeasonalSpriteKeep keep = SeasonalSpriteKeep::recent) const;
+    // As `putSeasonalSpriteMirrored`.
+    bool putMirrored(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
+        const QString &look, const std::function<void(QPainter &)> &draw,
+        SeasonalSpriteKeep keep = SeasonalSpriteKeep::recent) const;
     // The shape that `draw` paints in opaque white around the origin (on a clipped painter, as
     // the sky's is), filled with `colour` with the origin on `at`: its picture's alpha is the
     // cover of each pixel, blended as the raster engine blends a solid fill of that cover, the
@@ -67,9 +71,6 @@ public:
         const QString &look, const std::function<void(QPainter &)> &draw) const;
 
 private:
-    friend bool putSeasonalSpriteMirrored(QPainter &painter, QPointF at, const QRectF &bounds,
-        double opacity, const QString &look, const std::function<void(QPainter &)> &draw,
-        SeasonalSpriteKeep keep);
     bool putPicture(QPainter &painter, QPointF at, const QRectF &bounds, double opacity,
         const QString &look, const std::function<void(QPainter &)> &draw, bool mirrored,
         SeasonalSpriteKeep keep) const;
