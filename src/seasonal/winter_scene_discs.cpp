@@ -236,4 +236,33 @@ bool WinterSceneDiscTarget::blendBlurred(QPainter &painter, const QRectF &bounds
     return true;
 }
 
+bool WinterSceneDiscTarget::put(const QTransform &device, QPointF at, const QImage &picture) const
+{
+    const QPointF corner = device.map(at);
+    if (!m_bits || picture.format() != QImage::Format_ARGB32_Premultiplied
+        || device.type() > QTransform::TxScale || device.m11() != picture.devicePixelRatio()
+        || device.m22() != picture.devicePixelRatio()
+        || corner != QPointF(std::round(corner.x()), std::round(corner.y()))) {
+        return false;
+    }
+    const QRect onDevice(corner.toPoint(), picture.size());
+    const QRect within = onDevice & m_clip;
+    for (int row = within.top(); row <= within.bottom(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
+        const auto *source =
+            reinterpret_cast<const QRgb *>(picture.constScanLine(row - onDevice.top()))
+            - onDevice.left();
+        for (int column = within.left(); column <= within.right(); ++column) {
+            const QRgb pixel = source[column];
+            const uint alpha = qAlpha(pixel);
+            if (alpha == 255) {
+                line[column] = pixel;
+            } else if (alpha != 0) {
+                line[column] = winterScenePixelOver(pixel, line[column]);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace korvane

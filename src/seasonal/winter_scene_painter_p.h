@@ -101,6 +101,10 @@ public:
     // every frame. False, with nothing drawn, where it cannot.
     bool blendBlurred(QPainter &painter, const QRectF &bounds, double sigma, double opacity,
         const std::function<void(QPainter &)> &draw, const QString &look) const;
+    // Puts `picture` (premultiplied) down over the pixels with its top left at `at` (in the
+    // units that `device` maps to device pixels), as QPainter::drawImage does where the picture
+    // falls on whole device pixels at its own scale. False, with nothing drawn, where it does not.
+    bool put(const QTransform &device, QPointF at, const QImage &picture) const;
 
 private:
     uchar *m_bits = nullptr;

@@ -7,6 +7,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <optional>
 
 namespace korvane {
 
@@ -113,6 +114,10 @@ void WinterSceneStills::paintChanges(
     if (kept && (!(look == m_look) || m_stretches.empty())) {
         keep(look, frame);
     }
+    // The kept pictures are blended straight into the pixels where they can be, found on the
+    // scene's painter as the first stretch begins.
+    const QTransform onDevice = painter.deviceTransform();
+    std::optional<WinterSceneDiscTarget> target;
     WinterSceneSelection selection;
     selection.stretch = -2;
     selection.stretchBegins = [&](QPainter &inner, const QTransform &outer, int stretch) {
@@ -131,6 +136,16 @@ void WinterSceneStills::paintChanges(
         const Stretch &still = m_stretches[size_t(stretch)];
         if (still.picture.isNull()
             || !QRect(still.at, still.picture.deviceIndependentSize().toSize()).intersects(part)) {
+            return;
+        }
+        if (!target) {
+            // Its clip read in the scene's units, not a fir's.
+            inner.save();
+            inner.setWorldTransform(outer);
+            target = WinterSceneDiscTarget::of(inner);
+            inner.restore();
+        }
+        if (target->put(onDevice, QPointF(still.at), still.picture)) {
             return;
         }
         inner.save();

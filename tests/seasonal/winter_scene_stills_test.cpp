@@ -1,3 +1,4 @@
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/winter_scene_painter.h"
 #include "seasonal/winter_scene_stills.h"
 #include "seasonal_fakes.h"
@@ -158,4 +159,34 @@ TEST(WinterSceneStills, OnAFractionalScaleTheStillPartsArePaintedInPlace)
     EXPECT_EQ(stills.drawings(), 0);
     EXPECT_LE(
         maxChannelDifference(image, wholeFrame(look.size, sceneFrameAt(look, 2), look.scale)), 1);
+}
+
+// The kept pictures blended straight into the pixels, with the bulbs, against the pictures put
+// down with QPainter and the bulbs painted with it (the seasonal sprites off), everywhere and in
+// a part, on one and two device pixels a unit: the same pixels, but for the smoke (within a few
+// levels of its plain drawing, tested by itself).
+TEST(WinterSceneStills, KeptPicturesBlendedIntoThePixelsAreThePicturesPutDown)
+{
+    const QRect smoke(200, 0, 90, 60);
+    for (const qreal scale : { 1.0, 2.0 }) {
+        const SceneLook look{ QSize(380, 150), scale, false, 12 };
+        for (const QRect part : { QRect(QPoint(0, 0), look.size), QRect(37, 52, 61, 47) }) {
+            SCOPED_TRACE(::testing::Message() << scale << ' ' << part.x());
+            const auto painted = [&](bool fast) {
+                setSeasonalSpritesEnabled(fast);
+                QImage image = baseImage(look.size, sceneFrameAt(look, 0), scale);
+                WinterSceneStills stills;
+                {
+                    QPainter painter(&image);
+                    painter.setClipRect(part);
+                    stills.paintChanges(painter, look.size, sceneFrameAt(look, 2.3), part);
+                    painter.setClipping(false);
+                    painter.fillRect(smoke, Qt::black);
+                }
+                setSeasonalSpritesEnabled(true);
+                return image;
+            };
+            EXPECT_EQ(painted(true), painted(false));
+        }
+    }
 }
