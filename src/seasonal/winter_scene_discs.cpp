@@ -35,8 +35,13 @@ const DiscCover &discCover(const QTransform &device, QPointF centre, double radi
     constexpr size_t kept = 160;
     thread_local std::vector<DiscCover> covers;
     thread_local size_t next = 0;
-    for (const DiscCover &cover : covers) {
+    // Each frame asks for them in the same order: the search starts after the last one found.
+    thread_local size_t after = 0;
+    for (size_t k = 0; k < covers.size(); ++k) {
+        const size_t i = (after + k) % covers.size();
+        const DiscCover &cover = covers[i];
         if (cover.centre == centre && cover.radius == radius && cover.device == device) {
+            after = i + 1;
             return cover;
         }
     }
@@ -100,9 +105,13 @@ const BlurredStamp &blurredStamp(QPainter &painter, const QRectF &bounds, double
     thread_local size_t next = 0;
     const QTransform device = painter.deviceTransform();
     const QPainter::RenderHints hints = painter.renderHints();
-    for (const BlurredStamp &stamp : stamps) {
+    thread_local size_t after = 0;
+    for (size_t k = 0; k < stamps.size(); ++k) {
+        const size_t i = (after + k) % stamps.size();
+        const BlurredStamp &stamp = stamps[i];
         if (stamp.bounds == bounds && stamp.sigma == sigma && stamp.device == device
             && stamp.hints == hints && stamp.look == look) {
+            after = i + 1;
             return stamp;
         }
     }

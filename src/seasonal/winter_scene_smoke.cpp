@@ -1,6 +1,7 @@
 #include "look/box_shadow/box_shadow.h"
 #include "seasonal/seasonal_discs.h"
 #include "seasonal/seasonal_paint.h"
+#include "seasonal/seasonal_sprites.h"
 #include "seasonal/winter_palette.h"
 #include "seasonal/winter_scene_painter_p.h"
 
@@ -201,6 +202,22 @@ std::vector<QPolygonF> strokedOutline(const QPolygonF &corners, double half)
     return outline;
 }
 
+// Whether two plumes have the very same corners.
+bool samePlume(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount()) {
+        return false;
+    }
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element e = a.elementAt(i);
+        const QPainterPath::Element f = b.elementAt(i);
+        if (e.x != f.x || e.y != f.y || e.type != f.type) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The corners of `path` mapped by `transform`, as its fill polygon: a plume is one closed
 // polygon, its corners read straight from its elements instead of its subpaths listed first.
 QPolygonF cornersOn(const QPainterPath &path, const QTransform &transform)
@@ -259,6 +276,35 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
     if (width > 4096 || height > 4096) {
         return true; // as paintBlurred, nothing
     }
+    if (!seasonalSpritesEnabled()) {
+        return false;
+    }
+    // A tick paints a plume in each part of the window it reaches: the smoke last made for each
+    // plume is kept and put down again.
+    struct Made
+    {
+        QPainterPath plume;
+        bool dark = false;
+        double scale = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<QRgb> pixels;
+    };
+    thread_local std::array<Made, 4> made;
+    thread_local size_t nextMade = 0;
+    const auto putDown = [&](Made &smoke) {
+        const QImage image(reinterpret_cast<uchar *>(smoke.pixels.data()), smoke.width,
+            smoke.height, qsizetype(smoke.width) * qsizetype(sizeof(QRgb)),
+            QImage::Format_ARGB32_Premultiplied);
+        painter.drawImage(area, image);
+    };
+    for (Made &smoke : made) {
+        if (smoke.scale == scale && smoke.width == width && smoke.height == height
+            && smoke.dark == dark && samePlume(smoke.plume, plume)) {
+            putDown(smoke);
+            return true;
+        }
+    }
     // The cover of the outline's stroke and of the filling, from the area of each pixel their
     // outlines cover, one above the other in pixels kept from plume to plume (an image of just
     // their size over them: the filler writes wherever the image reaches).
@@ -311,10 +357,14 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
     planes.blur(kernel);
     // The filling over the outline, each in its colour, premultiplied.
     // Of just its size: the engine reads beyond the source's edge when it scales.
-    thread_local std::vector<QRgb> smokePixels;
-    smokePixels.resize(size_t(width) * size_t(height));
-    QImage smoke(reinterpret_cast<uchar *>(smokePixels.data()), width, height,
-        qsizetype(width) * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
+    Made &smoke = made[nextMade];
+    nextMade = (nextMade + 1) % made.size();
+    smoke.plume = plume;
+    smoke.dark = dark;
+    smoke.scale = scale;
+    smoke.width = width;
+    smoke.height = height;
+    smoke.pixels.resize(size_t(width) * size_t(height));
     // Each shape's pixel on whole levels, the filling blended over the outline's as the engine
     // blends two images, so that the rounding follows the plain drawing's.
     const std::array<QRgb, 256> &outlinePixels = smokePixelsOf(winterPaleSky);
@@ -323,13 +373,13 @@ bool paintWinterScenePlume(QPainter &painter, const QPainterPath &plume, bool da
     for (int y = 0; y < height; ++y) {
         const float *outline = planes.row(0, y);
         const float *filling = planes.row(1, y);
-        auto *line = reinterpret_cast<QRgb *>(smoke.scanLine(y));
+        QRgb *line = smoke.pixels.data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
             line[x] = winterScenePixelOver(
                 fillPixels[level(filling[x])], outlinePixels[level(outline[x])]);
         }
     }
-    painter.drawImage(area, smoke);
+    putDown(smoke);
     return true;
 }
 

@@ -108,3 +108,26 @@ TEST(WinterSceneDiscs, TheBulbsAreQPaintersFillsOfTheirDiscs)
         }
     }
 }
+
+// A plume painted again (in another part of a tick) puts down the smoke kept from the first
+// time, the same pixels; another scale or theme makes its own.
+TEST(WinterSceneSmoke, APlumePaintedAgainIsTheSame)
+{
+    const QPainterPath plume = winterScenePlume(1, 0.57, 0.3);
+    for (const double scale : { 1.1, 2.0 }) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << scale << ' ' << dark);
+            const auto draw = [&](QPainter &painter) {
+                paintWinterScenePlume(painter, plume, dark);
+            };
+            const QImage first = drawn(scale, draw);
+            EXPECT_EQ(drawn(scale, draw), first);
+            EXPECT_LE(maxChannelDifference(first,
+                          drawn(scale,
+                              [&](QPainter &painter) {
+                                  paintWinterScenePlumePlainly(painter, plume, dark);
+                              })),
+                3);
+        }
+    }
+}
