@@ -8,12 +8,68 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define KORVANE_SCENE_SSE2
+#endif
 
 namespace korvane {
 
 namespace {
+
+#ifdef KORVANE_SCENE_SSE2
+// winterScenePixelTimes on four pixels, each channel times its lane of `a` (16 bits a channel).
+inline __m128i timesFour(__m128i pixels, __m128i a)
+{
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(pixels, redBlue), a);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(pixels, 8), a);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(redBlue, ag), rb);
+}
+
+// winterScenePixelOver on four pixels.
+inline __m128i overFour(__m128i source, __m128i below)
+{
+    __m128i alpha = _mm_srli_epi32(source, 24);
+    alpha = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16)));
+    return _mm_add_epi32(source, timesFour(below, alpha));
+}
+#endif
+
+// `count` pixels of `source`, each times `constAlpha` (255 for none), over those of `line`:
+// the raster engine's blend of an image at an opacity.
+void blendRun(QRgb *line, const QRgb *source, int count, uint constAlpha)
+{
+    int x = 0;
+#ifdef KORVANE_SCENE_SSE2
+    const __m128i times = _mm_set1_epi16(short(constAlpha));
+    for (; x + 4 <= count; x += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x));
+        if (constAlpha != 255) {
+            pixels = timesFour(pixels, times);
+        }
+        auto *to = reinterpret_cast<__m128i *>(line + x);
+        _mm_storeu_si128(to, overFour(pixels, _mm_loadu_si128(to)));
+    }
+#endif
+    for (; x < count; ++x) {
+        QRgb pixel = source[x];
+        if (pixel == 0) {
+            continue;
+        }
+        if (constAlpha != 255) {
+            pixel = winterScenePixelTimes(pixel, constAlpha);
+        }
+        line[x] = winterScenePixelOver(pixel, line[x]);
+    }
+}
 
 // The cover of the disc of `radius` around `centre` on a device that `device` maps to, moved
 // by whole pixels so that it lies `reach` pixels within its stamp: the engine's fill of it
@@ -198,7 +254,23 @@ bool WinterSceneDiscTarget::fill(
     for (int row = within.top(); row <= within.bottom(); ++row) {
         auto *line = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
         const uchar *covered = cover.cover.data() + size_t((row - stamp.top()) * side);
-        for (int column = within.left(); column <= within.right(); ++column) {
+        int column = within.left();
+#ifdef KORVANE_SCENE_SSE2
+        // Four at a time: a cover of 255 leaves the colour as it is, one of 0 the pixel below.
+        const __m128i colour = _mm_set1_epi32(int(fill));
+        for (; column + 3 <= within.right(); column += 4) {
+            int four = 0;
+            std::memcpy(&four, covered + (column - stamp.left()), sizeof(four));
+            if (four == 0) {
+                continue;
+            }
+            __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
+            c = _mm_unpacklo_epi16(c, c);
+            auto *to = reinterpret_cast<__m128i *>(line + column);
+            _mm_storeu_si128(to, overFour(timesFour(colour, c), _mm_loadu_si128(to)));
+        }
+#endif
+        for (; column <= within.right(); ++column) {
             const uint c = covered[column - stamp.left()];
             if (c != 0) {
                 line[column] = winterScenePixelOver(
@@ -229,17 +301,10 @@ bool WinterSceneDiscTarget::blendBlurred(QPainter &painter, const QRectF &bounds
         const int y = row - stamp.stamp.top();
         const QRgb *source = stamp.pixels.data() + size_t(y) * size_t(side) - stamp.stamp.left();
         const auto [first, end] = stamp.drawn[size_t(y)];
+        const int left = std::max(within.left(), stamp.stamp.left() + first);
         const int right = std::min(within.right(), stamp.stamp.left() + end - 1);
-        for (int column = std::max(within.left(), stamp.stamp.left() + first); column <= right;
-             ++column) {
-            QRgb pixel = source[column];
-            if (pixel == 0) {
-                continue;
-            }
-            if (constAlpha != 255) {
-                pixel = winterScenePixelTimes(pixel, constAlpha);
-            }
-            line[column] = winterScenePixelOver(pixel, line[column]);
+        if (left <= right) {
+            blendRun(line + left, source + left, right - left + 1, constAlpha);
         }
     }
     return true;
@@ -261,14 +326,8 @@ bool WinterSceneDiscTarget::put(const QTransform &device, QPointF at, const QIma
         const auto *source =
             reinterpret_cast<const QRgb *>(picture.constScanLine(row - onDevice.top()))
             - onDevice.left();
-        for (int column = within.left(); column <= within.right(); ++column) {
-            const QRgb pixel = source[column];
-            const uint alpha = qAlpha(pixel);
-            if (alpha == 255) {
-                line[column] = pixel;
-            } else if (alpha != 0) {
-                line[column] = winterScenePixelOver(pixel, line[column]);
-            }
+        if (within.left() <= within.right()) {
+            blendRun(line + within.left(), source + within.left(), within.width(), 255);
         }
     }
     return true;
