@@ -120,9 +120,12 @@ public:
         std::vector<uchar> &block = m_blocks[size_t(fy)];
         if (block.empty()) {
             block.resize(bytes * steps);
+            for (int x = 0; x < steps; ++x) {
+                block[bytes * size_t(x)] = unmade;
+            }
         }
         uchar *kept = block.data() + bytes * size_t(fx);
-        if (!m_made[size_t(fy * steps + fx)]) {
+        if (kept[0] == unmade) {
             makeRow(fy);
         }
         const uchar *rows = kept;
@@ -144,10 +147,9 @@ public:
         painter.scale(scale, scale);
         const QRectF whole(0, 0, side / scale, side / scale);
         for (int fx = 0; fx < steps; ++fx) {
-            if (m_made[size_t(fy * steps + fx)]) {
+            if (block[bytes * size_t(fx)] != unmade) {
                 continue;
             }
-            m_made[size_t(fy * steps + fx)] = true;
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(whole, Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -173,10 +175,12 @@ public:
         }
     }
 
-    // The mask at (fx, fy) where it was made already, else null.
-    const uchar *made(int fx, int fy) const
+    // Where the mask at (fx, fy) lies or will lie, where its row of places has its memory, else
+    // null: without asking whether it was made, which would wait for memory that the caller
+    // only means to ask for.
+    const uchar *place(int fx, int fy) const
     {
-        if (!m_made[size_t(fy * steps + fx)]) {
+        if (m_blocks[size_t(fy)].empty()) {
             return nullptr;
         }
         const int side = this->side();
@@ -190,8 +194,10 @@ public:
     const int reach;
 
 private:
+    // The first byte of a mask not made yet, where a made one has the first column its first
+    // row covers (a side is at most 131 pixels).
+    static constexpr uchar unmade = 0xff;
     std::array<std::vector<uchar>, steps> m_blocks; // by row of places
-    std::array<bool, steps * steps> m_made{};
 };
 
 DiscCoverage &coverageOf(double radius, double scale)
@@ -457,7 +463,7 @@ void SeasonalDiscs::prefetchDisc(QPointF centre, double radius) const
     }
     const DiscPlace place = discPlace(onDevice);
     const DiscCoverage &coverage = coverageOf(radius, m_scale);
-    const uchar *mask = coverage.made(place.fx, place.fy);
+    const uchar *mask = coverage.place(place.fx, place.fy);
     if (!mask) {
         return;
     }
@@ -575,7 +581,7 @@ void SeasonalDiscs::fillOutline(const std::vector<QPolygonF> &outline, const QRe
     if (!m_target || colour.alpha() == 0) {
         return;
     }
-    const QPointF origin = m_device.map(centre);
+    const QPointF origin = onDeviceOf(centre);
     if (!std::isfinite(origin.x()) || !std::isfinite(origin.y())) {
         return;
     }
