@@ -116,8 +116,28 @@ bool SeasonalUnderlay::canCompose() const
     if (!store || m_placement.scale == 0 || !(placementIn(store->paintDevice()) == m_placement)) {
         return false;
     }
-    const QRegion whole(m_bottom->rect());
-    return (whole - m_kept).isEmpty() && m_bottom->visibleRegion() == whole && !coveredFromAbove();
+    return (QRegion(m_bottom->rect()) - m_kept).isEmpty() && shownWhole(window)
+        && !coveredFromAbove();
+}
+
+// Whether all of `bottom` can show: no ancestor clips it and no child of its own lies over it.
+// What `QWidget::visibleRegion` tells but for the siblings above, which `coveredFromAbove`
+// checks more strictly, without building the region of every opaque sibling on every frame.
+bool SeasonalUnderlay::shownWhole(const QWidget *window) const
+{
+    for (const QObject *child : m_bottom->children()) {
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible()) {
+            return false;
+        }
+    }
+    QRect area = m_bottom->rect(); // in the coordinates of `w`'s parent, going up
+    for (const QWidget *w = m_bottom; w != window; w = w->parentWidget()) {
+        area.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(area)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether a visible widget stacked above the layers overlaps them: composing would paint over
@@ -127,6 +147,8 @@ bool SeasonalUnderlay::coveredFromAbove() const
     const QRect area(m_placement.origin, m_placement.size);
     const QWidget *window = m_bottom->window();
     for (const QWidget *w = m_top; w && w != window; w = w->parentWidget()) {
+        // The siblings' parent's place in the window, found once for all of them.
+        const QPoint parentOrigin = w->parentWidget()->mapTo(window, QPoint(0, 0));
         const QObjectList &siblings = w->parentWidget()->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size();
              ++i) {
@@ -140,7 +162,7 @@ bool SeasonalUnderlay::coveredFromAbove() const
             // A decoration's layer covers only where it draws (a card's snow along its top).
             const auto *layer = dynamic_cast<const SeasonalLayer *>(sibling);
             const QRect drawn = layer ? layer->drawnArea() : sibling->rect();
-            if (drawn.translated(sibling->mapTo(window, QPoint(0, 0))).intersects(area)) {
+            if (drawn.translated(parentOrigin + sibling->pos()).intersects(area)) {
                 return true;
             }
         }

@@ -77,6 +77,7 @@ private:
     // The placement in the backing store `device` now; a scale of 0 where it cannot be kept.
     Placement placementIn(const QPaintDevice *device) const;
     bool coveredFromAbove() const;
+    bool shownWhole(const QWidget *window) const;
     // Paints `paint` into `image` within `deviceArea`, clipped as Qt clips a paint event.
     void paintInto(QImage &image, const QRect &deviceArea, QPoint origin,
         const std::function<void(QPainter &)> &paint) const;

@@ -172,6 +172,17 @@ TEST(SeasonalUnderlay, NothingIsComposedWhereTheKeptPixelsCouldBeWrong)
                 f.lower->parentWidget()->move(100, 20);
                 QApplication::processEvents();
             } },
+        { "an ancestor shrunk over the layers",
+            [](ComposedPage &f) {
+                auto *holder = new QWidget(&f.page);
+                holder->setGeometry(f.page.rect());
+                f.lower->parentWidget()->setParent(holder);
+                holder->show();
+                f.lower->parentWidget()->show();
+                QApplication::processEvents();
+                holder->resize(150, 200);
+                QApplication::processEvents();
+            } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
