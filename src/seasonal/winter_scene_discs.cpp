@@ -1,3 +1,4 @@
+#include "seasonal/seasonal_blend.h"
 #include "seasonal/seasonal_discs.h"
 #include "seasonal/seasonal_paint.h"
 #include "seasonal/seasonal_sprites.h"
@@ -42,34 +43,6 @@ inline __m128i overFour(__m128i source, __m128i below)
     return _mm_add_epi32(source, timesFour(below, alpha));
 }
 #endif
-
-// `count` pixels of `source`, each times `constAlpha` (255 for none), over those of `line`:
-// the raster engine's blend of an image at an opacity.
-void blendRun(QRgb *line, const QRgb *source, int count, uint constAlpha)
-{
-    int x = 0;
-#ifdef KORVANE_SCENE_SSE2
-    const __m128i times = _mm_set1_epi16(short(constAlpha));
-    for (; x + 4 <= count; x += 4) {
-        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x));
-        if (constAlpha != 255) {
-            pixels = timesFour(pixels, times);
-        }
-        auto *to = reinterpret_cast<__m128i *>(line + x);
-        _mm_storeu_si128(to, overFour(pixels, _mm_loadu_si128(to)));
-    }
-#endif
-    for (; x < count; ++x) {
-        QRgb pixel = source[x];
-        if (pixel == 0) {
-            continue;
-        }
-        if (constAlpha != 255) {
-            pixel = winterScenePixelTimes(pixel, constAlpha);
-        }
-        line[x] = winterScenePixelOver(pixel, line[x]);
-    }
-}
 
 // The cover of the disc of `radius` around `centre` on a device that `device` maps to, moved
 // by whole pixels so that it lies `reach` pixels within its stamp: the engine's fill of it
@@ -304,7 +277,7 @@ bool WinterSceneDiscTarget::blendBlurred(QPainter &painter, const QRectF &bounds
         const int left = std::max(within.left(), stamp.stamp.left() + first);
         const int right = std::min(within.right(), stamp.stamp.left() + end - 1);
         if (left <= right) {
-            blendRun(line + left, source + left, right - left + 1, constAlpha);
+            blendSeasonalRow(line + left, source + left, right - left + 1, constAlpha);
         }
     }
     return true;
@@ -327,7 +300,7 @@ bool WinterSceneDiscTarget::put(const QTransform &device, QPointF at, const QIma
             reinterpret_cast<const QRgb *>(picture.constScanLine(row - onDevice.top()))
             - onDevice.left();
         if (within.left() <= within.right()) {
-            blendRun(line + within.left(), source + within.left(), within.width(), 255);
+            blendSeasonalRow(line + within.left(), source + within.left(), within.width(), 255);
         }
     }
     return true;
