@@ -44,6 +44,21 @@ inline __m128i overFour(__m128i source, __m128i below)
 }
 #endif
 
+// Keeps `made` in `ring` of at most `capacity`, in place of the oldest once it is full (`next`
+// is the slot to replace next), and gives back where it is kept.
+template <typename T>
+T &keptInRing(std::vector<T> &ring, size_t &next, size_t capacity, T made)
+{
+    if (ring.size() < capacity) {
+        ring.push_back(std::move(made));
+        return ring.back();
+    }
+    T &slot = ring[next];
+    next = (next + 1) % capacity;
+    slot = std::move(made);
+    return slot;
+}
+
 // The cover of the disc of `radius` around `centre` on a device that `device` maps to, moved
 // by whole pixels so that it lies `reach` pixels within its stamp: the engine's fill of it
 // there, which a move by whole pixels leaves the same.
@@ -98,14 +113,7 @@ const DiscCover &discCover(const QTransform &device, QPointF centre, double radi
             made.cover[size_t(y * side + x)] = uchar(qAlpha(line[x]));
         }
     }
-    if (covers.size() < kept) {
-        covers.push_back(std::move(made));
-        return covers.back();
-    }
-    DiscCover &slot = covers[next];
-    next = (next + 1) % kept;
-    slot = std::move(made);
-    return slot;
+    return keptInRing(covers, next, kept, std::move(made));
 }
 
 // What paintBlurred lays down for `look` at full opacity on a device that `device` maps to,
@@ -175,14 +183,7 @@ const BlurredStamp &blurredStamp(QPainter &painter, const QRectF &bounds, double
         }
         made.drawn[size_t(y)] = { first, end };
     }
-    if (stamps.size() < kept) {
-        stamps.push_back(std::move(made));
-        return stamps.back();
-    }
-    BlurredStamp &slot = stamps[next];
-    next = (next + 1) % kept;
-    slot = std::move(made);
-    return slot;
+    return keptInRing(stamps, next, kept, std::move(made));
 }
 
 } // namespace
