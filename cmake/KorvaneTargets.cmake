@@ -1,4 +1,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaneLinker.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaneWarnings.cmake)
 
 # Helpers shared by every folder's CMakeLists.
 
@@ -49,7 +50,7 @@ function(korvane_add_library)
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE ${KORVANE_WARNING_OPTIONS})
     korvane_unity_library(${target})
     if(ARG_AUTOMOC)
         set_target_properties(${target} PROPERTIES AUTOMOC ON)
@@ -115,6 +116,9 @@ function(korvane_add_test)
         set_property(GLOBAL APPEND PROPERTY KORVANE_TEST_PROGRAMS ${ARG_NAME})
     endif()
     korvane_unity_test_program(${ARG_NAME})
+    if(KORVANE_WARNINGS_AS_ERRORS)
+        target_compile_options(${ARG_NAME} PRIVATE -Werror)
+    endif()
     # The test programs' own code needs no speed (the libraries they check keep theirs), and
     # -O1 compiles GoogleTest's macros in far less time than -O3: CI builds every test twice.
     # Under the sanitizers -O0: instrumenting optimised test code costs about half again.

@@ -10,12 +10,14 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 
+# Both trees fail on a warning in our own sources (GCC here, clang in the sanitizer tree).
 # The sanitizer build's tests run only there: it is configured first, and the main build leaves
 # out the test programs it names, so each is compiled once. It builds with clang, in a little
 # over half the time GCC takes for the same instrumented code, and into far smaller programs,
 # which start faster. -O0: the sanitizers check unoptimised code at least as closely, and
 # instrumenting optimised code costs about half again as much compile time.
-asan_options=(-DKORVANE_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+asan_options=(-DKORVANE_SANITIZE=ON -DKORVANE_WARNINGS_AS_ERRORS=ON
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     -DCMAKE_C_FLAGS_RELEASE="-O0 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG")
 # A sanitizer tree that another compiler configured starts afresh: on a change of compiler CMake
 # empties its cache and drops the options given with it, which would leave a tree without the
@@ -26,7 +28,8 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "${asan_options[@]}" >/dev/null
 # The libraries compile at -O1 here (test programs always do): the tests check behaviour, not
 # speed, and it takes a fifth off the build. `scripts/run.sh` sets -O2 again for the viewer.
-bash scripts/build.sh build -DKORVANE_TESTS_RUN_ELSEWHERE="$PWD/build-asan/korvane-test-programs.txt" \
+bash scripts/build.sh build -DKORVANE_WARNINGS_AS_ERRORS=ON \
+    -DKORVANE_TESTS_RUN_ELSEWHERE="$PWD/build-asan/korvane-test-programs.txt" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 

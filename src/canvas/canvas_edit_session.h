@@ -15,7 +15,7 @@ class QObject;
 
 namespace korvane {
 
-class MeasurementDocument;
+struct MeasurementDocument;
 
 // What the photo view needs of an editing session: its state to draw and the calls its
 // pointer input makes. The edit controller implements it; the view never sees more, so

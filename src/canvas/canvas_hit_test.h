@@ -14,7 +14,7 @@
 
 namespace korvane {
 
-class MeasurementDocument;
+struct MeasurementDocument;
 class MissingMeasurementRequest;
 class ReviewComment;
 class ReviewLineGeometry;

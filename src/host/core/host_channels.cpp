@@ -66,8 +66,7 @@ Checked<PrintViewportRequest> checkPrintViewport(const ChannelValue &argument)
 }
 
 HostChannels::HostChannels(ChannelMessenger &messenger, HostWindowActions &actions)
-    : m_messenger(messenger)
-    , m_actions(actions)
+    : m_actions(actions)
     , m_bridge(messenger, hostChannels::tarnelBridge, ChannelSide::host)
     , m_drop(messenger, hostChannels::drop, ChannelSide::host)
     , m_window(messenger, hostChannels::window, ChannelSide::host)

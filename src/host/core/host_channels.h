@@ -77,7 +77,6 @@ private:
     void handleWindow(const MethodCall &call, const ChannelResponder &respond);
     void handlePrint(const MethodCall &call, const ChannelResponder &respond);
 
-    ChannelMessenger &m_messenger;
     HostWindowActions &m_actions;
     MethodChannel m_bridge;
     MethodChannel m_drop;

@@ -339,7 +339,9 @@ QString ViewerWorkspaceTabEntry::shownNote() const
 
 QFont ViewerWorkspaceTabEntry::noteFont() const
 {
-    return themeOf(this).textTheme.labelSmall.value_or(TextStyle{ .size = 11 }).font();
+    TextStyle fallback;
+    fallback.size = 11;
+    return themeOf(this).textTheme.labelSmall.value_or(fallback).font();
 }
 
 // The column of the title and the note, between the icon and the dot or the close button.
