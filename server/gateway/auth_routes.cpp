@@ -47,7 +47,30 @@ Json callJson(PgConnection &connection, const std::string &sql, const PgParams &
         connection, [&] { return Json::parse(*connection.exec(sql, params).scalar()); });
 }
 
-Routed passwordGrant(const Json &body)
+// Who asked, for the limits on sign-up letters and the sign-ups a sign-in or a confirmation
+// checks: the address the front saw (it sets X-Real-IP on every request it passes on, over
+// whatever the client sent), or the peer where nothing stands between; an IPv6 client by its
+// /64, the block one line or machine holds.
+std::string clientOf(const GatewayRequest &request)
+{
+    QHostAddress address(QString::fromLatin1(request.header("x-real-ip")));
+    if (address.isNull()) {
+        address = request.peer;
+    }
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4) {
+        return QHostAddress(ipv4).toString().toStdString();
+    }
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+        return QHostAddress(bytes).toString().toStdString() + "/64";
+    }
+    return address.toString().toStdString();
+}
+
+Routed passwordGrant(const GatewayRequest &request, const Json &body)
 {
     const std::string email = textMember(body, "email");
     const std::string password = textMember(body, "password");
@@ -59,12 +82,14 @@ Routed passwordGrant(const Json &body)
     // text it was stored under, as it did. A text of no mailbox finds only such an account.
     const auto canonical = canonicalEmailAddress(QString::fromStdString(email));
     const PgValue mailbox = canonical ? PgValue(canonical->toStdString()) : PgValue();
-    return Routed::later([email, mailbox, password](PgConnection &connection) {
+    // A password of a sign-up the same client made is told to confirm the address first.
+    const std::string client = clientOf(request);
+    return Routed::later([email, mailbox, password, client](PgConnection &connection) {
         const QByteArray access = randomToken();
         const QByteArray refresh = randomToken();
         const Json answer =
-            callJson(connection, "SELECT auth.password_grant($1, $2, $3, $4, $5)::text",
-                { email, mailbox, password, sha256Hex(access), sha256Hex(refresh) });
+            callJson(connection, "SELECT auth.password_grant($1, $2, $3, $4, $5, $6)::text",
+                { email, mailbox, password, sha256Hex(access), sha256Hex(refresh), client });
         return sessionReply(answer, access, refresh);
     });
 }
@@ -92,28 +117,6 @@ Routed refreshGrant(const Json &body)
         }
         return sessionReply(answer, access, refresh);
     });
-}
-
-// Who asked, for the limits on sign-up letters: the address the front saw (it sets X-Real-IP on
-// every request it passes on, over whatever the client sent), or the peer where nothing stands
-// between; an IPv6 client by its /64, the block one line or machine holds.
-std::string clientOf(const GatewayRequest &request)
-{
-    QHostAddress address(QString::fromLatin1(request.header("x-real-ip")));
-    if (address.isNull()) {
-        address = request.peer;
-    }
-    bool isIPv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
-    if (isIPv4) {
-        return QHostAddress(ipv4).toString().toStdString();
-    }
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
-        return QHostAddress(bytes).toString().toStdString() + "/64";
-    }
-    return address.toString().toStdString();
 }
 
 Routed signUp(const GatewayRequest &request, const Json &body)
@@ -222,7 +225,8 @@ std::optional<QString> formPassword(const QByteArray &body)
 }
 
 // A confirmation letter's link, opened in a browser (GET: the page) and its form sent (POST:
-// the link's mailbox and the typed password confirm the sign-up whose password it is).
+// the typed password confirms the link's own sign-up, or the newest one the sending client
+// made of the address, when it is that sign-up's password).
 Routed verifyEmail(const GatewayRequest &request)
 {
     static const QRegularExpression tokenPattern(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
@@ -242,23 +246,26 @@ Routed verifyEmail(const GatewayRequest &request)
         });
     }
     const std::optional<QString> password = formPassword(request.body);
-    return Routed::later([tokenHash, password](PgConnection &connection) {
+    const std::string client = clientOf(request);
+    return Routed::later([tokenHash, password, client](PgConnection &connection) {
         return inTransaction(connection, [&] {
             const PgValue address =
                 connection.exec("SELECT auth.confirmation_address($1)", { tokenHash }).scalar();
             if (!address) {
                 return refusedLink();
             }
-            const Json answer =
-                Json::parse(*connection
-                                 .exec("SELECT auth.confirm_email($1, $2)::text",
-                                     { tokenHash, password.value_or(QString()).toStdString() })
-                                 .scalar());
+            const Json answer = Json::parse(
+                *connection
+                     .exec("SELECT auth.confirm_email($1, $2, $3)::text",
+                         { tokenHash, password.value_or(QString()).toStdString(), client })
+                     .scalar());
             if (answer.value("error_code", "") == "invalid_credentials") {
                 return confirmationForm(400, QString::fromStdString(*address),
-                    u"To ni geslo nobene registracije s tem naslovom v zadnjih 24 urah. "
-                    u"Vpi\u0161ite geslo, ki ste ga izbrali v aplikaciji, ali se tam "
-                    u"registrirajte znova."_qs);
+                    u"To ni geslo registracije, za katero je bilo poslano to sporo\u010dilo, "
+                    u"niti zadnje registracije s tem naslovom z va\u0161e naprave. "
+                    u"Vpi\u0161ite geslo, ki ste ga izbrali v aplikaciji, stran odprite na "
+                    u"napravi, s katero ste se registrirali, ali se v aplikaciji registrirajte "
+                    u"znova."_qs);
             }
             if (answer.contains("error_code")) {
                 return refusedLink();
@@ -335,7 +342,7 @@ Routed routeAuth(const GatewayRequest &request, const QString &rest)
     }
     const QString grant = request.query.queryItemValue(QStringLiteral("grant_type"));
     if (grant == u"password") {
-        return passwordGrant(*body);
+        return passwordGrant(request, *body);
     }
     if (grant == u"refresh_token") {
         return refreshGrant(*body);

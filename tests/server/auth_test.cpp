@@ -16,6 +16,34 @@ QByteArray text(const TestJson &value, const char *key)
     return QByteArray::fromStdString(value.value(key, ""));
 }
 
+// Sign-ups, sign-ins and confirmation forms at the gateway, each from the client the front
+// names in X-Real-IP.
+struct FromClient
+{
+    const CloudTestServer &server;
+
+    TestHttpReply signUp(const char *client, const QString &address, const char *password) const
+    {
+        return server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
+            body({ { "email", address.toStdString() }, { "password", password } }),
+            { { "x-real-ip", client } });
+    }
+    TestHttpReply signIn(const char *client, const QString &address, const char *password) const
+    {
+        return server.sendAtGateway("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+            body({ { "email", address.toStdString() }, { "password", password } }),
+            { { "x-real-ip", client } });
+    }
+    // The form of a letter's link sent with the typed password.
+    TestHttpReply confirm(const char *client, const QString &link, const char *password) const
+    {
+        const QUrl url(link);
+        return server.sendAtGateway("POST", url.path() + u'?' + url.query(QUrl::FullyEncoded),
+            "password=" + QUrl::toPercentEncoding(QString::fromUtf8(password)),
+            { { "x-real-ip", client }, { "content-type", "application/x-www-form-urlencoded" } });
+    }
+};
+
 TEST(CloudAuth, SignInRefreshesOnceAndSignOutEndsTheSession)
 {
     CloudTestServer server;
@@ -121,8 +149,12 @@ TEST(CloudAuth, RefusedSignInsCarryTheirCodes)
 {
     CloudTestServer server;
     server.createUser(QStringLiteral("cene@example.com"), QStringLiteral("geslo-123"));
-    server.createUser(
-        QStringLiteral("dana@example.com"), QStringLiteral("geslo-123"), { .confirmed = false });
+    // Dana signed up from the client that signs in below, and has not confirmed her address.
+    ASSERT_EQ(server
+                  .send("POST", QStringLiteral("/auth/v1/signup"),
+                      body({ { "email", "dana@example.com" }, { "password", "geslo-123" } }))
+                  .status,
+        200);
     server.createUser(
         QStringLiteral("eva@example.com"), QStringLiteral("geslo-123"), { .banned = true });
     struct Case
@@ -192,6 +224,98 @@ TEST(CloudAuth, ABlockedAccountsRefreshSaysItIsBlocked)
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.json()["error_code"], "user_banned");
         EXPECT_EQ(reply.json()["msg"], "User is banned");
+    }
+}
+
+// A sign-up's password signs in to nothing before its address is proven: the client that
+// signed up is told to confirm the address first, any other client that the password is wrong,
+// alike whether the address is new, signed up by somebody else or an account's. No sign-up
+// changes the password of an account or of another sign-up.
+TEST(CloudAuth, ASignInAfterASignUpAnswersAlikeWhateverTheAddressHolds)
+{
+    CloudTestServer server;
+    const FromClient from{ server };
+    const char *signedUpFrom = "198.51.100.7";
+    const char *stranger = "203.0.113.5";
+    server.createUser(QStringLiteral("racun@example.com"), QStringLiteral("geslo-racuna"));
+    ASSERT_EQ(
+        from.signUp(stranger, QStringLiteral("prijava@example.com"), "geslo-tujca").status, 200);
+    const QString addresses[] = { QStringLiteral("nova@example.com"),
+        QStringLiteral("prijava@example.com"), QStringLiteral("racun@example.com") };
+    for (const QString &address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        ASSERT_EQ(from.signUp(signedUpFrom, address, "skupno-geslo").status, 200);
+        const struct
+        {
+            const char *client;
+            const char *code;
+        } answers[] = { { signedUpFrom, "email_not_confirmed" },
+            { "192.0.2.44", "invalid_credentials" } };
+        for (const auto &answer : answers) {
+            SCOPED_TRACE(answer.client);
+            const TestHttpReply reply = from.signIn(answer.client, address, "skupno-geslo");
+            EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+            EXPECT_EQ(reply.json()["error_code"], answer.code);
+        }
+    }
+    EXPECT_EQ(
+        from.signIn(signedUpFrom, QStringLiteral("racun@example.com"), "geslo-racuna").status, 200);
+    EXPECT_EQ(from.signIn(stranger, QStringLiteral("prijava@example.com"), "geslo-tujca")
+                  .json()["error_code"],
+        "email_not_confirmed");
+}
+
+// Strangers who sign the address up from other clients (here four /64s of one /62) keep its
+// holder from neither a sign-up nor its proof. Past the mailbox's letters a sign-up is kept
+// without a letter, and a letter already sent confirms it from the client that made it; the
+// holder's own link works however many sign-ups come after it.
+TEST(CloudAuth, StrangersOnOtherClientsNeverKeepTheHolderFromProvingTheAddress)
+{
+    CloudTestServer server;
+    const FromClient from{ server };
+    const char *holder = "198.51.100.7";
+    const char *strangers[] = { "2001:db8:0:4::1", "2001:db8:0:5::1", "2001:db8:0:6::1",
+        "2001:db8:0:7::1" };
+    struct Case
+    {
+        const char *address;
+        bool holderFirst;
+    };
+    const Case cases[] = { { "prvi@example.com", true }, { "zadnji@example.com", false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromLatin1(c.address);
+        QString holdersLink;
+        if (c.holderFirst) {
+            ASSERT_EQ(from.signUp(holder, address, "geslo-imetnika").status, 200);
+            holdersLink = server.newestLinkTo(address);
+        }
+        for (const char *stranger : strangers) {
+            for (int signUp = 0; signUp < 5; ++signUp) {
+                const TestHttpReply reply = from.signUp(stranger, address, "geslo-tujca");
+                ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+            }
+        }
+        if (!c.holderFirst) {
+            const TestHttpReply reply = from.signUp(holder, address, "geslo-imetnika");
+            ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        }
+        EXPECT_EQ(server.lettersTo(address).size(), 20u) << "the mailbox's letters in an hour";
+
+        // An hour later, one more stranger's sign-up.
+        server.sql("UPDATE auth.signup_letters SET sent_at = sent_at - interval '61 minutes'");
+        ASSERT_EQ(from.signUp(strangers[0], address, "geslo-tujca").status, 200);
+        EXPECT_EQ(server.lettersTo(address).size(), 21u);
+
+        // The holder's own link, opened anywhere; else the newest letter, from the holder's
+        // client.
+        const TestHttpReply confirmed = c.holderFirst
+            ? server.submitConfirmation(holdersLink, QStringLiteral("geslo-imetnika"))
+            : from.confirm(holder, server.newestLinkTo(address), "geslo-imetnika");
+        EXPECT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
+        EXPECT_EQ(from.signIn(holder, address, "geslo-imetnika").status, 200);
+        EXPECT_EQ(from.signIn(strangers[0], address, "geslo-tujca").json()["error_code"],
+            "invalid_credentials");
     }
 }
 

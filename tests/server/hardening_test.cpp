@@ -1,6 +1,6 @@
 // What hostile and failing traffic does to the server, through its nginx front: deeply nested
 // JSON, bodies too large to read, oversized header blocks, slow clients, many connections,
-// guessed passwords, and database connections that the database ends.
+// guessed passwords, many sign-ups at once, and database connections that the database ends.
 #include "realtime_test_client.h"
 #include "server_test_helpers.h"
 
@@ -383,6 +383,86 @@ TEST(CloudHardening, GuessedPasswordsFromOneAddressAreHeldBack)
     // Other calls from that address go on.
     EXPECT_EQ(
         server.send("POST", QStringLiteral("/rest/v1/rpc/korvane_auth_uid"), "{}").status, 200);
+}
+
+// A confirmation form checks the typed password against its link's own sign-up and the newest
+// one its sending client made, never against every sign-up of the address, and the front holds
+// back rapid tries as it holds back sign-ins. Opening the page is not counted.
+TEST(CloudHardening, ConfirmationTriesCheckTwoPasswordsAtMostAndAreHeldBack)
+{
+    CloudTestServer server;
+    const QString address = QStringLiteral("ana@example.com");
+    // Twenty sign-ups of the address from four clients, each with a password of its own.
+    for (int client = 1; client <= 4; ++client) {
+        for (int signUp = 1; signUp <= 5; ++signUp) {
+            const TestHttpReply reply =
+                server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
+                    jsonBody({ { "email", address.toStdString() },
+                        { "password", "geslo-" + std::to_string(client * 10 + signUp) } }),
+                    { { "x-real-ip", "203.0.113." + QByteArray::number(client) } });
+            ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        }
+    }
+    const QString link = server.newestLinkTo(address);
+    EXPECT_EQ(server.submitConfirmation(link, QStringLiteral("geslo-11")).status, 400)
+        << "another client's sign-up, from a client that made none";
+
+    std::vector<TestHttpReply> replies;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        replies.push_back(server.submitConfirmation(link, QStringLiteral("ugibam-123")));
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        EXPECT_EQ(replies[attempt].status, 400) << attempt;
+    }
+    EXPECT_EQ(replies.back().status, 429);
+    EXPECT_EQ(replies.back().headers.at("content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(server.follow(link).status, 200);
+    EXPECT_EQ(
+        server.sql("SELECT count(*) FROM auth.users WHERE confirmed_at IS NOT NULL")[0][0], "0");
+}
+
+// Sign-ups that one client sends at once are counted one after another, so its limit on
+// letters holds however many arrive together: here their letters wait to be recorded until more
+// sign-ups than the limit are under way.
+TEST(CloudHardening, ParallelSignUpsOfOneClientMeetItsLetterLimitExactly)
+{
+    CloudTestServer server;
+    server.sql("UPDATE auth.settings SET signup_letters_per_client = 3");
+    HeldSqlConnection lock(server);
+    lock.sql("BEGIN");
+    lock.sql("LOCK TABLE auth.signup_letters IN SHARE MODE");
+    // A connection each, so that all of them are in flight together.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+    std::vector<QNetworkReply *> started;
+    for (int signUp = 0; signUp < 16; ++signUp) {
+        networks.push_back(std::make_unique<QNetworkAccessManager>());
+        started.push_back(server.start(*networks.back(), "POST", QStringLiteral("/auth/v1/signup"),
+            jsonBody({ { "email", "nova" + std::to_string(signUp) + "@example.com" },
+                { "password", "geslo-123" } })));
+    }
+    // More than the limit at once.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return server.sql("SELECT count(*) >= 4 FROM pg_stat_activity WHERE datname = "
+                              "current_database() AND application_name = 'korvane_cloud_server' "
+                              "AND wait_event_type = 'Lock'")[0][0]
+                == "t";
+        },
+        10'000));
+    lock.sql("COMMIT");
+    int accepted = 0;
+    int limited = 0;
+    for (QNetworkReply *reply : started) {
+        const TestHttpReply answered = CloudTestServer::finish(reply);
+        accepted += answered.status == 200 ? 1 : 0;
+        limited +=
+            answered.status == 429 && answered.json()["error_code"] == "over_email_send_rate_limit"
+            ? 1
+            : 0;
+    }
+    EXPECT_EQ(accepted, 3);
+    EXPECT_EQ(limited, 13);
+    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.mail_outbox")[0][0], "3");
 }
 
 } // namespace

@@ -138,10 +138,11 @@ TEST(CloudInvitationAddress, AStrangersLettersNeitherUseUpNorConfirmTheHolders)
         429);
 
     // The holder, from another client, still gets a letter.
+    const QByteArray holdersClient = "198.51.100.7";
     const TestHttpReply holder =
         invited.server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
             jsonBody({ { "email", kInvited.toStdString() }, { "password", "imetnik-123" } }),
-            { { "x-real-ip", "198.51.100.7" } });
+            { { "x-real-ip", holdersClient } });
     ASSERT_EQ(holder.status, 200) << holder.body.toStdString();
     const std::vector<TestLetter> letters = invited.server.lettersTo(kInvited);
     ASSERT_EQ(letters.size(), 6u);
@@ -162,14 +163,23 @@ TEST(CloudInvitationAddress, AStrangersLettersNeitherUseUpNorConfirmTheHolders)
                                  "AND email = $1",
                   { kInvited.toStdString() })[0][0],
         "0");
-    EXPECT_EQ(invited.signIn("imetnik-123").json()["error_code"], "email_not_confirmed");
+    EXPECT_EQ(
+        invited.server
+            .sendAtGateway("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                jsonBody({ { "email", kInvited.toStdString() }, { "password", "imetnik-123" } }),
+                { { "x-real-ip", holdersClient } })
+            .json()["error_code"],
+        "email_not_confirmed");
 
-    // On that page, a password of no sign-up confirms nothing; the holder's own confirms the
-    // address with it, whichever letter it came through.
+    // On that page, a password of no sign-up confirms nothing; the holder's own, sent from the
+    // holder's client, confirms the address with it, whichever letter it came through.
     EXPECT_EQ(
         invited.server.submitConfirmation(strangersLink, QStringLiteral("ugibam-123")).status, 400);
-    const TestHttpReply confirmed =
-        invited.server.submitConfirmation(strangersLink, QStringLiteral("imetnik-123"));
+    const QUrl link(strangersLink);
+    const TestHttpReply confirmed = invited.server.sendAtGateway("POST",
+        link.path() + u'?' + link.query(QUrl::FullyEncoded), "password=imetnik-123",
+        { { "x-real-ip", holdersClient },
+            { "content-type", "application/x-www-form-urlencoded" } });
     EXPECT_EQ(confirmed.status, 200) << confirmed.body.toStdString();
     EXPECT_EQ(invited.signIn("tujec-123").json()["error_code"], "invalid_credentials");
     const TestHttpReply signedIn = invited.signIn("imetnik-123");
