@@ -17,6 +17,7 @@ korvane_add_test(NAME editing_drafts_tests
         drafts/draft_lease_test.cpp
         drafts/draft_crash_test.cpp
         drafts/draft_reclaim_test.cpp
+        drafts/draft_listing_test.cpp
         drafts/viewer_edit_recovery_test.cpp
     LIBS korvane_editing korvane_package_fixtures korvane_test_children)
 target_compile_definitions(editing_drafts_tests

@@ -40,15 +40,6 @@ QString randomPart()
     return QString::number(QRandomGenerator::system()->bounded(kRandomBound));
 }
 
-// The stamp before the first "-" of a generation's file name; 0 when it does not parse.
-qint64 stampOf(const QString &generationPath)
-{
-    const QString name = QFileInfo(generationPath).fileName();
-    bool ok = false;
-    const qint64 stamp = name.section(u'-', 0, 0).toLongLong(&ok);
-    return ok ? stamp : 0;
-}
-
 [[noreturn]] void throwWriteFailed(const QString &path, const std::error_code &error)
 {
     throw FileException(FileFailure::writeFailed,
@@ -86,6 +77,14 @@ void writeThenRename(const QString &temporary, const QString &target, const QByt
 }
 
 } // namespace
+
+qint64 generationStamp(const QString &generationPath)
+{
+    const QString name = QFileInfo(generationPath).fileName();
+    bool ok = false;
+    const qint64 stamp = name.section(u'-', 0, 0).toLongLong(&ok);
+    return ok ? stamp : 0;
+}
 
 std::filesystem::path filesystemPath(const QString &path)
 {
@@ -175,7 +174,7 @@ QString nextGenerationName(const QString &scopeFolder, qint64 nowMicroseconds, q
             osErrorOf(error));
     }
     const QStringList generations = generationsAmong(scopeFolder, names);
-    const qint64 newestStamp = generations.isEmpty() ? 0 : stampOf(generations.first());
+    const qint64 newestStamp = generations.isEmpty() ? 0 : generationStamp(generations.first());
     const qint64 stamp = std::max(nowMicroseconds, newestStamp + 1);
     return QString::number(stamp).rightJustified(kStampDigits, u'0') + u'-'
         + QString::number(counter).rightJustified(kCounterDigits, u'0') + u'-' + randomPart();

@@ -55,6 +55,10 @@ void setFolderListingRefusal(std::function<bool(const QString &folder)> refuses)
 // folder cannot be listed.
 std::optional<QStringList> generationsNewestFirst(const QString &scopeFolder);
 
+// The stamp a generation's name begins with: when it was written, in microseconds since the
+// epoch; 0 when the name does not parse.
+qint64 generationStamp(const QString &generationPath);
+
 // The next generation's name: the stamp is the later of now (microseconds since the epoch)
 // and the newest generation's stamp plus 1, so names keep growing when the clock steps back.
 // Throws FileException(writeFailed) when the folder cannot be listed: a stamp taken without

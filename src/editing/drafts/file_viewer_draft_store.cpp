@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace korvane {
 
 using namespace drafts;
@@ -327,14 +329,21 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::draftOfGeneration(
     }
 }
 
-std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope &scope)
+std::optional<FileViewerDraftStore::StampedDraft> FileViewerDraftStore::newestDraft(
+    const ViewerDraftScope &scope)
 {
-    // A folder that cannot be listed shows no draft now; it keeps what it holds.
-    for (const QString &generation :
-        generationsNewestFirst(scopeFolder(scope)).value_or(QStringList())) {
+    const QString folder = scopeFolder(scope);
+    const std::optional<QStringList> generations = generationsNewestFirst(folder);
+    if (!generations) {
+        // Unknown, never "none": a restore that took it for none would let the tab's next
+        // writes roll the draft out of the kept generations.
+        throw FileException(FileFailure::readFailed,
+            QStringLiteral("Could not list %1").arg(QDir::toNativeSeparators(folder)));
+    }
+    for (const QString &generation : *generations) {
         bool isRemoval = false;
         if (auto draft = draftOfGeneration(generation, scope, isRemoval)) {
-            return draft;
+            return StampedDraft{ std::move(*draft), generationStamp(generation) };
         }
         if (isRemoval) {
             return std::nullopt; // a removal hides every older generation
@@ -343,9 +352,17 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope
     return std::nullopt;
 }
 
+std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope &scope)
+{
+    if (std::optional<StampedDraft> newest = newestDraft(scope)) {
+        return std::move(newest->draft);
+    }
+    return std::nullopt;
+}
+
 QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &ownerId)
 {
-    QList<ViewerEditDraft> drafts;
+    QList<StampedDraft> found;
     // A root or a folder that cannot be listed shows no draft now; it keeps what it holds.
     for (const QString &folderName :
         listFolder(m_root, EntryKind::folder).value_or(QStringList())) {
@@ -367,12 +384,24 @@ QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &owne
             }
             // A folder renamed by hand no longer matches its scope and is left alone.
             if (folderName == scope->key()) {
-                if (auto draft = load(*scope)) {
-                    drafts.append(*draft);
+                try {
+                    if (std::optional<StampedDraft> newest = newestDraft(*scope)) {
+                        found.append(std::move(*newest));
+                    }
+                } catch (const FileException &) {
+                    // Its listing failed since: unknown, and it keeps what it holds.
                 }
             }
             break;
         }
+    }
+    // Newest first, so that a page which takes the first draft of a file takes its latest
+    // edits, whatever order the system lists the folders in.
+    std::stable_sort(found.begin(), found.end(),
+        [](const StampedDraft &a, const StampedDraft &b) { return a.writtenAt > b.writtenAt; });
+    QList<ViewerEditDraft> drafts;
+    for (StampedDraft &stamped : found) {
+        drafts.append(std::move(stamped.draft));
     }
     return drafts;
 }

@@ -42,7 +42,8 @@ public:
 
     QString writerId() const override { return m_writerId; }
     // The newest generation that reads, verifies and matches the scope decides; a removal
-    // record means none.
+    // record means none. Throws FileException (readFailed) when the scope's folder cannot be
+    // listed: what it holds is unknown then.
     std::optional<ViewerEditDraft> load(const ViewerDraftScope &scope) override;
     // Throws FileException "Osnutek uporablja drugo okno Vovirovu." when another window holds
     // the lease; FormatException "Osnutek ne pripada projektu.", "Neveljaven SHA-256
@@ -52,6 +53,8 @@ public:
     // Writes a removal record; the blobs the older kept generation names stay with it.
     // Throws like save().
     void remove(const ViewerDraftScope &scope) override;
+    // Newest first, by when the generation each draft was read from was written; a folder
+    // that cannot be listed is left out.
     QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override;
     bool claim(const ViewerDraftScope &scope) override;
     // Gives the lease back, dropping the scope's folder first when it holds no draft; while a
@@ -70,6 +73,13 @@ private:
     QString storeBlob(const QString &scopeFolder, const QString &sourcePath, const QString &sha256,
         qint64 byteLength, const QString &ending);
     QString readBlob(const QString &scopeFolder, const Json &entry);
+    struct StampedDraft
+    {
+        ViewerEditDraft draft;
+        qint64 writtenAt = 0; // the stamp of the generation it was read from
+    };
+    // What load() gives, with when it was written.
+    std::optional<StampedDraft> newestDraft(const ViewerDraftScope &scope);
     std::optional<ViewerEditDraft> draftOfGeneration(
         const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval);
     // The files in use as the journal compares paths; none when the page's answer failed.

@@ -1,5 +1,7 @@
 #include "editing/drafts/memory_viewer_draft_store.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 QString MemoryViewerDraftStore::writerId() const
@@ -19,11 +21,13 @@ std::optional<ViewerEditDraft> MemoryViewerDraftStore::load(const ViewerDraftSco
 void MemoryViewerDraftStore::save(const ViewerEditDraft &draft)
 {
     m_draftsByKey.insert(draft.scope.key(), draft);
+    m_writeOrderByKey.insert(draft.scope.key(), ++m_writes);
 }
 
 void MemoryViewerDraftStore::remove(const ViewerDraftScope &scope)
 {
     m_draftsByKey.remove(scope.key());
+    m_writeOrderByKey.remove(scope.key());
 }
 
 QList<ViewerEditDraft> MemoryViewerDraftStore::pendingForOwner(const QString &ownerId)
@@ -34,6 +38,9 @@ QList<ViewerEditDraft> MemoryViewerDraftStore::pendingForOwner(const QString &ow
             drafts.append(draft);
         }
     }
+    std::sort(drafts.begin(), drafts.end(), [this](const auto &a, const auto &b) {
+        return m_writeOrderByKey.value(a.scope.key()) > m_writeOrderByKey.value(b.scope.key());
+    });
     return drafts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editing/drafts/viewer_draft_store.h"
 
+#include <QHash>
 #include <QMap>
 
 namespace korvane {
@@ -22,6 +23,8 @@ public:
 
 private:
     QMap<QString, ViewerEditDraft> m_draftsByKey;
+    QHash<QString, quint64> m_writeOrderByKey; // the order pendingForOwner() gives them in
+    quint64 m_writes = 0;
 };
 
 } // namespace korvane

@@ -21,12 +21,14 @@ public:
 
     // The id this window writes its own scopes under.
     virtual QString writerId() const = 0;
-    // The scope's current draft, or none when there is none or it was removed.
+    // The scope's current draft, or none when there is none or it was removed. Throws when
+    // what the scope holds cannot be known now (its folder cannot be listed): never "none"
+    // for a draft that may be there.
     virtual std::optional<ViewerEditDraft> load(const ViewerDraftScope &scope) = 0;
     virtual void save(const ViewerEditDraft &draft) = 0;
     virtual void remove(const ViewerDraftScope &scope) = 0;
-    // The drafts of every writer of this owner, this window's and other windows' alike, in no
-    // particular order. Takes no leases: claim a scope before adopting its draft.
+    // The drafts of every writer of this owner, this window's and other windows' alike, the
+    // most recently written first. Takes no leases: claim a scope before adopting its draft.
     virtual QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) = 0;
     // Takes the scope's lease for this window; true when it is held.
     virtual bool claim(const ViewerDraftScope &scope) = 0;
