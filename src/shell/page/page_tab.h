@@ -28,6 +28,7 @@ struct PageTab
     std::optional<ViewerDraftUpload> pendingUpload; // built, not yet confirmed by the cloud
     std::optional<QString> persistedDraft; // the last draft written, or a marker
     bool draftClaimed = false;
+    bool draftUnread = false; // its draft's folder could not be read: the restore tries again
     QList<PagePackage> retiredPackages; // no longer shown, released with the tab
     // The draft writer of a tab opened for another writer's pending draft; else the store's.
     std::optional<QString> draftWriterId;

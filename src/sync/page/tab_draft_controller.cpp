@@ -6,6 +6,7 @@
 #include "cloud/realtime/realtime_timers.h"
 #include "editing/drafts/viewer_draft_store.h"
 #include "editing/edit_controller.h"
+#include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
 #include "shell/page/page_status.h"
@@ -25,6 +26,8 @@
 #include <QFile>
 
 #include <QScopeGuard>
+
+#include <utility>
 
 namespace korvane {
 
@@ -106,6 +109,44 @@ void TabDraftController::cancelTimers()
     m_publishing->cancelPublishTimers();
     if (m_resumeRetry) {
         m_resumeRetry->stop();
+    }
+    if (m_unreadRetry) {
+        m_unreadRetry->stop();
+    }
+}
+
+void TabDraftController::retryUnreadRestores()
+{
+    if (!m_unreadRetry) {
+        m_unreadRetry = m_timers->create([this] {
+            // A timer callback: nothing it raises may leave it.
+            try {
+                if (m_page.liveness().isMounted()) {
+                    restoreUnreadDrafts();
+                }
+            } catch (...) {
+            }
+        });
+    }
+    if (!m_unreadRetry->isActive()) {
+        m_unreadRetry->start(kUnreadRetryDelay);
+    }
+}
+
+void TabDraftController::restoreUnreadDrafts()
+{
+    const QList<std::shared_ptr<PageTab>> tabs = m_page.tabs().tabs();
+    for (const std::shared_ptr<PageTab> &tab : tabs) {
+        if (!tab->draftUnread) {
+            continue;
+        }
+        try {
+            restoreNow(tab);
+        } catch (const std::exception &failure) {
+            // The merge failed: the draft stays, as after a restore that an opening shows.
+            showTabStatus(*tab, viewerErrorMessage(failure), true);
+        } catch (...) {
+        }
     }
 }
 
@@ -299,6 +340,17 @@ QString TabDraftController::restoredWithCopiesText()
                           "»Obnovljeno«.");
 }
 
+QString TabDraftController::draftUnreadText()
+{
+    return QStringLiteral("Lokalnega osnutka ni mogoče prebrati. Poskusim znova.");
+}
+
+QString TabDraftController::anotherDraftWaitsText(const PageTab &tab)
+{
+    return tab.view.cloudProjectId ? QStringLiteral("Čaka še drug osnutek tega projekta.")
+                                   : QStringLiteral("Čaka še drug osnutek te datoteke.");
+}
+
 QString TabDraftController::originOf(const PageTab &tab) const
 {
     return tab.view.cloudProjectId
@@ -410,13 +462,22 @@ bool TabDraftController::persistSessionDraft(PageTab &tab)
             return true;
         }
         ViewerDraftStore &store = *m_page.stores().draftStore();
-        if (!captures.isEmpty() || tab.pendingUpload) {
-            store.save({ .scope = *scope,
+        std::optional<ViewerDraftScope> writing = scope;
+        const bool writes = !captures.isEmpty() || tab.pendingUpload;
+        // Neither over a draft the restore could not read, which stays for a later restore,
+        // nor into a scope another window that runs holds: the edits are a draft of their own.
+        if (writes && (tab.draftUnread || !store.claim(*scope))) {
+            tab.draftWriterId = newTabWriterId();
+            tab.draftUnread = false;
+            writing = draftScope(tab);
+        }
+        if (writes) {
+            store.save({ .scope = *writing,
                 .baseRevisionSha256 = tab.view.package->sha256,
                 .captures = captures,
                 .upload = tab.pendingUpload });
         } else if (tab.persistedDraft) {
-            store.remove(*scope);
+            store.remove(*writing);
         }
         tab.persistedDraft = signature;
         tab.draftSaveFailed = false;
@@ -468,6 +529,37 @@ QFuture<void> TabDraftController::restoreSessionDraft(std::shared_ptr<PageTab> t
     }
 }
 
+QString TabDraftController::newTabWriterId() const
+{
+    return m_page.stores().draftStore()->writerId() + QStringLiteral("-tab-")
+        + QString::number(Instant::now().microsecondsSinceEpoch);
+}
+
+std::optional<ViewerEditDraft> TabDraftController::adoptNewestDraft(
+    PageTab &tab, const QString &owner, const QString &origin, bool &anotherWaits)
+{
+    // The store lists the newest first, so a file two tabs left drafts of comes back with its
+    // latest edits; the other draft waits for the next tab of the file, and the tab says so.
+    ViewerDraftStore &store = *m_page.stores().draftStore();
+    std::optional<ViewerEditDraft> adopted;
+    for (const ViewerEditDraft &pending : store.pendingForOwner(owner)) {
+        if (pending.scope.projectId != tab.view.package->project.id
+            || pending.scope.origin != origin || isScopeOfAnotherTab(tab, pending.scope)) {
+            continue;
+        }
+        if (!store.claim(pending.scope)) {
+            continue; // a window that still runs writes it
+        }
+        if (adopted) {
+            store.release(pending.scope); // only asked whether it waits
+            anotherWaits = true;
+            break;
+        }
+        adopted = pending;
+    }
+    return adopted;
+}
+
 void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
 {
     ViewerDraftStore *store = m_page.stores().draftStore();
@@ -489,14 +581,11 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     // adopted scope would keep the draft as it was adopted, and the next start could restore
     // that instead of the edits made after it.
     std::optional<ViewerEditDraft> draft;
+    bool anotherWaits = false;
     if (!tab->draftWriterId) {
-        for (const ViewerEditDraft &pending : store->pendingForOwner(owner)) {
-            if (pending.scope.projectId == package->project.id && pending.scope.origin == origin
-                && !isScopeOfAnotherTab(*tab, pending.scope) && store->claim(pending.scope)) {
-                tab->draftWriterId = pending.scope.writerId;
-                draft = pending;
-                break;
-            }
+        draft = adoptNewestDraft(*tab, owner, origin, anotherWaits);
+        if (draft) {
+            tab->draftWriterId = draft->scope.writerId;
         }
     }
     if (!draft) {
@@ -508,20 +597,37 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
                 && other->view.package->project.id == package->project.id
                 && other->view.cloudProjectId == tab->view.cloudProjectId
                 && other->draftWriterId == tab->draftWriterId) {
-                tab->draftWriterId = store->writerId() + QStringLiteral("-tab-")
-                    + QString::number(Instant::now().microsecondsSinceEpoch);
+                tab->draftWriterId = newTabWriterId();
                 break;
             }
         }
     }
 
-    const ViewerDraftScope scope{ owner, package->project.id, origin, *tab->draftWriterId };
+    ViewerDraftScope scope{ owner, package->project.id, origin, *tab->draftWriterId };
     if (!store->claim(scope)) {
-        return;
+        // Another window that runs holds it, having adopted the draft this writer left: the
+        // tab's edits are saved under a writer of its own instead of failing every write.
+        tab->draftWriterId = newTabWriterId();
+        scope.writerId = *tab->draftWriterId;
+        if (!store->claim(scope)) {
+            return;
+        }
+    }
+    if (!draft) {
+        try {
+            draft = store->load(scope);
+        } catch (...) {
+            // Unknown, not none: nothing is written over the draft before it has been read.
+            store->release(scope);
+            tab->draftUnread = true;
+            showTabStatus(*tab, draftUnreadText(), true);
+            retryUnreadRestores();
+            return;
+        }
     }
     tab->draftClaimed = true;
-    if (!draft) {
-        draft = store->load(scope);
+    if (std::exchange(tab->draftUnread, false) && !draft) {
+        showTabStatus(*tab, QString(), false); // read now: nothing waited
     }
     if (!draft) {
         return;
@@ -555,11 +661,11 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     // cloud, so the restored text would stay on screen for good.
     const bool settled = draft->upload && draft->upload->sha256 == package->sha256
         && !TabPublishController::sessionHasPendingCloudEdits(*tab);
-    showTabStatus(*tab,
-        settled      ? TabPublishController::acknowledgedText()
-            : copied ? restoredWithCopiesText()
-                     : restoredText(),
-        false);
+    const QString restored = settled ? TabPublishController::acknowledgedText()
+        : copied                     ? restoredWithCopiesText()
+                                     : restoredText();
+    showTabStatus(
+        *tab, anotherWaits ? restored + u' ' + anotherDraftWaitsText(*tab) : restored, false);
     m_publishing->scheduleSessionCloudPublish(tab);
 }
 

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ class TabPublishController;
 class TabDraftController : public CloudDraftSync
 {
 public:
+    // A folder that could not be listed is mostly a passing refusal (a scanner, a sync tool).
+    static constexpr std::chrono::milliseconds kUnreadRetryDelay{ 2000 };
+
     // Publishes through `cloud` (none: nothing is published) on `timers` (none: Qt's).
     explicit TabDraftController(KorvaneViewerPage &page,
         std::shared_ptr<TabPublishCloud> cloud = {}, std::shared_ptr<RealtimeTimers> timers = {});
@@ -40,9 +44,12 @@ public:
     // Writes the tab's draft when it changed since the last write, removes a written draft once
     // nothing is pending. False only when the write failed: the tab's status then says so.
     bool persistSessionDraft(PageTab &tab) override;
-    // Claims the tab's draft (adopting one a window that is gone left for the same project and
-    // origin) and merges it onto the tab's package, for the signed-in owner, once per tab. A
-    // failure of the merge or of reading a photo fails the future; the draft stays.
+    // Claims the tab's draft (adopting the last written one a window that is gone left for the
+    // same project and origin, and saying when another waits) and merges it onto the tab's
+    // package, for the signed-in owner, once per tab. A tab whose own scope another window
+    // holds writes under a writer of its own. A draft that cannot be read now is not claimed:
+    // the tab says so, tries again, and writes its edits beside it. A failure of the merge or
+    // of reading a photo fails the future; the draft stays.
     QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;
     // Installs the merged edits on `tab` over `package`, with `upload` as the tab's pending
     // upload (none: a rebase drops the one it had), and writes the draft of that state once;
@@ -84,6 +91,10 @@ public:
     // The tab's status after a restore, without and with recovered copies.
     static QString restoredText();
     static QString restoredWithCopiesText();
+    // The tab's status while its draft's folder cannot be read; the restore tries again.
+    static QString draftUnreadText();
+    // Added to the restored status when another draft of the tab's file waits.
+    static QString anotherDraftWaitsText(const PageTab &tab);
 
     // The bytes of a capture's local photo; a FileException when it cannot be read.
     static QByteArray readPhotoFile(const QString &path);
@@ -93,6 +104,15 @@ public:
 private:
     void showSaveFailure(PageTab &tab);
     void restoreNow(const std::shared_ptr<PageTab> &tab);
+    // Claims the newest pending draft of the tab's project and origin that no other tab writes
+    // and no window that runs holds; `anotherWaits` when a second one could be claimed too.
+    std::optional<ViewerEditDraft> adoptNewestDraft(
+        PageTab &tab, const QString &owner, const QString &origin, bool &anotherWaits);
+    // A writer id of a tab's own: the store's with "-tab-" and the time in microseconds.
+    QString newTabWriterId() const;
+    // Restores again, on a timer, the tabs whose draft's folder could not be read.
+    void retryUnreadRestores();
+    void restoreUnreadDrafts();
     QString originOf(const PageTab &tab) const;
     // Another open tab, of a cloud project or a local file, writes `scope`.
     bool isScopeOfAnotherTab(const PageTab &tab, const ViewerDraftScope &scope) const;
@@ -108,6 +128,7 @@ private:
     std::shared_ptr<RealtimeTimers> m_timers;
     std::unique_ptr<TabPublishController> m_publishing;
     std::unique_ptr<RealtimeTimer> m_resumeRetry;
+    std::unique_ptr<RealtimeTimer> m_unreadRetry;
     std::optional<QString> m_lastResumeKey;
     bool m_resuming = false;
 };
