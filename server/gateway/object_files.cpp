@@ -14,9 +14,6 @@
 namespace korvane::server {
 namespace {
 
-// The lock of one file's name, shared by its writer and the sweep.
-const std::string fileLock = "hashtextextended('korvane-object-file:' || $1, 0)";
-
 // Files looked up in one statement of the sweep.
 constexpr size_t sweepBatch = 1000;
 
@@ -59,9 +56,11 @@ std::vector<std::string> unnamedFiles(
 bool sweepFile(PgConnection &connection, const QString &stateFolder, const std::string &file)
 {
     return inTransaction(connection, [&] {
-        if (connection.exec("SELECT pg_try_advisory_xact_lock(" + fileLock + ")", { file }).scalar()
+        if (connection
+                .exec("SELECT pg_try_advisory_xact_lock(" + objectFileLock("$1") + ")", { file })
+                .scalar()
             != "t") {
-            return false; // being written: its row is not committed yet
+            return false; // being written, or a read is about to open it
         }
         if (!connection.exec("SELECT 1 FROM storage.objects WHERE file = $1", { file }).empty()) {
             return false;
@@ -72,11 +71,16 @@ bool sweepFile(PgConnection &connection, const QString &stateFolder, const std::
 
 } // namespace
 
+std::string objectFileLock(const std::string &file)
+{
+    return "hashtextextended('korvane-object-file:' || " + file + ", 0)";
+}
+
 std::string writeObjectFile(
     PgConnection &connection, const QString &stateFolder, const QByteArray &bytes)
 {
     const std::string relative = "objects/" + sha256Hex(randomToken()) + ".obj";
-    connection.exec("SELECT pg_advisory_xact_lock(" + fileLock + ")", { relative });
+    connection.exec("SELECT pg_advisory_xact_lock(" + objectFileLock("$1") + ")", { relative });
     QDir().mkpath(QDir(stateFolder).filePath(QStringLiteral("objects")));
     QSaveFile file(QDir(stateFolder).filePath(QString::fromStdString(relative)));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -92,15 +96,21 @@ void removeObjectFile(const QString &stateFolder, const std::string &file)
 
 int deleteReleasedObjectFiles(PgConnection &connection, const QString &stateFolder)
 {
-    // The row that named a released file is gone, so no row names it while it is removed.
-    int removed = 0;
-    for (const auto &row :
-        connection.exec("DELETE FROM storage.released_files RETURNING file").rows) {
-        if (row[0] && removeNamedFile(stateFolder, QString::fromStdString(*row[0]))) {
-            ++removed;
+    // The row that named a released file is gone, so no row names it while it is removed. A
+    // file a read is about to open stays listed for a later round.
+    return inTransaction(connection, [&] {
+        int removed = 0;
+        for (const auto &row : connection
+                                   .exec("DELETE FROM storage.released_files "
+                                         "WHERE pg_try_advisory_xact_lock("
+                                       + objectFileLock("file") + ") RETURNING file")
+                                   .rows) {
+            if (row[0] && removeNamedFile(stateFolder, QString::fromStdString(*row[0]))) {
+                ++removed;
+            }
         }
-    }
-    return removed;
+        return removed;
+    });
 }
 
 int sweepUnnamedObjectFiles(PgConnection &connection, const QString &stateFolder)

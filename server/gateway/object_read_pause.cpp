@@ -1,11 +1,14 @@
 #include "gateway/object_read_pause.h"
 
-#include <chrono>
+#include <algorithm>
+#include <thread>
 
 namespace korvane::server {
 namespace {
 
 constexpr std::chrono::minutes longestPause{ 1 };
+// Slow storage, not a stall: a read's open waits no longer than this.
+constexpr std::chrono::milliseconds longestOpenDelay{ 5'000 };
 
 } // namespace
 
@@ -18,6 +21,12 @@ void ObjectReadPause::setHolding(bool holding)
     m_released.notify_all();
 }
 
+void ObjectReadPause::setOpenDelay(std::chrono::milliseconds delay)
+{
+    const std::lock_guard lock(m_mutex);
+    m_openDelay = std::clamp(delay, std::chrono::milliseconds(0), longestOpenDelay);
+}
+
 int ObjectReadPause::waitingReads() const
 {
     const std::lock_guard lock(m_mutex);
@@ -27,6 +36,12 @@ int ObjectReadPause::waitingReads() const
 void ObjectReadPause::pauseRead()
 {
     std::unique_lock lock(m_mutex);
+    if (m_openDelay.count() > 0) {
+        const std::chrono::milliseconds delay = m_openDelay;
+        lock.unlock();
+        std::this_thread::sleep_for(delay);
+        lock.lock();
+    }
     if (!m_holding) {
         return;
     }

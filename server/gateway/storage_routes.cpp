@@ -75,12 +75,15 @@ std::optional<HttpReply> refuseUnlessAllowed(PgConnection &connection, const QBy
     return std::nullopt;
 }
 
-// How often a read looks its object's row up for a file that is gone. A replacement commits
-// and the housekeeping deletes the replaced file at any moment, also between a read's look at
-// the row and its opening of the file the row named: the row, read again, names the new file.
-// Only a path replaced again each time within that gap runs out of looks.
+// How often a read looks its object's row up for a file that is gone. The look takes the file's
+// lock (shared) with the row, and the housekeeping deletes no file whose lock it cannot take,
+// so the file stays until the read's transaction ends, however slow its opening; only a
+// replacement and its file's deletion that both fall within the look itself, between its
+// reading of the row and its taking of the lock, leave it a file that is gone. The row, read
+// again, names the new file.
 constexpr int maxRowLooks = 5;
 
+// Call in a transaction, which holds the file's lock until the file is open.
 HttpReply serveFile(PgConnection &connection, const ObjectAddress &address,
     const QString &stateFolder, const std::shared_ptr<ObjectReadPause> &readPause)
 {
@@ -88,8 +91,10 @@ HttpReply serveFile(PgConnection &connection, const ObjectAddress &address,
     for (int look = 0; look < maxRowLooks; ++look) {
         const PgRows rows =
             connection.exec("SELECT file, coalesce(content_type, 'application/octet-stream'), "
-                            "coalesce(cache_control, 'no-cache') "
-                            "FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                            "coalesce(cache_control, 'no-cache'), "
+                            "pg_advisory_xact_lock_shared("
+                    + objectFileLock("file")
+                    + ") FROM storage.objects WHERE bucket_id = $1 AND name = $2",
                 { address.bucket, address.name });
         if (rows.empty()) {
             return notFound();
@@ -281,18 +286,20 @@ Routed serveSignedLink(const GatewayRequest &request, const ObjectAddress &addre
         return Routed::now(storageFailure(400, "InvalidSignature", "Missing or invalid token"));
     }
     return Routed::later([=](PgConnection &connection) -> HttpReply {
-        connection.declareReadOnly();
-        const bool valid =
-            !connection
-                 .exec("SELECT 1 FROM storage.signed_links WHERE hash = $1 AND bucket_id = $2 "
-                       "AND name = $3 AND expires_at > now()",
-                     { sha256Hex(secret), address.bucket, address.name })
-                 .empty();
-        if (!valid) {
-            return storageFailure(
-                400, "InvalidSignature", "The signature is invalid or has expired");
-        }
-        return serveFile(connection, address, stateFolder, readPause);
+        return inTransaction(connection, [&]() -> HttpReply {
+            connection.declareReadOnly();
+            const bool valid =
+                !connection
+                     .exec("SELECT 1 FROM storage.signed_links WHERE hash = $1 AND bucket_id = $2 "
+                           "AND name = $3 AND expires_at > now()",
+                         { sha256Hex(secret), address.bucket, address.name })
+                     .empty();
+            if (!valid) {
+                return storageFailure(
+                    400, "InvalidSignature", "The signature is invalid or has expired");
+            }
+            return serveFile(connection, address, stateFolder, readPause);
+        });
     });
 }
 

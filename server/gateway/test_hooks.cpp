@@ -246,6 +246,7 @@ HttpReply TestHooks::handle(const GatewayRequest &request, const QString &rest,
     }
     if (rest == u"object-reads" && request.method == "POST") {
         m_objectReadPause->setHolding(body->value("holding", false));
+        m_objectReadPause->setOpenDelay(std::chrono::milliseconds(body->value("openDelayMs", 0)));
         return HttpReply::empty(204);
     }
     if (rest == u"object-reads" && request.method == "GET") {

@@ -3,6 +3,7 @@
 #include "server_test_helpers.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -262,9 +264,10 @@ TEST(CloudStorage, HousekeepingSweepsFilesNoRowNamesButNotOnesWhoseRowIsBeingCom
     EXPECT_EQ(storedFiles(storage.server), std::make_pair(2, qint64(14)));
 }
 
-// A read that has looked the object's row up when a replacement commits and the housekeeping
-// deletes the replaced file, before the read opens it, serves the object all the same.
-TEST(CloudStorage, AReadWhoseFileTheHousekeepingDeletedServesTheObjectsNewBytes)
+// A read that has looked the object's row up keeps the file the row named until it has opened
+// it: a replacement that commits meanwhile releases the file, and the housekeeping deletes it
+// only once no read is about to open it.
+TEST(CloudStorage, AReadKeepsTheFileItLookedUpWhileAReplacementAndTheHousekeepingRun)
 {
     StorageServer storage;
     ASSERT_EQ(storage.put(QStringLiteral("plan.bin"), "old bytes").status, 200);
@@ -286,15 +289,107 @@ TEST(CloudStorage, AReadWhoseFileTheHousekeepingDeletedServesTheObjectsNewBytes)
         10'000));
 
     ASSERT_EQ(storage.put(QStringLiteral("plan.bin"), "new bytes", "PUT").status, 200);
-    EXPECT_EQ(
-        storage.server.hook("POST", QStringLiteral("housekeeping")).value("releasedFiles", 0), 1);
+    const TestJson held = storage.server.hook("POST", QStringLiteral("housekeeping"));
+    EXPECT_EQ(held.value("releasedFiles", -1) + held.value("sweptFiles", -1), 0) << held.dump();
     storage.server.hook("POST", QStringLiteral("object-reads"), TestJson{ { "holding", false } });
 
     for (QNetworkReply *read : { download, signedRead }) {
         const TestHttpReply reply = CloudTestServer::finish(read);
         EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
-        EXPECT_EQ(reply.body, "new bytes");
+        EXPECT_EQ(reply.body, "old bytes");
     }
+    EXPECT_EQ(storage.get(QStringLiteral("plan.bin")).body, "new bytes");
+    EXPECT_EQ(
+        storage.server.hook("POST", QStringLiteral("housekeeping")).value("releasedFiles", 0), 1);
+    EXPECT_EQ(storedFiles(storage.server), std::make_pair(1, qint64(9)));
+}
+
+int statusOf(QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Reads of an object that two writers keep replacing, while the housekeeping runs without pause
+// and each read's open of its file takes 100 ms, as on network storage: every read, by bearer
+// or by signed link, serves one whole version, and no file outlives the writes.
+TEST(CloudStorage, SlowReadsOfAnObjectBeingReplacedServeWholeVersionsWhileHousekeepingRuns)
+{
+    StorageServer storage;
+    const QString name = QStringLiteral("busy.bin");
+    constexpr qsizetype objectBytes = 16 * 1024;
+    constexpr int reads = 48;
+    constexpr int readLanes = 4;
+    constexpr int writers = 2;
+    ASSERT_EQ(storage.put(name, QByteArray(objectBytes, 'a')).status, 200);
+    const QString link = storage.sign(name, TestJson{ { "expiresIn", 600 } });
+    ASSERT_FALSE(link.isEmpty());
+    storage.server.hook("POST", QStringLiteral("object-reads"), TestJson{ { "openDelayMs", 100 } });
+
+    // Each lane keeps one request in flight on a connection of its own.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+    for (int lane = 0; lane < readLanes + writers; ++lane) {
+        networks.push_back(std::make_unique<QNetworkAccessManager>());
+    }
+    int readsStarted = 0;
+    int readsDone = 0;
+    int writesInFlight = 0;
+    int writesDone = 0;
+    std::vector<std::string> badReads;
+    QObject lanes; // the replies' handlers go with it, before the networks that hold the replies
+    std::function<void(int)> read = [&](int lane) {
+        const bool signedLink = readsStarted++ % 2 == 1;
+        QNetworkReply *reply = signedLink
+            ? storage.server.start(*networks[lane], "GET", QStringLiteral("/storage/v1") + link)
+            : storage.server.start(
+                *networks[lane], "GET", storage.objectPath(name), {}, storage.token);
+        QObject::connect(reply, &QNetworkReply::finished, &lanes, [&, reply, lane] {
+            const int status = statusOf(reply);
+            const QByteArray body = reply->readAll();
+            reply->deleteLater();
+            if (status != 200 || body.size() != objectBytes
+                || body.count(body.front()) != objectBytes) {
+                badReads.push_back(std::to_string(status) + " " + body.left(200).toStdString());
+            }
+            ++readsDone;
+            if (readsStarted < reads) {
+                read(lane);
+            }
+        });
+    };
+    std::function<void(int)> write = [&](int lane) {
+        ++writesInFlight;
+        QNetworkReply *reply = storage.server.start(*networks[lane], "PUT",
+            storage.objectPath(name), QByteArray(objectBytes, char('b' + writesDone % 24)),
+            storage.token, { { "content-type", "application/octet-stream" } });
+        QObject::connect(reply, &QNetworkReply::finished, &lanes, [&, reply, lane] {
+            EXPECT_EQ(statusOf(reply), 200) << reply->readAll().toStdString();
+            reply->deleteLater();
+            --writesInFlight;
+            ++writesDone;
+            if (readsDone < reads) {
+                write(lane);
+            }
+        });
+    };
+    for (int lane = 0; lane < readLanes; ++lane) {
+        read(lane);
+    }
+    for (int lane = readLanes; lane < readLanes + writers; ++lane) {
+        write(lane);
+    }
+    // The housekeeping's own requests let the lanes' replies in between.
+    QDeadlineTimer limit(60'000);
+    while (readsDone < reads && !limit.hasExpired()) {
+        storage.server.hook("POST", QStringLiteral("housekeeping"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return writesInFlight == 0; }, 10'000));
+    ASSERT_EQ(readsDone, reads);
+
+    EXPECT_TRUE(badReads.empty()) << badReads.size() << " of " << reads
+                                  << " reads failed, the first: " << badReads.front();
+    EXPECT_GE(writesDone, reads / readLanes) << "the writers replaced the object during the reads";
+    storage.server.hook("POST", QStringLiteral("housekeeping"));
+    EXPECT_EQ(storedFiles(storage.server), std::make_pair(1, qint64(objectBytes)));
 }
 
 TEST(CloudStorage, OnlyTheOwnerReadsAndWritesTheirFolder)
