@@ -197,17 +197,26 @@ bool ViewerLibraryProjectCard::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         report({}, false, {});
         break;
+    // The card takes every left click, inert or not: one it let through would reach the
+    // section around it, whose tap folds the section.
     case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && isTappable()) {
-            report({}, {}, true);
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            report({}, {}, true); // an inert card stays unpressed
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             return true;
         }
         break;
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_interaction.pressed) {
+        if (mouse->button() == Qt::LeftButton) {
+            const bool tapped =
+                m_interaction.pressed && m_tapArea->rect().contains(mouse->position().toPoint());
             report({}, {}, false);
-            if (m_tapArea->rect().contains(mouse->position().toPoint())) {
+            if (tapped) {
                 tap();
             }
             return true;
