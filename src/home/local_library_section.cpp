@@ -61,6 +61,9 @@ LocalLibrarySection::LocalLibrarySection(QWidget *parent)
     body->setContentsMargins(0, 0, 0, 0);
     m_list = new QScrollArea(m_body);
     m_list->setObjectName(QStringLiteral("recent-files-list"));
+    // Tab reaches the row as before, but a click on it, or on a card that takes no click,
+    // leaves the focus where it was.
+    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -17,6 +17,9 @@ WelcomePanel::WelcomePanel(QWidget *winterWelcome, QWidget *parent)
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("viewer-home"));
+    // Tab reaches the panel as before, but a click on what takes no click (a gap, a card of a
+    // missing file) leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

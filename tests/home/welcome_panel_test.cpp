@@ -10,6 +10,7 @@
 #include "home/home_team_panel.h"
 #include "home/local_empty_card.h"
 #include "home/local_library_section.h"
+#include "home/recent_file_card.h"
 #include "home/signed_out_cloud_card.h"
 #include "home_fixtures.h"
 #include "library/viewer_library_project_card.h"
@@ -27,11 +28,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -368,6 +371,74 @@ TEST_F(WelcomePanelTest, TabWalksTheHeaderTheSearchAndTheCardsInTheirOrder)
         u"home-section-local-sort"_s, u"home-section-local-toggle"_s, u"home-local-choose-file"_s };
     EXPECT_EQ(tabWalk(panel->findChild<QWidget *>(expected.first()), panel).mid(0, expected.size()),
         expected);
+}
+
+// A file deleted while the home screen shows leaves an inert card: a click or a double click on
+// it, with the page scrolled down to it and another card focused, leaves the section open, the
+// scroll where it was and the focus on that card.
+TEST_F(WelcomePanelTest, AClickOnAMissingFilesCardChangesNothing)
+{
+    make(Brightness::light, QSize(1280, 600));
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(u"hisa.korvane"_s);
+    const QString gone = folder.filePath(u"vila.korvane"_s);
+    for (const QString &path : { kept, gone }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int toggles = 0;
+    QStringList opened;
+    WelcomePanelInputs inputs;
+    inputs.hasCloud = true;
+    inputs.cloud = signedInCloud();
+    inputs.local.expanded = true;
+    for (const QString &path : { kept, gone }) {
+        ViewerRecentFile file;
+        file.path = path;
+        file.displayName = QFileInfo(path).baseName();
+        inputs.local.files.append(file);
+    }
+    inputs.local.toggle = [&toggles] { ++toggles; };
+    inputs.local.openPath = [&opened](const QString &path) { opened.append(path); };
+    show(inputs);
+    ASSERT_TRUE(QFile::remove(gone));
+    show(inputs); // the next rebuild
+    QApplication::setActiveWindow(backdrop.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(backdrop.get()));
+
+    RecentFileCard *missing = nullptr;
+    RecentFileCard *present = nullptr;
+    for (RecentFileCard *card : panel->localSection()->cards()) {
+        (card->file().path == gone ? missing : present) = card;
+    }
+    ASSERT_TRUE(missing && present);
+    ASSERT_EQ(missing->lastLine(), u"Datoteka ni več na voljo"_s);
+    QScrollBar *scroll = panel->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the page must scroll for the test to say anything";
+    scroll->setValue(scroll->maximum());
+    present->card()->tapArea()->setFocus(Qt::TabFocusReason);
+    settle();
+    const int scrolled = scroll->value();
+    // Where a pointer on the card's picture lands: the deepest widget there.
+    const QPoint onPicture(RecentFileCard::kWidth / 2, 40);
+    QWidget *target = missing->childAt(onPicture);
+    ASSERT_NE(target, nullptr);
+    const QPoint at = target->mapFrom(missing, onPicture);
+    for (const bool twice : { false, true }) {
+        SCOPED_TRACE(twice ? "double click" : "click");
+        if (twice) {
+            QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        }
+        settle();
+        EXPECT_EQ(toggles, 0) << "the click reached the section, which folds on a tap";
+        EXPECT_EQ(scroll->value(), scrolled);
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, present->card()->tapArea())
+            << "the focus went to " << qPrintable(focused ? focused->objectName() : u"none"_s);
+        EXPECT_TRUE(opened.isEmpty());
+    }
 }
 
 // In the season the cards and the sections carry snow, and only those on screen: the archive,
