@@ -127,6 +127,22 @@ auto readTeamAnswer(Read read)
     }
 }
 
+// A read the transport refused as changed while the account stayed the same met a renewed
+// session (a new access token of the same account): it is sent once more with the new token. A
+// second renewal within one call is not waited out.
+constexpr int kRenewedSessionResends = 1;
+
+bool isAccountChange(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ViewerTeamException &team) {
+        return team.failure() == ViewerTeamFailure::accountChanged;
+    } catch (...) {
+        return false;
+    }
+}
+
 Json teamParameters(std::initializer_list<std::pair<const char *, Json>> members)
 {
     Json parameters = Json::object();
@@ -167,6 +183,7 @@ SupabaseViewerTeamService::SupabaseViewerTeamService(std::unique_ptr<ViewerTeamT
     , m_transport(std::move(transport))
     , m_clock(clock ? std::move(clock) : std::function<Instant()>(&Instant::now))
     , m_lastAccountId(m_transport->currentAccountId())
+    , m_announcedAccountId(m_lastAccountId)
 {
     m_accountListener = connect(m_transport.get(), &ViewerTeamTransport::accountIdChanged, this,
         &SupabaseViewerTeamService::followAccount);
@@ -212,16 +229,32 @@ void SupabaseViewerTeamService::dispose()
 
 void SupabaseViewerTeamService::followAccount(const std::optional<QString> &accountId)
 {
-    if (accountId == m_lastAccountId) {
-        return;
+    if (accountId != m_lastAccountId) {
+        m_lastAccountId = accountId;
+        ++m_generation;
     }
-    m_lastAccountId = accountId;
-    ++m_generation;
-    Q_EMIT accountIdChanged(accountId);
+    // A call may have taken the change in already; our listeners still hear of it once.
+    if (accountId != m_announcedAccountId) {
+        m_announcedAccountId = accountId;
+        Q_EMIT accountIdChanged(accountId);
+    }
 }
 
-SupabaseViewerTeamService::CallAccount SupabaseViewerTeamService::startCall() const
+// The transport tells its listeners in the order they connected: one that ran before ours
+// (the page starts its team load on a sign-in) must not start a call with the generation of
+// the account before, which our listener then moves past.
+void SupabaseViewerTeamService::catchUpWithTransport()
 {
+    const std::optional<QString> accountId = currentAccountId();
+    if (!m_disposed && accountId != m_lastAccountId) {
+        m_lastAccountId = accountId;
+        ++m_generation;
+    }
+}
+
+SupabaseViewerTeamService::CallAccount SupabaseViewerTeamService::startCall()
+{
+    catchUpWithTransport();
     const std::optional<QString> accountId = currentAccountId();
     if (!accountId) {
         throw ViewerTeamException(ViewerTeamFailure::signInRequired);
@@ -236,13 +269,23 @@ bool SupabaseViewerTeamService::isStill(const CallAccount &account) const
 }
 
 template <typename T>
-QFuture<T> SupabaseViewerTeamService::call(
-    const QString &procedure, Json parameters, std::function<T(const Json &reply)> check)
+QFuture<T> SupabaseViewerTeamService::call(const QString &procedure, Json parameters,
+    std::function<T(const Json &reply)> check, CallKind kind)
 {
     const CallAccount account = startCall();
     SharedPromise<T> promise;
+    send<T>(procedure, parameters, check, account, promise,
+        kind == CallKind::read ? kRenewedSessionResends : 0);
+    return promise.future();
+}
+
+template <typename T>
+void SupabaseViewerTeamService::send(const QString &procedure, const Json &parameters,
+    const std::function<T(const Json &reply)> &check, const CallAccount &account,
+    const SharedPromise<T> &promise, int resends)
+{
     whenFinished(this, m_transport->teamRpc(procedure, parameters),
-        [this, promise, account, check = std::move(check)](QFuture<Json> done) {
+        [this, procedure, parameters, check, account, promise, resends](QFuture<Json> done) {
             try {
                 const Json reply = done.result();
                 if (!isStill(account)) {
@@ -255,12 +298,20 @@ QFuture<T> SupabaseViewerTeamService::call(
                     promise.resolve(readTeamAnswer([&] { return check(reply); }));
                 }
             } catch (...) {
-                promise.fail(isStill(account)
-                        ? std::current_exception()
-                        : std::make_exception_ptr(ViewerTeamException::accountChanged()));
+                const std::exception_ptr failure = std::current_exception();
+                if (!isStill(account)) {
+                    promise.fail(std::make_exception_ptr(ViewerTeamException::accountChanged()));
+                } else if (resends > 0 && isAccountChange(failure)) {
+                    try {
+                        send<T>(procedure, parameters, check, account, promise, resends - 1);
+                    } catch (...) {
+                        promise.fail(std::current_exception());
+                    }
+                } else {
+                    promise.fail(failure);
+                }
             }
         });
-    return promise.future();
 }
 
 QFuture<void> SupabaseViewerTeamService::acknowledged(const QString &procedure, Json parameters)
@@ -271,8 +322,8 @@ QFuture<void> SupabaseViewerTeamService::acknowledged(const QString &procedure, 
 QFuture<ViewerTeamOverview> SupabaseViewerTeamService::listTeams()
 {
     return checkedStart<ViewerTeamOverview>([&] {
-        return call<ViewerTeamOverview>(
-            QStringLiteral("viewer_team_list"), Json::object(), &ViewerTeamOverview::fromJson);
+        return call<ViewerTeamOverview>(QStringLiteral("viewer_team_list"), Json::object(),
+            &ViewerTeamOverview::fromJson, CallKind::read);
     });
 }
 
@@ -280,7 +331,8 @@ QFuture<QList<ViewerTeamSharedProject>> SupabaseViewerTeamService::listSharedPro
 {
     return checkedStart<QList<ViewerTeamSharedProject>>([&] {
         return call<QList<ViewerTeamSharedProject>>(
-            QStringLiteral("viewer_team_shared_projects"), Json::object(), [](const Json &reply) {
+            QStringLiteral("viewer_team_shared_projects"), Json::object(),
+            [](const Json &reply) {
                 const QList<ViewerTeamSharedProject> projects = team_json::list(
                     team_json::object(reply), "projects", ViewerTeamSharedProject::fromJson);
                 QSet<QString> identities;
@@ -291,7 +343,8 @@ QFuture<QList<ViewerTeamSharedProject>> SupabaseViewerTeamService::listSharedPro
                     throw ViewerTeamException::invalidData();
                 }
                 return projects;
-            });
+            },
+            CallKind::read);
     });
 }
 
@@ -302,7 +355,8 @@ QFuture<ViewerTeamSharedProject> SupabaseViewerTeamService::resolveSharedProject
         team_rules::idArgument(teamId);
         team_rules::checkProjectReference(
             { .ownerId = ownerId, .projectId = projectId }, m_clock());
-        return call<ViewerTeamSharedProject>(QStringLiteral("viewer_team_resolve_project"),
+        return call<ViewerTeamSharedProject>(
+            QStringLiteral("viewer_team_resolve_project"),
             teamParameters({ { "p_team_id", jsonString(teamId) },
                 { "p_owner_id", jsonString(ownerId) }, { "p_project_id", jsonString(projectId) } }),
             [ownerId, projectId, teamId](const Json &reply) {
@@ -312,7 +366,8 @@ QFuture<ViewerTeamSharedProject> SupabaseViewerTeamService::resolveSharedProject
                     throw ViewerTeamException::invalidData();
                 }
                 return shared;
-            });
+            },
+            CallKind::read);
     });
 }
 
@@ -320,14 +375,17 @@ QFuture<ViewerTeamAdminSnapshot> SupabaseViewerTeamService::loadAdmin(const QStr
 {
     return checkedStart<ViewerTeamAdminSnapshot>([&] {
         team_rules::idArgument(teamId);
-        return call<ViewerTeamAdminSnapshot>(QStringLiteral("viewer_team_admin_snapshot"),
-            teamParameters({ { "p_team_id", jsonString(teamId) } }), [teamId](const Json &reply) {
+        return call<ViewerTeamAdminSnapshot>(
+            QStringLiteral("viewer_team_admin_snapshot"),
+            teamParameters({ { "p_team_id", jsonString(teamId) } }),
+            [teamId](const Json &reply) {
                 ViewerTeamAdminSnapshot snapshot = ViewerTeamAdminSnapshot::fromJson(reply);
                 if (!sameId(snapshot.team.id, teamId)) {
                     throw ViewerTeamException::invalidData();
                 }
                 return snapshot;
-            });
+            },
+            CallKind::read);
     });
 }
 
@@ -392,7 +450,8 @@ QFuture<ViewerTeamAccessReview> SupabaseViewerTeamService::reviewMemberAccess(
     return checkedStart<ViewerTeamAccessReview>([&] {
         team_rules::idArgument(teamId);
         team_rules::idArgument(userId);
-        return call<ViewerTeamAccessReview>(QStringLiteral("viewer_team_review_member_access"),
+        return call<ViewerTeamAccessReview>(
+            QStringLiteral("viewer_team_review_member_access"),
             teamParameters(
                 { { "p_team_id", jsonString(teamId) }, { "p_user_id", jsonString(userId) } }),
             [teamId, userId](const Json &reply) {
@@ -401,7 +460,8 @@ QFuture<ViewerTeamAccessReview> SupabaseViewerTeamService::reviewMemberAccess(
                     throw ViewerTeamException::invalidData();
                 }
                 return review;
-            });
+            },
+            CallKind::read);
     });
 }
 

@@ -10,6 +10,9 @@
 
 namespace korvane {
 
+template <typename T>
+class SharedPromise;
+
 // What the team service's review gateway is made with: the service's account reader (none
 // once it is disposed) and the service, whose accountIdChanged and accountStreamEnded it
 // follows.
@@ -32,7 +35,11 @@ using ViewerTeamReviewFactory =
 
 // The team service over a team transport, guarding every call with the account it started
 // for: the account id and a generation that moves whenever the transport reports another
-// account (a sign-out and a sign-in of the same account count twice) and at dispose.
+// account (a sign-out and a sign-in of the same account count twice) and at dispose. A call
+// started while the transport's listeners are still being told of a new account (the page's
+// own listener may start a load before ours runs) counts for the new account already. A read
+// that the transport refused as changed, while the account is the same, met a renewed session
+// and is sent once more.
 class SupabaseViewerTeamService : public ViewerTeamService
 {
 public:
@@ -114,14 +121,24 @@ private:
         quint64 generation = 0;
     };
 
+    // What a call does: only a read may be sent again.
+    enum class CallKind { change, read };
+
     void followAccount(const std::optional<QString> &accountId);
+    // Moves the generation on to an account the transport reports before our listener heard.
+    void catchUpWithTransport();
     // The account signed in now, or ViewerTeamException signInRequired.
-    CallAccount startCall() const;
+    CallAccount startCall();
     bool isStill(const CallAccount &account) const;
     // Runs `procedure` under the account guard and reads the answer with `check`.
     template <typename T>
-    QFuture<T> call(
-        const QString &procedure, Json parameters, std::function<T(const Json &reply)> check);
+    QFuture<T> call(const QString &procedure, Json parameters,
+        std::function<T(const Json &reply)> check, CallKind kind = CallKind::change);
+    // Sends one try of a call; `resends` more tries are left for a renewed session.
+    template <typename T>
+    void send(const QString &procedure, const Json &parameters,
+        const std::function<T(const Json &reply)> &check, const CallAccount &account,
+        const SharedPromise<T> &promise, int resends);
     QFuture<void> acknowledged(const QString &procedure, Json parameters);
     QFuture<ViewerTeamInvitation> changeInvitation(const QString &procedure,
         const ViewerTeamInvitation &invitation, const QList<ViewerTeamProjectRef> &projects,
@@ -130,7 +147,8 @@ private:
 
     std::unique_ptr<ViewerTeamTransport> m_transport;
     std::function<Instant()> m_clock;
-    std::optional<QString> m_lastAccountId;
+    std::optional<QString> m_lastAccountId; // the account of m_generation
+    std::optional<QString> m_announcedAccountId; // the last one told to our listeners
     quint64 m_generation = 0;
     bool m_disposed = false;
     QMetaObject::Connection m_accountListener;

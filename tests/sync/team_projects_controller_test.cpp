@@ -1,6 +1,7 @@
 // The team-shared projects on the real page over fake team sources and a fake notification
 // store: one refresh at a time, tabs that follow what is shared, reopened revisions, archived
 // photos hidden, a checked tab reused, and failures that close what they must.
+#include "../teams/fake_team_transport.h"
 #include "cloud/viewer_team_exception.h"
 #include "cloud_sync_fakes.h"
 #include "shell/page/page_status.h"
@@ -8,6 +9,7 @@
 #include "shell/tabs/page_sessions.h"
 #include "support/package_fixture.h"
 #include "sync/page/team_projects_controller.h"
+#include "teams/supabase_viewer_team_service.h"
 
 #include <QDir>
 
@@ -217,6 +219,111 @@ struct TeamPage : SyncPageFixture
         return identities;
     }
 };
+
+// The lists of a real team service; shared projects are not opened here.
+class ServiceTeamSources : public TeamProjectSources
+{
+public:
+    explicit ServiceTeamSources(ViewerTeamService &service)
+        : m_service(service)
+    {
+    }
+
+    bool isAvailable() const override { return true; }
+    QFuture<ViewerTeamOverview> listTeams() override { return m_service.listTeams(); }
+    QFuture<QList<ViewerTeamSharedProject>> listSharedProjects() override
+    {
+        return m_service.listSharedProjects();
+    }
+    QFuture<std::shared_ptr<ViewerTeamOpenedProject>> openSharedProject(
+        const ViewerTeamSharedProject &) override
+    {
+        return failedFuture<std::shared_ptr<ViewerTeamOpenedProject>>(
+            ViewerTeamException(ViewerTeamFailure::unavailable));
+    }
+    QFuture<ViewerTeamSharedProject> revalidateSharedProject(
+        const std::shared_ptr<ViewerTeamOpenedProject> &) override
+    {
+        return failedFuture<ViewerTeamSharedProject>(
+            ViewerTeamException(ViewerTeamFailure::unavailable));
+    }
+
+private:
+    ViewerTeamService &m_service;
+};
+
+// A second window: it starts signed out (the first holds the session), so its team service is
+// made before the sign-in, and the page, whose listener connected first, hears of a sign-in
+// before the service does.
+struct SecondWindow : SyncPageFixture
+{
+    FakeTeamTransport *transport = new FakeTeamTransport;
+    SupabaseViewerTeamService teamService{ std::unique_ptr<ViewerTeamTransport>(transport) };
+    TeamProjectsController *teams = nullptr;
+
+    SecondWindow()
+    {
+        realParts = [this](CloudSyncParts &parts, KorvaneViewerPage &made) {
+            auto controller = std::make_shared<TeamProjectsController>(
+                made, std::make_shared<ServiceTeamSources>(teamService));
+            teams = controller.get();
+            parts.teams = controller;
+        };
+        cloud.signInAs(std::nullopt);
+        make();
+    }
+
+    ~SecondWindow() { page.reset(); } // before the service its sources use
+
+    void signInAs(const QString &id)
+    {
+        transport->account = id;
+        cloud.signInAs(syncAccount(id));
+        transport->switchTo(id);
+        settleSync();
+    }
+
+    // Answers the two team calls from `first` on: with one team, or none.
+    void answerTeamCalls(qsizetype first, bool withTeam)
+    {
+        const Json teamList = withTeam
+            ? Json::array({ Json{ { "id", "2f1c6a55-5d0e-4c43-9f8e-3b7a0f1d2c4b" },
+                { "name", "Ekipa Sever" }, { "role", "owner" } } })
+            : Json::array();
+        for (qsizetype i = first; i < first + 2; ++i) {
+            const FakeTeamTransport::Call &call = transport->calls[i];
+            call.reply.resolve(call.name == u"viewer_team_list"_s
+                    ? Json{ { "teams", teamList }, { "invitations", Json::array() } }
+                    : Json{ { "projects", Json::array() } });
+        }
+        settleSync();
+    }
+};
+
+TEST(TeamProjectsController, ASignInLoadsTheTeamsOfTheAccountSignedInWithoutAFalseAlarm)
+{
+    SecondWindow window;
+    ASSERT_TRUE(window.transport->calls.isEmpty()) << "signed out, nothing is loaded";
+    window.signInAs(u"ana"_s);
+    ASSERT_EQ(window.transport->calls.size(), 2);
+    window.answerTeamCalls(0, true);
+    EXPECT_EQ(window.teams->fields().errorText, std::nullopt);
+    ASSERT_TRUE(window.teams->fields().overview);
+    EXPECT_EQ(window.teams->fields().overview->teams.size(), 1);
+
+    // Another account while a load runs: the section shows the new account's teams, not what
+    // the load of the account before answered.
+    const QFuture<void> running = window.teams->refreshTeamProjects(true);
+    ASSERT_EQ(window.transport->calls.size(), 4);
+    window.signInAs(u"bor"_s);
+    ASSERT_EQ(window.transport->calls.size(), 6);
+    window.answerTeamCalls(4, false);
+    window.answerTeamCalls(2, true);
+    ASSERT_TRUE(waitFor(running));
+    EXPECT_EQ(window.teams->fields().errorText, std::nullopt);
+    ASSERT_TRUE(window.teams->fields().overview);
+    EXPECT_TRUE(window.teams->fields().overview->teams.isEmpty());
+}
 
 TEST(TeamProjectsController, ASecondRefreshWhileOneRunsAsksNothingAndReturnsAtOnce)
 {

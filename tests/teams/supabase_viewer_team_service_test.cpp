@@ -2,6 +2,7 @@
 #include "cloud/viewer_team_exception.h"
 #include "fake_team_transport.h"
 #include "review/review_failure.h"
+#include "support/event_waits.h"
 #include "team_record_rows.h"
 #include "teams/supabase_viewer_team_service.h"
 
@@ -323,6 +324,102 @@ TEST(SupabaseViewerTeamService, AnAccountChangeDuringACallEndsIt)
     QFuture<ViewerTeam> created = machine.service.createTeam(QStringLiteral("Ekipa"));
     machine.transport->fail(ViewerTeamException(ViewerTeamFailure::rateLimited));
     EXPECT_EQ(outcomeOf(created), QStringLiteral("rateLimited"));
+}
+
+// A window that starts signed out makes its service before the sign-in; the transport then
+// tells its listeners in the order they connected, and the page's listener starts the team load
+// on the same news. The load counts for the new account whichever listener hears it first, and
+// the service's own listeners hear of the new account once.
+TEST(SupabaseViewerTeamService, ALoadStartedOnTheSignInAnswersWhicheverListenerHearsItFirst)
+{
+    for (const bool pageFirst : { true, false }) {
+        SCOPED_TRACE(pageFirst ? "the page hears it first" : "the service hears it first");
+        auto *transport = new FakeTeamTransport; // signed out
+        std::optional<SupabaseViewerTeamService> service;
+        QFuture<ViewerTeamOverview> loaded;
+        QObject page;
+        const auto listen = [&] {
+            QObject::connect(transport, &ViewerTeamTransport::accountIdChanged, &page,
+                [&](const std::optional<QString> &id) {
+                    if (id) {
+                        loaded = service->listTeams();
+                    }
+                });
+        };
+        if (pageFirst) {
+            listen();
+        }
+        service.emplace(std::unique_ptr<ViewerTeamTransport>(transport), ViewerTeamReviewFactory{},
+            [] { return kNow; });
+        if (!pageFirst) {
+            listen();
+        }
+        QList<std::optional<QString>> heard;
+        QObject::connect(&*service, &ViewerCloudTeamGateway::accountIdChanged,
+            [&heard](const std::optional<QString> &id) { heard.append(id); });
+        transport->switchTo(kAccount);
+        ASSERT_EQ(transport->calls.size(), 1);
+        transport->answer(Json{ { "teams", Json::array() }, { "invitations", Json::array() } });
+        EXPECT_EQ(outcomeOf(loaded), QStringLiteral("ok"));
+        EXPECT_EQ(heard, QList<std::optional<QString>>({ kAccount }));
+    }
+}
+
+// The transport refuses an answer as changed whenever the session moved under the call, also
+// when only the same account's access token was renewed. A load is then sent once more; a
+// change is not, and a real change of account ends every call as changed.
+TEST(SupabaseViewerTeamService, ALoadOutlivesARenewedSessionButNotAnotherAccount)
+{
+    const QString other = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const auto load = [](SupabaseViewerTeamService &s) { return dropping(s.listTeams()); };
+    const auto change = [](SupabaseViewerTeamService &s) {
+        return dropping(s.createTeam(QStringLiteral("Ekipa")));
+    };
+    const auto otherSignsIn = [other](FakeTeamTransport &t) { t.switchTo(other); };
+    const auto signsOutAndIn = [](FakeTeamTransport &t) {
+        t.switchTo(std::nullopt);
+        t.switchTo(kAccount);
+    };
+    const Json overview{ { "teams", Json::array() }, { "invitations", Json::array() } };
+    const struct
+    {
+        const char *name;
+        std::function<QFuture<void>(SupabaseViewerTeamService &)> start;
+        std::function<void(FakeTeamTransport &)> meanwhile;
+        int refusals; // answered "changed" by the transport before the answer
+        Json answer;
+        const char *outcome;
+        int sent;
+    } rows[] = {
+        { "a load across a renewed session", load, {}, 1, overview, "ok", 2 },
+        { "a load across two renewals", load, {}, 2, overview, "accountChanged", 2 },
+        { "a change across a renewed session", change, {}, 1, teamRow(), "accountChanged", 1 },
+        { "a load refused after another account signed in", load, otherSignsIn, 1, overview,
+            "accountChanged", 1 },
+        { "a load refused after a sign-out and in", load, signsOutAndIn, 1, overview,
+            "accountChanged", 1 },
+        { "a load answered after another account signed in", load, otherSignsIn, 0, overview,
+            "accountChanged", 1 },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ServiceMachine machine;
+        QFuture<void> running = row.start(machine.service);
+        if (row.meanwhile) {
+            row.meanwhile(*machine.transport);
+        }
+        for (int refusal = 0; refusal < row.refusals && !running.isFinished(); ++refusal) {
+            ASSERT_EQ(machine.sent(), refusal + 1);
+            machine.transport->fail(ViewerTeamException(ViewerTeamFailure::accountChanged));
+            ASSERT_TRUE(
+                runUntil([&] { return running.isFinished() || machine.sent() > refusal + 1; }));
+        }
+        if (!running.isFinished()) {
+            machine.transport->answer(row.answer);
+        }
+        EXPECT_EQ(outcomeOf(running), QString::fromLatin1(row.outcome));
+        EXPECT_EQ(machine.sent(), row.sent);
+    }
 }
 
 TEST(SupabaseViewerTeamService, SignedOutOrDisposedSendsNothing)
