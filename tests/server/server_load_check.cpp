@@ -1,17 +1,23 @@
 // server_load_check: 50 signed-in clients write through the nginx front and the gateway for
 // 10 seconds while a few calls stay stalled. Prints calls per second and the latency's p50 and
 // p99; fails when an acknowledged write is missing or stored twice, a write fails, or one waits
-// as if the stalled calls held it up. Run by hand (it is no ctest):
-// build-*/tests/server/server_load_check
+// as if the stalled calls held it up. Then, at the deployment's bcrypt cost, what a
+// confirmation try costs beside a sign-in, what a crowd of them does to another client's
+// sign-in, and how many rapid ones the front lets through; fails when a try costs far more
+// than a sign-in or the front lets more through than it lets sign-ins. Run by hand (it is no
+// ctest): build-*/tests/server/server_load_check
 #include "support/cloud_test_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -24,6 +30,18 @@ constexpr qint64 kRunMs = 10'000;
 constexpr int kStalledCalls = 5;
 // Far below the run's length: a write that waited for a stalled call would take the whole run.
 constexpr qint64 kSlowestAcceptedMs = 3'000;
+// A deployment's bcrypt cost (auth.settings' default; the tests' database lowers it).
+constexpr int kDeployedBcryptCost = 10;
+// Timed tries of each kind, one after another.
+constexpr int kTimedTries = 20;
+// Tries sent together from one client beside another client's sign-in.
+constexpr int kCrowdedTries = 24;
+// A confirmation try checks two passwords at most, a refused sign-in two as well.
+constexpr double kMostTryCostPerSignIn = 2.5;
+// What the front lets through at once (the first request and its burst of 20), and how often
+// it lets one more through after that.
+constexpr int kFrontBurst = 21;
+constexpr qint64 kFrontRefillMs = 2'000;
 
 struct Outcome
 {
@@ -93,6 +111,100 @@ qint64 percentile(std::vector<qint64> values, double fraction)
     const auto index = std::min(
         values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[index];
+}
+
+qint64 elapsedMs(const std::function<void()> &request)
+{
+    QElapsedTimer clock;
+    clock.start();
+    request();
+    return clock.elapsed();
+}
+
+// Twenty sign-ups of one address from four clients, as strangers can make them, and an
+// account: a confirmation try from one of those clients through another's link (the most it
+// checks) beside a refused sign-in of the account.
+bool checkPasswordRequests()
+{
+    CloudTestServer server;
+    server.sql("UPDATE auth.settings SET bcrypt_cost = " + std::to_string(kDeployedBcryptCost));
+    const QString address = QStringLiteral("ana@example.com");
+    for (int client = 1; client <= 4; ++client) {
+        for (int signUp = 1; signUp <= 5; ++signUp) {
+            server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
+                QByteArray::fromStdString(TestJson{ { "email", address.toStdString() },
+                    { "password", "geslo-" + std::to_string(client * 10 + signUp) } }
+                                              .dump()),
+                { { "x-real-ip", "203.0.113." + QByteArray::number(client) } });
+        }
+    }
+    server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
+    const QUrl link(server.newestLinkTo(address));
+    const QString verify = link.path() + u'?' + link.query(QUrl::FullyEncoded);
+    const std::map<QByteArray, QByteArray> form{ { "x-real-ip", "203.0.113.1" },
+        { "content-type", "application/x-www-form-urlencoded" } };
+    const QString signInPath = QStringLiteral("/auth/v1/token?grant_type=password");
+    const auto signIn = [&](const char *password) {
+        return server.sendAtGateway("POST", signInPath,
+            QByteArray::fromStdString(
+                TestJson{ { "email", "bor@example.com" }, { "password", password } }.dump()),
+            { { "x-real-ip", "198.51.100.7" } });
+    };
+
+    std::vector<qint64> tries;
+    std::vector<qint64> signIns;
+    for (int attempt = 0; attempt < kTimedTries; ++attempt) {
+        tries.push_back(
+            elapsedMs([&] { server.sendAtGateway("POST", verify, "password=ugibam-123", form); }));
+        signIns.push_back(elapsedMs([&] { signIn("ugibam-123"); }));
+    }
+
+    // At the gateway, without the front's limit, as from as many addresses.
+    QNetworkRequest crowdedTry(QUrl(server.gatewayUrl().toString() + verify));
+    crowdedTry.setSslConfiguration(server.sslConfiguration());
+    for (const auto &[name, value] : form) {
+        crowdedTry.setRawHeader(name, value);
+    }
+    // A connection each, so that all of them are in flight together.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> crowdNetworks;
+    std::vector<QNetworkReply *> crowd;
+    for (int attempt = 0; attempt < kCrowdedTries; ++attempt) {
+        crowdNetworks.push_back(std::make_unique<QNetworkAccessManager>());
+        crowd.push_back(crowdNetworks.back()->post(crowdedTry, QByteArray("password=ugibam-123")));
+    }
+    const qint64 crowdedSignIn = elapsedMs([&] { signIn("geslo-123"); });
+    for (QNetworkReply *reply : crowd) {
+        CloudTestServer::finish(reply);
+    }
+
+    int passed = 0;
+    const qint64 rapidMs = elapsedMs([&] {
+        while (passed < 2 * kFrontBurst
+            && server.submitConfirmation(link.toString(), QStringLiteral("ugibam-123")).status
+                != 429) {
+            ++passed;
+        }
+    });
+    const qint64 allowed = kFrontBurst + rapidMs / kFrontRefillMs;
+
+    const qint64 tryMs = percentile(tries, 0.5);
+    const qint64 signInMs = percentile(signIns, 0.5);
+    std::printf("bcrypt cost %d: confirmation try p50 %lld ms, refused sign-in p50 %lld ms; "
+                "a sign-in beside %d tries %lld ms; the front passed %d rapid tries in %lld ms "
+                "before 429 (allows %lld)\n",
+        kDeployedBcryptCost, static_cast<long long>(tryMs), static_cast<long long>(signInMs),
+        kCrowdedTries, static_cast<long long>(crowdedSignIn), passed,
+        static_cast<long long>(rapidMs), static_cast<long long>(allowed));
+    bool ok = true;
+    if (static_cast<double>(tryMs) > kMostTryCostPerSignIn * static_cast<double>(signInMs)) {
+        std::printf("FAILED: a confirmation try costs far more than a sign-in\n");
+        ok = false;
+    }
+    if (passed > allowed) {
+        std::printf("FAILED: the front let more confirmation tries through than sign-ins\n");
+        ok = false;
+    }
+    return ok;
 }
 
 int run()
@@ -183,6 +295,7 @@ int run()
     if (percentile(outcome.latenciesMs, 1.0) > kSlowestAcceptedMs) {
         fail("a write waited as long as a stalled call");
     }
+    ok = checkPasswordRequests() && ok;
     std::printf("%s\n", ok ? "OK" : "FAILED");
     return ok ? 0 : 1;
 }
