@@ -11,10 +11,50 @@ constexpr qsizetype maxLocalBytes = 64;
 constexpr qsizetype maxAddressBytes = 254;
 constexpr qsizetype maxLabelBytes = 63;
 
+// Code points that show nothing or a blank where a letter seems to be, so that an address
+// holding one looks like another's: Unicode's default-ignorable code points, the Hangul fillers
+// among them. Most are format characters (refused by their category below too), but the
+// variation selectors, the combining grapheme joiner and the fillers are marks and letters.
+struct InvisibleRange
+{
+    char32_t first;
+    char32_t last;
+    const char *reason;
+};
+constexpr InvisibleRange invisibleRanges[] = {
+    { 0x00ad, 0x00ad, "soft hyphen: shown only where a line breaks" },
+    { 0x034f, 0x034f, "combining grapheme joiner: joins nothing visibly" },
+    { 0x061c, 0x061c, "Arabic letter mark: sets a direction" },
+    { 0x115f, 0x1160, "Hangul choseong and jungseong fillers: blank" },
+    { 0x17b4, 0x17b5, "Khmer inherent vowels: not shown" },
+    { 0x180b, 0x180f, "Mongolian variation selectors and vowel separator" },
+    { 0x200b, 0x200f, "zero-width space, joiners and direction marks" },
+    { 0x202a, 0x202e, "direction embeddings and overrides" },
+    { 0x2060, 0x206f, "word joiner, invisible operators, direction isolates" },
+    { 0x3164, 0x3164, "Hangul filler: blank" },
+    { 0xfe00, 0xfe0f, "variation selectors: change only a glyph's look" },
+    { 0xfeff, 0xfeff, "zero-width no-break space (byte order mark)" },
+    { 0xffa0, 0xffa0, "halfwidth Hangul filler: blank" },
+    { 0xfff0, 0xfff8, "reserved as ignorable" },
+    { 0x1bca0, 0x1bca3, "shorthand format controls" },
+    { 0x1d173, 0x1d17a, "musical beam, tie and slur controls" },
+    { 0xe0000, 0xe0fff, "tags and supplementary variation selectors" },
+};
+
+bool isInvisible(char32_t c)
+{
+    for (const InvisibleRange &range : invisibleRanges) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Characters that no mail system takes in an address, and that would otherwise make one
-// mailbox look like many: every kind of space and line break, controls, invisible formatting
-// (U+200B, U+FEFF), surrogates, private and unassigned code points, and U+FFFD, which stands
-// for bytes that were no text.
+// mailbox look like many: every kind of space and line break, controls, invisible characters
+// (above), surrogates, private and unassigned code points, and U+FFFD, which stands for bytes
+// that were no text.
 bool isRefused(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -28,7 +68,7 @@ bool isRefused(char32_t c)
     case QChar::Separator_Paragraph:
         return true;
     default:
-        return c == 0xfffd;
+        return c == 0xfffd || isInvisible(c);
     }
 }
 

@@ -321,5 +321,35 @@ TEST(CloudInvitationAddress, TheConsoleFindsAndInvitesAMailboxInAnyForm)
     EXPECT_EQ(refused.json()["code"], "22023");
 }
 
+// A text with an invisible character beside the letters names no mailbox: it looks like an
+// account's address and would otherwise make an account and an invitation of its own.
+TEST(CloudInvitationAddress, AnAddressWithAnInvisibleCharacterIsRefused)
+{
+    CloudTestServer server;
+    const ApiAccount owner{ server, QStringLiteral("ana@example.com") };
+    const ApiAccount nova{ server, QStringLiteral("nova@example.com") };
+    seedRevision(server, owner.id, QStringLiteral("hisa"), QStringLiteral("Hiša"), 'a');
+    const std::string team =
+        owner.rpc("viewer_team_create", { { "p_name", "Ekipa" } }).value("id", "");
+    for (const char16_t invisible : { u'\u034f', u'\ufe0f', u'\u3164', u'\u115f', u'\u180b' }) {
+        const QString typed =
+            QStringLiteral("no") + QChar(invisible) + QStringLiteral("va@example.com");
+        SCOPED_TRACE(typed.toStdString());
+        const TestHttpReply signedUp =
+            server.sendAtGateway("POST", QStringLiteral("/auth/v1/signup"),
+                jsonBody({ { "email", typed.toStdString() }, { "password", "tujec-123" } }), {});
+        EXPECT_EQ(signedUp.status, 400) << signedUp.body.toStdString();
+        EXPECT_EQ(signedUp.json()["error_code"], "validation_failed");
+        const TestHttpReply invited = owner.call("viewer_team_invite",
+            { { "p_team_id", team }, { "p_email", typed.toStdString() },
+                { "p_projects",
+                    TestJson::array({ { { "owner_id", owner.id.toStdString() },
+                        { "project_id", "hisa" } } }) } });
+        EXPECT_EQ(invited.status, 400) << invited.body.toStdString();
+        EXPECT_EQ(invited.json()["code"], "22023");
+    }
+    EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "2");
+}
+
 } // namespace
 } // namespace korvane::invitation_address_test
