@@ -199,9 +199,10 @@ int main(int argc, char **argv)
     try {
         auto connection = pool.connect();
         if (options.migrateOnly) {
-            // 0028_canonical_addresses.sql's step rewrites what SQL cannot canonicalise.
+            // The addresses' step rewrites what SQL cannot canonicalise. It is 0030's, which
+            // applies its rule to every row again after 0028's step had another rule.
             applyMigrations(*connection, options.sqlFolders,
-                { { QStringLiteral("0028"), canonicaliseStoredAddresses } });
+                { { QStringLiteral("0030"), canonicaliseStoredAddresses } });
             return 0;
         }
         refuseSuperuser(*connection);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace korvane::server {
 namespace {
@@ -15,6 +16,15 @@ std::optional<QString> mailboxOf(const PgValue &stored)
 {
     return canonicalEmailAddress(QString::fromStdString(stored.value_or(std::string())));
 }
+
+// What the step did to one row, for korvane_meta.address_rewrites.
+struct Outcome
+{
+    const char *name;
+    std::optional<QString> mailbox;
+    std::string holder; // the row that keeps the mailbox, where another does
+    PgValue movedTo; // the text an account moved to
+};
 
 struct Rewrites
 {
@@ -26,99 +36,140 @@ struct Rewrites
         const QString &mailbox)
     {
         connection.exec(update, { id, mailbox.toStdString() });
-        log(id, stored, mailbox, "rewritten", {});
+        log(id, stored, { "rewritten", mailbox, {}, {} });
     }
 
     void keep(const std::string &id, const std::string &stored,
         const std::optional<QString> &mailbox, const std::string &holder)
     {
         ++kept;
-        log(id, stored, mailbox, mailbox ? "kept_mailbox_held" : "kept_unmailable", holder);
+        log(id, stored, { mailbox ? "kept_mailbox_held" : "kept_unmailable", mailbox, holder, {} });
     }
 
-    void log(const std::string &id, const std::string &stored,
-        const std::optional<QString> &mailbox, const char *outcome, const std::string &holder)
+    // An account that gives up the mailbox's text for one naming no mailbox.
+    void move(const std::string &id, const std::string &stored, const QString &mailbox,
+        const std::string &movedTo, const std::string &holder)
     {
-        connection.exec("INSERT INTO korvane_meta.address_rewrites "
-                        "(source, row_id, stored, mailbox, outcome, holder) "
-                        "VALUES ($1, $2::uuid, $3, $4, $5, $6::uuid)",
-            { source, id, stored, mailbox ? PgValue(mailbox->toStdString()) : PgValue(), outcome,
-                holder.empty() ? PgValue() : PgValue(holder) });
+        connection.exec("UPDATE auth.users SET email = $2 WHERE id = $1::uuid", { id, movedTo });
+        ++kept;
+        log(id, stored, { "moved_mailbox_held", mailbox, holder, movedTo });
+    }
+
+    // Listed once: a row an earlier run of the step left as it was is listed already.
+    void log(const std::string &id, const std::string &stored, const Outcome &outcome)
+    {
+        connection.exec(
+            "INSERT INTO korvane_meta.address_rewrites "
+            "(source, row_id, stored, mailbox, outcome, holder, moved_to) "
+            "SELECT $1, $2::uuid, $3, $4, $5, $6::uuid, $7 WHERE NOT EXISTS ("
+            "SELECT 1 FROM korvane_meta.address_rewrites WHERE source = $1 AND row_id = $2::uuid "
+            "AND stored = $3 AND outcome = $5 AND holder IS NOT DISTINCT FROM $6::uuid)",
+            { source, id, stored,
+                outcome.mailbox ? PgValue(outcome.mailbox->toStdString()) : PgValue(), outcome.name,
+                outcome.holder.empty() ? PgValue() : PgValue(outcome.holder), outcome.movedTo });
     }
 };
 
-// Accounts in the order they get a mailbox that none holds yet: the first confirmed, then the
+struct StoredAccount
+{
+    std::string id;
+    std::string stored;
+    std::string compared; // the text as the unique index compares it
+};
+
+// Pending sign-ups of an account that does not keep its mailbox are sign-ups of that mailbox,
+// as a sign-up now records them: they go to the account that keeps it.
+void movePendingSignUps(
+    PgConnection &connection, const StoredAccount &from, const StoredAccount &holder)
+{
+    connection.exec("UPDATE auth.email_confirmations SET user_id = $2::uuid "
+                    "WHERE user_id = $1::uuid",
+        { from.id, holder.id });
+}
+
+// The mailbox goes to the first of its accounts, whatever text each holds. Another account
+// whose text is the mailbox gives it up for that text with its id after a "#", which names no
+// mailbox and which it still signs in with; any other keeps its text. Those moves come first,
+// since the unique index holds at each statement.
+void giveMailbox(
+    Rewrites &rewrites, const QString &mailbox, const std::vector<StoredAccount> &accounts)
+{
+    const StoredAccount &holder = accounts.front();
+    for (auto other = accounts.begin() + 1; other != accounts.end(); ++other) {
+        if (other->compared == mailbox.toStdString()) {
+            rewrites.move(
+                other->id, other->stored, mailbox, other->stored + '#' + other->id, holder.id);
+        } else {
+            rewrites.keep(other->id, other->stored, mailbox, holder.id);
+        }
+        movePendingSignUps(rewrites.connection, *other, holder);
+    }
+    if (holder.stored != mailbox.toStdString()) {
+        rewrites.rewrite("UPDATE auth.users SET email = $2 WHERE id = $1::uuid", holder.id,
+            holder.stored, mailbox);
+    }
+}
+
+// Accounts in the order that decides which keeps a mailbox: the first confirmed, then the
 // first created.
 int canonicaliseAccounts(PgConnection &connection)
 {
     const PgRows rows = connection.exec("SELECT id::text, email, lower(email) FROM auth.users "
                                         "ORDER BY confirmed_at NULLS LAST, created_at, id");
-    // Each mailbox's account: the one whose text (as the unique index compares it) is it.
-    std::map<QString, std::string> holders;
-    for (const auto &row : rows.rows) {
-        if (const auto mailbox = mailboxOf(row[1]); mailbox && *row[2] == mailbox->toStdString()) {
-            holders.emplace(*mailbox, *row[0]);
-        }
-    }
     Rewrites rewrites{ connection, "auth.users" };
+    std::map<QString, std::vector<StoredAccount>> mailboxes;
     for (const auto &row : rows.rows) {
-        const std::string &id = *row[0];
-        const std::string &stored = *row[1];
         const auto mailbox = mailboxOf(row[1]);
-        if (mailbox && stored == mailbox->toStdString()) {
-            continue;
-        }
         if (!mailbox) {
-            rewrites.keep(id, stored, mailbox, {});
+            rewrites.keep(*row[0], *row[1], mailbox, {});
             continue;
         }
-        const auto [holder, added] = holders.emplace(*mailbox, id);
-        if (added || holder->second == id) {
-            rewrites.rewrite(
-                "UPDATE auth.users SET email = $2 WHERE id = $1::uuid", id, stored, *mailbox);
-        } else {
-            rewrites.keep(id, stored, mailbox, holder->second);
-        }
+        mailboxes[*mailbox].push_back({ *row[0], *row[1], *row[2] });
+    }
+    for (const auto &[mailbox, accounts] : mailboxes) {
+        giveMailbox(rewrites, mailbox, accounts);
     }
     return rewrites.kept;
 }
 
-// Invitations newest first: of pending ones of a team to a mailbox that none names yet, the
-// newest (the team's latest choice) gets it; the others stay pending until they expire.
+// Every invitation names its mailbox. Of one team's pending invitations to one mailbox, only
+// the newest (the team's latest choice) stays pending, whatever text each held; the others
+// expire, as those a renewal replaces do, before it takes the mailbox.
 void canonicaliseTeamInvitations(PgConnection &connection)
 {
     const PgRows rows =
         connection.exec("SELECT id::text, team_id::text, email, status = 'pending' "
                         "FROM public.korvane_team_invitations ORDER BY created_at DESC, id");
-    std::map<std::pair<std::string, QString>, std::string> pending;
-    for (const auto &row : rows.rows) {
-        if (const auto mailbox = mailboxOf(row[2]);
-            row[3] == "t" && mailbox && *row[2] == mailbox->toStdString()) {
-            pending.emplace(std::pair(*row[1], *mailbox), *row[0]);
-        }
-    }
     Rewrites rewrites{ connection, "public.korvane_team_invitations" };
+    std::map<std::pair<std::string, QString>, std::string> pending;
+    // Rewritten after the loop, once the older pending ones that held the text have expired.
+    std::vector<std::pair<const std::vector<PgValue> *, QString>> named;
     for (const auto &row : rows.rows) {
         const std::string &id = *row[0];
-        const std::string &stored = *row[2];
         const auto mailbox = mailboxOf(row[2]);
-        if (mailbox && stored == mailbox->toStdString()) {
-            continue;
-        }
         if (!mailbox) {
-            rewrites.keep(id, stored, mailbox, {});
+            rewrites.keep(id, *row[2], mailbox, {});
             continue;
         }
         if (row[3] == "t") {
-            const auto [holder, added] = pending.emplace(std::pair(*row[1], *mailbox), id);
+            const auto [newest, added] = pending.emplace(std::pair(*row[1], *mailbox), id);
             if (!added) {
-                rewrites.keep(id, stored, mailbox, holder->second);
+                connection.exec("UPDATE public.korvane_team_invitations SET email = $2, "
+                                "status = 'expired', version = version + 1, updated_at = now() "
+                                "WHERE id = $1::uuid",
+                    { id, mailbox->toStdString() });
+                rewrites.log(id, *row[2], { "expired_duplicate", mailbox, newest->second, {} });
                 continue;
             }
         }
+        if (*row[2] != mailbox->toStdString()) {
+            named.emplace_back(&row, *mailbox);
+        }
+    }
+    for (const auto &[row, mailbox] : named) {
         rewrites.rewrite(
-            "UPDATE public.korvane_team_invitations SET email = $2 WHERE id = $1::uuid", id, stored,
-            *mailbox);
+            "UPDATE public.korvane_team_invitations SET email = $2 WHERE id = $1::uuid", *(*row)[0],
+            *(*row)[2], mailbox);
     }
 }
 

@@ -4,20 +4,21 @@ namespace korvane::server {
 
 class PgConnection;
 
-// The step of the migration that keeps addresses canonical: rewrites the addresses stored
+// The step of the migrations that keep addresses canonical: rewrites the addresses stored
 // before in another form (lower-cased text as typed: a Unicode domain, a trailing dot, a quoted
-// local part) to their canonical form (email_address.h), which only the gateway computes.
-// - An account gets its canonical form unless another account already holds that mailbox
-//   (its text is the canonical form) or gets it first: among accounts of one mailbox the one
-//   confirmed first, then the one created first. An account left out keeps its text and
-//   signs in with it as before, and so does one whose address has no canonical form; none is
-//   merged or deleted.
+// local part) to their canonical form (email_address.h), which only the gateway computes. Its
+// rules hold for every row, one already in the canonical form too, so that it may run again
+// over what an earlier rule left:
+// - Among the accounts of one mailbox, the one confirmed first, then the one created first,
+//   keeps it and gets its canonical form. Another whose text is that form moves to the text
+//   with its id after a "#", which names no mailbox, and signs in with that; any other keeps
+//   its text and signs in with it as before. None is merged or deleted. Their pending sign-ups
+//   go to the account that keeps the mailbox.
 // - A team invitation names its mailbox, keeping the text typed for its answers; of pending
-//   invitations of one team to one mailbox, one already naming it or else the newest does.
+//   invitations of one team to one mailbox the newest stays pending and the others expire.
 // - An app invitation's letter goes to its recipient's mailbox.
-// Every account or team invitation rewritten or left out is listed in
-// korvane_meta.address_rewrites, one left out with the account or invitation holding its
-// mailbox.
+// Every account or team invitation rewritten, moved, expired or left out is listed in
+// korvane_meta.address_rewrites (once), with the row that keeps its mailbox where another does.
 void canonicaliseStoredAddresses(PgConnection &connection);
 
 } // namespace korvane::server

@@ -444,9 +444,9 @@ TEST(CloudAuth, FormsOfOneMailboxAreOneAddressAndUnmailableOnesAreRefused)
 
 // Accounts an earlier server stored under another form of their address (its text as typed,
 // lower-cased) stay reachable after the upgrade: the upgrade rewrites each to its mailbox's
-// canonical form, where two accounts name one mailbox the one that already holds it or else
-// the one confirmed first; the other keeps its text and signs in with it as before. Nothing is
-// merged or deleted, and what was left is listed for the operator.
+// canonical form, where two accounts name one mailbox the one confirmed first; the other keeps
+// its text, or moves off the canonical form where it held it, and signs in with that. Nothing
+// is merged or deleted, and what was left or moved is listed for the operator.
 TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
 {
     TestPostgresCluster &cluster = TestPostgresCluster::shared();
@@ -463,7 +463,8 @@ TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
     const std::string ana = storedAccount("Ana@Šola.si", "geslo-ana", "9 days");
     const std::string bor = storedAccount("bor@example.com.", "geslo-bor", "9 days");
     const std::string cene = storedAccount("\"cene\"@example.com", "geslo-cene", "9 days");
-    // One mailbox, two accounts: the one that already holds its canonical form keeps it.
+    // One mailbox, two accounts: the one confirmed first keeps it; the later one, which held its
+    // canonical form, moves to that form with its id after a "#", which names no mailbox.
     const std::string danaOld = storedAccount("dana@example.com.", "geslo-dana-1", "9 days");
     const std::string dana = storedAccount("dana@example.com", "geslo-dana-2", "1 day");
     // One mailbox, two accounts, neither in its canonical form: the first confirmed gets it.
@@ -484,6 +485,7 @@ TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
         { team });
 
     CloudTestServer server(database);
+    const std::string danaMoved = "dana@example.com#" + dana;
     const auto signIn = [&](const char *typed, const char *password) {
         return server.sendAtGateway("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
             body({ { "email", typed }, { "password", password } }), {});
@@ -500,7 +502,8 @@ TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
         { "bor@example.com", "geslo-bor", bor },
         { "bor@example.com.", "geslo-bor", bor },
         { "cene@example.com", "geslo-cene", cene },
-        { "dana@example.com", "geslo-dana-2", dana },
+        { "dana@example.com", "geslo-dana-1", danaOld },
+        { danaMoved.c_str(), "geslo-dana-2", dana },
         { "dana@example.com.", "geslo-dana-1", danaOld },
         { "\"Eva\"@example.com", "geslo-eva-1", eva },
         { "eva@example.com.", "geslo-eva-2", evaLater },
@@ -516,13 +519,13 @@ TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
         << "the mailbox is the first confirmed account's";
     EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "8");
     EXPECT_EQ(server.sql("SELECT string_agg(email, ' ' ORDER BY email) FROM auth.users")[0][0],
-        "ana@xn--ola-zza.si bor@example.com cene@example.com dana@example.com "
-        "dana@example.com. eva@example.com eva@example.com. fran@localhost");
+        "ana@xn--ola-zza.si bor@example.com cene@example.com dana@example.com " + danaMoved
+            + " eva@example.com eva@example.com. fran@localhost");
     const SqlRows kept = server.sql("SELECT row_id::text, outcome, coalesce(holder::text, '') "
                                     "FROM korvane_meta.address_rewrites "
                                     "WHERE source = 'auth.users' AND outcome <> 'rewritten' "
                                     "ORDER BY stored");
-    const SqlRows expected{ { danaOld, "kept_mailbox_held", dana },
+    const SqlRows expected{ { dana, "moved_mailbox_held", danaOld },
         { evaLater, "kept_mailbox_held", eva }, { fran, "kept_unmailable", "" } };
     EXPECT_EQ(kept, expected);
 

@@ -351,5 +351,186 @@ TEST(CloudInvitationAddress, AnAddressWithAnInvisibleCharacterIsRefused)
     EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "2");
 }
 
+// One mailbox, two accounts an earlier server stored under two of its texts, and a team
+// invitation of its holder's address: whichever text each account held, and whether or not
+// the earlier server had already rewritten the addresses, after the upgrade the account
+// confirmed first keeps the mailbox, its invitation and the mailbox's pending sign-ups. The
+// later account that held the mailbox's text still signs in, with a text that names no mailbox,
+// and reaches nothing of the mailbox's.
+TEST(CloudInvitationAddress, TheFirstConfirmedAccountKeepsItsMailboxThroughTheUpgrade)
+{
+    const char *const holdersText = "erin@bücher.de";
+    const char *const mailbox = "erin@xn--bcher-kva.de";
+    struct Case
+    {
+        const char *what;
+        const char *lastVersion;
+        bool laterConfirmed;
+    };
+    const Case cases[] = {
+        { "addresses as typed, the later account confirmed", "0027", true },
+        { "addresses as typed, the later account unconfirmed", "0027", false },
+        { "addresses rewritten before, the later account confirmed", "0028", true },
+        { "addresses rewritten before, the later account unconfirmed", "0028", false },
+    };
+    TestPostgresCluster &cluster = TestPostgresCluster::shared();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString database =
+            cluster.createDatabaseMigratedTo(QString::fromLatin1(c.lastVersion));
+        const auto storedAccount = [&](const char *text, const char *password, const char *age,
+                                       bool confirmed) {
+            const std::string id =
+                *cluster.query(database, "SELECT (auth.create_user($1, $2, false)).id::text",
+                    { std::string(text), std::string(password) })[0][0];
+            cluster.query(database,
+                "UPDATE auth.users SET created_at = now() - $2::interval, confirmed_at = CASE "
+                "WHEN $3::boolean THEN now() - $2::interval END WHERE id = $1::uuid",
+                { id, std::string(age), std::string(confirmed ? "true" : "false") });
+            return id;
+        };
+        const std::string owner = storedAccount("ana@example.com", "geslo-ana", "90 days", true);
+        const std::string holder = storedAccount(holdersText, "geslo-erin", "60 days", true);
+        const std::string later = storedAccount(mailbox, "geslo-drugi", "1 day", c.laterConfirmed);
+        if (!c.laterConfirmed) {
+            // A sign-up of the mailbox waiting on the later account.
+            cluster.query(database,
+                "INSERT INTO auth.email_confirmations (token_hash, user_id, password_hash, "
+                "expires_at) SELECT repeat('a', 64), id, password_hash, now() + interval '1 day' "
+                "FROM auth.users WHERE id = $1::uuid",
+                { later });
+        }
+        const std::string team = *cluster.query(database,
+            "INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') RETURNING id::text")[0][0];
+        cluster.query(database,
+            "INSERT INTO public.korvane_team_members (team_id, user_id, role) "
+            "VALUES ($1::uuid, $2::uuid, 'owner')",
+            { team, owner });
+        // The invitation as the earlier server stored it: the typed text, or after its rewrite
+        // the mailbox with the typed text beside it.
+        const std::string invitation = *(std::string(c.lastVersion) == "0027"
+                ? cluster.query(database,
+                    "INSERT INTO public.korvane_team_invitations (team_id, email, expires_at) "
+                    "VALUES ($1::uuid, $2, now() + interval '1 day') RETURNING id::text",
+                    { team, std::string(holdersText) })
+                : cluster.query(database,
+                    "INSERT INTO public.korvane_team_invitations (team_id, email, typed_email, "
+                    "expires_at) VALUES ($1::uuid, $2, $3, now() + interval '1 day') "
+                    "RETURNING id::text",
+                    { team, std::string(mailbox), std::string(holdersText) }))[0][0];
+
+        CloudTestServer server(database);
+        const auto signIn = [&](const std::string &text, const char *password) {
+            return server.sendAtGateway("POST",
+                QStringLiteral("/auth/v1/token?grant_type=password"),
+                jsonBody({ { "email", text }, { "password", password } }), {});
+        };
+        const auto reach = [&](const QByteArray &token) {
+            const TestHttpReply listed =
+                server.send("POST", QStringLiteral("/rest/v1/rpc/viewer_team_list"), "{}", token);
+            const TestHttpReply accepted =
+                server.send("POST", QStringLiteral("/rest/v1/rpc/viewer_team_accept"),
+                    jsonBody({ { "p_invitation_id", invitation } }), token);
+            return std::pair(
+                listed.json().value("invitations", TestJson::array()).size(), accepted.status);
+        };
+
+        if (c.laterConfirmed) {
+            // The later account signs in with the text it holds now, and reaches nothing of the
+            // mailbox's.
+            const std::string laterText =
+                *server.sql("SELECT email FROM auth.users WHERE id = $1::uuid", { later })[0][0];
+            EXPECT_EQ(laterText, std::string(mailbox) + '#' + later);
+            const TestHttpReply signedIn = signIn(laterText, "geslo-drugi");
+            ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+            EXPECT_EQ(signedIn.json()["user"]["id"], later);
+            EXPECT_EQ(reach(accessToken(signedIn.json())), std::pair(size_t(0), 403));
+            EXPECT_EQ(signIn(mailbox, "geslo-drugi").json()["error_code"], "invalid_credentials");
+        }
+        if (!c.laterConfirmed) {
+            EXPECT_EQ(server.sql("SELECT user_id::text FROM auth.email_confirmations "
+                                 "WHERE token_hash = repeat('a', 64)"),
+                SqlRows{ { holder } });
+        }
+        // The holder's sign-up again meets the holder's account, not the later one.
+        ASSERT_EQ(server
+                      .send("POST", QStringLiteral("/auth/v1/signup"),
+                          jsonBody({ { "email", holdersText }, { "password", "novo-geslo" } }))
+                      .status,
+            200);
+        EXPECT_EQ(server.sql("SELECT count(*) FROM auth.email_confirmations "
+                             "WHERE user_id = $1::uuid",
+                      { later })[0][0],
+            "0");
+
+        for (const char *text : { holdersText, mailbox }) {
+            const TestHttpReply signedIn = signIn(text, "geslo-erin");
+            EXPECT_EQ(signedIn.status, 200) << text << ' ' << signedIn.body.toStdString();
+            EXPECT_EQ(signedIn.json()["user"]["id"], holder) << text;
+        }
+        EXPECT_EQ(reach(accessToken(signIn(holdersText, "geslo-erin").json())),
+            std::pair(size_t(1), 200));
+        EXPECT_EQ(server.sql("SELECT count(*) FROM public.korvane_team_members WHERE team_id = "
+                             "$1::uuid AND user_id = $2::uuid AND status = 'active'",
+                      { team, holder })[0][0],
+            "1");
+    }
+}
+
+// Two pending invitations of one team to one mailbox under two texts, as an earlier server
+// stored them: after the upgrade the newer (the team's latest choice) names the mailbox and
+// reaches its account, whichever held the mailbox's text before, and the older one expires.
+TEST(CloudInvitationAddress, TheNewestPendingInvitationOfAMailboxStaysThroughTheUpgrade)
+{
+    TestPostgresCluster &cluster = TestPostgresCluster::shared();
+    for (const char *lastVersion : { "0027", "0028" }) {
+        SCOPED_TRACE(lastVersion);
+        const bool rewritten = std::string(lastVersion) == "0028";
+        const QString database = cluster.createDatabaseMigratedTo(QString::fromLatin1(lastVersion));
+        cluster.query(
+            database, "SELECT auth.create_user('erin@xn--bcher-kva.de', 'geslo-erin', true)");
+        const std::string team = *cluster.query(database,
+            "INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') RETURNING id::text")[0][0];
+        cluster.query(database,
+            "INSERT INTO public.korvane_team_members (team_id, user_id, role) "
+            "SELECT $1::uuid, (auth.create_user('ana@example.com', 'geslo-ana', true)).id, 'owner'",
+            { team });
+        const auto invitation = [&](const char *email, const char *age) {
+            return *cluster.query(database,
+                rewritten ? "INSERT INTO public.korvane_team_invitations (team_id, email, "
+                            "typed_email, expires_at, created_at) VALUES ($1::uuid, $2, $2, "
+                            "now() + interval '1 day', now() - $3::interval) RETURNING id::text"
+                          : "INSERT INTO public.korvane_team_invitations (team_id, email, "
+                            "expires_at, created_at) VALUES ($1::uuid, $2, "
+                            "now() + interval '1 day', now() - $3::interval) RETURNING id::text",
+                { team, std::string(email), std::string(age) })[0][0];
+        };
+        const std::string older = invitation("erin@xn--bcher-kva.de", "2 days");
+        const std::string newer = invitation("erin@bücher.de", "1 day");
+
+        CloudTestServer server(database);
+        const TestHttpReply signedIn =
+            server.sendAtGateway("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                jsonBody({ { "email", "erin@bücher.de" }, { "password", "geslo-erin" } }), {});
+        ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+        const TestHttpReply listed = server.send("POST",
+            QStringLiteral("/rest/v1/rpc/viewer_team_list"), "{}", accessToken(signedIn.json()));
+        const TestJson invitations = listed.json()["invitations"];
+        ASSERT_EQ(invitations.size(), 1u) << listed.body.toStdString();
+        EXPECT_EQ(invitations[0]["id"], newer);
+        EXPECT_EQ(invitations[0]["email"], "erin@bücher.de");
+        const SqlRows stored =
+            server.sql("SELECT id::text, email, status "
+                       "FROM public.korvane_team_invitations ORDER BY created_at");
+        const SqlRows expected{ { older, "erin@xn--bcher-kva.de", "expired" },
+            { newer, "erin@xn--bcher-kva.de", "pending" } };
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(server.sql("SELECT coalesce(holder::text, '') FROM korvane_meta.address_rewrites "
+                             "WHERE row_id = $1::uuid AND outcome = 'expired_duplicate'",
+                      { older }),
+            SqlRows{ { newer } });
+    }
+}
+
 } // namespace
 } // namespace korvane::invitation_address_test
