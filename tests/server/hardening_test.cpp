@@ -275,7 +275,7 @@ TEST(CloudHardening, BodiesAboveTheLimitAreRefusedBeforeTheyAreRead)
     SignedInServer signedIn;
     const CloudTestServer &server = signedIn.server;
     constexpr qint64 declared = 300 * 1024 * 1024;
-    for (const QByteArray path : { QByteArray("/rest/v1/rpc/korvane_test_write"),
+    for (const QByteArray &path : { QByteArray("/rest/v1/rpc/korvane_test_write"),
              QByteArray("/storage/v1/object/korvane-project-backups/a/b.bin") }) {
         SCOPED_TRACE(path.toStdString());
         RawConnection huge(server); // without a key
