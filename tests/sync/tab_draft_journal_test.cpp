@@ -175,6 +175,7 @@ TEST(TabDraftJournal, EditsBeforeTheDraftIsReadAreWrittenBesideIt)
         ASSERT_TRUE(tab->draftUnread);
         EXPECT_TRUE(page.editAndWrite(*tab));
     }
+    EXPECT_EQ(tab->status, TabDraftController::anotherDraftWaitsText(*tab));
     EXPECT_TRUE(page.editAndWrite(*tab));
     EXPECT_FALSE(tab->draftSaveFailed);
     EXPECT_NE(tab->draftWriterId, left.scope.writerId);

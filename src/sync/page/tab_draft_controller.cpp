@@ -468,8 +468,12 @@ bool TabDraftController::persistSessionDraft(PageTab &tab)
         // nor into a scope another window that runs holds: the edits are a draft of their own.
         if (writes && (tab.draftUnread || !store.claim(*scope))) {
             tab.draftWriterId = newTabWriterId();
-            tab.draftUnread = false;
             writing = draftScope(tab);
+            // The restore stops trying: the unread draft waits for the file's next tab, and the
+            // tab says that instead of a retry that no longer comes.
+            if (std::exchange(tab.draftUnread, false)) {
+                showTabStatus(tab, anotherDraftWaitsText(tab), false);
+            }
         }
         if (writes) {
             store.save({ .scope = *writing,
