@@ -127,6 +127,17 @@ QStringList notesOf(const std::optional<ViewerEditDraft> &draft)
     return draft ? notesOf(draft->captures.first().current.capture.document) : QStringList();
 }
 
+// The tab the resume opens in `page` for the cloud draft `left`, which a window that is gone
+// left.
+std::shared_ptr<PageTab> resumedTab(
+    JournalPage &page, const Journal &journal, const ViewerEditDraft &left)
+{
+    const std::shared_ptr<PageTab> tab = page.addTab(true, false);
+    tab->view.package = journal.package;
+    tab->draftWriterId = left.scope.writerId;
+    return tab;
+}
+
 // A window that is gone left a cloud draft, and the tab the resume opens for it meets the
 // draft's folder while it cannot be listed: the tab says so, claims nothing, and restores the
 // draft once the folder can be read.
@@ -136,9 +147,7 @@ TEST(TabDraftJournal, ARestoreThatCannotReadTheDraftTriesAgain)
     const ViewerEditDraft left = journal.draft(u"cloud"_s, u"okno-staro"_s, { u"Omara"_s });
     journal.window()->save(left);
     JournalPage page(journal);
-    const std::shared_ptr<PageTab> tab = page.addTab(true, false);
-    tab->view.package = journal.package;
-    tab->draftWriterId = left.scope.writerId;
+    const std::shared_ptr<PageTab> tab = resumedTab(page, journal, left);
     page.show(tab);
     {
         const std::shared_ptr<void> refused = journal.refuseListing(left.scope);
@@ -166,9 +175,7 @@ TEST(TabDraftJournal, EditsBeforeTheDraftIsReadAreWrittenBesideIt)
     const ViewerEditDraft left = journal.draft(u"cloud"_s, u"okno-staro"_s, { u"Omara"_s });
     journal.window()->save(left);
     JournalPage page(journal);
-    const std::shared_ptr<PageTab> tab = page.addTab(true, false);
-    tab->view.package = journal.package;
-    tab->draftWriterId = left.scope.writerId;
+    const std::shared_ptr<PageTab> tab = resumedTab(page, journal, left);
     {
         const std::shared_ptr<void> refused = journal.refuseListing(left.scope);
         ASSERT_FALSE(page.restoreFails(tab));
