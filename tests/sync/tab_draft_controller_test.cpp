@@ -41,17 +41,9 @@ ViewerEditDraft draftOf(const QString &writerId)
         .captures = { capture } };
 }
 
-// Restores the tab's draft, which ends at once; true when the restore failed.
 bool restoreFails(DraftPage &draftPage, const std::shared_ptr<PageTab> &tab)
 {
-    QFuture<void> restoring = draftPage.drafts->restoreSessionDraft(tab);
-    EXPECT_TRUE(restoring.isFinished());
-    try {
-        restoring.waitForFinished();
-        return false;
-    } catch (...) {
-        return true;
-    }
+    return draftRestoreFails(*draftPage.drafts, tab);
 }
 
 // What a killed window's journal kept: the writes it tried and, for each that landed, the

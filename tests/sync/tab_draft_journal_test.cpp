@@ -81,14 +81,7 @@ struct JournalPage : DraftPage
 
     bool restoreFails(const std::shared_ptr<PageTab> &tab)
     {
-        QFuture<void> restoring = drafts->restoreSessionDraft(tab);
-        EXPECT_TRUE(restoring.isFinished());
-        try {
-            restoring.waitForFinished();
-            return false;
-        } catch (...) {
-            return true;
-        }
+        return draftRestoreFails(*drafts, tab);
     }
 
     // Adds the note "Zapis" to p1 and writes the draft; false when the write failed.

@@ -167,4 +167,17 @@ inline void edit(PageTab &tab, const QString &captureId)
     ASSERT_TRUE(editor.addText({ 0.5, 0.5 }, u"Zapis"_s));
 }
 
+// Restores the tab's draft, which ends at once; true when the restore failed.
+inline bool draftRestoreFails(TabDraftController &drafts, const std::shared_ptr<PageTab> &tab)
+{
+    QFuture<void> restoring = drafts.restoreSessionDraft(tab);
+    EXPECT_TRUE(restoring.isFinished());
+    try {
+        restoring.waitForFinished();
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
 } // namespace korvane::testing

@@ -115,18 +115,24 @@ void TabDraftController::cancelTimers()
     }
 }
 
+std::unique_ptr<RealtimeTimer> TabDraftController::whileMountedTimer(
+    void (TabDraftController::*work)())
+{
+    return m_timers->create([this, work] {
+        // A timer callback: nothing it raises may leave it.
+        try {
+            if (m_page.liveness().isMounted()) {
+                (this->*work)();
+            }
+        } catch (...) {
+        }
+    });
+}
+
 void TabDraftController::retryUnreadRestores()
 {
     if (!m_unreadRetry) {
-        m_unreadRetry = m_timers->create([this] {
-            // A timer callback: nothing it raises may leave it.
-            try {
-                if (m_page.liveness().isMounted()) {
-                    restoreUnreadDrafts();
-                }
-            } catch (...) {
-            }
-        });
+        m_unreadRetry = whileMountedTimer(&TabDraftController::restoreUnreadDrafts);
     }
     if (!m_unreadRetry->isActive()) {
         m_unreadRetry->start(kUnreadRetryDelay);
@@ -201,15 +207,7 @@ void TabDraftController::resumePendingOwnerDrafts()
         }
         if (m_page.status().isBusy() || QApplication::activeModalWidget()) {
             if (!m_resumeRetry) {
-                m_resumeRetry = m_timers->create([this] {
-                    // A timer callback: nothing it raises may leave it.
-                    try {
-                        if (m_page.liveness().isMounted()) {
-                            resumePendingOwnerDrafts();
-                        }
-                    } catch (...) {
-                    }
-                });
+                m_resumeRetry = whileMountedTimer(&TabDraftController::resumePendingOwnerDrafts);
             }
             m_resumeRetry->stop();
             m_resumeRetry->start(TabPublishController::kBusyDelay);

@@ -110,6 +110,8 @@ private:
         PageTab &tab, const QString &owner, const QString &origin, bool &anotherWaits);
     // A writer id of a tab's own: the store's with "-tab-" and the time in microseconds.
     QString newTabWriterId() const;
+    // A timer that runs `work` while the page is mounted; nothing `work` raises leaves it.
+    std::unique_ptr<RealtimeTimer> whileMountedTimer(void (TabDraftController::*work)());
     // Restores again, on a timer, the tabs whose draft's folder could not be read.
     void retryUnreadRestores();
     void restoreUnreadDrafts();
