@@ -230,6 +230,15 @@ QString TestPostgresCluster::newDatabaseName()
 
 QString TestPostgresCluster::createDatabaseMigratedTo(const QString &lastVersion)
 {
+    const QString name = newDatabaseName();
+    runQuery(connectionInfo(socketFolder(), QStringLiteral("postgres")),
+        "CREATE DATABASE " + name.toStdString(), {});
+    migrateTo(name, lastVersion);
+    return name;
+}
+
+void TestPostgresCluster::migrateTo(const QString &database, const QString &lastVersion)
+{
     // The earlier server's migrations: the files up to that version, as they are.
     const QString earlier = privateTempFolder("korvane-sql-");
     const QDir sql(QStringLiteral(KORVANE_CLOUD_SERVER_SQL_DIR));
@@ -239,12 +248,13 @@ QString TestPostgresCluster::createDatabaseMigratedTo(const QString &lastVersion
             throw std::runtime_error("cannot copy the migration " + name.toStdString());
         }
     }
-    const QString name = newDatabaseName();
-    runQuery(connectionInfo(socketFolder(), QStringLiteral("postgres")),
-        "CREATE DATABASE " + name.toStdString(), {});
-    runMigrations(name, { earlier });
+    try {
+        runMigrations(database, { earlier });
+    } catch (...) {
+        QDir(earlier).removeRecursively();
+        throw;
+    }
     QDir(earlier).removeRecursively();
-    return name;
 }
 
 TestPostgresCluster::~TestPostgresCluster()

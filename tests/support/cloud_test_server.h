@@ -42,7 +42,10 @@ public:
     // A fresh database as an earlier server left it: the migrations up to `lastVersion` only,
     // without the testing ones. CloudTestServer(database) upgrades it.
     QString createDatabaseMigratedTo(const QString &lastVersion);
-    // Applies every migration (and the testing ones) not applied yet, as an upgrade does.
+    // Applies the migrations up to `lastVersion` it lacks, as an earlier server's start did.
+    void migrateTo(const QString &database, const QString &lastVersion);
+    // Applies every migration (and the testing ones) not applied yet, as an upgrade does; a
+    // failure's message names the log of the run.
     void migrate(const QString &database);
     SqlRows query(const QString &database, const std::string &sql,
         const std::vector<std::optional<std::string>> &params = {});
