@@ -200,7 +200,8 @@ int main(int argc, char **argv)
         auto connection = pool.connect();
         if (options.migrateOnly) {
             // The addresses' step rewrites what SQL cannot canonicalise. It is 0030's, which
-            // applies its rule to every row again after 0028's step had another rule.
+            // applies its rule to every row again after 0028's step had another rule. Where it
+            // failed, 0030 stayed unapplied and runs again with the step as it is now.
             applyMigrations(*connection, options.sqlFolders,
                 { { QStringLiteral("0030"), canonicaliseStoredAddresses } });
             return 0;

@@ -78,8 +78,9 @@ Routed passwordGrant(const GatewayRequest &request, const Json &body)
         return Routed::now(authFailure(400, "validation_failed", "missing email or phone"));
     }
     // An account is kept under its address's canonical form (the mailbox), except one stored
-    // before in another form whose mailbox another account holds: that one signs in with the
-    // text it was stored under, as it did. A text of no mailbox finds only such an account.
+    // before in another form whose mailbox another account keeps: that one signs in with the
+    // text it is stored under, and with the mailbox after the keeper. A text of no mailbox
+    // finds only the account stored under it.
     const auto canonical = canonicalEmailAddress(QString::fromStdString(email));
     const PgValue mailbox = canonical ? PgValue(canonical->toStdString()) : PgValue();
     // A password of a sign-up the same client made is told to confirm the address first.

@@ -1,6 +1,7 @@
 #include "gateway/stored_addresses.h"
 
 #include "gateway/email_address.h"
+#include "gateway/migrations.h"
 #include "gateway/pg_connection.h"
 
 #include <QString>
@@ -35,8 +36,36 @@ struct Rewrites
     void rewrite(const char *update, const std::string &id, const std::string &stored,
         const QString &mailbox)
     {
-        connection.exec(update, { id, mailbox.toStdString() });
+        execForRow(update, id, stored, mailbox.toStdString());
         log(id, stored, { "rewritten", mailbox, {}, {} });
+    }
+
+    // A statement that gives the row its new text. One that fails stops the whole step: its
+    // failure names the row and the text, and the account that holds the text where one does,
+    // so that the operator finds what stops the upgrade.
+    void execForRow(const char *update, const std::string &id, const std::string &stored,
+        const std::string &text)
+    {
+        // The savepoint lets the failure's account be looked up in the failed transaction.
+        connection.exec("SAVEPOINT stored_address_row");
+        try {
+            connection.exec(update, { id, text });
+            connection.exec("RELEASE SAVEPOINT stored_address_row");
+        } catch (const PgFailure &failure) {
+            connection.exec("ROLLBACK TO SAVEPOINT stored_address_row");
+            std::string holder;
+            if (failure.error().sqlstate == "23505" && std::string(source) == "auth.users") {
+                holder = connection
+                             .exec("SELECT ' (held by account ' || id::text || ')' "
+                                   "FROM auth.users WHERE lower(email) = lower($1)",
+                                 { text })
+                             .scalar()
+                             .value_or(std::string());
+            }
+            throw MigrationFailure(std::string("the addresses' step cannot give ") + source
+                + " row " + id + " (\"" + stored + "\") the text \"" + text + '"' + holder + ": "
+                + failure.what());
+        }
     }
 
     void keep(const std::string &id, const std::string &stored,
@@ -50,7 +79,7 @@ struct Rewrites
     void move(const std::string &id, const std::string &stored, const QString &mailbox,
         const std::string &movedTo, const std::string &holder)
     {
-        connection.exec("UPDATE auth.users SET email = $2 WHERE id = $1::uuid", { id, movedTo });
+        execForRow("UPDATE auth.users SET email = $2 WHERE id = $1::uuid", id, stored, movedTo);
         ++kept;
         log(id, stored, { "moved_mailbox_held", mailbox, holder, movedTo });
     }
@@ -87,18 +116,35 @@ void movePendingSignUps(
         { from.id, holder.id });
 }
 
+// The text an account moves to: its text with its id after a "#", which names no mailbox (no
+// domain holds a "#"). An account may hold that text already (a sign-up of an earlier version
+// took any text without spaces), so a further "#" and a number follow until no account holds
+// it: the move never meets the unique index, whatever rows exist.
+std::string freeMovedText(PgConnection &connection, const StoredAccount &account)
+{
+    const std::string base = account.stored + '#' + account.id;
+    std::string text = base;
+    for (int number = 2;
+         !connection.exec("SELECT 1 FROM auth.users WHERE lower(email) = lower($1)", { text })
+              .empty();
+         ++number) {
+        text = base + '#' + std::to_string(number);
+    }
+    return text;
+}
+
 // The mailbox goes to the first of its accounts, whatever text each holds. Another account
-// whose text is the mailbox gives it up for that text with its id after a "#", which names no
-// mailbox and which it still signs in with; any other keeps its text. Those moves come first,
-// since the unique index holds at each statement.
+// whose text is the mailbox gives it up for a text that names no mailbox (freeMovedText);
+// any other keeps its text. Those moves come first, since the unique index holds at each
+// statement.
 void giveMailbox(
     Rewrites &rewrites, const QString &mailbox, const std::vector<StoredAccount> &accounts)
 {
     const StoredAccount &holder = accounts.front();
     for (auto other = accounts.begin() + 1; other != accounts.end(); ++other) {
         if (other->compared == mailbox.toStdString()) {
-            rewrites.move(
-                other->id, other->stored, mailbox, other->stored + '#' + other->id, holder.id);
+            rewrites.move(other->id, other->stored, mailbox,
+                freeMovedText(rewrites.connection, *other), holder.id);
         } else {
             rewrites.keep(other->id, other->stored, mailbox, holder.id);
         }

@@ -445,8 +445,9 @@ TEST(CloudAuth, FormsOfOneMailboxAreOneAddressAndUnmailableOnesAreRefused)
 // Accounts an earlier server stored under another form of their address (its text as typed,
 // lower-cased) stay reachable after the upgrade: the upgrade rewrites each to its mailbox's
 // canonical form, where two accounts name one mailbox the one confirmed first; the other keeps
-// its text, or moves off the canonical form where it held it, and signs in with that. Nothing
-// is merged or deleted, and what was left or moved is listed for the operator.
+// its text, or moves off the canonical form where it held it, and signs in with that as with
+// the mailbox and its own password. Nothing is merged or deleted, and what was left or moved is
+// listed for the operator.
 TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
 {
     TestPostgresCluster &cluster = TestPostgresCluster::shared();
@@ -508,6 +509,9 @@ TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
         { "\"Eva\"@example.com", "geslo-eva-1", eva },
         { "eva@example.com.", "geslo-eva-2", evaLater },
         { "fran@localhost", "geslo-fran", fran },
+        // An account that gave up its mailbox still signs in with it and its own password.
+        { "dana@example.com", "geslo-dana-2", dana },
+        { "eva@example.com", "geslo-eva-2", evaLater },
     };
     for (const Case &c : reachable) {
         SCOPED_TRACE(c.typed);
@@ -515,8 +519,6 @@ TEST(CloudAuth, AccountsStoredInAnEarlierFormStayReachableAfterTheUpgrade)
         ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
         EXPECT_EQ(reply.json()["user"]["id"], c.account);
     }
-    EXPECT_EQ(signIn("eva@example.com", "geslo-eva-2").json()["error_code"], "invalid_credentials")
-        << "the mailbox is the first confirmed account's";
     EXPECT_EQ(server.sql("SELECT count(*) FROM auth.users")[0][0], "8");
     EXPECT_EQ(server.sql("SELECT string_agg(email, ' ' ORDER BY email) FROM auth.users")[0][0],
         "ana@xn--ola-zza.si bor@example.com cene@example.com dana@example.com " + danaMoved

@@ -436,8 +436,8 @@ TEST(CloudInvitationAddress, TheFirstConfirmedAccountKeepsItsMailboxThroughTheUp
         };
 
         if (c.laterConfirmed) {
-            // The later account signs in with the text it holds now, and reaches nothing of the
-            // mailbox's.
+            // The later account signs in with the text it holds now, as with the mailbox and its
+            // own password, and reaches nothing of the mailbox's.
             const std::string laterText =
                 *server.sql("SELECT email FROM auth.users WHERE id = $1::uuid", { later })[0][0];
             EXPECT_EQ(laterText, std::string(mailbox) + '#' + later);
@@ -445,7 +445,10 @@ TEST(CloudInvitationAddress, TheFirstConfirmedAccountKeepsItsMailboxThroughTheUp
             ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
             EXPECT_EQ(signedIn.json()["user"]["id"], later);
             EXPECT_EQ(reach(accessToken(signedIn.json())), std::pair(size_t(0), 403));
-            EXPECT_EQ(signIn(mailbox, "geslo-drugi").json()["error_code"], "invalid_credentials");
+            const TestHttpReply withMailbox = signIn(mailbox, "geslo-drugi");
+            ASSERT_EQ(withMailbox.status, 200) << withMailbox.body.toStdString();
+            EXPECT_EQ(withMailbox.json()["user"]["id"], later);
+            EXPECT_EQ(reach(accessToken(withMailbox.json())), std::pair(size_t(0), 403));
         }
         if (!c.laterConfirmed) {
             EXPECT_EQ(server.sql("SELECT user_id::text FROM auth.email_confirmations "
