@@ -4,8 +4,9 @@
 // as if the stalled calls held it up. Then, at the deployment's bcrypt cost, what a
 // confirmation try costs beside a sign-in, what a crowd of them does to another client's
 // sign-in, and how many rapid ones the front lets through; fails when a try costs far more
-// than a sign-in or the front lets more through than it lets sign-ins. Run by hand (it is no
-// ctest): build-*/tests/server/server_load_check
+// than a sign-in or the front lets more through than it lets sign-ins. Last, after the cost is
+// raised, what a refused sign-in costs for an account and for an unknown address; fails when
+// they differ. Run by hand (it is no ctest): build-*/tests/server/server_load_check
 #include "support/cloud_test_server.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,10 @@ constexpr int kTimedTries = 20;
 constexpr int kCrowdedTries = 24;
 // A confirmation try checks two passwords at most, a refused sign-in two as well.
 constexpr double kMostTryCostPerSignIn = 2.5;
+// A deployment raising its cost, and how far apart refused sign-ins may be after it (the same
+// work; the rest is noise).
+constexpr int kRaisedBcryptCost = 12;
+constexpr double kMostRefusalDifference = 0.15;
 // What the front lets through at once (the first request and its burst of 20), and how often
 // it lets one more through after that.
 constexpr int kFrontBurst = 21;
@@ -207,6 +212,42 @@ bool checkPasswordRequests()
     return ok;
 }
 
+// An account stored at the deployment's cost, then the cost raised: a refused sign-in of the
+// account and one of an address without an account, one after another.
+bool checkRefusalsAfterACostChange()
+{
+    CloudTestServer server;
+    server.sql("UPDATE auth.settings SET bcrypt_cost = " + std::to_string(kDeployedBcryptCost));
+    server.createUser(QStringLiteral("bor@example.com"), QStringLiteral("geslo-123"));
+    server.sql("UPDATE auth.settings SET bcrypt_cost = " + std::to_string(kRaisedBcryptCost));
+    const auto refusedMs = [&](const char *email) {
+        return elapsedMs([&] {
+            server.sendAtGateway("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                QByteArray::fromStdString(
+                    TestJson{ { "email", email }, { "password", "ugibam-123" } }.dump()),
+                { { "x-real-ip", "198.51.100.7" } });
+        });
+    };
+    std::vector<qint64> account;
+    std::vector<qint64> unknown;
+    for (int attempt = 0; attempt < kTimedTries; ++attempt) {
+        account.push_back(refusedMs("bor@example.com"));
+        unknown.push_back(refusedMs("nihce@example.com"));
+    }
+    const qint64 accountMs = percentile(account, 0.5);
+    const qint64 unknownMs = percentile(unknown, 0.5);
+    std::printf("bcrypt cost %d raised to %d: refused sign-in p50 %lld ms for an account, %lld ms "
+                "for an unknown address\n",
+        kDeployedBcryptCost, kRaisedBcryptCost, static_cast<long long>(accountMs),
+        static_cast<long long>(unknownMs));
+    const auto [fewer, more] = std::minmax(accountMs, unknownMs);
+    if (static_cast<double>(more - fewer) > kMostRefusalDifference * static_cast<double>(more)) {
+        std::printf("FAILED: a refused sign-in tells an account from an unknown address\n");
+        return false;
+    }
+    return true;
+}
+
 int run()
 {
     CloudTestServer server;
@@ -296,6 +337,7 @@ int run()
         fail("a write waited as long as a stalled call");
     }
     ok = checkPasswordRequests() && ok;
+    ok = checkRefusalsAfterACostChange() && ok;
     std::printf("%s\n", ok ? "OK" : "FAILED");
     return ok ? 0 : 1;
 }
