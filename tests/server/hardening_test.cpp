@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,13 @@ QByteArray postHead(const QByteArray &path, qint64 length)
 {
     return "POST " + path + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
         + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+
+// A header of the answer (by its lower-cased name); empty without it.
+QByteArray headerOf(const TestHttpReply &reply, const QByteArray &name)
+{
+    const auto found = reply.headers.find(name);
+    return found == reply.headers.end() ? QByteArray() : found->second;
 }
 
 QByteArray deeplyNested(int levels)
@@ -383,6 +391,136 @@ TEST(CloudHardening, GuessedPasswordsFromOneAddressAreHeldBack)
     // Other calls from that address go on.
     EXPECT_EQ(
         server.send("POST", QStringLiteral("/rest/v1/rpc/korvane_auth_uid"), "{}").status, 200);
+}
+
+// Clients that rotate their IPv6 address inside their /64 are one client to the front, as they
+// are to the gateway: guessed passwords from one block are held back together, while every
+// other block and every IPv4 client (also one on an IPv6 socket) keeps an allowance of its own.
+TEST(CloudHardening, GuessedPasswordsFromOneIPv6BlockAreHeldBackTogether)
+{
+    CloudTestServer server(CloudTestServer::ClientAddresses::fromTestHeader);
+    server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    const auto guess = [&](const QByteArray &address) {
+        return server
+            .send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                jsonBody(TestJson{ { "email", "ana@example.com" }, { "password", "ugibam" } }), {},
+                { { "X-Test-Client-Address", address } })
+            .status;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<QByteArray(int)> addressOfTry;
+        bool heldBack;
+    };
+    const Case cases[] = {
+        { "addresses rotating inside one /64, written every way",
+            [](int attempt) {
+                return attempt % 2 == 0
+                    ? "2001:db8:5:6::" + QByteArray::number(attempt + 1, 16)
+                    : "2001:0DB8:0005:0006:" + QByteArray::number(attempt, 16) + ":0:0:1";
+            },
+            true },
+        { "one address in each of other /64s",
+            [](int attempt) { return "2001:db8:5:" + QByteArray::number(attempt + 7, 16) + "::1"; },
+            false },
+        { "IPv4 clients",
+            [](int attempt) { return "198.51.100." + QByteArray::number(attempt + 1); }, false },
+        { "IPv4 clients on an IPv6 socket",
+            [](int attempt) { return "::ffff:203.0.113." + QByteArray::number(attempt + 1); },
+            false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> statuses;
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            statuses.push_back(guess(c.addressOfTry(attempt)));
+        }
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            EXPECT_EQ(statuses[attempt], 400) << attempt;
+        }
+        EXPECT_EQ(statuses.back(), c.heldBack ? 429 : 400);
+    }
+}
+
+// A crowd behind one address whose apps start together refreshes at once, and a refresh
+// spends nothing of the allowance of the requests that check a password, nor they of its: a
+// refresh checks no password. Only the query the app sends counts as a refresh.
+TEST(CloudHardening, RefreshesOfACrowdBehindOneAddressSpendNoPasswordAllowance)
+{
+    CloudTestServer server;
+    server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    constexpr int kApps = 40;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+    std::vector<QNetworkReply *> refreshes;
+    for (int app = 0; app < kApps; ++app) {
+        const TestJson session =
+            server.signInAtGateway(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+        networks.push_back(std::make_unique<QNetworkAccessManager>());
+        refreshes.push_back(server.start(*networks.back(), "POST",
+            QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            jsonBody(TestJson{ { "refresh_token", session.at("refresh_token") } })));
+    }
+    std::string refreshToken;
+    for (QNetworkReply *reply : refreshes) {
+        const TestHttpReply answered = CloudTestServer::finish(reply);
+        EXPECT_EQ(answered.status, 200) << answered.body.toStdString();
+        refreshToken = answered.json().value("refresh_token", "");
+    }
+    const auto signIn = [&](const char *password, const QString &query) {
+        return server.send("POST", QStringLiteral("/auth/v1/token?") + query,
+            jsonBody(TestJson{ { "email", "ana@example.com" }, { "password", password } }));
+    };
+    const QString password = QStringLiteral("grant_type=password");
+    EXPECT_EQ(signIn("geslo-123", password).status, 200);
+
+    // Password checks spend their own allowance, also when their query names a refresh too.
+    std::vector<TestHttpReply> guesses;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        guesses.push_back(signIn("ugibam", password));
+    }
+    EXPECT_EQ(guesses[19].status, 400);
+    ASSERT_EQ(guesses.back().status, 429);
+    EXPECT_EQ(headerOf(guesses.back(), "retry-after"), "2");
+    for (const char *query : { "grant_type=password&grant_type=refresh_token",
+             "grant_type=refresh_token&grant_type=password&x=1" }) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(signIn("geslo-123", QString::fromLatin1(query)).status, 429);
+    }
+    const TestHttpReply refreshed =
+        server.send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            jsonBody(TestJson{ { "refresh_token", refreshToken } }));
+    EXPECT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
+}
+
+// Refreshes have an allowance of their own per address, which holds against a flood: 100 at
+// once beyond the first, then five a second.
+TEST(CloudHardening, AFloodOfRefreshesFromOneAddressIsHeldBack)
+{
+    CloudTestServer server;
+    server.createUser(QStringLiteral("ana@example.com"), QStringLiteral("geslo-123"));
+    int answered = 0;
+    TestHttpReply reply;
+    for (; answered < 300; ++answered) {
+        reply = server.send("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            jsonBody(TestJson{ { "refresh_token", "ugibam" } }));
+        if (reply.status == 429) {
+            break;
+        }
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+    }
+    EXPECT_GE(answered, 101);
+    ASSERT_EQ(reply.status, 429) << "a flood of 300 was let through";
+    EXPECT_EQ(reply.json(),
+        (TestJson{ { "code", 429 }, { "error_code", "over_request_rate_limit" },
+            { "msg", "Request rate limit reached" } }));
+    EXPECT_EQ(headerOf(reply, "retry-after"), "1");
+    EXPECT_EQ(
+        server
+            .send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                jsonBody(TestJson{ { "email", "ana@example.com" }, { "password", "geslo-123" } }))
+            .status,
+        200);
 }
 
 // A confirmation form checks the typed password against its link's own sign-up and the newest

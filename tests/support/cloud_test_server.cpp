@@ -283,6 +283,13 @@ CloudTestServer::CloudTestServer()
     start();
 }
 
+CloudTestServer::CloudTestServer(ClientAddresses clientAddresses)
+    : m_clientAddresses(clientAddresses)
+{
+    m_database = TestPostgresCluster::shared().createDatabase();
+    start();
+}
+
 CloudTestServer::CloudTestServer(const QString &earlierDatabase)
 {
     TestPostgresCluster::shared().migrate(earlierDatabase);
@@ -334,7 +341,15 @@ void CloudTestServer::startFront()
     QDir().mkpath(run);
     QFile::setPermissions(
         run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray layout = readWholeFile(QStringLiteral(KORVANE_CLOUD_FRONT_CONFIG));
+    QByteArray layout = readWholeFile(QStringLiteral(KORVANE_CLOUD_FRONT_CONFIG));
+    if (m_clientAddresses == ClientAddresses::fromTestHeader) {
+        const QByteArray http = "\nhttp {\n";
+        if (!layout.contains(http)) {
+            throw std::runtime_error("the front's configuration has no http block");
+        }
+        layout.replace(http,
+            http + "    set_real_ip_from 127.0.0.1;\n    real_ip_header X-Test-Client-Address;\n");
+    }
     for (int attempt = 0; attempt < 5; ++attempt) {
         const quint16 port = freeLocalPort();
         QByteArray config = layout;

@@ -84,7 +84,14 @@ struct TestLetter
 class CloudTestServer
 {
 public:
+    // Where the front takes a request's client from: the connection, as deployed, or the
+    // header "X-Test-Client-Address" of a request from this machine, so that a test of the
+    // limits per client can speak from any address (nginx's real-address module, set up only
+    // for such a test).
+    enum class ClientAddresses { fromConnection, fromTestHeader };
+
     CloudTestServer();
+    explicit CloudTestServer(ClientAddresses clientAddresses);
     // The server of a database an earlier server left (createDatabaseMigratedTo), once the
     // upgrade has applied the migrations it lacks.
     explicit CloudTestServer(const QString &earlierDatabase);
@@ -162,6 +169,7 @@ private:
     TestHttpReply sendTo(const QUrl &origin, const QByteArray &method, const QString &pathAndQuery,
         const QByteArray &body, const std::map<QByteArray, QByteArray> &headers = {}) const;
 
+    ClientAddresses m_clientAddresses = ClientAddresses::fromConnection;
     QString m_folder;
     QString m_database;
     QByteArray m_publishableKey;
