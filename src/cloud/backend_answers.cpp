@@ -31,6 +31,19 @@ QString textOf(const Json &object, std::initializer_list<const char *> keys)
     return {};
 }
 
+// A Retry-After of whole seconds; none for another form (an HTTP date, which our front does
+// not send) or a value too large to be meant.
+std::optional<std::chrono::seconds> retryAfterOf(const BackendHttpReply &reply)
+{
+    constexpr qint64 kLongestMeant = 24 * 60 * 60;
+    bool isNumber = false;
+    const qint64 seconds = reply.retryAfter.trimmed().toLongLong(&isNumber);
+    if (!isNumber || seconds < 0 || seconds > kLongestMeant) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(seconds);
+}
+
 } // namespace
 
 Json backendJsonOf(const BackendHttpReply &reply)
@@ -49,8 +62,8 @@ std::exception_ptr backendAuthFailureOf(const BackendHttpReply &reply)
         message = QStringLiteral("Sign-in request failed (") + QString::number(reply.status)
             + QStringLiteral(").");
     }
-    return std::make_exception_ptr(
-        BackendAuthFailure(reply.status, textOf(error, { "error_code" }), message));
+    return std::make_exception_ptr(BackendAuthFailure(
+        reply.status, textOf(error, { "error_code" }), message, false, retryAfterOf(reply)));
 }
 
 std::exception_ptr backendRestFailureOf(const BackendHttpReply &reply)

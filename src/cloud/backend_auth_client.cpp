@@ -132,20 +132,57 @@ QFuture<void> BackendAuthClient::setInitialSession(const QString &storedText)
         adopt(BackendAuthEventKind::initialSession, stored);
         return QtFuture::makeReadyFuture();
     }
-    // Until the refresh answers there is no session; then the initial event tells which.
+    // Until the refresh comes through no session is announced; then the initial event tells
+    // which. The stored one stays current meanwhile, so the window shows its account instead
+    // of signing out while a busy or failing service is asked again.
     m_session = stored;
     SharedPromise<void> promise;
-    whenFinished(this, refreshSession(), [this, promise](QFuture<void> done) mutable {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            adopt(BackendAuthEventKind::initialSession, std::nullopt);
-            promise.fail(std::current_exception());
-            return;
-        }
-        promise.resolve();
-    });
+    restoreFrom(stored.refreshToken, 0, promise);
     return promise.future();
+}
+
+bool BackendAuthClient::isRestoring(const QString &refreshToken) const
+{
+    return !m_disposed && m_session && m_session->refreshToken == refreshToken
+        && m_lastEvent.kind == BackendAuthEventKind::initialSession && !m_lastEvent.session;
+}
+
+void BackendAuthClient::restoreFrom(
+    const QString &refreshToken, int failedTries, SharedPromise<void> promise)
+{
+    whenFinished(this, refreshSession(),
+        [this, refreshToken, failedTries, promise](QFuture<void> done) mutable {
+            std::exception_ptr failure;
+            try {
+                done.waitForFinished();
+                promise.resolve();
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // A sign-in or sign-out meanwhile has decided the session instead.
+            if (!isRestoring(refreshToken)) {
+                promise.fail(failure);
+                return;
+            }
+            const std::optional<std::chrono::milliseconds> wait =
+                m_restoreRetry.waitAfter(failure, failedTries + 1);
+            if (!wait) {
+                adopt(BackendAuthEventKind::initialSession, std::nullopt);
+                promise.fail(failure);
+                return;
+            }
+            // Up to half as long again, so that apps that started together ask apart.
+            const auto spread = std::chrono::milliseconds(
+                QRandomGenerator::global()->bounded(qint64(wait->count() / 2 + 1)));
+            QTimer::singleShot(*wait + spread, this, [=, this]() mutable {
+                if (!isRestoring(refreshToken)) {
+                    promise.fail(failure);
+                    return;
+                }
+                restoreFrom(refreshToken, failedTries + 1, promise);
+            });
+        });
 }
 
 QFuture<void> BackendAuthClient::signInWithPassword(const QString &email, const QString &password)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cloud/backend_http.h"
+#include "cloud/backend_restore_retry.h"
 #include "cloud/backend_session.h"
+#include "cloud/cloud_future.h"
 
 #include <QFuture>
 #include <QObject>
@@ -49,9 +51,13 @@ public:
     const std::optional<BackendSession> &currentSession() const { return m_session; }
 
     // Takes a stored session (the text of BackendSession::toJson). A session whose token is
-    // still good becomes current at once; one about to expire is refreshed first. Throws
-    // FormatException for text that is no session; a refused refresh leaves no session.
+    // still good becomes current at once; one about to expire is refreshed first, and stays
+    // current (unannounced) while that refresh is asked again as `restoreRetry` says. Throws
+    // FormatException for text that is no session; a refused refresh, or one that never came
+    // through, leaves no session, unless another session has taken its place meanwhile.
     QFuture<void> setInitialSession(const QString &storedText);
+    // How a restore asks again (tests shorten the waits).
+    void setRestoreRetry(BackendRestoreRetry retry) { m_restoreRetry = std::move(retry); }
 
     QFuture<void> signInWithPassword(const QString &email, const QString &password);
     // True when the service answered with a session (signed in now), false when the account
@@ -80,6 +86,8 @@ private:
     void adopt(BackendAuthEventKind kind, std::optional<BackendSession> session);
     void scheduleRefresh();
     void refreshFromTimer();
+    bool isRestoring(const QString &refreshToken) const;
+    void restoreFrom(const QString &refreshToken, int failedTries, SharedPromise<void> promise);
     qint64 now() const;
 
     BackendHttp &m_http;
@@ -88,6 +96,7 @@ private:
     std::optional<BackendSession> m_session;
     BackendAuthEvent m_lastEvent;
     QTimer m_refreshTimer;
+    BackendRestoreRetry m_restoreRetry;
     bool m_disposed = false;
 };
 

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <chrono>
+#include <optional>
+
 namespace korvane {
 
 // What the backend client raises when the backend answers with a refusal. Each keeps the HTTP
@@ -12,15 +15,18 @@ namespace korvane {
 
 // The sign-in service refused: `status` is the HTTP status (0 for a local refusal) and
 // `errorCode` the service's "error_code"; `sessionMissing` marks the client's own refusal to
-// act without a session.
+// act without a session; `retryAfter` is how long the service asked to wait before the next
+// try (its Retry-After), when it named a wait.
 class BackendAuthFailure : public SignInFailure
 {
 public:
-    BackendAuthFailure(int status, QString errorCode, QString message, bool sessionMissing = false)
+    BackendAuthFailure(int status, QString errorCode, QString message, bool sessionMissing = false,
+        std::optional<std::chrono::seconds> retryAfter = std::nullopt)
         : SignInFailure(std::move(message))
         , m_status(status)
         , m_errorCode(std::move(errorCode))
         , m_sessionMissing(sessionMissing)
+        , m_retryAfter(retryAfter)
     {
     }
 
@@ -33,11 +39,13 @@ public:
     int status() const noexcept { return m_status; }
     const QString &errorCode() const noexcept { return m_errorCode; }
     bool isSessionMissing() const noexcept { return m_sessionMissing; }
+    std::optional<std::chrono::seconds> retryAfter() const noexcept { return m_retryAfter; }
 
 private:
     int m_status;
     QString m_errorCode;
     bool m_sessionMissing;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };
 
 // A procedure call the database refused: the code (SQLSTATE or the REST layer's own), the

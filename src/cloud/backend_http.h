@@ -43,6 +43,7 @@ struct BackendHttpReply
     int status = 0;
     QByteArray body;
     QByteArray contentType; // as the answer's Content-Type header gave it; empty without one
+    QByteArray retryAfter; // as the answer's Retry-After header gave it; empty without one
 };
 
 // The exchange with the backend: every request carries the publishable key. A request that

@@ -130,8 +130,9 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const QByteArray contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
+            const QByteArray retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
             if (bounded->cut && !*timedOut) {
-                promise.resolve(BackendHttpReply{ status, bounded->body, contentType });
+                promise.resolve(BackendHttpReply{ status, bounded->body, contentType, retryAfter });
                 return;
             }
             if (const std::exception_ptr failure = failureOf(reply, *timedOut)) {
@@ -142,7 +143,7 @@ QFuture<BackendHttpReply> QtBackendHttp::send(const BackendHttpRequest &request)
             if (limit > 0) {
                 body.truncate(limit);
             }
-            promise.resolve(BackendHttpReply{ status, std::move(body), contentType });
+            promise.resolve(BackendHttpReply{ status, std::move(body), contentType, retryAfter });
         });
     return promise.future();
 }

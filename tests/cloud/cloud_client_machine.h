@@ -4,6 +4,7 @@
 #include "cloud/viewer_cloud_service.h"
 #include "support/cloud_test_server.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace korvane::testing {
@@ -13,6 +14,24 @@ inline const QString kPassword = QStringLiteral("geslo-123");
 inline const QString kNamespace = QString::fromUtf16(ViewerCloudConfiguration::kNamespace);
 inline const QString kSessionKey = kNamespace + QStringLiteral(".session");
 
+// The build's settings pointing at this test's server.
+inline CloudBuildSettings cloudSettingsOf(const CloudTestServer &server)
+{
+    return CloudBuildSettings{ server.url().toString(), CloudTestServer::hostSuffix(),
+        QString::fromLatin1(server.publishableKey()), CloudTestServer::publishableKeyPrefix(),
+        QStringLiteral("kv_secret_"), QString() };
+}
+
+// A machine whose user's folders lie in `home`, trusting this test's server.
+inline ViewerCloudEnvironment cloudEnvironmentIn(const CloudTestServer &server, const QDir &home)
+{
+    ViewerCloudEnvironment environment;
+    environment.paths = AppPaths(PathPolicy::portable(), home.path());
+    environment.tls = server.sslConfiguration();
+    environment.cacheRoot = home.filePath(QStringLiteral("cache"));
+    return environment;
+}
+
 // One user's machine: a home folder for the session files and the build's settings pointing
 // at this test's server.
 struct ClientMachine
@@ -21,20 +40,11 @@ struct ClientMachine
     QTemporaryDir home;
     QString userId = server.createUser(kEmail, kPassword);
 
-    CloudBuildSettings settings() const
-    {
-        return CloudBuildSettings{ server.url().toString(), CloudTestServer::hostSuffix(),
-            QString::fromLatin1(server.publishableKey()), CloudTestServer::publishableKeyPrefix(),
-            QStringLiteral("kv_secret_"), QString() };
-    }
+    CloudBuildSettings settings() const { return cloudSettingsOf(server); }
 
     ViewerCloudEnvironment environment() const
     {
-        ViewerCloudEnvironment environment;
-        environment.paths = AppPaths(PathPolicy::portable(), home.path());
-        environment.tls = server.sslConfiguration();
-        environment.cacheRoot = home.filePath(QStringLiteral("cache"));
-        return environment;
+        return cloudEnvironmentIn(server, QDir(home.path()));
     }
 
     std::unique_ptr<ViewerCloudService> start() const

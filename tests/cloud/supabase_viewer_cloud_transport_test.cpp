@@ -51,6 +51,11 @@ struct CloudFixture
     FakeBackendHttp *http = nullptr;
     std::unique_ptr<SupabaseViewerCloudTransport> transport;
     int refreshes = 0;
+    // Routes in place of the usual ones from the start on, whether they answer on a later
+    // turn of the event loop, and how a restore asks again.
+    QHash<QString, FakeBackendHttp::Handler> routes;
+    bool deferReplies = false;
+    BackendRestoreRetry restoreRetry;
 
     QString folder() const { return root.filePath(QStringLiteral("secure_session")); }
 
@@ -74,11 +79,14 @@ struct CloudFixture
         http->routes.insert(QStringLiteral("POST /auth/v1/logout"), [](const BackendHttpRequest &) {
             return BackendHttpReply{ 204, {} };
         });
+        http->routes.insert(routes);
+        http->deferReplies = deferReplies;
         auto storage = ViewerSessionStorage::open(folder(), kNamespace);
         auto verifier =
             std::make_unique<SecureGotrueAsyncStorage>(*storage, kNamespace + u".pkce"_qs);
         auto client =
             std::make_unique<BackendClient>(std::move(fake), verifier.get(), [] { return kNow; });
+        client->auth().setRestoreRetry(restoreRetry);
         transport = SupabaseViewerCloudTransport::initialize(
             std::move(client), kSessionKey, std::move(storage), std::move(verifier));
     }
@@ -86,6 +94,19 @@ struct CloudFixture
     std::optional<QString> storedSession()
     {
         return WindowsDpapiSecureKeyValueStore(folder()).read(kSessionKey);
+    }
+
+    // What the last run left: a session whose token expired a minute ago.
+    QString storeExpiredSession()
+    {
+        BackendSession stored;
+        stored.accessToken = QStringLiteral("a-stored");
+        stored.refreshToken = QStringLiteral("r-stored");
+        stored.expiresAt = kNow - 60;
+        stored.user = BackendUser{ kUserId, QStringLiteral("ana@example.com") };
+        const QString text = QString::fromStdString(writeJson(stored.toJson()));
+        WindowsDpapiSecureKeyValueStore(folder()).write(kSessionKey, text);
+        return text;
     }
 
     void signIn()
@@ -186,6 +207,98 @@ TEST(SupabaseViewerCloudTransport, OnlyARefusedRefreshEndsTheSession)
         EXPECT_ANY_THROW(await(cloud.transport->client().auth().refreshSession()));
         testing::settle();
         EXPECT_EQ(cloud.transport->account().has_value(), c.signedIn);
+    }
+}
+
+// A start whose stored token has expired refreshes it. A busy or failing service, or none at
+// all, is asked again while the window keeps the stored account; only a refusal, or a service
+// that never comes through, starts the app signed out (the stored text stays for the next
+// start).
+TEST(SupabaseViewerCloudTransport, ARestoreAsksABusyOrFailingServiceAgainBeforeItSignsOut)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> answers; // the statuses of the refreshes in turn; 0: the connection broke
+        bool signedIn;
+    };
+    const Case cases[] = {
+        { "busy, failing, unreachable, then refreshed", { 429, 503, 0, 200 }, true },
+        { "refused at once", { 400 }, false },
+        { "busy, then refused", { 429, 401 }, false },
+        { "failing beyond the schedule", { 503, 502, 504, 500 }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFixture cloud;
+        const QString stored = cloud.storeExpiredSession();
+        cloud.restoreRetry.schedule = { std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+            std::chrono::milliseconds(0) };
+        cloud.deferReplies = true;
+        int refreshes = 0;
+        cloud.routes.insert(
+            QStringLiteral("POST /auth/v1/token"), [&](const BackendHttpRequest &request) {
+                EXPECT_EQ(request.body, QByteArrayLiteral(R"({"refresh_token":"r-stored"})"));
+                const int status = c.answers.value(refreshes++, 599);
+                if (status == 0) {
+                    throw NetworkFailure(NetworkFailureKind::connection, u"lost"_qs);
+                }
+                if (status == 200) {
+                    return jsonReply(200, sessionAnswer(u"a2"_qs, u"r2"_qs));
+                }
+                BackendHttpReply refused = jsonReply(
+                    status, Json{ { "code", status }, { "error_code", "x" }, { "msg", "no" } });
+                refused.retryAfter = QByteArrayLiteral("0");
+                return refused;
+            });
+        cloud.start();
+        AccountRecorder accounts(cloud.transport.get());
+        ASSERT_TRUE(cloud.transport->account()) << "the stored account while it is restored";
+
+        ASSERT_TRUE(testing::runUntil([&] { return refreshes >= c.answers.size(); }));
+        testing::settle();
+        EXPECT_EQ(refreshes, c.answers.size());
+        EXPECT_EQ(cloud.transport->account().has_value(), c.signedIn);
+        EXPECT_EQ(accounts.count(), c.signedIn ? 0 : 1) << "no sign-out on the way";
+        if (c.signedIn) {
+            EXPECT_EQ(cloud.transport->client().auth().currentSession()->accessToken, u"a2");
+        } else {
+            EXPECT_EQ(cloud.storedSession(), stored);
+        }
+    }
+}
+
+// A user who signs in while the start's refresh is under way keeps that session, whatever
+// the refresh then meets.
+TEST(SupabaseViewerCloudTransport, ASignInWhileTheRestoreIsUnderWayKeepsItsSession)
+{
+    for (const int status : { 400, 429, 503 }) {
+        SCOPED_TRACE(status);
+        CloudFixture cloud;
+        cloud.storeExpiredSession();
+        cloud.restoreRetry.schedule = { std::chrono::milliseconds(0) };
+        cloud.deferReplies = true;
+        int refreshes = 0;
+        cloud.routes.insert(
+            QStringLiteral("POST /auth/v1/token"), [&](const BackendHttpRequest &request) {
+                if (request.query.queryItemValue(QStringLiteral("grant_type")) == u"password") {
+                    return jsonReply(200, sessionAnswer(u"a1"_qs, u"r1"_qs));
+                }
+                ++refreshes;
+                // The user signs in before this answer comes (answered at once).
+                cloud.http->deferReplies = false;
+                cloud.transport->signIn(u"ana@example.com"_qs, u"geslo"_qs);
+                return jsonReply(
+                    status, Json{ { "code", status }, { "error_code", "x" }, { "msg", "no" } });
+            });
+        cloud.start();
+        ASSERT_TRUE(testing::runUntil([&] { return refreshes == 1; }));
+        testing::settle();
+        EXPECT_EQ(refreshes, 1);
+        ASSERT_TRUE(cloud.transport->account());
+        EXPECT_EQ(cloud.transport->client().auth().currentSession()->accessToken, u"a1");
+        ASSERT_TRUE(cloud.storedSession());
+        EXPECT_TRUE(cloud.storedSession()->contains(QStringLiteral("\"access_token\":\"a1\"")));
     }
 }
 
