@@ -1,10 +1,12 @@
 // The start's restore of a stored session against the real gateway behind its front, when
 // many apps behind one address start together.
+#include "cloud/backend_client_failures.h"
 #include "cloud/backend_session.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "cloud/viewer_cloud_configuration.h"
 #include "cloud/viewer_cloud_service.h"
 #include "cloud/viewer_session_storage.h"
+#include "cloud_await.h"
 #include "cloud_client_machine.h"
 #include "support/cloud_test_server.h"
 #include "support/event_waits.h"
@@ -105,6 +107,27 @@ TEST(CloudSessionRestoreEndToEnd, FortyAppsStartingTogetherBehindOneAddressStart
         EXPECT_TRUE(app->accountsShown.isEmpty()) << "a window was shown signed out";
     }
     EXPECT_EQ(signedIn, kApps);
+}
+
+// The front's refusal of a client beyond its allowance tells the client when to ask again,
+// which a restore waits for.
+TEST(CloudSessionRestoreEndToEnd, TheFrontsRefusalTellsTheClientWhenToAskAgain)
+{
+    testing::ClientMachine machine;
+    auto service = machine.start();
+    std::optional<BackendAuthFailure> refusal;
+    for (int attempt = 0; attempt < 30 && !refusal; ++attempt) {
+        try {
+            testing::await(service->signIn(kEmail, QStringLiteral("ugibam")));
+        } catch (const BackendAuthFailure &failure) {
+            if (failure.status() == 429) {
+                refusal = failure;
+            }
+        }
+    }
+    ASSERT_TRUE(refusal) << "the front let 30 guesses through";
+    EXPECT_EQ(refusal->errorCode(), u"over_request_rate_limit");
+    EXPECT_EQ(refusal->retryAfter(), std::chrono::seconds(2));
 }
 
 } // namespace
