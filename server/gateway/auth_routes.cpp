@@ -292,6 +292,8 @@ Routed logout(const GatewayRequest &request)
     const QByteArray token = request.bearerToken();
     std::string scope = request.query.queryItemValue(QStringLiteral("scope")).toStdString();
     if (scope.empty()) {
+        // The protocol's default: a caller that names no scope ends every session of the
+        // account. The viewer names "local" (server/README.md).
         scope = "global";
     }
     if (scope != "global" && scope != "local" && scope != "others") {

@@ -257,6 +257,9 @@ QFuture<void> BackendAuthClient::signOut()
         return QtFuture::makeReadyFuture();
     }
     BackendHttpRequest request = jsonRequest(QStringLiteral("/auth/v1/logout"), Json::object());
+    // This session only: the service's default ends every session of the account, and with
+    // them the other windows and devices signed in to it.
+    request.query.addQueryItem(QStringLiteral("scope"), QStringLiteral("local"));
     request.headers.append({ QByteArrayLiteral("Authorization"), bearerHeader(*token) });
     SharedPromise<void> promise;
     whenFinished(this, m_http.send(request), [promise](QFuture<BackendHttpReply> done) mutable {

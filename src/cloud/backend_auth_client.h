@@ -64,7 +64,8 @@ public:
     // waits for its e-mail confirmation.
     QFuture<bool> signUp(const QString &email, const QString &password);
     // Ends the local session at once (event signedOut, verifier removed), then asks the service
-    // to end it; a session the service no longer knows is no failure.
+    // to end that session alone (scope "local"): other windows and devices of the account stay
+    // signed in. A session the service no longer knows is no failure.
     QFuture<void> signOut();
     // Exchanges the refresh token for a new session (event tokenRefreshed).
     QFuture<void> refreshSession();

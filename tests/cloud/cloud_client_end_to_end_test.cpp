@@ -81,6 +81,52 @@ TEST(CloudClientEndToEnd, SessionLivesFromSignInThroughRestartAndRefreshToSignOu
     EXPECT_EQ(deadRefresh.json()["error_code"], "session_not_found");
 }
 
+// Two windows of one user: the first remembers its sign-in, the second keeps its own in memory.
+// The second's sign-out ends its own session only: the first's token still answers, and so does
+// the token of its next refresh.
+TEST(CloudClientEndToEnd, ASignOutInOneWindowLeavesTheOtherWindowSignedIn)
+{
+    ClientMachine machine;
+    auto first = machine.start();
+    auto second = machine.start();
+    ASSERT_EQ(first->sessionStorageMode(), ViewerSessionStorageMode::remembered);
+    ASSERT_EQ(second->sessionStorageMode(), ViewerSessionStorageMode::windowOnly);
+    await(first->signIn(kEmail, kPassword));
+    await(second->signIn(kEmail, kPassword));
+    const Json echoParameters{ { "p_text", "t" }, { "p_count", 1 }, { "p_flags", Json::object() },
+        { "p_tags", Json::array() } };
+    const auto answersAsTheUser = [&](SupabaseViewerCloudTransport &transport) {
+        try {
+            const Json echo =
+                await(transport.teamRpc(QStringLiteral("korvane_test_echo"), echoParameters));
+            return echo["user"] == machine.userId.toStdString();
+        } catch (const ViewerTeamException &failure) {
+            ADD_FAILURE() << failure.message().toStdString();
+            return false;
+        }
+    };
+
+    await(second->signOut());
+    EXPECT_FALSE(second->account());
+    SupabaseViewerCloudTransport &transport = first->transport();
+    ASSERT_TRUE(first->account());
+    EXPECT_TRUE(answersAsTheUser(transport)) << "the first window's token no longer answers";
+    try {
+        await(transport.client().auth().refreshSession());
+    } catch (const BackendAuthFailure &failure) {
+        ADD_FAILURE() << "the first window's refresh was refused: "
+                      << failure.message().toStdString();
+    }
+    testing::settle();
+    ASSERT_TRUE(first->account()) << "the first window's refresh signed it out";
+    EXPECT_TRUE(answersAsTheUser(transport));
+    EXPECT_EQ(machine.server.sql("SELECT count(*) FROM auth.sessions WHERE revoked_at IS NULL")
+                  .at(0)
+                  .at(0),
+        "1")
+        << "the second window's session was not ended";
+}
+
 TEST(CloudClientEndToEnd, ARefreshWhoseAnswerWasLostKeepsTheUserSignedIn)
 {
     ClientMachine machine;

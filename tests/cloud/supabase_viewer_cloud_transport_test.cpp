@@ -327,6 +327,9 @@ TEST(SupabaseViewerCloudTransport, SignOutDeletesTheStoredSessionAndEndsItAtTheS
     EXPECT_EQ(cloud.storedSession(), std::nullopt);
     EXPECT_EQ(cloud.http->count(QStringLiteral("POST /auth/v1/logout")), 1);
     EXPECT_EQ(bearerOf(cloud.http->requests.last()), QStringLiteral("a1"));
+    EXPECT_EQ(cloud.http->requests.last().query.queryItemValue(QStringLiteral("scope")),
+        QStringLiteral("local"))
+        << "only this window's session ends";
     EXPECT_EQ(accounts.count(), 1);
     EXPECT_EQ(accounts.seen.first(), std::nullopt);
     EXPECT_FALSE(cloud.transport->isSignOutInProgress());
