@@ -96,6 +96,12 @@ void SupabaseViewerCloudTransport::handleAuthEvent(const BackendAuthEvent &event
         ++m_generation;
     }
     emitAccount();
+    if (event.kind == BackendAuthEventKind::signedIn && !m_accountStreamClosed) {
+        // Told apart from a refresh: what failed asking for a sign-in may load again now.
+        if (const std::optional<ViewerCloudAccount> signedInAccount = account()) {
+            Q_EMIT signedIn(*signedInAccount);
+        }
+    }
 }
 
 void SupabaseViewerCloudTransport::persist(const BackendAuthEvent &event)

@@ -39,6 +39,9 @@ Q_SIGNALS:
     // The new account, or none after signing out; only when the account's id or e-mail
     // changed. A listener sees only what is emitted after it connected.
     void signInChanged(const std::optional<korvane::ViewerCloudAccount> &account);
+    // A sign-in started a new session, also for the account already signed in (after a
+    // failure that asked for a new sign-in); emitted after any `signInChanged` it brings.
+    void signedIn(const korvane::ViewerCloudAccount &account);
 
 protected:
     // The release itself; called at most once.

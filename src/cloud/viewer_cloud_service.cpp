@@ -29,6 +29,8 @@ ViewerCloudService::ViewerCloudService(std::unique_ptr<SupabaseViewerCloudTransp
 {
     connect(m_transport.get(), &SupabaseViewerCloudTransport::accountChanged, this,
         &ViewerCloudGateway::signInChanged);
+    connect(m_transport.get(), &SupabaseViewerCloudTransport::signedIn, this,
+        &ViewerCloudGateway::signedIn);
     // Every library load that read the backend publishes the generated previews it finds.
     m_library->setPreviewReconciliation(m_previews.get());
 }

@@ -179,6 +179,30 @@ TEST(SupabaseViewerCloudTransport, SignInStoresTheSessionAndARestartRestoresItWi
     EXPECT_TRUE(cloud.storedSession()->contains(QStringLiteral("\"access_token\":\"a2\"")));
 }
 
+// A sign-in is told also when it signs in the account signed in already, which changes no
+// account; a refresh is no sign-in.
+TEST(SupabaseViewerCloudTransport, EverySignInIsToldAndOnlyAChangedAccountIsAnnounced)
+{
+    CloudFixture cloud;
+    cloud.start();
+    AccountRecorder accounts(cloud.transport.get());
+    QStringList signIns;
+    QObject::connect(cloud.transport.get(), &SupabaseViewerCloudTransport::signedIn,
+        &accounts.context, [&](const ViewerCloudAccount &account) {
+            signIns.append(account.id);
+            EXPECT_EQ(accounts.count(), 1) << "the account is announced first";
+        });
+
+    cloud.signIn();
+    EXPECT_EQ(signIns, QStringList{ kUserId });
+    await(cloud.transport->client().auth().refreshSession());
+    testing::settle();
+    EXPECT_EQ(signIns.size(), 1);
+    cloud.signIn();
+    EXPECT_EQ(signIns, (QStringList{ kUserId, kUserId }));
+    EXPECT_EQ(accounts.count(), 1);
+}
+
 TEST(SupabaseViewerCloudTransport, OnlyARefusedRefreshEndsTheSession)
 {
     struct Case

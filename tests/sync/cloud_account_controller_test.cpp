@@ -1,6 +1,6 @@
 // Account changes on the real page over a fake cloud and fake parts: what a sign-out, a switch
-// and a new report of the same account keep, clear and start, and the closing of team-shared
-// tabs.
+// and a new report of the same account keep, clear and start, what a sign-in to the same account
+// reloads, and the closing of team-shared tabs.
 #include "cloud_sync_fakes.h"
 
 #include "editing/edit_controller.h"
@@ -177,6 +177,48 @@ TEST(CloudAccountController, ANewReportOfTheSameAccountKeepsEverythingAndRestore
     EXPECT_EQ(account.accountChangeCounter(), changes + 1);
     EXPECT_EQ(account.accountGeneration(), generation);
     EXPECT_EQ(account.syncGeneration(), synced + 1);
+}
+
+// A sign-in to the account already signed in changes no account: it reloads, visibly, what
+// failed asking for a sign-in (the library, whose pass reloads the inbox, else the inbox alone),
+// and tells the team projects, which know whether their failure asked for one.
+TEST(CloudAccountController, ASignInToTheSameAccountReloadsWhatAskedForIt)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<ViewerCloudLoadIssue> libraryIssue;
+        bool inboxFailedForSignIn;
+        bool loadsLibrary;
+        bool reloadsInbox;
+    } cases[] = {
+        { "nothing failed", std::nullopt, false, false, false },
+        { "the library was unavailable", ViewerCloudLoadIssue::unavailable, false, false, false },
+        { "the library asked", ViewerCloudLoadIssue::signInRequired, true, true, false },
+        { "the inbox asked", std::nullopt, true, false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountPage page;
+        if (c.libraryIssue) {
+            page.refresh().refreshCloudProjects(true);
+            page.service->loads.last().fail(
+                std::make_exception_ptr(ViewerCloudLoadException(*c.libraryIssue)));
+            page.settleSync();
+            ASSERT_EQ(page.library().loadIssue, c.libraryIssue);
+        }
+        page.parts.inboxFailedForSignIn = c.inboxFailedForSignIn;
+        page.parts.clear();
+        const qsizetype loads = page.service->loads.size();
+
+        Q_EMIT page.cloud.signedIn(*page.cloud.account());
+        page.settleSync();
+        EXPECT_EQ(page.service->loads.size(), loads + (c.loadsLibrary ? 1 : 0));
+        EXPECT_EQ(page.library().loading, c.loadsLibrary) << "a reload shows its loading mark";
+        EXPECT_EQ(page.parts.count(u"inbox ana"_s), c.reloadsInbox ? 1 : 0);
+        EXPECT_EQ(page.parts.count(u"teams: signed in"_s), 1);
+        EXPECT_EQ(page.parts.count(u"teams: account"_s), 0) << "no account changed";
+    }
 }
 
 TEST(CloudAccountController, AnAccountChangeTakesTheBusyFlagBackOnlyFromItsHolders)

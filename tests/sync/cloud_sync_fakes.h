@@ -111,6 +111,7 @@ struct RecordingSyncParts
     bool holdHeadRefresh = false;
     std::optional<SharedPromise<void>> heldHead;
     std::exception_ptr teamFailure;
+    bool inboxFailedForSignIn = false;
     std::function<void()> onLinkedStructure;
     // The move a pass settles when it is not the pass that was running when it was recorded.
     std::optional<ViewerPendingCaptureMove> pending;
@@ -133,6 +134,7 @@ public:
         m_parts.log->append(QStringLiteral("inbox ") + accountId);
     }
     void clearCloudInbox() override { m_parts.log->append(QStringLiteral("clear inbox")); }
+    bool failedForSignIn() const override { return m_parts.inboxFailedForSignIn; }
     QFuture<void> closeInactiveCaptureMoveTabs(
         const QString &ownerId, const QSet<QString> &projectIds) override
     {
@@ -261,6 +263,7 @@ public:
                                    : QtFuture::makeReadyFuture();
     }
     void accountChanged() override { m_parts.log->append(QStringLiteral("teams: account")); }
+    void reloadAfterSignIn() override { m_parts.log->append(QStringLiteral("teams: signed in")); }
     void teamAccessLost() override { m_parts.log->append(QStringLiteral("teams: access lost")); }
 
 private:

@@ -2,6 +2,7 @@
 // store: one refresh at a time, tabs that follow what is shared, reopened revisions, archived
 // photos hidden, a checked tab reused, and failures that close what they must.
 #include "../teams/fake_team_transport.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/viewer_team_exception.h"
 #include "cloud_sync_fakes.h"
 #include "shell/page/page_status.h"
@@ -427,6 +428,71 @@ TEST(TeamProjectsController, AFailedRefreshShowsItsTextAndClosesEverySharedTab)
         EXPECT_TRUE(page.teams->fields().sharedProjects.isEmpty());
         EXPECT_TRUE(page.sharedTabs().isEmpty());
     }
+}
+
+// A sign-in reloads the team projects, visibly, only after a failure that asked for one; a
+// refresh still running with the ended session is followed by the reload once it ends.
+TEST(TeamProjectsController, ASignInReloadsOnlyAfterAFailureThatAskedForIt)
+{
+    const ViewerTeamSharedProject hisa = sharedProject(u"hisa"_s, u'a');
+    const struct
+    {
+        const char *name;
+        std::exception_ptr failure;
+        bool reloads;
+    } cases[] = {
+        { "no connection", std::make_exception_ptr(Failure(u"socket"_s)), false },
+        { "the team call",
+            std::make_exception_ptr(ViewerTeamException(ViewerTeamFailure::signInRequired)), true },
+        { "a load",
+            std::make_exception_ptr(ViewerCloudLoadException(ViewerCloudLoadIssue::signInRequired)),
+            true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TeamPage page;
+        const QFuture<void> failed = page.teams->refreshTeamProjects(false);
+        page.sources->teams.last().resolve(ViewerTeamOverview());
+        page.sources->shared.last().fail(c.failure);
+        ASSERT_TRUE(waitFor(failed));
+        page.settleUntilIdle();
+        ASSERT_TRUE(page.teams->fields().errorText);
+        const int before = page.sources->shared.count();
+
+        Q_EMIT page.cloud.signedIn(*page.cloud.account());
+        page.settleSync();
+        ASSERT_EQ(page.sources->shared.count(), before + (c.reloads ? 1 : 0));
+        if (c.reloads) {
+            EXPECT_TRUE(page.teams->fields().loading);
+            EXPECT_FALSE(page.teams->fields().errorText);
+            page.answerTeams({ hisa });
+            page.settleUntilIdle();
+            EXPECT_EQ(page.teams->fields().sharedProjects.size(), 1);
+        }
+    }
+
+    TeamPage page;
+    const QFuture<void> failed = page.teams->refreshTeamProjects(false);
+    page.sources->teams.last().resolve(ViewerTeamOverview());
+    page.sources->shared.last().fail(
+        std::make_exception_ptr(ViewerTeamException(ViewerTeamFailure::signInRequired)));
+    ASSERT_TRUE(waitFor(failed));
+    page.settleUntilIdle();
+    const QFuture<void> running = page.teams->refreshTeamProjects(true);
+    const int before = page.sources->shared.count();
+    Q_EMIT page.cloud.signedIn(*page.cloud.account());
+    page.settleSync();
+    EXPECT_EQ(page.sources->shared.count(), before) << "one refresh at a time";
+    page.sources->teams.last().resolve(ViewerTeamOverview());
+    page.sources->shared.last().fail(
+        std::make_exception_ptr(ViewerTeamException(ViewerTeamFailure::accountChanged)));
+    ASSERT_TRUE(waitFor(running));
+    page.settleSync();
+    ASSERT_EQ(page.sources->shared.count(), before + 1) << "the reload follows the ended refresh";
+    page.answerTeams({ hisa });
+    page.settleUntilIdle();
+    EXPECT_FALSE(page.teams->fields().errorText);
+    EXPECT_EQ(page.teams->fields().sharedProjects.size(), 1);
 }
 
 TEST(TeamProjectsController, AFailedOpenClosesOnlyThatProjectsTabsAndLeavesNoDownload)

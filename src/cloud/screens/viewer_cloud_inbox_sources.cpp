@@ -1,6 +1,7 @@
 #include "cloud/screens/viewer_cloud_inbox_sources.h"
 
 #include "base/shared_future.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/screens/viewer_cloud_screen_service.h"
 #include "model/korvane_viewer_package_reader.h"
 
@@ -53,6 +54,7 @@ struct ViewerCloudInboxSources::Refresh
     QSet<QString> known;
     QHash<QString, QString> nonInbox;
     QHash<QString, QString> failures;
+    bool failedForSignIn = false;
     QHash<QString, QString> files;
     QList<Package> opened; // the packages this refresh opened
     SharedPromise<void> done;
@@ -260,7 +262,7 @@ void ViewerCloudInboxSources::download(const RefreshPtr &run, const ViewerCloudP
             try {
                 file = downloaded.result();
             } catch (...) {
-                guard->fail(run, project, QString());
+                guard->fail(run, project, QString(), std::current_exception());
                 return;
             }
             if (!guard->isCurrent(*run)) {
@@ -346,7 +348,7 @@ void ViewerCloudInboxSources::loadArchives(
             try {
                 snapshot = loaded.result();
             } catch (...) {
-                fail(run, project, QString());
+                fail(run, project, QString(), std::current_exception());
                 return;
             }
             if (snapshot.available && snapshot.revisionKey != project.latestBackup.revisionKey) {
@@ -376,10 +378,13 @@ void ViewerCloudInboxSources::keep(const RefreshPtr &run, const ViewerCloudProje
 }
 
 // A failed candidate is counted and, when it was an inbox project before, stays one.
-void ViewerCloudInboxSources::fail(
-    const RefreshPtr &run, const ViewerCloudProject &project, const QString &reason)
+void ViewerCloudInboxSources::fail(const RefreshPtr &run, const ViewerCloudProject &project,
+    const QString &reason, std::exception_ptr failure)
 {
     run->failures.insert(project.projectId, reason);
+    if (failure && classifyViewerCloudLoadIssue(failure) == ViewerCloudLoadIssue::signInRequired) {
+        run->failedForSignIn = true;
+    }
     if (m_state.knownInboxIds.contains(project.projectId)) {
         run->known.insert(project.projectId);
     }
@@ -393,6 +398,7 @@ void ViewerCloudInboxSources::finish(const RefreshPtr &run)
     state.signedIn = true;
     state.loading = true;
     state.failedSourceCount = int(run->failures.size());
+    state.failedForSignIn = run->failedForSignIn;
     state.listingFresh = !library.fromCache && !library.loadIssue;
     state.sources = run->sources;
     state.captures = activeCapturesOf(state.sources);

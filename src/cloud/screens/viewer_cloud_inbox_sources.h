@@ -33,6 +33,7 @@ public:
         bool signedIn = false;
         bool loading = false;
         int failedSourceCount = 0; // candidates whose package could not be fetched or checked
+        bool failedForSignIn = false; // one of them because the sign-in was no longer valid
         bool listingFresh = false; // the last library came from the server without an issue
         QList<ViewerCloudInboxSource> sources;
         QList<ViewerCapture> captures; // the active photos of every source, newest first
@@ -91,7 +92,8 @@ private:
         const RefreshPtr &run, const ViewerCloudProject &project, const Package &package);
     void keep(const RefreshPtr &run, const ViewerCloudProject &project, const Package &package,
         const QSet<QString> &archivedFolderIds);
-    void fail(const RefreshPtr &run, const ViewerCloudProject &project, const QString &reason);
+    void fail(const RefreshPtr &run, const ViewerCloudProject &project, const QString &reason,
+        std::exception_ptr failure = nullptr);
     void finish(const RefreshPtr &run);
     void stop(const RefreshPtr &run, std::exception_ptr failure = nullptr);
     void end(const RefreshPtr &run, std::exception_ptr failure);

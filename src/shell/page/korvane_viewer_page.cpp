@@ -274,6 +274,11 @@ void KorvaneViewerPage::listenToCloudAccount()
                 runStep("account change", [&] { m_cloudSync->handleCloudAccountChanged(account); });
             }
         });
+    m_signInConnection = connect(cloud, &ViewerCloudGateway::signedIn, this, [this] {
+        if (m_liveness->isActive()) {
+            runStep("sign-in", [&] { m_cloudSync->handleCloudSignIn(); });
+        }
+    });
 }
 
 void KorvaneViewerPage::didChangeDependencies()
@@ -309,6 +314,7 @@ void KorvaneViewerPage::dispose()
     runStep("presentation shortcut", [this] { m_windowChannels->removePresentationShortcut(); });
     runStep("drops", [this] { m_windowChannels->cancelDrops(); });
     disconnect(m_accountConnection);
+    disconnect(m_signInConnection);
     runStep("timers", [this] { m_cloudSync->cancelTimersAndSubscriptions(); });
     m_tabs.saveActiveSession(*m_status);
     persistEveryDraft();

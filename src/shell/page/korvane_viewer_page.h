@@ -150,6 +150,7 @@ private:
     std::optional<ViewerCloudAccount> m_account;
     std::optional<QString> m_pendingInvitationId;
     QMetaObject::Connection m_accountConnection;
+    QMetaObject::Connection m_signInConnection;
     PathOpener m_pathOpener;
     ViewerMessageBar *m_messageBar = nullptr;
     PageEmptyView *m_emptyView = nullptr;

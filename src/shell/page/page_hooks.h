@@ -136,6 +136,9 @@ public:
     {
         Q_UNUSED(account);
     }
+    // A sign-in started a new session, also for the account signed in before: what failed
+    // asking for a sign-in loads again.
+    virtual void handleCloudSignIn() { }
     virtual void bindCloudChanges() { }
     // (Re)arms the cloud refresh from the settings' interval and the foreground state.
     virtual void startCloudRefreshTimer() { }

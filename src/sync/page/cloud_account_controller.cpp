@@ -1,6 +1,7 @@
 #include "sync/page/cloud_account_controller.h"
 
 #include "base/when_finished.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "editing/edit_controller.h"
 #include "shell/error_message.h"
 #include "shell/page/korvane_viewer_page.h"
@@ -115,6 +116,20 @@ void CloudAccountController::handleCloudAccountChanged(
     for (const std::shared_ptr<PageTab> &tab : tabs) {
         accountStep("restore draft", [&] { m_parts.drafts->restoreSessionDraft(tab); });
     }
+}
+
+void CloudAccountController::handleCloudSignIn()
+{
+    const std::optional<ViewerCloudAccount> &account = m_page.account();
+    if (!m_page.liveness().isActive() || !account) {
+        return;
+    }
+    if (m_library.fields().loadIssue == ViewerCloudLoadIssue::signInRequired) {
+        m_refresh.refreshCloudProjects(false); // the inbox follows the pass
+    } else if (m_parts.inbox->failedForSignIn()) {
+        accountStep("inbox", [&] { m_parts.inbox->refreshCloudInbox(account->id); });
+    }
+    accountStep("team projects", [this] { m_parts.teams->reloadAfterSignIn(); });
 }
 
 void CloudAccountController::persistEveryDraft()

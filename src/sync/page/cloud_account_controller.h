@@ -29,6 +29,10 @@ public:
         CloudLibraryState &library, CloudRefreshController &refresh, CloudSyncParts &parts);
 
     void handleCloudAccountChanged(const std::optional<ViewerCloudAccount> &account);
+    // After a sign-in, whatever its account: the sections whose last load failed asking for a
+    // sign-in (the cloud library, the inbox, the team projects) load again, visibly. An account
+    // change has emptied them already, so this loads nothing twice.
+    void handleCloudSignIn();
     // Closes every team-shared tab whose identity is not in `allowed`; when the shown tab goes,
     // the home screen shows with the first remaining tab behind it.
     void dropSharedSessions(const QSet<QString> &allowed = {});

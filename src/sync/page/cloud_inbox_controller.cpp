@@ -95,6 +95,12 @@ void CloudInboxController::clearCloudInbox()
     }
 }
 
+bool CloudInboxController::failedForSignIn() const
+{
+    const ViewerCloudInboxSources *sources = m_sources();
+    return sources && sources->state().failedForSignIn;
+}
+
 QFuture<void> CloudInboxController::closeInactiveCaptureMoveTabs(
     const QString &ownerId, const QSet<QString> &projectIds)
 {

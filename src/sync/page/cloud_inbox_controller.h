@@ -28,6 +28,7 @@ public:
 
     void refreshCloudInbox(const QString &accountId) override;
     void clearCloudInbox() override;
+    bool failedForSignIn() const override;
     QFuture<void> closeInactiveCaptureMoveTabs(
         const QString &ownerId, const QSet<QString> &projectIds) override;
 

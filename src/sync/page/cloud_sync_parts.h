@@ -34,6 +34,8 @@ public:
     virtual void refreshCloudInbox(const QString &accountId) { Q_UNUSED(accountId); }
     // Disposes the inbox's packages (account change, the page's end).
     virtual void clearCloudInbox() { }
+    // A project of the last refresh failed because the sign-in was no longer valid.
+    virtual bool failedForSignIn() const { return false; }
     // After a photo move settled: closes the inactive tabs of `projectIds` owned by `ownerId`
     // that hold nothing unsent. Ends when done, never fails.
     virtual QFuture<void> closeInactiveCaptureMoveTabs(
@@ -131,6 +133,10 @@ public:
     virtual QFuture<void> refreshTeamProjects(bool background);
     // The account id changed: the team state is emptied and its generations rise.
     virtual void accountChanged() { }
+    // A sign-in started a new session: when the last refresh or opening failed asking for a
+    // sign-in, the team projects are refreshed visibly; a refresh still running began with the
+    // session before and is followed by one.
+    virtual void reloadAfterSignIn() { }
     virtual QFuture<void> openSharedProject(const ViewerTeamSharedProject &project);
     virtual quint64 teamAccessGeneration() const { return 0; }
     // New plus changed shared projects since the user last looked.

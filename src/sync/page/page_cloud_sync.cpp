@@ -59,6 +59,11 @@ void PageCloudSync::handleCloudAccountChanged(const std::optional<ViewerCloudAcc
     m_accounts->handleCloudAccountChanged(account);
 }
 
+void PageCloudSync::handleCloudSignIn()
+{
+    m_accounts->handleCloudSignIn();
+}
+
 void PageCloudSync::bindCloudChanges()
 {
     m_refresh->bindCloudChanges();

@@ -49,6 +49,7 @@ public:
     void handleSiblingLaunch(const WindowsTarnelBridgeLaunch &launch) override;
     void updateInstallationReporting() override;
     void handleCloudAccountChanged(const std::optional<ViewerCloudAccount> &account) override;
+    void handleCloudSignIn() override;
     void bindCloudChanges() override;
     void startCloudRefreshTimer() override;
     void refreshCloudProjects(bool background) override;

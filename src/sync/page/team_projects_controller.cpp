@@ -1,6 +1,7 @@
 #include "sync/page/team_projects_controller.h"
 
 #include "base/shared_future.h"
+#include "cloud/library/viewer_cloud_load_issue.h"
 #include "cloud/viewer_team_exception.h"
 #include "shell/page/korvane_viewer_page.h"
 #include "shell/page/page_liveness.h"
@@ -14,6 +15,8 @@
 #include "sync/page/page_cloud_sync.h"
 
 #include <QLoggingCategory>
+
+#include <utility>
 
 namespace korvane {
 
@@ -34,6 +37,18 @@ QString teamFailureText(std::exception_ptr failure, const QString &otherwise)
         return team.message();
     } catch (...) {
         return otherwise;
+    }
+}
+
+// The failure is one a new sign-in cures.
+bool asksForSignIn(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ViewerTeamException &team) {
+        return team.failure() == ViewerTeamFailure::signInRequired;
+    } catch (...) {
+        return classifyViewerCloudLoadIssue(failure) == ViewerCloudLoadIssue::signInRequired;
     }
 }
 
@@ -168,6 +183,7 @@ QFuture<void> TeamProjectsController::refreshTeamProjects(bool background)
         update([](TeamProjectsFields &fields) {
             fields.loading = true;
             fields.errorText.reset();
+            fields.errorAsksSignIn = false;
         });
     }
     const QFuture<ViewerTeamOverview> teams = m_sources->listTeams();
@@ -212,6 +228,7 @@ void TeamProjectsController::refreshListed(const std::shared_ptr<Refresh> &run,
         fields.overview = overview;
         fields.sharedProjects = projects;
         fields.errorText.reset();
+        fields.errorAsksSignIn = false;
     });
     dropSharedSessions(listed);
     startedWithoutWaiting(this, observeTeamNotifications(run->accountId, run->generation, projects),
@@ -243,10 +260,12 @@ void TeamProjectsController::refreshFailed(
     const std::shared_ptr<Refresh> &, std::exception_ptr failure)
 {
     const QString text = teamFailureText(failure, kRefreshFailedText);
+    const bool signIn = asksForSignIn(failure);
     ++m_sharedOpenGeneration;
     ++m_teamAccessGeneration;
     update([&](TeamProjectsFields &fields) {
         fields.errorText = text;
+        fields.errorAsksSignIn = signIn;
         fields.sharedProjects.clear();
         fields.notifications = {};
     });
@@ -262,6 +281,9 @@ void TeamProjectsController::refreshEnded(const std::shared_ptr<Refresh> &run)
         m_fields.running = false;
         if (m_fields.loading) {
             update([](TeamProjectsFields &fields) { fields.loading = false; });
+        }
+        if (std::exchange(m_reloadWhenEnded, false)) {
+            refreshTeamProjects(false);
         }
     }
     run->done.resolve();
@@ -352,6 +374,7 @@ QFuture<void> TeamProjectsController::openSharedProject(
     update([&](TeamProjectsFields &fields) {
         fields.openingIdentity = project.identity();
         fields.errorText.reset();
+        fields.errorAsksSignIn = false;
     });
     whenFinished(this, reuseVerifiedSharedSession(project, open->accountId, open->generation),
         [this, open](QFuture<bool> reused) {
@@ -466,7 +489,11 @@ void TeamProjectsController::openFailed(
         ++m_teamAccessGeneration; // what ran for this project's tabs no longer counts
         dropSharedSessions(others);
         const QString text = teamFailureText(failure, kOpenFailedText);
-        update([&](TeamProjectsFields &fields) { fields.errorText = text; });
+        const bool signIn = asksForSignIn(failure);
+        update([&](TeamProjectsFields &fields) {
+            fields.errorText = text;
+            fields.errorAsksSignIn = signIn;
+        });
     }
     openEnded(open);
 }
@@ -551,7 +578,23 @@ void TeamProjectsController::accountChanged()
     ++m_sharedOpenGeneration;
     ++m_teamAccessGeneration;
     m_completion.reset();
+    m_reloadWhenEnded = false;
     update([](TeamProjectsFields &fields) { fields = TeamProjectsFields(); });
+}
+
+void TeamProjectsController::reloadAfterSignIn()
+{
+    if (!isMounted()) {
+        return;
+    }
+    if (m_fields.running) {
+        // Its calls began with the session before the sign-in, which no longer answers them.
+        m_reloadWhenEnded = true;
+        return;
+    }
+    if (m_fields.errorAsksSignIn) {
+        refreshTeamProjects(false);
+    }
 }
 
 void TeamProjectsController::dispose()

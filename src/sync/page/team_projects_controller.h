@@ -20,6 +20,7 @@ struct TeamProjectsFields
     QList<ViewerTeamSharedProject> sharedProjects;
     std::optional<ViewerTeamOverview> overview;
     std::optional<QString> errorText;
+    bool errorAsksSignIn = false; // the error came from a sign-in that is no longer valid
     bool running = false; // a team refresh runs
     bool loading = false; // a visible team refresh runs
     std::optional<QString> openingIdentity; // the shared project being opened
@@ -49,6 +50,7 @@ public:
 
     QFuture<void> refreshTeamProjects(bool background) override;
     void accountChanged() override;
+    void reloadAfterSignIn() override;
     QFuture<void> openSharedProject(const ViewerTeamSharedProject &project) override
     {
         return openSharedProject(project, true);
@@ -100,6 +102,7 @@ private:
     std::optional<QFuture<void>> m_completion;
     quint64 m_sharedOpenGeneration = 0;
     quint64 m_teamAccessGeneration = 0;
+    bool m_reloadWhenEnded = false; // a sign-in came while a refresh ran
     bool m_disposed = false;
 };
 
