@@ -63,10 +63,20 @@ void SupabaseViewerCloudTransport::restoreStoredSession()
         const std::optional<QString> stored = m_storage->read(m_sessionKey);
         if (stored && !stored->isEmpty()) {
             QFuture<void> restored = m_client->auth().setInitialSession(*stored);
-            whenFinished(this, restored, [](QFuture<void> done) {
+            const bool atOnce = restored.isFinished();
+            whenFinished(this, restored, [this, atOnce](QFuture<void> done) {
                 try {
                     done.waitForFinished();
                 } catch (...) {
+                    return;
+                }
+                // A restore that had to ask the service comes through after the window began
+                // with the stored token, whose calls may have failed asking for a sign-in: it
+                // is told like one, so that what failed loads again.
+                if (!atOnce && !m_accountStreamClosed) {
+                    if (const std::optional<ViewerCloudAccount> restoredAccount = account()) {
+                        Q_EMIT signedIn(*restoredAccount);
+                    }
                 }
             });
         }

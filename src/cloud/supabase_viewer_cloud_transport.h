@@ -163,7 +163,8 @@ public:
 Q_SIGNALS:
     // The new account, or none when signed out; only when the account's id or e-mail changed.
     void accountChanged(const std::optional<korvane::ViewerCloudAccount> &account);
-    // A sign-in with a password (or a sign-up that signed in) started a new session; after
+    // A sign-in with a password (or a sign-up that signed in) started a new session, or the
+    // start's restore of an expired stored session came through after asking the service; after
     // `accountChanged`, and also when the account is the one signed in before.
     void signedIn(const korvane::ViewerCloudAccount &account);
     // The account stream ended (disposal).

@@ -40,7 +40,8 @@ Q_SIGNALS:
     // changed. A listener sees only what is emitted after it connected.
     void signInChanged(const std::optional<korvane::ViewerCloudAccount> &account);
     // A sign-in started a new session, also for the account already signed in (after a
-    // failure that asked for a new sign-in); emitted after any `signInChanged` it brings.
+    // failure that asked for a new sign-in), or the start's restore came through after asking
+    // the service again; emitted after any `signInChanged` it brings.
     void signedIn(const korvane::ViewerCloudAccount &account);
 
 protected:

@@ -277,6 +277,9 @@ TEST(SupabaseViewerCloudTransport, ARestoreAsksABusyOrFailingServiceAgainBeforeI
             });
         cloud.start();
         AccountRecorder accounts(cloud.transport.get());
+        int signIns = 0;
+        QObject::connect(cloud.transport.get(), &SupabaseViewerCloudTransport::signedIn,
+            &accounts.context, [&] { ++signIns; });
         ASSERT_TRUE(cloud.transport->account()) << "the stored account while it is restored";
 
         ASSERT_TRUE(testing::runUntil([&] { return refreshes >= c.answers.size(); }));
@@ -284,6 +287,8 @@ TEST(SupabaseViewerCloudTransport, ARestoreAsksABusyOrFailingServiceAgainBeforeI
         EXPECT_EQ(refreshes, c.answers.size());
         EXPECT_EQ(cloud.transport->account().has_value(), c.signedIn);
         EXPECT_EQ(accounts.count(), c.signedIn ? 0 : 1) << "no sign-out on the way";
+        // Calls made meanwhile with the stored token may have failed asking for a sign-in.
+        EXPECT_EQ(signIns, c.signedIn ? 1 : 0) << "a restore that came through is told as one";
         if (c.signedIn) {
             EXPECT_EQ(cloud.transport->client().auth().currentSession()->accessToken, u"a2");
         } else {
