@@ -7,6 +7,7 @@ korvane_part_sources(
     drafts/draft_files_p.h drafts/draft_files.cpp
     drafts/draft_payload_p.h drafts/draft_payload.cpp
     drafts/draft_reclaim_p.h drafts/draft_reclaim.cpp
+    drafts/draft_sequence_p.h drafts/draft_sequence.cpp
     drafts/file_viewer_draft_store.h drafts/file_viewer_draft_store.cpp
     drafts/viewer_edit_recovery.h drafts/viewer_edit_recovery.cpp
 )

@@ -168,7 +168,7 @@ QString nextGenerationName(const QString &scopeFolder, qint64 nowMicroseconds, q
     std::error_code error;
     const QStringList names = listFolder(scopeFolder, EntryKind::file, error);
     if (error) {
-        throw FileException(FileFailure::writeFailed,
+        throw FileException(FileFailure::readFailed,
             QStringLiteral("Could not list %1: %2")
                 .arg(nativeText(scopeFolder), QString::fromStdString(error.message())),
             osErrorOf(error));

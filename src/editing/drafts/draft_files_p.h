@@ -61,8 +61,9 @@ qint64 generationStamp(const QString &generationPath);
 
 // The next generation's name: the stamp is the later of now (microseconds since the epoch)
 // and the newest generation's stamp plus 1, so names keep growing when the clock steps back.
-// Throws FileException(writeFailed) when the folder cannot be listed: a stamp taken without
-// seeing the newest one might sort below it and be hidden by an older record.
+// Throws FileException(readFailed) when the folder cannot be listed: a stamp taken without
+// seeing the newest one might sort below it and be hidden by an older record. The journal
+// could not be read then, which the page words otherwise than a full disk.
 QString nextGenerationName(const QString &scopeFolder, qint64 nowMicroseconds, quint64 counter);
 
 // Writes {"payload", "sha256"} as "<name>.pending", flushed, and renames it to "<name>.json",

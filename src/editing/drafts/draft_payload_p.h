@@ -13,7 +13,9 @@ namespace korvane::drafts {
 //   {"schemaVersion": 1, "scope": {...}, "baseRevisionSha256", "captures": [entry...],
 //    "upload": {"blob", "sha256", "byteLength", "projectUpdatedAt", "baseRevisionSha256",
 //               "captures"}}          -- "upload" only with an upload
-// A removal is {"schemaVersion": 1, "scope": {...}, "removed": true}.
+// A removal is {"schemaVersion": 1, "scope": {...}, "removed": true}. The store adds the
+// journal's write sequence as a last key, "sequence" (an integer), when it could take one
+// (draft_sequence_p.h); readers take a payload without it as one written before.
 // A capture entry is {"base": side, "current": side, "locallySavedDocument",
 // "locallySavedPhotoSha256" (text or null), "isNewCapture"}, and a side is
 // {"capture", "mediaType", "byteLength", "sha256", "blob"}. Photos and packages live beside

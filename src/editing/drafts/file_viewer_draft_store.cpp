@@ -6,6 +6,7 @@
 #include "editing/drafts/draft_files_p.h"
 #include "editing/drafts/draft_payload_p.h"
 #include "editing/drafts/draft_reclaim_p.h"
+#include "editing/drafts/draft_sequence_p.h"
 #include "editing/drafts/viewer_draft_messages.h"
 #include "platform/app_paths.h"
 
@@ -160,13 +161,17 @@ void FileViewerDraftStore::requireLease(const ViewerDraftScope &scope)
     }
 }
 
-void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, const Json &payload)
+void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, Json payload)
 {
     requireLease(scope);
     const QString folder = scopeFolder(scope);
     createFolder(folder);
     const QString name =
         nextGenerationName(folder, Instant::now().microsecondsSinceEpoch, m_generationCounter++);
+    // Taken after the name, so that a folder that cannot be listed uses up no number.
+    if (const std::optional<qint64> sequence = takeWriteSequence(m_root)) {
+        payload["sequence"] = *sequence;
+    }
     commitGeneration(folder, name, payload);
     pruneGenerations(folder);
     reclaim(folder);
@@ -302,7 +307,7 @@ QString FileViewerDraftStore::readBlob(const QString &scopeFolder, const Json &e
     return path;
 }
 
-std::optional<ViewerEditDraft> FileViewerDraftStore::draftOfGeneration(
+std::optional<FileViewerDraftStore::StampedDraft> FileViewerDraftStore::draftOfGeneration(
     const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval)
 {
     isRemoval = false;
@@ -322,8 +327,9 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::draftOfGeneration(
     }
     const QString folder = scopeFolder(scope);
     try {
-        return draftFromPayload(
-            *payload, scope, [&](const Json &entry) { return readBlob(folder, entry); });
+        return StampedDraft{ draftFromPayload(*payload, scope,
+                                 [&](const Json &entry) { return readBlob(folder, entry); }),
+            generationStamp(generationPath), sequenceOfPayload(*payload) };
     } catch (const std::exception &) {
         return std::nullopt; // damaged: the next older generation is tried
     }
@@ -342,8 +348,8 @@ std::optional<FileViewerDraftStore::StampedDraft> FileViewerDraftStore::newestDr
     }
     for (const QString &generation : *generations) {
         bool isRemoval = false;
-        if (auto draft = draftOfGeneration(generation, scope, isRemoval)) {
-            return StampedDraft{ std::move(*draft), generationStamp(generation) };
+        if (std::optional<StampedDraft> draft = draftOfGeneration(generation, scope, isRemoval)) {
+            return draft;
         }
         if (isRemoval) {
             return std::nullopt; // a removal hides every older generation
@@ -362,12 +368,25 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope
 
 QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &ownerId)
 {
+    return pendingDraftsOf(ownerId).drafts;
+}
+
+ViewerDraftStore::PendingDrafts FileViewerDraftStore::pendingDraftsOf(const QString &ownerId)
+{
+    PendingDrafts pending;
     QList<StampedDraft> found;
-    // A root or a folder that cannot be listed shows no draft now; it keeps what it holds.
-    for (const QString &folderName :
-        listFolder(m_root, EntryKind::folder).value_or(QStringList())) {
+    // A root or a folder that cannot be listed shows no draft now and keeps what it holds, and
+    // the answer says that one may wait there.
+    const std::optional<QStringList> folderNames = listFolder(m_root, EntryKind::folder);
+    pending.someUnread = !folderNames;
+    for (const QString &folderName : folderNames.value_or(QStringList())) {
         const QString folder = m_root + u'/' + folderName;
-        for (const QString &generation : generationsNewestFirst(folder).value_or(QStringList())) {
+        const std::optional<QStringList> generations = generationsNewestFirst(folder);
+        if (!generations) {
+            pending.someUnread = true;
+            continue;
+        }
+        for (const QString &generation : *generations) {
             const std::optional<Json> payload = readVerifiedPayload(generation);
             if (!payload || !payload->contains("scope") || !payload->at("scope").is_object()) {
                 continue;
@@ -389,21 +408,26 @@ QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &owne
                         found.append(std::move(*newest));
                     }
                 } catch (const FileException &) {
-                    // Its listing failed since: unknown, and it keeps what it holds.
+                    pending.someUnread = true; // its listing failed since: unknown
                 }
             }
             break;
         }
     }
     // Newest first, so that a page which takes the first draft of a file takes its latest
-    // edits, whatever order the system lists the folders in.
-    std::stable_sort(found.begin(), found.end(),
-        [](const StampedDraft &a, const StampedDraft &b) { return a.writtenAt > b.writtenAt; });
-    QList<ViewerEditDraft> drafts;
+    // edits, whatever order the system lists the folders in and whatever the clock did: by the
+    // journal's write sequence, and the drafts written before it kept one after those, by the
+    // stamps of their names.
+    std::stable_sort(found.begin(), found.end(), [](const StampedDraft &a, const StampedDraft &b) {
+        if (a.sequence.has_value() != b.sequence.has_value()) {
+            return a.sequence.has_value();
+        }
+        return a.sequence ? *a.sequence > *b.sequence : a.writtenAt > b.writtenAt;
+    });
     for (StampedDraft &stamped : found) {
-        drafts.append(std::move(stamped.draft));
+        pending.drafts.append(std::move(stamped.draft));
     }
-    return drafts;
+    return pending;
 }
 
 } // namespace korvane

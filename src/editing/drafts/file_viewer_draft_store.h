@@ -53,9 +53,11 @@ public:
     // Writes a removal record; the blobs the older kept generation names stay with it.
     // Throws like save().
     void remove(const ViewerDraftScope &scope) override;
-    // Newest first, by when the generation each draft was read from was written; a folder
-    // that cannot be listed is left out.
+    // Newest first, by the journal's write sequence (drafts written before the journal kept
+    // one come after those, by the stamps of their names); a folder that cannot be listed is
+    // left out, and pendingDraftsOf() says so.
     QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override;
+    PendingDrafts pendingDraftsOf(const QString &ownerId) override;
     bool claim(const ViewerDraftScope &scope) override;
     // Gives the lease back, dropping the scope's folder first when it holds no draft; while a
     // tab still reads a file of it, only once no tab does (at a later release or write).
@@ -69,7 +71,8 @@ private:
 
     QString scopeFolder(const ViewerDraftScope &scope) const;
     void requireLease(const ViewerDraftScope &scope);
-    void writeGeneration(const ViewerDraftScope &scope, const Json &payload);
+    // Writes the payload, with the journal's next write sequence when it can be taken.
+    void writeGeneration(const ViewerDraftScope &scope, Json payload);
     QString storeBlob(const QString &scopeFolder, const QString &sourcePath, const QString &sha256,
         qint64 byteLength, const QString &ending);
     QString readBlob(const QString &scopeFolder, const Json &entry);
@@ -77,10 +80,11 @@ private:
     {
         ViewerEditDraft draft;
         qint64 writtenAt = 0; // the stamp of the generation it was read from
+        std::optional<qint64> sequence; // the journal's write sequence it was written with
     };
     // What load() gives, with when it was written.
     std::optional<StampedDraft> newestDraft(const ViewerDraftScope &scope);
-    std::optional<ViewerEditDraft> draftOfGeneration(
+    std::optional<StampedDraft> draftOfGeneration(
         const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval);
     // The files in use as the journal compares paths; none when the page's answer failed.
     std::optional<QSet<QString>> filesInUse() const;

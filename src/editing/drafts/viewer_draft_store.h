@@ -30,6 +30,17 @@ public:
     // The drafts of every writer of this owner, this window's and other windows' alike, the
     // most recently written first. Takes no leases: claim a scope before adopting its draft.
     virtual QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) = 0;
+    // The same, and whether a folder that may hold one of them could not be read now: its draft
+    // is unknown then, never none, and a caller that found nothing tries again.
+    struct PendingDrafts
+    {
+        QList<ViewerEditDraft> drafts;
+        bool someUnread = false;
+    };
+    virtual PendingDrafts pendingDraftsOf(const QString &ownerId)
+    {
+        return { pendingForOwner(ownerId), false };
+    }
     // Takes the scope's lease for this window; true when it is held.
     virtual bool claim(const ViewerDraftScope &scope) = 0;
     virtual void release(const ViewerDraftScope &scope) = 0;

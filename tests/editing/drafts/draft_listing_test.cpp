@@ -1,6 +1,7 @@
 // What the journal answers for a scope folder it cannot list, and the order it lists the
 // drafts of an owner in.
 #include "base/files.h"
+#include "base/sha256.h"
 #include "editing/drafts/draft_files_p.h"
 #include "editing/drafts/draft_reclaim_p.h"
 #include "editing/drafts/draft_store_test_support.h"
@@ -28,6 +29,37 @@ QStringList notesOf(const ViewerEditDraft &draft)
     }
     return texts;
 }
+
+// Gives the generations of `folder` the names a window writes with its clock `by` behind.
+void setClockBack(const QString &folder, std::chrono::microseconds by)
+{
+    for (const QString &generation :
+        drafts::generationsNewestFirst(folder).value_or(QStringList())) {
+        const QString name = QFileInfo(generation).fileName();
+        const QString renamed = QString::number(drafts::generationStamp(generation) - by.count())
+                                    .rightJustified(20, u'0')
+            + name.mid(name.indexOf(u'-'));
+        ASSERT_TRUE(QFile::rename(generation, folder + u'/' + renamed));
+    }
+}
+
+// Rewrites the generations of `folder` as a journal wrote them before it kept a write sequence.
+void writtenWithoutSequence(const QString &folder)
+{
+    for (const QString &generation :
+        drafts::generationsNewestFirst(folder).value_or(QStringList())) {
+        std::optional<Json> payload = drafts::readVerifiedPayload(generation);
+        ASSERT_TRUE(payload.has_value());
+        payload->erase("sequence");
+        const std::string text = writeJson(*payload);
+        Json file = Json::object();
+        file["payload"] = text;
+        file["sha256"] = jsonString(sha256Hex(QByteArray::fromStdString(text)));
+        writeFileAtomically(generation, writeJsonBytes(file));
+    }
+}
+
+constexpr std::chrono::hours kClockStep{ 1 };
 
 } // namespace
 
@@ -76,4 +108,99 @@ TEST_F(DraftStoreTest, PendingDraftsComeTheLastWrittenFirst)
         EXPECT_EQ(notesOf(pending[0]), QStringList{ QStringLiteral("novejši") });
         EXPECT_EQ(notesOf(pending[1]), QStringList{ QStringLiteral("starejši") });
     }
+}
+
+// The list of pending drafts says when a folder that may hold one could not be read (the
+// root's or a scope's), and still gives every draft it could read.
+TEST_F(DraftStoreTest, PendingDraftsSayWhenAFolderCouldNotBeRead)
+{
+    const ViewerEditDraft refusedDraft = oneCaptureDraft(draftScope(), QStringLiteral("zaklenjen"));
+    const ViewerEditDraft readable =
+        oneCaptureDraft(draftScope(QStringLiteral("window-b")), QStringLiteral("berljiv"));
+    newStore()->save(refusedDraft);
+    newStore()->save(readable);
+    const ViewerDraftStore::PendingDrafts all = newStore()->pendingDraftsOf(kDraftOwnerId);
+    EXPECT_FALSE(all.someUnread);
+    EXPECT_EQ(all.drafts.size(), 2);
+
+    struct Case
+    {
+        const char *what;
+        QString refused;
+        qsizetype listed;
+    };
+    const Case cases[] = { { "a scope's folder", scopeFolder(refusedDraft.scope), 1 },
+        { "the journal's root", root(), 0 } };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::shared_ptr<void> refused = refuseListing(row.refused);
+        const ViewerDraftStore::PendingDrafts pending = newStore()->pendingDraftsOf(kDraftOwnerId);
+        EXPECT_TRUE(pending.someUnread);
+        ASSERT_EQ(pending.drafts.size(), row.listed);
+        if (row.listed > 0) {
+            EXPECT_EQ(notesOf(pending.drafts[0]), QStringList{ QStringLiteral("berljiv") });
+        }
+    }
+}
+
+// The journal lists drafts in the order they were written, whatever the clock did between
+// the writes: a draft written with the clock an hour behind still comes first. Both orders of
+// the writers' names, since systems list folders by either.
+TEST_F(DraftStoreTest, PendingDraftsFollowTheWriteOrderNotTheClock)
+{
+    for (const bool laterNamedFirst : { false, true }) {
+        SCOPED_TRACE(laterNamedFirst ? "window-a wrote last" : "window-b wrote last");
+        const QString owner =
+            laterNamedFirst ? QStringLiteral("owner-1") : QStringLiteral("owner-2");
+        const ViewerEditDraft earlier = oneCaptureDraft(
+            draftScope(
+                laterNamedFirst ? QStringLiteral("window-b") : QStringLiteral("window-a"), owner),
+            QStringLiteral("star"));
+        const ViewerEditDraft later = oneCaptureDraft(
+            draftScope(
+                laterNamedFirst ? QStringLiteral("window-a") : QStringLiteral("window-b"), owner),
+            QStringLiteral("nov"));
+        newStore()->save(earlier);
+        newStore()->save(later);
+        setClockBack(scopeFolder(later.scope), kClockStep);
+
+        const QList<ViewerEditDraft> pending = newStore()->pendingForOwner(owner);
+        ASSERT_EQ(pending.size(), 2);
+        EXPECT_EQ(notesOf(pending[0]), QStringList{ QStringLiteral("nov") });
+        EXPECT_EQ(notesOf(pending[1]), QStringList{ QStringLiteral("star") });
+    }
+}
+
+// Drafts a journal wrote before it kept the write sequence still load, come after every draft
+// written with one, and among themselves the newest name first; a lost sequence file starts
+// above the numbers the kept generations hold.
+TEST_F(DraftStoreTest, DraftsWithoutASequenceComeAfterThoseWithOne)
+{
+    const ViewerEditDraft oldest =
+        oneCaptureDraft(draftScope(QStringLiteral("window-a")), QStringLiteral("najstarejši"));
+    const ViewerEditDraft old =
+        oneCaptureDraft(draftScope(QStringLiteral("window-b")), QStringLiteral("stari"));
+    newStore()->save(oldest);
+    newStore()->save(old);
+    writtenWithoutSequence(scopeFolder(oldest.scope));
+    writtenWithoutSequence(scopeFolder(old.scope));
+    EXPECT_EQ(newStore()->load(old.scope), asLoaded(old));
+
+    const ViewerEditDraft sequenced =
+        oneCaptureDraft(draftScope(QStringLiteral("window-c")), QStringLiteral("s številko"));
+    newStore()->save(sequenced);
+    setClockBack(scopeFolder(sequenced.scope), kClockStep);
+    ASSERT_TRUE(QFile::remove(root() + QStringLiteral("/write-sequence")));
+    const ViewerEditDraft afterLoss =
+        oneCaptureDraft(draftScope(QStringLiteral("window-d")), QStringLiteral("po izgubi"));
+    newStore()->save(afterLoss);
+    setClockBack(scopeFolder(afterLoss.scope), 2 * kClockStep);
+
+    QStringList order;
+    for (const ViewerEditDraft &draft : newStore()->pendingForOwner(kDraftOwnerId)) {
+        order.append(notesOf(draft));
+    }
+    EXPECT_EQ(order,
+        (QStringList{ QStringLiteral("po izgubi"), QStringLiteral("s številko"),
+            QStringLiteral("stari"), QStringLiteral("najstarejši") }));
 }

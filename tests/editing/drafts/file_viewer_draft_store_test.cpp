@@ -85,8 +85,9 @@ TEST_F(DraftStoreTest, SavedDraftLoadsBackFromItsScopeFolder)
     const Json payload = parseJson(std::string_view(payloadText));
     EXPECT_EQ(keysOf(payload),
         (std::vector<std::string>{
-            "schemaVersion", "scope", "baseRevisionSha256", "captures", "upload" }));
+            "schemaVersion", "scope", "baseRevisionSha256", "captures", "upload", "sequence" }));
     EXPECT_EQ(payload["schemaVersion"], 1);
+    EXPECT_EQ(payload["sequence"], 1) << "the journal's first write";
     EXPECT_EQ(payload["upload"]["blob"], package.sha256.toStdString() + ".korvane");
     EXPECT_EQ(payload["upload"]["projectUpdatedAt"], "2025-01-04T14:13:20.123Z");
     EXPECT_EQ(keysOf(payload["captures"][0]),
