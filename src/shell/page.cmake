@@ -4,7 +4,7 @@
 list(APPEND shell_sources
     page/page_status.h page/page_status.cpp
     page/page_liveness.h page/page_liveness.cpp
-    page/page_view_state.h page/page_tab.h page/page_tabs.h page/page_tabs.cpp
+    page/page_view_state.h page/page_tab.h page/tab_draft_state.h page/page_tabs.h page/page_tabs.cpp
     page/viewer_recent_file.h page/page_stores.h page/page_stores.cpp
     page/page_project_cover.h
     page/page_lifecycle.h page/page_lifecycle.cpp

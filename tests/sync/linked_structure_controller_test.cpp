@@ -9,6 +9,7 @@
 #include "shell/error_message.h"
 #include "shell/page/page_status.h"
 #include "shell/page/viewer_message_bar.h"
+#include "shell/tabs/page_open_tabs.h"
 #include "support/gallery.h"
 #include "sync/page/linked_structure_cache.h"
 #include "sync/page/linked_structure_controller.h"

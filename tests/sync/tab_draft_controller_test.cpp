@@ -322,7 +322,7 @@ TEST(TabDraftController, ANewTabAdoptsTheDraftAWindowThatIsGoneLeft)
 
     ASSERT_FALSE(restoreFails(draftPage, tab));
     EXPECT_EQ(tab->draftWriterId, u"okno-staro"_s);
-    EXPECT_TRUE(tab->draftClaimed);
+    EXPECT_TRUE(tab->draftState.isRestored());
     ASSERT_TRUE(tab->view.editors.contains(u"p1"_s));
     EXPECT_EQ(tab->view.editors.value(u"p1"_s)->document(),
         left.captures.first().current.capture.document);
@@ -433,7 +433,7 @@ TEST(TabDraftController, AFailedMergeFailsTheRestoreAndKeepsTheDraft)
     tab->view.package = changed;
 
     EXPECT_TRUE(restoreFails(draftPage, tab)) << "the opening shows it";
-    EXPECT_TRUE(tab->draftClaimed);
+    EXPECT_TRUE(tab->draftState.isRestored());
     EXPECT_TRUE(tab->view.editors.isEmpty());
     EXPECT_EQ(draftPage.page->stores().draftStore()->load(draft.scope), draft);
 }

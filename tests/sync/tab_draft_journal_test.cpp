@@ -1,12 +1,6 @@
 // The tabs' drafts on the real journal when it cannot read a draft, when another window holds
 // the draft of a file, and when a file left more than one draft.
-#include "tab_sync_fixtures.h"
-
-#include "editing/drafts/draft_files_p.h"
-#include "editing/drafts/file_viewer_draft_store.h"
-#include "platform/app_paths.h"
-
-#include <QTemporaryDir>
+#include "tab_draft_journal_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,120 +10,6 @@ namespace korvane::tab_draft_journal_test {
 namespace {
 
 using namespace korvane::testing;
-
-// A journal on disk in a folder of its own, and the package of Hisa with its photo files.
-struct Journal
-{
-    QTemporaryDir home;
-    AppPaths paths{ PathPolicy::portable(), home.path() };
-    PagePackage package = withPhotoFiles(packageOf({ u"p1"_s, u"p2"_s }), home.path());
-    QString file = home.path() + u"/Hisa.korvane"_s;
-
-    // The journal as one window opens it.
-    std::unique_ptr<FileViewerDraftStore> window() const
-    {
-        return FileViewerDraftStore::forCurrentChannel(paths);
-    }
-    // The draft of `origin` by `writerId` whose note on p1 holds `notes`.
-    ViewerEditDraft draft(
-        const QString &origin, const QString &writerId, const QStringList &notes) const
-    {
-        const ViewerCapture &base = package->captures.first();
-        ViewerEditController editor(base.capture.document, base.sha256, 640, 480);
-        editor.setTool(ViewerEditorTool::text);
-        for (const QString &note : notes) {
-            EXPECT_TRUE(editor.addText({ 0.25, 0.25 }, note));
-        }
-        ViewerDraftCapture capture;
-        capture.base = base;
-        capture.current = TabDraftController::captureWithDocument(base, editor.document());
-        capture.locallySavedDocument = base.capture.document;
-        return { .scope = { u"ana"_s, u"hisa"_s, origin, writerId },
-            .baseRevisionSha256 = package->sha256,
-            .captures = { capture } };
-    }
-    // Makes the scope's folder fail to list, as a passing refusal does, until what it returns
-    // goes.
-    std::shared_ptr<void> refuseListing(const ViewerDraftScope &scope) const
-    {
-        const QString folder = window()->rootFolder() + u'/' + scope.key();
-        drafts::setFolderListingRefusal(
-            [folder](const QString &listed) { return listed == folder; });
-        return std::shared_ptr<void>(nullptr, [](void *) { drafts::setFolderListingRefusal({}); });
-    }
-};
-
-// A page whose drafts go to the journal, as a window of its own.
-struct JournalPage : DraftPage
-{
-    explicit JournalPage(const Journal &journal)
-        : DraftPage(PathPolicy::portable(), {}, [&journal] { return journal.window(); })
-        , journal(journal)
-    {
-    }
-
-    // A tab of the journal's local file, just opened.
-    std::shared_ptr<PageTab> openFile()
-    {
-        const std::shared_ptr<PageTab> tab = addTab(false, false);
-        tab->path = journal.file;
-        auto opened = std::make_shared<ViewerProjectPackage>(*journal.package);
-        opened->path = journal.file;
-        tab->view.package = opened;
-        return tab;
-    }
-
-    bool restoreFails(const std::shared_ptr<PageTab> &tab)
-    {
-        return draftRestoreFails(*drafts, tab);
-    }
-
-    // Adds the note "Zapis" to p1 and writes the draft; false when the write failed.
-    bool editAndWrite(PageTab &tab)
-    {
-        if (!tab.view.editors.contains(u"p1"_s)) {
-            const ViewerCapture &capture = tab.view.package->captures.first();
-            tab.view.editors.insert(u"p1"_s,
-                std::make_shared<ViewerEditController>(
-                    capture.capture.document, capture.sha256, 640, 480));
-        }
-        edit(tab, u"p1"_s);
-        return drafts->persistSessionDraft(tab);
-    }
-
-    const Journal &journal;
-};
-
-QStringList notesOf(const MeasurementDocument &document)
-{
-    QStringList texts;
-    for (const SketchTextNote &note : document.textNotes) {
-        texts.append(note.text);
-    }
-    return texts;
-}
-
-QStringList notesOf(const PageTab &tab)
-{
-    const auto editor = tab.view.editors.value(u"p1"_s);
-    return editor ? notesOf(editor->document()) : QStringList();
-}
-
-QStringList notesOf(const std::optional<ViewerEditDraft> &draft)
-{
-    return draft ? notesOf(draft->captures.first().current.capture.document) : QStringList();
-}
-
-// The tab the resume opens in `page` for the cloud draft `left`, which a window that is gone
-// left.
-std::shared_ptr<PageTab> resumedTab(
-    JournalPage &page, const Journal &journal, const ViewerEditDraft &left)
-{
-    const std::shared_ptr<PageTab> tab = page.addTab(true, false);
-    tab->view.package = journal.package;
-    tab->draftWriterId = left.scope.writerId;
-    return tab;
-}
 
 // A window that is gone left a cloud draft, and the tab the resume opens for it meets the
 // draft's folder while it cannot be listed: the tab says so, claims nothing, and restores the
@@ -146,7 +26,7 @@ TEST(TabDraftJournal, ARestoreThatCannotReadTheDraftTriesAgain)
         const std::shared_ptr<void> refused = journal.refuseListing(left.scope);
         for (int attempt = 0; attempt < 2; ++attempt) {
             ASSERT_FALSE(page.restoreFails(tab));
-            EXPECT_FALSE(tab->draftClaimed);
+            EXPECT_FALSE(tab->draftState.isRestored());
             EXPECT_TRUE(tab->view.editors.isEmpty());
             EXPECT_EQ(tab->status, u"Lokalnega osnutka ni mogoče prebrati. Poskusim znova."_s);
             EXPECT_TRUE(tab->statusIsError);
@@ -155,7 +35,7 @@ TEST(TabDraftJournal, ARestoreThatCannotReadTheDraftTriesAgain)
         EXPECT_TRUE(tab->view.editors.isEmpty()) << "still refused";
     }
     page.timers->advance(TabDraftController::kUnreadRetryDelay);
-    EXPECT_TRUE(tab->draftClaimed);
+    EXPECT_TRUE(tab->draftState.isRestored());
     EXPECT_EQ(notesOf(*tab), QStringList{ u"Omara"_s });
     EXPECT_EQ(tab->status, TabDraftController::restoredText());
 }
@@ -172,7 +52,7 @@ TEST(TabDraftJournal, EditsBeforeTheDraftIsReadAreWrittenBesideIt)
     {
         const std::shared_ptr<void> refused = journal.refuseListing(left.scope);
         ASSERT_FALSE(page.restoreFails(tab));
-        ASSERT_TRUE(tab->draftUnread);
+        ASSERT_TRUE(tab->draftState.isUnread());
         EXPECT_TRUE(page.editAndWrite(*tab));
     }
     EXPECT_EQ(tab->status, TabDraftController::anotherDraftWaitsText(*tab));
@@ -209,7 +89,7 @@ TEST(TabDraftJournal, AFileWhoseDraftAnotherWindowAdoptedSavesItsEdits)
         const std::shared_ptr<PageTab> again = windowW.openFile();
         if (restored) {
             ASSERT_FALSE(windowW.restoreFails(again));
-            EXPECT_TRUE(again->draftClaimed);
+            EXPECT_TRUE(again->draftState.isRestored());
         }
         for (int change = 0; change < 2; ++change) {
             EXPECT_TRUE(windowW.editAndWrite(*again));

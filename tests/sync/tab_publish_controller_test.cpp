@@ -1,6 +1,7 @@
 // Publishing a cloud tab's edits on the real page over a fake cloud and timers the test drives:
 // when a run starts, what it sends, how it ends, and the rebase onto a newer revision.
 #include "base/background_work.h"
+#include "tab_draft_journal_fixtures.h"
 #include "tab_sync_fixtures.h"
 
 #include "base/files.h"
@@ -170,8 +171,9 @@ struct PublishPage : CloudHolder, DraftPage
 {
     std::shared_ptr<PageTab> tab;
 
-    PublishPage()
-        : DraftPage(PathPolicy::portable(), fake)
+    // The drafts go to `store` when given, else to memory.
+    explicit PublishPage(std::function<std::unique_ptr<ViewerDraftStore>()> store = {})
+        : DraftPage(PathPolicy::portable(), fake, std::move(store))
     {
         tab = addTab(true);
         tab->title = u"Hiša"_s;
@@ -794,6 +796,32 @@ TEST(TabDraftController, TheResumeWaitsWhileThePageIsBusyAndRetriesAfterAFailure
     publishPage.drafts->resumePendingOwnerDrafts();
     publishPage.settleSync();
     EXPECT_EQ(publishPage.fake->downloads.size(), 2) << "a failed resume is tried again";
+}
+
+// After a crash the folder of the gone window's cloud draft cannot be listed when the start
+// resumes the owner's drafts: the page says it cannot read a draft and tries again, and opens
+// the project for the draft once the folder lists again.
+TEST(TabDraftController, TheResumeTriesAgainWhileAFolderCannotBeRead)
+{
+    const Journal journal;
+    const ViewerEditDraft left = journal.draft(u"cloud"_s, u"okno-ubito"_s, { u"Omara"_s });
+    journal.window()->save(left);
+    PublishPage publishPage([&journal] { return journal.window(); });
+    publishPage.sync().library().update(
+        [&](CloudLibraryFields &fields) { fields.projects = publishPage.fake->library.projects; });
+    {
+        const std::shared_ptr<void> refused = journal.refuseListing(left.scope);
+        publishPage.drafts->resumePendingOwnerDrafts();
+        publishPage.settleSync();
+        EXPECT_TRUE(publishPage.fake->downloads.isEmpty());
+        EXPECT_EQ(publishPage.page->status().text(), TabDraftController::draftUnreadText());
+        EXPECT_TRUE(publishPage.page->status().isError());
+        publishPage.advance(TabDraftController::kUnreadRetryDelay);
+        EXPECT_TRUE(publishPage.fake->downloads.isEmpty()) << "still refused";
+    }
+    publishPage.advance(TabDraftController::kUnreadRetryDelay);
+    EXPECT_EQ(publishPage.fake->downloads.size(), 1);
+    EXPECT_NE(publishPage.page->status().text(), TabDraftController::draftUnreadText());
 }
 
 TEST(TabDraftController, AnAccountChangeCancelsThePreviousAccountsResumeRetry)

@@ -3,6 +3,7 @@
 #include "base/instant.h"
 #include "editing/drafts/viewer_edit_draft.h"
 #include "shell/page/page_view_state.h"
+#include "shell/page/tab_draft_state.h"
 
 #include <QList>
 #include <QString>
@@ -26,9 +27,10 @@ struct PageTab
 
     // Kept by the cloud synchronisation.
     std::optional<ViewerDraftUpload> pendingUpload; // built, not yet confirmed by the cloud
-    std::optional<QString> persistedDraft; // the last draft written, or a marker
-    bool draftClaimed = false;
-    bool draftUnread = false; // its draft's folder could not be read: the restore tries again
+    // The signature of the last draft persisted (written, removed or nothing to write), or a
+    // marker: only to skip a write that would change nothing.
+    std::optional<QString> persistedDraft;
+    TabDraftState draftState; // what the tab may do with its draft's scope
     QList<PagePackage> retiredPackages; // no longer shown, released with the tab
     // The draft writer of a tab opened for another writer's pending draft; else the store's.
     std::optional<QString> draftWriterId;

@@ -206,8 +206,10 @@ QFuture<void> PageSessions::closeSession(int index)
 void PageSessions::finishClose(const std::shared_ptr<PageTab> &tab, bool persistDraft,
     const std::shared_ptr<QPromise<void>> &done)
 {
-    if (persistDraft && !m_page.cloudSync().persistSessionDraft(*tab)) {
+    if (persistDraft && !m_page.cloudSync().persistSessionDraft(*tab)
+        && (hasUnsentEdits(*tab) || tab->pendingUpload)) {
         // The draft failed: its error is in the status, and the tab stays with all it holds.
+        // A tab that holds nothing to keep (only its removal failed) closes all the same.
         m_rebuild();
         done->finish();
         return;
@@ -253,7 +255,10 @@ void PageSessions::releaseTab(
         QObject::disconnect(editor.get(), nullptr, &m_page, nullptr);
     }
     tab->view.editors.clear();
-    const std::optional<ViewerDraftScope> scope = m_page.draftScope(*tab);
+    // A tab that could not read its scope holds no lease of it, and a release would drop the
+    // folder of the draft it never read once that looked empty.
+    const std::optional<ViewerDraftScope> scope =
+        tab->draftState.mayRelease() ? m_page.draftScope(*tab) : std::nullopt;
     QPointer<KorvaneViewerPage> page(&m_page);
 
     auto steps = std::make_shared<QList<ReleaseStep>>();

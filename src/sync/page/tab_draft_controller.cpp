@@ -143,7 +143,7 @@ void TabDraftController::restoreUnreadDrafts()
 {
     const QList<std::shared_ptr<PageTab>> tabs = m_page.tabs().tabs();
     for (const std::shared_ptr<PageTab> &tab : tabs) {
-        if (!tab->draftUnread) {
+        if (!tab->draftState.awaitsRetry()) {
             continue;
         }
         try {
@@ -180,6 +180,7 @@ struct TabDraftController::DraftResume
     std::shared_ptr<PageTab> shownTab;
     bool showingHome = false;
     bool failed = false;
+    bool someUnread = false; // a folder that may hold a draft could not be read
 };
 
 bool TabDraftController::isCurrent(const DraftResume &resume) const
@@ -222,7 +223,9 @@ void TabDraftController::resumePendingOwnerDrafts()
         resume->shownTab = m_page.tabs().tabs().value(m_page.tabs().activeIndex());
         resume->showingHome = m_page.tabs().isShowingHome();
         try {
-            resume->pending = store->pendingForOwner(account->id);
+            ViewerDraftStore::PendingDrafts pending = store->pendingDraftsOf(account->id);
+            resume->pending = std::move(pending.drafts);
+            resume->someUnread = pending.someUnread;
         } catch (...) {
             resume->failed = true;
         }
@@ -307,6 +310,21 @@ void TabDraftController::endResume(const std::shared_ptr<DraftResume> &resume)
     } else if (!tabs.tabs().isEmpty()) {
         tabs.setShowingHome(true);
     }
+    if (resume->someUnread) {
+        // What cannot be read now is not "no draft": the resume runs again until it can be.
+        m_lastResumeKey.reset();
+        if (!m_resumeRetry) {
+            m_resumeRetry = whileMountedTimer(&TabDraftController::resumePendingOwnerDrafts);
+        }
+        m_resumeRetry->stop();
+        m_resumeRetry->start(kUnreadRetryDelay);
+        if (!std::exchange(m_resumeSaidUnread, true)) {
+            m_page.status().setStatus(draftUnreadText(), true);
+        }
+    } else if (std::exchange(m_resumeSaidUnread, false)
+        && m_page.status().text() == draftUnreadText()) {
+        m_page.status().setStatus(QString(), false); // read now: the promise is kept
+    }
     m_page.openTabs().rebuild();
     m_publishing->scheduleAutomaticCloudPublish();
 }
@@ -336,6 +354,25 @@ QString TabDraftController::restoredWithCopiesText()
 {
     return QStringLiteral("Obnovljeni sta obe različici. Lokalne spremembe so v fotografijah "
                           "»Obnovljeno«.");
+}
+
+QString TabDraftController::journalUnreadText()
+{
+    return QStringLiteral("Lokalnega osnutka ni bilo mogoče shraniti: mape osnutkov trenutno ni "
+                          "mogoče prebrati. Ohrani Viewer odprt.");
+}
+
+QString TabDraftController::saveFailureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileException &read) {
+        if (read.kind() == FileFailure::readFailed) {
+            return journalUnreadText(); // the disk may have all the room it needs
+        }
+    } catch (...) {
+    }
+    return saveFailedText();
 }
 
 QString TabDraftController::draftUnreadText()
@@ -460,43 +497,50 @@ bool TabDraftController::persistSessionDraft(PageTab &tab)
             return true;
         }
         ViewerDraftStore &store = *m_page.stores().draftStore();
-        std::optional<ViewerDraftScope> writing = scope;
-        const bool writes = !captures.isEmpty() || tab.pendingUpload;
-        // Neither over a draft the restore could not read, which stays for a later restore,
-        // nor into a scope another window that runs holds: the edits are a draft of their own.
-        if (writes && (tab.draftUnread || !store.claim(*scope))) {
-            tab.draftWriterId = newTabWriterId();
-            writing = draftScope(tab);
-            // The restore stops trying: the unread draft waits for the file's next tab, and the
-            // tab says that instead of a retry that no longer comes.
-            if (std::exchange(tab.draftUnread, false)) {
-                showTabStatus(tab, anotherDraftWaitsText(tab), false);
+        if (!captures.isEmpty() || tab.pendingUpload) {
+            // Neither over a draft the tab could not read, which stays for a later restore, nor
+            // into a scope another window that runs holds: the edits are a draft of their own.
+            if (tab.draftState.writesBeside() || !store.claim(*scope)) {
+                moveBeside(tab);
             }
-        }
-        if (writes) {
-            store.save({ .scope = *writing,
+            store.save({ .scope = *draftScope(tab),
                 .baseRevisionSha256 = tab.view.package->sha256,
                 .captures = captures,
                 .upload = tab.pendingUpload });
-        } else if (tab.persistedDraft) {
-            store.remove(*writing);
+            tab.draftState.wroteDraft();
+        } else if (tab.draftState.mayRemove()) {
+            store.remove(*scope);
+            tab.draftState.removedDraft();
         }
         tab.persistedDraft = signature;
         tab.draftSaveFailed = false;
         return true;
     } catch (...) {
-        showSaveFailure(tab);
+        showSaveFailure(tab, std::current_exception());
         return false;
     }
 }
 
-void TabDraftController::showSaveFailure(PageTab &tab)
+void TabDraftController::moveBeside(PageTab &tab)
 {
+    const bool wasUnread = tab.draftState.isUnread();
+    tab.draftWriterId = newTabWriterId();
+    tab.draftState.movedBeside();
+    // The restore stops trying: the unread draft waits for the file's next tab, and the tab
+    // says that instead of a retry that no longer comes.
+    if (wasUnread) {
+        showTabStatus(tab, anotherDraftWaitsText(tab), false);
+    }
+}
+
+void TabDraftController::showSaveFailure(PageTab &tab, const std::exception_ptr &failure)
+{
+    const QString text = saveFailureText(failure);
     tab.draftSaveFailed = true;
-    tab.status = saveFailedText();
+    tab.status = text;
     tab.statusIsError = true;
     if (m_page.liveness().isActive() && m_page.tabs().activeTab() == &tab) {
-        m_page.status().setStatus(saveFailedText(), true);
+        m_page.status().setStatus(text, true);
     }
 }
 
@@ -538,28 +582,57 @@ QString TabDraftController::newTabWriterId() const
 }
 
 std::optional<ViewerEditDraft> TabDraftController::adoptNewestDraft(
-    PageTab &tab, const QString &owner, const QString &origin, bool &anotherWaits)
+    PageTab &tab, const QList<ViewerEditDraft> &pending, const QString &origin, bool &anotherWaits)
 {
     // The store lists the newest first, so a file two tabs left drafts of comes back with its
     // latest edits; the other draft waits for the next tab of the file, and the tab says so.
     ViewerDraftStore &store = *m_page.stores().draftStore();
     std::optional<ViewerEditDraft> adopted;
-    for (const ViewerEditDraft &pending : store.pendingForOwner(owner)) {
-        if (pending.scope.projectId != tab.view.package->project.id
-            || pending.scope.origin != origin || isScopeOfAnotherTab(tab, pending.scope)) {
+    for (const ViewerEditDraft &draft : pending) {
+        if (draft.scope.projectId != tab.view.package->project.id || draft.scope.origin != origin
+            || isScopeOfAnotherTab(tab, draft.scope)) {
             continue;
         }
-        if (!store.claim(pending.scope)) {
+        if (!store.claim(draft.scope)) {
             continue; // a window that still runs writes it
         }
         if (adopted) {
-            store.release(pending.scope); // only asked whether it waits
+            store.release(draft.scope); // only asked whether it waits
             anotherWaits = true;
             break;
         }
-        adopted = pending;
+        adopted = draft;
     }
     return adopted;
+}
+
+bool TabDraftController::editorsAllowRestore(const PageTab &tab) const
+{
+    // The tab shown keeps its editors and edit mode in the page's view until it is saved.
+    const PageViewState &shown =
+        m_page.tabs().activeTab() == &tab ? m_page.tabs().view() : tab.view;
+    if (tab.view.editors.isEmpty() && shown.editors.isEmpty()) {
+        return true;
+    }
+    // A draft the tab could not read replaces editors that hold nothing, once the user is no
+    // longer editing: the edits a tab makes meanwhile are written beside the draft instead.
+    const bool cloudTab = tab.view.cloudProjectId.has_value();
+    const auto holdsNothing = [cloudTab](const PageEditors &editors) {
+        return std::none_of(editors.cbegin(), editors.cend(),
+            [cloudTab](const std::shared_ptr<ViewerEditController> &editor) {
+                return editor->isDirty() || (cloudTab && editor->hasUnpublishedChanges())
+                    || editor->hasPendingDraft();
+            });
+    };
+    return tab.draftState.isUnread() && !shown.editMode && holdsNothing(tab.view.editors)
+        && holdsNothing(shown.editors);
+}
+
+void TabDraftController::showUnread(PageTab &tab)
+{
+    tab.draftState.couldNotRead();
+    showTabStatus(tab, draftUnreadText(), true);
+    retryUnreadRestores();
 }
 
 void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
@@ -570,8 +643,15 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
         return;
     }
     const QString owner = ownerOf(tab->view).value_or(account->id);
-    if (owner != account->id || tab->isTeamShared() || tab->draftClaimed
-        || !tab->view.editors.isEmpty()) {
+    if (owner != account->id || tab->isTeamShared() || !tab->draftState.mayRestore()) {
+        return;
+    }
+    if (!editorsAllowRestore(*tab)) {
+        // An unread draft waits while the user edits: the retry comes back, so the status that
+        // promises it keeps its word.
+        if (tab->draftState.awaitsRetry()) {
+            retryUnreadRestores();
+        }
         return;
     }
     const PagePackage package = tab->view.package;
@@ -585,9 +665,15 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     std::optional<ViewerEditDraft> draft;
     bool anotherWaits = false;
     if (!tab->draftWriterId) {
-        draft = adoptNewestDraft(*tab, owner, origin, anotherWaits);
+        const ViewerDraftStore::PendingDrafts pending = store->pendingDraftsOf(owner);
+        draft = adoptNewestDraft(*tab, pending.drafts, origin, anotherWaits);
         if (draft) {
             tab->draftWriterId = draft->scope.writerId;
+        } else if (pending.someUnread) {
+            // A folder that could not be listed may hold this tab's draft: unknown, not none,
+            // so the tab neither starts a draft of its own nor stays silent.
+            showUnread(*tab);
+            return;
         }
     }
     if (!draft) {
@@ -621,14 +707,13 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
         } catch (...) {
             // Unknown, not none: nothing is written over the draft before it has been read.
             store->release(scope);
-            tab->draftUnread = true;
-            showTabStatus(*tab, draftUnreadText(), true);
-            retryUnreadRestores();
+            showUnread(*tab);
             return;
         }
     }
-    tab->draftClaimed = true;
-    if (std::exchange(tab->draftUnread, false) && !draft) {
+    const bool wasUnread = tab->draftState.isUnread();
+    tab->draftState.restored();
+    if (wasUnread && !draft) {
         showTabStatus(*tab, QString(), false); // read now: nothing waited
     }
     if (!draft) {
@@ -655,7 +740,7 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     // draft the install writes: a draft written without it, even for a moment, would bring a
     // committed but unacknowledged upload back as a second copy after a crash.
     if (!installRecoveredEdits(tab, package, recovery, upload)) {
-        tab->draftClaimed = false;
+        tab->draftState.installGaveUp();
         return;
     }
     const bool copied = recovery.captures.size() > package->captures.size();
@@ -730,6 +815,7 @@ bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &t
     tab->view.visibleLayerIds.clear();
     tab->pendingUpload = upload;
     tab->persistedDraft = kRecoveredMarker;
+    tab->draftState.wroteDraft(); // the draft it merged is the tab's own now
 
     if (m_page.tabs().activeTab() == tab.get()) {
         m_page.openTabs().sessions().restoreSession(*tab);

@@ -86,12 +86,16 @@ public:
     // What a draft write compares: the package, the pending upload and every draft capture.
     static QString draftSignature(const PageTab &tab, const QList<ViewerDraftCapture> &captures);
 
-    // The tab's status, and the page's when it shows the tab, for a draft that was not written.
+    // The tab's status, and the page's when it shows the tab, for a draft that was not written:
+    // saveFailedText(), or journalUnreadText() when the journal's folder could not be read.
     static QString saveFailedText();
+    static QString journalUnreadText();
+    static QString saveFailureText(const std::exception_ptr &failure);
     // The tab's status after a restore, without and with recovered copies.
     static QString restoredText();
     static QString restoredWithCopiesText();
-    // The tab's status while its draft's folder cannot be read; the restore tries again.
+    // The tab's status while its draft's folder, or a folder its draft may be in, cannot be
+    // read; the restore tries again (and the page's, for the resume of the owner's drafts).
     static QString draftUnreadText();
     // Added to the restored status when another draft of the tab's file waits.
     static QString anotherDraftWaitsText(const PageTab &tab);
@@ -102,12 +106,20 @@ public:
     void showTabStatus(PageTab &tab, const QString &text, bool isError);
 
 private:
-    void showSaveFailure(PageTab &tab);
+    void showSaveFailure(PageTab &tab, const std::exception_ptr &failure);
+    // The tab's edits go under a writer of its own.
+    void moveBeside(PageTab &tab);
     void restoreNow(const std::shared_ptr<PageTab> &tab);
-    // Claims the newest pending draft of the tab's project and origin that no other tab writes
-    // and no window that runs holds; `anotherWaits` when a second one could be claimed too.
-    std::optional<ViewerEditDraft> adoptNewestDraft(
-        PageTab &tab, const QString &owner, const QString &origin, bool &anotherWaits);
+    // The tab could not read what may wait for it: it says so and the restore tries again.
+    void showUnread(PageTab &tab);
+    // Whether a restore may replace the tab's editors: it has none yet, or, for a draft it could
+    // not read before, none holds anything and edit mode is off.
+    bool editorsAllowRestore(const PageTab &tab) const;
+    // Claims the newest draft of `pending` of the tab's project and origin that no other tab
+    // writes and no window that runs holds; `anotherWaits` when a second one could be claimed
+    // too.
+    std::optional<ViewerEditDraft> adoptNewestDraft(PageTab &tab,
+        const QList<ViewerEditDraft> &pending, const QString &origin, bool &anotherWaits);
     // A writer id of a tab's own: the store's with "-tab-" and the time in microseconds.
     QString newTabWriterId() const;
     // A timer that runs `work` while the page is mounted; nothing `work` raises leaves it.
@@ -133,6 +145,7 @@ private:
     std::unique_ptr<RealtimeTimer> m_unreadRetry;
     std::optional<QString> m_lastResumeKey;
     bool m_resuming = false;
+    bool m_resumeSaidUnread = false; // the page's status says the resume could not read
 };
 
 } // namespace korvane

@@ -57,7 +57,7 @@ TEST_F(PageSessionsTest, ANewTabIsMadeFromTheViewShown)
     EXPECT_EQ(package->title, u"Hiša"_s);
     EXPECT_EQ(package->path, fixture.dir.filePath(u"Hiša.korvane"_s));
     EXPECT_EQ(package->status, u"Odprto: Hiša"_s);
-    EXPECT_FALSE(package->draftClaimed);
+    EXPECT_FALSE(package->draftState.isRestored());
     EXPECT_FALSE(package->draftSaveFailed);
     EXPECT_TRUE(package->retiredPackages.isEmpty());
     const auto photo = open(u"Kuhinja"_s, true);
