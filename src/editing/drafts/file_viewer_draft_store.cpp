@@ -371,6 +371,17 @@ QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &owne
     return pendingDraftsOf(ownerId).drafts;
 }
 
+bool FileViewerDraftStore::someFolderUnread()
+{
+    const std::optional<QStringList> folderNames = listFolder(m_root, EntryKind::folder);
+    if (!folderNames) {
+        return true;
+    }
+    return std::any_of(folderNames->cbegin(), folderNames->cend(), [this](const QString &name) {
+        return !listFolder(m_root + u'/' + name, EntryKind::file).has_value();
+    });
+}
+
 ViewerDraftStore::PendingDrafts FileViewerDraftStore::pendingDraftsOf(const QString &ownerId)
 {
     PendingDrafts pending;

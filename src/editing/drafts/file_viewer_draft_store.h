@@ -58,6 +58,8 @@ public:
     // left out, and pendingDraftsOf() says so.
     QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) override;
     PendingDrafts pendingDraftsOf(const QString &ownerId) override;
+    // Lists the root and each scope folder's names, and nothing more.
+    bool someFolderUnread() override;
     bool claim(const ViewerDraftScope &scope) override;
     // Gives the lease back, dropping the scope's folder first when it holds no draft; while a
     // tab still reads a file of it, only once no tab does (at a later release or write).

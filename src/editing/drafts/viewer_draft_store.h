@@ -41,6 +41,9 @@ public:
     {
         return { pendingForOwner(ownerId), false };
     }
+    // Whether a folder that may hold a draft cannot be read now; it reads no draft, so a caller
+    // that waits for such a folder asks this before it lists again.
+    virtual bool someFolderUnread() { return false; }
     // Takes the scope's lease for this window; true when it is held.
     virtual bool claim(const ViewerDraftScope &scope) = 0;
     virtual void release(const ViewerDraftScope &scope) = 0;

@@ -206,6 +206,12 @@ void TabDraftController::resumePendingOwnerDrafts()
         if (m_lastResumeKey == key) {
             return;
         }
+        if (m_resumeSaidUnread && store->someFolderUnread()) {
+            // Still unread: the next look costs a listing of names, not a read of every draft.
+            m_resumeRetry->stop();
+            m_resumeRetry->start(kUnreadRetryDelay);
+            return;
+        }
         if (m_page.status().isBusy() || QApplication::activeModalWidget()) {
             if (!m_resumeRetry) {
                 m_resumeRetry = whileMountedTimer(&TabDraftController::resumePendingOwnerDrafts);
@@ -630,8 +636,12 @@ bool TabDraftController::editorsAllowRestore(const PageTab &tab) const
 
 void TabDraftController::showUnread(PageTab &tab)
 {
+    // Said once: a retry that meets the same refusal changes nothing on screen.
+    const bool saidAlready = tab.draftState.isUnread();
     tab.draftState.couldNotRead();
-    showTabStatus(tab, draftUnreadText(), true);
+    if (!saidAlready) {
+        showTabStatus(tab, draftUnreadText(), true);
+    }
     retryUnreadRestores();
 }
 
@@ -665,6 +675,12 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     std::optional<ViewerEditDraft> draft;
     bool anotherWaits = false;
     if (!tab->draftWriterId) {
+        // While a folder still cannot be read the retry costs a listing of names, not a read
+        // of every draft.
+        if (tab->draftState.isUnread() && store->someFolderUnread()) {
+            showUnread(*tab);
+            return;
+        }
         const ViewerDraftStore::PendingDrafts pending = store->pendingDraftsOf(owner);
         draft = adoptNewestDraft(*tab, pending.drafts, origin, anotherWaits);
         if (draft) {

@@ -121,6 +121,7 @@ TEST_F(DraftStoreTest, PendingDraftsSayWhenAFolderCouldNotBeRead)
     newStore()->save(readable);
     const ViewerDraftStore::PendingDrafts all = newStore()->pendingDraftsOf(kDraftOwnerId);
     EXPECT_FALSE(all.someUnread);
+    EXPECT_FALSE(newStore()->someFolderUnread());
     EXPECT_EQ(all.drafts.size(), 2);
 
     struct Case
@@ -136,6 +137,7 @@ TEST_F(DraftStoreTest, PendingDraftsSayWhenAFolderCouldNotBeRead)
         const std::shared_ptr<void> refused = refuseListing(row.refused);
         const ViewerDraftStore::PendingDrafts pending = newStore()->pendingDraftsOf(kDraftOwnerId);
         EXPECT_TRUE(pending.someUnread);
+        EXPECT_TRUE(newStore()->someFolderUnread());
         ASSERT_EQ(pending.drafts.size(), row.listed);
         if (row.listed > 0) {
             EXPECT_EQ(notesOf(pending.drafts[0]), QStringList{ QStringLiteral("berljiv") });
