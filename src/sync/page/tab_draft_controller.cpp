@@ -164,6 +164,7 @@ void TabDraftController::accountReported(bool changed)
     // A retry armed for the previous account would run the new one's resume before its first
     // library arrives, and that empty run would take the new account's key.
     m_lastResumeKey.reset();
+    m_resumeSaidUnread = false; // the new account's resume lists, and says, for itself
     if (m_resumeRetry) {
         m_resumeRetry->stop();
     }
