@@ -41,15 +41,19 @@ public:
 
     // None for a team-shared tab, a tab without package or without owner, and without a store.
     std::optional<ViewerDraftScope> draftScope(const PageTab &tab) const override;
-    // Writes the tab's draft when it changed since the last write, removes a written draft once
-    // nothing is pending. False only when the write failed: the tab's status then says so.
+    // Writes the tab's draft when it changed since the last write, removes a draft the tab
+    // wrote or installed itself once nothing is pending, as the tab's `TabDraftState` allows:
+    // never over or in place of a draft it could not read. False only when the write failed:
+    // the tab's status then says so.
     bool persistSessionDraft(PageTab &tab) override;
     // Claims the tab's draft (adopting the last written one a window that is gone left for the
     // same project and origin, and saying when another waits) and merges it onto the tab's
     // package, for the signed-in owner, once per tab. A tab whose own scope another window
-    // holds writes under a writer of its own. A draft that cannot be read now is not claimed:
-    // the tab says so, tries again, and writes its edits beside it. A failure of the merge or
-    // of reading a photo fails the future; the draft stays.
+    // holds writes under a writer of its own. A draft that cannot be read now, or a listing
+    // that met a folder it could not read and found nothing, is not taken for none: the tab
+    // claims nothing, says so, tries again (while edit mode is off and its editors hold
+    // nothing), and writes its edits beside it. A failure of the merge or of reading a photo
+    // fails the future; the draft stays.
     QFuture<void> restoreSessionDraft(std::shared_ptr<PageTab> tab) override;
     // Installs the merged edits on `tab` over `package`, with `upload` as the tab's pending
     // upload (none: a rebase drops the one it had), and writes the draft of that state once;
