@@ -20,7 +20,9 @@ class AppPaths;
 // SHA-256. A generation appears only by an atomic rename of a file flushed to disk, so a
 // crash or a power cut leaves the previous state readable; readers verify every checksum and
 // fall back to the older generation. The store owns the leases it took until release() or
-// close(); the operating system drops them when the process ends.
+// close(); the operating system drops them when the process ends. Beside the scope folders the
+// root keeps the journal's write sequence, shared by every window under a lock of its own, so
+// that drafts of different folders list in the order they were written whatever the clock did.
 //
 // What nothing needs any more goes, always under the scope's lease: after each write the
 // blobs that neither a kept generation nor a file in use (setFilesInUse) names; on release()
