@@ -35,12 +35,11 @@ ViewerGridTilePlacement placeViewerGridTiles(
     return placement;
 }
 
-void holdHeightForWidth(QWidget *grid)
+QSizePolicy viewerGridHeightForWidthPolicy()
 {
-    const int wanted = grid->heightForWidth(grid->width());
-    if (grid->minimumHeight() != wanted || grid->maximumHeight() != wanted) {
-        grid->setFixedHeight(wanted);
-    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
 }
 
 ViewerGridCaptureFlow::ViewerGridCaptureFlow(ViewerGridElementHost *host,
@@ -51,9 +50,7 @@ ViewerGridCaptureFlow::ViewerGridCaptureFlow(ViewerGridElementHost *host,
     , m_depth(depth)
     , m_stateOf(std::move(stateOf))
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(viewerGridHeightForWidthPolicy());
 }
 
 QRect ViewerGridCaptureFlow::contentRect() const
@@ -79,7 +76,6 @@ QSize ViewerGridCaptureFlow::sizeHint() const
 void ViewerGridCaptureFlow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    holdHeightForWidth(this);
     showTilesIn(m_visible);
 }
 

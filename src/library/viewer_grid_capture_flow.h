@@ -22,15 +22,16 @@ struct ViewerGridTilePlacement
 ViewerGridTilePlacement placeViewerGridTiles(
     qsizetype count, int width, int maxWidth, int gap, qreal aspect);
 
-// Fixes a grid's height to its height for its width, so that the scroll view it lies in holds
-// that much and no more. The first height its layout gives it may already be that one while its
-// minimum is still its size hint's (the height for 600 px, taller than wide grids need).
-void holdHeightForWidth(QWidget *grid);
+// The size policy of a grid laid out height for width: the layout gives it its height for the
+// width it gets, and its size hint (the height at 600 px) is no minimum, which would keep a
+// scroll view around wide grids taller than they are.
+QSizePolicy viewerGridHeightForWidthPolicy();
 
 // The captures of one section of the project grid as a grid of tiles. Its height always holds
-// every capture, but tiles exist only for those inside the visible rectangle the grid hands
-// it (with the grid's cache extent around it); the rest are made when scrolled into view and
-// deleted when they leave it.
+// every capture (the layout and the scroll area size it by `heightForWidth`; it never sets its
+// own height in answer to a resize, which made the scroll area flip it between two widths), but
+// tiles exist only for those inside the visible rectangle the grid hands it (with the grid's cache
+// extent around it); the rest are made when scrolled into view and deleted when they leave it.
 class ViewerGridCaptureFlow : public QWidget
 {
 public:
@@ -54,6 +55,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

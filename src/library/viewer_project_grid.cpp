@@ -53,9 +53,7 @@ public:
         for (QWidget *card : std::as_const(m_cards)) {
             card->setParent(this);
         }
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(viewerGridHeightForWidthPolicy());
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -67,12 +65,13 @@ public:
             + kGridSideMargin;
     }
     QSize sizeHint() const override { return { 600, heightForWidth(600) }; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
 
 protected:
+    // Places the cards; the layout has already given the flow its height for this width.
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        holdHeightForWidth(this);
         const ViewerGridTilePlacement placement = placeViewerGridTiles(m_cards.size(),
             std::max(1, width() - 2 * kGridSideMargin), kCardMaximumWidth, kCardGap, kCardAspect);
         for (qsizetype i = 0; i < m_cards.size(); ++i) {

@@ -41,24 +41,28 @@ QIcon glyphIcon(char16_t glyph, const QColor &color)
 }
 
 // Lays the tiles out in columns of at most the tile width, each tile 1.18 times as wide as high.
+// The scroll area it fills sizes it by its height for its width; it never sets its own size in
+// answer to a resize, which could make the scroll area flip it between two widths.
 class TileFlow : public QWidget
 {
 public:
     explicit TileFlow(const QList<ViewerUnorganizedTile *> &tiles)
         : m_tiles(tiles)
     {
+        // The scroll area asks the policy, not `hasHeightForWidth`.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return placements(width).second; }
     QSize sizeHint() const override { return { 600, heightForWidth(600) }; }
-    void relayout()
+    // After the tiles changed: their places, and a new height for the scroll area to ask for.
+    void tilesChanged()
     {
-        setMinimumHeight(heightForWidth(width()));
-        const QList<QRect> boxes = placements(width()).first;
-        for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-            m_tiles[i]->setGeometry(boxes[i]);
-        }
+        updateGeometry();
+        relayout();
     }
 
 protected:
@@ -69,6 +73,14 @@ protected:
     }
 
 private:
+    void relayout()
+    {
+        const QList<QRect> boxes = placements(width()).first;
+        for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+            m_tiles[i]->setGeometry(boxes[i]);
+        }
+    }
+
     std::pair<QList<QRect>, int> placements(int width) const
     {
         const int columns = std::max(1,
@@ -322,7 +334,7 @@ void ViewerUnorganizedGrid::rebuildTiles()
     for (qsizetype i = 1; i < m_tiles.size(); ++i) {
         setTabOrder(m_tiles[i - 1], m_tiles[i]);
     }
-    static_cast<TileFlow *>(m_tileHost)->relayout();
+    static_cast<TileFlow *>(m_tileHost)->tilesChanged();
 }
 
 void ViewerUnorganizedGrid::refresh()

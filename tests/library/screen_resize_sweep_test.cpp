@@ -1,0 +1,192 @@
+// The screens whose content is laid out height for width inside a scroll area, swept through
+// window sizes: every window resize settles, with no widget resized inside its own resize past
+// the scroll area's one answer. A widget that fixed its own height in answer to its resize made
+// the scroll area flip its content between two widths without end at many sizes (1280 × 720
+// among them), until the stack ran out.
+#include "library/grid_window/viewer_project_grid_part.h"
+#include "library/viewer_project_grid.h"
+#include "library/viewer_unorganized_grid.h"
+#include "look/accessibility_settings.h"
+#include "look/viewer_theme_scope.h"
+#include "project_grid_fixtures.h"
+#include "shell/page/page_stores.h"
+#include "shell/page/page_tabs.h"
+#include "support/resize_watch.h"
+#include "workspace/layout/main_window_fixture.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace korvane::screen_resize_sweep_test {
+namespace {
+
+using namespace Qt::StringLiterals;
+using korvane::testing::GridPackageBuilder;
+using korvane::testing::ResizeWatch;
+
+// Window sizes: widths a few pixels apart at two heights and heights a few pixels apart at a
+// few widths, with the sizes where the grids were seen to loop. A loop needs the content to fit
+// its viewport to the pixel at one width and not at the width without the scroll bar, so the
+// steps are small.
+QList<QSize> sweepSizes()
+{
+    QList<QSize> sizes{ { 1280, 720 }, { 791, 517 }, { 1057, 512 }, { 1188, 746 }, { 1365, 731 },
+        { 1491, 716 }, { 1869, 501 } };
+    for (const int height : { 517, 720 }) {
+        for (int width = 760; width <= 1900; width += 3) {
+            sizes.append({ width, height });
+        }
+    }
+    for (const int width : { 791, 1057, 1280, 1491 }) {
+        for (int height = 480; height <= 780; height += 3) {
+            sizes.append({ width, height });
+        }
+    }
+    return sizes;
+}
+
+// Whether the watch has seen no resize nest or repeat past its limits; says where if it has.
+bool settled(const ResizeWatch &watch, const QString &screen, QSize size)
+{
+    if (!watch.tripped()) {
+        return true;
+    }
+    ADD_FAILURE() << screen.toStdString() << " at " << size.width() << " x " << size.height()
+                  << ": " << watch.refused().toStdString();
+    return false;
+}
+
+// Resizes `window` to every size of the sweep, and stops at the first size where a widget's
+// resizes nested or repeated past the limits of `watch`, which has watched the screen open.
+void sweep(QWidget &window, ResizeWatch &watch, const QString &screen)
+{
+    if (!settled(watch, screen, window.size())) {
+        return;
+    }
+    for (const QSize size : sweepSizes()) {
+        watch.startStep();
+        window.resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!settled(watch, screen, size)) {
+            return;
+        }
+    }
+}
+
+// Project grids: `folders` folders and `photos` photos in the project's root folder, in cards or
+// sections.
+struct GridShape
+{
+    int folders;
+    int photos;
+    ViewerFolderLayout layout;
+
+    QString name() const
+    {
+        return u"%1 folders, %2 photos in %3"_s.arg(folders).arg(photos).arg(
+            layout == ViewerFolderLayout::cards ? u"cards"_s : u"sections"_s);
+    }
+};
+
+std::shared_ptr<const ViewerProjectPackage> projectOf(const GridShape &shape)
+{
+    GridPackageBuilder builder;
+    builder.root();
+    for (int i = 0; i < shape.folders; ++i) {
+        builder.folder(u"f%1"_s.arg(i), u"Prostor %1"_s.arg(i + 1), u"root"_s);
+    }
+    for (int i = 0; i < shape.photos; ++i) {
+        builder.photo(u"p%1"_s.arg(i), u"root"_s, u"Slika %1"_s.arg(i + 1));
+    }
+    return builder.shared();
+}
+
+// The same project as a package file.
+QString writeProject(const QTemporaryDir &dir, const GridShape &shape)
+{
+    korvane::testing::PackageFixture fixture =
+        korvane::testing::PackageFixture::sample(shape.photos);
+    for (int i = 0; i < shape.folders; ++i) {
+        KorvaneFolder folder = fixture.folders.first();
+        folder.id = u"folder-%1"_s.arg(i);
+        folder.name = u"Prostor %1"_s.arg(i + 1);
+        folder.isProjectRoot = false;
+        folder.parentFolderId = fixture.folders.first().id;
+        folder.sortOrder = i + 1;
+        fixture.folders.append(folder);
+    }
+    return fixture.writeTo(
+        dir.filePath(u"sweep-%1-%2.korvane"_s.arg(shape.folders).arg(shape.photos)));
+}
+
+QList<ViewerCapture> unorganizedPhotos(int count)
+{
+    QList<ViewerCapture> photos;
+    for (int i = 0; i < count; ++i) {
+        ViewerCapture photo;
+        photo.capture.id = u"u%1"_s.arg(i);
+        photo.capture.photoName = u"Slika %1"_s.arg(i + 1);
+        photo.capture.createdAt = Instant::fromMilliseconds(qint64(i) * 60000);
+        photos.append(photo);
+    }
+    return photos;
+}
+
+class ScreenResizeSweep : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
+    void SetUp() override
+    {
+        AccessibilitySettings::instance()->setFlags(
+            AccessibilityFlags{ .disableAnimations = true });
+    }
+    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
+};
+
+// Each screen whose content lies height for width in a scroll area, with a few contents: the
+// project grid alone and in the program's window, and the unorganized photos' grid.
+TEST_F(ScreenResizeSweep, EveryWindowSizeSettles)
+{
+    using Layout = ViewerFolderLayout;
+    for (const GridShape &shape :
+        QList<GridShape>{ { 4, 4, Layout::cards }, { 4, 4, Layout::sections },
+            { 0, 6, Layout::sections }, { 6, 12, Layout::cards }, { 2, 1, Layout::cards } }) {
+        ViewerProjectGridInputs inputs{ .package = projectOf(shape) };
+        inputs.folderLayout = shape.layout;
+        ResizeWatch watch;
+        ViewerProjectGrid grid(inputs);
+        grid.resize(1280, 720);
+        grid.show();
+        QApplication::processEvents();
+        sweep(grid, watch, u"project grid, "_s + shape.name());
+    }
+
+    for (const int count : { 3, 9 }) {
+        ResizeWatch watch;
+        ViewerUnorganizedGrid grid(
+            { .photos = unorganizedPhotos(count), .canMove = true, .title = u"Neurejeno"_s });
+        grid.resize(1280, 720);
+        grid.show();
+        QApplication::processEvents();
+        sweep(grid, watch, u"unorganized grid, %1 photos"_s.arg(count));
+    }
+
+    for (const GridShape &shape :
+        QList<GridShape>{ { 4, 4, Layout::cards }, { 3, 7, Layout::sections } }) {
+        // Watched from before the window opens: the project's first layout at 1280 × 720 looped.
+        ResizeWatch watch;
+        korvane::testing::MainWindowFixture window;
+        window.make(
+            QSize(1280, 720), [](KorvaneWorkspaceSeams &seams) { useViewerProjectGrid(seams); });
+        window.page->applyViewerSettings(
+            window.page->stores().settings().copyWith({ .folderLayout = shape.layout }));
+        ASSERT_TRUE(window.open(writeProject(window.dir, shape)));
+        ASSERT_TRUE(window.page->tabs().view().projectGridOpen);
+        sweep(*window.page, watch, u"program window, "_s + shape.name());
+    }
+}
+
+} // namespace
+} // namespace korvane::screen_resize_sweep_test
