@@ -2,6 +2,7 @@
 
 #include "base/guarded_call.h"
 #include "library/rounded_tint.h"
+#include "library/viewer_second_click_guard.h"
 #include "look/lumeral_motion.h"
 #include "look/theme_data.h"
 #include "look/viewer_tarnel_surface.h"
@@ -217,6 +218,7 @@ bool ViewerLibraryProjectCard::eventFilter(QObject *watched, QEvent *event)
                 m_interaction.pressed && m_tapArea->rect().contains(mouse->position().toPoint());
             report({}, {}, false);
             if (tapped) {
+                swallowSecondClickOfDoubleClick();
                 tap();
             }
             return true;

@@ -1,0 +1,91 @@
+// A quick double click on a home card: its first click opens the project in the card's place,
+// and the second must not reach the photo that now lies under the pointer.
+#include "library/viewer_library_project_card.h"
+#include "library/viewer_project_grid.h"
+#include "look/accessibility_settings.h"
+#include "look/viewer_theme_scope.h"
+#include "project_grid_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStackedLayout>
+#include <QStyleHints>
+#include <QTest>
+
+namespace korvane::viewer_second_click_guard_test {
+namespace {
+
+using namespace Qt::StringLiterals;
+using korvane::testing::GridPackageBuilder;
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+// A press and a release at `at` of the window, as the platform hands them over at `time` (ms): a
+// press soon enough after the last one becomes a double click, whatever it lands on by then.
+void clickWindowAt(QWidget &window, QPoint at, int time)
+{
+    QWindow *handle = window.windowHandle();
+    const QPointF global = handle->mapToGlobal(QPointF(at));
+    qt_handleMouseEvent(handle, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+        QEvent::MouseButtonPress, Qt::NoModifier, time);
+    qt_handleMouseEvent(handle, QPointF(at), global, Qt::NoButton, Qt::LeftButton,
+        QEvent::MouseButtonRelease, Qt::NoModifier, time + 20);
+    settle();
+}
+
+TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnACardDoesNotOpenThePhotoBelowIt)
+{
+    applyViewerTheme(*qApp);
+    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+    QStringList opened;
+    QWidget window;
+    auto *screens = new QStackedLayout(&window);
+    auto *card = new ViewerLibraryProjectCard({ .key = u"home-card-hisa"_s,
+        .title = u"Hiša Novak"_s,
+        .onTap = [screens] { screens->setCurrentIndex(1); } });
+    auto *grid = new ViewerProjectGrid(
+        { .package = GridPackageBuilder().photo(u"p1"_s).photo(u"p2"_s).photo(u"p3"_s).shared(),
+            .onOpenCapture = [&opened](const ViewerCapture &photo) {
+                opened.append(photo.capture.id);
+            } });
+    screens->addWidget(card);
+    screens->addWidget(grid);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Where the first photo lies once the project is open, which the card covers before.
+    screens->setCurrentIndex(1);
+    settle();
+    grid->syncTiles();
+    const QWidget *tile = grid->findChild<QWidget *>(u"viewer-project-grid-open-p1"_s);
+    ASSERT_NE(tile, nullptr);
+    const QPoint at = tile->mapTo(&window, tile->rect().center());
+    screens->setCurrentIndex(0);
+    settle();
+    ASSERT_TRUE(card->isAncestorOf(window.childAt(at)));
+
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int start = 1'000'000'000;
+    clickWindowAt(window, at, start);
+    ASSERT_EQ(screens->currentIndex(), 1) << "the card's click opens the project";
+    grid->syncTiles();
+    settle();
+    ASSERT_TRUE(grid->isAncestorOf(window.childAt(at)));
+    clickWindowAt(window, at, start + interval / 4);
+    EXPECT_TRUE(opened.isEmpty()) << "the double click's second click opened a photo";
+
+    // A click of its own opens the photo.
+    clickWindowAt(window, at, start + 3 * interval);
+    EXPECT_EQ(opened, QStringList{ u"p1"_s });
+    AccessibilitySettings::instance()->setFlags(std::nullopt);
+}
+
+} // namespace
+} // namespace korvane::viewer_second_click_guard_test
