@@ -11,7 +11,7 @@
 #include "project_grid_fixtures.h"
 #include "shell/page/page_stores.h"
 #include "shell/page/page_tabs.h"
-#include "support/resize_watch.h"
+#include "support/resize_sweep.h"
 #include "workspace/layout/main_window_fixture.h"
 
 #include <QApplication>
@@ -24,55 +24,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using korvane::testing::GridPackageBuilder;
 using korvane::testing::ResizeWatch;
-
-// Window sizes: widths a few pixels apart at two heights and heights a few pixels apart at a
-// few widths, with the sizes where the grids were seen to loop. A loop needs the content to fit
-// its viewport to the pixel at one width and not at the width without the scroll bar, so the
-// steps are small.
-QList<QSize> sweepSizes()
-{
-    QList<QSize> sizes{ { 1280, 720 }, { 791, 517 }, { 1057, 512 }, { 1188, 746 }, { 1365, 731 },
-        { 1491, 716 }, { 1869, 501 } };
-    for (const int height : { 517, 720 }) {
-        for (int width = 760; width <= 1900; width += 3) {
-            sizes.append({ width, height });
-        }
-    }
-    for (const int width : { 791, 1057, 1280, 1491 }) {
-        for (int height = 480; height <= 780; height += 3) {
-            sizes.append({ width, height });
-        }
-    }
-    return sizes;
-}
-
-// Whether the watch has seen no resize nest or repeat past its limits; says where if it has.
-bool settled(const ResizeWatch &watch, const QString &screen, QSize size)
-{
-    if (!watch.tripped()) {
-        return true;
-    }
-    ADD_FAILURE() << screen.toStdString() << " at " << size.width() << " x " << size.height()
-                  << ": " << watch.refused().toStdString();
-    return false;
-}
-
-// Resizes `window` to every size of the sweep, and stops at the first size where a widget's
-// resizes nested or repeated past the limits of `watch`, which has watched the screen open.
-void sweep(QWidget &window, ResizeWatch &watch, const QString &screen)
-{
-    if (!settled(watch, screen, window.size())) {
-        return;
-    }
-    for (const QSize size : sweepSizes()) {
-        watch.startStep();
-        window.resize(size);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (!settled(watch, screen, size)) {
-            return;
-        }
-    }
-}
+using korvane::testing::sweep;
 
 // Project grids: `folders` folders and `photos` photos in the project's root folder, in cards or
 // sections.
