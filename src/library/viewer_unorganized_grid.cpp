@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 #include <cmath>
@@ -75,10 +76,25 @@ protected:
 private:
     void relayout()
     {
-        const QList<QRect> boxes = placements(width()).first;
+        const QList<QRect> boxes = placements(tilesWidth()).first;
         for (qsizetype i = 0; i < m_tiles.size(); ++i) {
             m_tiles[i]->setGeometry(boxes[i]);
         }
+    }
+
+    // The scroll area leaves its scroll bar out when the tiles fit a few pixels narrower than its
+    // width, and then hands over the whole width, where the tiles may be a few pixels taller than
+    // the height it gives. They are then laid out for the widest width whose rows fit, so that
+    // none is cut off at the bottom.
+    int tilesWidth() const
+    {
+        const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int narrower = 0; narrower <= scrollBarWidth && narrower < width(); ++narrower) {
+            if (placements(width() - narrower).second <= height()) {
+                return width() - narrower;
+            }
+        }
+        return width();
     }
 
     std::pair<QList<QRect>, int> placements(int width) const

@@ -15,6 +15,8 @@
 #include "workspace/layout/main_window_fixture.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,31 @@ using namespace Qt::StringLiterals;
 using korvane::testing::GridPackageBuilder;
 using korvane::testing::ResizeWatch;
 using korvane::testing::sweep;
+
+// Every photo tile and folder card of the scroll areas in `window` ends inside its scroll
+// content: where the scroll area leaves its scroll bar out, nothing lies below the content's end.
+std::function<void(QSize)> expectWholeTiles(QWidget &window, const QString &screen)
+{
+    return [&window, screen](QSize size) {
+        static const QRegularExpression tileNames(
+            u"^viewer-(project-grid-open|unorganized-open|grid-folder-card)-"_s);
+        for (const QScrollArea *area : window.findChildren<QScrollArea *>()) {
+            const QWidget *content = area->widget();
+            if (!area->isVisible() || !area->widgetResizable() || !content) {
+                continue;
+            }
+            for (const QWidget *tile : content->findChildren<QWidget *>(tileNames)) {
+                if (!tile->isVisible()) {
+                    continue;
+                }
+                const int bottom = tile->mapTo(content, QPoint(0, tile->height())).y();
+                EXPECT_LE(bottom, content->height())
+                    << screen.toStdString() << " at " << size.width() << " x " << size.height()
+                    << ": " << tile->objectName().toStdString();
+            }
+        }
+    };
+}
 
 // Project grids: `folders` folders and `photos` photos in the project's root folder, in cards or
 // sections.
@@ -112,7 +139,8 @@ TEST_F(ScreenResizeSweep, EveryWindowSizeSettles)
         grid.resize(1280, 720);
         grid.show();
         QApplication::processEvents();
-        sweep(grid, watch, u"project grid, "_s + shape.name());
+        const QString screen = u"project grid, "_s + shape.name();
+        sweep(grid, watch, screen, expectWholeTiles(grid, screen));
     }
 
     for (const int count : { 3, 9 }) {
@@ -122,7 +150,8 @@ TEST_F(ScreenResizeSweep, EveryWindowSizeSettles)
         grid.resize(1280, 720);
         grid.show();
         QApplication::processEvents();
-        sweep(grid, watch, u"unorganized grid, %1 photos"_s.arg(count));
+        const QString screen = u"unorganized grid, %1 photos"_s.arg(count);
+        sweep(grid, watch, screen, expectWholeTiles(grid, screen));
     }
 
     for (const GridShape &shape :
@@ -136,7 +165,8 @@ TEST_F(ScreenResizeSweep, EveryWindowSizeSettles)
             window.page->stores().settings().copyWith({ .folderLayout = shape.layout }));
         ASSERT_TRUE(window.open(writeProject(window.dir, shape)));
         ASSERT_TRUE(window.page->tabs().view().projectGridOpen);
-        sweep(*window.page, watch, u"program window, "_s + shape.name());
+        const QString screen = u"program window, "_s + shape.name();
+        sweep(*window.page, watch, screen, expectWholeTiles(*window.page, screen));
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace korvane::testing {
 
 // Window sizes: widths a few pixels apart at two heights and heights a few pixels apart at a
@@ -45,7 +47,9 @@ inline bool settled(const ResizeWatch &watch, const QString &screen, QSize size)
 
 // Resizes `window` to every size of the sweep, and stops at the first size where a widget's
 // resizes nested or repeated past the limits of `watch`, which has watched the screen open.
-inline void sweep(QWidget &window, ResizeWatch &watch, const QString &screen)
+// `check`, when given, looks at the screen after each resize.
+inline void sweep(QWidget &window, ResizeWatch &watch, const QString &screen,
+    const std::function<void(QSize)> &check = {})
 {
     if (!settled(watch, screen, window.size())) {
         return;
@@ -56,6 +60,9 @@ inline void sweep(QWidget &window, ResizeWatch &watch, const QString &screen)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!settled(watch, screen, size)) {
             return;
+        }
+        if (check) {
+            check(size);
         }
     }
 }
