@@ -52,7 +52,9 @@ protected:
         if (depth > kDepthLimit || count > kCountLimit) {
             if (m_refused.isEmpty()) {
                 m_refused = describe(static_cast<QWidget *>(watched))
-                    + QStringLiteral(" resized %1 times, nested %2 deep").arg(count).arg(depth);
+                    + QStringLiteral(": its resize nested %1 deep").arg(depth)
+                    + (m_counting ? QStringLiteral(", resize %1 of one window resize").arg(count)
+                                  : QString());
             }
             return true; // refused, so a loop ends here and the test can say where
         }
