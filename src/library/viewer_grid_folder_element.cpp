@@ -1,6 +1,7 @@
 #include "library/viewer_grid_folder_element.h"
 
 #include "library/viewer_grid_element_host.h"
+#include "library/viewer_second_click_guard.h"
 #include "look/material_icons.h"
 #include "look/theme_data.h"
 #include "look/viewer_popup_menu_button.h"
@@ -41,7 +42,13 @@ ViewerGridFolderElement::ViewerGridFolderElement(ViewerGridElementHost *host, Ki
     , m_kind(kind)
     , m_id(node.folder.id)
     , m_gesture(this,
-          { .clicked = [this](Qt::KeyboardModifiers) { m_host->activateFolder(m_id); },
+          { .clicked =
+                  [this](Qt::KeyboardModifiers) {
+                      // The folder opens in the card's place (or the row's section folds): a
+                      // double click's second click belongs to this one.
+                      swallowSecondClickOfDoubleClick();
+                      m_host->activateFolder(m_id);
+                  },
               .dragStarted = [this](QPoint,
                                  QPoint globalPos) { m_host->beginFolderDrag(m_id, globalPos); },
               .secondaryClicked =

@@ -1,5 +1,5 @@
-// A quick double click on a home card: its first click opens the project in the card's place,
-// and the second must not reach the photo that now lies under the pointer.
+// A quick double click on a card: its first click opens the project (or the folder) in the
+// card's place, and the second must not reach the photo that now lies under the pointer.
 #include "library/viewer_library_project_card.h"
 #include "library/viewer_project_grid.h"
 #include "look/accessibility_settings.h"
@@ -82,6 +82,61 @@ TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnACardDoesNotOpenThePhotoBel
     EXPECT_TRUE(opened.isEmpty()) << "the double click's second click opened a photo";
 
     // A click of its own opens the photo.
+    clickWindowAt(window, at, start + 3 * interval);
+    EXPECT_EQ(opened, QStringList{ u"p1"_s });
+    AccessibilitySettings::instance()->setFlags(std::nullopt);
+}
+
+// The same within the project grid: a folder card's first click opens the folder in the
+// card's place, and the second must not reach the photo of the folder that now lies there.
+TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnAFolderCardDoesNotOpenThePhotoBelowIt)
+{
+    applyViewerTheme(*qApp);
+    AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
+    QStringList opened;
+    QWidget window;
+    auto *layout = new QStackedLayout(&window);
+    const auto package = GridPackageBuilder()
+                             .folder(u"kuhinja"_s, u"Kuhinja"_s)
+                             .photo(u"p1"_s, u"kuhinja"_s)
+                             .photo(u"p2"_s, u"kuhinja"_s)
+                             .photo(u"p3"_s, u"kuhinja"_s)
+                             .shared();
+    const auto onOpen = [&opened](const ViewerCapture &photo) { opened.append(photo.capture.id); };
+    // Where the first photo lies once the folder is open.
+    auto *inside = new ViewerProjectGrid({ .package = package,
+        .onOpenCapture = onOpen,
+        .folderLayout = ViewerFolderLayout::cards,
+        .initialFolderId = u"kuhinja"_s });
+    layout->addWidget(inside);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    inside->syncTiles();
+    const QWidget *tile = inside->findChild<QWidget *>(u"viewer-project-grid-open-p1"_s);
+    ASSERT_NE(tile, nullptr);
+    const QPoint at = tile->mapTo(&window, tile->rect().center());
+    delete inside;
+
+    auto *grid = new ViewerProjectGrid(
+        { .package = package, .onOpenCapture = onOpen, .folderLayout = ViewerFolderLayout::cards });
+    layout->addWidget(grid);
+    settle();
+    const QWidget *card = grid->findChild<QWidget *>(u"viewer-grid-folder-card-kuhinja"_s);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isAncestorOf(window.childAt(at)) || window.childAt(at) == card);
+
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int start = 1'100'000'000;
+    clickWindowAt(window, at, start);
+    grid->syncTiles();
+    settle();
+    ASSERT_NE(grid->findChild<QWidget *>(u"viewer-project-grid-open-p1"_s), nullptr)
+        << "the card's click opens the folder";
+    clickWindowAt(window, at, start + interval / 4);
+    EXPECT_TRUE(opened.isEmpty()) << "the double click's second click opened a photo";
+
     clickWindowAt(window, at, start + 3 * interval);
     EXPECT_EQ(opened, QStringList{ u"p1"_s });
     AccessibilitySettings::instance()->setFlags(std::nullopt);
