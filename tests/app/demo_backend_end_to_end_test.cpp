@@ -13,6 +13,7 @@
 //   project's structure: the plan shows as a capture after the refresh, which publishes it once
 //   as the project's next revision and keeps the plan's receipt.
 // Stopping the script stops everything it started.
+#include "app/program_window.h"
 #include "app/wiring/viewer_program_wiring.h"
 #include "base/background_work.h"
 #include "base/json.h"
@@ -307,74 +308,17 @@ TEST_F(DemoBackendEndToEnd, TheDemoUserEditsThePublishedSampleAndSeesTheNewHead)
 
 // The program as its main builds it from the wiring table, in a folder of its own, with the
 // cloud service a viewer built for the demo backend makes (no updater, the built-in icons).
-class DemoProgram
+class DemoProgram : public ProgramWindow
 {
 public:
     DemoProgram(const DemoBackend &backend, const QString &folder)
-        : m_folder(folder)
-        , m_wiring(AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s)))
-    {
-        applyViewerTheme(*qApp);
-        AccessibilitySettings::instance()->setFlags(
-            AccessibilityFlags{ .disableAnimations = true });
-        ViewerStartupEnvironment environment;
-        environment.paths = AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s));
-        environment.workingDir = m_folder.path();
-        environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
-        environment.consumeRelaunchPaths = [] { return QStringList(); };
-        environment.exitProcess = [](int) {};
-        environment = m_wiring.startUp(environment);
-        environment.updateService = {};
-        environment.iconCatalog = {};
-        environment.initializeCloud = [this, settings = backend.buildSettings(),
-                                          paths = environment.paths]() {
+        : ProgramWindow(folder, [settings = backend.buildSettings()](const AppPaths &paths) {
             ViewerCloudEnvironment cloudEnvironment;
             cloudEnvironment.paths = paths;
-            std::unique_ptr<ViewerCloudService> service =
-                ViewerCloudConfiguration::initializeIfConfigured(settings, cloudEnvironment);
-            if (service) {
-                useViewerCloudTransfers(*service);
-                useViewerTeamService(*service);
-            }
-            m_wiring.cloud().set(service.get());
-            return std::unique_ptr<ViewerCloudGateway>(std::move(service));
-        };
-        m_startup = std::make_unique<ViewerStartup>(
-            QStringList(), environment, KorvaneViewerPage::factory(m_wiring.pageServices()));
-        window = m_startup->start();
-        if (!window) {
-            return;
-        }
-        window->resize(1280, 800);
-        page = dynamic_cast<KorvaneViewerPage *>(
-            window->findChild<QWidget *>(u"korvane-viewer-page"_s));
-        for (QWidget *child : window->findChildren<QWidget *>()) {
-            if (auto *intro = dynamic_cast<ViewerLaunchIntro *>(child)) {
-                intro->finish();
-            }
-        }
-        settle();
-    }
-
-    ~DemoProgram()
+            return ViewerCloudConfiguration::initializeIfConfigured(settings, cloudEnvironment);
+        })
     {
-        delete window;
-        m_startup.reset();
-        korvane::backgroundPool()->waitForDone();
-        AccessibilitySettings::instance()->setFlags(std::nullopt);
     }
-
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            QApplication::processEvents();
-            if (page) {
-                page->liveness().runFrameActions();
-            }
-        }
-    }
-
-    ViewerCloudService *cloud() const { return m_wiring.cloud().service(); }
 
     // Presses a top-bar button by its key.
     bool press(const QString &key)
@@ -436,14 +380,6 @@ public:
         settle();
         return opened;
     }
-
-    KorvaneViewerApp *window = nullptr;
-    KorvaneViewerPage *page = nullptr;
-
-private:
-    QDir m_folder;
-    ViewerProgramWiring m_wiring;
-    std::unique_ptr<ViewerStartup> m_startup;
 };
 
 // The page takes the account the program starts with (a session stored by an earlier sign-in);

@@ -2,6 +2,7 @@
 // sign-in, the second, the program as its main builds it, keeps its own in memory. When the
 // second window's session is ended elsewhere, its team section and its cloud library ask for a
 // new sign-in; a sign-in to the same account, which changes no account, reloads both on its own.
+#include "app/program_window.h"
 #include "app/wiring/viewer_program_wiring.h"
 #include "base/background_work.h"
 #include "cloud/cloud_await.h"
@@ -45,68 +46,13 @@ const QString kTeamSignInText = u"Za dostop do ekipe se ponovno prijavi."_s;
 
 // The program as its main builds it, in `folder`, its cloud over the machine's server and the
 // machine's folders, so another window of the machine may hold the sign-in's lease.
-class Program
+class Program : public ProgramWindow
 {
 public:
     Program(const ClientMachine &machine, const QString &folder)
-        : m_folder(folder)
-        , m_wiring(AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s)))
+        : ProgramWindow(folder, [&machine](const AppPaths &) { return machine.start(); })
     {
-        applyViewerTheme(*qApp);
-        AccessibilitySettings::instance()->setFlags(
-            AccessibilityFlags{ .disableAnimations = true });
-        ViewerStartupEnvironment environment;
-        environment.paths = AppPaths(PathPolicy::portable(), m_folder.filePath(u"LocalAppData"_s));
-        environment.workingDir = m_folder.path();
-        environment.now = [] { return Instant::fromMilliseconds(1765000000000); };
-        environment.consumeRelaunchPaths = [] { return QStringList(); };
-        environment.exitProcess = [](int) {};
-        environment = m_wiring.startUp(environment);
-        environment.updateService = {};
-        environment.iconCatalog = {};
-        environment.initializeCloud = [this, &machine]() {
-            std::unique_ptr<ViewerCloudService> service = machine.start();
-            useViewerCloudTransfers(*service);
-            useViewerTeamService(*service);
-            m_wiring.cloud().set(service.get());
-            return std::unique_ptr<ViewerCloudGateway>(std::move(service));
-        };
-        m_startup = std::make_unique<ViewerStartup>(
-            QStringList(), environment, KorvaneViewerPage::factory(m_wiring.pageServices()));
-        window = m_startup->start();
-        if (!window) {
-            return;
-        }
-        window->resize(1280, 800);
-        page = dynamic_cast<KorvaneViewerPage *>(
-            window->findChild<QWidget *>(u"korvane-viewer-page"_s));
-        for (QWidget *child : window->findChildren<QWidget *>()) {
-            if (auto *intro = dynamic_cast<ViewerLaunchIntro *>(child)) {
-                intro->finish();
-            }
-        }
-        settle();
     }
-
-    ~Program()
-    {
-        delete window;
-        m_startup.reset();
-        korvane::backgroundPool()->waitForDone();
-        AccessibilitySettings::instance()->setFlags(std::nullopt);
-    }
-
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            QApplication::processEvents();
-            if (page) {
-                page->liveness().runFrameActions();
-            }
-        }
-    }
-
-    ViewerCloudService *cloud() const { return m_wiring.cloud().service(); }
 
     ViewerSharedProjectsPanel *teamSection() const
     {
@@ -136,14 +82,6 @@ public:
     {
         return dynamic_cast<TeamProjectsController &>(*sync().parts().teams);
     }
-
-    KorvaneViewerApp *window = nullptr;
-    KorvaneViewerPage *page = nullptr;
-
-private:
-    QDir m_folder;
-    ViewerProgramWiring m_wiring;
-    std::unique_ptr<ViewerStartup> m_startup;
 };
 
 // The machine's user is a member of an owner's team that shares the project "hisa" with them.
