@@ -91,20 +91,7 @@ void joinTeamSharingAProject(const ClientMachine &machine)
     const QString ownerId = machine.server.createUser(ownerEmail, kPassword);
     const QByteArray ownerBearer = QByteArray::fromStdString(
         machine.server.signIn(ownerEmail, kPassword)["access_token"].get<std::string>());
-    const std::string teamId =
-        *machine.server
-             .sql("INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') RETURNING id::text")
-             .at(0)
-             .at(0);
-    machine.server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES "
-                       "($1::uuid, $2::uuid, 'owner'), ($1::uuid, $3::uuid, 'member')",
-        { teamId, ownerId.toStdString(), machine.userId.toStdString() });
-    machine.server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, "
-                       "project_id) VALUES ($1::uuid, $2::uuid, 'hisa')",
-        { teamId, ownerId.toStdString() });
-    machine.server.sql("INSERT INTO public.korvane_team_grants (team_id, user_id, owner_id, "
-                       "project_id) VALUES ($1::uuid, $2::uuid, $3::uuid, 'hisa')",
-        { teamId, machine.userId.toStdString(), ownerId.toStdString() });
+    shareWithTeamMember(machine.server, ownerId, machine.userId, u"hisa"_s);
     publishAsOwner(machine.server, ownerId, ownerBearer, "paket hiše", u"hisa"_s);
 }
 

@@ -3,6 +3,7 @@
 #include "../cloud/cloud_await.h"
 #include "../cloud/cloud_client_machine.h"
 #include "../cloud/cloud_server_seeds.h"
+#include "../teams/team_owner_fixture.h"
 #include "cloud/supabase_viewer_cloud_transport.h"
 #include "review/cloud/review_notification_service.h"
 #include "review/cloud/review_service.h"
@@ -112,21 +113,7 @@ struct ReviewMachine
     ReviewMachine()
     {
         seedRevision(server, owner.id, kProject, QStringLiteral("Hiša"), 'a');
-        teamId = QString::fromStdString(*server
-                                             .sql("INSERT INTO public.korvane_teams (name) "
-                                                  "VALUES ('Ekipa') RETURNING id::text")
-                                             .at(0)
-                                             .at(0));
-        const std::string team = teamId.toStdString();
-        server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES"
-                   " ($1::uuid, $2::uuid, 'owner'), ($1::uuid, $3::uuid, 'member')",
-            { team, owner.id.toStdString(), member.id.toStdString() });
-        server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, project_id)"
-                   " VALUES ($1::uuid, $2::uuid, 'hisa')",
-            { team, owner.id.toStdString() });
-        server.sql("INSERT INTO public.korvane_team_grants (team_id, user_id, owner_id, project_id)"
-                   " VALUES ($1::uuid, $2::uuid, $3::uuid, 'hisa')",
-            { team, member.id.toStdString(), owner.id.toStdString() });
+        teamId = shareWithTeamMember(server, owner.id, member.id, kProject);
     }
 
     ReviewScope ownerScope() const { return ReviewScope(owner.id, kProject, kRevision); }

@@ -664,20 +664,7 @@ TEST(CloudSyncEndToEnd, ASharedTabTakesTheStructureUntilItsAccessEnds)
     const QString ownerId = machine.server.createUser(ownerEmail, kPassword);
     const QByteArray ownerBearer = QByteArray::fromStdString(
         machine.server.signIn(ownerEmail, kPassword)["access_token"].get<std::string>());
-    const std::string teamId =
-        *machine.server
-             .sql("INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') RETURNING id::text")
-             .at(0)
-             .at(0);
-    machine.server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES "
-                       "($1::uuid, $2::uuid, 'owner'), ($1::uuid, $3::uuid, 'member')",
-        { teamId, ownerId.toStdString(), machine.userId.toStdString() });
-    machine.server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, "
-                       "project_id) VALUES ($1::uuid, $2::uuid, 'hisa')",
-        { teamId, ownerId.toStdString() });
-    machine.server.sql("INSERT INTO public.korvane_team_grants (team_id, user_id, owner_id, "
-                       "project_id) VALUES ($1::uuid, $2::uuid, $3::uuid, 'hisa')",
-        { teamId, machine.userId.toStdString(), ownerId.toStdString() });
+    const QString teamId = shareWithTeamMember(machine.server, ownerId, machine.userId, u"hisa"_s);
     PackageFixture fixture = PackageFixture::sample(1);
     fixture.project.id = u"hisa"_s;
     for (KorvaneFolder &item : fixture.folders) {
@@ -708,9 +695,8 @@ TEST(CloudSyncEndToEnd, ASharedTabTakesTheStructureUntilItsAccessEnds)
     ViewerCloudRevisionDownload downloads(
         machine.service->transport(), [&] { return machine.service->defaultCacheDirectory(); });
     ViewerCloudSharedProjects shared(*machine.service, teamService, downloads);
-    const std::shared_ptr<ViewerTeamOpenedProject> opened =
-        awaitLong(shared.openSharedProject(awaitLong(
-            teamService.resolveSharedProject(ownerId, u"hisa"_s, QString::fromStdString(teamId)))));
+    const std::shared_ptr<ViewerTeamOpenedProject> opened = awaitLong(shared.openSharedProject(
+        awaitLong(teamService.resolveSharedProject(ownerId, u"hisa"_s, teamId))));
     auto tab = std::make_shared<PageTab>();
     tab->path = opened->packagePath();
     tab->title = u"Hiša"_s;

@@ -52,4 +52,25 @@ inline QString publishAsOwner(const CloudTestServer &server, const QString &owne
     return QString::fromStdString(id);
 }
 
+// A team "Ekipa" of the owner with `memberId` as a member, sharing the owner's project
+// `projectId` with the team and granting it to the member; gives the team's id.
+inline QString shareWithTeamMember(const CloudTestServer &server, const QString &ownerId,
+    const QString &memberId, const QString &projectId)
+{
+    const std::string team =
+        *server.sql("INSERT INTO public.korvane_teams (name) VALUES ('Ekipa') RETURNING id::text")
+             .at(0)
+             .at(0);
+    server.sql("INSERT INTO public.korvane_team_members (team_id, user_id, role) VALUES "
+               "($1::uuid, $2::uuid, 'owner'), ($1::uuid, $3::uuid, 'member')",
+        { team, ownerId.toStdString(), memberId.toStdString() });
+    server.sql("INSERT INTO public.korvane_team_project_shares (team_id, owner_id, project_id) "
+               "VALUES ($1::uuid, $2::uuid, $3::text)",
+        { team, ownerId.toStdString(), projectId.toStdString() });
+    server.sql("INSERT INTO public.korvane_team_grants (team_id, user_id, owner_id, project_id) "
+               "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::text)",
+        { team, memberId.toStdString(), ownerId.toStdString(), projectId.toStdString() });
+    return QString::fromStdString(team);
+}
+
 } // namespace korvane::testing
