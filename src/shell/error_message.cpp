@@ -424,4 +424,19 @@ QString viewerErrorMessage(const std::exception_ptr &failure)
     }
 }
 
+bool isDiskFullFailure(const std::exception &failure)
+{
+    const std::optional<FileSystemFailure> fileSystem = fileSystemFailure(failure);
+    return fileSystem && isDiskFull(fileSystem->osError);
+}
+
+bool isWriteRefusedFailure(const std::exception &failure)
+{
+    const std::optional<FileSystemFailure> fileSystem = fileSystemFailure(failure);
+    return fileSystem
+        && (isAccessDenied(fileSystem->osError)
+            || hasOsError(fileSystem->osError, OsError::posix(EPERM))
+            || hasOsError(fileSystem->osError, OsError::posix(EROFS)));
+}
+
 } // namespace korvane

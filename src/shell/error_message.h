@@ -17,4 +17,9 @@ QString viewerErrorMessage(const std::exception &failure);
 // the general text). An empty pointer gets the general text as well.
 QString viewerErrorMessage(const std::exception_ptr &failure);
 
+// Whether a failed file operation failed because the disk is full.
+bool isDiskFullFailure(const std::exception &failure);
+// Whether the system refused a file operation: no permission, or a read-only file system.
+bool isWriteRefusedFailure(const std::exception &failure);
+
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "tab_sync_fixtures.h"
 
 #include "editing/drafts/draft_files_p.h"
+#include "editing/drafts/draft_folder_names_p.h"
 #include "editing/drafts/file_viewer_draft_store.h"
 #include "platform/app_paths.h"
 
@@ -22,12 +23,25 @@ namespace korvane::testing {
 
 using namespace Qt::StringLiterals;
 
+// `package` with a room, where recovered copies go.
+inline PagePackage withSpace(const PagePackage &package)
+{
+    auto roomed = std::make_shared<ViewerProjectPackage>(*package);
+    KorvaneSpace kitchen;
+    kitchen.id = u"prostor-1"_s;
+    kitchen.projectId = roomed->project.id;
+    kitchen.folderId = u"mapa-1"_s;
+    kitchen.name = u"Kuhinja"_s;
+    roomed->spaces = { kitchen };
+    return roomed;
+}
+
 // A journal on disk in a folder of its own, and the package of Hisa with its photo files.
 struct Journal
 {
     QTemporaryDir home;
     AppPaths paths{ PathPolicy::portable(), home.path() };
-    PagePackage package = withPhotoFiles(packageOf({ u"p1"_s, u"p2"_s }), home.path());
+    PagePackage package = withPhotoFiles(withSpace(packageOf({ u"p1"_s, u"p2"_s })), home.path());
     QString file = home.path() + u"/Hisa.korvane"_s;
 
     // The journal as one window opens it.
@@ -57,7 +71,7 @@ struct Journal
     // goes.
     std::shared_ptr<void> refuseListing(const ViewerDraftScope &scope) const
     {
-        const QString folder = window()->rootFolder() + u'/' + scope.key();
+        const QString folder = window()->rootFolder() + u'/' + drafts::scopeFolderName(scope);
         drafts::setFolderListingRefusal(
             [folder](const QString &listed) { return listed == folder; });
         return std::shared_ptr<void>(nullptr, [](void *) { drafts::setFolderListingRefusal({}); });
@@ -65,7 +79,7 @@ struct Journal
     // Gives the scope's generations the names a window writes with its clock `by` behind.
     void setClockBack(const ViewerDraftScope &scope, std::chrono::microseconds by) const
     {
-        const QString folder = window()->rootFolder() + u'/' + scope.key();
+        const QString folder = window()->rootFolder() + u'/' + drafts::scopeFolderName(scope);
         const QStringList generations =
             drafts::generationsNewestFirst(folder).value_or(QStringList());
         ASSERT_FALSE(generations.isEmpty());
@@ -177,6 +191,19 @@ inline QStringList notesOf(const PageTab &tab)
 inline QStringList notesOf(const std::optional<ViewerEditDraft> &draft)
 {
     return draft ? notesOf(draft->captures.first().current.capture.document) : QStringList();
+}
+
+// The notes of each recovered copy of a photo in the tab, in package order.
+inline QList<QStringList> copiedNotesOf(const PageTab &tab)
+{
+    QList<QStringList> copies;
+    for (const ViewerCapture &capture : tab.view.package->captures) {
+        if (capture.capture.displayPhotoName().endsWith(u"· Obnovljeno"_s)) {
+            const auto editor = tab.view.editors.value(capture.capture.id);
+            copies.append(notesOf(editor ? editor->document() : capture.capture.document));
+        }
+    }
+    return copies;
 }
 
 // The tab the resume opens in `page` for the cloud draft `left`, which a window that is gone

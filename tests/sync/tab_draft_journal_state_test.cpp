@@ -148,7 +148,8 @@ TEST(TabDraftJournalState, AGoneWindowsDraftThatCannotBeReadIsNotTakenForNone)
 }
 
 // Two windows wrote drafts of one file, the second with its clock an hour behind: the file
-// opened again restores the second, the one written last, and says that another waits.
+// opened again restores the second, the one written last, in place, and the first as a
+// recovered copy.
 TEST(TabDraftJournalState, TheDraftWrittenLastComesFirstWhateverTheClockDid)
 {
     for (const bool laterWriterNamedFirst : { false, true }) {
@@ -166,8 +167,8 @@ TEST(TabDraftJournalState, TheDraftWrittenLastComesFirstWhateverTheClockDid)
         const std::shared_ptr<PageTab> first = page.openFile();
         ASSERT_FALSE(page.restoreFails(first));
         EXPECT_EQ(notesOf(*first), QStringList{ u"Nov"_s });
-        EXPECT_EQ(first->status,
-            TabDraftController::restoredText() + u" Čaka še drug osnutek te datoteke."_s);
+        EXPECT_EQ(copiedNotesOf(*first), QList<QStringList>{ { u"Star"_s } });
+        EXPECT_EQ(first->status, TabDraftController::restoredWithCopiesText());
     }
 }
 

@@ -104,10 +104,10 @@ TEST(TabDraftJournal, AFileWhoseDraftAnotherWindowAdoptedSavesItsEdits)
 }
 
 // Two tabs of one file kept a draft each and the window was killed. The file opened again
-// restores the draft written last and says that another waits; opened once more, the other.
-// Both orders of the writers' names and of the folders' making, since systems list folders by
-// either.
-TEST(TabDraftJournal, AFileWithTwoDraftsRestoresTheLastWrittenFirst)
+// restores both: the draft written last in place, the other as a recovered copy of the photo
+// both changed; nothing waits, so the file's next tab restores nothing. Both orders of the
+// writers' names and of the folders' making, since systems list folders by either.
+TEST(TabDraftJournal, AFileWithTwoDraftsRestoresBothTheLastWrittenInPlace)
 {
     struct Case
     {
@@ -133,12 +133,15 @@ TEST(TabDraftJournal, AFileWithTwoDraftsRestoresTheLastWrittenFirst)
         const std::shared_ptr<PageTab> first = page.openFile();
         ASSERT_FALSE(page.restoreFails(first));
         EXPECT_EQ(notesOf(*first), (QStringList{ u"Omara"_s, u"Zapis"_s }));
-        EXPECT_EQ(first->status,
-            TabDraftController::restoredText() + u" Čaka še drug osnutek te datoteke."_s);
+        EXPECT_EQ(copiedNotesOf(*first), QList<QStringList>{ { u"Omara"_s } });
+        EXPECT_EQ(first->status, TabDraftController::restoredWithCopiesText());
+        EXPECT_EQ(journal.window()->pendingForOwner(u"ana"_s).size(), 1)
+            << "the older draft is the tab's own now";
+
         const std::shared_ptr<PageTab> second = page.openFile();
         ASSERT_FALSE(page.restoreFails(second));
-        EXPECT_EQ(notesOf(*second), QStringList{ u"Omara"_s });
-        EXPECT_EQ(second->status, TabDraftController::restoredText());
+        EXPECT_EQ(notesOf(*second), QStringList());
+        EXPECT_EQ(second->status, QString());
     }
 }
 

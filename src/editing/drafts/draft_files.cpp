@@ -1,6 +1,7 @@
 #include "editing/drafts/draft_files_p.h"
 
 #include "base/files.h"
+#include "base/os_error.h"
 #include "base/sha256.h"
 #include "platform/durable_file.h"
 
@@ -29,10 +30,10 @@ QString nativeText(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-std::function<bool(const QString &)> &listingRefusal()
+JournalFault &installedFault()
 {
-    static std::function<bool(const QString &)> refuses;
-    return refuses;
+    static JournalFault fault;
+    return fault;
 }
 
 QString randomPart()
@@ -65,8 +66,14 @@ QStringList generationsAmong(const QString &scopeFolder, const QStringList &name
 // removed again when either step fails.
 void writeThenRename(const QString &temporary, const QString &target, const QByteArray &bytes)
 {
-    std::error_code error = writeFileDurably(
-        filesystemPath(temporary), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::error_code error = journalFault(JournalOperation::write, temporary);
+    if (!error) {
+        error = writeFileDurably(
+            filesystemPath(temporary), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    if (!error) {
+        error = journalFault(JournalOperation::rename, target);
+    }
     if (!error) {
         error = renameDurably(filesystemPath(temporary), filesystemPath(target));
     }
@@ -77,6 +84,30 @@ void writeThenRename(const QString &temporary, const QString &target, const QByt
 }
 
 } // namespace
+
+void setJournalFault(JournalFault fault)
+{
+    installedFault() = std::move(fault);
+}
+
+std::error_code journalFault(JournalOperation operation, const QString &path)
+{
+    return installedFault() ? installedFault()(operation, path) : std::error_code();
+}
+
+void setFolderListingRefusal(std::function<bool(const QString &folder)> refuses)
+{
+    if (!refuses) {
+        setJournalFault({});
+        return;
+    }
+    setJournalFault(
+        [refuses = std::move(refuses)](JournalOperation operation, const QString &path) {
+            return operation == JournalOperation::list && refuses(path)
+                ? std::make_error_code(std::errc::permission_denied)
+                : std::error_code();
+        });
+}
 
 qint64 generationStamp(const QString &generationPath)
 {
@@ -93,7 +124,11 @@ std::filesystem::path filesystemPath(const QString &path)
 
 void createFolder(const QString &folder)
 {
-    if (const std::error_code error = createFoldersDurably(filesystemPath(folder))) {
+    std::error_code error = journalFault(JournalOperation::create, folder);
+    if (!error) {
+        error = createFoldersDurably(filesystemPath(folder));
+    }
+    if (error) {
         throw FileException(FileFailure::createFailed,
             QStringLiteral("Could not create %1: %2")
                 .arg(QDir::toNativeSeparators(folder), QString::fromStdString(error.message())),
@@ -114,9 +149,8 @@ QString blobFolder(const QString &scopeFolder)
 QStringList listFolder(const QString &folder, EntryKind kind, std::error_code &error)
 {
     namespace fs = std::filesystem;
-    error.clear();
-    if (listingRefusal() && listingRefusal()(folder)) {
-        error = std::make_error_code(std::errc::permission_denied);
+    error = journalFault(JournalOperation::list, folder);
+    if (error) {
         return {};
     }
     // Not QDir::entryList, which answers a folder it cannot read with an empty list.
@@ -149,18 +183,20 @@ std::optional<QStringList> listFolder(const QString &folder, EntryKind kind)
     return names;
 }
 
-void setFolderListingRefusal(std::function<bool(const QString &folder)> refuses)
-{
-    listingRefusal() = std::move(refuses);
-}
-
 std::optional<QStringList> generationsNewestFirst(const QString &scopeFolder)
 {
-    const std::optional<QStringList> names = listFolder(scopeFolder, EntryKind::file);
-    if (!names) {
+    std::error_code error;
+    return generationsNewestFirst(scopeFolder, error);
+}
+
+std::optional<QStringList> generationsNewestFirst(
+    const QString &scopeFolder, std::error_code &error)
+{
+    const QStringList names = listFolder(scopeFolder, EntryKind::file, error);
+    if (error) {
         return std::nullopt;
     }
-    return generationsAmong(scopeFolder, *names);
+    return generationsAmong(scopeFolder, names);
 }
 
 QString nextGenerationName(const QString &scopeFolder, qint64 nowMicroseconds, quint64 counter)
@@ -194,8 +230,10 @@ void commitGeneration(const QString &scopeFolder, const QString &name, const Jso
 
 bool removeJournalEntry(const QString &path)
 {
-    std::error_code error;
-    std::filesystem::remove(filesystemPath(path), error); // no error when it is gone already
+    std::error_code error = journalFault(JournalOperation::remove, path);
+    if (!error) {
+        std::filesystem::remove(filesystemPath(path), error); // no error when it is gone already
+    }
     if (!error) {
         return true;
     }
@@ -214,35 +252,87 @@ void pruneGenerations(const QString &scopeFolder)
     }
 }
 
-std::optional<Json> readVerifiedPayload(const QString &generationPath)
+std::optional<QByteArray> readJournalFile(const QString &path, std::error_code &error)
 {
-    QFile file(generationPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    error = journalFault(JournalOperation::open, path);
+    if (error) {
         return std::nullopt;
     }
+    QFile file(path);
+    clearLastOsError();
+    if (!file.open(QIODevice::ReadOnly)) {
+        const std::optional<OsError> osError = lastOsError();
+        error = osError && osError->category == OsErrorCategory::posix
+            ? std::error_code(osError->code, std::generic_category())
+            : std::make_error_code(std::errc::io_error);
+        return std::nullopt;
+    }
+    error = journalFault(JournalOperation::read, path);
+    if (error) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = std::make_error_code(std::errc::io_error);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+GenerationRead readGeneration(const QString &generationPath)
+{
+    GenerationRead read;
+    const std::optional<QByteArray> bytes = readJournalFile(generationPath, read.error);
+    if (!bytes) {
+        read.outcome = GenerationRead::Outcome::unread;
+        return read;
+    }
     try {
-        const Json generation = parseJson(file.readAll());
+        const Json generation = parseJson(*bytes);
         if (!generation.is_object()) {
-            return std::nullopt;
+            return read;
         }
         const auto payloadText = generation.find("payload");
         const auto checksum = generation.find("sha256");
         if (payloadText == generation.end() || !payloadText->is_string()
             || checksum == generation.end() || !checksum->is_string()) {
-            return std::nullopt;
+            return read;
         }
         const std::string &text = payloadText->get_ref<const std::string &>();
         if (sha256Hex(QByteArray::fromStdString(text)) != qStringFromJson(*checksum)) {
-            return std::nullopt;
+            return read;
         }
         Json payload = parseJson(std::string_view(text));
         if (!payload.is_object()) {
-            return std::nullopt;
+            return read;
         }
-        return payload;
+        read.outcome = GenerationRead::Outcome::verified;
+        read.payload = std::move(payload);
     } catch (const std::exception &) {
-        return std::nullopt; // unreadable JSON: the generation counts as absent
+        // unreadable JSON: damaged
     }
+    return read;
+}
+
+std::optional<Json> readVerifiedPayload(const QString &generationPath)
+{
+    GenerationRead read = readGeneration(generationPath);
+    if (read.outcome != GenerationRead::Outcome::verified) {
+        return std::nullopt;
+    }
+    return std::move(read.payload);
+}
+
+FileLock::Outcome tryLockJournalFile(FileLock &lock, const QString &path, std::error_code &error)
+{
+    error = journalFault(JournalOperation::lock, path);
+    if (error) {
+        return error == std::errc::device_or_resource_busy ? FileLock::Outcome::heldElsewhere
+                                                           : FileLock::Outcome::failed;
+    }
+    const FileLock::Outcome outcome = lock.tryLock(filesystemPath(path));
+    error = outcome == FileLock::Outcome::locked ? std::error_code() : lock.error();
+    return outcome;
 }
 
 void writeBlobFile(const QString &path, const QByteArray &bytes)

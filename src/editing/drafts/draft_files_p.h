@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "platform/file_lock.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -46,14 +47,27 @@ QStringList listFolder(const QString &folder, EntryKind kind, std::error_code &e
 // The same; none when the folder cannot be listed.
 std::optional<QStringList> listFolder(const QString &folder, EntryKind kind);
 
-// Makes every listing of a folder that `refuses` names fail, as the system's listing fails
-// for a folder its user may not read; empty: none. For tests, which cannot make the system
-// refuse when they run as the administrator, who reads every folder.
+// Every operation of the journal on a file or folder passes this seam before it reaches the
+// system, so that a test can fail any of them as the system does (a refusal, a file gone, a
+// file another program holds, a full disk): tests run as the administrator, whom the system
+// never refuses, and cannot fill a disk on demand.
+enum class JournalOperation { list, create, open, read, write, rename, remove, lock };
+// Answers the error an operation on `path` fails with, or none to let it run.
+using JournalFault = std::function<std::error_code(JournalOperation, const QString &path)>;
+// Installs the fault of every operation from now on; empty: none.
+void setJournalFault(JournalFault fault);
+// The error the installed fault gives the operation; none when it runs.
+std::error_code journalFault(JournalOperation operation, const QString &path);
+// A journal fault that refuses every listing of a folder that `refuses` names, as the system
+// does for a folder its user may not read; empty: none.
 void setFolderListingRefusal(std::function<bool(const QString &folder)> refuses);
 
 // Committed generations (names ending in ".json"), newest first by full path; none when the
 // folder cannot be listed.
 std::optional<QStringList> generationsNewestFirst(const QString &scopeFolder);
+// The same, with the system's reason in `error` when the folder cannot be listed.
+std::optional<QStringList> generationsNewestFirst(
+    const QString &scopeFolder, std::error_code &error);
 
 // The stamp a generation's name begins with: when it was written, in microseconds since the
 // epoch; 0 when the name does not parse.
@@ -79,9 +93,30 @@ bool removeJournalEntry(const QString &path);
 // that fails is logged and otherwise ignored.
 void pruneGenerations(const QString &scopeFolder);
 
+// The bytes of a file of the journal; none, with the system's reason in `error`, when it cannot
+// be opened or read.
+std::optional<QByteArray> readJournalFile(const QString &path, std::error_code &error);
+
+// What reading a generation found. A file that cannot be opened or read now is not a damaged
+// one: what it holds is unknown, and nothing may take its place (an older generation, a new
+// draft written over the scope, a prune that rolls it out); only a file that was read and
+// fails its checks is damaged.
+struct GenerationRead
+{
+    enum class Outcome { verified, damaged, unread };
+    Outcome outcome = Outcome::damaged;
+    Json payload; // the verified payload, a JSON object
+    std::error_code error; // why it was unread
+};
+GenerationRead readGeneration(const QString &generationPath);
+
 // The payload of a generation whose file parses, whose checksum matches and whose payload
-// is a JSON object; none otherwise.
+// is a JSON object; none otherwise, also when it could not be read.
 std::optional<Json> readVerifiedPayload(const QString &generationPath);
+
+// Tries the lock of the file at `path` (a lease) through the seam; a fault of a busy resource
+// reads as a lock another window holds. `error` tells why it was not taken.
+FileLock::Outcome tryLockJournalFile(FileLock &lock, const QString &path, std::error_code &error);
 
 // Writes bytes to `path` + ".pending-<random>", flushed, and renames them onto `path`.
 // Throws FileException(writeFailed).

@@ -2,8 +2,10 @@
 
 #include "base/files.h"
 #include "base/instant.h"
+#include "base/os_error.h"
 #include "base/sha256.h"
 #include "editing/drafts/draft_files_p.h"
+#include "editing/drafts/draft_folder_names_p.h"
 #include "editing/drafts/draft_payload_p.h"
 #include "editing/drafts/draft_reclaim_p.h"
 #include "editing/drafts/draft_sequence_p.h"
@@ -17,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace korvane {
 
@@ -42,21 +45,48 @@ bool isDraftBlobDigest(const QString &text)
     throw FormatException(draftMessages::sourceFailedVerification());
 }
 
+[[noreturn]] void throwUnread(const QString &path, const std::error_code &error)
+{
+    throw FileException(FileFailure::readFailed,
+        QStringLiteral("Could not read %1: %2")
+            .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())),
+        osErrorOf(error));
+}
+
+// A generation listed but gone when opened was replaced meanwhile by the window that holds the
+// scope: the folder is listed again, this many times at most.
+constexpr int kListingsOfAChangingFolder = 3;
+
+// Newest first: by the write sequence (drafts without one last), then by the stamp of the
+// generation's name, then by the folder's name, so that no tie falls to the order the system
+// lists folders in.
+template <typename Stamped>
+bool writtenLater(const Stamped &a, const Stamped &b)
+{
+    if (a.sequence.has_value() != b.sequence.has_value()) {
+        return a.sequence.has_value();
+    }
+    if (a.sequence != b.sequence) {
+        return *a.sequence > *b.sequence;
+    }
+    if (a.writtenAt != b.writtenAt) {
+        return a.writtenAt > b.writtenAt;
+    }
+    return a.folderName > b.folderName;
+}
+
 QByteArray readVerifiedSource(const QString &sourcePath, const QString &sha256, qint64 byteLength)
 {
     // The size first, so that a wrong file is not read whole.
     if (QFileInfo(sourcePath).size() != byteLength) {
         failVerification();
     }
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
+    std::error_code error;
+    const std::optional<QByteArray> bytes = readJournalFile(sourcePath, error);
+    if (!bytes || bytes->size() != byteLength || sha256Hex(*bytes) != sha256) {
         failVerification();
     }
-    const QByteArray bytes = source.readAll();
-    if (bytes.size() != byteLength || sha256Hex(bytes) != sha256) {
-        failVerification();
-    }
-    return bytes;
+    return *bytes;
 }
 
 } // namespace
@@ -81,7 +111,40 @@ FileViewerDraftStore::~FileViewerDraftStore() = default;
 
 QString FileViewerDraftStore::scopeFolder(const ViewerDraftScope &scope) const
 {
-    return m_root + u'/' + scope.key();
+    const auto leased = m_leasesByKey.find(scope.key());
+    if (leased != m_leasesByKey.end()) {
+        return leased->second.folder;
+    }
+    std::error_code error;
+    const QStringList folderNames = listFolder(m_root, EntryKind::folder, error);
+    if (error) {
+        throwUnread(m_root, error);
+    }
+    const QString tagged = scopeFolderName(scope);
+    if (!folderNames.contains(tagged) && folderNames.contains(scope.key())) {
+        return m_root + u'/' + scope.key(); // named by an earlier journal
+    }
+    return m_root + u'/' + tagged;
+}
+
+bool FileViewerDraftStore::isFolderOfScope(
+    const QString &folderName, const ViewerDraftScope &scope) const
+{
+    return folderName == scopeFolderName(scope) || folderName == scope.key();
+}
+
+std::optional<ViewerDraftScope> FileViewerDraftStore::knownScopeOf(const QString &folderName) const
+{
+    const auto known = m_scopeOfFolder.constFind(folderName);
+    return known == m_scopeOfFolder.constEnd() ? std::nullopt
+                                               : std::optional<ViewerDraftScope>(*known);
+}
+
+bool FileViewerDraftStore::holdsLeaseOfFolder(const QString &folderName) const
+{
+    const QString folder = m_root + u'/' + folderName;
+    return std::any_of(m_leasesByKey.cbegin(), m_leasesByKey.cend(),
+        [&](const auto &lease) { return lease.second.folder == folder; });
 }
 
 bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
@@ -96,14 +159,18 @@ bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
     // Twice at most: a window that dropped the dead folder deleted the lease file this one
     // had opened just before, and a lock on a deleted file guards nothing.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FileLock held;
-        try {
-            createFolder(folder);
-        } catch (const FileException &) {
-            return false;
+        Lease held{ FileLock(), folder };
+        createFolder(folder);
+        std::error_code error;
+        const FileLock::Outcome outcome = tryLockJournalFile(held.lock, lease, error);
+        if (outcome == FileLock::Outcome::heldElsewhere) {
+            return false; // another window's lease; the file was closed again
         }
-        if (held.tryLock(filesystemPath(lease)) != FileLock::Outcome::locked) {
-            return false; // typically another window's lease; the file was closed again
+        if (outcome != FileLock::Outcome::locked) {
+            throw FileException(FileFailure::writeFailed,
+                QStringLiteral("Could not lock %1: %2")
+                    .arg(QDir::toNativeSeparators(lease), QString::fromStdString(error.message())),
+                osErrorOf(error));
         }
         if (QFileInfo::exists(lease)) {
             m_leasesByKey.emplace(key, std::move(held));
@@ -132,7 +199,12 @@ void FileViewerDraftStore::giveBackLeasesNoTabNeeds()
         return; // unknown: every lease stays
     }
     for (const QString &key : QSet<QString>(m_releasedKeys)) {
-        const QString folder = m_root + u'/' + key;
+        const auto leased = m_leasesByKey.find(key);
+        if (leased == m_leasesByKey.end()) {
+            m_releasedKeys.remove(key);
+            continue;
+        }
+        const QString folder = leased->second.folder;
         // The lease shows other windows that this one lives and reads the folder's files:
         // without it, the first write of another window would take the folder for one a
         // window that is gone left behind and delete them.
@@ -140,8 +212,9 @@ void FileViewerDraftStore::giveBackLeasesNoTabNeeds()
             continue;
         }
         const bool emptied = isDeadScope(folder) && emptyDeadScope(folder);
-        m_leasesByKey.erase(key);
+        m_leasesByKey.erase(leased);
         m_releasedKeys.remove(key);
+        m_lastSequenceOfFolder.remove(folder);
         if (emptied) {
             removeEmptyScopeFolder(folder);
         }
@@ -152,6 +225,7 @@ void FileViewerDraftStore::close()
 {
     m_releasedKeys.clear();
     m_leasesByKey.clear();
+    m_lastSequenceOfFolder.clear();
 }
 
 void FileViewerDraftStore::requireLease(const ViewerDraftScope &scope)
@@ -168,37 +242,79 @@ void FileViewerDraftStore::writeGeneration(const ViewerDraftScope &scope, Json p
     createFolder(folder);
     const QString name =
         nextGenerationName(folder, Instant::now().microsecondsSinceEpoch, m_generationCounter++);
-    // Taken after the name, so that a folder that cannot be listed uses up no number.
-    if (const std::optional<qint64> sequence = takeWriteSequence(m_root)) {
-        payload["sequence"] = *sequence;
-    }
+    const qint64 sequence =
+        nextSequence(highestSequenceOfFile(scope, folder), Instant::now().microsecondsSinceEpoch);
+    payload["sequence"] = sequence;
     commitGeneration(folder, name, payload);
+    m_lastSequenceOfFolder.insert(folder, sequence);
     pruneGenerations(folder);
     reclaim(folder);
     giveBackLeasesNoTabNeeds();
     dropDeadScopesOfWindowsGone();
 }
 
-std::optional<QSet<QString>> FileViewerDraftStore::filesInUse() const
+qint64 FileViewerDraftStore::highestSequenceOfFile(
+    const ViewerDraftScope &scope, const QString &ownFolder)
 {
-    QSet<QString> comparable;
-    try {
-        if (m_filesInUse) {
-            for (const QString &path : m_filesInUse()) {
-                comparable.insert(comparablePath(path));
+    const auto newestSequenceIn = [](const QString &folder) -> qint64 {
+        for (const QString &generation : generationsNewestFirst(folder).value_or(QStringList())) {
+            if (const std::optional<Json> payload = readVerifiedPayload(generation)) {
+                return sequenceOfPayload(*payload).value_or(0);
             }
         }
-    } catch (...) {
-        return std::nullopt; // unknown: nothing is reclaimed
+        return 0;
+    };
+    // Only this store writes a folder whose lease it holds.
+    qint64 highest = m_lastSequenceOfFolder.contains(ownFolder)
+        ? m_lastSequenceOfFolder.value(ownFolder)
+        : newestSequenceIn(ownFolder);
+    const FolderSelection file =
+        FolderSelection::ofFile(scope.ownerId, scope.projectId, scope.origin);
+    // A folder that cannot be read now is passed over: the clock orders this write after it.
+    for (const QString &name : listFolder(m_root, EntryKind::folder).value_or(QStringList())) {
+        const QString folder = m_root + u'/' + name;
+        if (folder == ownFolder || !mayHold(name, file, knownScopeOf(name))) {
+            continue;
+        }
+        try {
+            const std::optional<ViewerDraftScope> other = scopeOfFolder(name);
+            if (other && other->ownerId == scope.ownerId && other->projectId == scope.projectId
+                && other->origin == scope.origin) {
+                highest = std::max(highest, newestSequenceIn(folder));
+            }
+        } catch (const FileException &) {
+        }
     }
-    return comparable;
+    return highest;
 }
 
-void FileViewerDraftStore::reclaim(const QString &scopeFolder)
+std::optional<ViewerDraftScope> FileViewerDraftStore::scopeOfFolder(const QString &folderName)
 {
-    if (const std::optional<QSet<QString>> inUse = filesInUse()) {
-        reclaimScope(scopeFolder, *inUse);
+    if (std::optional<ViewerDraftScope> known = knownScopeOf(folderName)) {
+        return known;
     }
+    const QString folder = m_root + u'/' + folderName;
+    std::error_code error;
+    const std::optional<QStringList> generations = generationsNewestFirst(folder, error);
+    if (!generations) {
+        throwUnread(folder, error);
+    }
+    for (const QString &generation : *generations) {
+        const GenerationRead read = readGeneration(generation);
+        if (read.outcome == GenerationRead::Outcome::unread) {
+            throwUnread(generation, read.error);
+        }
+        if (read.outcome == GenerationRead::Outcome::damaged) {
+            continue; // an older one may still say
+        }
+        std::optional<ViewerDraftScope> scope = scopeOfPayload(read.payload);
+        if (!scope || !isFolderOfScope(folderName, *scope)) {
+            return std::nullopt; // renamed by hand, or not a scope's: left alone
+        }
+        m_scopeOfFolder.insert(folderName, *scope);
+        return scope;
+    }
+    return std::nullopt;
 }
 
 void FileViewerDraftStore::dropDeadScopesOfWindowsGone()
@@ -209,7 +325,7 @@ void FileViewerDraftStore::dropDeadScopesOfWindowsGone()
     }
     m_droppedDeadScopes = true;
     for (const QString &name : listFolder(m_root, EntryKind::folder).value_or(QStringList())) {
-        if (m_leasesByKey.contains(name)) {
+        if (holdsLeaseOfFolder(name)) {
             continue; // this window's own
         }
         const QString folder = m_root + u'/' + name;
@@ -221,8 +337,9 @@ void FileViewerDraftStore::dropDeadScopesOfWindowsGone()
         bool emptied = false;
         {
             FileLock lease;
+            std::error_code error;
             // A lease another window holds marks a scope that is alive.
-            if (lease.tryLock(filesystemPath(leasePath(folder))) != FileLock::Outcome::locked) {
+            if (tryLockJournalFile(lease, leasePath(folder), error) != FileLock::Outcome::locked) {
                 continue;
             }
             // Again, now that no other window writes it.
@@ -267,11 +384,34 @@ QString FileViewerDraftStore::storeBlob(const QString &scopeFolder, const QStrin
     if (sizeMatches && m_verifiedBlobPaths.contains(path)) {
         return name; // written or checked by this store: not hashed again
     }
-    if (!sizeMatches || sha256HexOfFile(path) != sha256) {
+    if (!sizeMatches || journalFault(JournalOperation::open, path)
+        || sha256HexOfFile(path) != sha256) {
         writeBlobFile(path, readVerifiedSource(sourcePath, sha256, byteLength));
     }
     m_verifiedBlobPaths.insert(path);
     return name;
+}
+
+std::optional<QSet<QString>> FileViewerDraftStore::filesInUse() const
+{
+    QSet<QString> comparable;
+    try {
+        if (m_filesInUse) {
+            for (const QString &path : m_filesInUse()) {
+                comparable.insert(comparablePath(path));
+            }
+        }
+    } catch (...) {
+        return std::nullopt; // unknown: nothing is reclaimed
+    }
+    return comparable;
+}
+
+void FileViewerDraftStore::reclaim(const QString &scopeFolder)
+{
+    if (const std::optional<QSet<QString>> inUse = filesInUse()) {
+        reclaimScope(scopeFolder, *inUse);
+    }
 }
 
 QString FileViewerDraftStore::readBlob(const QString &scopeFolder, const Json &entry)
@@ -300,7 +440,19 @@ QString FileViewerDraftStore::readBlob(const QString &scopeFolder, const Json &e
         throw FormatException(QStringLiteral("A draft blob entry is malformed."));
     }
     const QString path = blobFolder(scopeFolder) + u'/' + name;
-    if (QFileInfo(path).size() != byteLength->get<qint64>() || sha256HexOfFile(path) != digest) {
+    const QFileInfo stored(path);
+    if (!stored.exists() || stored.size() != byteLength->get<qint64>()) {
+        failVerification(); // gone or cut short: damaged
+    }
+    // A blob that is there but cannot be opened now is unknown, not damaged.
+    std::error_code error = journalFault(JournalOperation::open, path);
+    if (QFile probe(path); !error && !probe.open(QIODevice::ReadOnly)) {
+        error = std::make_error_code(std::errc::permission_denied);
+    }
+    if (error) {
+        throwUnread(path, error);
+    }
+    if (sha256HexOfFile(path) != digest) {
         failVerification();
     }
     m_verifiedBlobPaths.insert(path);
@@ -308,59 +460,79 @@ QString FileViewerDraftStore::readBlob(const QString &scopeFolder, const Json &e
 }
 
 std::optional<FileViewerDraftStore::StampedDraft> FileViewerDraftStore::draftOfGeneration(
-    const QString &generationPath, const ViewerDraftScope &scope, bool &isRemoval)
+    const QString &generationPath, const ViewerDraftScope &scope, const QString &folder,
+    bool &isRemoval)
 {
     isRemoval = false;
-    const std::optional<Json> payload = readVerifiedPayload(generationPath);
-    if (!payload) {
+    const GenerationRead read = readGeneration(generationPath);
+    if (read.outcome == GenerationRead::Outcome::unread) {
+        throwUnread(generationPath, read.error);
+    }
+    if (read.outcome == GenerationRead::Outcome::damaged) {
         return std::nullopt;
     }
-    const auto version = payload->find("schemaVersion");
-    if (version == payload->end() || !version->is_number_integer()
-        || version->get<qint64>() != kSchemaVersion || scopeOfPayload(*payload) != scope) {
+    const Json &payload = read.payload;
+    const auto version = payload.find("schemaVersion");
+    if (version == payload.end() || !version->is_number_integer()
+        || version->get<qint64>() != kSchemaVersion || scopeOfPayload(payload) != scope) {
         return std::nullopt;
     }
-    const auto removed = payload->find("removed");
-    if (removed != payload->end() && *removed == true) {
+    const auto removed = payload.find("removed");
+    if (removed != payload.end() && *removed == true) {
         isRemoval = true;
         return std::nullopt;
     }
-    const QString folder = scopeFolder(scope);
     try {
-        return StampedDraft{ draftFromPayload(*payload, scope,
+        return StampedDraft{ draftFromPayload(payload, scope,
                                  [&](const Json &entry) { return readBlob(folder, entry); }),
-            generationStamp(generationPath), sequenceOfPayload(*payload) };
+            generationStamp(generationPath), sequenceOfPayload(payload),
+            QFileInfo(folder).fileName() };
+    } catch (const FileException &failure) {
+        if (failure.kind() == FileFailure::readFailed) {
+            throw; // a blob that cannot be opened now
+        }
+        return std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt; // damaged: the next older generation is tried
     }
 }
 
 std::optional<FileViewerDraftStore::StampedDraft> FileViewerDraftStore::newestDraft(
-    const ViewerDraftScope &scope)
+    const ViewerDraftScope &scope, const QString &folder)
 {
-    const QString folder = scopeFolder(scope);
-    const std::optional<QStringList> generations = generationsNewestFirst(folder);
-    if (!generations) {
-        // Unknown, never "none": a restore that took it for none would let the tab's next
-        // writes roll the draft out of the kept generations.
-        throw FileException(FileFailure::readFailed,
-            QStringLiteral("Could not list %1").arg(QDir::toNativeSeparators(folder)));
-    }
-    for (const QString &generation : *generations) {
-        bool isRemoval = false;
-        if (std::optional<StampedDraft> draft = draftOfGeneration(generation, scope, isRemoval)) {
-            return draft;
+    for (int listing = 1;; ++listing) {
+        std::error_code error;
+        const std::optional<QStringList> generations = generationsNewestFirst(folder, error);
+        if (!generations) {
+            // Unknown, never "none": a restore that took it for none would let the tab's next
+            // writes roll the draft out of the kept generations.
+            throwUnread(folder, error);
         }
-        if (isRemoval) {
-            return std::nullopt; // a removal hides every older generation
+        try {
+            for (const QString &generation : *generations) {
+                bool isRemoval = false;
+                if (std::optional<StampedDraft> draft =
+                        draftOfGeneration(generation, scope, folder, isRemoval)) {
+                    return draft;
+                }
+                if (isRemoval) {
+                    return std::nullopt; // a removal hides every older generation
+                }
+            }
+            return std::nullopt;
+        } catch (const FileException &unread) {
+            const bool replaced =
+                unread.osError() == OsError::posix(ENOENT) && listing < kListingsOfAChangingFolder;
+            if (!replaced) {
+                throw;
+            }
         }
     }
-    return std::nullopt;
 }
 
 std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope &scope)
 {
-    if (std::optional<StampedDraft> newest = newestDraft(scope)) {
+    if (std::optional<StampedDraft> newest = newestDraft(scope, scopeFolder(scope))) {
         return std::move(newest->draft);
     }
     return std::nullopt;
@@ -368,73 +540,66 @@ std::optional<ViewerEditDraft> FileViewerDraftStore::load(const ViewerDraftScope
 
 QList<ViewerEditDraft> FileViewerDraftStore::pendingForOwner(const QString &ownerId)
 {
-    return pendingDraftsOf(ownerId).drafts;
+    return pendingDraftsOf(ownerId, std::nullopt).drafts;
 }
 
-bool FileViewerDraftStore::someFolderUnread()
+namespace {
+
+FolderSelection selectionOf(
+    const QString &ownerId, const std::optional<ViewerDraftStore::DraftFile> &file)
+{
+    return file ? FolderSelection::ofFile(ownerId, file->projectId, file->origin)
+                : FolderSelection::ofOwner(ownerId);
+}
+
+} // namespace
+
+bool FileViewerDraftStore::someFolderUnread(
+    const QString &ownerId, const std::optional<DraftFile> &file)
 {
     const std::optional<QStringList> folderNames = listFolder(m_root, EntryKind::folder);
     if (!folderNames) {
         return true;
     }
-    return std::any_of(folderNames->cbegin(), folderNames->cend(), [this](const QString &name) {
-        return !listFolder(m_root + u'/' + name, EntryKind::file).has_value();
+    const FolderSelection selection = selectionOf(ownerId, file);
+    return std::any_of(folderNames->cbegin(), folderNames->cend(), [&](const QString &name) {
+        return mayHold(name, selection, knownScopeOf(name))
+            && !listFolder(m_root + u'/' + name, EntryKind::file).has_value();
     });
 }
 
-ViewerDraftStore::PendingDrafts FileViewerDraftStore::pendingDraftsOf(const QString &ownerId)
+ViewerDraftStore::PendingDrafts FileViewerDraftStore::pendingDraftsOf(
+    const QString &ownerId, const std::optional<DraftFile> &file)
 {
     PendingDrafts pending;
     QList<StampedDraft> found;
-    // A root or a folder that cannot be listed shows no draft now and keeps what it holds, and
+    const FolderSelection selection = selectionOf(ownerId, file);
+    // A root or a folder that cannot be read shows no draft now and keeps what it holds, and
     // the answer says that one may wait there.
     const std::optional<QStringList> folderNames = listFolder(m_root, EntryKind::folder);
     pending.someUnread = !folderNames;
     for (const QString &folderName : folderNames.value_or(QStringList())) {
-        const QString folder = m_root + u'/' + folderName;
-        const std::optional<QStringList> generations = generationsNewestFirst(folder);
-        if (!generations) {
-            pending.someUnread = true;
+        if (!mayHold(folderName, selection, knownScopeOf(folderName))) {
             continue;
         }
-        for (const QString &generation : *generations) {
-            const std::optional<Json> payload = readVerifiedPayload(generation);
-            if (!payload || !payload->contains("scope") || !payload->at("scope").is_object()) {
+        try {
+            const std::optional<ViewerDraftScope> scope = scopeOfFolder(folderName);
+            if (!scope || scope->ownerId != ownerId
+                || (file
+                    && (scope->projectId != file->projectId || scope->origin != file->origin))) {
                 continue;
             }
-            const Json &scopeObject = payload->at("scope");
-            const auto owner = scopeObject.find("ownerId");
-            if (owner == scopeObject.end() || !owner->is_string()
-                || qStringFromJson(*owner) != ownerId) {
-                break; // another owner's folder
+            if (std::optional<StampedDraft> newest =
+                    newestDraft(*scope, m_root + u'/' + folderName)) {
+                found.append(std::move(*newest));
             }
-            const std::optional<ViewerDraftScope> scope = scopeOfPayload(*payload);
-            if (!scope) {
-                continue; // read like an unreadable generation
-            }
-            // A folder renamed by hand no longer matches its scope and is left alone.
-            if (folderName == scope->key()) {
-                try {
-                    if (std::optional<StampedDraft> newest = newestDraft(*scope)) {
-                        found.append(std::move(*newest));
-                    }
-                } catch (const FileException &) {
-                    pending.someUnread = true; // its listing failed since: unknown
-                }
-            }
-            break;
+        } catch (const FileException &) {
+            pending.someUnread = true; // unknown, not none
         }
     }
     // Newest first, so that a page which takes the first draft of a file takes its latest
-    // edits, whatever order the system lists the folders in and whatever the clock did: by the
-    // journal's write sequence, and the drafts written before it kept one after those, by the
-    // stamps of their names.
-    std::stable_sort(found.begin(), found.end(), [](const StampedDraft &a, const StampedDraft &b) {
-        if (a.sequence.has_value() != b.sequence.has_value()) {
-            return a.sequence.has_value();
-        }
-        return a.sequence ? *a.sequence > *b.sequence : a.writtenAt > b.writtenAt;
-    });
+    // edits, whatever order the system lists the folders in and whatever the clock did.
+    std::sort(found.begin(), found.end(), writtenLater<StampedDraft>);
     for (StampedDraft &stamped : found) {
         pending.drafts.append(std::move(stamped.draft));
     }

@@ -30,21 +30,47 @@ public:
     // The drafts of every writer of this owner, this window's and other windows' alike, the
     // most recently written first. Takes no leases: claim a scope before adopting its draft.
     virtual QList<ViewerEditDraft> pendingForOwner(const QString &ownerId) = 0;
-    // The same, and whether a folder that may hold one of them could not be read now: its draft
-    // is unknown then, never none, and a caller that found nothing tries again.
+    // One file's drafts among an owner's: those of a project opened from one origin.
+    struct DraftFile
+    {
+        QString projectId;
+        QString origin;
+
+        bool operator==(const DraftFile &) const = default;
+    };
+    // The owner's drafts as pendingForOwner() lists them, only those of `file` when it is
+    // given, and whether a folder that may hold one of those could not be read now: its draft
+    // is unknown then, never none, and a caller that found nothing tries again. A folder that
+    // cannot hold one of them (another owner's, another file's) does not count.
     struct PendingDrafts
     {
         QList<ViewerEditDraft> drafts;
         bool someUnread = false;
     };
-    virtual PendingDrafts pendingDraftsOf(const QString &ownerId)
+    virtual PendingDrafts pendingDraftsOf(
+        const QString &ownerId, const std::optional<DraftFile> &file)
     {
-        return { pendingForOwner(ownerId), false };
+        PendingDrafts pending{ pendingForOwner(ownerId), false };
+        if (file) {
+            pending.drafts.removeIf([&](const ViewerEditDraft &draft) {
+                return draft.scope.projectId != file->projectId
+                    || draft.scope.origin != file->origin;
+            });
+        }
+        return pending;
     }
-    // Whether a folder that may hold a draft cannot be read now; it reads no draft, so a caller
-    // that waits for such a folder asks this before it lists again.
-    virtual bool someFolderUnread() { return false; }
-    // Takes the scope's lease for this window; true when it is held.
+    // Whether a folder that may hold such a draft cannot be read now; it reads no draft, so a
+    // caller that waits for such a folder asks this before it lists again.
+    virtual bool someFolderUnread(const QString &ownerId, const std::optional<DraftFile> &file)
+    {
+        Q_UNUSED(ownerId);
+        Q_UNUSED(file);
+        return false;
+    }
+    // Takes the scope's lease for this window; true when it is held, false when another
+    // window holds it. Throws FileException when the lease cannot be taken for another reason
+    // (the system refused the folder or its lease file): what the scope holds is unknown then,
+    // and it is not another window's.
     virtual bool claim(const ViewerDraftScope &scope) = 0;
     virtual void release(const ViewerDraftScope &scope) = 0;
     // Gives every lease back; called when the page goes, after its last writes.

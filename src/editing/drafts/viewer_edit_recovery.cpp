@@ -6,6 +6,8 @@
 #include "editing/edit_controller.h"
 #include "model/viewer_edited_package_service.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace recovery {
@@ -261,6 +263,36 @@ ViewerEditRecovery recoverViewerEdits(
         }
     }
     result.captures = merged.captures();
+    return result;
+}
+
+ViewerEditRecovery recoverFurtherViewerEdits(const ViewerEditRecovery &recovered,
+    const QList<ViewerDraftCapture> &draftCaptures, const ViewerProjectPackage &package)
+{
+    ViewerProjectPackage installed = package;
+    installed.captures = recovered.captures;
+    const ViewerEditRecovery further = recoverViewerEdits(draftCaptures, installed);
+
+    ViewerEditRecovery result = recovered;
+    result.captures = further.captures;
+    for (const ViewerDraftCapture &change : further.draftCaptures) {
+        const auto earlier = std::find_if(result.draftCaptures.begin(), result.draftCaptures.end(),
+            [&](const ViewerDraftCapture &kept) {
+                return kept.current.capture.id == change.current.capture.id;
+            });
+        if (earlier == result.draftCaptures.end()) {
+            result.draftCaptures.append(change); // its base is the package's capture
+            continue;
+        }
+        // Applied over the first draft's version: the base stays the package's.
+        earlier->current = change.current;
+        earlier->locallySavedDocument = change.locallySavedDocument;
+        earlier->locallySavedPhotoSha256 = change.locallySavedPhotoSha256;
+        if (earlier->isNewCapture) {
+            earlier->base = change.current;
+        }
+    }
+    result.idMap.insert(further.idMap);
     return result;
 }
 

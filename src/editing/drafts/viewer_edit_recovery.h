@@ -34,6 +34,15 @@ struct ViewerEditRecovery
 ViewerEditRecovery recoverViewerEdits(
     const QList<ViewerDraftCapture> &draftCaptures, const ViewerProjectPackage &package);
 
+// Merges a further draft of the same package onto what `recovered` made of it, as
+// recoverViewerEdits merges a draft onto a package: a capture only the further draft changed
+// takes its content in place, one both changed keeps `recovered`'s version and gets the further
+// one as a recovered copy. The result holds both drafts' edits, its draft captures based on
+// the package as `recovered`'s are. Throws as recoverViewerEdits does; `recovered` is then
+// still whole.
+ViewerEditRecovery recoverFurtherViewerEdits(const ViewerEditRecovery &recovered,
+    const QList<ViewerDraftCapture> &draftCaptures, const ViewerProjectPackage &package);
+
 // The tests the merge makes, exposed for their own tests.
 namespace recovery {
 

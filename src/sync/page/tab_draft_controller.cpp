@@ -207,7 +207,7 @@ void TabDraftController::resumePendingOwnerDrafts()
         if (m_lastResumeKey == key) {
             return;
         }
-        if (m_resumeSaidUnread && store->someFolderUnread()) {
+        if (m_resumeSaidUnread && store->someFolderUnread(account->id, std::nullopt)) {
             // Still unread: the next look costs a listing of names, not a read of every draft.
             m_resumeRetry->stop();
             m_resumeRetry->start(kUnreadRetryDelay);
@@ -230,7 +230,8 @@ void TabDraftController::resumePendingOwnerDrafts()
         resume->shownTab = m_page.tabs().tabs().value(m_page.tabs().activeIndex());
         resume->showingHome = m_page.tabs().isShowingHome();
         try {
-            ViewerDraftStore::PendingDrafts pending = store->pendingDraftsOf(account->id);
+            ViewerDraftStore::PendingDrafts pending =
+                store->pendingDraftsOf(account->id, std::nullopt);
             resume->pending = std::move(pending.drafts);
             resume->someUnread = pending.someUnread;
         } catch (...) {
@@ -265,7 +266,15 @@ void TabDraftController::resumeNext(const std::shared_ptr<DraftResume> &resume)
             }
             return std::nullopt;
         }();
-        if (scope.origin != kCloudOrigin || open || !project || !store->claim(scope)) {
+        if (scope.origin != kCloudOrigin || open || !project) {
+            continue;
+        }
+        try {
+            if (!store->claim(scope)) {
+                continue; // a window that runs writes it
+            }
+        } catch (...) {
+            resume->someUnread = true; // unknown: the resume comes back for it
             continue;
         }
         m_page.status().setBusy(true);
@@ -369,13 +378,31 @@ QString TabDraftController::journalUnreadText()
                           "mogoče prebrati. Ohrani Viewer odprt.");
 }
 
+QString TabDraftController::journalNotWritableText()
+{
+    return QStringLiteral("Lokalnega osnutka ni bilo mogoče shraniti: sistem ne dovoli pisanja v "
+                          "mapo osnutkov. Ohrani Viewer odprt.");
+}
+
+QString TabDraftController::journalWriteFailedText()
+{
+    return QStringLiteral("Lokalnega osnutka ni bilo mogoče shraniti. Ohrani Viewer odprt; "
+                          "shranim ga ob naslednji spremembi.");
+}
+
 QString TabDraftController::saveFailureText(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const FileException &read) {
-        if (read.kind() == FileFailure::readFailed) {
+    } catch (const FileException &file) {
+        if (file.kind() == FileFailure::readFailed) {
             return journalUnreadText(); // the disk may have all the room it needs
+        }
+        if (isWriteRefusedFailure(file)) {
+            return journalNotWritableText();
+        }
+        if (!isDiskFullFailure(file)) {
+            return journalWriteFailedText();
         }
     } catch (...) {
     }
@@ -588,27 +615,45 @@ QString TabDraftController::newTabWriterId() const
         + QString::number(Instant::now().microsecondsSinceEpoch);
 }
 
-std::optional<ViewerEditDraft> TabDraftController::adoptNewestDraft(
-    PageTab &tab, const QList<ViewerEditDraft> &pending, const QString &origin, bool &anotherWaits)
+TabDraftController::AdoptedDrafts TabDraftController::adoptDrafts(
+    PageTab &tab, const QList<ViewerEditDraft> &pending, const QString &origin)
 {
-    // The store lists the newest first, so a file two tabs left drafts of comes back with its
-    // latest edits; the other draft waits for the next tab of the file, and the tab says so.
+    // The store lists the newest first, so a file that several windows or tabs left drafts of
+    // comes back with its latest edits in place and every older draft merged onto them: none
+    // waits where the user cannot see it. A draft with an upload the cloud has not
+    // acknowledged is not merged: the resume opens it in a tab of its own, and the tab says
+    // that it waits.
     ViewerDraftStore &store = *m_page.stores().draftStore();
-    std::optional<ViewerEditDraft> adopted;
+    AdoptedDrafts adopted;
+    const auto releaseAdopted = [&] {
+        if (adopted.newest) {
+            store.release(adopted.newest->scope);
+        }
+        for (const ViewerEditDraft &draft : std::as_const(adopted.older)) {
+            store.release(draft.scope);
+        }
+    };
     for (const ViewerEditDraft &draft : pending) {
         if (draft.scope.projectId != tab.view.package->project.id || draft.scope.origin != origin
             || isScopeOfAnotherTab(tab, draft.scope)) {
             continue;
         }
-        if (!store.claim(draft.scope)) {
-            continue; // a window that still runs writes it
+        try {
+            if (!store.claim(draft.scope)) {
+                continue; // a window that still runs writes it
+            }
+        } catch (...) {
+            releaseAdopted();
+            throw;
         }
-        if (adopted) {
-            store.release(draft.scope); // only asked whether it waits
-            anotherWaits = true;
-            break;
+        if (!adopted.newest) {
+            adopted.newest = draft;
+        } else if (draft.upload) {
+            store.release(draft.scope);
+            adopted.anotherWaits = true;
+        } else {
+            adopted.older.append(draft);
         }
-        adopted = draft;
     }
     return adopted;
 }
@@ -674,16 +719,31 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     // adopted scope would keep the draft as it was adopted, and the next start could restore
     // that instead of the edits made after it.
     std::optional<ViewerEditDraft> draft;
+    QList<ViewerEditDraft> older;
     bool anotherWaits = false;
     if (!tab->draftWriterId) {
-        // While a folder still cannot be read the retry costs a listing of names, not a read
-        // of every draft.
-        if (tab->draftState.isUnread() && store->someFolderUnread()) {
+        // Only a folder that may hold a draft of this file counts: another account's or
+        // another file's says nothing of this tab. While one still cannot be read the retry
+        // costs a listing of names, not a read of every draft.
+        const ViewerDraftStore::DraftFile file{ package->project.id, origin };
+        if (tab->draftState.isUnread() && store->someFolderUnread(owner, file)) {
             showUnread(*tab);
             return;
         }
-        const ViewerDraftStore::PendingDrafts pending = store->pendingDraftsOf(owner);
-        draft = adoptNewestDraft(*tab, pending.drafts, origin, anotherWaits);
+        const ViewerDraftStore::PendingDrafts pending = store->pendingDraftsOf(owner, file);
+        AdoptedDrafts adopted;
+        try {
+            adopted = adoptDrafts(*tab, pending.drafts, origin);
+        } catch (const FileException &) {
+            // A lease the system refused: that draft is unknown, and it is not another
+            // window's.
+            showUnread(*tab);
+            return;
+        }
+        draft = std::move(adopted.newest);
+        older = std::move(adopted.older);
+        // A folder of this file that could not be read may hold one more.
+        anotherWaits = adopted.anotherWaits || (draft && pending.someUnread);
         if (draft) {
             tab->draftWriterId = draft->scope.writerId;
         } else if (pending.someUnread) {
@@ -709,14 +769,20 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     }
 
     ViewerDraftScope scope{ owner, package->project.id, origin, *tab->draftWriterId };
-    if (!store->claim(scope)) {
-        // Another window that runs holds it, having adopted the draft this writer left: the
-        // tab's edits are saved under a writer of its own instead of failing every write.
-        tab->draftWriterId = newTabWriterId();
-        scope.writerId = *tab->draftWriterId;
+    try {
         if (!store->claim(scope)) {
-            return;
+            // Another window that runs holds it, having adopted the draft this writer left:
+            // the tab's edits are saved under a writer of its own instead of failing every
+            // write.
+            tab->draftWriterId = newTabWriterId();
+            scope.writerId = *tab->draftWriterId;
+            if (!store->claim(scope)) {
+                return;
+            }
         }
+    } catch (const FileException &) {
+        showUnread(*tab); // unknown, not another window's: the retry claims it again
+        return;
     }
     if (!draft) {
         try {
@@ -751,15 +817,29 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
         }
         upload.reset();
     }
-    const ViewerEditRecovery recovery = recoverViewerEdits(captures, *package);
+    ViewerEditRecovery recovery;
+    try {
+        recovery = recoverViewerEdits(captures, *package);
+    } catch (...) {
+        for (const ViewerEditDraft &left : std::as_const(older)) {
+            store->release(left.scope);
+        }
+        throw;
+    }
+    const QList<ViewerDraftScope> merged =
+        mergeOlderDrafts(recovery, older, *package, anotherWaits);
     tab->view.draftOwnerId = owner;
     // An upload the cloud has not acknowledged stays with the tab until it is, in the one
     // draft the install writes: a draft written without it, even for a moment, would bring a
     // committed but unacknowledged upload back as a second copy after a crash.
     if (!installRecoveredEdits(tab, package, recovery, upload)) {
         tab->draftState.installGaveUp();
+        for (const ViewerDraftScope &left : merged) {
+            store->release(left); // its draft stays for the next restore
+        }
         return;
     }
+    retireMergedDrafts(merged);
     const bool copied = recovery.captures.size() > package->captures.size();
     // A committed upload the tab already holds, and no edit after it: nothing waits for the
     // cloud, so the restored text would stay on screen for good.
@@ -771,6 +851,38 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
     showTabStatus(
         *tab, anotherWaits ? restored + u' ' + anotherDraftWaitsText(*tab) : restored, false);
     m_publishing->scheduleSessionCloudPublish(tab);
+}
+
+QList<ViewerDraftScope> TabDraftController::mergeOlderDrafts(ViewerEditRecovery &recovery,
+    const QList<ViewerEditDraft> &older, const ViewerProjectPackage &package, bool &anotherWaits)
+{
+    ViewerDraftStore &store = *m_page.stores().draftStore();
+    QList<ViewerDraftScope> merged;
+    for (const ViewerEditDraft &draft : older) {
+        try {
+            recovery = recoverFurtherViewerEdits(recovery, draft.captures, package);
+            merged.append(draft.scope);
+        } catch (...) {
+            // It stays as it is, for the file's next tab.
+            store.release(draft.scope);
+            anotherWaits = true;
+        }
+    }
+    return merged;
+}
+
+void TabDraftController::retireMergedDrafts(const QList<ViewerDraftScope> &merged)
+{
+    ViewerDraftStore &store = *m_page.stores().draftStore();
+    for (const ViewerDraftScope &scope : merged) {
+        // A removal that fails leaves a draft whose edits the tab's own holds too: merged again
+        // at the next restore, it adds nothing.
+        try {
+            store.remove(scope);
+        } catch (...) {
+        }
+        store.release(scope);
+    }
 }
 
 bool TabDraftController::installRecoveredEdits(const std::shared_ptr<PageTab> &tab,

@@ -91,9 +91,15 @@ public:
     static QString draftSignature(const PageTab &tab, const QList<ViewerDraftCapture> &captures);
 
     // The tab's status, and the page's when it shows the tab, for a draft that was not written:
-    // saveFailedText(), or journalUnreadText() when the journal's folder could not be read.
+    // For a failed file operation: journalUnreadText() when the journal's folder could not be
+    // read, journalNotWritableText() when the system refused the write, saveFailedText() when
+    // the disk is full, else journalWriteFailedText(); saveFailedText() for any other failure.
     static QString saveFailedText();
     static QString journalUnreadText();
+    // For a draft the system refused to write (no permission, a read-only folder).
+    static QString journalNotWritableText();
+    // For a write that failed for another reason the system gave.
+    static QString journalWriteFailedText();
     static QString saveFailureText(const std::exception_ptr &failure);
     // The tab's status after a restore, without and with recovered copies.
     static QString restoredText();
@@ -119,11 +125,26 @@ private:
     // Whether a restore may replace the tab's editors: it has none yet, or, for a draft it could
     // not read before, none holds anything and edit mode is off.
     bool editorsAllowRestore(const PageTab &tab) const;
-    // Claims the newest draft of `pending` of the tab's project and origin that no other tab
-    // writes and no window that runs holds; `anotherWaits` when a second one could be claimed
-    // too.
-    std::optional<ViewerEditDraft> adoptNewestDraft(PageTab &tab,
-        const QList<ViewerEditDraft> &pending, const QString &origin, bool &anotherWaits);
+    // The drafts of the tab's project and origin that no other tab writes and no window that
+    // runs holds, claimed: the newest, the older ones to merge onto it, and whether one that is
+    // not merged waits. Throws FileException, holding none of them, when a lease could not be
+    // taken for another reason than another window's.
+    struct AdoptedDrafts
+    {
+        std::optional<ViewerEditDraft> newest;
+        QList<ViewerEditDraft> older;
+        bool anotherWaits = false;
+    };
+    AdoptedDrafts adoptDrafts(
+        PageTab &tab, const QList<ViewerEditDraft> &pending, const QString &origin);
+    // Merges `older` onto `recovery` over `package`; a draft that cannot be merged is released
+    // to wait, and `anotherWaits` says so. The scopes of those merged.
+    QList<ViewerDraftScope> mergeOlderDrafts(ViewerEditRecovery &recovery,
+        const QList<ViewerEditDraft> &older, const ViewerProjectPackage &package,
+        bool &anotherWaits);
+    // Removes the drafts merged into the tab's own, which holds their edits now, and gives
+    // their leases back.
+    void retireMergedDrafts(const QList<ViewerDraftScope> &merged);
     // A writer id of a tab's own: the store's with "-tab-" and the time in microseconds.
     QString newTabWriterId() const;
     // A timer that runs `work` while the page is mounted; nothing `work` raises leaves it.

@@ -43,20 +43,35 @@ void setClockBack(const QString &folder, std::chrono::microseconds by)
     }
 }
 
-// Rewrites the generations of `folder` as a journal wrote them before it kept a write sequence.
-void writtenWithoutSequence(const QString &folder)
+// Rewrites the generations of `folder` with the sequence `number`, or none.
+void rewriteSequence(const QString &folder, const std::optional<Json> &number)
 {
     for (const QString &generation :
         drafts::generationsNewestFirst(folder).value_or(QStringList())) {
         std::optional<Json> payload = drafts::readVerifiedPayload(generation);
         ASSERT_TRUE(payload.has_value());
         payload->erase("sequence");
+        if (number) {
+            (*payload)["sequence"] = *number;
+        }
         const std::string text = writeJson(*payload);
         Json file = Json::object();
         file["payload"] = text;
         file["sha256"] = jsonString(sha256Hex(QByteArray::fromStdString(text)));
         writeFileAtomically(generation, writeJsonBytes(file));
     }
+}
+
+// As a journal wrote them before it kept a write sequence.
+void writtenWithoutSequence(const QString &folder)
+{
+    rewriteSequence(folder, std::nullopt);
+}
+
+// As the journal's earlier form numbered them, by a counter it shared among its windows.
+void writtenWithSequence(const QString &folder, const Json &number)
+{
+    rewriteSequence(folder, number);
 }
 
 constexpr std::chrono::hours kClockStep{ 1 };
@@ -119,9 +134,10 @@ TEST_F(DraftStoreTest, PendingDraftsSayWhenAFolderCouldNotBeRead)
         oneCaptureDraft(draftScope(QStringLiteral("window-b")), QStringLiteral("berljiv"));
     newStore()->save(refusedDraft);
     newStore()->save(readable);
-    const ViewerDraftStore::PendingDrafts all = newStore()->pendingDraftsOf(kDraftOwnerId);
+    const ViewerDraftStore::PendingDrafts all =
+        newStore()->pendingDraftsOf(kDraftOwnerId, std::nullopt);
     EXPECT_FALSE(all.someUnread);
-    EXPECT_FALSE(newStore()->someFolderUnread());
+    EXPECT_FALSE(newStore()->someFolderUnread(kDraftOwnerId, std::nullopt));
     EXPECT_EQ(all.drafts.size(), 2);
 
     struct Case
@@ -135,9 +151,10 @@ TEST_F(DraftStoreTest, PendingDraftsSayWhenAFolderCouldNotBeRead)
     for (const Case &row : cases) {
         SCOPED_TRACE(row.what);
         const std::shared_ptr<void> refused = refuseListing(row.refused);
-        const ViewerDraftStore::PendingDrafts pending = newStore()->pendingDraftsOf(kDraftOwnerId);
+        const ViewerDraftStore::PendingDrafts pending =
+            newStore()->pendingDraftsOf(kDraftOwnerId, std::nullopt);
         EXPECT_TRUE(pending.someUnread);
-        EXPECT_TRUE(newStore()->someFolderUnread());
+        EXPECT_TRUE(newStore()->someFolderUnread(kDraftOwnerId, std::nullopt));
         ASSERT_EQ(pending.drafts.size(), row.listed);
         if (row.listed > 0) {
             EXPECT_EQ(notesOf(pending.drafts[0]), QStringList{ QStringLiteral("berljiv") });
@@ -173,36 +190,46 @@ TEST_F(DraftStoreTest, PendingDraftsFollowTheWriteOrderNotTheClock)
     }
 }
 
-// Drafts a journal wrote before it kept the write sequence still load, come after every draft
-// written with one, and among themselves the newest name first; a lost sequence file starts
-// above the numbers the kept generations hold.
-TEST_F(DraftStoreTest, DraftsWithoutASequenceComeAfterThoseWithOne)
+// Drafts the journal's earlier forms wrote still load and list: those written before it kept a
+// write sequence after every draft with one, among themselves the newest name first, and those
+// numbered by its shared counter after every draft numbered now; each keeps its folder, named
+// by the scope's key.
+TEST_F(DraftStoreTest, DraftsOfEarlierFormsOfTheJournalListAfterNewerDrafts)
 {
     const ViewerEditDraft oldest =
         oneCaptureDraft(draftScope(QStringLiteral("window-a")), QStringLiteral("najstarejši"));
     const ViewerEditDraft old =
         oneCaptureDraft(draftScope(QStringLiteral("window-b")), QStringLiteral("stari"));
-    newStore()->save(oldest);
-    newStore()->save(old);
-    writtenWithoutSequence(scopeFolder(oldest.scope));
-    writtenWithoutSequence(scopeFolder(old.scope));
-    EXPECT_EQ(newStore()->load(old.scope), asLoaded(old));
+    const ViewerEditDraft counted =
+        oneCaptureDraft(draftScope(QStringLiteral("window-c")), QStringLiteral("s števcem"));
+    for (const ViewerEditDraft &draft : { oldest, old, counted }) {
+        newStore()->save(draft);
+        ASSERT_TRUE(QDir().rename(scopeFolder(draft.scope), untaggedScopeFolder(draft.scope)));
+    }
+    writtenWithoutSequence(untaggedScopeFolder(oldest.scope));
+    writtenWithoutSequence(untaggedScopeFolder(old.scope));
+    writtenWithSequence(untaggedScopeFolder(counted.scope), 7);
+    EXPECT_EQ(newStore()->load(old.scope), asLoaded(old, untaggedScopeFolder(old.scope)));
 
     const ViewerEditDraft sequenced =
-        oneCaptureDraft(draftScope(QStringLiteral("window-c")), QStringLiteral("s številko"));
+        oneCaptureDraft(draftScope(QStringLiteral("window-d")), QStringLiteral("s številko"));
     newStore()->save(sequenced);
     setClockBack(scopeFolder(sequenced.scope), kClockStep);
-    ASSERT_TRUE(QFile::remove(root() + QStringLiteral("/write-sequence")));
-    const ViewerEditDraft afterLoss =
-        oneCaptureDraft(draftScope(QStringLiteral("window-d")), QStringLiteral("po izgubi"));
-    newStore()->save(afterLoss);
-    setClockBack(scopeFolder(afterLoss.scope), 2 * kClockStep);
 
     QStringList order;
     for (const ViewerEditDraft &draft : newStore()->pendingForOwner(kDraftOwnerId)) {
         order.append(notesOf(draft));
     }
     EXPECT_EQ(order,
-        (QStringList{ QStringLiteral("po izgubi"), QStringLiteral("s številko"),
+        (QStringList{ QStringLiteral("s številko"), QStringLiteral("s števcem"),
             QStringLiteral("stari"), QStringLiteral("najstarejši") }));
+
+    // Written again, a draft stays in its folder.
+    const auto store = newStore();
+    store->save(oneCaptureDraft(old.scope, QStringLiteral("stari, dopolnjen")));
+    EXPECT_FALSE(QDir(scopeFolder(old.scope)).exists());
+    EXPECT_EQ(
+        notesOf(*newStore()->load(old.scope)), QStringList{ QStringLiteral("stari, dopolnjen") });
+    EXPECT_EQ(notesOf(newStore()->pendingForOwner(kDraftOwnerId).first()),
+        QStringList{ QStringLiteral("stari, dopolnjen") });
 }

@@ -61,9 +61,9 @@ TEST_F(DraftStoreTest, AfterManyPublishesTheJournalHoldsAtMostOnePackage)
             << journalFiles(root(), QStringLiteral("*")).join(u' ').toStdString();
     }
     EXPECT_TRUE(QFile::exists(tabPackage)) << "the tab's package stays";
-    EXPECT_EQ(journalFiles(root(), QStringLiteral("*")).size(), 8)
+    EXPECT_EQ(journalFiles(root(), QStringLiteral("*")).size(), 6)
         << "the lease, the removal and the draft before it, that draft's two photos and its "
-           "package, and the journal's write sequence with its lock";
+           "package";
 }
 
 // The upload stays until a draft without it was written twice: a load falls back to the older

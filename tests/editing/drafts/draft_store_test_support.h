@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/drafts/draft_fixtures.h"
+#include "editing/drafts/draft_folder_names_p.h"
 #include "editing/drafts/file_viewer_draft_store.h"
 
 #include <QDir>
@@ -28,7 +29,15 @@ protected:
     {
         return localAppData() + QStringLiteral("/Ostrel/KorvaneViewerDev/edit-drafts");
     }
-    QString scopeFolder(const ViewerDraftScope &scope) const { return root() + u'/' + scope.key(); }
+    QString scopeFolder(const ViewerDraftScope &scope) const
+    {
+        return root() + u'/' + drafts::scopeFolderName(scope);
+    }
+    // The folder as journals named it before names told the owner and the file.
+    QString untaggedScopeFolder(const ViewerDraftScope &scope) const
+    {
+        return root() + u'/' + scope.key();
+    }
 
     std::unique_ptr<FileViewerDraftStore> newStore() const
     {
@@ -49,9 +58,10 @@ protected:
     }
 
     // The draft as load() gives it back: every photo bound to its blob.
-    ViewerEditDraft asLoaded(ViewerEditDraft draft) const
+    ViewerEditDraft asLoaded(ViewerEditDraft draft, const QString &folder = {}) const
     {
-        const QString blobs = scopeFolder(draft.scope) + QStringLiteral("/blobs/");
+        const QString blobs =
+            (folder.isEmpty() ? scopeFolder(draft.scope) : folder) + QStringLiteral("/blobs/");
         auto rebind = [&](QList<ViewerDraftCapture> &captures) {
             for (ViewerDraftCapture &capture : captures) {
                 capture.base.sourcePath = blobs + capture.base.sha256;

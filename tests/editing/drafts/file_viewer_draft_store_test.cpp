@@ -59,6 +59,7 @@ TEST_F(DraftStoreTest, SavedDraftLoadsBackFromItsScopeFolder)
     draft.upload = ViewerDraftUpload{ package.path, package.sha256, package.byteLength,
         Instant::fromMilliseconds(1736000000123), QString(64, u'c'), { draft.captures[0] } };
 
+    const Instant savedAfter = Instant::now();
     store->save(draft);
     EXPECT_EQ(store->load(draft.scope), asLoaded(draft));
     EXPECT_EQ(newStore()->load(draft.scope), asLoaded(draft)) << "another window reads it too";
@@ -87,7 +88,8 @@ TEST_F(DraftStoreTest, SavedDraftLoadsBackFromItsScopeFolder)
         (std::vector<std::string>{
             "schemaVersion", "scope", "baseRevisionSha256", "captures", "upload", "sequence" }));
     EXPECT_EQ(payload["schemaVersion"], 1);
-    EXPECT_EQ(payload["sequence"], 1) << "the journal's first write";
+    EXPECT_GE(payload["sequence"].get<qint64>(), savedAfter.microsecondsSinceEpoch)
+        << "the clock, with nothing listed before it";
     EXPECT_EQ(payload["upload"]["blob"], package.sha256.toStdString() + ".korvane");
     EXPECT_EQ(payload["upload"]["projectUpdatedAt"], "2025-01-04T14:13:20.123Z");
     EXPECT_EQ(keysOf(payload["captures"][0]),
