@@ -6,6 +6,7 @@
 #include "bridge/viewer_tarnel_floor_plan_deferred.h"
 #include "bridge/viewer_tarnel_floor_plan_import.h"
 #include "cloud_sync_fakes.h"
+#include "editing/edit_controller.h"
 #include "shell/error_message.h"
 #include "shell/page/page_status.h"
 #include "shell/page/viewer_message_bar.h"

@@ -76,6 +76,22 @@ struct Journal
             [folder](const QString &listed) { return listed == folder; });
         return std::shared_ptr<void>(nullptr, [](void *) { drafts::setFolderListingRefusal({}); });
     }
+    // Fails every journal operation `operation` on a path `matches` names with `error`, as the
+    // system does, until what it returns goes.
+    std::shared_ptr<void> fail(drafts::JournalOperation operation, std::errc error,
+        std::function<bool(const QString &path)> matches = {}) const
+    {
+        drafts::setJournalFault([=](drafts::JournalOperation attempted, const QString &path) {
+            return attempted == operation && (!matches || matches(path))
+                ? std::make_error_code(error)
+                : std::error_code();
+        });
+        return std::shared_ptr<void>(nullptr, [](void *) { drafts::setJournalFault({}); });
+    }
+    QString scopeFolder(const ViewerDraftScope &scope) const
+    {
+        return window()->rootFolder() + u'/' + drafts::scopeFolderName(scope);
+    }
     // Gives the scope's generations the names a window writes with its clock `by` behind.
     void setClockBack(const ViewerDraftScope &scope, std::chrono::microseconds by) const
     {
@@ -157,16 +173,20 @@ struct JournalPage : DraftPage
         ASSERT_TRUE(waitFor(page->openTabs().sessions().closeSession(int(index))));
     }
 
-    // Adds the note "Zapis" to p1 and writes the draft; false when the write failed.
-    bool editAndWrite(PageTab &tab)
+    // Adds the note `note` to the photo `captureId` and writes the draft; false when the write
+    // failed.
+    bool editAndWrite(
+        PageTab &tab, const QString &note = u"Zapis"_s, const QString &captureId = u"p1"_s)
     {
-        if (!tab.view.editors.contains(u"p1"_s)) {
-            const ViewerCapture &capture = tab.view.package->captures.first();
-            tab.view.editors.insert(u"p1"_s,
+        if (!tab.view.editors.contains(captureId)) {
+            const ViewerCapture &capture = *tab.view.package->captureById(captureId);
+            tab.view.editors.insert(captureId,
                 std::make_shared<ViewerEditController>(
                     capture.capture.document, capture.sha256, 640, 480));
         }
-        edit(tab, u"p1"_s);
+        ViewerEditController &editor = *tab.view.editors.value(captureId);
+        editor.setTool(ViewerEditorTool::text);
+        EXPECT_TRUE(editor.addText({ 0.5, 0.5 }, note));
         return drafts->persistSessionDraft(tab);
     }
 
@@ -182,9 +202,9 @@ inline QStringList notesOf(const MeasurementDocument &document)
     return texts;
 }
 
-inline QStringList notesOf(const PageTab &tab)
+inline QStringList notesOf(const PageTab &tab, const QString &captureId = u"p1"_s)
 {
-    const auto editor = tab.view.editors.value(u"p1"_s);
+    const auto editor = tab.view.editors.value(captureId);
     return editor ? notesOf(editor->document()) : QStringList();
 }
 

@@ -780,7 +780,17 @@ void TabDraftController::restoreNow(const std::shared_ptr<PageTab> &tab)
                 return;
             }
         }
-    } catch (const FileException &) {
+    } catch (const FileException &failure) {
+        if (failure.kind() == FileFailure::createFailed) {
+            // The scope has no folder and the system will not make one: no draft waits there,
+            // and the tab's first write says what failed.
+            const bool wasUnread = tab->draftState.isUnread();
+            tab->draftState.restored();
+            if (wasUnread) {
+                showTabStatus(*tab, QString(), false);
+            }
+            return;
+        }
         showUnread(*tab); // unknown, not another window's: the retry claims it again
         return;
     }
