@@ -225,6 +225,87 @@ TEST(CloudMovedAccount, AStepThatCannotFinishNamesTheRowThatStopsIt)
     EXPECT_EQ(signIn(server, "pat@bücher.de", "geslo-drugi").json()["user"]["id"], later);
 }
 
+// An earlier server took any text at sign-up, so one holder may have kept many spellings of one
+// mailbox. A refused sign-in of any address still checks at most three passwords, and every
+// account still signs in with the text it signed in with before and with the text its letter
+// names.
+TEST(CloudMovedAccount, ManySpellingsOfOneMailboxDoNotMultiplyTheCostOfARefusedSignIn)
+{
+    const EarlierDatabase earlier("0027");
+    const std::string mailbox = "erin@xn--bcher-kva.de";
+    struct Account
+    {
+        std::string spelling;
+        std::string password;
+        std::string id;
+    };
+    std::vector<Account> accounts;
+    for (const char *domain : { "bücher.de", "ｂücher.de", "xn--bcher-kva.de" }) {
+        for (const char *root : { "", "." }) {
+            for (const char *local : { "erin", "\"erin\"", "\"e\\rin\"", "\"er\\in\"" }) {
+                accounts.push_back({ std::string(local) + '@' + domain + root,
+                    "geslo-" + std::to_string(accounts.size()), {} });
+            }
+        }
+    }
+    ASSERT_EQ(accounts.size(), 24u);
+    // The first is confirmed first and keeps the mailbox.
+    for (std::size_t index = 0; index < accounts.size(); ++index) {
+        const std::string ago = std::to_string(100 - index) + " days";
+        accounts[index].id = earlier.account(
+            accounts[index].spelling, accounts[index].password.c_str(), ago.c_str(), ago.c_str());
+    }
+
+    const CloudTestServer server(earlier.name);
+    const auto passwordOf = [&](const std::string &id) {
+        const auto found = std::find_if(accounts.begin(), accounts.end(),
+            [&](const Account &account) { return account.id == id; });
+        return found == accounts.end() ? std::string() : found->password;
+    };
+    const auto opens = [&](const std::string &text, const std::string &password) {
+        return signIn(server, text, password.c_str()).json()["user"]["id"];
+    };
+
+    // A refusal of an unrelated address, of the mailbox and of a moved account's text.
+    const int cost = std::stoi(*server.sql("SELECT auth.password_reference_cost()")[0][0]);
+    const long long unknown = signInWork(server, "nihce@example.com", "ugibam-123");
+    EXPECT_GT(unknown, 0);
+    EXPECT_LE(unknown, 3LL << cost) << "three checks at the reference cost";
+    EXPECT_EQ(signInWork(server, mailbox, "ugibam-123"), unknown);
+    EXPECT_EQ(signInWork(server, accounts[1].spelling, "ugibam-123"), unknown);
+
+    // The keeper and the account moved off the mailbox's own text open with the mailbox.
+    EXPECT_EQ(opens(mailbox, accounts[0].password), accounts[0].id);
+    EXPECT_EQ(opens(mailbox, accounts[16].password), accounts[16].id);
+    for (const Account &account : accounts) {
+        SCOPED_TRACE(account.spelling);
+        EXPECT_EQ(opens(account.spelling, account.password), account.id);
+    }
+
+    // Each letter names the text that opens its account: the last one it quotes.
+    ASSERT_TRUE(waitUntil(
+        [&] { return server.lettersTo(QString::fromStdString(mailbox)).size() >= 23; }, 10000));
+    const std::vector<TestLetter> letters = server.lettersTo(QString::fromStdString(mailbox));
+    ASSERT_EQ(letters.size(), 23u);
+    std::vector<std::string> named;
+    for (const TestLetter &letter : letters) {
+        const qsizetype end = letter.body.lastIndexOf(u'«');
+        const qsizetype start = letter.body.lastIndexOf(u'»', end);
+        ASSERT_GE(start, 0) << letter.body.toStdString();
+        const std::string text = letter.body.mid(start + 1, end - start - 1).toStdString();
+        SCOPED_TRACE(text);
+        const SqlRows holder =
+            server.sql("SELECT id::text FROM auth.users WHERE email = $1", { text });
+        ASSERT_EQ(holder.size(), 1u);
+        const std::string id = *holder[0][0];
+        EXPECT_EQ(opens(text, passwordOf(id)), id);
+        named.push_back(id);
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(std::unique(named.begin(), named.end()), named.end());
+    EXPECT_EQ(std::count(named.begin(), named.end(), accounts[0].id), 0);
+}
+
 // A refused sign-in costs the same for an account and for an address without one, before the
 // bcrypt cost changes, after it, and once some accounts have their passwords stored again at
 // the new cost; a sign-in stores its password again at the current cost.
