@@ -13,9 +13,10 @@ CREATE OR REPLACE FUNCTION auth.sign_in_slots() RETURNS integer
 
 -- The accounts a sign-in tries, in order: the one stored under exactly the typed text (as every
 -- sign-in found it first before, so the text an account holds always reaches it first), the one
--- that keeps the mailbox the text names, then the one moved account the mailbox reaches. That is
--- the account moved off the mailbox's own text, which it signed in with before (any other kept
--- its own text), else the one confirmed first. At most sign_in_slots() of them.
+-- that keeps the mailbox the text names, then the one moved account the mailbox reaches: of the
+-- confirmed ones (only they sign in where addresses are confirmed), the one moved off the
+-- mailbox's own text, which it signed in with before (any other kept its own text), else the one
+-- confirmed first. At most sign_in_slots() of them.
 CREATE OR REPLACE FUNCTION auth.sign_in_accounts(p_email text, p_mailbox text) RETURNS auth.users[]
     LANGUAGE sql STABLE
     AS $$
@@ -26,7 +27,8 @@ CREATE OR REPLACE FUNCTION auth.sign_in_accounts(p_email text, p_mailbox text) R
             UNION ALL
             (SELECT m.user_id, 2 FROM auth.moved_accounts m JOIN auth.users u ON u.id = m.user_id
               WHERE m.mailbox = p_mailbox
-              ORDER BY u.email = m.former_email, u.confirmed_at NULLS LAST, u.created_at, u.id
+              ORDER BY u.confirmed_at IS NULL, u.email = m.former_email, u.confirmed_at,
+                       u.created_at, u.id
               LIMIT 1)),
         firsts AS (SELECT id, min(rank) AS rank FROM tried GROUP BY id)
         SELECT ARRAY(SELECT u FROM firsts f JOIN auth.users u ON u.id = f.id
