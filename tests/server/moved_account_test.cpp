@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace korvane::moved_account_test {
 namespace {
@@ -223,6 +225,106 @@ TEST(CloudMovedAccount, AStepThatCannotFinishNamesTheRowThatStopsIt)
     earlier.cluster.query(earlier.name, "ALTER TABLE auth.users DROP CONSTRAINT no_hash");
     const CloudTestServer server(earlier.name);
     EXPECT_EQ(signIn(server, "pat@bücher.de", "geslo-drugi").json()["user"]["id"], later);
+}
+
+// An earlier server took any text at sign-up, so one holder may have kept many spellings of one
+// mailbox. A refused sign-in of any address still checks at most three passwords, and every
+// confirmed account still signs in with the text it signed in with before and with the text
+// its letter names; the mailbox opens its keeper and one moved account.
+TEST(CloudMovedAccount, ManySpellingsOfOneMailboxDoNotMultiplyTheCostOfARefusedSignIn)
+{
+    const std::string mailbox = "erin@xn--bcher-kva.de";
+    const std::size_t keeper = 0; // confirmed first
+    const std::size_t mailboxText = 16; // the account that held the mailbox's own text
+    struct Case
+    {
+        const char *what;
+        bool mailboxTextConfirmed;
+        std::size_t openedByMailbox; // the moved account the mailbox opens
+    };
+    const Case cases[] = {
+        { "the account moved off the mailbox's text, which it signed in with", true, mailboxText },
+        { "that account never confirmed: the first confirmed", false, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const EarlierDatabase earlier("0027");
+        struct Account
+        {
+            std::string spelling;
+            std::string password;
+            std::string id;
+            bool confirmed = true;
+        };
+        std::vector<Account> accounts;
+        for (const char *domain : { "bücher.de", "ｂücher.de", "xn--bcher-kva.de" }) {
+            for (const char *root : { "", "." }) {
+                for (const char *local : { "erin", "\"erin\"", "\"e\\rin\"", "\"er\\in\"" }) {
+                    accounts.push_back({ std::string(local) + '@' + domain + root,
+                        "geslo-" + std::to_string(accounts.size()), {} });
+                }
+            }
+        }
+        ASSERT_EQ(accounts.size(), 24u);
+        ASSERT_EQ(accounts[mailboxText].spelling, mailbox);
+        accounts[mailboxText].confirmed = c.mailboxTextConfirmed;
+        for (std::size_t index = 0; index < accounts.size(); ++index) {
+            const std::string ago = std::to_string(100 - index) + " days";
+            accounts[index].id =
+                earlier.account(accounts[index].spelling, accounts[index].password.c_str(),
+                    ago.c_str(), accounts[index].confirmed ? ago.c_str() : "");
+        }
+
+        const CloudTestServer server(earlier.name);
+        const auto opens = [&](const std::string &text, const std::string &password) {
+            return signIn(server, text, password.c_str()).json()["user"]["id"];
+        };
+
+        // A refusal of an unrelated address, of the mailbox and of a moved account's text.
+        const int cost = std::stoi(*server.sql("SELECT auth.password_reference_cost()")[0][0]);
+        const long long unknown = signInWork(server, "nihce@example.com", "ugibam-123");
+        EXPECT_GT(unknown, 0);
+        EXPECT_LE(unknown, 3LL << cost) << "three checks at the reference cost";
+        EXPECT_EQ(signInWork(server, mailbox, "ugibam-123"), unknown);
+        EXPECT_EQ(signInWork(server, accounts[1].spelling, "ugibam-123"), unknown);
+
+        for (const std::size_t index : { keeper, c.openedByMailbox }) {
+            EXPECT_EQ(opens("ERIN@BÜCHER.DE", accounts[index].password), accounts[index].id);
+        }
+        std::map<std::string, const Account *> byId;
+        for (const Account &account : accounts) {
+            SCOPED_TRACE(account.spelling);
+            byId[account.id] = &account;
+            if (account.confirmed) {
+                EXPECT_EQ(opens(account.spelling, account.password), account.id);
+            }
+        }
+
+        // Each confirmed moved account's letter names the text that opens it: the last one it
+        // quotes.
+        const std::size_t moved = c.mailboxTextConfirmed ? 23 : 22;
+        ASSERT_TRUE(waitUntil(
+            [&] { return server.lettersTo(QString::fromStdString(mailbox)).size() >= moved; },
+            10000));
+        const std::vector<TestLetter> letters = server.lettersTo(QString::fromStdString(mailbox));
+        ASSERT_EQ(letters.size(), moved);
+        std::set<std::string> named;
+        for (const TestLetter &letter : letters) {
+            const qsizetype end = letter.body.lastIndexOf(u'«');
+            const qsizetype start = letter.body.lastIndexOf(u'»', end);
+            ASSERT_GE(start, 0) << letter.body.toStdString();
+            const std::string text = letter.body.mid(start + 1, end - start - 1).toStdString();
+            SCOPED_TRACE(text);
+            const SqlRows holder =
+                server.sql("SELECT id::text FROM auth.users WHERE email = $1", { text });
+            ASSERT_EQ(holder.size(), 1u);
+            const std::string id = *holder[0][0];
+            ASSERT_TRUE(byId.count(id) != 0 && byId[id]->confirmed && id != accounts[keeper].id);
+            EXPECT_EQ(opens(text, byId[id]->password), id);
+            named.insert(id);
+        }
+        EXPECT_EQ(named.size(), moved);
+    }
 }
 
 // A refused sign-in costs the same for an account and for an address without one, before the
