@@ -149,13 +149,13 @@ QString blobFolder(const QString &scopeFolder)
 QStringList listFolder(const QString &folder, EntryKind kind, std::error_code &error)
 {
     namespace fs = std::filesystem;
-    error = journalFault(JournalOperation::list, folder);
-    if (error) {
-        return {};
-    }
-    // Not QDir::entryList, which answers a folder it cannot read with an empty list.
     QStringList names;
-    fs::directory_iterator entry(filesystemPath(folder), error);
+    error = journalFault(JournalOperation::list, folder);
+    // Not QDir::entryList, which answers a folder it cannot read with an empty list.
+    fs::directory_iterator entry;
+    if (!error) {
+        entry = fs::directory_iterator(filesystemPath(folder), error);
+    }
     if (error == std::errc::no_such_file_or_directory) {
         error.clear();
         return names;
@@ -234,7 +234,7 @@ bool removeJournalEntry(const QString &path)
     if (!error) {
         std::filesystem::remove(filesystemPath(path), error); // no error when it is gone already
     }
-    if (!error) {
+    if (!error || error == std::errc::no_such_file_or_directory) {
         return true;
     }
     if (error != std::errc::directory_not_empty) {

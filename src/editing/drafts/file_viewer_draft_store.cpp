@@ -81,12 +81,15 @@ QByteArray readVerifiedSource(const QString &sourcePath, const QString &sha256, 
     if (QFileInfo(sourcePath).size() != byteLength) {
         failVerification();
     }
-    std::error_code error;
-    const std::optional<QByteArray> bytes = readJournalFile(sourcePath, error);
-    if (!bytes || bytes->size() != byteLength || sha256Hex(*bytes) != sha256) {
+    QFile source(sourcePath); // the tab's file, not the journal's
+    if (!source.open(QIODevice::ReadOnly)) {
         failVerification();
     }
-    return *bytes;
+    const QByteArray bytes = source.readAll();
+    if (bytes.size() != byteLength || sha256Hex(bytes) != sha256) {
+        failVerification();
+    }
+    return bytes;
 }
 
 } // namespace
@@ -160,7 +163,11 @@ bool FileViewerDraftStore::claim(const ViewerDraftScope &scope)
     // had opened just before, and a lock on a deleted file guards nothing.
     for (int attempt = 0; attempt < 2; ++attempt) {
         Lease held{ FileLock(), folder };
-        createFolder(folder);
+        // Only a folder that is not there is made: one that is may hold a draft, and a failure
+        // to make it again must not pass for a folder without one.
+        if (!QFileInfo(folder).isDir()) {
+            createFolder(folder);
+        }
         std::error_code error;
         const FileLock::Outcome outcome = tryLockJournalFile(held.lock, lease, error);
         if (outcome == FileLock::Outcome::heldElsewhere) {
