@@ -4,7 +4,10 @@
 #include "base/sha256.h"
 #include "editing/drafts/draft_files_p.h"
 #include "editing/drafts/draft_reclaim_p.h"
+#include "editing/drafts/draft_sequence_p.h"
 #include "editing/drafts/draft_store_test_support.h"
+
+#include <limits>
 
 using namespace korvane;
 using namespace korvane::testing;
@@ -232,4 +235,40 @@ TEST_F(DraftStoreTest, DraftsOfEarlierFormsOfTheJournalListAfterNewerDrafts)
         notesOf(*newStore()->load(old.scope)), QStringList{ QStringLiteral("stari, dopolnjen") });
     EXPECT_EQ(notesOf(newStore()->pendingForOwner(kDraftOwnerId).first()),
         QStringList{ QStringLiteral("stari, dopolnjen") });
+}
+
+// A stored sequence counts only from 1 to 2^53, whatever number or text a file holds, so that
+// no number earlier journals or a damaged counter left can outrank later writes; a write comes
+// after every number it lists and never leaves the range.
+TEST(DraftSequenceTest, OnlyNumbersInRangeCountAndAWriteComesAfterThoseListed)
+{
+    struct Stored
+    {
+        const char *what;
+        Json value;
+        std::optional<qint64> counted;
+    };
+    const Stored stored[] = {
+        { "the first number", Json(1), 1 },
+        { "the highest kept", Json(drafts::kMaxSequence), drafts::kMaxSequence },
+        { "zero", Json(0), std::nullopt },
+        { "negative", Json(-5), std::nullopt },
+        { "past the range", Json(drafts::kMaxSequence + 1), std::nullopt },
+        { "2^64 - 1", Json(std::numeric_limits<quint64>::max()), std::nullopt },
+        { "a fraction", Json(7.5), std::nullopt },
+        { "a text", Json("7"), std::nullopt },
+    };
+    for (const Stored &row : stored) {
+        SCOPED_TRACE(row.what);
+        Json payload = Json::object();
+        payload["sequence"] = row.value;
+        EXPECT_EQ(drafts::sequenceOfPayload(payload), row.counted);
+    }
+
+    const qint64 now = 1'800'000'000'000'000;
+    EXPECT_EQ(drafts::nextSequence(0, now), now) << "nothing listed: the clock";
+    EXPECT_EQ(drafts::nextSequence(now + 5, now), now + 6) << "a clock behind what is listed";
+    EXPECT_EQ(drafts::nextSequence(drafts::kMaxSequence, now), drafts::kMaxSequence)
+        << "at the end a tie, which the names' stamps decide";
+    EXPECT_EQ(drafts::nextSequence(0, -1), 1) << "a clock before 1970";
 }

@@ -316,3 +316,70 @@ TEST(ViewerEditRecoveryTest, LocalContentKeepsThePackagesLinksOnlyForTheSamePhot
         << "links, names and places do not count";
     EXPECT_FALSE(recovery::sameContent(packaged, local));
 }
+
+// A further draft of the same package merged onto what the first made of it: a capture only it
+// changed takes its content in place, one both changed comes back as its copy, and one it
+// changed on top of the first draft's version keeps the package's version as its base.
+// Whatever the case, the first draft's edits stay.
+TEST(ViewerEditRecoveryTest, AFurtherDraftMergesOntoWhatTheFirstMade)
+{
+    const ViewerCapture packaged1 = capture(QStringLiteral("capture-1"), 1);
+    const ViewerCapture packaged2 = capture(QStringLiteral("capture-2"), 2);
+    const ViewerProjectPackage package = packageOf({ packaged1, packaged2 });
+    const ViewerCapture first = capture(QStringLiteral("capture-1"), 1, { QStringLiteral("prvi") });
+    const ViewerEditRecovery recovered =
+        recoverViewerEdits({ draftCapture(packaged1, first) }, package);
+
+    struct Case
+    {
+        const char *name;
+        ViewerDraftCapture further;
+        QStringList capture1Notes; // in place
+        QStringList capture2Notes;
+        QList<QStringList> copies;
+    };
+    const ViewerCapture second2 =
+        capture(QStringLiteral("capture-2"), 2, { QStringLiteral("drugi") });
+    const ViewerCapture second1 =
+        capture(QStringLiteral("capture-1"), 1, { QStringLiteral("drugi") });
+    const ViewerCapture onTopOfFirst = capture(
+        QStringLiteral("capture-1"), 1, { QStringLiteral("prvi"), QStringLiteral("drugi") });
+    const Case cases[] = {
+        { "another capture", draftCapture(packaged2, second2), { QStringLiteral("prvi") },
+            { QStringLiteral("drugi") }, {} },
+        { "the same capture", draftCapture(packaged1, second1), { QStringLiteral("prvi") }, {},
+            { { QStringLiteral("drugi") } } },
+        { "the first draft's version changed further", draftCapture(first, onTopOfFirst),
+            { QStringLiteral("prvi"), QStringLiteral("drugi") }, {}, {} },
+    };
+    const auto notes = [](const ViewerCapture &capture) {
+        QStringList texts;
+        for (const SketchTextNote &note : capture.capture.document.textNotes) {
+            texts.append(note.text);
+        }
+        return texts;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewerEditRecovery merged =
+            recoverFurtherViewerEdits(recovered, { c.further }, package);
+        ASSERT_GE(merged.captures.size(), 2);
+        EXPECT_EQ(notes(merged.captures[0]), c.capture1Notes);
+        EXPECT_EQ(notes(merged.captures[1]), c.capture2Notes);
+        QList<QStringList> copies;
+        for (qsizetype i = 2; i < merged.captures.size(); ++i) {
+            copies.append(notes(merged.captures[i]));
+        }
+        EXPECT_EQ(copies, c.copies);
+        // Every capture still differing from the package is one draft capture, based on it.
+        for (const ViewerDraftCapture &kept : merged.draftCaptures) {
+            const ViewerCapture *inPackage = package.captureById(kept.current.capture.id);
+            EXPECT_EQ(kept.isNewCapture, inPackage == nullptr);
+            if (inPackage) {
+                EXPECT_EQ(kept.base, *inPackage);
+            }
+        }
+        EXPECT_EQ(
+            merged.draftCaptures.size(), 1 + (c.capture2Notes.isEmpty() ? 0 : 1) + c.copies.size());
+    }
+}
