@@ -20,7 +20,9 @@ public:
         // a draft of another window may lie in, could not be listed): the tab holds no lease,
         // nothing touches the scope, and the restore is tried again.
         unread,
-        // The tab holds its scope's lease and has read it: the draft it installed, or none.
+        // The tab holds its scope's lease and has read it: the draft it installed, or none; or
+        // its scope has no folder and the system would not make one, so none waits there and
+        // its writes say what fails.
         restored,
     };
 
