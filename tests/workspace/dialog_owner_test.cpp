@@ -179,16 +179,9 @@ ViewerModalDialog *shownDialog()
     return nullptr;
 }
 
+// The dialog of the table's row, asked for with the window that is active.
 class DialogOwnerTest : public ::testing::TestWithParam<std::tuple<int, Active>>
 {
-protected:
-    static void SetUpTestSuite() { applyViewerTheme(*qApp); }
-    void SetUp() override
-    {
-        AccessibilitySettings::instance()->setFlags(
-            AccessibilityFlags{ .disableAnimations = true });
-    }
-    void TearDown() override { AccessibilitySettings::instance()->setFlags(std::nullopt); }
 };
 
 TEST_P(DialogOwnerTest, TheDialogCoversThePagesWindowWhicheverWindowIsActive)
