@@ -44,9 +44,9 @@ ViewerGridFolderElement::ViewerGridFolderElement(ViewerGridElementHost *host, Ki
     , m_gesture(this,
           { .clicked =
                   [this](Qt::KeyboardModifiers) {
-                      // The folder opens in the card's place (or the row's section folds): a
-                      // double click's second click belongs to this one.
-                      swallowSecondClickOfDoubleClick();
+                      // The folder opens in the card's place (or the row's section folds): the
+                      // rest of a multi-click belongs to this one.
+                      swallowRestOfMultiClick();
                       m_host->activateFolder(m_id);
                   },
               .dragStarted = [this](QPoint,

@@ -218,7 +218,7 @@ bool ViewerLibraryProjectCard::eventFilter(QObject *watched, QEvent *event)
                 m_interaction.pressed && m_tapArea->rect().contains(mouse->position().toPoint());
             report({}, {}, false);
             if (tapped) {
-                swallowSecondClickOfDoubleClick();
+                swallowRestOfMultiClick();
                 tap();
             }
             return true;

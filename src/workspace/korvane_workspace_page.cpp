@@ -57,6 +57,11 @@ QFuture<void> KorvaneWorkspacePage::applySettingsQuietly(const ViewerSettings &s
     return continueOn(&m_page, store->save(settings), [](QFuture<std::exception_ptr>) {});
 }
 
+QWidget *KorvaneWorkspacePage::dialogParent() const
+{
+    return &m_page;
+}
+
 std::optional<QString> KorvaneWorkspacePage::accountId() const
 {
     const std::optional<ViewerCloudAccount> &account = m_page.account();

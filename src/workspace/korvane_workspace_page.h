@@ -19,6 +19,7 @@ public:
     const ViewerSettings &settings() const override;
     QFuture<void> applySettings(const ViewerSettings &settings) override;
     QFuture<void> applySettingsQuietly(const ViewerSettings &settings) override;
+    QWidget *dialogParent() const override;
     std::optional<QString> accountId() const override;
     bool hasCloudService() const override;
     bool isShowingHome() const override;

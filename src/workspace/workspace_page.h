@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace korvane {
 
 class PageCloudSyncHooks;
@@ -35,6 +37,11 @@ public:
     virtual QFuture<void> applySettings(const ViewerSettings &settings) = 0;
     // Puts the settings in force and saves them; a failed save is ignored. Ends when saved.
     virtual QFuture<void> applySettingsQuietly(const ViewerSettings &settings) = 0;
+
+    // The widget every dialog of the workspace opens over: the page, whose window the dialog
+    // covers whichever window is active (with none active, a dialog without it would be a
+    // window of its own).
+    virtual QWidget *dialogParent() const = 0;
 
     // The signed-in account's id, none when signed out.
     virtual std::optional<QString> accountId() const = 0;

@@ -1,5 +1,6 @@
-// A quick double click on a card: its first click opens the project (or the folder) in the
-// card's place, and the second must not reach the photo that now lies under the pointer.
+// A quick double or triple click on a card: its first click opens the project (or the folder) in
+// the card's place, and the clicks after it must not reach the photo that now lies under the
+// pointer.
 #include "library/viewer_library_project_card.h"
 #include "library/viewer_project_grid.h"
 #include "look/accessibility_settings.h"
@@ -12,6 +13,8 @@
 #include <QStackedLayout>
 #include <QStyleHints>
 #include <QTest>
+
+#include <string>
 
 namespace korvane::viewer_second_click_guard_test {
 namespace {
@@ -39,7 +42,28 @@ void clickWindowAt(QWidget &window, QPoint at, int time)
     settle();
 }
 
-TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnACardDoesNotOpenThePhotoBelowIt)
+// `count` clicks at `at`, each two thirds of the double-click interval after the one before, so
+// that a fourth press lies beyond the interval from the first; gives the time of the last.
+int multiClickWindowAt(QWidget &window, QPoint at, int start, int count)
+{
+    const int step = QGuiApplication::styleHints()->mouseDoubleClickInterval() * 2 / 3;
+    for (int i = 0; i < count; ++i) {
+        clickWindowAt(window, at, start + i * step);
+    }
+    return start + (count - 1) * step;
+}
+
+// How many clicks of the multi-click: the double click, the triple click, and four clicks.
+class MultiClick : public ::testing::TestWithParam<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, MultiClick, ::testing::Values(2, 3, 4), [](const ::testing::TestParamInfo<int> &info) {
+        return std::to_string(info.param) + "Clicks";
+    });
+
+TEST_P(MultiClick, TheRestOfAMultiClickOnACardDoesNotOpenThePhotoBelowIt)
 {
     applyViewerTheme(*qApp);
     AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
@@ -78,18 +102,19 @@ TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnACardDoesNotOpenThePhotoBel
     grid->syncTiles();
     settle();
     ASSERT_TRUE(grid->isAncestorOf(window.childAt(at)));
-    clickWindowAt(window, at, start + interval / 4);
-    EXPECT_TRUE(opened.isEmpty()) << "the double click's second click opened a photo";
+    const int last = multiClickWindowAt(window, at, start + interval * 2 / 3, GetParam() - 1);
+    EXPECT_TRUE(opened.isEmpty()) << "a later click of the multi-click opened a photo";
 
     // A click of its own opens the photo.
-    clickWindowAt(window, at, start + 3 * interval);
+    clickWindowAt(window, at, last + 3 * interval);
     EXPECT_EQ(opened, QStringList{ u"p1"_s });
     AccessibilitySettings::instance()->setFlags(std::nullopt);
 }
 
 // The same within the project grid: a folder card's first click opens the folder in the
-// card's place, and the second must not reach the photo of the folder that now lies there.
-TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnAFolderCardDoesNotOpenThePhotoBelowIt)
+// card's place, and the clicks after it must not reach the photo of the folder that now lies
+// there.
+TEST_P(MultiClick, TheRestOfAMultiClickOnAFolderCardDoesNotOpenThePhotoBelowIt)
 {
     applyViewerTheme(*qApp);
     AccessibilitySettings::instance()->setFlags(AccessibilityFlags{ .disableAnimations = true });
@@ -134,10 +159,10 @@ TEST(SecondClickGuard, TheSecondClickOfADoubleClickOnAFolderCardDoesNotOpenThePh
     settle();
     ASSERT_NE(grid->findChild<QWidget *>(u"viewer-project-grid-open-p1"_s), nullptr)
         << "the card's click opens the folder";
-    clickWindowAt(window, at, start + interval / 4);
-    EXPECT_TRUE(opened.isEmpty()) << "the double click's second click opened a photo";
+    const int last = multiClickWindowAt(window, at, start + interval * 2 / 3, GetParam() - 1);
+    EXPECT_TRUE(opened.isEmpty()) << "a later click of the multi-click opened a photo";
 
-    clickWindowAt(window, at, start + 3 * interval);
+    clickWindowAt(window, at, last + 3 * interval);
     EXPECT_EQ(opened, QStringList{ u"p1"_s });
     AccessibilitySettings::instance()->setFlags(std::nullopt);
 }

@@ -72,6 +72,7 @@ public:
     QList<std::shared_ptr<PageTab>> tabs;
     int rebuilds = 0;
     QList<ViewerSettings> quietSaves;
+    QWidget *dialogOwner = nullptr;
 
     PageViewState &view() override { return viewState; }
     PageStatus &status() override { return statusObject; }
@@ -89,6 +90,7 @@ public:
         quietSaves.append(settings);
         return QtFuture::makeReadyFuture();
     }
+    QWidget *dialogParent() const override { return dialogOwner; }
     std::optional<QString> accountId() const override { return account; }
     bool hasCloudService() const override { return cloudService; }
     bool isShowingHome() const override { return showingHome; }

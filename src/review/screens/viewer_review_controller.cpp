@@ -8,7 +8,6 @@
 #include "review/review_failure.h"
 #include "review/viewer_review_contexts.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,7 +86,7 @@ ViewerReviewController::~ViewerReviewController()
 
 QWidget *ViewerReviewController::dialogParent() const
 {
-    return m_dialogParent ? m_dialogParent() : QApplication::activeWindow();
+    return m_dialogParent ? m_dialogParent() : nullptr;
 }
 
 void ViewerReviewController::notify()

@@ -54,7 +54,8 @@ public:
         ViewerInboxTimerStart timers = {}, QObject *parent = nullptr);
     ~ViewerReviewController() override;
 
-    // Where the comment dialogs open; the active window by default.
+    // The widget whose window the image comment dialogs cover; without one (or while it gives
+    // none) the controller opens no dialog, which would be a window of its own.
     void setDialogParent(DialogParent parent) { m_dialogParent = std::move(parent); }
     QWidget *dialogParent() const;
 

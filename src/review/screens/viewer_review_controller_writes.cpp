@@ -322,7 +322,12 @@ void ViewerReviewController::showLineDialog(
 void ViewerReviewController::showImageCommentDialog(
     const ReviewCommentPresentation &presentation, const std::optional<ReviewComment> &comment)
 {
-    showViewerImageCommentDialog(dialogParent(), *this, presentation, comment);
+    QWidget *parent = dialogParent();
+    if (!parent) {
+        qWarning("The review controller was given no widget to open the comment dialog over.");
+        return;
+    }
+    showViewerImageCommentDialog(parent, *this, presentation, comment);
 }
 
 } // namespace korvane

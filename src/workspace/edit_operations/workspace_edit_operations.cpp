@@ -9,8 +9,6 @@
 #include "workspace/saving/local_revision_save.h"
 #include "workspace/workspace_page.h"
 
-#include <QApplication>
-
 namespace korvane {
 
 // Both operations' view of the page, read from the workspace and its page.
@@ -33,7 +31,7 @@ public:
     {
         page().status().setStatus(text, isError);
     }
-    QWidget *dialogParent() const override { return QApplication::activeWindow(); }
+    QWidget *dialogParent() const override { return page().dialogParent(); }
     PagePackage package() const override { return page().view().package; }
     std::optional<QString> selectedCaptureId() const override
     {

@@ -15,8 +15,6 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/workspace_page.h"
 
-#include <QApplication>
-
 namespace korvane {
 
 namespace {
@@ -38,7 +36,7 @@ public:
     {
         page().status().setStatus(text, isError);
     }
-    QWidget *dialogParent() const override { return QApplication::activeWindow(); }
+    QWidget *dialogParent() const override { return page().dialogParent(); }
     PagePackage package() const override { return page().view().package; }
     PagePackage displayPackage() const override
     {

@@ -13,7 +13,6 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/layout/workspace_layout_controller.h"
 #include "workspace/layout/workspace_real_parts.h"
-#include "workspace/layout/workspace_screen.h"
 #include "workspace/review_hooks/hooked_review_controller.h"
 #include "workspace/workspace_page.h"
 #include "workspace/workspace_seams.h"
@@ -61,8 +60,7 @@ void WorkspaceReviewHooks::attach(KorvaneWorkspaceController &workspace, ViewerC
             }
         });
         viewer->setDialogParent([this]() -> QWidget * {
-            WorkspaceLayoutController *layout = m_workspace ? m_workspace->layout() : nullptr;
-            return layout && layout->screen() ? layout->screen()->window() : nullptr;
+            return m_workspace ? m_workspace->page().dialogParent() : nullptr;
         });
     }
 }

@@ -7,8 +7,6 @@
 #include "workspace/korvane_workspace_controller.h"
 #include "workspace/workspace_page.h"
 
-#include <QApplication>
-
 namespace korvane {
 
 WorkspaceStructurePage::WorkspaceStructurePage(KorvaneWorkspaceController &workspace)
@@ -110,7 +108,7 @@ void WorkspaceStructurePage::showProjectGrid()
 
 QWidget *WorkspaceStructurePage::dialogParent() const
 {
-    return QApplication::activeWindow();
+    return m_workspace.page().dialogParent();
 }
 
 } // namespace korvane

@@ -296,6 +296,28 @@ TEST_P(ReviewPanelTest, SaveTakesOnlyTrimmedTextThatIsNotBlank)
     EXPECT_EQ(shown->comments().last().layerId(), u"layer-2"_s);
 }
 
+// The controller opens the image comment dialog over the window it was given, also while no
+// window is active; without one it opens none, since the dialog would be a window of its own.
+TEST_P(ReviewPanelTest, TheImageCommentDialogCoversTheGivenWindowOrIsNotOpened)
+{
+    loadTwoAuthors();
+    const ReviewCommentPresentation placement(
+        ReviewPoint(0.4, 0.4), ReviewPoint(0.5, 0.3), 16, 0xFF302F34);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    controller.showImageCommentDialog(placement, std::nullopt);
+    ViewerReviewTextDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->geometry(), QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+    dialog->reject();
+    settle();
+
+    controller.setDialogParent({});
+    controller.showImageCommentDialog(placement, std::nullopt);
+    EXPECT_EQ(openDialog(), nullptr) << "a dialog without a window opened";
+}
+
 TEST_P(ReviewPanelTest, ACancelledImageCommentLeavesNothingBehind)
 {
     ViewerReviewPanel panel(controller, documentWithNotes(), [] {});

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace korvane::testing {
@@ -69,9 +70,11 @@ inline std::string photoJpeg(int seed, QSize size = QSize(640, 480))
     return bytes.toStdString();
 }
 
-// A package file `name` of `count` photos under `dir`, named `projectName`.
-inline QString writeProject(
-    const QTemporaryDir &dir, const QString &name, const QString &projectName, int count, int seed)
+// A package file `name` of `count` photos under `dir`, named `projectName`; `adjust` changes
+// the package's records before it is written.
+inline QString writeProject(const QTemporaryDir &dir, const QString &name,
+    const QString &projectName, int count, int seed,
+    const std::function<void(PackageFixture &)> &adjust = {})
 {
     PackageFixture fixture = PackageFixture::sample(count);
     fixture.project.name = projectName;
@@ -80,6 +83,9 @@ inline QString writeProject(
         fixture.captures[i].capture.imageWidth = 640;
         fixture.captures[i].capture.imageHeight = 480;
         fixture.captures[i].capture.roomName = QStringLiteral("Soba %1").arg(i + 1);
+    }
+    if (adjust) {
+        adjust(fixture);
     }
     return fixture.writeTo(dir.filePath(name));
 }

@@ -17,13 +17,15 @@ namespace korvane::testing {
 using namespace Qt::StringLiterals;
 
 // The program's page over a package from disk, with the editing window's layer rail and the
-// review of the local store in a private application-data folder.
+// review of the local store in a private application-data folder; `more` gives the workspace
+// what else the program gives it.
 class ReviewPanelPage
 {
 public:
-    explicit ReviewPanelPage(const QString &appData, QSize size = QSize(1400, 900))
+    explicit ReviewPanelPage(
+        const QString &appData, QSize size = QSize(1400, 900), KorvaneWorkspaceSeamsMaker more = {})
     {
-        window.make(size, [appData](KorvaneWorkspaceSeams &seams) {
+        window.make(size, [appData, more](KorvaneWorkspaceSeams &seams) {
             useWorkspaceEditing(seams);
             const LocalReviewGatewayOpener openLocal = [](const QString &folder,
                                                            ReviewPackageProvider packages) {
@@ -31,6 +33,9 @@ public:
                     ViewerLocalReviewGateway::create(folder, std::move(packages)));
             };
             useWorkspaceReview(seams, AppPaths(PathPolicy::portable(), appData), {}, openLocal);
+            if (more) {
+                more(seams);
+            }
         });
     }
 
